@@ -1,0 +1,105 @@
+#include "files/VXExpatTester.h"
+
+cIVXUnknown* cVXExpatTester::Create() {
+    return static_cast<cIVXExpatContentHandler*>(new cVXExpatTester());
+}
+
+bool cVXExpatTester::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    switch (iid) {
+    case cIVXUnknown::kIID:
+    case cIVXExpatContentHandler::kIID:
+        *out = static_cast<cIVXExpatContentHandler*>(this);
+        break;
+    case cIVXExpatCommentHandler::kIID:
+        *out = static_cast<cIVXExpatCommentHandler*>(this);
+        break;
+    case cIVXExpatDefaultHandler::kIID:
+        *out = static_cast<cIVXExpatDefaultHandler*>(this);
+        break;
+    case cIVXExpatDtdHandler::kIID:
+        *out = static_cast<cIVXExpatDtdHandler*>(this);
+        break;
+    case cIVXExpatExternalEntityReferenceHandler::kIID:
+        *out = static_cast<cIVXExpatExternalEntityReferenceHandler*>(this);
+        break;
+    case cIVXExpatProcessingInstructionHandler::kIID:
+        *out = static_cast<cIVXExpatProcessingInstructionHandler*>(this);
+        break;
+    default:
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+uint32_t cVXExpatTester::AddRef() {
+    return ++mRefCount;
+}
+
+uint32_t cVXExpatTester::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cVXExpatTester::HandleStartElement(const char*, const char**, int32_t, int32_t) {
+    return true;
+}
+
+bool cVXExpatTester::HandleEndElement(const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleCharData(const char*, int32_t) {
+    return true;
+}
+
+bool cVXExpatTester::HandleStartCdataSection() {
+    return true;
+}
+
+bool cVXExpatTester::HandleEndCdataSection() {
+    return true;
+}
+
+bool cVXExpatTester::HandleStartNamespaceDecl(const char*, const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleEndNamespaceDecl(const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleInternalEntityReference(const char*, const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleNotationDecl(const char*, const char*, const char*, const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleComment(const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleDefault(const char*, int32_t) {
+    return true;
+}
+
+bool cVXExpatTester::HandleUnparsedEntityDecl(const char*, const char*, const char*, const char*,
+                                              const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleExternalEntityReference(const char*, const char*, const char*, const char*) {
+    return true;
+}
+
+bool cVXExpatTester::HandleProcessingInstruction(const char*, const char*) {
+    return true;
+}

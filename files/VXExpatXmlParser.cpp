@@ -1,0 +1,247 @@
+#include "files/VXExpatXmlParser.h"
+
+#include <expat.h>
+
+#include "files/internal/VXExpatEvents.h"
+
+namespace {
+
+// Namespace URI and local name are joined with this character in namespace mode.
+constexpr XML_Char kNamespaceSeparator = '@';
+
+} // namespace
+
+cVXExpatXmlParser::~cVXExpatXmlParser() {
+    FreeParser();
+}
+
+cIVXUnknown* cVXExpatXmlParser::Create() {
+    return static_cast<cIVXExpatXmlParser*>(new cVXExpatXmlParser());
+}
+
+bool cVXExpatXmlParser::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIVXExpatXmlParser::kIID)) {
+        return false;
+    }
+    *out = static_cast<cIVXExpatXmlParser*>(this);
+    AddRef();
+    return true;
+}
+
+uint32_t cVXExpatXmlParser::AddRef() {
+    return ++mRefCount;
+}
+
+uint32_t cVXExpatXmlParser::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+bool cVXExpatXmlParser::Parse(const char* data, int32_t length, bool isFinal) {
+    if (data == nullptr || length <= 0 || mInsideParse || !OpenDocument()) {
+        return false;
+    }
+    mInsideParse = true;
+    const XML_Status status = XML_Parse(mParser, data, length, isFinal ? XML_TRUE : XML_FALSE);
+    mInsideParse = false;
+    return FinishChunk(status != XML_STATUS_ERROR, isFinal);
+}
+
+void* cVXExpatXmlParser::GetBuffer(int32_t length) {
+    if (mInsideParse || !OpenDocument()) {
+        return nullptr;
+    }
+    return XML_GetBuffer(mParser, length);
+}
+
+bool cVXExpatXmlParser::ParseBuffer(int32_t length, bool isFinal) {
+    if (mParser == nullptr || mInsideParse) {
+        return false;
+    }
+    mInsideParse = true;
+    const XML_Status status = XML_ParseBuffer(mParser, length, isFinal ? XML_TRUE : XML_FALSE);
+    mInsideParse = false;
+    return FinishChunk(status != XML_STATUS_ERROR, isFinal);
+}
+
+bool cVXExpatXmlParser::SetEncoding(const cIVXString& encoding) {
+    mEncoding = encoding;
+    if (mParser != nullptr) {
+        // expat refuses once parsing has begun; the stored name then applies from the next document.
+        XML_SetEncoding(mParser, mEncoding.c_str());
+    }
+    return true;
+}
+
+bool cVXExpatXmlParser::SetNamespacesEnabled(bool namespacesOff) {
+    if (mParser != nullptr) {
+        return false;
+    }
+    mNamespacesOff = namespacesOff;
+    return true;
+}
+
+bool cVXExpatXmlParser::SetContentHandler(cIVXExpatContentHandler* handler) {
+    mHandlers.content = handler;
+    return mHandlers.content != nullptr;
+}
+
+bool cVXExpatXmlParser::SetExternalEntityReferenceHandler(cIVXExpatExternalEntityReferenceHandler* handler) {
+    mHandlers.externalEntityReference = handler;
+    return mHandlers.externalEntityReference != nullptr;
+}
+
+bool cVXExpatXmlParser::SetDtdHandler(cIVXExpatDtdHandler* handler) {
+    mHandlers.dtd = handler;
+    return mHandlers.dtd != nullptr;
+}
+
+bool cVXExpatXmlParser::SetCommentHandler(cIVXExpatCommentHandler* handler) {
+    mHandlers.comment = handler;
+    return mHandlers.comment != nullptr;
+}
+
+bool cVXExpatXmlParser::SetDefaultHandler(cIVXExpatDefaultHandler* handler) {
+    mHandlers.defaultText = handler;
+    return mHandlers.defaultText != nullptr;
+}
+
+bool cVXExpatXmlParser::SetProcessingInstructionHandler(cIVXExpatProcessingInstructionHandler* handler) {
+    mHandlers.processingInstruction = handler;
+    return mHandlers.processingInstruction != nullptr;
+}
+
+void cVXExpatXmlParser::PushHandlers(const char* /*name*/) {
+    mHandlerStack.push_back(mHandlers);
+}
+
+void cVXExpatXmlParser::PopHandlers() {
+    if (mHandlerStack.empty()) {
+        return;
+    }
+    const tHandlerContext& saved = mHandlerStack.back();
+    SetContentHandler(saved.content);
+    SetExternalEntityReferenceHandler(saved.externalEntityReference);
+    SetDtdHandler(saved.dtd);
+    SetCommentHandler(saved.comment);
+    SetDefaultHandler(saved.defaultText);
+    SetProcessingInstructionHandler(saved.processingInstruction);
+    mHandlerStack.pop_back();
+}
+
+int32_t cVXExpatXmlParser::ErrorCode() {
+    if (mParser != nullptr) {
+        mErrorCode = static_cast<int32_t>(XML_GetErrorCode(mParser));
+    }
+    return mErrorCode;
+}
+
+bool cVXExpatXmlParser::GetErrorString(cIVXString& text, int32_t code) {
+    // Only values inside the range of expat's error enumeration may be converted to it; expat answers null
+    // for those of them it has no message for.
+    constexpr int32_t kLargestErrorEnumValue = 63;
+    if (code < 0 || code > kLargestErrorEnumValue) {
+        return false;
+    }
+    const XML_LChar* message = XML_ErrorString(static_cast<XML_Error>(code));
+    if (message == nullptr) {
+        return false;
+    }
+    text.FromChar(message);
+    return true;
+}
+
+uint32_t cVXExpatXmlParser::CurrentLineNumber() {
+    if (mParser != nullptr) {
+        mLineNumber = static_cast<uint32_t>(XML_GetCurrentLineNumber(mParser));
+    }
+    return mLineNumber;
+}
+
+uint32_t cVXExpatXmlParser::CurrentColumnNumber() {
+    if (mParser != nullptr) {
+        mColumnNumber = static_cast<uint32_t>(XML_GetCurrentColumnNumber(mParser));
+    }
+    return mColumnNumber;
+}
+
+int32_t cVXExpatXmlParser::CurrentByteIndex() {
+    if (mParser != nullptr) {
+        mByteIndex = static_cast<int32_t>(XML_GetCurrentByteIndex(mParser));
+    }
+    return mByteIndex;
+}
+
+int32_t cVXExpatXmlParser::CurrentByteCount() {
+    if (mParser != nullptr) {
+        mByteCount = static_cast<int32_t>(XML_GetCurrentByteCount(mParser));
+    }
+    return mByteCount;
+}
+
+bool cVXExpatXmlParser::SetBase(const cIVXString& base) {
+    mBase = base;
+    if (mParser != nullptr) {
+        return XML_SetBase(mParser, mBase.c_str()) == XML_STATUS_OK;
+    }
+    return true;
+}
+
+bool cVXExpatXmlParser::GetBase(cIVXString& base) {
+    if (mParser != nullptr) {
+        mBase = XML_GetBase(mParser);
+    }
+    base = mBase;
+    return !mBase.empty();
+}
+
+bool cVXExpatXmlParser::OpenDocument() {
+    if (mParser != nullptr) {
+        return true;
+    }
+    if (mHandlers.content == nullptr) {
+        return false;
+    }
+    mParser = mNamespacesOff ? XML_ParserCreate(mEncoding.c_str())
+                             : XML_ParserCreateNS(mEncoding.c_str(), kNamespaceSeparator);
+    if (mParser == nullptr) {
+        return false;
+    }
+    // A base set before the document began belongs to it too; otherwise handlers would see none and
+    // GetBase would lose it.
+    if (!mBase.empty() && XML_SetBase(mParser, mBase.c_str()) != XML_STATUS_OK) {
+        FreeParser();
+        return false;
+    }
+    if (!cVXExpatEvents::Install(this, mParser, mHandlers.dtd != nullptr)) {
+        FreeParser();
+        return false;
+    }
+    return true;
+}
+
+bool cVXExpatXmlParser::FinishChunk(bool parsed, bool isFinal) {
+    if (!parsed || isFinal) {
+        SaveState();
+        FreeParser();
+    }
+    return parsed;
+}
+
+void cVXExpatXmlParser::SaveState() {
+    ErrorCode();
+    CurrentLineNumber();
+    CurrentColumnNumber();
+    CurrentByteIndex();
+    CurrentByteCount();
+}
+
+void cVXExpatXmlParser::FreeParser() {
+    if (mParser != nullptr) {
+        XML_ParserFree(mParser);
+        mParser = nullptr;
+    }
+}

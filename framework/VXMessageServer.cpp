@@ -1,0 +1,90 @@
+#include "framework/VXMessageServer.h"
+
+#include "framework/VXFrameWork.h"
+#include "framework/internal/VXMessageTargetTable.h"
+
+using TargetTable = vx::framework::cMessageTargetTable<cIVXMessageTarget>;
+
+VXCOM_DEFINE_FACTORY_PAIR(cVXMessageServer, cIVXSystemService, cVXMessageServer::kCLSID)
+
+cVXMessageServer::cVXMessageServer()
+    : cKJSystemService(kServiceID, kServicePriority), mTargets(std::make_unique<TargetTable>()) {}
+
+cVXMessageServer::~cVXMessageServer() {
+    mTargets->Clear();
+    cKJLock lock(mGeneralPostLock);
+    mGeneralPosts.clear();
+}
+
+bool cVXMessageServer::QueryInterface(uint32_t iid, void** out) {
+    if (iid == cIVXMessageServer::kIID) {
+        *out = static_cast<cIVXMessageServer*>(this);
+        AddRef();
+        return true;
+    }
+    return cKJSystemService::QueryInterface(iid, out);
+}
+
+uint32_t cVXMessageServer::AddRef() {
+    return cKJSystemService::AddRef();
+}
+
+uint32_t cVXMessageServer::Release() {
+    return cKJSystemService::Release();
+}
+
+bool cVXMessageServer::MessageSend(cVXMessage& message) {
+    // Type 0 is no message kind; registrations for it receive nothing.
+    if (message.mType == 0) {
+        return true;
+    }
+    TargetTable::Snapshot snapshot;
+    mTargets->Collect(message.mType, false, snapshot);
+    for (TargetTable::Delivery& delivery : snapshot.deliveries) {
+        if (mTargets->IsStillRegistered(snapshot, delivery)) {
+            delivery.target->DoMessage(message);
+        }
+        // Each target is let go right after its call.
+        delivery.target = nullptr;
+    }
+    return true;
+}
+
+bool cVXMessageServer::MessagePost(const cVXMessage& message, bool front) {
+    cKJLock lock(mQueueLock);
+    if (front) {
+        mQueue.PushFront(message);
+    } else {
+        mQueue.PushBack(message);
+    }
+    return true;
+}
+
+bool cVXMessageServer::AddNotification(cIVXMessageTarget* target, uint32_t type) {
+    mTargets->Register(target, type, true);
+    return true;
+}
+
+bool cVXMessageServer::RemoveNotification(cIVXMessageTarget* target, uint32_t type) {
+    mTargets->Register(target, type, false);
+    return true;
+}
+
+uint32_t cVXMessageServer::GetMessageQueueSize() {
+    cKJLock lock(mQueueLock);
+    return mQueue.GetMessageCount();
+}
+
+void cVXMessageServer::SetAlwaysClearQueueOnTick(bool alwaysClear) {
+    mAlwaysClear.store(alwaysClear, std::memory_order_relaxed);
+}
+
+bool cVXMessageServer::Init() {
+    cIVXFrameWork* framework = KJGetFramework();
+    return framework != nullptr && framework->AddToTick(this);
+}
+
+bool cVXMessageServer::Shutdown() {
+    cIVXFrameWork* framework = KJGetFramework();
+    return framework == nullptr || framework->RemoveFromTick(this);
+}

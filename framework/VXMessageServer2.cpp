@@ -1,0 +1,110 @@
+#include "framework/VXMessageServer2.h"
+
+#include "framework/KJMessage2Standard.h"
+#include "framework/VXFrameWork.h"
+#include "framework/internal/VXMessageTargetTable.h"
+
+using TargetTable = vx::framework::cMessageTargetTable<cIVXMessageTarget2>;
+
+VXCOM_DEFINE_FACTORY_PAIR(cVXMessageServer2, cIVXSystemService, cVXMessageServer2::kCLSID)
+
+cVXMessageServer2::cVXMessageServer2()
+    : cKJSystemService(kServiceID, kServicePriority), mTargets(std::make_unique<TargetTable>()) {}
+
+cVXMessageServer2::~cVXMessageServer2() {
+    // The targets go first, then the posts and the queue with the references they hold.
+    mTargets->Clear();
+    std::deque<GeneralMessageTargetInfo> posts;
+    {
+        cKJLock lock(mGeneralPostLock);
+        posts.swap(mGeneralPosts);
+    }
+    posts.clear();
+    mQueue.RemoveAll();
+}
+
+bool cVXMessageServer2::QueryInterface(uint32_t iid, void** out) {
+    if (iid == cIVXMessageServer2::kIID) {
+        *out = static_cast<cIVXMessageServer2*>(this);
+        AddRef();
+        return true;
+    }
+    return cKJSystemService::QueryInterface(iid, out);
+}
+
+uint32_t cVXMessageServer2::AddRef() {
+    return cKJSystemService::AddRef();
+}
+
+uint32_t cVXMessageServer2::Release() {
+    return cKJSystemService::Release();
+}
+
+bool cVXMessageServer2::MessageSend(cIVXMessage2* message) {
+    if (message == nullptr) {
+        return true;
+    }
+    TargetTable::Snapshot snapshot;
+    mTargets->Collect(message->GetType(), true, snapshot);
+    for (const TargetTable::Delivery& delivery : snapshot.deliveries) {
+        if (mTargets->IsStillRegistered(snapshot, delivery)) {
+            delivery.target->DoMessage(message);
+        }
+    }
+    return true;
+}
+
+bool cVXMessageServer2::MessagePost(cIVXMessage2* message, bool front) {
+    cKJLock lock(mQueueLock);
+    if (front) {
+        mQueue.PushFront(message);
+    } else {
+        mQueue.PushBack(message);
+    }
+    return true;
+}
+
+bool cVXMessageServer2::AddNotification(cIVXMessageTarget2* target, uint32_t type) {
+    mTargets->Register(target, type, true);
+    return true;
+}
+
+bool cVXMessageServer2::RemoveNotification(cIVXMessageTarget2* target, uint32_t type) {
+    mTargets->Register(target, type, false);
+    return true;
+}
+
+uint32_t cVXMessageServer2::GetMessageQueueSize() {
+    cKJLock lock(mQueueLock);
+    return mQueue.GetMessageCount();
+}
+
+void cVXMessageServer2::SetAlwaysClearQueueOnTick(bool alwaysClear) {
+    mAlwaysClear.store(alwaysClear, std::memory_order_relaxed);
+}
+
+uint32_t cVXMessageServer2::GetRefCount() {
+    return cKJUnknownMT::RefCount();
+}
+
+bool cVXMessageServer2::CreateMessage(uint32_t clsid, uint32_t iid, void** out) {
+    if (clsid != cKJMessage2Standard::kCLSID) {
+        return false;
+    }
+    cKJMessage2Standard* message = new cKJMessage2Standard();
+    if (!message->QueryInterface(iid, out)) {
+        delete message;
+        return false;
+    }
+    return true;
+}
+
+bool cVXMessageServer2::Init() {
+    cIVXFrameWork* framework = KJGetFramework();
+    return framework != nullptr && framework->AddToTick(this);
+}
+
+bool cVXMessageServer2::Shutdown() {
+    cIVXFrameWork* framework = KJGetFramework();
+    return framework == nullptr || framework->RemoveFromTick(this);
+}

@@ -1,0 +1,101 @@
+#include "framework/KJSparseMatrix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using tCells = std::vector<std::pair<int32_t, int32_t>>;
+
+tCells WalkCells(const cKJSparseMatrix<uint32_t>& matrix) {
+    tCells cells;
+    for (const auto& [rowIndex, row] : matrix.Rows()) {
+        EXPECT_EQ(row.mRow, rowIndex);
+        EXPECT_FALSE(row.mCells.empty());
+        for (const auto& [columnIndex, cell] : row.mCells) {
+            EXPECT_EQ(cell.mColumn, columnIndex);
+            cells.emplace_back(rowIndex, columnIndex);
+        }
+    }
+    return cells;
+}
+
+TEST(KJSparseMatrix, NewTableAcceptsAllButTheLowestIndex) {
+    cKJSparseMatrix<uint32_t> matrix;
+    EXPECT_EQ(matrix.LowestRow(), -2147483647);
+    EXPECT_EQ(matrix.HighestRow(), 2147483647);
+    EXPECT_EQ(matrix.LowestColumn(), -2147483647);
+    EXPECT_EQ(matrix.HighestColumn(), 2147483647);
+    EXPECT_EQ(matrix.CellCount(), 0);
+    EXPECT_TRUE(matrix.Rows().empty());
+}
+
+TEST(KJSparseMatrix, StoresOnlyInsideItsBounds) {
+    struct Case {
+        const char* name;
+        int32_t row;
+        int32_t column;
+        bool stored;
+    };
+    const Case kCases[] = {
+        {"inside", 3, 4, true},
+        {"lowest accepted", -2147483647, -2147483647, true},
+        {"highest", 2147483647, 2147483647, true},
+        {"row below", INT32_MIN, 0, false},
+        {"column below", 0, INT32_MIN, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cKJSparseMatrix<uint32_t> matrix;
+        EXPECT_EQ(matrix.Set(c.row, c.column, 2), c.stored);
+        EXPECT_EQ(matrix.CellCount(), c.stored ? 1 : 0);
+        EXPECT_EQ(matrix.Find(c.row, c.column) != nullptr, c.stored);
+    }
+
+    cKJSparseMatrix<uint32_t> narrow;
+    narrow.SetBounds(0, 9, 0, 4);
+    EXPECT_FALSE(narrow.Set(10, 0, 1));
+    EXPECT_FALSE(narrow.Set(0, 5, 1));
+    EXPECT_TRUE(narrow.Set(9, 4, 1));
+}
+
+TEST(KJSparseMatrix, CountsCellsAndDropsEmptiedRows) {
+    cKJSparseMatrix<uint32_t> matrix;
+    matrix.Set(5, 1, 10);
+    matrix.Set(-2, 7, 11);
+    matrix.Set(5, -3, 12);
+    matrix.Set(5, 1, 13);
+    EXPECT_EQ(matrix.CellCount(), 3);
+    EXPECT_EQ(*matrix.Find(5, 1), 13u);
+    EXPECT_EQ(matrix.Find(5, 2), nullptr);
+    EXPECT_EQ(matrix.Find(6, 1), nullptr);
+    EXPECT_EQ(WalkCells(matrix), (tCells{{-2, 7}, {5, -3}, {5, 1}}));
+
+    EXPECT_FALSE(matrix.EraseCell(-2, 8));
+    EXPECT_TRUE(matrix.EraseCell(-2, 7));
+    EXPECT_EQ(matrix.Rows().count(-2), 0u);
+    EXPECT_EQ(matrix.CellCount(), 2);
+
+    EXPECT_TRUE(matrix.EraseRow(5));
+    EXPECT_FALSE(matrix.EraseRow(5));
+    EXPECT_EQ(matrix.CellCount(), 0);
+    EXPECT_TRUE(matrix.Rows().empty());
+}
+
+TEST(KJSparseMatrix, DestructionDestroysEveryCell) {
+    auto value = std::make_shared<int>(1);
+    {
+        cKJSparseMatrix<std::shared_ptr<int>> matrix;
+        matrix.Set(0, 0, value);
+        matrix.Set(0, 1, value);
+        matrix.Set(4, 2, value);
+        EXPECT_EQ(value.use_count(), 4);
+    }
+    EXPECT_EQ(value.use_count(), 1);
+}
+
+} // namespace

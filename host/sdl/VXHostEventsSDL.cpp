@@ -1,0 +1,247 @@
+#include "host/VXHostEvents.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <SDL2/SDL.h>
+
+#include "host/internal/VXHostKeyCodes.h"
+
+namespace vx::host {
+
+namespace {
+
+uint16_t ModifiersFromSDL(uint16_t mod) {
+    uint16_t modifiers = 0;
+    if (mod & KMOD_GUI)
+        modifiers |= kModifierCommand;
+    if (mod & KMOD_SHIFT)
+        modifiers |= kModifierShift;
+    if (mod & KMOD_CAPS)
+        modifiers |= kModifierCapsLock;
+    if (mod & KMOD_ALT)
+        modifiers |= kModifierOption;
+    if (mod & KMOD_CTRL)
+        modifiers |= kModifierControl;
+    return modifiers;
+}
+
+bool IsModifierKey(SDL_Scancode scancode) {
+    return scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI;
+}
+
+// The first character of a UTF-8 text, or 0 when it does not start with a well-formed one.
+char32_t FirstCharacter(const char* text) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (bytes[0] < 0x80)
+        return bytes[0];
+    int length = bytes[0] >= 0xF0 ? 4 : bytes[0] >= 0xE0 ? 3 : bytes[0] >= 0xC0 ? 2 : 0;
+    if (length == 0 || bytes[0] >= 0xF8)
+        return 0;
+    char32_t value = bytes[0] & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        if ((bytes[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (bytes[i] & 0x3F);
+    }
+    return value;
+}
+
+// SDL numbers the right button 3 and the middle one 2; the emulation counts them the other way.
+uint8_t ButtonFromSDL(uint8_t button) {
+    switch (button) {
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 3;
+    default:
+        return button;
+    }
+}
+
+class SDLEventSource final : public EventSource {
+public:
+    explicit SDLEventSource(uint32_t wakeType) : mWakeType(wakeType) {}
+    ~SDLEventSource() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+    bool PollEvent(Event& event) override;
+    bool WaitEvent(uint32_t timeoutMs) override;
+    void Wake() override;
+
+private:
+    bool Translate(const SDL_Event& sdl, Event& event);
+    void TranslateKey(const SDL_KeyboardEvent& key, Event& event);
+
+    const uint32_t mWakeType;
+};
+
+bool SDLEventSource::PollEvent(Event& event) {
+    SDL_Event sdl;
+    // Events this program has no use for are dropped here, so that one call hands out at most one
+    // event that means something.
+    while (SDL_PollEvent(&sdl)) {
+        Event translated;
+        if (Translate(sdl, translated)) {
+            NoteEvent(translated);
+            event = translated;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SDLEventSource::WaitEvent(uint32_t timeoutMs) {
+    const int timeout =
+        timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX));
+    const bool woken = SDL_WaitEventTimeout(nullptr, timeout) == 1;
+    SDL_FlushEvent(mWakeType);
+    return woken;
+}
+
+void SDLEventSource::Wake() {
+    SDL_Event wake;
+    std::memset(&wake, 0, sizeof wake);
+    wake.type = mWakeType;
+    SDL_PushEvent(&wake);
+}
+
+bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
+    switch (sdl.type) {
+    case SDL_QUIT:
+        event.kind = EventKind::kQuit;
+        return true;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        TranslateKey(sdl.key, event);
+        return true;
+    case SDL_TEXTINPUT:
+        event.kind = EventKind::kTextInput;
+        event.window = sdl.text.windowID;
+        std::memcpy(event.text, sdl.text.text, std::min(sizeof event.text, sizeof sdl.text.text));
+        event.text[sizeof event.text - 1] = '\0';
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (sdl.button.which == SDL_TOUCH_MOUSEID)
+            return false;
+        event.kind = sdl.type == SDL_MOUSEBUTTONDOWN ? EventKind::kMouseDown : EventKind::kMouseUp;
+        event.window = sdl.button.windowID;
+        event.x = sdl.button.x;
+        event.y = sdl.button.y;
+        event.button = ButtonFromSDL(sdl.button.button);
+        event.clickCount = sdl.button.clicks;
+        event.modifiers = ModifiersFromSDL(SDL_GetModState());
+        return true;
+    case SDL_MOUSEMOTION:
+        if (sdl.motion.which == SDL_TOUCH_MOUSEID)
+            return false;
+        event.kind = EventKind::kMouseMoved;
+        event.window = sdl.motion.windowID;
+        event.x = sdl.motion.x;
+        event.y = sdl.motion.y;
+        event.deltaX = static_cast<float>(sdl.motion.xrel);
+        event.deltaY = static_cast<float>(sdl.motion.yrel);
+        event.modifiers = ModifiersFromSDL(SDL_GetModState());
+        return true;
+    case SDL_MOUSEWHEEL: {
+        if (sdl.wheel.which == SDL_TOUCH_MOUSEID || sdl.wheel.y == 0)
+            return false;
+        event.kind = EventKind::kMouseWheel;
+        event.window = sdl.wheel.windowID;
+        event.wheelDelta = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+        SDL_GetMouseState(&event.x, &event.y);
+        event.modifiers = ModifiersFromSDL(SDL_GetModState());
+        return true;
+    }
+    case SDL_WINDOWEVENT:
+        event.window = sdl.window.windowID;
+        switch (sdl.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+            event.kind = EventKind::kWindowExposed;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event.kind = EventKind::kWindowActivated;
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            event.kind = EventKind::kWindowDeactivated;
+            return true;
+        case SDL_WINDOWEVENT_CLOSE:
+            event.kind = EventKind::kWindowClose;
+            return true;
+        case SDL_WINDOWEVENT_MOVED:
+            event.kind = EventKind::kWindowMoved;
+            event.x = sdl.window.data1;
+            event.y = sdl.window.data2;
+            return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            event.kind = EventKind::kWindowResized;
+            event.width = sdl.window.data1;
+            event.height = sdl.window.data2;
+            return true;
+        default:
+            return false;
+        }
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+        // Dropped files are not taken here; SDL hands the name over to be freed.
+        SDL_free(sdl.drop.file);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SDLEventSource::TranslateKey(const SDL_KeyboardEvent& key, Event& event) {
+    event.window = key.windowID;
+    event.keyCode = MacKeyCodeFromUsage(key.keysym.scancode);
+    event.modifiers = ModifiersFromSDL(key.keysym.mod);
+    if (IsModifierKey(key.keysym.scancode)) {
+        event.kind = EventKind::kModifiersChanged;
+        event.keyCode = kNoKeyCode;
+        return;
+    }
+    if (key.type == SDL_KEYUP)
+        event.kind = EventKind::kKeyUp;
+    else
+        event.kind = key.repeat ? EventKind::kKeyRepeat : EventKind::kKeyDown;
+
+    // SDL reports the typed text as a separate event right behind the key; it becomes the key's
+    // character, as the host key events of the emulation carry both.
+    if (key.type == SDL_KEYDOWN) {
+        SDL_Event next;
+        if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+            next.type == SDL_TEXTINPUT && next.text.windowID == key.windowID) {
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+            event.character = FirstCharacter(next.text.text);
+            return;
+        }
+    }
+    if (char32_t control = ControlCharacterOfMacKey(event.keyCode)) {
+        event.character = control;
+        return;
+    }
+    // Keys without text (held Control, key up) still report the character of the key's symbol;
+    // with Control a letter types its control character.
+    const SDL_Keycode symbol = key.keysym.sym;
+    if (symbol > 0 && symbol < 0x80) {
+        char32_t character = static_cast<char32_t>(symbol);
+        if ((key.keysym.mod & KMOD_CTRL) && character >= 'a' && character <= 'z')
+            character -= 0x60;
+        event.character = character;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<EventSource> CreateSDLEventSource() {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
+        return nullptr;
+    const uint32_t wakeType = SDL_RegisterEvents(1);
+    if (wakeType == static_cast<uint32_t>(-1)) {
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        return nullptr;
+    }
+    return std::make_unique<SDLEventSource>(wakeType);
+}
+
+} // namespace vx::host

@@ -1,0 +1,191 @@
+#include "host/VXHostEvents.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host/internal/VXHostKeyCodes.h"
+
+using vx::host::Event;
+using vx::host::EventKind;
+using vx::host::EventSource;
+using vx::host::NullEventSource;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+Event MakeEvent(EventKind kind, int32_t x = 0, int32_t y = 0) {
+    Event event;
+    event.kind = kind;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+// Each backend behind the same contract; the SDL one needs no display, as only its event subsystem runs.
+std::unique_ptr<EventSource> MakeSource(bool sdl) {
+    if (sdl)
+        return vx::host::CreateSDLEventSource();
+    return std::make_unique<NullEventSource>();
+}
+
+class VXHostEventSource : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mSource = MakeSource(GetParam());
+        ASSERT_NE(mSource, nullptr);
+        Event drained;
+        while (mSource->PollEvent(drained)) {
+        }
+    }
+    std::unique_ptr<EventSource> mSource;
+};
+
+} // namespace
+
+TEST_P(VXHostEventSource, PollWithoutEventsReturnsAtOnce) {
+    Event event = MakeEvent(EventKind::kKeyDown, 5, 6);
+    EXPECT_FALSE(mSource->PollEvent(event));
+    EXPECT_EQ(event.kind, EventKind::kKeyDown) << "a failed poll leaves the event untouched";
+}
+
+TEST_P(VXHostEventSource, WaitTimesOutAfterItsTimeout) {
+    const auto start = Clock::now();
+    EXPECT_FALSE(mSource->WaitEvent(60));
+    const int64_t elapsed = MillisecondsSince(start);
+    EXPECT_GE(elapsed, 55);
+    EXPECT_LT(elapsed, 2000);
+}
+
+TEST_P(VXHostEventSource, WakeBeforeWaitIsKeptAndConsumedOnce) {
+    mSource->Wake();
+    const auto start = Clock::now();
+    EXPECT_TRUE(mSource->WaitEvent(EventSource::kWaitForever));
+    EXPECT_LT(MillisecondsSince(start), 1000);
+    EXPECT_FALSE(mSource->WaitEvent(20)) << "one wake-up releases one wait";
+    Event event;
+    EXPECT_FALSE(mSource->PollEvent(event)) << "a wake-up is not an event";
+}
+
+TEST_P(VXHostEventSource, ThreadedWakeReleasesBlockedWait) {
+    std::thread waker([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        mSource->Wake();
+    });
+    const auto start = Clock::now();
+    const bool woken = mSource->WaitEvent(EventSource::kWaitForever);
+    const int64_t elapsed = MillisecondsSince(start);
+    waker.join();
+    EXPECT_TRUE(woken);
+    EXPECT_GE(elapsed, 40);
+    EXPECT_LT(elapsed, 5000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, VXHostEventSource, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SDL" : "Null";
+                         });
+
+TEST(VXNullEventSource, HandsOutEventsInPushOrder) {
+    NullEventSource source;
+    source.Push(MakeEvent(EventKind::kKeyDown));
+    source.Push(MakeEvent(EventKind::kMouseMoved));
+    EXPECT_EQ(source.PendingCount(), 2u);
+    Event event;
+    ASSERT_TRUE(source.PollEvent(event));
+    EXPECT_EQ(event.kind, EventKind::kKeyDown);
+    ASSERT_TRUE(source.PollEvent(event));
+    EXPECT_EQ(event.kind, EventKind::kMouseMoved);
+    EXPECT_FALSE(source.PollEvent(event));
+}
+
+TEST(VXNullEventSource, WaitReturnsAtOnceAndKeepsPendingEvent) {
+    NullEventSource source;
+    source.Push(MakeEvent(EventKind::kWindowExposed));
+    EXPECT_TRUE(source.WaitEvent(EventSource::kWaitForever));
+    EXPECT_EQ(source.PendingCount(), 1u);
+}
+
+TEST(VXNullEventSource, ThreadedPushReleasesBlockedWait) {
+    NullEventSource source;
+    std::thread pusher([&source] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        source.Push(MakeEvent(EventKind::kMouseDown, 3, 4));
+    });
+    EXPECT_TRUE(source.WaitEvent(EventSource::kWaitForever));
+    pusher.join();
+    Event event;
+    ASSERT_TRUE(source.PollEvent(event));
+    EXPECT_EQ(event.kind, EventKind::kMouseDown);
+}
+
+TEST(VXNullEventSource, MousePositionFollowsTakenMouseEvents) {
+    NullEventSource source;
+    int32_t x = -1, y = -1;
+    source.MousePosition(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+
+    source.Push(MakeEvent(EventKind::kMouseMoved, -20, 700));
+    source.Push(MakeEvent(EventKind::kWindowMoved, 5, 5));
+    source.MousePosition(x, y);
+    EXPECT_EQ(x, 0) << "a pushed event counts only once it is taken";
+    Event event;
+    ASSERT_TRUE(source.PollEvent(event));
+    ASSERT_TRUE(source.PollEvent(event));
+    source.MousePosition(x, y);
+    EXPECT_EQ(x, -20) << "window positions are not mouse positions";
+    EXPECT_EQ(y, 700);
+}
+
+TEST(VXHostKeyCodes, MapsUsagesToMacKeyCodes) {
+    struct Case {
+        const char* name;
+        uint32_t usage;
+        uint8_t macKeyCode;
+    };
+    const Case kCases[] = {
+        {"A", 0x04, 0x00},
+        {"Z", 0x1D, 0x06},
+        {"1", 0x1E, 0x12},
+        {"0", 0x27, 0x1D},
+        {"Return", 0x28, 0x24},
+        {"minus", 0x2D, 0x1B},
+        {"F1", 0x3A, 0x7A},
+        {"F10", 0x43, 0x6D},
+        {"keypad Enter", 0x58, 0x4C},
+        {"left arrow", 0x50, 0x7B},
+        {"right Shift as Shift", 0xE5, 0x38},
+        {"left GUI as Command", 0xE3, 0x37},
+        {"unmapped usage", 0x65, vx::host::kNoKeyCode},
+        {"beyond the table", 0x1000, vx::host::kNoKeyCode},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vx::host::MacKeyCodeFromUsage(c.usage), c.macKeyCode);
+    }
+}
+
+TEST(VXHostKeyCodes, NonPrintingKeysTypeTheirControlCharacters) {
+    struct Case {
+        const char* name;
+        uint8_t macKeyCode;
+        char32_t character;
+    };
+    const Case kCases[] = {
+        {"Return", 0x24, 0x0D}, {"keypad Enter", 0x4C, 0x03},   {"Backspace", 0x33, 0x08},
+        {"Escape", 0x35, 0x1B}, {"forward Delete", 0x75, 0x7F}, {"up arrow", 0x7E, 0x1E},
+        {"F5", 0x60, 0x10},     {"letter A", 0x00, 0},          {"no key", vx::host::kNoKeyCode, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vx::host::ControlCharacterOfMacKey(c.macKeyCode), c.character);
+    }
+}

@@ -1,0 +1,201 @@
+#include "system/KJCmdLine.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Arguments(const cKJCmdLine& line) {
+    std::vector<std::string> arguments;
+    for (int32_t i = 0; i < line.argc(); ++i) {
+        arguments.emplace_back(line.argv(i));
+    }
+    return arguments;
+}
+
+std::string Text(const cKJCmdLine& line) {
+    cKJString text;
+    EXPECT_TRUE(line.GetCommandLineText(text));
+    return text;
+}
+
+} // namespace
+
+TEST(cKJCmdLine, SplitsAtWhiteSpaceOutsideDoubleQuotes) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> arguments;
+    };
+    const Case kCases[] = {
+        {"quoted file and quoted switch value",
+         "  prog  -w  \"My File.txt\"  -name:\"x y\"  ",
+         {"prog", "-w", "My File.txt", "-name:\"x y\""}},
+        {"apostrophes do not protect blanks", "-name:'x y'", {"-name:'x", "y'"}},
+        {"tabs and line feeds separate", "a\tb\nc", {"a", "b", "c"}},
+        {"carriage return is not white space", "a\rb c", {"a\rb", "c"}},
+        {"empty text", "", {}},
+        {"only white space", " \t\n ", {}},
+        {"two double quotes give one empty argument", "\"\"", {""}},
+        {"lone double quote gives an empty argument", "\"", {""}},
+        {"inner quotes stay", "a\"b c\"d", {"a\"b c\"d"}},
+        {"quoted argument in the middle", "x \"a b\" y", {"x", "a b", "y"}},
+        {"unbalanced quote joins the rest", "x \"a b y", {"x", "\"a b y"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cKJCmdLine line(c.text);
+        EXPECT_EQ(Arguments(line), c.arguments);
+        EXPECT_EQ(Text(line), c.text); // The constructor keeps the text as given.
+    }
+}
+
+TEST(cKJCmdLine, IndexesOutsideTheArgumentsGiveAnEmptyString) {
+    cKJCmdLine line("prog -w");
+    EXPECT_STREQ(line.argv(2), "");
+    EXPECT_STREQ(line.argv(-1), "");
+    EXPECT_EQ(line[2].Strlen(), 0u);
+    EXPECT_EQ(line[-5].Strlen(), 0u);
+    EXPECT_STREQ(line[1].ToChar(), "-w");
+}
+
+TEST(cKJCmdLine, NamedSwitchPresence) {
+    struct Case {
+        const char* argument;
+        bool present;
+    };
+    const Case kCases[] = {
+        {"-name", true},   {"/NAME", true},   {"\\name:1", true}, {"-Name:\"a b\"", true},
+        {"-name:", false}, {"-names", false}, {"name", false},    {"+name", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.argument);
+        cKJCmdLine line((std::string("prog ") + c.argument).c_str());
+        EXPECT_EQ(line.IsSwitchPresent("name"), c.present);
+    }
+}
+
+TEST(cKJCmdLine, NamedSwitchValues) {
+    struct Case {
+        const char* name;
+        const char* text;
+        bool strip;
+        bool found;
+        std::string value;
+    };
+    const Case kCases[] = {
+        {"double quotes stripped", "prog -name:\"x y\"", cIVXCmdLine::kStripQuotes, true, "x y"},
+        {"double quotes kept", "prog -name:\"x y\"", cIVXCmdLine::kKeepQuotes, true, "\"x y\""},
+        {"apostrophes stripped", "prog -name:'x'", cIVXCmdLine::kStripQuotes, true, "x"},
+        {"mixed quote bytes stripped", "prog -name:'x\"", cIVXCmdLine::kStripQuotes, true, "x"},
+        {"single quote byte becomes empty", "prog -name:'", cIVXCmdLine::kStripQuotes, true, ""},
+        {"one quote at the start only stays", "prog -name:'x", cIVXCmdLine::kStripQuotes, true, "'x"},
+        {"case of the value is kept", "prog /NAME:MixedCase", cIVXCmdLine::kStripQuotes, true, "MixedCase"},
+        {"first match wins", "prog -name:1 -name:2", cIVXCmdLine::kStripQuotes, true, "1"},
+        {"bare switch has no value", "prog -name", cIVXCmdLine::kStripQuotes, false, ""},
+        {"nothing after the colon", "prog -name:", cIVXCmdLine::kStripQuotes, false, ""},
+        {"longer name does not match", "prog -names:1", cIVXCmdLine::kStripQuotes, false, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cKJCmdLine line(c.text);
+        cKJString value("untouched");
+        EXPECT_EQ(line.IsSwitchPresent("NAME", value, c.strip), c.found);
+        EXPECT_EQ(std::string(value), c.found ? c.value : std::string("untouched"));
+    }
+    cKJCmdLine line("prog -:x");
+    cKJString value("untouched");
+    EXPECT_FALSE(line.IsSwitchPresent("", value, cIVXCmdLine::kStripQuotes));
+    EXPECT_EQ(std::string(value), "untouched");
+}
+
+TEST(cKJCmdLine, LetterSwitches) {
+    cKJCmdLine line("prog -w1 /X -W");
+    EXPECT_EQ(line.GetIndexOfSwitch('w', 0), 3); // "-w1" is not the bare switch.
+    EXPECT_EQ(line.GetIndexOfSwitch('W', 0), 3);
+    EXPECT_EQ(line.GetIndexOfSwitch('x', -4), 2);
+    EXPECT_EQ(line.GetIndexOfSwitch('x', 3), -1);
+    EXPECT_EQ(line.GetIndexOfSwitch('x', 99), -1);
+
+    struct Case {
+        const char* text;
+        char letter;
+        bool strip;
+        bool found;
+        std::string value;
+    };
+    const Case kCases[] = {
+        {"prog -w1", 'w', cIVXCmdLine::kStripQuotes, true, "1"},
+        {"prog -w", 'w', cIVXCmdLine::kStripQuotes, true, ""},
+        {"prog /Wvalue", 'w', cIVXCmdLine::kStripQuotes, true, "value"},
+        {"prog -l\"a b\"", 'l', cIVXCmdLine::kStripQuotes, true, "a b"},
+        {"prog -l\"a b\"", 'l', cIVXCmdLine::kKeepQuotes, true, "\"a b\""},
+        {"prog -l\"\"", 'l', cIVXCmdLine::kStripQuotes, true, ""},
+        {"prog -l\"", 'l', cIVXCmdLine::kStripQuotes, true, "\""},
+        {"prog w1 -x", 'w', cIVXCmdLine::kStripQuotes, false, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        cKJCmdLine caseLine(c.text);
+        cKJString value("untouched");
+        EXPECT_EQ(caseLine.IsSwitchPresent(c.letter, value, c.strip), c.found);
+        EXPECT_EQ(std::string(value), c.found ? c.value : std::string("untouched"));
+    }
+}
+
+TEST(cKJCmdLine, NamedSwitchIndexMatchesTheWholeArgument) {
+    cKJCmdLine line("prog -memoryReport:1 /MEMORYREPORT -memoryReports \\memoryreport");
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 0), 2);
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 3), 4);
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 5), -1);
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", -1), 2);
+}
+
+TEST(cKJCmdLine, FindsArgumentsAndSubstrings) {
+    cKJCmdLine line("Prog -Alpha beta");
+    EXPECT_EQ(line.Find(cKJString("-alpha"), cIVXString::kIgnoreCase), 1);
+    EXPECT_EQ(line.Find(cKJString("-alpha"), cIVXString::kCaseSensitive), -1);
+    EXPECT_EQ(line.Find(cKJString("bet"), cIVXString::kIgnoreCase), -1);
+    EXPECT_EQ(line.FindSubString(cKJString("LPH"), cIVXString::kIgnoreCase), 1);
+    EXPECT_EQ(line.FindSubString(cKJString("LPH"), cIVXString::kCaseSensitive), -1);
+    EXPECT_EQ(line.FindSubString(cKJString("ro"), cIVXString::kCaseSensitive), 0);
+}
+
+TEST(cKJCmdLine, InsertAndEraseRebuildTheText) {
+    cKJCmdLine line("prog -w");
+    EXPECT_TRUE(line.InsertArgument(cKJString("a b"), 99));
+    EXPECT_EQ(Arguments(line), (std::vector<std::string>{"prog", "-w", "a b"}));
+    EXPECT_EQ(Text(line), "prog -w \"a b\"");
+
+    EXPECT_TRUE(line.InsertArgument(cKJString("first"), -3));
+    EXPECT_EQ(Text(line), "first prog -w \"a b\"");
+    EXPECT_TRUE(line.InsertArgument(cKJString("tab\there"), 1));
+    EXPECT_EQ(Text(line), "first \"tab\there\" prog -w \"a b\"");
+
+    EXPECT_TRUE(line.EraseArgument(1));
+    EXPECT_EQ(Text(line), "first prog -w \"a b\"");
+    EXPECT_TRUE(line.EraseArgument(99)); // Past the end: the last one goes.
+    EXPECT_EQ(Text(line), "first prog -w");
+    EXPECT_TRUE(line.EraseArgument(-1)); // Negative: nothing goes.
+    EXPECT_EQ(Text(line), "first prog -w");
+
+    cKJCmdLine empty;
+    EXPECT_TRUE(empty.EraseArgument(0));
+    EXPECT_EQ(empty.argc(), 0);
+}
+
+TEST(cKJCmdLine, QueryInterfaceAndReferenceCount) {
+    auto* line = new cKJCmdLine("prog");
+    EXPECT_EQ(line->AddRef(), 1u);
+    void* out = nullptr;
+    EXPECT_FALSE(line->QueryInterface(0x12345678, &out));
+    EXPECT_EQ(out, nullptr);
+    ASSERT_TRUE(line->QueryInterface(cIVXCmdLine::kIID, &out));
+    EXPECT_EQ(out, static_cast<cIVXCmdLine*>(line));
+    ASSERT_TRUE(line->QueryInterface(cIVXUnknown::kIID, &out));
+    EXPECT_EQ(line->Release(), 2u);
+    EXPECT_EQ(line->Release(), 1u);
+    EXPECT_EQ(line->Release(), 0u); // Destroys; the sanitizer reports a leak otherwise.
+}
