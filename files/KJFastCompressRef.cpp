@@ -8,7 +8,8 @@ uint32_t encoderef(const void* in, uint32_t length, void* out, const int32_t* qu
                                         quick != nullptr && *quick != 0);
 }
 
-int32_t decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed, void* out, uint32_t capacity) {
+int32_t decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed, void* out,
+                  uint32_t capacity) {
     return nKJFastCompress::ReadStream(static_cast<const uint8_t*>(stream), streamLength, consumed,
                                        static_cast<uint8_t*>(out), capacity);
 }

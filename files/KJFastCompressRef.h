@@ -19,4 +19,5 @@ uint32_t encoderef(const void* in, uint32_t length, void* out, const int32_t* qu
 // stream is damaged: it ends early, a copy reaches before the start of the output, or the commands produce
 // more or fewer bytes than the header says or more than `capacity`. Reads and writes stay inside the two
 // buffers, which must not overlap.
-int32_t decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed, void* out, uint32_t capacity);
+int32_t decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed, void* out,
+                  uint32_t capacity);

@@ -40,8 +40,8 @@ bool cKJFastCompression3::CompressData(const void* in, uint32_t length, void* ou
     return true;
 }
 
-bool cKJFastCompression3::DecompressData(const void* block, uint32_t blockLength, void* out, uint32_t capacity,
-                                         uint32_t& length) {
+bool cKJFastCompression3::DecompressData(const void* block, uint32_t blockLength, void* out,
+                                         uint32_t capacity, uint32_t& length) {
     // The stored total bounds the stream; it must not claim more than the caller holds.
     if (blockLength < kTotalLength) {
         return false;
@@ -104,8 +104,8 @@ uint32_t cKJFastCompression3::encoderef(const void* in, uint32_t length, void* o
                                         quick != nullptr && (*quick & 1) != 0);
 }
 
-int32_t cKJFastCompression3::decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed, void* out,
-                                       uint32_t capacity) {
+int32_t cKJFastCompression3::decoderef(const void* stream, uint32_t streamLength, uint32_t* consumed,
+                                       void* out, uint32_t capacity) {
     return nKJFastCompress::ReadStream(static_cast<const uint8_t*>(stream), streamLength, consumed,
                                        static_cast<uint8_t*>(out), capacity);
 }

@@ -51,7 +51,8 @@ public:
     // open answers true and keeps its handle and modes. An unknown creation mode fails at once.
     virtual bool Open(int32_t access, int32_t creation, int32_t share) = 0;
     virtual bool IsOpen() const = 0;
-    // Writes out pending data and closes; false when the file was not open.
+    // Writes out pending data and closes. False when the file was not open, or when pending data could
+    // not be written (the file is closed all the same).
     virtual bool Close() = 0;
     // The current position; -1 when not open.
     virtual int32_t Position() = 0;
@@ -59,7 +60,8 @@ public:
     virtual int32_t Length() = 0;
     // Cuts or extends the file to `length`; the position becomes `length` (or where the host left it).
     virtual bool SetLength(int32_t length) = 0;
-    // These return the new position, -1 when not open or when the host refused the move.
+    // These return the new position, -1 when not open. A move the host refuses (before the start of the
+    // file) leaves the position where it was and returns that.
     virtual int32_t SeekToBegin() = 0;
     virtual int32_t SeekToEnd() = 0;
     virtual int32_t SeekToRelativePosition(int32_t distance) = 0;
@@ -183,11 +185,11 @@ public:
 
     // The framework code of the last failed host call (kErrorNone on a new object). After Open with
     // kCreateAlways or kOpenAlways it is kErrorAlreadyExists when the file was there before.
-    uint32_t GetLastError() const { return mLastError; }
+    uint32_t GetLastFileError() const { return mLastError; }
 
     // True when the path names something that exists (a folder counts).
     static bool FileExists(const cIVXString& path);
-    // Creates the file when missing, and cuts it to length 0 with `truncate`.
+    // Creates the file when missing, and cuts it to length 0 with `truncate` (false when it can't be cut).
     static bool FileCreate(const cIVXString& path, bool truncate);
     // The size of the file; -1 when it does not exist.
     static int32_t GetLength(const cIVXString& path);
@@ -235,6 +237,19 @@ protected:
     virtual bool ReadFromHost(void* buffer, uint32_t size, uint32_t& bytesRead);
 
 private:
+    // Stores the calling thread's host error as a framework code.
+    void RecordHostError();
+    // Where the host's file pointer is now; 0 when it can't be read.
+    int32_t HostPointer();
+    // Moves the host pointer to `position`; false (with the error recorded and the physical position
+    // re-read) when the host refuses.
+    bool MoveHostPointer(int32_t position);
+    // Writes the buffered bytes with one host call. Does not record the host error.
+    bool WriteOutBuffer();
+    // Empties the read buffer and brings the host pointer back to the logical position.
+    bool DiscardReadBuffer();
+    static uint32_t NormaliseBufferSize(uint32_t size);
+
     cKJString mPath;
     bool mOpen = false;
     bool mLengthCached = false;

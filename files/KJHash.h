@@ -23,8 +23,7 @@ uint32_t CRC32(const char* text, bool foldCase);
 uint32_t CRC32(const void* bytes, uint32_t length);
 // Keeps `CRC32(chars, n)` from choosing the text form with `n` taken as the fold flag.
 template <std::integral Length>
-    requires(!std::same_as<Length, bool>)
-uint32_t CRC32(const char* bytes, Length length) {
+requires(!std::same_as<Length, bool>) uint32_t CRC32(const char* bytes, Length length) {
     return CRC32(static_cast<const void*>(bytes), static_cast<uint32_t>(length));
 }
 

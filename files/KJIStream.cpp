@@ -125,8 +125,10 @@ bool cKJIStream::GetKJCharStr(char* buffer, uint32_t capacity) {
         return false;
     }
     buffer[count] = '\0';
-    if (length > count) {
-        Skip(length - count);
+    if (length > count && !Skip(length - count)) {
+        // A string whose end is missing is no string, even when its start fitted the buffer.
+        buffer[0] = '\0';
+        return false;
     }
     return !GetError();
 }

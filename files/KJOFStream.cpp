@@ -6,7 +6,8 @@
 #include "files/internal/KJStreamPath.h"
 #include "text/KJString.h"
 
-cKJOFStream::cKJOFStream(const cIVXString& path, bool binary, bool littleEndian, bool flushEachText, bool append)
+cKJOFStream::cKJOFStream(const cIVXString& path, bool binary, bool littleEndian, bool flushEachText,
+                         bool append)
     : mBinary(binary), mFlushEachText(flushEachText) {
     Init(littleEndian);
     std::string hostPath;

@@ -236,5 +236,6 @@ bool IsSubdirectory(const cIVXString& parent, const cIVXString& path) {
         if (!bothSeparators && FoldASCII(folder[i]) != FoldASCII(text[i]))
             return false;
     }
-    return IsSeparator(folder[folderLength - 1]) || textLength == folderLength || IsSeparator(text[folderLength]);
+    return IsSeparator(folder[folderLength - 1]) || textLength == folderLength ||
+           IsSeparator(text[folderLength]);
 }

@@ -88,11 +88,13 @@ bool IsFileNameValid(const cIVXString& name, const cIVXString* fileSystem) {
             onlyDotsAndSpaces = false;
     }
     const char* system = fileSystem != nullptr ? fileSystem->ToChar() : "FAT";
-    if (std::strcmp(system, "FAT") == 0 || std::strcmp(system, "HPFS") == 0 || std::strcmp(system, "NTFS") == 0) {
+    if (std::strcmp(system, "FAT") == 0 || std::strcmp(system, "HPFS") == 0 ||
+        std::strcmp(system, "NTFS") == 0) {
         const char* dot = static_cast<const char*>(std::memchr(text, '.', length));
         const uint32_t stemLength = dot != nullptr ? static_cast<uint32_t>(dot - text) : length;
         for (const char* device : kReservedDeviceNames) {
-            if (CompareBytes(text, stemLength, device, static_cast<uint32_t>(std::strlen(device)), false) == 0)
+            if (CompareBytes(text, stemLength, device, static_cast<uint32_t>(std::strlen(device)), false) ==
+                0)
                 return false;
         }
     }

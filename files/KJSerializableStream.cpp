@@ -140,8 +140,8 @@ bool cKJSerializableStream::Read(cIVXIStream& source) {
     while (received < count) {
         const uint32_t piece = std::min(count - received, kReadPieceSize);
         if (capacity - received < piece) {
-            const uint32_t larger = static_cast<uint32_t>(
-                std::min<uint64_t>(count, std::max<uint64_t>(received + piece, 2 * static_cast<uint64_t>(capacity))));
+            const uint32_t larger = static_cast<uint32_t>(std::min<uint64_t>(
+                count, std::max<uint64_t>(received + piece, 2 * static_cast<uint64_t>(capacity))));
             std::unique_ptr<uint8_t[]> buffer = NewZeroedBytes(larger);
             if (buffer == nullptr) {
                 mError = true;

@@ -14,7 +14,8 @@
 // well. Writes report whether their bytes were appended.
 //
 // One reference count (that of the cKJOStream base) serves all three interfaces; the count starts at 0
-// and Release destroys the stream at 0 or 1. The two stream bases keep their own user data. Not locked.
+// and Release destroys the stream at 0 or 1. The two stream bases keep their own user data, reached
+// through AsIVXOStream and AsIVXIStream. Not locked.
 class cKJSerializableStream : public cKJOStream, public cKJIStream, public cIVXSerializableStream {
 public:
     // Little-endian.
@@ -40,11 +41,11 @@ public:
     bool GetVoid(void* bytes, uint32_t count) override;
 
     // cIVXSerializable. Write puts the size as a 32-bit number (in the target's byte order) and the
-    // bytes into `target`; false when the target refuses them. Read takes such a record from `source`: on success the stream holds
-    // exactly those bytes (the buffer is grown to exactly the count when smaller, never shrunk) and the
-    // read position stays, or moves back to the new end when it lay beyond it. When the source runs out
-    // or memory cannot be had, Read returns false and the stream is left as it was (the error flag set
-    // when memory was the reason).
+    // bytes into `target`; false when the target refuses them. Read takes such a record from `source`: on
+    // success the stream holds exactly those bytes (the buffer is grown to exactly the count when smaller,
+    // never shrunk) and the read position stays, or moves back to the new end when it lay beyond it. When the
+    // source runs out or memory cannot be had, Read returns false and the stream is left as it was (the error
+    // flag set when memory was the reason).
     bool Write(cIVXOStream& target) const override;
     bool Read(cIVXIStream& source) override;
     // 0: the stream has no class id of its own.

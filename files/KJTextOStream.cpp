@@ -1,5 +1,7 @@
 #include "files/KJTextOStream.h"
 
+#include <cstdarg>
+
 #include "text/KJString.h"
 
 namespace {
@@ -11,54 +13,55 @@ constexpr uint32_t kHexDumpBytesPerLine = 25;
 
 cKJTextOStream::cKJTextOStream() = default;
 
+// Each typed write formats on its own rather than through another typed write, so that a subclass
+// that overrides one of them does not change the others.
+bool cKJTextOStream::SetFormatted(const char* format, ...) {
+    cKJString text;
+    va_list arguments;
+    va_start(arguments, format);
+    text.SprintfVaList(format, arguments);
+    va_end(arguments);
+    return SetKJCharStr(text.ToChar());
+}
+
 bool cKJTextOStream::SetSint8(int8_t value) {
-    return SetSint32(value);
+    return SetFormatted("%d", value);
 }
 
 bool cKJTextOStream::SetUint8(uint8_t value) {
-    return SetUint32(value);
+    return SetFormatted("%u", static_cast<unsigned>(value));
 }
 
 bool cKJTextOStream::SetSint16(int16_t value) {
-    return SetSint32(value);
+    return SetFormatted("%d", value);
 }
 
 bool cKJTextOStream::SetUint16(uint16_t value) {
-    return SetUint32(value);
+    return SetFormatted("%u", static_cast<unsigned>(value));
 }
 
 bool cKJTextOStream::SetSint32(int32_t value) {
-    cKJString text;
-    text.Sprintf("%d", value);
-    return SetKJCharStr(text.ToChar());
+    return SetFormatted("%d", value);
 }
 
 bool cKJTextOStream::SetUint32(uint32_t value) {
-    cKJString text;
-    text.Sprintf("%u", value);
-    return SetKJCharStr(text.ToChar());
+    return SetFormatted("%u", value);
 }
 
 bool cKJTextOStream::SetSint64(int64_t value) {
-    cKJString text;
-    text.Sprintf("%lld", static_cast<long long>(value));
-    return SetKJCharStr(text.ToChar());
+    return SetFormatted("%lld", static_cast<long long>(value));
 }
 
 bool cKJTextOStream::SetUint64(uint64_t value) {
-    cKJString text;
-    text.Sprintf("%llu", static_cast<unsigned long long>(value));
-    return SetKJCharStr(text.ToChar());
+    return SetFormatted("%llu", static_cast<unsigned long long>(value));
 }
 
 bool cKJTextOStream::SetFloat32(float value) {
-    return SetFloat64(value);
+    return SetFormatted("%g", static_cast<double>(value));
 }
 
 bool cKJTextOStream::SetFloat64(double value) {
-    cKJString text;
-    text.Sprintf("%g", value);
-    return SetKJCharStr(text.ToChar());
+    return SetFormatted("%g", value);
 }
 
 bool cKJTextOStream::SetVXStr(const cIVXString& text) {

@@ -31,4 +31,7 @@ public:
     bool SetVXStr(const cIVXString& text) override;
     bool SetVoid(const void* bytes, uint32_t count) override;
     bool GetError() override;
+
+private:
+    __attribute__((format(printf, 2, 3))) bool SetFormatted(const char* format, ...);
 };

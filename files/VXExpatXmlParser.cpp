@@ -20,24 +20,12 @@ cIVXUnknown* cVXExpatXmlParser::Create() {
 }
 
 bool cVXExpatXmlParser::QueryInterface(uint32_t iid, void** out) {
-    if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIVXExpatXmlParser::kIID)) {
-        return false;
+    if (out == nullptr || iid != cIVXExpatXmlParser::kIID) {
+        return cKJUnknownImplT::QueryInterface(iid, out);
     }
     *out = static_cast<cIVXExpatXmlParser*>(this);
     AddRef();
     return true;
-}
-
-uint32_t cVXExpatXmlParser::AddRef() {
-    return ++mRefCount;
-}
-
-uint32_t cVXExpatXmlParser::Release() {
-    if (mRefCount <= 1) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
 }
 
 bool cVXExpatXmlParser::Parse(const char* data, int32_t length, bool isFinal) {

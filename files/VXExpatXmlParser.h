@@ -5,6 +5,7 @@
 
 #include "files/VXExpatHandlers.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJUnknownImplT.h"
 #include "framework/VXUnknown.h"
 #include "text/KJString.h"
 
@@ -76,23 +77,19 @@ protected:
     ~cIVXExpatXmlParser() = default;
 };
 
-class cVXExpatXmlParser : public cIVXExpatXmlParser {
+class cVXExpatXmlParser : public cKJUnknownImplT<cIVXExpatXmlParser> {
 public:
     static constexpr uint32_t kCLSID = 0x6B6B01D1;
 
     cVXExpatXmlParser() = default;
-    cVXExpatXmlParser(const cVXExpatXmlParser&) = delete;
-    cVXExpatXmlParser& operator=(const cVXExpatXmlParser&) = delete;
     // Frees a document that is still open.
-    virtual ~cVXExpatXmlParser();
+    ~cVXExpatXmlParser() override;
 
     // A new parser (count 0) as cIVXUnknown, for the module's director.
     static cIVXUnknown* Create();
 
     // Answers 1 and cIVXExpatXmlParser::kIID. Release destroys the object when it finds a count of 1 or less.
     bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
 
     bool Parse(const char* data, int32_t length, bool isFinal) override;
     void* GetBuffer(int32_t length) override;
@@ -134,7 +131,6 @@ private:
     void SaveState();
     void FreeParser();
 
-    uint32_t mRefCount = 0;
     std::deque<tHandlerContext> mHandlerStack;
     tHandlerContext mHandlers;
     XML_ParserStruct* mParser = nullptr;

@@ -39,24 +39,12 @@ const char* EntityFor(char byte) {
 } // namespace
 
 bool cVXXmlWriter::QueryInterface(uint32_t iid, void** out) {
-    if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIVXXmlWriter::kIID)) {
-        return false;
+    if (out == nullptr || iid != cIVXXmlWriter::kIID) {
+        return cKJUnknownImplT::QueryInterface(iid, out);
     }
     *out = static_cast<cIVXXmlWriter*>(this);
     AddRef();
     return true;
-}
-
-uint32_t cVXXmlWriter::AddRef() {
-    return ++mRefCount;
-}
-
-uint32_t cVXXmlWriter::Release() {
-    if (mRefCount <= 1) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
 }
 
 bool cVXXmlWriter::WriteXmlHeader() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "framework/KJUnknownImplT.h"
 #include "framework/VXUnknown.h"
 
 // A streaming writer of well-formed, indented XML text in UTF-8.
@@ -41,17 +42,13 @@ protected:
 };
 
 // The writer's logic; a subclass puts the bytes somewhere through WriteText. One thread at a time.
-class cVXXmlWriter : public cIVXXmlWriter {
+class cVXXmlWriter : public cKJUnknownImplT<cIVXXmlWriter> {
 public:
     cVXXmlWriter() = default;
-    cVXXmlWriter(const cVXXmlWriter&) = delete;
-    cVXXmlWriter& operator=(const cVXXmlWriter&) = delete;
-    virtual ~cVXXmlWriter() = default;
+    ~cVXXmlWriter() override = default;
 
     // Answers 1 and cIVXXmlWriter::kIID. Release destroys the object when the count drops to 0.
     bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
 
     bool WriteXmlHeader() override;
     bool BeginElement(const char* name) override;
@@ -83,7 +80,6 @@ private:
     bool WriteCdataText(const char* text);
     bool WriteCommentText(const char* text);
 
-    uint32_t mRefCount = 0;
     bool mIndent = true;
     bool mHasContent = false;
     State mState = State::kNothingOpen;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "framework/VXFileSystem.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXUnknown.h"
 
@@ -118,6 +119,11 @@ cIVXFileSystem* FS() {
 
 cIVXLanguageManager* LM() {
     return static_cast<cIVXLanguageManager*>(CachedService(kLanguageManager));
+}
+
+void PDir(cKJString& directory) {
+    if (cIVXFileSystem* fileSystem = FS())
+        directory = fileSystem->PlugInDirectory();
 }
 
 void ResetServiceCaches() {

@@ -14,6 +14,7 @@ class cIVXSoundService;
 class cIVXFontSys;
 class cIVXFileSystem;
 class cIVXLanguageManager;
+class cKJString;
 
 // Getters of the common system services, for hot code: each asks the installed framework once
 // (GetSystemService with the service id and interface id below) and keeps the answer as a plain pointer.
@@ -51,6 +52,10 @@ cIVXFontSys* FO();
 cIVXFileSystem* FS();
 // Language manager: service 0x441E5070, interface 0x0054B7D5.
 cIVXLanguageManager* LM();
+
+// Copies the file-system service's plug-in directory into `directory`; leaves it unchanged when no
+// file-system service is registered.
+void PDir(cKJString& directory);
 
 // Empties every getter's cache. The framework object calls it when it releases its service table, so
 // that no getter hands out a service that has gone; a test calls it before it removes the framework it

@@ -69,8 +69,8 @@ bool WriteResult(const std::string& text, char* destination) {
 
 } // namespace
 
-bool ConvertDOSPath(const char* dosPath, uint32_t sourceEncoding, uint32_t destinationEncoding, CaseMatch match,
-                    std::string* posixPath) {
+bool ConvertDOSPath(const char* dosPath, uint32_t sourceEncoding, uint32_t destinationEncoding,
+                    CaseMatch match, std::string* posixPath) {
     if (!dosPath)
         return false;
     std::string_view rest(dosPath);
@@ -137,11 +137,13 @@ bool StartsWithPathToken(const char* path) {
 
 } // namespace KRN
 
-void DOS2MacPath(const char* source, char* destination, uint32_t sourceEncoding, uint32_t destinationEncoding) {
+void DOS2MacPath(const char* source, char* destination, uint32_t sourceEncoding,
+                 uint32_t destinationEncoding) {
     if (!source || !destination || source == destination)
         return;
     std::string path;
-    if (!KRN::ConvertDOSPath(source, sourceEncoding, destinationEncoding, KRN::CaseMatch::kWholePath, &path)) {
+    if (!KRN::ConvertDOSPath(source, sourceEncoding, destinationEncoding, KRN::CaseMatch::kWholePath,
+                             &path)) {
         destination[0] = '\0';
         return;
     }
@@ -152,7 +154,8 @@ void DOS2POSIXPath(const char* source, char* destination, uint32_t sourceEncodin
     DOS2MacPath(source, destination, sourceEncoding, kTextEncodingUTF8);
 }
 
-void Mac2DOSPath(const char* source, char* destination, uint32_t sourceEncoding, uint32_t destinationEncoding) {
+void Mac2DOSPath(const char* source, char* destination, uint32_t sourceEncoding,
+                 uint32_t destinationEncoding) {
     if (!source || !destination)
         return;
     std::string path(source);

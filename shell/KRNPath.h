@@ -46,10 +46,12 @@ constexpr int kPOSIXPathStyle = 0;
 constexpr int kHFSPathStyle = 1;
 
 // DOS-style source to a POSIX path. Nothing happens when source and destination are the same buffer.
-void DOS2MacPath(const char* source, char* destination, uint32_t sourceEncoding, uint32_t destinationEncoding);
+void DOS2MacPath(const char* source, char* destination, uint32_t sourceEncoding,
+                 uint32_t destinationEncoding);
 void DOS2POSIXPath(const char* source, char* destination, uint32_t sourceEncoding);
 // POSIX path to DOS style: every "/" becomes "\". Source and destination may be the same buffer.
-void Mac2DOSPath(const char* source, char* destination, uint32_t sourceEncoding, uint32_t destinationEncoding);
+void Mac2DOSPath(const char* source, char* destination, uint32_t sourceEncoding,
+                 uint32_t destinationEncoding);
 void POSIX2DOSPath(const char* source, char* destination, uint32_t destinationEncoding);
 void Mac2DOSPathi(char* buffer, uint32_t sourceEncoding, uint32_t destinationEncoding);
 
@@ -65,8 +67,8 @@ namespace KRN {
 // The conversion of DOS2MacPath into a string, with a choice of how much of the path has its case
 // resolved. False for a null source and for a result longer than kPathBufferSize - 1 bytes;
 // `posixPath` is written only on success.
-bool ConvertDOSPath(const char* dosPath, uint32_t sourceEncoding, uint32_t destinationEncoding, CaseMatch match,
-                    std::string* posixPath);
+bool ConvertDOSPath(const char* dosPath, uint32_t sourceEncoding, uint32_t destinationEncoding,
+                    CaseMatch match, std::string* posixPath);
 
 // Whether the path begins with one of the tokens above (such a path is absolute).
 bool StartsWithPathToken(const char* path);

@@ -18,7 +18,8 @@ bool ToPOSIX(const char* path, std::string* posix) {
         errno = EINVAL;
         return false;
     }
-    if (!KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, posix)) {
+    if (!KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                             posix)) {
         errno = ENAMETOOLONG;
         return false;
     }

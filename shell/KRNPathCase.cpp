@@ -31,7 +31,8 @@ struct FolderKey {
 
 struct FolderKeyHash {
     size_t operator()(const FolderKey& key) const {
-        return std::hash<uint64_t>()(static_cast<uint64_t>(key.inode) * 31 + static_cast<uint64_t>(key.device));
+        return std::hash<uint64_t>()(static_cast<uint64_t>(key.inode) * 31 +
+                                     static_cast<uint64_t>(key.device));
     }
 };
 
@@ -96,7 +97,8 @@ bool FindCaseVariant(const std::string& folder, const std::string& name, std::st
         std::lock_guard<std::mutex> guard(cache.lock);
         auto cached = cache.folders.find(key);
         if (cached != cache.folders.end()) {
-            if (SameTime(cached->second.modified, info.st_mtim) && SameTime(cached->second.changed, info.st_ctim)) {
+            if (SameTime(cached->second.modified, info.st_mtim) &&
+                SameTime(cached->second.changed, info.st_ctim)) {
                 auto entry = cached->second.names.find(folded);
                 if (entry == cached->second.names.end())
                     return false;

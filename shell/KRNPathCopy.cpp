@@ -45,7 +45,8 @@ int32_t FSCopyFork(int sourceDescriptor, int destinationDescriptor, void* buffer
     // The kernel copies without the data passing through this process, and shares the blocks
     // where the file system can.
     for (;;) {
-        const ssize_t copied = copy_file_range(sourceDescriptor, &in, destinationDescriptor, &out, kKernelCopyChunk, 0);
+        const ssize_t copied =
+            copy_file_range(sourceDescriptor, &in, destinationDescriptor, &out, kKernelCopyChunk, 0);
         if (copied > 0)
             continue;
         if (copied < 0 && errno == EINTR)

@@ -90,7 +90,8 @@ int32_t MacPath2FSRef(const char* path, FSRef* ref, bool* isFolder) {
 
 int32_t DOSPath2FSRef(const char* dosPath, FSRef* ref, bool* isFolder) {
     std::string path;
-    if (!KRN::ConvertDOSPath(dosPath, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, &path))
+    if (!KRN::ConvertDOSPath(dosPath, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                             &path))
         return kHostParamError;
     return MacPath2FSRef(path.c_str(), ref, isFolder);
 }
@@ -114,7 +115,7 @@ int32_t MacPath2XFSRef(const char* path, XFSRef* ref) {
     if (copy.size() > 1 && copy.back() == '/')
         copy.pop_back();
     const size_t slash = copy.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : copy.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : copy.substr(0, slash);
     const std::string name = slash == std::string::npos ? copy : copy.substr(slash + 1);
     if (name.empty() || name.size() > kMaxNameBytes)
         return kHostParamError;
@@ -132,7 +133,8 @@ int32_t MacPath2XFSRef(const char* path, XFSRef* ref) {
 int32_t DOSPath2XFSRef(const char* dosPath, XFSRef* ref) {
     std::string path;
     // The name keeps the spelling asked for; XFSRefGetFSRef finds the file whatever its case.
-    if (!KRN::ConvertDOSPath(dosPath, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kParentOnly, &path))
+    if (!KRN::ConvertDOSPath(dosPath, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kParentOnly,
+                             &path))
         return kHostParamError;
     return MacPath2XFSRef(path.c_str(), ref);
 }
@@ -174,7 +176,8 @@ bool MacCreateDirectories(const char* path) {
     if (folder.find('/', 1) == std::string::npos)
         return false;
     // Every prefix that ends before a "/", then the whole path.
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1)) {
         if (!MakeFolder(folder.substr(0, slash)))
             return false;
     }

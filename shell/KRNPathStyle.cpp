@@ -26,9 +26,10 @@ std::vector<std::string> MountPoints() {
             continue;
         std::string point;
         for (size_t i = 0; i < escaped.size(); ++i) {
-            if (escaped[i] == '\\' && i + 3 < escaped.size() && IsOctal(escaped[i + 1]) && IsOctal(escaped[i + 2]) &&
-                IsOctal(escaped[i + 3])) {
-                point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 + (escaped[i + 3] - '0'));
+            if (escaped[i] == '\\' && i + 3 < escaped.size() && IsOctal(escaped[i + 1]) &&
+                IsOctal(escaped[i + 2]) && IsOctal(escaped[i + 3])) {
+                point += static_cast<char>((escaped[i + 1] - '0') * 64 + (escaped[i + 2] - '0') * 8 +
+                                           (escaped[i + 3] - '0'));
                 i += 3;
             } else {
                 point += escaped[i];

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include "shell/Win32Kernel.h"
+#include "shell/Win32Process.h"
 #include "shell/Win32Types.h"
 
 // The Win32 file functions: opening, reading, writing and seeking files, attributes, copying,
@@ -102,8 +103,8 @@ DWORD FileAttributesOf(mode_t mode, const char* name, bool normalWhenPlain);
 // ERROR_FILE_EXISTS (CREATE_NEW on an existing file), ERROR_ACCESS_DENIED or
 // ERROR_INVALID_PARAMETER. On success the last error is ERROR_ALREADY_EXISTS when CREATE_ALWAYS or
 // OPEN_ALWAYS found the file, else 0. New files get the permissions 0666 less the umask.
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD disposition,
-                   DWORD flagsAndAttributes, HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
 // The legacy forms. An HFILE is a handle; HFILE_ERROR is INVALID_HANDLE_VALUE.
 typedef HANDLE HFILE;
@@ -146,7 +147,8 @@ struct OVERLAPPED {
     HANDLE hEvent;
 };
 typedef OVERLAPPED* LPOVERLAPPED;
-typedef void (*LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD errorCode, DWORD bytesTransferred, LPOVERLAPPED overlapped);
+typedef void (*LPOVERLAPPED_COMPLETION_ROUTINE)(DWORD errorCode, DWORD bytesTransferred,
+                                                LPOVERLAPPED overlapped);
 
 // Reading and writing at the handle's position, which moves by the bytes moved; `count` (when
 // given) receives them. A read at or past the end of the file succeeds with 0 bytes. A handle

@@ -56,7 +56,8 @@ BOOL CopyFileA(LPCSTR source, LPCSTR destination, BOOL failIfExists) {
     if (!source || !destination)
         return FALSE;
     std::string from;
-    if (!KRN::ConvertDOSPath(source, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, &from))
+    if (!KRN::ConvertDOSPath(source, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                             &from))
         return FALSE;
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -65,7 +66,8 @@ BOOL CopyFileA(LPCSTR source, LPCSTR destination, BOOL failIfExists) {
     std::string asked, to;
     struct stat destinationInfo;
     bool exists = false;
-    bool ok = fstat(in, &sourceInfo) == 0 && !S_ISDIR(sourceInfo.st_mode) && DestinationPath(destination, &asked, &to);
+    bool ok = fstat(in, &sourceInfo) == 0 && !S_ISDIR(sourceInfo.st_mode) &&
+              DestinationPath(destination, &asked, &to);
     if (ok) {
         exists = stat(to.c_str(), &destinationInfo) == 0;
         ok = !(exists && (S_ISDIR(destinationInfo.st_mode) || failIfExists));
@@ -85,7 +87,8 @@ BOOL CopyFileA(LPCSTR source, LPCSTR destination, BOOL failIfExists) {
         return FALSE;
     }
     char buffer[kCopyBufferSize];
-    ok = fchmod(out, sourceInfo.st_mode & 0777) == 0 && FSCopyFork(in, out, buffer, sizeof buffer) == kHostNoError;
+    ok = fchmod(out, sourceInfo.st_mode & 0777) == 0 &&
+         FSCopyFork(in, out, buffer, sizeof buffer) == kHostNoError;
     // Data that replace a file reach the disk before the rename, so that a crash cannot leave the
     // destination empty.
     if (ok && exists)

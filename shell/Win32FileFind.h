@@ -67,14 +67,14 @@ struct WIN32_FIND_DATAW {
     WCHAR cAlternateFileName[14];
 };
 
-// One listed entry: attributes without NORMAL (KRN::FileAttributesOf), creation time (the time of
-// the last status change where the file system keeps no creation time) and modification time in
-// seconds since 1970, the low 32 bits of the size (0 for a folder), and the name in UTF-8.
+// One listed entry: attributes without NORMAL (KRN::FileAttributesOf), the low 32 bits of the size
+// (0 for a folder), creation time (the time of the last status change where the file system keeps
+// no creation time) and modification time in seconds since 1970, and the name in UTF-8.
 struct FileEntry {
     uint32_t attributes;
+    uint32_t size;
     time_t creationTime;
     time_t modificationTime;
-    uint32_t size;
     std::string name;
 };
 

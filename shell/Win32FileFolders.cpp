@@ -19,7 +19,8 @@
 namespace {
 
 bool ToPOSIX(LPCSTR path, std::string* posix) {
-    return KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, posix);
+    return KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                               posix);
 }
 
 bool IsSeparator(char c) {
@@ -57,9 +58,8 @@ DWORD Clamp32(uint64_t value) {
 bool VolumeOf(LPCSTR path, struct statvfs* volume) {
     std::string posix;
     struct stat info;
-    if (!path || !ToPOSIX(path, &posix) || stat(posix.c_str(), &info) != 0)
-        posix = ".";
-    return statvfs(posix.c_str(), volume) == 0;
+    const bool exists = path && ToPOSIX(path, &posix) && stat(posix.c_str(), &info) == 0;
+    return statvfs(exists ? posix.c_str() : ".", volume) == 0;
 }
 
 } // namespace
@@ -78,11 +78,11 @@ DWORD GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
     if (IsAbsoluteDOSPath(name)) {
         full = name;
     } else {
-        if (!CurrentFolder(&full))
+        std::string folder;
+        if (!CurrentFolder(&folder))
             return 0;
-        if (!IsSeparator(full.back()))
-            full += '\\';
-        full += name;
+        const char* separator = IsSeparator(folder.back()) ? "" : "\\";
+        full = folder + separator + name;
     }
     const DWORD result = CopyOut(full, buffer, size);
     if (result == full.size() && filePart) {
@@ -132,7 +132,8 @@ BOOL RemoveDirectoryW(LPCWSTR) {
 BOOL GetDiskFreeSpaceA(LPCSTR path, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                        LPDWORD totalClusters) {
     struct statvfs volume;
-    if (!sectorsPerCluster || !bytesPerSector || !freeClusters || !totalClusters || !VolumeOf(path, &volume)) {
+    if (!sectorsPerCluster || !bytesPerSector || !freeClusters || !totalClusters ||
+        !VolumeOf(path, &volume)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }

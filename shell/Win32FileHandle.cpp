@@ -65,8 +65,9 @@ DWORD FileAttributesOf(mode_t mode, const char* name, bool normalWhenPlain) {
     if ((mode & 0222) == 0)
         attributes |= FILE_ATTRIBUTE_READONLY;
     // A name that begins with "." is hidden, but "." and ".." are the folders themselves.
-    const bool dots = name && name[0] == '.' &&
-                      (name[1] == '\0' || name[1] == '/' || (name[1] == '.' && (name[2] == '\0' || name[2] == '/')));
+    const bool dots =
+        name && name[0] == '.' &&
+        (name[1] == '\0' || name[1] == '/' || (name[1] == '.' && (name[2] == '\0' || name[2] == '/')));
     if (name && name[0] == '.' && !dots)
         attributes |= FILE_ATTRIBUTE_HIDDEN;
     if (S_ISDIR(mode))
@@ -108,12 +109,15 @@ bool IsFolder(const std::string& path) {
 
 } // namespace
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags, HANDLE) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD flags,
+                   HANDLE) {
     int openFlags = 0;
-    if (!path || !OpenFlagsOf(access, &openFlags) || disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING)
+    if (!path || !OpenFlagsOf(access, &openFlags) || disposition < CREATE_NEW ||
+        disposition > TRUNCATE_EXISTING)
         return Fail(ERROR_INVALID_PARAMETER);
     std::string posix;
-    if (!KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, &posix))
+    if (!KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                             &posix))
         return Fail(ERROR_PATH_NOT_FOUND);
     openFlags |= O_CLOEXEC;
 
@@ -143,14 +147,17 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         descriptor = open(posix.c_str(), openFlags);
         if (descriptor < 0)
             return Fail(KRN::Win32ErrorFromErrno(errno));
-        if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) && ftruncate(descriptor, 0) != 0) {
+        if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
+            ftruncate(descriptor, 0) != 0) {
             const int error = errno;
             close(descriptor);
-            return Fail(error == EINVAL || error == EBADF ? ERROR_ACCESS_DENIED : KRN::Win32ErrorFromErrno(error));
+            return Fail(error == EINVAL || error == EBADF ? ERROR_ACCESS_DENIED
+                                                          : KRN::Win32ErrorFromErrno(error));
         }
     }
-    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
-                                                                                        : ERROR_SUCCESS);
+    SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS)
+                     ? ERROR_ALREADY_EXISTS
+                     : ERROR_SUCCESS);
     return new FileHANDLE(descriptor, std::move(posix), access, flags);
 }
 

@@ -115,9 +115,10 @@ DWORD SetFilePointer(HANDLE handle, LONG distance, PLONG high, DWORD method) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_SET_FILE_POINTER;
     }
-    const int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
-                                                     static_cast<uint32_t>(distance))
-                              : static_cast<int64_t>(distance);
+    const int64_t move =
+        high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                    static_cast<uint32_t>(distance))
+             : static_cast<int64_t>(distance);
     int64_t base = 0;
     switch (method) {
     case FILE_BEGIN:
@@ -163,7 +164,8 @@ BOOL SetEndOfFile(HANDLE handle) {
     if (file->Position() > kLargestOffset)
         return Fail(ERROR_INVALID_PARAMETER);
     if (ftruncate(file->Descriptor(), static_cast<off_t>(file->Position())) != 0)
-        return Fail(errno == EINVAL || errno == EBADF ? ERROR_ACCESS_DENIED : KRN::Win32ErrorFromErrno(errno));
+        return Fail(errno == EINVAL || errno == EBADF ? ERROR_ACCESS_DENIED
+                                                      : KRN::Win32ErrorFromErrno(errno));
     return TRUE;
 }
 

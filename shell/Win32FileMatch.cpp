@@ -43,7 +43,10 @@ bool MatchName(const char* name, const char* pattern) {
         if (!afterStar)
             return false;
         pattern = afterStar;
-        name = ++starName;
+        ++starName;
+        while (IsContinuationByte(*starName))
+            ++starName;
+        name = starName;
     }
     while (*pattern == '*')
         ++pattern;

@@ -11,7 +11,8 @@
 namespace {
 
 bool ToPOSIX(LPCSTR path, std::string* posix) {
-    return KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath, posix);
+    return KRN::ConvertDOSPath(path, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kWholePath,
+                               posix);
 }
 
 const char* LeafName(const std::string& path) {

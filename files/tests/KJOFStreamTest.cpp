@@ -36,21 +36,38 @@ TEST(cKJOFStream, EachModeWritesItsOwnBytes) {
          TextBytes("-5 0.1")},
         {"text string without length", cKJOFStream::kTextMode, true,
          [](cIVXOStream& s) { return s.SetVXStr(cKJString("abc")); }, TextBytes("abc")},
-        {"text mode writes SetVoid bytes unchanged", cKJOFStream::kTextMode, true,
-         [](cIVXOStream& s) { const uint8_t b[] = {0x00, 0xFF}; return s.SetVoid(b, 2); }, {0x00, 0xFF}},
-        {"binary little-endian", cKJOFStream::kBinaryMode, true,
+        {"text mode writes SetVoid bytes unchanged",
+         cKJOFStream::kTextMode,
+         true,
+         [](cIVXOStream& s) {
+             const uint8_t b[] = {0x00, 0xFF};
+             return s.SetVoid(b, 2);
+         },
+         {0x00, 0xFF}},
+        {"binary little-endian",
+         cKJOFStream::kBinaryMode,
+         true,
          [](cIVXOStream& s) { return s.SetUint32(0x11223344) && s.SetFloat32(1.0f); },
          {0x44, 0x33, 0x22, 0x11, 0x00, 0x00, 0x80, 0x3F}},
-        {"binary big-endian", cKJOFStream::kBinaryMode, false,
+        {"binary big-endian",
+         cKJOFStream::kBinaryMode,
+         false,
          [](cIVXOStream& s) { return s.SetUint32(0x11223344) && s.SetSint16(-2); },
          {0x11, 0x22, 0x33, 0x44, 0xFF, 0xFE}},
         {"binary char string is its characters alone", cKJOFStream::kBinaryMode, true,
          [](cIVXOStream& s) { return s.SetKJCharStr("abc"); }, TextBytes("abc")},
-        {"binary framework string has its length", cKJOFStream::kBinaryMode, true,
-         [](cIVXOStream& s) { return s.SetVXStr(cKJString("abc")); }, {0x03, 'a', 'b', 'c'}},
+        {"binary framework string has its length",
+         cKJOFStream::kBinaryMode,
+         true,
+         [](cIVXOStream& s) { return s.SetVXStr(cKJString("abc")); },
+         {0x03, 'a', 'b', 'c'}},
         {"binary long string", cKJOFStream::kBinaryMode, true,
          [](cIVXOStream& s) { return s.SetVXStr(cKJString(std::string(300, 'z'))); },
-         [] { Bytes b = {0xAC, 0x02}; b.insert(b.end(), 300, 'z'); return b; }()},
+         [] {
+             Bytes b = {0xAC, 0x02};
+             b.insert(b.end(), 300, 'z');
+             return b;
+         }()},
     };
     vx::testing::TempDir dir;
     for (const Case& c : kCases) {

@@ -61,42 +61,110 @@ TEST(cKJSerializableStream, TypedValuesHaveTheirBytesInBothOrdersAndReadBack) {
         Bytes big;
     };
     const Case kCases[] = {
-        {"uint8", [](cIVXOStream& s) { return s.SetUint8(0xA5); },
-         [](cIVXIStream& s) { uint8_t v = 0; return s.GetUint8(v) && v == 0xA5; }, {0xA5}, {0xA5}},
-        {"sint8", [](cIVXOStream& s) { return s.SetSint8(-2); },
-         [](cIVXIStream& s) { int8_t v = 0; return s.GetSint8(v) && v == -2; }, {0xFE}, {0xFE}},
-        {"uint16", [](cIVXOStream& s) { return s.SetUint16(0x1234); },
-         [](cIVXIStream& s) { uint16_t v = 0; return s.GetUint16(v) && v == 0x1234; }, {0x34, 0x12},
+        {"uint8",
+         [](cIVXOStream& s) { return s.SetUint8(0xA5); },
+         [](cIVXIStream& s) {
+             uint8_t v = 0;
+             return s.GetUint8(v) && v == 0xA5;
+         },
+         {0xA5},
+         {0xA5}},
+        {"sint8",
+         [](cIVXOStream& s) { return s.SetSint8(-2); },
+         [](cIVXIStream& s) {
+             int8_t v = 0;
+             return s.GetSint8(v) && v == -2;
+         },
+         {0xFE},
+         {0xFE}},
+        {"uint16",
+         [](cIVXOStream& s) { return s.SetUint16(0x1234); },
+         [](cIVXIStream& s) {
+             uint16_t v = 0;
+             return s.GetUint16(v) && v == 0x1234;
+         },
+         {0x34, 0x12},
          {0x12, 0x34}},
-        {"sint16", [](cIVXOStream& s) { return s.SetSint16(-300); },
-         [](cIVXIStream& s) { int16_t v = 0; return s.GetSint16(v) && v == -300; }, {0xD4, 0xFE},
+        {"sint16",
+         [](cIVXOStream& s) { return s.SetSint16(-300); },
+         [](cIVXIStream& s) {
+             int16_t v = 0;
+             return s.GetSint16(v) && v == -300;
+         },
+         {0xD4, 0xFE},
          {0xFE, 0xD4}},
-        {"uint32", [](cIVXOStream& s) { return s.SetUint32(0x11223344); },
-         [](cIVXIStream& s) { uint32_t v = 0; return s.GetUint32(v) && v == 0x11223344; },
-         {0x44, 0x33, 0x22, 0x11}, {0x11, 0x22, 0x33, 0x44}},
-        {"sint32", [](cIVXOStream& s) { return s.SetSint32(-2); },
-         [](cIVXIStream& s) { int32_t v = 0; return s.GetSint32(v) && v == -2; }, {0xFE, 0xFF, 0xFF, 0xFF},
+        {"uint32",
+         [](cIVXOStream& s) { return s.SetUint32(0x11223344); },
+         [](cIVXIStream& s) {
+             uint32_t v = 0;
+             return s.GetUint32(v) && v == 0x11223344;
+         },
+         {0x44, 0x33, 0x22, 0x11},
+         {0x11, 0x22, 0x33, 0x44}},
+        {"sint32",
+         [](cIVXOStream& s) { return s.SetSint32(-2); },
+         [](cIVXIStream& s) {
+             int32_t v = 0;
+             return s.GetSint32(v) && v == -2;
+         },
+         {0xFE, 0xFF, 0xFF, 0xFF},
          {0xFF, 0xFF, 0xFF, 0xFE}},
-        {"uint64", [](cIVXOStream& s) { return s.SetUint64(0x0102030405060708ull); },
-         [](cIVXIStream& s) { uint64_t v = 0; return s.GetUint64(v) && v == 0x0102030405060708ull; },
-         {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
-        {"sint64", [](cIVXOStream& s) { return s.SetSint64(-0x0102030405060708ll); },
-         [](cIVXIStream& s) { int64_t v = 0; return s.GetSint64(v) && v == -0x0102030405060708ll; },
-         {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE}, {0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8, 0xF8}},
-        {"float32", [](cIVXOStream& s) { return s.SetFloat32(1.0f); },
-         [](cIVXIStream& s) { float v = 0; return s.GetFloat32(v) && v == 1.0f; }, {0x00, 0x00, 0x80, 0x3F},
+        {"uint64",
+         [](cIVXOStream& s) { return s.SetUint64(0x0102030405060708ull); },
+         [](cIVXIStream& s) {
+             uint64_t v = 0;
+             return s.GetUint64(v) && v == 0x0102030405060708ull;
+         },
+         {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01},
+         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}},
+        {"sint64",
+         [](cIVXOStream& s) { return s.SetSint64(-0x0102030405060708ll); },
+         [](cIVXIStream& s) {
+             int64_t v = 0;
+             return s.GetSint64(v) && v == -0x0102030405060708ll;
+         },
+         {0xF8, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE},
+         {0xFE, 0xFD, 0xFC, 0xFB, 0xFA, 0xF9, 0xF8, 0xF8}},
+        {"float32",
+         [](cIVXOStream& s) { return s.SetFloat32(1.0f); },
+         [](cIVXIStream& s) {
+             float v = 0;
+             return s.GetFloat32(v) && v == 1.0f;
+         },
+         {0x00, 0x00, 0x80, 0x3F},
          {0x3F, 0x80, 0x00, 0x00}},
-        {"float64", [](cIVXOStream& s) { return s.SetFloat64(-2.5); },
-         [](cIVXIStream& s) { double v = 0; return s.GetFloat64(v) && v == -2.5; },
-         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0}, {0xC0, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-        {"char string", [](cIVXOStream& s) { return s.SetKJCharStr("hi"); },
-         [](cIVXIStream& s) { char b[3]; return s.GetKJCharStr(b, 2) && std::string(b) == "hi"; },
-         {0x02, 'h', 'i'}, {0x02, 'h', 'i'}},
-        {"empty char string", [](cIVXOStream& s) { return s.SetKJCharStr(""); },
-         [](cIVXIStream& s) { char b[2] = "x"; return s.GetKJCharStr(b, 1) && b[0] == '\0'; }, {0x00}, {0x00}},
-        {"framework string with a NUL inside", [](cIVXOStream& s) { return s.SetVXStr(cKJString("a\0b", 3)); },
-         [](cIVXIStream& s) { cKJString t; return s.GetVXStr(t) && t == std::string("a\0b", 3); },
-         {0x03, 'a', 0x00, 'b'}, {0x03, 'a', 0x00, 'b'}},
+        {"float64",
+         [](cIVXOStream& s) { return s.SetFloat64(-2.5); },
+         [](cIVXIStream& s) {
+             double v = 0;
+             return s.GetFloat64(v) && v == -2.5;
+         },
+         {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0},
+         {0xC0, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"char string",
+         [](cIVXOStream& s) { return s.SetKJCharStr("hi"); },
+         [](cIVXIStream& s) {
+             char b[3];
+             return s.GetKJCharStr(b, 2) && std::string(b) == "hi";
+         },
+         {0x02, 'h', 'i'},
+         {0x02, 'h', 'i'}},
+        {"empty char string",
+         [](cIVXOStream& s) { return s.SetKJCharStr(""); },
+         [](cIVXIStream& s) {
+             char b[2] = "x";
+             return s.GetKJCharStr(b, 1) && b[0] == '\0';
+         },
+         {0x00},
+         {0x00}},
+        {"framework string with a NUL inside",
+         [](cIVXOStream& s) { return s.SetVXStr(cKJString("a\0b", 3)); },
+         [](cIVXIStream& s) {
+             cKJString t;
+             return s.GetVXStr(t) && t == std::string("a\0b", 3);
+         },
+         {0x03, 'a', 0x00, 'b'},
+         {0x03, 'a', 0x00, 'b'}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -320,9 +388,8 @@ TEST(cKJSerializableStream, SerializableObjectsRoundTrip) {
         cKJSerializableStream stream(littleEndian);
         ASSERT_TRUE(stream.SetVXSerializable(original));
         ASSERT_TRUE(stream.SetVXSerializable(original));
-        const Bytes oneObject =
-            littleEndian ? Bytes{0x04, 'K', 'i', 'v', 'o', 0xD6, 0xFF, 0xFF, 0xFF}
-                         : Bytes{0x04, 'K', 'i', 'v', 'o', 0xFF, 0xFF, 0xFF, 0xD6};
+        const Bytes oneObject = littleEndian ? Bytes{0x04, 'K', 'i', 'v', 'o', 0xD6, 0xFF, 0xFF, 0xFF}
+                                             : Bytes{0x04, 'K', 'i', 'v', 'o', 0xFF, 0xFF, 0xFF, 0xD6};
         Bytes twoObjects = oneObject;
         twoObjects.insert(twoObjects.end(), oneObject.begin(), oneObject.end());
         EXPECT_EQ(Contents(stream), twoObjects);

@@ -208,7 +208,10 @@ TEST(cKJIStream, BadStringsLeaveEmptyText) {
         {"length cut off", {0x80}, 1},
         // Five groups hold 32 bits; a sixth group is no length any writer makes.
         {"length longer than five groups", {0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 'a'}, 5},
+        {"fifth group beyond 32 bits", {0xFF, 0xFF, 0xFF, 0xFF, 0x10, 'a'}, 5},
         {"text shorter than its length", {0x05, 'a', 'b'}, 1},
+        // The first piece of 255 bytes arrives; the string is still not there.
+        {"text cut off after a whole piece", StringRecord({0xAC, 0x02}, 260, 'p'), 2 + 255},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -48,15 +48,22 @@ TEST(cKJTextOStream, WritesValuesAsText) {
         {"sint32", [](cIVXOStream& s) { return s.SetSint32(-5); }, "-5"},
         {"uint8", [](cIVXOStream& s) { return s.SetUint8(200); }, "200"},
         {"sint8", [](cIVXOStream& s) { return s.SetSint8(-128); }, "-128"},
-        {"sint16 and uint16", [](cIVXOStream& s) { return s.SetSint16(-300) && s.SetUint16(65535); }, "-30065535"},
+        {"sint16 and uint16", [](cIVXOStream& s) { return s.SetSint16(-300) && s.SetUint16(65535); },
+         "-30065535"},
         {"uint32", [](cIVXOStream& s) { return s.SetUint32(4294967295u); }, "4294967295"},
         {"sint64", [](cIVXOStream& s) { return s.SetSint64(-9000000000ll); }, "-9000000000"},
-        {"uint64", [](cIVXOStream& s) { return s.SetUint64(18446744073709551615ull); }, "18446744073709551615"},
+        {"uint64", [](cIVXOStream& s) { return s.SetUint64(18446744073709551615ull); },
+         "18446744073709551615"},
         {"float64", [](cIVXOStream& s) { return s.SetFloat64(0.1); }, "0.1"},
         {"float32", [](cIVXOStream& s) { return s.SetFloat32(1.5f); }, "1.5"},
         {"large float64", [](cIVXOStream& s) { return s.SetFloat64(1e21); }, "1e+21"},
-        {"framework string without length", [](cIVXOStream& s) { return s.SetVXStr(cKJString("abc")); }, "abc"},
-        {"hex dump", [](cIVXOStream& s) { const uint8_t b[] = {0x00, 0xFF}; return s.SetVoid(b, 2); },
+        {"framework string without length", [](cIVXOStream& s) { return s.SetVXStr(cKJString("abc")); },
+         "abc"},
+        {"hex dump",
+         [](cIVXOStream& s) {
+             const uint8_t b[] = {0x00, 0xFF};
+             return s.SetVoid(b, 2);
+         },
          "\nHEXDUMP:\n00 ff \n"},
         {"empty hex dump", [](cIVXOStream& s) { return s.SetVoid(nullptr, 0); }, "\nHEXDUMP:\n\n"},
     };

@@ -19,7 +19,8 @@ class cExpatRecorder : public cIVXExpatContentHandler,
                        public cIVXExpatExternalEntityReferenceHandler,
                        public cIVXExpatProcessingInstructionHandler {
 public:
-    cExpatRecorder(std::vector<std::string>& log, std::string label = {}) : mLog(log), mLabel(std::move(label)) {}
+    cExpatRecorder(std::vector<std::string>& log, std::string label = {})
+        : mLog(log), mLabel(std::move(label)) {}
     virtual ~cExpatRecorder() = default;
 
     bool mLogDefault = false;
@@ -116,8 +117,8 @@ public:
         }
         return true;
     }
-    bool HandleUnparsedEntityDecl(const char* name, const char* base, const char* systemId, const char* publicId,
-                                  const char* notationName) override {
+    bool HandleUnparsedEntityDecl(const char* name, const char* base, const char* systemId,
+                                  const char* publicId, const char* notationName) override {
         return Log("unparsed " + std::string(name) + " base=" + Text(base) + " system=" + Text(systemId) +
                    " public=" + Text(publicId) + " notation=" + Text(notationName));
     }

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+namespace nKJFastCompress {
+
+// A match: copy `length` bytes from `offset` + 1 back, written as a command of `cost` bytes (2, 3 or 4).
+struct cMatch {
+    uint32_t length = 0;
+    uint32_t cost = 0;
+    uint32_t offset = 0;
+};
+
+// The stream writer's match search over one input. Find looks at every entered position of the 128 KiB
+// window that shares the first three bytes with the searched one, nearest first, and returns the first of
+// the greatest savings (match length minus command size), or nothing when no match saves a byte.
+//
+// Besides the three-byte chain the finder keeps chains of longer byte strings ("tiers"). Once some saving
+// is reached, only candidates that share `need` bytes with the searched position can beat it, so any tier's
+// chain for a piece of those bytes holds every one of them, and the walk moves to the longest such piece,
+// whose chain is far shorter on repetitive data. A tier's hash depends only on the bytes of its piece, so a
+// chain misses nothing; collisions only cost a comparison. The result is therefore exactly that of walking
+// the whole three-byte chain.
+//
+// One finder per call; not shared between threads.
+class cMatchFinder {
+public:
+    // `everyPosition`: every position is entered before the next is searched (the full search). The quick
+    // search enters only some, which rules out the pieces that don't start at a candidate.
+    cMatchFinder(const uint8_t* in, uint32_t length, bool everyPosition);
+
+    // Allocates the tables for the input; false when there is no memory.
+    bool Allocate();
+    // Enters `position` into every chain whose piece fits before the end of the input.
+    void Enter(uint32_t position);
+    // False when no match saves a byte; `match` is written only on success.
+    bool Find(uint32_t position, cMatch& match) const;
+
+#ifndef VXTIERCOUNT
+#define VXTIERCOUNT 5
+#endif
+    static constexpr uint32_t kTierCount = VXTIERCOUNT;
+
+private:
+    static constexpr uint32_t kNoPosition = ~0u;
+
+    // A chain's newest entry per hash, and for each entered position the one entered before it.
+    struct cTier {
+        uint32_t length = 0;
+        uint32_t* heads = nullptr;
+        uint32_t* links = nullptr;
+    };
+
+    template <uint32_t kTier> uint32_t TierHash(const uint8_t* bytes) const;
+    template <size_t... kTiers> uint32_t HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const;
+    uint32_t Hash(uint32_t tier, uint32_t position) const;
+    template <size_t... kTiers> void EnterAll(uint32_t position, std::index_sequence<kTiers...>);
+    uint32_t Link(const cTier& tier, uint32_t entry) const;
+    uint32_t SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length, uint32_t need,
+                     uint32_t limit) const;
+
+    const uint8_t* mIn;
+    uint32_t mLength;
+    bool mEveryPosition;
+    uint32_t mHeadMask3 = 0;
+    uint32_t mHeadShift32 = 0;
+    uint32_t mHeadShift64 = 0;
+    std::unique_ptr<uint64_t[]> mTables;
+    cTier mTiers[kTierCount];
+};
+
+} // namespace nKJFastCompress

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace QB::Allocator {
+
+// The mutex record of the allocator library: a host critical section and a signed lock count.
+struct ZRVMutex;
+
+// Room that a mutex record needs, for storage placed inside another object.
+constexpr std::size_t kZRVMutexStorageSize = 64;
+
+// Builds a mutex record in `storage` (kZRVMutexStorageSize bytes, aligned for pointers) with a count of 0
+// and returns it; null storage gives null. ZRVMutexDestroy ends it, while no thread holds it.
+ZRVMutex* ZRVMutexCreate(void* storage);
+void ZRVMutexDestroy(ZRVMutex* mutex);
+// Enters the (recursive) mutex and returns the raised count.
+int32_t ZRVMutexLock(ZRVMutex* mutex);
+// Lowers the count, leaves the mutex and returns the lowered count. Only the holder may call it.
+int32_t ZRVMutexUnlock(ZRVMutex* mutex);
+
+// Holds a mutex for the lifetime of a local object; a null mutex is not locked.
+class ZRVAutoMutex {
+public:
+    explicit ZRVAutoMutex(ZRVMutex* mutex) : mMutex(mutex) {
+        if (mMutex != nullptr) {
+            ZRVMutexLock(mMutex);
+        }
+    }
+    ~ZRVAutoMutex() {
+        if (mMutex != nullptr) {
+            ZRVMutexUnlock(mMutex);
+        }
+    }
+    ZRVAutoMutex(const ZRVAutoMutex&) = delete;
+    ZRVAutoMutex& operator=(const ZRVAutoMutex&) = delete;
+
+private:
+    ZRVMutex* mMutex;
+};
+
+// A boundary-tag heap over large regions of memory ("core") taken from the host's virtual memory. Chunks
+// carry their size in a header word; freed small chunks wait in fast bins, others merge with free
+// neighbours and go to the unsorted bin, from where allocation sorts them into 128 bins. Core it no longer
+// needs is decommitted or given back.
+//
+// Chunk words are pointer-sized: a chunk starts 16 bytes before the caller's block, every block is aligned
+// to 16 bytes, and a chunk is a multiple of 16 bytes and at least 32.
+//
+// Threads: after Init the allocator is thread-safe (option 0 on): Init, Shutdown, AddCore, TrimCore,
+// Malloc, Free, Realloc, UsableSize and Validate hold its recursive mutex. While the process has a single
+// thread the allocation calls skip the mutex; nothing can contend for it then. SetOption, FreeInternal and
+// ClearFastBins take no lock: the caller holds the mutex or owns the allocator alone. Option 0 turned off
+// removes the mutex and all locking.
+class GeneralAllocator {
+public:
+    struct Chunk {
+        std::size_t mPrevSize; // size of the previous chunk while it is free
+        std::size_t mSize;     // size OR kPrevInUse OR kMapped
+        Chunk* mForward;       // free chunks in a bin
+        Chunk* mBackward;      // free chunks in a bin; the next chunk of a fast bin
+    };
+
+    // Releases a region that AddCore was given: (allocator, address, reserved size, context).
+    using CoreFreeFunction = uint32_t (*)(GeneralAllocator* allocator, void* core, std::size_t size,
+                                          void* context);
+    using TraceFunction = void (*)(const char* text, void* context);
+    using AssertionFailureFunction = void (*)(const char* text, void* context);
+
+    // One record per core region, newest first in a circular list.
+    struct CoreBlock {
+        char* mAddress;
+        std::size_t mSize; // bytes at the start of the region that are committed and cut into chunks
+        char* mChunks;     // where the first chunk begins: the address aligned for chunks
+        uint8_t mMapped;   // the region came from MMapAlloc
+        uint8_t mShouldFree;
+        uint8_t mShouldTrim;
+        uint8_t mOwned; // the allocator reserved the region itself (else the caller gave it)
+        CoreFreeFunction mFreeFunction;
+        void* mContext;
+        CoreBlock* mNext;
+        CoreBlock* mPrev;
+        std::size_t mReservedSize; // bytes reserved for the region: what is released
+    };
+
+    static constexpr uint32_t kPrevInUse = 1;
+    static constexpr uint32_t kMapped = 2;
+    static constexpr std::size_t kAlignment = 16;
+    static constexpr std::size_t kChunkHeaderSize = 16;
+    static constexpr std::size_t kMinChunkSize = 32;
+    // Each of the two fence posts at the end of a core region.
+    static constexpr std::size_t kFencePostSize = 16;
+    static constexpr int kFastBinCount = 10;
+    static constexpr std::size_t kMaxFastChunkSize = kMinChunkSize + (kFastBinCount - 1) * kAlignment;
+    static constexpr int kBinCount = 128;
+    static constexpr int kUnsortedBin = 1;
+    // Chunks below this size have a bin of their exact size.
+    static constexpr std::size_t kMinLargeChunkSize = 1024;
+
+    enum Option : int32_t {
+        kOptionThreadSafe = 0,
+        kOptionFirstCoreLatch = 1, // kept as stated; controls nothing else
+        kOptionMapLargeChunks = 2, // large requests may get chunks of their own mapping
+        kOptionCoreIncrement = 3,
+        kOptionCommitSize = 4,
+        kOptionMaxFastRequest = 5,
+        kOptionTrimThreshold = 6,
+        kOptionTrimPad = 7,
+        kOptionMapThreshold = 8, // chunks of at least this size get their own mapping
+        kOptionGrowStep = 9,     // least bytes committed when the top chunk grows in its region
+    };
+
+    static constexpr uint32_t kDefaultFastBinLimit = 80; // the chunk of a 64-byte request
+    static constexpr uint32_t kDefaultTrimThreshold = 131072;
+    static constexpr uint32_t kDefaultTrimPad = 65536;
+    static constexpr uint32_t kDefaultMapThreshold = 131072;
+    static constexpr uint32_t kDefaultGrowStep = 65536;
+    static constexpr uint32_t kDefaultCoreIncrement = 16777216;
+    static constexpr uint32_t kDefaultCommitSize = 4194304;
+    static constexpr uint32_t kDefaultPageSize = 4096;
+
+    // Sets the defaults and calls Init with the same arguments.
+    explicit GeneralAllocator(void* core = nullptr, std::size_t coreSize = 0, bool shouldFree = true,
+                              bool shouldTrim = false, CoreFreeFunction freeFunction = nullptr,
+                              void* context = nullptr);
+    // Shutdown. Every block handed out is gone with it.
+    ~GeneralAllocator();
+    GeneralAllocator(const GeneralAllocator&) = delete;
+    GeneralAllocator& operator=(const GeneralAllocator&) = delete;
+
+    // Initialises the allocator once (again after Shutdown) and then, when a core or a size is given,
+    // adds it with AddCore. True.
+    bool Init(void* core = nullptr, std::size_t coreSize = 0, bool shouldFree = true, bool shouldTrim = false,
+              CoreFreeFunction freeFunction = nullptr, void* context = nullptr);
+    // Gives every region back (a caller's region through its free function) and removes the mutex. True.
+    bool Shutdown();
+    // Options 0 to 9 (see Option); other ids do nothing.
+    void SetOption(int32_t option, int32_t value);
+    static uint32_t GetPageSize();
+
+    // Adds a region. With `core`: at least 64 bytes; the region becomes the top chunk and the old top
+    // goes to the unsorted bin; `shouldFree` lets the allocator give it back before Shutdown,
+    // `shouldTrim` lets TrimCore decommit its tail, `freeFunction` (with `context`) releases it. A
+    // region only reserved gets chunks as the allocator commits it. Without `core`, reserves and commits
+    // `coreSize` bytes (rounded up to pages) of the allocator's own. False when refused or out of memory.
+    bool AddCore(void* core, std::size_t coreSize, bool shouldFree, bool shouldTrim,
+                 CoreFreeFunction freeFunction, void* context);
+    // Decommits free tails of regions, keeping `pad` bytes in each; returns the bytes given back.
+    std::size_t TrimCore(std::size_t pad);
+    // Frees the chunk of a block from Malloc or Realloc (null is ignored), without the mutex.
+    void FreeInternal(void* block);
+    // Merges every chunk of the fast bins into the normal bins.
+    void ClearFastBins();
+    // A read-write mapping of `size` bytes (whole pages); `*outSize` receives the size. Null on failure.
+    void* MMapAlloc(std::size_t size, std::size_t* outSize);
+    void MMapFree(void* address, std::size_t size);
+
+    // A block of at least `size` bytes aligned to 16, or null when the host refuses memory or the
+    // allocator is shut down.
+    void* Malloc(std::size_t size);
+    // Frees a block from Malloc or Realloc of this allocator; null is ignored.
+    void Free(void* block);
+    // Resizes a block, keeping its contents up to the smaller size. Null block: Malloc. Size 0: frees the
+    // block and returns null. Null on failure, the block then staying as it was.
+    void* Realloc(void* block, std::size_t size);
+    // Bytes the caller may use in a block from Malloc or Realloc.
+    std::size_t UsableSize(const void* block);
+    // Checks every region, bin and list. On the first fault it reports the fault through the assertion
+    // failure function and returns false.
+    bool Validate();
+
+    void SetTraceFunction(TraceFunction function, void* context);
+    void SetAssertionFailureFunction(AssertionFailureFunction function, void* context);
+    // Sends a text to the trace function.
+    void Trace(const char* text);
+
+    // State, for callers that tune or watch the allocator.
+    bool IsInitialised() const { return mInitialised != 0; }
+    bool IsThreadSafe() const { return mMutex != nullptr; }
+    std::size_t FastBinLimit() const { return mFastBinLimit & ~std::size_t(1); }
+    bool MayHaveFastChunks() const { return (mFastBinLimit & 1) != 0; }
+    uint32_t TrimThreshold() const { return mTrimThreshold; }
+    uint32_t TrimPad() const { return mTrimPad; }
+    uint32_t PageSize() const { return mPageSize; }
+    uint32_t CoreIncrement() const { return mCoreIncrement; }
+    uint32_t CommitSize() const { return mCommitSize; }
+    uint32_t MapThreshold() const { return mMapThreshold; }
+    uint32_t GrowStep() const { return mGrowStep; }
+    uint32_t FirstCoreLatchValue() const { return mFirstCoreLatchValue; }
+    bool FirstCoreLatched() const { return mFirstCoreLatched != 0; }
+    bool MapLargeChunks() const { return mMapLargeChunks != 0; }
+    // The top chunk, or null while there is none.
+    const Chunk* TopChunk() const { return mTop == NoTop() ? nullptr : mTop; }
+    std::size_t CoreBlockCount() const;
+    uint32_t MappedChunkCount() const { return mMappedCount; }
+    std::size_t MappedBytes() const { return mMappedBytes; }
+    // Bytes taken from the host: the committed part of every region and every separately mapped chunk.
+    std::size_t Footprint() const;
+
+private:
+    // The end of a separately mapped chunk: its distance from the chunk and the list links.
+    struct MappedNode {
+        std::size_t mDistance;
+        std::size_t mUnused;
+        MappedNode* mNext;
+        MappedNode* mPrev;
+    };
+
+    // Freed chunks held in use, by size, so that the next request of that size is served at once.
+    static constexpr int kQuickListCount = 64;
+    static constexpr std::size_t kMaxQuickChunkSize = kMinChunkSize + (kQuickListCount - 1) * kAlignment;
+    static constexpr uint32_t kQuickListDepth = 16;
+
+    Chunk* BinAt(int index) {
+        return reinterpret_cast<Chunk*>(mBinStorage + index * 2 * sizeof(Chunk*) - 2 * sizeof(std::size_t));
+    }
+    const Chunk* NoTop() const {
+        return reinterpret_cast<const Chunk*>(mBinStorage + kUnsortedBin * 2 * sizeof(Chunk*) -
+                                              2 * sizeof(std::size_t));
+    }
+    ZRVMutex* AllocationMutex() const;
+
+    // KJGeneralAllocator.cpp
+    void ResetState();
+    CoreBlock* NewCoreBlock();
+    void LinkCoreBlock(CoreBlock* block);
+    void UnlinkCoreBlock(CoreBlock* block);
+    Chunk* AddCoreInternal(std::size_t size);
+    Chunk* MakeChunkFromCore(char* address, std::size_t size, uint32_t flags);
+    void SetNewTopChunk(Chunk* chunk, bool handOver);
+    bool FreeCore(CoreBlock* block, bool forced);
+    CoreBlock* FindCoreBlockForAddress(const void* address);
+    std::size_t RoundUpToPage(std::size_t size) const;
+
+    // KJGeneralAllocatorFree.cpp
+    void AdjustTopChunk(Chunk* chunk, std::size_t size);
+    // Merges a chunk with its free neighbours and files it; returns the merged chunk.
+    Chunk* ReleaseChunk(Chunk* chunk, std::size_t size);
+    void FreeMappedChunk(Chunk* chunk, std::size_t size);
+    void FreeLocked(void* block);
+    void ClearQuickLists();
+    void Unlink(Chunk* chunk);
+    void AppendUnsorted(Chunk* chunk);
+
+    // KJGeneralAllocatorMalloc.cpp
+    void* MallocLocked(std::size_t size);
+    void* MallocFromBins(std::size_t chunkSize);
+    void* SplitTop(std::size_t chunkSize);
+    void* SplitChunk(Chunk* chunk, std::size_t size, std::size_t chunkSize, bool keepRemainder);
+    void* MallocFromSystem(std::size_t chunkSize);
+    void* MallocMapped(std::size_t chunkSize);
+    bool GrowTopInPlace(std::size_t chunkSize);
+    void PlaceInBin(Chunk* chunk, std::size_t size);
+    void MarkBin(int index) { mBinMap[index >> 5] |= 1u << (index & 31); }
+    void UnmarkBin(int index) { mBinMap[index >> 5] &= ~(1u << (index & 31)); }
+    void* ReallocLocked(void* block, std::size_t size);
+    void* ReallocMapped(Chunk* chunk, void* block, std::size_t size, std::size_t chunkSize);
+    void ShrinkInPlace(Chunk* chunk, std::size_t size, std::size_t chunkSize);
+
+    // KJGeneralAllocatorCheck.cpp
+    bool Fail(const char* text);
+    bool ValidateRegions(std::size_t* freeChunkCount);
+    bool ValidateBins(std::size_t freeChunkCount);
+    bool ValidateHeldLists();
+    bool ValidateMappedChunks();
+
+    static void AssertionFailureFunctionDefault(const char* text, void* context);
+    static void TraceFunctionDefault(const char* text, void* context);
+
+    uint8_t mInitialised = 0;
+    std::size_t mFastBinLimit = 0; // bit 0: some fast bin may hold a chunk
+    Chunk* mFastBins[kFastBinCount] = {};
+    // Bin i is the pair of links at index 2i; its header is a pseudo-chunk two words before the pair.
+    alignas(Chunk*) unsigned char mBinStorage[kBinCount * 2 * sizeof(Chunk*)] = {};
+    uint32_t mBinMap[kBinCount / 32] = {};
+    Chunk* mTop = nullptr;
+    Chunk* mLastRemainder = nullptr;
+    CoreBlock mCoreListHead = {};
+    uint32_t mFirstCoreLatchValue = 0;
+    uint8_t mFirstCoreLatched = 0;
+    uint8_t mMapLargeChunks = 1;
+    uint32_t mMappedCount = 0;
+    std::size_t mMappedBytes = 0;
+    uint32_t mGrowStep = kDefaultGrowStep;
+    uint32_t mMapThreshold = kDefaultMapThreshold;
+    MappedNode mMappedListHead = {};
+    AssertionFailureFunction mAssertionFailureFunction = AssertionFailureFunctionDefault;
+    void* mAssertionFailureContext = this;
+    TraceFunction mTraceFunction = TraceFunctionDefault;
+    void* mTraceContext = this;
+    uint32_t mTrimThreshold = kDefaultTrimThreshold;
+    uint32_t mTrimPad = kDefaultTrimPad;
+    uint32_t mPageSize = kDefaultPageSize;
+    uint32_t mCoreIncrement = kDefaultCoreIncrement;
+    uint32_t mCommitSize = kDefaultCommitSize;
+    ZRVMutex* mMutex = nullptr;
+    alignas(16) unsigned char mMutexStorage[kZRVMutexStorageSize] = {};
+    uint8_t mFillBytes[5] = {0xDD, 0xDE, 0xCD, 0xAB, 0xFE};
+    Chunk* mQuickLists[kQuickListCount] = {};
+    uint8_t mQuickCounts[kQuickListCount] = {};
+    bool mHasQuickChunks = false;
+};
+
+} // namespace QB::Allocator
+
+// Holds the system's general allocator and destroys it with itself.
+class cKJFastAllocatorGeneral {
+public:
+    cKJFastAllocatorGeneral() = default;
+    QB::Allocator::GeneralAllocator mAllocator{nullptr, 0, true, false, nullptr, nullptr};
+};
