@@ -1,5 +1,6 @@
 #include "files/KJHash.h"
 
+#include <bit>
 #include <cstring>
 
 #include "files/internal/KJHashTables.h"
@@ -12,31 +13,60 @@ namespace {
 
 constexpr uint32_t kBlockSize = 16;
 
-uint32_t LoadBigEndian32(const uint8_t* bytes) {
-    uint32_t word;
+// A word whose lowest byte is the first byte in memory, whatever the host's order.
+template <typename Word> Word LoadMemoryOrder(const uint8_t* bytes) {
+    Word word;
     std::memcpy(&word, bytes, sizeof(word));
-    if constexpr (std::endian::native == std::endian::little)
-        word = __builtin_bswap32(word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = sizeof(Word) == 8 ? __builtin_bswap64(word) : __builtin_bswap32(word);
     return word;
 }
 
-// What the last twelve bytes of a block add to the register at the block's end. They do not depend on
-// the register, so this can be worked out before the register is known.
+// Byte k of a block reaches the register at the block's end through table 15 - k. The bytes are taken
+// off each word from its low end, one shift at a time, which keeps the instructions per byte few.
+
+// What bytes 4 to 15 of a block add to the register at the block's end. They do not depend on the
+// register, so they can be worked out a block ahead.
 [[gnu::always_inline]] inline uint32_t BlockTail(const uint8_t* block) {
     const CRC32Tables& t = kCRC32Tables;
-    const uint32_t b = LoadBigEndian32(block + 4);
-    const uint32_t c = LoadBigEndian32(block + 8);
-    const uint32_t d = LoadBigEndian32(block + 12);
-    return t[11][b >> 24] ^ t[10][(b >> 16) & 0xFF] ^ t[9][(b >> 8) & 0xFF] ^ t[8][b & 0xFF] ^ t[7][c >> 24] ^
-           t[6][(c >> 16) & 0xFF] ^ t[5][(c >> 8) & 0xFF] ^ t[4][c & 0xFF] ^ t[3][d >> 24] ^
-           t[2][(d >> 16) & 0xFF] ^ t[1][(d >> 8) & 0xFF] ^ t[0][d & 0xFF];
+    uint32_t second = LoadMemoryOrder<uint32_t>(block + 4);
+    uint64_t rest = LoadMemoryOrder<uint64_t>(block + 8);
+    uint32_t sum = t[11][second & 0xFF];
+    second >>= 8;
+    sum ^= t[10][second & 0xFF];
+    second >>= 8;
+    sum ^= t[9][second & 0xFF];
+    second >>= 8;
+    sum ^= t[8][second];
+    sum ^= t[7][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[6][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[5][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[4][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[3][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[2][rest & 0xFF];
+    rest >>= 8;
+    sum ^= t[1][rest & 0xFF];
+    rest >>= 8;
+    return sum ^ t[0][rest];
 }
 
-// The register at the block's end from the register and the first four bytes of the block.
+// The register at the block's end from the register at its start and bytes 0 to 3. The register runs
+// most significant byte first, so it is byte-swapped to line up with the bytes in memory order.
 [[gnu::always_inline]] inline uint32_t BlockHead(uint32_t crc, const uint8_t* block) {
     const CRC32Tables& t = kCRC32Tables;
-    const uint32_t a = crc ^ LoadBigEndian32(block);
-    return t[15][a >> 24] ^ t[14][(a >> 16) & 0xFF] ^ t[13][(a >> 8) & 0xFF] ^ t[12][a & 0xFF];
+    uint32_t first = __builtin_bswap32(crc) ^ LoadMemoryOrder<uint32_t>(block);
+    uint32_t sum = t[15][first & 0xFF];
+    first >>= 8;
+    sum ^= t[14][first & 0xFF];
+    first >>= 8;
+    sum ^= t[13][first & 0xFF];
+    first >>= 8;
+    return sum ^ t[12][first];
 }
 
 } // namespace
@@ -44,8 +74,8 @@ uint32_t LoadBigEndian32(const uint8_t* bytes) {
 uint32_t CRC32(const void* bytes, uint32_t length) {
     const uint8_t* byte = static_cast<const uint8_t*>(bytes);
     uint32_t crc = kCRC32Start;
-    // Sixteen bytes per round, one table per byte position. The tail of the next block is worked out in
-    // the same round as the head of this one, so the register waits on only four look-ups per block.
+    // Sixteen bytes per round. The tail of the next block is worked out in the same round as the head of
+    // this one, so the register's own chain is only four look-ups long per block.
     if (length >= kBlockSize) {
         uint32_t tail = BlockTail(byte);
         while (length >= 2 * kBlockSize) {

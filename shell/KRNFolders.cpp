@@ -92,6 +92,17 @@ std::string DataFolder(FolderDomain domain) {
     return "/usr/local/share";
 }
 
+// With `create` a missing folder is made with its parents; `path` is written only when the folder exists.
+bool ExistingFolder(const std::string& folder, bool create, std::string* path) {
+    std::error_code error;
+    if (create)
+        std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error))
+        return false;
+    *path = folder;
+    return true;
+}
+
 std::string FolderPath(FolderDomain domain, FolderKind kind) {
     switch (kind) {
     case FolderKind::kApplications:
@@ -113,14 +124,20 @@ std::string FolderPath(FolderDomain domain, FolderKind kind) {
 } // namespace
 
 bool FindFolder(FolderDomain domain, FolderKind kind, bool create, std::string* path) {
-    const std::string folder = FolderPath(domain, kind);
-    std::error_code error;
-    if (create)
-        std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder, error))
-        return false;
-    *path = folder;
-    return true;
+    return ExistingFolder(FolderPath(domain, kind), create, path);
+}
+
+bool FindPreferencesFolder(bool create, std::string* path) {
+    return ExistingFolder(FromEnvironment("XDG_CONFIG_HOME", HomeFolder() + "/.config"), create, path);
+}
+
+bool FindTemporaryFolder(bool create, std::string* path) {
+    for (const char* variable : {"VX_TEMP_DIR", "TMPDIR"}) {
+        const char* value = std::getenv(variable);
+        if (IsAbsolute(value))
+            return ExistingFolder(value, create, path);
+    }
+    return ExistingFolder("/tmp", create, path);
 }
 
 } // namespace KRN

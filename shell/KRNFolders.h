@@ -26,6 +26,13 @@ enum class FolderKind { kApplications, kDocuments, kMusic, kDesktop, kApplicatio
 // the folder does not exist afterwards; `path` is written only on success.
 bool FindFolder(FolderDomain domain, FolderKind kind, bool create, std::string* path);
 
+// The preferences folder ($XDG_CONFIG_HOME, else ~/.config) and the temporary folder ($VX_TEMP_DIR,
+// else $TMPDIR, else /tmp). Variables that are empty or not absolute are passed over. With `create` a
+// missing folder is made with its parents. False when the folder does not exist afterwards; `path` is
+// written only on success.
+bool FindPreferencesFolder(bool create, std::string* path);
+bool FindTemporaryFolder(bool create, std::string* path);
+
 } // namespace KRN
 
 // The folder a CSIDL value (without CSIDL_FLAG_CREATE) stands for. An unknown value gives the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/KRNConvertEncoding.h"
+#include "shell/KRNFolders.h"
 #include "shell/KRNPathCase.h"
 
 // DOS-style paths of the platform-neutral code and the POSIX paths of this host.
@@ -72,12 +73,5 @@ bool ConvertDOSPath(const char* dosPath, uint32_t sourceEncoding, uint32_t desti
 
 // Whether the path begins with one of the tokens above (such a path is absolute).
 bool StartsWithPathToken(const char* path);
-
-// The folders of the tokens that KRNFolders.h does not cover. Preferences: $XDG_CONFIG_HOME, else
-// ~/.config. Temporary: $VX_TEMP_DIR, else $TMPDIR, else /tmp. Variables that are empty or not
-// absolute are passed over. With `create` a missing folder is made with its parents. False when
-// the folder does not exist afterwards; `path` is written only on success.
-bool FindPreferencesFolder(bool create, std::string* path);
-bool FindTemporaryFolder(bool create, std::string* path);
 
 } // namespace KRN

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/Win32Process.h"
+#include "system/KJStdMessageBox.h"
 
 bool cKJExceptionNotification::QueryInterface(uint32_t iid, void** out) {
     if (iid != cIVXUnknown::kIID && iid != cIVXExceptionNotification::kIID) {
@@ -34,10 +34,5 @@ void cKJExceptionNotification::FormatQuestion(const char* file, int32_t line, ch
 bool cKJExceptionNotification::Notify(const char* file, int32_t line) {
     char text[kTextCapacity];
     FormatQuestion(file, line, text);
-    // Until the emulation offers MessageBoxA the question goes to the debugger output and takes the
-    // box's default answer, Yes.
-    OutputDebugStringA("Exception about to be thrown, accept?\n");
-    OutputDebugStringA(text);
-    OutputDebugStringA("\n");
-    return true;
+    return KJStdMessageBox(text, "Exception about to be thrown, accept?", kQuestionStyle) == kAnswerYes;
 }

@@ -22,6 +22,9 @@ protected:
 class cKJExceptionNotification : public cIVXExceptionNotification {
 public:
     static constexpr uint32_t kTextCapacity = 200;
+    // Yes and No with the exclamation icon; Yes is the default answer.
+    static constexpr uint32_t kQuestionStyle = 52;
+    static constexpr int32_t kAnswerYes = 6;
 
     cKJExceptionNotification() = default;
     virtual ~cKJExceptionNotification() = default;
@@ -32,6 +35,7 @@ public:
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override;
     uint32_t Release() override;
+    // Asks through KJStdMessageBox; true when the answer is Yes.
     bool Notify(const char* file, int32_t line) override;
 
     // The question Notify asks: "Module: <file>\nLine: <line>", with "not specified" for a null file, cut

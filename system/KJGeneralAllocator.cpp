@@ -102,7 +102,7 @@ void GeneralAllocator::ResetState() {
     mFastBinLimit = kDefaultFastBinLimit | (mFastBinLimit & 1);
     mMappedCount = 0;
     mMappedBytes = 0;
-    mGrowStep = kDefaultGrowStep;
+    mOption9Value = kDefaultOption9;
     mMapThreshold = kDefaultMapThreshold;
     mMappedListHead.mNext = mMappedListHead.mPrev = &mMappedListHead;
     mTrimThreshold = kDefaultTrimThreshold;
@@ -202,8 +202,8 @@ void GeneralAllocator::SetOption(int32_t option, int32_t value) {
     case kOptionMapThreshold:
         mMapThreshold = unsignedValue;
         break;
-    case kOptionGrowStep:
-        mGrowStep = unsignedValue;
+    case kOptionReserved9:
+        mOption9Value = unsignedValue;
         break;
     default:
         break;
@@ -394,6 +394,21 @@ std::size_t GeneralAllocator::Footprint() const {
         if (block->mOwned != 0) {
             bytes += block->mSize;
         }
+    }
+    return bytes;
+}
+
+std::size_t GeneralAllocator::ResidentFootprint() const {
+    std::size_t bytes = 0;
+    for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
+        if (block->mOwned != 0) {
+            bytes += nKJVirtualMemory::ResidentBytes(block->mAddress, block->mSize);
+        }
+    }
+    for (const MappedNode* node = mMappedListHead.mNext; node != &mMappedListHead; node = node->mNext) {
+        const Chunk* chunk = At(node, -static_cast<std::ptrdiff_t>(node->mDistance));
+        bytes += nKJVirtualMemory::ResidentBytes(reinterpret_cast<const char*>(chunk) - chunk->mPrevSize,
+                                                 node->mDistance + chunk->mPrevSize + sizeof(MappedNode));
     }
     return bytes;
 }

@@ -108,14 +108,14 @@ public:
         kOptionTrimThreshold = 6,
         kOptionTrimPad = 7,
         kOptionMapThreshold = 8, // chunks of at least this size get their own mapping
-        kOptionGrowStep = 9,     // least bytes committed when the top chunk grows in its region
+        kOptionReserved9 = 9,    // kept as stated; controls nothing else
     };
 
     static constexpr uint32_t kDefaultFastBinLimit = 80; // the chunk of a 64-byte request
     static constexpr uint32_t kDefaultTrimThreshold = 131072;
     static constexpr uint32_t kDefaultTrimPad = 65536;
     static constexpr uint32_t kDefaultMapThreshold = 131072;
-    static constexpr uint32_t kDefaultGrowStep = 65536;
+    static constexpr uint32_t kDefaultOption9 = 65536;
     static constexpr uint32_t kDefaultCoreIncrement = 16777216;
     static constexpr uint32_t kDefaultCommitSize = 4194304;
     static constexpr uint32_t kDefaultPageSize = 4096;
@@ -186,7 +186,7 @@ public:
     uint32_t CoreIncrement() const { return mCoreIncrement; }
     uint32_t CommitSize() const { return mCommitSize; }
     uint32_t MapThreshold() const { return mMapThreshold; }
-    uint32_t GrowStep() const { return mGrowStep; }
+    uint32_t Option9Value() const { return mOption9Value; }
     uint32_t FirstCoreLatchValue() const { return mFirstCoreLatchValue; }
     bool FirstCoreLatched() const { return mFirstCoreLatched != 0; }
     bool MapLargeChunks() const { return mMapLargeChunks != 0; }
@@ -197,6 +197,8 @@ public:
     std::size_t MappedBytes() const { return mMappedBytes; }
     // Bytes taken from the host: the committed part of every region and every separately mapped chunk.
     std::size_t Footprint() const;
+    // The part of Footprint that the host backs with memory: the pages touched and not given back.
+    std::size_t ResidentFootprint() const;
 
 private:
     // The end of a separately mapped chunk: its distance from the chunk and the list links.
@@ -210,7 +212,7 @@ private:
     // Freed chunks held in use, by size, so that the next request of that size is served at once.
     static constexpr int kQuickListCount = 64;
     static constexpr std::size_t kMaxQuickChunkSize = kMinChunkSize + (kQuickListCount - 1) * kAlignment;
-    static constexpr uint32_t kQuickListDepth = 16;
+    static constexpr uint32_t kQuickListDepth = 8;
 
     Chunk* BinAt(int index) {
         return reinterpret_cast<Chunk*>(mBinStorage + index * 2 * sizeof(Chunk*) - 2 * sizeof(std::size_t));
@@ -255,7 +257,7 @@ private:
     void MarkBin(int index) { mBinMap[index >> 5] |= 1u << (index & 31); }
     void UnmarkBin(int index) { mBinMap[index >> 5] &= ~(1u << (index & 31)); }
     void* ReallocLocked(void* block, std::size_t size);
-    void* ReallocMapped(Chunk* chunk, void* block, std::size_t size, std::size_t chunkSize);
+    void* ReallocMapped(Chunk* chunk, void* block, std::size_t size);
     void ShrinkInPlace(Chunk* chunk, std::size_t size, std::size_t chunkSize);
 
     // KJGeneralAllocatorCheck.cpp
@@ -282,7 +284,7 @@ private:
     uint8_t mMapLargeChunks = 1;
     uint32_t mMappedCount = 0;
     std::size_t mMappedBytes = 0;
-    uint32_t mGrowStep = kDefaultGrowStep;
+    uint32_t mOption9Value = kDefaultOption9;
     uint32_t mMapThreshold = kDefaultMapThreshold;
     MappedNode mMappedListHead = {};
     AssertionFailureFunction mAssertionFailureFunction = AssertionFailureFunctionDefault;

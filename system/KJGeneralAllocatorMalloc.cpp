@@ -40,8 +40,7 @@ void* GeneralAllocator::MallocLocked(std::size_t size) {
         Chunk* const bin = BinAt(static_cast<int>(chunkSize >> 4));
         Chunk* const chunk = bin->mBackward;
         if (chunk != bin) {
-            bin->mBackward = chunk->mBackward;
-            chunk->mBackward->mForward = bin;
+            Unlink(chunk);
             SetInUseAt(chunk, chunkSize);
             return ToBlock(chunk);
         }
@@ -96,19 +95,27 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
     const bool small = chunkSize < kMinLargeChunkSize;
     const int wantedBin = BinIndex(chunkSize);
     Chunk* const unsorted = BinAt(kUnsortedBin);
+    if (!small) {
+        // A large request is where fragmentation shows: held chunks first merge with their neighbours.
+        if (MayHaveFastChunks()) {
+            ClearFastBins();
+        }
+        if (mHasQuickChunks) {
+            ClearQuickLists();
+        }
+    }
     for (bool merged = false;; merged = true) {
         // The newest chunks come first: their memory is the most likely to be in the cache.
         while (unsorted->mBackward != unsorted) {
             Chunk* const chunk = unsorted->mBackward;
             const std::size_t size = SizeOf(chunk);
-            if (small && chunk == mLastRemainder && chunk->mBackward == unsorted &&
+            if (small && chunk == mLastRemainder && chunk->mBackward == unsorted && chunk->mForward == unsorted &&
                 size >= chunkSize + kMinChunkSize) {
                 // Consecutive small requests are cut from one remainder, so that they lie together.
                 Unlink(chunk);
                 return SplitChunk(chunk, size, chunkSize, true);
             }
-            unsorted->mBackward = chunk->mBackward;
-            chunk->mBackward->mForward = unsorted;
+            Unlink(chunk);
             if (size == chunkSize) {
                 SetInUseAt(chunk, size);
                 return ToBlock(chunk);
@@ -158,8 +165,10 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
 }
 
 void* GeneralAllocator::MallocMapped(std::size_t chunkSize) {
+    // The node takes the word that an ordinary chunk borrows from the chunk after it.
     std::size_t mappedSize = 0;
-    char* const address = static_cast<char*>(MMapAlloc(RoundUpToPage(chunkSize + sizeof(MappedNode)), &mappedSize));
+    const std::size_t wanted = RoundUpToPage(chunkSize + sizeof(std::size_t) + sizeof(MappedNode));
+    char* const address = static_cast<char*>(MMapAlloc(wanted, &mappedSize));
     if (address == nullptr) {
         return nullptr;
     }
@@ -192,7 +201,8 @@ bool GeneralAllocator::GrowTopInPlace(std::size_t chunkSize) {
     }
     const std::size_t have = topHere ? SizeOf(mTop) : 0;
     const std::size_t need = chunkSize + kMinChunkSize + (topHere ? 0 : kFenceBytes) - have;
-    std::size_t grow = RoundUpToPage(std::max<std::size_t>(need, mGrowStep));
+    // Core is committed in steps of the commit size; the host backs only the pages that are touched.
+    std::size_t grow = RoundUpToPage(std::max<std::size_t>(need, mCommitSize));
     grow = std::min<std::size_t>(grow, reservedEnd > committedEnd ? reservedEnd - committedEnd : 0);
     if (grow < need || !nKJVirtualMemory::Commit(committedEnd, grow)) {
         return false;

@@ -8,6 +8,11 @@
 namespace nKJFastCompress {
 namespace {
 
+// The most one command reads past its first byte (command bytes and literals) and writes (literals and
+// copy), each with room for a 16-byte move that overshoots.
+constexpr size_t kInputMargin = 4 + kMaxLiteralRun + 16;
+constexpr size_t kOutputMargin = kMaxLiteralRun + kMaxMatchLength + 16;
+
 // Fixed-size moves compile to single unaligned loads and stores. Copying through them rather than memcpy
 // calls keeps short copies cheap and avoids the library's slow paths for buffers misaligned against each
 // other.
@@ -17,7 +22,17 @@ template <size_t kSize> void Move(uint8_t* to, const uint8_t* from) {
     std::memcpy(to, chunk, kSize);
 }
 
-// Copies `count` bytes in 16-byte moves; may write up to 15 bytes past the end (the caller has room).
+template <typename T> T Load(const uint8_t* from) {
+    T value;
+    std::memcpy(&value, from, sizeof(value));
+    return value;
+}
+
+template <typename T> void Store(uint8_t* to, T value) {
+    std::memcpy(to, &value, sizeof(value));
+}
+
+// Copies `count` bytes in 16-byte moves; may write up to 15 bytes past the end.
 void CopyLiteralsWide(uint8_t* to, const uint8_t* from, uint32_t count) {
     uint8_t* const end = to + count;
     do {
@@ -27,8 +42,8 @@ void CopyLiteralsWide(uint8_t* to, const uint8_t* from, uint32_t count) {
     } while (to < end);
 }
 
-// Repeats the `length` bytes that start `distance` back, where `to` has at least 16 spare bytes past the
-// copy. A copy nearer than its own length repeats a pattern, so moves never read bytes not yet written.
+// Repeats the `length` bytes that start `distance` back; may write up to 15 bytes past the end. A copy
+// nearer than its own length repeats a pattern, so no move reads bytes not yet written.
 void CopyMatchWide(uint8_t* to, uint32_t distance, uint32_t length) {
     uint8_t* const end = to + length;
     const uint8_t* from = to - distance;
@@ -40,21 +55,47 @@ void CopyMatchWide(uint8_t* to, uint32_t distance, uint32_t length) {
         } while (to < end);
         return;
     }
-    if (distance < 8) {
-        // Lay down the first eight bytes one by one; after them the pattern repeats at a whole multiple of
-        // its period that is at least eight, from which 8-byte moves are safe.
+    if (distance >= 8) {
+        do {
+            Move<8>(to, from);
+            to += 8;
+            from += 8;
+        } while (to < end);
+        return;
+    }
+    // Periods that divide eight are spread over a word; the others are laid down byte by byte until the
+    // pattern repeats at a multiple of its period of at least eight.
+    uint64_t pattern;
+    switch (distance) {
+    case 1:
+        pattern = uint64_t{from[0]} * 0x0101010101010101ull;
+        break;
+    case 2:
+        pattern = uint64_t{Load<uint16_t>(from)} * 0x0001000100010001ull;
+        break;
+    case 4:
+        pattern = uint64_t{Load<uint32_t>(from)} * 0x0000000100000001ull;
+        break;
+    default: {
         for (uint32_t i = 0; i < 8; ++i) {
             to[i] = from[i];
         }
-        to += 8;
         static constexpr uint8_t kWideDistance[8] = {0, 8, 8, 9, 8, 10, 12, 14};
-        from = to - kWideDistance[distance];
-    }
-    while (to < end) {
-        Move<8>(to, from);
         to += 8;
-        from += 8;
+        from = to - kWideDistance[distance];
+        while (to < end) {
+            Move<8>(to, from);
+            to += 8;
+            from += 8;
+        }
+        return;
     }
+    }
+    do {
+        Store(to, pattern);
+        Store(to + 8, pattern);
+        to += 16;
+    } while (to < end);
 }
 
 void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
@@ -74,8 +115,8 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     if (streamLength < header) {
         return -1;
     }
-    const uint32_t length = (uint32_t{stream[header - 3]} << 16) | (uint32_t{stream[header - 2]} << 8) |
-                            stream[header - 1];
+    const uint32_t length =
+        (uint32_t{stream[header - 3]} << 16) | (uint32_t{stream[header - 2]} << 8) | stream[header - 1];
     if (length > capacity) {
         return -1;
     }
@@ -83,8 +124,59 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     const uint8_t* const inEnd = stream + streamLength;
     uint8_t* to = out;
     uint8_t* const outEnd = out + length;
+
+    // While both buffers have room for the largest command, only the copy distance needs checking. Sizes
+    // left are compared, never pointers past an end.
+    while (static_cast<size_t>(inEnd - in) >= kInputMargin &&
+           static_cast<size_t>(outEnd - to) >= kOutputMargin) {
+        const uint32_t b0 = in[0];
+        if (b0 >= kLiteralRun) {
+            if (b0 >= kEnd) {
+                break;
+            }
+            const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
+            CopyLiteralsWide(to, in + 1, literals);
+            in += 1 + literals;
+            to += literals;
+            continue;
+        }
+        uint32_t literals;
+        uint32_t copyLength;
+        uint32_t distance;
+        if (b0 < kMediumCopy) {
+            literals = b0 & 3;
+            copyLength = ((b0 >> 2) & 7) + 3;
+            distance = ((b0 & 0x60) << 3) + in[1] + 1;
+            in += 2;
+        } else if (b0 < kLongCopy) {
+            const uint32_t b1 = in[1];
+            literals = b1 >> 6;
+            copyLength = (b0 & 0x3F) + 4;
+            distance = ((b1 & 0x3F) << 8) + in[2] + 1;
+            in += 3;
+        } else {
+            literals = b0 & 3;
+            copyLength = ((b0 & 0x0C) << 6) + in[3] + 5;
+            distance = ((b0 & 0x10) << 12) + (uint32_t{in[1]} << 8) + in[2] + 1;
+            in += 4;
+        }
+        // Up to three literals, moved as one word; so are the short copies from 16 bytes back or more.
+        Move<16>(to, in);
+        in += literals;
+        to += literals;
+        if (distance > static_cast<size_t>(to - out)) {
+            return -1;
+        }
+        if (distance >= 16 && copyLength <= 16) {
+            Move<16>(to, to - distance);
+        } else {
+            CopyMatchWide(to, distance, copyLength);
+        }
+        to += copyLength;
+    }
+
+    // The last commands: every size is checked before it is used.
     for (;;) {
-        // Every check compares remaining sizes, never pointers past an end.
         const size_t inLeft = static_cast<size_t>(inEnd - in);
         if (inLeft == 0) {
             return -1;

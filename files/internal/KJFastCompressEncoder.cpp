@@ -36,7 +36,8 @@ public:
             *mNext++ = static_cast<uint8_t>(offset);
         } else {
             const uint32_t length = match.length - 5;
-            *mNext++ = static_cast<uint8_t>(kLongCopy | ((offset >> 16) << 4) | ((length >> 8) << 2) | literalCount);
+            *mNext++ =
+                static_cast<uint8_t>(kLongCopy | ((offset >> 16) << 4) | ((length >> 8) << 2) | literalCount);
             *mNext++ = static_cast<uint8_t>(offset >> 8);
             *mNext++ = static_cast<uint8_t>(offset);
             *mNext++ = static_cast<uint8_t>(length);

@@ -12,20 +12,16 @@ namespace nKJFastCompress {
 namespace {
 
 // The pieces' lengths; the first is the three-byte chain every search starts from.
-#ifndef VXTIERS
-#define VXTIERS 3, 4, 8, 16, 32
-#define VXTIERCOUNT 5
-#endif
-constexpr uint32_t kTierLengths[] = {VXTIERS};
+constexpr uint32_t kTierLengths[] = {3, 5, 16};
 // Head tables grow with the input up to these sizes; small ones stay in the cache, and their collisions
 // cost only comparisons.
 constexpr uint32_t kMaxThreeByteHeadBits = 16;
-#ifndef VXBITS
-#define VXBITS 14
-#endif
-constexpr uint32_t kMaxTierHeadBits = VXBITS;
+constexpr uint32_t kMaxTierHeadBits = 14;
 constexpr uint32_t kMinHeadBits = 10;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
+// A better chain is taken only after a few entries of the current one: most chains end sooner, and the
+// switch costs a look-up of its own.
+constexpr uint32_t kSwitchAfter = 4;
 
 uint64_t Load64(const uint8_t* bytes) {
     uint64_t value;
@@ -69,19 +65,31 @@ uint32_t LengthCost(uint32_t length) {
     return length <= 10 ? 2 : (length <= 67 ? 3 : 4);
 }
 
-// The length of the run of one byte that ends the first `need` bytes at `here`.
-uint32_t TailRun(const uint8_t* here, uint32_t need) {
-    const uint8_t byte = here[need - 1];
-    uint32_t start = need - 1;
-    while (start > 0 && here[start - 1] == byte) {
-        --start;
-    }
-    return need - start;
-}
+// Follows the runs of equal bytes at the searched position, so that the run ending the needed bytes is
+// known as they grow; each byte is looked at once per search.
+class cRunScanner {
+public:
+    explicit cRunScanner(const uint8_t* here) : mHere(here) {}
 
-size_t Words(size_t bytes) {
-    return (bytes + sizeof(uint64_t) - 1) / sizeof(uint64_t);
-}
+    // The length of the run of one byte that ends the first `count` bytes; `count` never decreases.
+    uint32_t TailRun(uint32_t count) {
+        while (mScanned < count) {
+            // Bytes equal to their predecessor continue the run; the first that differs starts a new one.
+            const uint32_t same = MatchLength(mHere + mScanned, mHere + mScanned - 1, count - mScanned);
+            mScanned += same;
+            if (mScanned < count) {
+                mRunStart = mScanned;
+                ++mScanned;
+            }
+        }
+        return count - mRunStart;
+    }
+
+private:
+    const uint8_t* mHere;
+    uint32_t mScanned = 1;
+    uint32_t mRunStart = 0;
+};
 
 } // namespace
 
@@ -97,27 +105,24 @@ bool cMatchFinder::Allocate() {
     const uint32_t threeByteBits = std::clamp(bits, kMinHeadBits, kMaxThreeByteHeadBits);
     const uint32_t tierBits = std::clamp(bits, kMinHeadBits, kMaxTierHeadBits);
     mHeadMask3 = (1u << threeByteBits) - 1;
-    mHeadShift32 = 32 - tierBits;
     mHeadShift64 = 64 - tierBits;
-    size_t words = 0;
+    size_t total = 0;
     for (uint32_t t = 0; t < kTierCount; ++t) {
-        const size_t headCount = size_t{1} << (t == 0 ? threeByteBits : tierBits);
-        words += Words(headCount * sizeof(uint32_t)) + Words(linkCount * sizeof(uint32_t));
+        total += (size_t{1} << (t == 0 ? threeByteBits : tierBits)) + linkCount;
     }
-    mTables.reset(new (std::nothrow) uint64_t[words]);
+    mTables.reset(new (std::nothrow) uint32_t[total]);
     if (!mTables) {
         return false;
     }
-    uint64_t* next = mTables.get();
+    uint32_t* next = mTables.get();
     for (uint32_t t = 0; t < kTierCount; ++t) {
         cTier& tier = mTiers[t];
         const size_t headCount = size_t{1} << (t == 0 ? threeByteBits : tierBits);
         tier.length = kTierLengths[t];
-        tier.heads = reinterpret_cast<uint32_t*>(next);
+        tier.heads = next;
         std::fill_n(tier.heads, headCount, kNoPosition);
-        next += Words(headCount * sizeof(uint32_t));
-        tier.links = reinterpret_cast<uint32_t*>(next);
-        next += Words(linkCount * sizeof(uint32_t));
+        tier.links = next + headCount;
+        next = tier.links + linkCount;
     }
     return true;
 }
@@ -128,17 +133,13 @@ template <uint32_t kTier> uint32_t cMatchFinder::TierHash(const uint8_t* bytes) 
     if constexpr (kLength == 3) {
         // The three-byte hash of the format's own search tables.
         return (((uint32_t{bytes[0]} << 8) | bytes[2]) ^ (uint32_t{bytes[1]} << 4)) & mHeadMask3;
-    } else if constexpr (kLength == 4) {
-        return (Load32(bytes) * 0x9E3779B1u) >> mHeadShift32;
-    } else if constexpr (kLength == 8) {
-        return static_cast<uint32_t>((Load64(bytes) * 0x9E3779B97F4A7C15ull) >> mHeadShift64);
-    } else if constexpr (kLength == 16) {
-        const uint64_t key = Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + 8) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<uint32_t>(key >> mHeadShift64);
+    } else if constexpr (kLength == 5) {
+        const uint64_t key = Load32(bytes) | (uint64_t{bytes[4]} << 32);
+        return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> mHeadShift64);
     } else {
-        static_assert(kLength == 32);
-        const uint64_t key = Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + 12) * 0xC2B2AE3D27D4EB4Full ^
-                             Load64(bytes + 24) * 0x165667B19E3779F9ull;
+        static_assert(kLength == 16);
+        const uint64_t key =
+            Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + 8) * 0xC2B2AE3D27D4EB4Full;
         return static_cast<uint32_t>(key >> mHeadShift64);
     }
 }
@@ -146,7 +147,7 @@ template <uint32_t kTier> uint32_t cMatchFinder::TierHash(const uint8_t* bytes) 
 template <size_t... kTiers>
 uint32_t cMatchFinder::HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const {
     uint32_t hash = 0;
-    ((tier == kTiers ? (hash = TierHash<kTiers>(mIn + position), true) : false) || ...);
+    static_cast<void>(((tier == kTiers ? (hash = TierHash<kTiers>(mIn + position), true) : false) || ...));
     return hash;
 }
 
@@ -170,7 +171,7 @@ template <size_t... kTiers> void cMatchFinder::EnterAll(uint32_t position, std::
         tier.heads[hash] = position;
         return true;
     };
-    (enter(std::integral_constant<uint32_t, kTiers>()) && ...);
+    static_cast<void>((enter(std::integral_constant<uint32_t, kTiers>()) && ...));
 }
 
 void cMatchFinder::Enter(uint32_t position) {
@@ -181,13 +182,26 @@ uint32_t cMatchFinder::Link(const cTier& tier, uint32_t entry) const {
     return tier.links[entry & kWindowMask];
 }
 
+// The first position of the run of `byte` that holds `entry`, or none when the run starts below `floor`.
+uint32_t cMatchFinder::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
+    const uint64_t pattern = uint64_t{byte} * 0x0101010101010101ull;
+    uint32_t start = entry;
+    while (start >= floor + 8 && Load64(mIn + start - 8) == pattern) {
+        start -= 8;
+    }
+    while (start > floor && mIn[start - 1] == byte) {
+        --start;
+    }
+    return start > floor || mIn[start - 1] != byte ? start : kNoPosition;
+}
+
 // The needed bytes of the searched position end in a run of one byte from `shift` on, the chain's piece lies
 // inside that run, and `candidate` matches `length` bytes (shift + piece <= length < need), so its own run
 // ends there. Any position less than need - length before it would end that run inside the needed bytes
 // too, so the walk goes on from the first position at least that far back: its entry itself when the
 // piece is there, else the entry before the start of the candidate's run.
-uint32_t cMatchFinder::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length, uint32_t need,
-                              uint32_t limit) const {
+uint32_t cMatchFinder::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length,
+                               uint32_t need, uint32_t limit) const {
     if (candidate + length < need + limit) {
         return kNoPosition;
     }
@@ -215,22 +229,25 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
     const uint8_t* here = mIn + position;
     uint32_t bestLength = 2;
     uint32_t bestSaving = 0;
-    uint32_t bestCandidate = kNoPosition;
+    bool found = false;
+    uint32_t bestCandidate = 0;
     // The walk follows one tier's chain from the entry for `position + shift`; each entry stands for the
     // candidate `shift` before it, so the chain stays sorted nearest first.
     uint32_t tierIndex = 0;
     uint32_t shift = 0;
     const cTier* tier = &mTiers[0];
     uint32_t entry = tier->heads[Hash(0, position)];
+    uint32_t walked = 0;
     // The chain wanted for the current `need`.
     uint32_t plannedNeed = 0;
+    uint32_t plannedLength = 0;
     uint32_t wantedTier = 0;
     uint32_t wantedShift = 0;
-    bool skipRuns = false;
+    bool runPiece = false;
+    cRunScanner runs(here);
     while (entry != kNoPosition && entry >= limit + shift) {
         const uint32_t candidate = entry - shift;
-        const uint32_t offset = position - candidate - 1;
-        const uint32_t offsetCost = OffsetCost(offset);
+        const uint32_t offsetCost = OffsetCost(position - candidate - 1);
         // A candidate wins only with a longer match and a strictly greater saving; farther candidates cost
         // at least as much, so once no length can do that the walk is over.
         const uint32_t need = std::max(bestLength + 1, bestSaving + offsetCost + 1);
@@ -243,16 +260,25 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
             // best so far differs there), but when the needed bytes end in a long run of one byte, every
             // piece there looks alike, and a piece at the run's start lets the walk skip whole runs.
             plannedNeed = need;
-            const uint32_t run = mEveryPosition ? TailRun(here, need) : 0;
-            skipRuns = run >= kTierLengths[1];
-            const uint32_t span = skipRuns ? run : need;
-            wantedTier = 0;
-            while (wantedTier + 1 < kTierCount && kTierLengths[wantedTier + 1] <= span) {
-                ++wantedTier;
+            const uint32_t run = mEveryPosition ? runs.TailRun(need) : 0;
+            const bool inRun = run >= kTierLengths[1];
+            const uint32_t span = inRun ? run : need;
+            uint32_t tierFor = 0;
+            while (tierFor + 1 < kTierCount && kTierLengths[tierFor + 1] <= span) {
+                ++tierFor;
             }
-            wantedShift = mEveryPosition ? need - (skipRuns ? run : kTierLengths[wantedTier]) : 0;
+            // A farther band alone raises `need` by a byte or two; the chain in use stays good enough.
+            const bool sameBest = bestLength == plannedLength;
+            plannedLength = bestLength;
+            if (!sameBest || tierFor != wantedTier || inRun != runPiece ||
+                (inRun && run < need - wantedShift)) {
+                wantedTier = tierFor;
+                wantedShift = mEveryPosition ? need - (inRun ? run : kTierLengths[tierFor]) : 0;
+                runPiece = inRun;
+            }
         }
-        if (wantedTier != tierIndex || wantedShift != shift) {
+        const bool switchWanted = wantedTier != tierIndex || wantedShift != shift;
+        if (switchWanted && walked >= kSwitchAfter) {
             // An entry stands for a candidate only when it lies before `position`; until then a longer
             // piece at the start of the needed bytes is the next best.
             uint32_t nextTier = wantedTier;
@@ -263,50 +289,91 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
             }
             if (nextTier != tierIndex || nextShift != shift) {
                 const cTier* next = &mTiers[nextTier];
-                uint32_t nextEntry = nextShift == 0 && bestCandidate != kNoPosition && bestLength >= next->length
-                                         ? Link(*next, bestCandidate)
-                                         : next->heads[Hash(nextTier, position + nextShift)];
                 // Candidates nearer than this one are done: walked already, or too short to win.
-                while (nextEntry != kNoPosition && nextEntry > candidate + nextShift) {
-                    nextEntry = Link(*next, nextEntry);
+                const uint32_t target = candidate + nextShift;
+                const uint32_t hash = Hash(nextTier, position + nextShift);
+                uint32_t nextEntry;
+                if (mEveryPosition && Hash(nextTier, target) == hash) {
+                    // Every position is entered, so the target begins a piece of the chain itself.
+                    nextEntry = target;
+                } else {
+                    nextEntry = nextShift == 0 && found && bestLength >= next->length
+                                    ? Link(*next, bestCandidate)
+                                    : next->heads[hash];
+                    const bool runs =
+                        runPiece && nextTier == wantedTier && nextShift == wantedShift && nextShift != 0;
+                    while (nextEntry != kNoPosition && nextEntry > target) {
+                        if (runs && mIn[nextEntry - 1] == here[nextShift]) {
+                            // Inside a run every entry down to the target, or to the run's start, is one.
+                            const uint32_t start = RunStart(nextEntry, here[nextShift], limit + nextShift);
+                            if (start == kNoPosition || start <= target) {
+                                nextEntry = start == kNoPosition ? kNoPosition : target;
+                                break;
+                            }
+                            nextEntry = start;
+                        }
+                        nextEntry = Link(*next, nextEntry);
+                    }
                 }
                 tierIndex = nextTier;
                 tier = next;
                 shift = nextShift;
                 entry = nextEntry;
+                walked = 0;
                 continue;
             }
         }
-        const uint8_t* there = mIn + candidate;
-        const bool skipping = skipRuns && shift == wantedShift && tierIndex == wantedTier;
-        // Cheap rejection: a winner shares the first and the last of the needed bytes.
-        if (!skipping && (need >= 4 ? (Load32(here + need - 4) != Load32(there + need - 4) ||
-                                       Load32(here) != Load32(there))
-                                    : here[2] != there[2])) {
-            entry = Link(*tier, entry);
-            continue;
-        }
-        const uint32_t length = MatchLength(here, there, maxLength);
-        if (length >= need) {
-            const uint32_t cost = std::max(offsetCost, LengthCost(length));
-            if (length - cost > bestSaving) {
-                bestLength = length;
-                bestSaving = length - cost;
-                bestCandidate = candidate;
-                match.length = length;
-                match.cost = cost;
-                match.offset = offset;
-                if (length == maxLength) {
-                    break;
+        // Walk this chain while the candidates' band and so `need` stay the same, and until a wanted switch
+        // is due.
+        const uint32_t bandSize = offsetCost == 2 ? 1024 : (offsetCost == 3 ? 16384 : kWindowSize);
+        const uint32_t floor = std::max(position >= bandSize ? position - bandSize : 0, limit) + shift;
+        const bool skipping = runPiece && shift == wantedShift && tierIndex == wantedTier;
+        uint32_t budget = switchWanted ? kSwitchAfter - walked : ~0u;
+        const uint8_t runByte = here[shift];
+        do {
+            if (skipping && shift != 0 && mIn[entry - 1] == runByte) {
+                // Inside an earlier run only the candidate whose own run starts `shift` bytes on can match
+                // the byte before the run: go to that run's start, which begins a piece of this chain too.
+                entry = RunStart(entry, runByte, limit + shift);
+                ++walked;
+                continue;
+            }
+            const uint32_t at = entry - shift;
+            const uint8_t* there = mIn + at;
+            // Cheap rejection: a winner shares the first and the last of the needed bytes.
+            if (skipping || (need >= 4 ? Load32(here + need - 4) == Load32(there + need - 4) &&
+                                             Load32(here) == Load32(there)
+                                       : here[2] == there[2])) {
+                const uint32_t length = MatchLength(here, there, maxLength);
+                if (length >= need) {
+                    const uint32_t offset = position - at - 1;
+                    const uint32_t cost = std::max(offsetCost, LengthCost(length));
+                    if (length - cost > bestSaving) {
+                        bestLength = length;
+                        bestSaving = length - cost;
+                        bestCandidate = at;
+                        found = true;
+                        match.length = length;
+                        match.cost = cost;
+                        match.offset = offset;
+                        if (length == maxLength) {
+                            return true;
+                        }
+                        entry = Link(*tier, entry);
+                        ++walked;
+                        break;
+                    }
+                } else if (skipping && length >= shift + tier->length) {
+                    entry = SkipRun(*tier, shift, at, length, need, limit);
+                    ++walked;
+                    continue;
                 }
             }
-        } else if (skipping && length >= shift + tier->length) {
-            entry = SkipRun(*tier, shift, candidate, length, need, limit);
-            continue;
-        }
-        entry = Link(*tier, entry);
+            entry = Link(*tier, entry);
+            ++walked;
+        } while (--budget != 0 && entry != kNoPosition && entry >= floor);
     }
-    return bestCandidate != kNoPosition;
+    return found;
 }
 
 } // namespace nKJFastCompress

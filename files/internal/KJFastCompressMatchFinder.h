@@ -39,10 +39,7 @@ public:
     // False when no match saves a byte; `match` is written only on success.
     bool Find(uint32_t position, cMatch& match) const;
 
-#ifndef VXTIERCOUNT
-#define VXTIERCOUNT 5
-#endif
-    static constexpr uint32_t kTierCount = VXTIERCOUNT;
+    static constexpr uint32_t kTierCount = 3;
 
 private:
     static constexpr uint32_t kNoPosition = ~0u;
@@ -55,10 +52,12 @@ private:
     };
 
     template <uint32_t kTier> uint32_t TierHash(const uint8_t* bytes) const;
-    template <size_t... kTiers> uint32_t HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const;
+    template <size_t... kTiers>
+    uint32_t HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const;
     uint32_t Hash(uint32_t tier, uint32_t position) const;
     template <size_t... kTiers> void EnterAll(uint32_t position, std::index_sequence<kTiers...>);
     uint32_t Link(const cTier& tier, uint32_t entry) const;
+    uint32_t RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const;
     uint32_t SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length, uint32_t need,
                      uint32_t limit) const;
 
@@ -66,9 +65,8 @@ private:
     uint32_t mLength;
     bool mEveryPosition;
     uint32_t mHeadMask3 = 0;
-    uint32_t mHeadShift32 = 0;
     uint32_t mHeadShift64 = 0;
-    std::unique_ptr<uint64_t[]> mTables;
+    std::unique_ptr<uint32_t[]> mTables;
     cTier mTiers[kTierCount];
 };
 

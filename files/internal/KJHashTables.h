@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
 
 // CRC tables shared by the hash sources. Both CRCs run most significant bit first, so entry i is the

@@ -26,7 +26,8 @@ inline Bytes ReferenceStream(const Bytes& in, bool quick) {
         links[i % 131072] = heads[hash(i)];
         heads[hash(i)] = static_cast<int32_t>(i);
     };
-    Bytes out = {0x10, 0xFB, static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    Bytes out = {0x10, 0xFB, static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                 static_cast<uint8_t>(n)};
     uint32_t literalStart = 0;
     uint32_t literals = 0;
     auto flush = [&] {
@@ -81,7 +82,8 @@ inline Bytes ReferenceStream(const Bytes& in, bool quick) {
             out.push_back(static_cast<uint8_t>((literals << 6) | (f >> 8)));
             out.push_back(static_cast<uint8_t>(f));
         } else {
-            out.push_back(static_cast<uint8_t>(0xC0 | ((f >> 16) << 4) | (((best - 5) >> 8) << 2) | literals));
+            out.push_back(
+                static_cast<uint8_t>(0xC0 | ((f >> 16) << 4) | (((best - 5) >> 8) << 2) | literals));
             out.push_back(static_cast<uint8_t>(f >> 8));
             out.push_back(static_cast<uint8_t>(f));
             out.push_back(static_cast<uint8_t>(best - 5));
@@ -112,9 +114,28 @@ inline Bytes RandomBytes(std::mt19937& random, size_t size) {
 
 // Words with a skewed frequency, spaces, punctuation and line ends.
 inline Bytes Text(std::mt19937& random, size_t size) {
-    static const char* const kWords[] = {"the", "of", "and", "a", "to", "in", "is", "you", "that", "it",
-                                         "character", "resource", "package", "record", "index", "value",
-                                         "<Property name=\"", "\"/>\r\n", "morph", "texture", "mesh", "Sim"};
+    static const char* const kWords[] = {"the",
+                                         "of",
+                                         "and",
+                                         "a",
+                                         "to",
+                                         "in",
+                                         "is",
+                                         "you",
+                                         "that",
+                                         "it",
+                                         "character",
+                                         "resource",
+                                         "package",
+                                         "record",
+                                         "index",
+                                         "value",
+                                         "<Property name=\"",
+                                         "\"/>\r\n",
+                                         "morph",
+                                         "texture",
+                                         "mesh",
+                                         "Sim"};
     constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
     std::geometric_distribution<size_t> pick(0.18);
     std::string text;
@@ -132,7 +153,8 @@ inline Bytes Text(std::mt19937& random, size_t size) {
 inline Bytes Runs(std::mt19937& random, size_t size) {
     Bytes bytes;
     while (bytes.size() < size) {
-        const size_t run = std::min<size_t>(size - bytes.size(), 1 + random() % (random() % 4 == 0 ? 4000 : 40));
+        const size_t run =
+            std::min<size_t>(size - bytes.size(), 1 + random() % (random() % 4 == 0 ? 4000 : 40));
         bytes.insert(bytes.end(), run, static_cast<uint8_t>(random() % 4 == 0 ? random() : random() % 3));
     }
     return bytes;
@@ -186,9 +208,10 @@ inline Bytes Generate(eKind kind, std::mt19937& random, size_t size) {
     Bytes bytes;
     while (bytes.size() < size) {
         const size_t piece = 1 + random() % 20000;
-        Bytes part = random() % 3 == 0 && !bytes.empty()
-                         ? Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(random() % bytes.size()), bytes.end())
-                         : Generate(static_cast<eKind>(random() % 5), random, piece);
+        Bytes part =
+            random() % 3 == 0 && !bytes.empty()
+                ? Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(random() % bytes.size()), bytes.end())
+                : Generate(static_cast<eKind>(random() % 5), random, piece);
         part.resize(std::min(part.size(), piece));
         bytes.insert(bytes.end(), part.begin(), part.end());
     }

@@ -1,11 +1,13 @@
 #include "system/internal/KJVirtualMemory.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace nKJVirtualMemory {
 
@@ -40,6 +42,25 @@ bool Release(void* address, std::size_t size) {
 
 void* ReserveAndCommit(std::size_t size) {
     return Map(size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS);
+}
+
+std::size_t ResidentBytes(const void* address, std::size_t size) {
+    const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<uintptr_t>(address) & ~(pageSize - 1);
+    const auto end = reinterpret_cast<uintptr_t>(address) + size;
+    std::size_t resident = 0;
+    unsigned char pages[256];
+    for (uintptr_t at = start; at < end;) {
+        const std::size_t count = std::min<std::size_t>((end - at + pageSize - 1) / pageSize, sizeof pages);
+        if (mincore(reinterpret_cast<void*>(at), count * pageSize, pages) != 0) {
+            return resident;
+        }
+        for (std::size_t page = 0; page < count; ++page) {
+            resident += (pages[page] & 1) * pageSize;
+        }
+        at += count * pageSize;
+    }
+    return resident;
 }
 
 bool IsReservedOnly(const void* address) {

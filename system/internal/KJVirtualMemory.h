@@ -17,6 +17,8 @@ bool Decommit(void* address, std::size_t size);
 bool Release(void* address, std::size_t size);
 // Reserves and commits in one step.
 void* ReserveAndCommit(std::size_t size);
+// Bytes of the committed range that the host backs with memory now (pages touched and not decommitted).
+std::size_t ResidentBytes(const void* address, std::size_t size);
 // True when the page holding `address` is mapped with no access, that is reserved and not committed.
 bool IsReservedOnly(const void* address);
 

@@ -1,21 +1,23 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
-// The heap under every allocator object of this library: the C library heap, reached from this one place.
+#include "system/KJFastAlloc.h"
+
+// The heap under every allocator object of this library: the fast allocation entry points, reached from
+// this one place.
 namespace nVXAllocatorHeap {
 
 inline void* Allocate(uint32_t size) {
-    return std::malloc(size);
+    return KJFastMalloc(size);
 }
 
 inline void Free(void* block) {
-    std::free(block);
+    KJFastFree(block);
 }
 
 inline void* Reallocate(void* block, uint32_t size) {
-    return std::realloc(block, size);
+    return KJFastRealloc(block, size);
 }
 
 } // namespace nVXAllocatorHeap

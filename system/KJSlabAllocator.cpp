@@ -1,0 +1,238 @@
+#include "system/KJSlabAllocator.h"
+
+#include <algorithm>
+
+#include "shell/Win32Process.h"
+#include "system/KJFastAlloc.h"
+
+using nKJSlab::BlockEntry;
+
+namespace {
+
+constexpr uint32_t kLargeBlockBytes = 0x80000;
+constexpr uint32_t kLargeUnitShift = 14;
+
+// The unit positions where an allocation of 2^k units may start.
+constexpr uint32_t kAlignedStarts[] = {0xFFFFFFFFu, 0x55555555u, 0x11111111u, 0x01010101u, 0x00010001u, 0x00000001u};
+
+uint32_t RotateRight(uint32_t value, uint32_t count) {
+    count &= 31;
+    return count == 0 ? value : (value >> count) | (value << (32 - count));
+}
+
+uint32_t UnitBits(uint32_t unitCount) {
+    return unitCount == 32 ? 0xFFFFFFFFu : (1u << unitCount) - 1;
+}
+
+// The first free run of 2^k units at or after `start` (a multiple of the run), trying the positions in
+// order and wrapping at the end of the block: the distance from `start`, or -1.
+int FindRun(uint32_t mask, uint32_t k, uint32_t start) {
+    uint32_t free = ~mask;
+    for (uint32_t width = 1; width < (1u << k); width <<= 1) {
+        free &= free >> width;
+    }
+    const uint32_t starts = RotateRight(free & kAlignedStarts[k], start);
+    return starts == 0 ? -1 : __builtin_ctz(starts);
+}
+
+} // namespace
+
+cKJSlabAllocatorBase::cKJSlabAllocatorBase(uint32_t minShift) : mMinShift(minShift), mBlocks(minShift + 5) {}
+
+cKJSlabAllocatorBase::~cKJSlabAllocatorBase() {
+    mBlocks.ForEach([](BlockEntry* entry) { nKJSlab::DeleteEntry(entry); });
+}
+
+void* cKJSlabAllocatorBase::Alloc(uint32_t shift) {
+    if (shift < mMinShift || shift > mMinShift + 5) {
+        return nullptr;
+    }
+    const uint32_t k = shift - mMinShift;
+    const uint32_t units = 1u << k;
+    // The hint rounded down to a multiple of the run.
+    const uint32_t start = mHint & (31 & (31u << k));
+    for (;;) {
+        if (mCursor == nullptr) {
+            mCursor = mOpenBlocks.First();
+        }
+        BlockEntry* entry = mCursor;
+        while (entry != nullptr) {
+            const int distance = FindRun(entry->mMask, k, start);
+            if (distance >= 0) {
+                const uint32_t position = start + static_cast<uint32_t>(distance);
+                const uint32_t unit = position & 31;
+                entry->mMask |= UnitBits(units) << unit;
+                mHint = position + units;
+                mCursor = entry;
+                void* result = reinterpret_cast<void*>(entry->mAddress + (uintptr_t(unit) << mMinShift));
+                if (entry->mMask == 0xFFFFFFFFu) {
+                    mCursor = mOpenBlocks.After(entry);
+                    mOpenBlocks.Erase(entry);
+                    entry->mFull = true;
+                }
+                return result;
+            }
+            BlockEntry* next = mOpenBlocks.After(entry);
+            entry = next != nullptr ? next : mOpenBlocks.First();
+            if (entry == mCursor) {
+                break;
+            }
+        }
+        BlockEntry* added = AddBlock();
+        if (added == nullptr) {
+            return nullptr;
+        }
+        mCursor = added;
+    }
+}
+
+BlockEntry* cKJSlabAllocatorBase::AddBlock() {
+    Block block;
+    void* address = AllocBlock(block);
+    if (address == nullptr) {
+        return nullptr;
+    }
+    BlockEntry* entry = nKJSlab::NewEntry(reinterpret_cast<uintptr_t>(address));
+    if (entry == nullptr || !mBlocks.Insert(entry)) {
+        nKJSlab::DeleteEntry(entry);
+        FreeBlock(block, address);
+        return nullptr;
+    }
+    entry->mMask = block.mMask;
+    mOpenBlocks.Insert(entry);
+    return entry;
+}
+
+void cKJSlabAllocatorBase::ForgetBlock(BlockEntry* entry) {
+    mBlocks.Erase(entry);
+    nKJSlab::DeleteEntry(entry);
+}
+
+uint32_t cKJSlabAllocatorBase::FreeFromBlock(Block& block, uint32_t offset, uint32_t shift) const {
+    const uint32_t previous = block.mMask;
+    if (shift < mMinShift || shift > mMinShift + 5 || (offset >> mMinShift) >= kUnitsPerBlock) {
+        return previous;
+    }
+    block.mMask &= ~(UnitBits(1u << (shift - mMinShift)) << (offset >> mMinShift));
+    return previous;
+}
+
+void cKJSlabAllocatorBase::Free(void* pointer, uint32_t shift) {
+    if (shift < mMinShift || shift > mMinShift + 5) {
+        return;
+    }
+    const auto address = reinterpret_cast<uintptr_t>(pointer);
+    BlockEntry* entry = mBlocks.FindContaining(address);
+    if (entry == nullptr) {
+        return;
+    }
+    const auto offset = static_cast<uint32_t>(address - entry->mAddress);
+    const uint32_t bits = UnitBits(1u << (shift - mMinShift)) << (offset >> mMinShift);
+    // Only what Alloc handed out is cleared, so a stray pointer cannot free another allocation's units.
+    if ((offset & ((1u << shift) - 1)) != 0 || (entry->mMask & bits) != bits) {
+        return;
+    }
+    Block block{entry->mMask};
+    FreeFromBlock(block, offset, shift);
+    entry->mMask = block.mMask;
+    if (!entry->mFull) {
+        if (entry->mMask == 0) {
+            Block released{0};
+            FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
+            if (mCursor == entry) {
+                mCursor = mOpenBlocks.After(entry);
+            }
+            mOpenBlocks.Erase(entry);
+            ForgetBlock(entry);
+        }
+        return;
+    }
+    entry->mFull = false;
+    // An allocation of a whole block leaves it empty: it goes back at once like any other empty block.
+    if (entry->mMask == 0) {
+        Block released{0};
+        FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
+        ForgetBlock(entry);
+        return;
+    }
+    mOpenBlocks.Insert(entry);
+}
+
+void cKJSlabAllocatorBase::Clear() {
+    for (BlockEntry* entry = mOpenBlocks.First(); entry != nullptr; entry = mOpenBlocks.After(entry)) {
+        Block block{entry->mMask};
+        FreeBlock(block, reinterpret_cast<void*>(entry->mAddress));
+    }
+    const std::size_t fullCount = FullBlockCount();
+    auto** full = static_cast<BlockEntry**>(KJOSAlloc(static_cast<uint32_t>(fullCount * sizeof(BlockEntry*) + 1)));
+    std::size_t count = 0;
+    if (full != nullptr) {
+        mBlocks.ForEach([&](BlockEntry* entry) {
+            if (entry->mFull) {
+                full[count++] = entry;
+            }
+        });
+        std::sort(full, full + count, [](BlockEntry* a, BlockEntry* b) { return a->mAddress < b->mAddress; });
+    } else {
+        // Without room to sort them the full blocks still go back, in table order.
+        mBlocks.ForEach([&](BlockEntry* entry) {
+            if (entry->mFull) {
+                Block block{entry->mMask};
+                FreeBlock(block, reinterpret_cast<void*>(entry->mAddress));
+            }
+        });
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        Block block{full[index]->mMask};
+        FreeBlock(block, reinterpret_cast<void*>(full[index]->mAddress));
+    }
+    KJOSFree(full, 0);
+    // The blocks are gone, so no later Alloc may hand out their units.
+    mBlocks.ForEach([](BlockEntry* entry) { nKJSlab::DeleteEntry(entry); });
+    mBlocks.Reset();
+    mOpenBlocks.Reset();
+    mCursor = nullptr;
+}
+
+bool cKJSlabAllocatorBase::FindBlock(const void* block, bool* full, uint32_t* mask) const {
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    BlockEntry* entry = mBlocks.FindContaining(address);
+    if (entry == nullptr || entry->mAddress != address) {
+        return false;
+    }
+    if (full != nullptr) {
+        *full = entry->mFull;
+    }
+    if (mask != nullptr) {
+        *mask = entry->mMask;
+    }
+    return true;
+}
+
+const void* cKJSlabAllocatorBase::CursorBlock() const {
+    return mCursor == nullptr ? nullptr : reinterpret_cast<const void*>(mCursor->mAddress);
+}
+
+cKJSlabAllocatorLarge::~cKJSlabAllocatorLarge() {
+    Clear();
+}
+
+void* cKJSlabAllocatorLarge::AllocBlock(Block&) {
+    return VirtualAlloc(nullptr, kLargeBlockBytes, MEM_COMMIT, PAGE_READWRITE);
+}
+
+void cKJSlabAllocatorLarge::FreeBlock(Block&, void* address) {
+    VirtualFree(address, 0, MEM_RELEASE);
+}
+
+cKJSlabAllocatorSmall::~cKJSlabAllocatorSmall() {
+    Clear();
+}
+
+void* cKJSlabAllocatorSmall::AllocBlock(Block&) {
+    return mLarge->Alloc(kLargeUnitShift);
+}
+
+void cKJSlabAllocatorSmall::FreeBlock(Block&, void* address) {
+    mLarge->Free(address, kLargeUnitShift);
+}

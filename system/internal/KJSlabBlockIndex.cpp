@@ -1,0 +1,200 @@
+#include "system/internal/KJSlabBlockIndex.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "system/KJFastAlloc.h"
+
+namespace nKJSlab {
+
+namespace {
+
+constexpr uint32_t kFirstCapacity = 16;
+
+// Splits a tree into the entries below `address` and those at or above it.
+void Split(BlockEntry* node, uintptr_t address, BlockEntry** below, BlockEntry** rest) {
+    if (node == nullptr) {
+        *below = *rest = nullptr;
+    } else if (node->mAddress < address) {
+        Split(node->mRight, address, &node->mRight, rest);
+        *below = node;
+    } else {
+        Split(node->mLeft, address, below, &node->mLeft);
+        *rest = node;
+    }
+}
+
+// Joins two trees whose entries are all in order, `low` before `high`.
+BlockEntry* Merge(BlockEntry* low, BlockEntry* high) {
+    if (low == nullptr) {
+        return high;
+    }
+    if (high == nullptr) {
+        return low;
+    }
+    if (low->mPriority > high->mPriority) {
+        low->mRight = Merge(low->mRight, high);
+        return low;
+    }
+    high->mLeft = Merge(low, high->mLeft);
+    return high;
+}
+
+uint32_t Mix(uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xFF51AFD7ED558CCDull;
+    value ^= value >> 33;
+    return static_cast<uint32_t>(value);
+}
+
+} // namespace
+
+BlockEntry* NewEntry(uintptr_t address) {
+    auto* entry = static_cast<BlockEntry*>(KJOSAlloc(sizeof(BlockEntry)));
+    if (entry != nullptr) {
+        *entry = {address, 0, false, Mix(address), nullptr, nullptr};
+    }
+    return entry;
+}
+
+void DeleteEntry(BlockEntry* entry) {
+    KJOSFree(entry, sizeof(BlockEntry));
+}
+
+cBlockTable::~cBlockTable() {
+    KJOSFree(mSlots, mCapacity * sizeof(BlockEntry*));
+}
+
+void cBlockTable::Reset() {
+    if (mSlots != nullptr) {
+        std::memset(mSlots, 0, mCapacity * sizeof(BlockEntry*));
+    }
+    mCount = 0;
+}
+
+uint32_t cBlockTable::SlotOf(uintptr_t window) const {
+    return static_cast<uint32_t>((window * 0x9E3779B97F4A7C15ull) >> 32) & (mCapacity - 1);
+}
+
+BlockEntry* cBlockTable::FindWindow(uintptr_t window) const {
+    for (uint32_t slot = SlotOf(window);; slot = (slot + 1) & (mCapacity - 1)) {
+        BlockEntry* entry = mSlots[slot];
+        if (entry == nullptr || (entry->mAddress >> mBlockShift) == window) {
+            return entry;
+        }
+    }
+}
+
+BlockEntry* cBlockTable::FindContaining(uintptr_t address) const {
+    if (mCount == 0) {
+        return nullptr;
+    }
+    // The block holding an address starts in the address's window or in the one before it.
+    const uintptr_t window = address >> mBlockShift;
+    const uintptr_t blockSize = uintptr_t(1) << mBlockShift;
+    for (uintptr_t candidate : {window, window - 1}) {
+        BlockEntry* entry = FindWindow(candidate);
+        if (entry != nullptr && entry->mAddress <= address && address - entry->mAddress < blockSize) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+bool cBlockTable::Grow() {
+    const uint32_t capacity = mCapacity == 0 ? kFirstCapacity : mCapacity * 2;
+    auto* slots = static_cast<BlockEntry**>(KJOSAlloc(capacity * sizeof(BlockEntry*)));
+    if (slots == nullptr) {
+        return false;
+    }
+    std::memset(slots, 0, capacity * sizeof(BlockEntry*));
+    BlockEntry** const old = mSlots;
+    const uint32_t oldCapacity = mCapacity;
+    mSlots = slots;
+    mCapacity = capacity;
+    for (uint32_t slot = 0; slot < oldCapacity; ++slot) {
+        if (BlockEntry* entry = old[slot]) {
+            uint32_t at = SlotOf(entry->mAddress >> mBlockShift);
+            while (mSlots[at] != nullptr) {
+                at = (at + 1) & (mCapacity - 1);
+            }
+            mSlots[at] = entry;
+        }
+    }
+    KJOSFree(old, oldCapacity * sizeof(BlockEntry*));
+    return true;
+}
+
+bool cBlockTable::Insert(BlockEntry* entry) {
+    // At most half full, so that probes stay short.
+    if ((mCount + 1) * 2 > mCapacity && !Grow()) {
+        return false;
+    }
+    uint32_t slot = SlotOf(entry->mAddress >> mBlockShift);
+    while (mSlots[slot] != nullptr) {
+        slot = (slot + 1) & (mCapacity - 1);
+    }
+    mSlots[slot] = entry;
+    ++mCount;
+    return true;
+}
+
+void cBlockTable::Erase(BlockEntry* entry) {
+    uint32_t slot = SlotOf(entry->mAddress >> mBlockShift);
+    while (mSlots[slot] != entry) {
+        slot = (slot + 1) & (mCapacity - 1);
+    }
+    // Move later entries of the probe run back, so that no search stops at the hole.
+    for (uint32_t next = (slot + 1) & (mCapacity - 1); mSlots[next] != nullptr; next = (next + 1) & (mCapacity - 1)) {
+        const uint32_t home = SlotOf(mSlots[next]->mAddress >> mBlockShift);
+        const bool movable = slot <= next ? (home <= slot || home > next) : (home <= slot && home > next);
+        if (movable) {
+            mSlots[slot] = mSlots[next];
+            slot = next;
+        }
+    }
+    mSlots[slot] = nullptr;
+    --mCount;
+}
+
+void cOpenBlocks::Insert(BlockEntry* entry) {
+    BlockEntry* below = nullptr;
+    BlockEntry* rest = nullptr;
+    Split(mRoot, entry->mAddress, &below, &rest);
+    entry->mLeft = entry->mRight = nullptr;
+    mRoot = Merge(Merge(below, entry), rest);
+    ++mCount;
+}
+
+void cOpenBlocks::Erase(BlockEntry* entry) {
+    BlockEntry** link = &mRoot;
+    while (*link != entry) {
+        link = entry->mAddress < (*link)->mAddress ? &(*link)->mLeft : &(*link)->mRight;
+    }
+    *link = Merge(entry->mLeft, entry->mRight);
+    entry->mLeft = entry->mRight = nullptr;
+    --mCount;
+}
+
+BlockEntry* cOpenBlocks::First() const {
+    BlockEntry* node = mRoot;
+    while (node != nullptr && node->mLeft != nullptr) {
+        node = node->mLeft;
+    }
+    return node;
+}
+
+BlockEntry* cOpenBlocks::After(const BlockEntry* entry) const {
+    BlockEntry* best = nullptr;
+    for (BlockEntry* node = mRoot; node != nullptr;) {
+        if (node->mAddress > entry->mAddress) {
+            best = node;
+            node = node->mLeft;
+        } else {
+            node = node->mRight;
+        }
+    }
+    return best;
+}
+
+} // namespace nKJSlab
