@@ -6,7 +6,7 @@
 
 #include "framework/VXCOM.h"
 #include "framework/VXCOMFactory.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "framework/tests/VXTestObjects.h"
 
 using vx::testing::cIProbe;

@@ -13,7 +13,7 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXAllocatorServiceSTLAllocator.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "system/VXAllocatorService.h"
 
 namespace {

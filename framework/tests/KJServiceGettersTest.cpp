@@ -11,7 +11,7 @@
 #include "framework/KJSystemService.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXMessageServer2.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXRefBalance.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/KJSystemService.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 
 namespace {
 

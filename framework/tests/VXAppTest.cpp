@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "framework/VXCOMLibrary.h"
 #include "framework/VXFrameWork.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "framework/tests/VXTestObjects.h"
 
 using vx::testing::cIProbe;

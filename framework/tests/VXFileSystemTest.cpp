@@ -12,7 +12,7 @@
 
 #include "framework/KJServiceGetters.h"
 #include "framework/VXApp.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 
 namespace {

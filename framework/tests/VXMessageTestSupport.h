@@ -15,7 +15,7 @@
 #include "framework/VXCOM.h"
 #include "framework/VXMessage.h"
 #include "framework/VXMessage2.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 
 namespace vx::testing {
 

@@ -9,7 +9,7 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXFrameworkObject.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 
 namespace {
 

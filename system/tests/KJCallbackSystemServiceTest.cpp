@@ -7,54 +7,12 @@
 #include "framework/VXFrameWork.h"
 #include "system/KJCallbackTimer.h"
 #include "system/tests/CallbackTestSupport.h"
+#include "testing/VXFakeFrameWork.h"
 
 using vx::testing::SleepMilliseconds;
 using vx::testing::WaitUntil;
 
 namespace {
-
-// A framework that knows one system service and nothing else, installed while it lives.
-class OneServiceFrameWork : public cIVXFrameWork {
-public:
-    explicit OneServiceFrameWork(cIVXSystemService* service) : mService(service) { KJSetFramework(this); }
-    ~OneServiceFrameWork() { KJSetFramework(nullptr); }
-
-    bool QueryInterface(uint32_t, void**) override { return false; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    bool GetSystemService(uint32_t serviceId, uint32_t iid, void** out) override {
-        ++mLookUps;
-        return serviceId == mService->GetServiceID() && mService->QueryInterface(iid, out);
-    }
-    int LookUps() const { return mLookUps; }
-
-    bool AddSystemService(cIVXSystemService*) override { return false; }
-    bool RemoveSystemService(cIVXSystemService*) override { return false; }
-    bool AddHook(cIVXFrameWorkHooks*) override { return false; }
-    bool RemoveHook(cIVXFrameWorkHooks*) override { return false; }
-    bool AddToTick(cIVXSystemService*) override { return false; }
-    bool RemoveFromTick(cIVXSystemService*) override { return false; }
-    bool AddToOnIdle(cIVXSystemService*) override { return false; }
-    bool RemoveFromOnIdle(cIVXSystemService*) override { return false; }
-    int32_t GetOnIdleInterval() override { return 4; }
-    void SetOnIdleInterval(int32_t) override {}
-    bool OnTick(uint32_t) override { return true; }
-    bool OnIdle() override { return true; }
-    bool IsTickEnabled() override { return false; }
-    void ToggleTick(bool) override {}
-    void Quit(int32_t) override {}
-    void AbortiveQuit(int32_t) override {}
-    bool IsInstall() override { return false; }
-    cIVXCOM* GetCOMObject() override { return nullptr; }
-    uint32_t GetState() override { return 0; }
-    void SetApplication(cIVXApp*) override {}
-    cIVXApp* Application() override { return nullptr; }
-    void ReportException(const char*) override {}
-
-private:
-    cIVXSystemService* mService;
-    int mLookUps = 0;
-};
 
 struct ThreadCheck {
     std::atomic<int> calls{0};
@@ -124,7 +82,8 @@ TEST(cKJCallbackSystemService, ThreadedTimersMadeWhileRegisteredUseTheServiceThr
     cKJCallbackTimer before; // Made before the service is registered.
     ThreadCheck check;
     {
-        OneServiceFrameWork framework(service);
+        vx::testing::FakeFrameWork framework;
+        ASSERT_TRUE(framework.AddSystemService(service));
         const uint32_t serviceRefs = Refs(service);
         cKJCallbackTimer timer;
         EXPECT_EQ(timer.GetCallbackThread(), serviceThread);
@@ -162,7 +121,8 @@ TEST(cKJCallbackSystemService, ThreadedRunningTimerMovesWithItsThreadChoice) {
     ASSERT_TRUE(WaitUntil([&] { return check.calls.load() >= 1; }));
     EXPECT_NE(check.threadId.load(), 0u);
     {
-        OneServiceFrameWork framework(service);
+        vx::testing::FakeFrameWork framework;
+        ASSERT_TRUE(framework.AddSystemService(service));
         EXPECT_TRUE(timer.EnableSharedTimerUse(false));
         ASSERT_TRUE(timer.EnableSharedTimerUse(true));
     }
@@ -187,7 +147,8 @@ TEST(cKJCallbackSystemService, ThreadedServiceThreadOutlivesTheService) {
     ThreadCheck check;
     auto* timer = new cKJCallbackTimer;
     {
-        OneServiceFrameWork framework(service);
+        vx::testing::FakeFrameWork framework;
+        ASSERT_TRUE(framework.AddSystemService(service));
         ASSERT_TRUE(timer->EnableSharedTimerUse(false) && timer->EnableSharedTimerUse(true));
     }
     ASSERT_EQ(timer->GetCallbackThread(), serviceThread);
@@ -204,7 +165,8 @@ TEST(cKJCallbackSystemService, ThreadedLastReleaseOnItsOwnWorkerEndsTheThread) {
     SelfDestroying self;
     self.timer = new cKJCallbackTimer;
     {
-        OneServiceFrameWork framework(service);
+        vx::testing::FakeFrameWork framework;
+        ASSERT_TRUE(framework.AddSystemService(service));
         ASSERT_TRUE(self.timer->EnableSharedTimerUse(false) && self.timer->EnableSharedTimerUse(true));
     }
     EXPECT_EQ(service->Release(), 0u);

@@ -15,6 +15,7 @@
 #include "system/KJExceptionNotification.h"
 #include "system/KJStdMessageBox.h"
 #include "system/VXLog.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "text/KJEnvironment.h"
 
@@ -127,23 +128,17 @@ public:
 };
 
 // Just enough framework for the debug level and the two output streams.
-class LevelFrameWork : public cIVXFrameWork {
+class LevelFrameWork : public vx::testing::FakeFrameWork {
 public:
     explicit LevelFrameWork(int32_t level) : mLevel(level) {
         mOut->AddRef();
         mErr->AddRef();
-        KJSetFramework(this);
     }
     ~LevelFrameWork() {
         KJSetFramework(nullptr);
         mOut->Release();
         mErr->Release();
     }
-    bool QueryInterface(uint32_t, void**) override { return false; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    bool AddSystemService(cIVXSystemService*) override { return false; }
-    bool RemoveSystemService(cIVXSystemService*) override { return true; }
     bool GetSystemService(uint32_t serviceId, uint32_t iid, void** out) override {
         if (mLog != nullptr && serviceId == nVXLog::cIService::kServiceID && iid == nVXLog::cIService::kIID) {
             *out = static_cast<nVXLog::cIService*>(mLog);
@@ -155,26 +150,6 @@ public:
         *out = static_cast<cIVXMessageServer*>(&mServer);
         return true;
     }
-    bool AddHook(cIVXFrameWorkHooks*) override { return false; }
-    bool RemoveHook(cIVXFrameWorkHooks*) override { return false; }
-    bool AddToTick(cIVXSystemService*) override { return false; }
-    bool RemoveFromTick(cIVXSystemService*) override { return false; }
-    bool AddToOnIdle(cIVXSystemService*) override { return false; }
-    bool RemoveFromOnIdle(cIVXSystemService*) override { return false; }
-    int32_t GetOnIdleInterval() override { return 4; }
-    void SetOnIdleInterval(int32_t) override {}
-    bool OnTick(uint32_t) override { return true; }
-    bool OnIdle() override { return true; }
-    bool IsTickEnabled() override { return false; }
-    void ToggleTick(bool) override {}
-    void Quit(int32_t) override {}
-    void AbortiveQuit(int32_t) override {}
-    bool IsInstall() override { return false; }
-    cIVXCOM* GetCOMObject() override { return nullptr; }
-    uint32_t GetState() override { return 0; }
-    void SetApplication(cIVXApp*) override {}
-    cIVXApp* Application() override { return nullptr; }
-    void ReportException(const char*) override {}
     int32_t GetDebugLevel() override { return mLevel; }
     cIVXOStream* StdOut() override { return mOut; }
     cIVXOStream* StdErr() override { return mErr; }

@@ -7,7 +7,7 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
-#include "framework/tests/VXFakeFrameWork.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXRefBalance.h"
 
 namespace {

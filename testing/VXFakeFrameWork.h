@@ -10,7 +10,7 @@
 
 namespace vx::testing {
 
-// A framework object with just enough behaviour for the framework library's own tests: a service table
+// A framework object with just enough behaviour for the libraries' tests: a service table
 // with the look-up rules of the real one, the COM object as a member, and everything else inert. It
 // installs itself as the process-wide framework when made and removes itself before its members go.
 class FakeFrameWork : public cIVXFrameWork {
@@ -37,6 +37,8 @@ public:
     uint32_t AddRef() override { return ++mRefCount; }
     uint32_t Release() override { return mRefCount < 2 ? 0 : --mRefCount; }
     uint32_t RefCount() const { return mRefCount; }
+    // How many service look-ups were made through this framework.
+    int LookUps() const { return mLookUps; }
 
     bool AddSystemService(cIVXSystemService* service) override {
         if (service == nullptr || mServices.count(service->GetServiceID()) != 0) {
@@ -55,6 +57,7 @@ public:
         return true;
     }
     bool GetSystemService(uint32_t serviceId, uint32_t iid, void** out) override {
+        ++mLookUps;
         auto found = mServices.find(serviceId);
         return found != mServices.end() && found->second->QueryInterface(iid, out);
     }
@@ -83,6 +86,7 @@ public:
 private:
     cVXCOM mCOM;
     uint32_t mRefCount = 0;
+    int mLookUps = 0;
     std::map<uint32_t, cKJAutoRefCount<cIVXSystemService>> mServices;
     cIVXApp* mApplication = nullptr;
 };
