@@ -1,6 +1,7 @@
 // The system's allocators against glibc's malloc and free.
 //
-// Fixed size: 64-byte blocks with 64k live, in bursts freed last-in first-out and in random replacement,
+// Fixed size: 64-byte blocks with 64k live, in bursts of 32 freed last-in first-out (on 65,536 and on
+// 64,000 live blocks) and in random replacement,
 // through the slab allocator (a 64-byte-unit slab whose blocks come from the small slab allocator, which
 // takes its own from the large one), the small slab allocator's 512-byte unit, and the fixed-size
 // allocator. General heap: requests of 8 to 1024 bytes in random replacement with 16k and 1M live
@@ -97,10 +98,13 @@ struct cSmallSlab {
 constexpr std::size_t kFixedLive = 65536;
 constexpr int kBurst = 32;
 
+// Bursts of allocations on top of the live blocks, freed in reverse order. With 65,536 live blocks every
+// block of every slab level is full, so each burst takes a fresh block at each level and gives it back.
 template <typename Peer> void FixedLastInFirstOut(benchmark::State& state) {
+    const auto live = static_cast<std::size_t>(state.range(0));
     auto peer = std::make_unique<Peer>();
-    std::vector<void*> blocks(kFixedLive + kBurst);
-    for (std::size_t index = 0; index < kFixedLive; ++index) {
+    std::vector<void*> blocks(live + kBurst);
+    for (std::size_t index = 0; index < live; ++index) {
         blocks[index] = peer->Alloc();
         Touch(blocks[index], index);
     }
@@ -108,14 +112,14 @@ template <typename Peer> void FixedLastInFirstOut(benchmark::State& state) {
         for (int index = 0; index < kBurst; ++index) {
             void* block = peer->Alloc();
             Touch(block, index);
-            blocks[kFixedLive + index] = block;
+            blocks[live + index] = block;
         }
         for (int index = kBurst; index-- > 0;) {
-            peer->Free(blocks[kFixedLive + index]);
+            peer->Free(blocks[live + index]);
         }
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
-    for (std::size_t index = 0; index < kFixedLive; ++index) {
+    for (std::size_t index = 0; index < live; ++index) {
         peer->Free(blocks[index]);
     }
 }
@@ -164,7 +168,8 @@ std::size_t GlibcHeapResident() {
     while (maps != nullptr && std::fgets(line, sizeof line, maps) != nullptr) {
         uintptr_t start = 0;
         uintptr_t end = 0;
-        if (std::strstr(line, "[heap]") != nullptr && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2) {
+        if (std::strstr(line, "[heap]") != nullptr &&
+            std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2) {
             resident += ResidentBytes(start, end);
         }
     }
@@ -307,14 +312,16 @@ template <typename Heap> cFootprint MeasureReplace(std::size_t live) {
             blocks[index] = heap->Malloc(sizes[index]);
             Touch(blocks[index], step);
         }
-        return cFootprint{double(heap->Committed()) / double(requested), double(heap->Resident()) / double(requested)};
+        return cFootprint{double(heap->Committed()) / double(requested),
+                          double(heap->Resident()) / double(requested)};
     });
 }
 
 enum class eFreeOrder { kInOrder, kReverse };
 
-template <typename Heap> std::size_t RunBatch(Heap& heap, cRandom& random, std::vector<void*>& blocks, eFreeOrder order,
-                                              cFootprint* footprint) {
+template <typename Heap>
+std::size_t RunBatch(Heap& heap, cRandom& random, std::vector<void*>& blocks, eFreeOrder order,
+                     cFootprint* footprint) {
     std::size_t requested = 0;
     for (std::size_t index = 0; index < blocks.size(); ++index) {
         const uint32_t size = MixedSize(random);
@@ -323,7 +330,8 @@ template <typename Heap> std::size_t RunBatch(Heap& heap, cRandom& random, std::
         Touch(blocks[index], index);
     }
     if (footprint != nullptr) {
-        *footprint = {double(heap.Committed()) / double(requested), double(heap.Resident()) / double(requested)};
+        *footprint = {double(heap.Committed()) / double(requested),
+                      double(heap.Resident()) / double(requested)};
     }
     if (order == eFreeOrder::kInOrder) {
         for (void* block : blocks) {
@@ -380,7 +388,8 @@ template <typename Heap, eFreeOrder kOrder> void BatchReported(benchmark::State&
 
 template <typename Heap> void MeasureFootprints() {
     for (std::size_t live : {std::size_t(16384), std::size_t(1000000)}) {
-        Footprints()[std::string(Heap::kName) + "/replace/" + std::to_string(live)] = MeasureReplace<Heap>(live);
+        Footprints()[std::string(Heap::kName) + "/replace/" + std::to_string(live)] =
+            MeasureReplace<Heap>(live);
     }
     for (std::size_t count : {std::size_t(1000), std::size_t(100000)}) {
         const std::string base = std::string(Heap::kName) + "/batch/" + std::to_string(count);
@@ -390,7 +399,10 @@ template <typename Heap> void MeasureFootprints() {
 }
 
 template <typename Peer> void RegisterFixed() {
-    benchmark::RegisterBenchmark((std::string("Fixed64/LastInFirstOut/") + Peer::kName).c_str(), FixedLastInFirstOut<Peer>)
+    benchmark::RegisterBenchmark((std::string("Fixed64/LastInFirstOut/") + Peer::kName).c_str(),
+                                 FixedLastInFirstOut<Peer>)
+        ->Arg(kFixedLive)
+        ->Arg(64000)
         ->Iterations(200000);
     benchmark::RegisterBenchmark((std::string("Fixed64/Random64k/") + Peer::kName).c_str(), FixedRandom<Peer>)
         ->Iterations(5000000);

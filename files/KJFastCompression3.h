@@ -40,7 +40,8 @@ public:
 
     // kIsStream when the stream starts 0x10 0xFB or 0x11 0xFB, else 0. Reads two bytes.
     static int32_t isref(const void* stream);
-    // The header's uncompressed length: the 3 bytes at offset 2, or at offset 5 after the flags 0x11.
+    // The header's uncompressed length: the 3 bytes at offset 2 when the stream starts 0x10 0xFB, else the
+    // 3 bytes at offset 5 (after the flags 0x11 and their own 3 bytes).
     static uint32_t sizeref(const void* stream);
     // The stream writer: as encoderef, with the quick search when bit 0 of `*quick` is set.
     static uint32_t encoderef(const void* in, uint32_t length, void* out, const int32_t* quick);

@@ -1,6 +1,7 @@
 // Reads the fuzz input three ways: as a compressed stream with an output capacity taken from its first
-// bytes, as a compressed block, and as data that both searches must give back unchanged. Buffers are sized
-// exactly, so AddressSanitizer reports any read or write outside them.
+// bytes, as a compressed block, and as data that both searches must give back unchanged and, up to 64 KiB,
+// write exactly as the plain walk of the whole hash chain does. Buffers are sized exactly, so
+// AddressSanitizer reports any read or write outside them.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,11 +10,14 @@
 
 #include "files/KJFastCompressRef.h"
 #include "files/KJFastCompression3.h"
+#include "files/tests/KJFastCompressTestSupport.h"
 
 namespace {
 
 // Large enough for every command form and window distance, small enough to keep each run quick.
 constexpr size_t kMaxInput = 1 << 18;
+// The plain search is slow; it checks the shorter inputs.
+constexpr size_t kMaxCompared = 1 << 16;
 
 void Check(bool condition) {
     if (!condition) {
@@ -63,6 +67,12 @@ void RoundTrip(const uint8_t* data, size_t size) {
         Check(compressor.CompressData(data, static_cast<uint32_t>(size), block.data(), blockLength));
         Check(blockLength <= block.size() && compressor.ValidateCompressedData(block.data(), blockLength));
         block.resize(blockLength);
+        if (size <= kMaxCompared) {
+            const std::vector<uint8_t> reference =
+                nKJFastCompressTest::ReferenceStream(std::vector<uint8_t>(data, data + size), quick);
+            Check(reference.size() + 4 == blockLength &&
+                  std::memcmp(reference.data(), block.data() + 4, reference.size()) == 0);
+        }
         std::vector<uint8_t> out(size);
         uint32_t length = 0;
         Check(compressor.DecompressData(block.data(), blockLength, out.data(), static_cast<uint32_t>(size),

@@ -14,7 +14,9 @@ void KJOSFree(void* block, uint32_t) {
 void* KJAllocateForContainer(eKJHeap heap, std::size_t count, std::size_t elementSize) {
     struct cHeap {
         eKJHeap mHeap;
-        void* Allocate(uint32_t size) { return mHeap == eKJHeap::kFast ? KJFastMalloc(size) : KJOSAlloc(size); }
+        void* Allocate(uint32_t size) {
+            return mHeap == eKJHeap::kFast ? KJFastMalloc(size) : KJOSAlloc(size);
+        }
     } source{heap};
     return VXAllocateForContainer(&source, count, elementSize);
 }

@@ -42,15 +42,14 @@ void* KJAllocateForContainer(eKJHeap heap, std::size_t count, std::size_t elemen
 template <typename T, eKJHeap kHeap> class cKJHeapSTLAllocator {
 public:
     using value_type = T;
-    template <typename U> struct rebind {
-        using other = cKJHeapSTLAllocator<U, kHeap>;
-    };
+    template <typename U> struct rebind { using other = cKJHeapSTLAllocator<U, kHeap>; };
 
     cKJHeapSTLAllocator() noexcept = default;
     template <typename U> cKJHeapSTLAllocator(const cKJHeapSTLAllocator<U, kHeap>&) noexcept {}
 
     T* allocate(std::size_t count) {
-        static_assert(alignof(T) <= alignof(std::max_align_t), "the heaps align blocks for the basic types only");
+        static_assert(alignof(T) <= alignof(std::max_align_t),
+                      "the heaps align blocks for the basic types only");
         return static_cast<T*>(KJAllocateForContainer(kHeap, count, sizeof(T)));
     }
     void deallocate(T* block, std::size_t count) noexcept {
@@ -61,7 +60,8 @@ public:
         }
     }
 
-    template <typename U> friend bool operator==(const cKJHeapSTLAllocator&, const cKJHeapSTLAllocator<U, kHeap>&) {
+    template <typename U>
+    friend bool operator==(const cKJHeapSTLAllocator&, const cKJHeapSTLAllocator<U, kHeap>&) {
         return true;
     }
 };

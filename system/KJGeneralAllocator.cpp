@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include <sys/single_threaded.h>
-
 #include "shell/Win32Kernel.h"
 #include "shell/Win32Process.h"
 #include "system/internal/KJGeneralAllocatorChunk.h"
@@ -49,7 +47,6 @@ int32_t ZRVMutexUnlock(ZRVMutex* mutex) {
 
 namespace {
 
-constexpr std::size_t kReservationGranularity = 65536;
 constexpr uint32_t kLargestPageMultiple = 0xFFFFF000u;
 
 uint32_t RoundUpToPage32(uint64_t value, uint32_t pageSize) {
@@ -180,16 +177,17 @@ void GeneralAllocator::SetOption(int32_t option, int32_t value) {
                                     : RoundUpToPage32(std::max(unsignedValue, mPageSize), mPageSize);
         break;
     case kOptionCommitSize:
-        mCommitSize = value == 0 ? kDefaultCommitSize
-                                 : RoundUpToPage32(std::max(unsignedValue, mPageSize), mPageSize);
+        mCommitSize =
+            value == 0 ? kDefaultCommitSize : RoundUpToPage32(std::max(unsignedValue, mPageSize), mPageSize);
         mCommitSize = std::min(mCommitSize, mCoreIncrement);
         break;
     case kOptionMaxFastRequest: {
         ClearFastBins();
         // The table has ten bins, so a larger limit is held at the largest of them.
-        const std::size_t limit = value == 0 ? kAlignment
-                                             : std::min(ChunkSizeFor(std::min<std::size_t>(unsignedValue, 4096)),
-                                                        kMaxFastChunkSize);
+        const std::size_t limit =
+            value == 0
+                ? kAlignment
+                : std::min(ChunkSizeFor(std::min<std::size_t>(unsignedValue, 4096)), kMaxFastChunkSize);
         mFastBinLimit = limit | (mFastBinLimit & 1);
         break;
     }
@@ -220,167 +218,8 @@ std::size_t GeneralAllocator::RoundUpToPage(std::size_t size) const {
     return AlignUp(size, mPageSize);
 }
 
-ZRVMutex* GeneralAllocator::AllocationMutex() const {
-    // A second thread can only appear through the one thread that runs now, and never while that thread is
-    // inside the allocator, so a single-threaded process has nobody to exclude.
-    return __libc_single_threaded ? nullptr : mMutex;
-}
-
-GeneralAllocator::CoreBlock* GeneralAllocator::NewCoreBlock() {
-    return static_cast<CoreBlock*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(CoreBlock)));
-}
-
-void GeneralAllocator::LinkCoreBlock(CoreBlock* block) {
-    block->mNext = mCoreListHead.mNext;
-    block->mPrev = &mCoreListHead;
-    mCoreListHead.mNext->mPrev = block;
-    mCoreListHead.mNext = block;
-}
-
-void GeneralAllocator::UnlinkCoreBlock(CoreBlock* block) {
-    block->mPrev->mNext = block->mNext;
-    block->mNext->mPrev = block->mPrev;
-}
-
-bool GeneralAllocator::AddCore(void* core, std::size_t coreSize, bool shouldFree, bool shouldTrim,
-                               CoreFreeFunction freeFunction, void* context) {
-    ZRVAutoMutex lock(mMutex);
-    if (core == nullptr) {
-        if (coreSize == 0 || coreSize > kMaxRequest) {
-            return false;
-        }
-        Chunk* chunk = AddCoreInternal(RoundUpToPage(coreSize));
-        if (chunk == nullptr) {
-            return false;
-        }
-        SetNewTopChunk(chunk, true);
-        return true;
-    }
-    char* const address = static_cast<char*>(core);
-    char* const chunks = AlignUp(address, kAlignment);
-    if (coreSize < 64 || AlignDown(address + coreSize, kAlignment) < chunks + kMinChunkSize + kFenceBytes) {
-        return false;
-    }
-    CoreBlock* block = NewCoreBlock();
-    if (block == nullptr) {
-        return false;
-    }
-    block->mAddress = address;
-    block->mChunks = chunks;
-    block->mSize = coreSize;
-    block->mShouldFree = shouldFree ? 1 : 0;
-    block->mShouldTrim = shouldTrim ? 1 : 0;
-    block->mFreeFunction = freeFunction;
-    block->mContext = context;
-    block->mReservedSize = coreSize;
-    LinkCoreBlock(block);
-    if (freeFunction == nullptr && nKJVirtualMemory::IsReservedOnly(address)) {
-        // Chunks over pages that are not committed would fault; they are made as the pages are committed.
-        block->mSize = 0;
-        block->mChunks = AlignUp(address, mPageSize);
-        return true;
-    }
-    SetNewTopChunk(MakeChunkFromCore(chunks, address + coreSize - chunks, kPrevInUse), true);
-    return true;
-}
-
-GeneralAllocator::Chunk* GeneralAllocator::AddCoreInternal(std::size_t size) {
-    CoreBlock* block = NewCoreBlock();
-    if (block == nullptr) {
-        return nullptr;
-    }
-    std::size_t reservation = AlignUp(std::max(size, RoundUpToPage(mCoreIncrement)), kReservationGranularity);
-    std::size_t committed = std::min(std::max(size, RoundUpToPage(mCommitSize)), reservation);
-    bool mapped = false;
-    char* address = static_cast<char*>(nKJVirtualMemory::Reserve(reservation));
-    bool commitFailed = false;
-    if (address != nullptr && !nKJVirtualMemory::Commit(address, committed)) {
-        nKJVirtualMemory::Release(address, reservation);
-        address = nullptr;
-        commitFailed = true;
-    }
-    if (address == nullptr) {
-        const std::size_t wanted = commitFailed ? committed : std::max(size, RoundUpToPage(mCoreIncrement));
-        address = static_cast<char*>(MMapAlloc(wanted, &committed));
-        if (address == nullptr) {
-            HeapFree(GetProcessHeap(), 0, block);
-            return nullptr;
-        }
-        mapped = true;
-        reservation = committed;
-    }
-    const bool first = mCoreListHead.mNext == &mCoreListHead;
-    block->mAddress = address;
-    block->mChunks = address;
-    block->mSize = committed;
-    block->mMapped = mapped ? 1 : 0;
-    block->mShouldFree = block->mShouldTrim = first ? 0 : 1;
-    block->mOwned = 1;
-    LinkCoreBlock(block);
-    block->mReservedSize = reservation;
-    if (mFirstCoreLatchValue != 0 && mCoreListHead.mNext->mNext == &mCoreListHead) {
-        mFirstCoreLatchValue = 0;
-        mFirstCoreLatched = 1;
-    }
-    return MakeChunkFromCore(address, committed, mapped ? kPrevInUse | kMapped : kPrevInUse);
-}
-
-GeneralAllocator::Chunk* GeneralAllocator::MakeChunkFromCore(char* address, std::size_t size, uint32_t flags) {
-    char* const end = AlignDown(address + size, kAlignment);
-    Chunk* chunk = reinterpret_cast<Chunk*>(address);
-    chunk->mPrevSize = 0;
-    chunk->mSize = static_cast<std::size_t>(end - address) | flags;
-    AddDoubleFencePost(chunk, 0);
-    return chunk;
-}
-
-void GeneralAllocator::SetNewTopChunk(Chunk* chunk, bool handOver) {
-    Chunk* const old = mTop;
-    // A region's record says whether it is mapped; the chunks cut from it are ordinary chunks.
-    chunk->mSize &= ~std::size_t(kMapped);
-    mTop = chunk;
-    chunk->mForward = chunk->mBackward = chunk;
-    if (old != BinAt(kUnsortedBin) && handOver) {
-        AppendUnsorted(old);
-    }
-}
-
-bool GeneralAllocator::FreeCore(CoreBlock* block, bool forced) {
-    if (block->mShouldFree == 0 && !forced) {
-        return false;
-    }
-    if (block->mFreeFunction != nullptr) {
-        block->mFreeFunction(this, block->mAddress, block->mReservedSize, block->mContext);
-    } else if (block->mOwned != 0) {
-        nKJVirtualMemory::Release(block->mAddress, block->mReservedSize);
-    }
-    // A caller's region without a free function stays the caller's: it need not be a mapping at all.
-    return true;
-}
-
-GeneralAllocator::CoreBlock* GeneralAllocator::FindCoreBlockForAddress(const void* address) {
-    const char* const wanted = static_cast<const char*>(address);
-    for (CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
-        if (block->mAddress <= wanted && wanted < block->mAddress + block->mSize) {
-            return block;
-        }
-    }
-    return nullptr;
-}
-
-void* GeneralAllocator::MMapAlloc(std::size_t size, std::size_t* outSize) {
-    void* address = nKJVirtualMemory::ReserveAndCommit(size);
-    if (address != nullptr) {
-        *outSize = size;
-    }
-    return address;
-}
-
-void GeneralAllocator::MMapFree(void* address, std::size_t size) {
-    nKJVirtualMemory::Release(address, size);
-}
-
 std::size_t GeneralAllocator::CoreBlockCount() const {
+    ZRVAutoMutex lock(AllocationMutex());
     std::size_t count = 0;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         ++count;
@@ -389,6 +228,7 @@ std::size_t GeneralAllocator::CoreBlockCount() const {
 }
 
 std::size_t GeneralAllocator::Footprint() const {
+    ZRVAutoMutex lock(AllocationMutex());
     std::size_t bytes = mMappedBytes;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         if (block->mOwned != 0) {
@@ -399,6 +239,7 @@ std::size_t GeneralAllocator::Footprint() const {
 }
 
 std::size_t GeneralAllocator::ResidentFootprint() const {
+    ZRVAutoMutex lock(AllocationMutex());
     std::size_t bytes = 0;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         if (block->mOwned != 0) {

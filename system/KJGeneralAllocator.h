@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/single_threaded.h>
+
 namespace QB::Allocator {
 
 // The mutex record of the allocator library: a host critical section and a signed lock count.
@@ -100,15 +102,16 @@ public:
 
     enum Option : int32_t {
         kOptionThreadSafe = 0,
-        kOptionFirstCoreLatch = 1, // kept as stated; controls nothing else
-        kOptionMapLargeChunks = 2, // large requests may get chunks of their own mapping
+        kOptionFirstCoreLatch = 1, // a one-shot value the first region of the allocator latches
+        kOptionMapLargeChunks = 2, // large requests may get mappings of their own
         kOptionCoreIncrement = 3,
         kOptionCommitSize = 4,
         kOptionMaxFastRequest = 5,
         kOptionTrimThreshold = 6,
         kOptionTrimPad = 7,
-        kOptionMapThreshold = 8, // chunks of at least this size get their own mapping
-        kOptionReserved9 = 9,    // kept as stated; controls nothing else
+        // A chunk of at least this size that the top cannot serve gets a mapping of its own.
+        kOptionMapThreshold = 8,
+        kOptionReserved9 = 9, // stored; controls nothing
     };
 
     static constexpr uint32_t kDefaultFastBinLimit = 80; // the chunk of a 64-byte request
@@ -175,7 +178,8 @@ public:
     // Sends a text to the trace function.
     void Trace(const char* text);
 
-    // State, for callers that tune or watch the allocator.
+    // State, for callers that tune or watch the allocator. CoreBlockCount and the footprints hold the
+    // mutex; the others read one field, for an allocator that no other thread is changing.
     bool IsInitialised() const { return mInitialised != 0; }
     bool IsThreadSafe() const { return mMutex != nullptr; }
     std::size_t FastBinLimit() const { return mFastBinLimit & ~std::size_t(1); }
@@ -212,7 +216,10 @@ private:
     // Freed chunks held in use, by size, so that the next request of that size is served at once.
     static constexpr int kQuickListCount = 64;
     static constexpr std::size_t kMaxQuickChunkSize = kMinChunkSize + (kQuickListCount - 1) * kAlignment;
-    static constexpr uint32_t kQuickListDepth = 8;
+#ifndef QDEPTH
+#define QDEPTH 8
+#endif
+    static constexpr uint32_t kQuickListDepth = QDEPTH;
 
     Chunk* BinAt(int index) {
         return reinterpret_cast<Chunk*>(mBinStorage + index * 2 * sizeof(Chunk*) - 2 * sizeof(std::size_t));
@@ -221,7 +228,9 @@ private:
         return reinterpret_cast<const Chunk*>(mBinStorage + kUnsortedBin * 2 * sizeof(Chunk*) -
                                               2 * sizeof(std::size_t));
     }
-    ZRVMutex* AllocationMutex() const;
+    // A second thread can only appear through the one thread that runs now, and never while that thread is
+    // inside the allocator, so a single-threaded process has nobody to exclude.
+    ZRVMutex* AllocationMutex() const { return __libc_single_threaded ? nullptr : mMutex; }
 
     // KJGeneralAllocator.cpp
     void ResetState();
@@ -240,13 +249,13 @@ private:
     // Merges a chunk with its free neighbours and files it; returns the merged chunk.
     Chunk* ReleaseChunk(Chunk* chunk, std::size_t size);
     void FreeMappedChunk(Chunk* chunk, std::size_t size);
-    void FreeLocked(void* block);
+    inline void FreeLocked(void* block);
     void ClearQuickLists();
     void Unlink(Chunk* chunk);
     void AppendUnsorted(Chunk* chunk);
 
     // KJGeneralAllocatorMalloc.cpp
-    void* MallocLocked(std::size_t size);
+    inline void* MallocLocked(std::size_t size);
     void* MallocFromBins(std::size_t chunkSize);
     void* SplitTop(std::size_t chunkSize);
     void* SplitChunk(Chunk* chunk, std::size_t size, std::size_t chunkSize, bool keepRemainder);

@@ -67,7 +67,8 @@ bool GeneralAllocator::ValidateRegions(std::size_t* freeChunkCount) {
             }
             const bool isFree = !IsInUse(chunk);
             if (chunk == mTop) {
-                if (Next(chunk) != fence || !isFree || chunk->mForward != chunk || chunk->mBackward != chunk) {
+                if (Next(chunk) != fence || !isFree || chunk->mForward != chunk ||
+                    chunk->mBackward != chunk) {
                     return Fail("top chunk is not the free tail of its region");
                 }
                 topSeen = true;
@@ -103,7 +104,8 @@ bool GeneralAllocator::ValidateBins(std::size_t freeChunkCount) {
             if (chunk->mBackward != previous || ++binned > freeChunkCount) {
                 return Fail("bin list broken or holding chunks that are not free");
             }
-            if (!IsAligned(chunk) || FindCoreBlockForAddress(chunk) == nullptr || chunk == mTop || IsInUse(chunk)) {
+            if (!IsAligned(chunk) || FindCoreBlockForAddress(chunk) == nullptr || chunk == mTop ||
+                IsInUse(chunk)) {
                 return Fail("bin holds a chunk that is not a free chunk of a region");
             }
             const std::size_t size = SizeOf(chunk);

@@ -2,6 +2,7 @@
 #include "system/KJGeneralAllocator.h"
 
 #include "system/internal/KJGeneralAllocatorChunk.h"
+#include "system/internal/KJGeneralAllocatorInline.h"
 #include "system/internal/KJVirtualMemory.h"
 
 namespace QB::Allocator {
@@ -97,22 +98,6 @@ void GeneralAllocator::FreeInternal(void* block) {
     }
 }
 
-void GeneralAllocator::FreeLocked(void* block) {
-    Chunk* chunk = FromBlock(block);
-    const std::size_t size = SizeOf(chunk);
-    if (size > mFastBinLimit && size <= kMaxQuickChunkSize && (chunk->mSize & kMapped) == 0) {
-        const std::size_t index = size / kAlignment - 2;
-        if (mQuickCounts[index] < kQuickListDepth) {
-            chunk->mBackward = mQuickLists[index];
-            mQuickLists[index] = chunk;
-            ++mQuickCounts[index];
-            mHasQuickChunks = true;
-            return;
-        }
-    }
-    FreeInternal(block);
-}
-
 void GeneralAllocator::Free(void* block) {
     if (block == nullptr) {
         return;
@@ -156,7 +141,8 @@ void GeneralAllocator::ClearQuickLists() {
 }
 
 std::size_t GeneralAllocator::TrimCore(std::size_t pad) {
-    ZRVAutoMutex lock(mMutex);
+    // Every free that grows a large free tail comes here, so it skips the mutex like the allocation calls.
+    ZRVAutoMutex lock(AllocationMutex());
     const std::size_t step = AlignUp(mCommitSize / 2, kTrimStepGranularity);
     const std::size_t keep = pad + kMinChunkSize + kFenceBytes;
     std::size_t released = 0;

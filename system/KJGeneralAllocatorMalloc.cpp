@@ -1,3 +1,6 @@
+#ifndef FLUSHMODE
+#define FLUSHMODE 0
+#endif
 // Handing out chunks: the held lists, the bins, the top chunk and new core.
 #include "system/KJGeneralAllocator.h"
 
@@ -5,6 +8,7 @@
 #include <cstring>
 
 #include "system/internal/KJGeneralAllocatorChunk.h"
+#include "system/internal/KJGeneralAllocatorInline.h"
 #include "system/internal/KJVirtualMemory.h"
 
 namespace QB::Allocator {
@@ -14,38 +18,6 @@ using namespace nChunk;
 void* GeneralAllocator::Malloc(std::size_t size) {
     ZRVAutoMutex lock(AllocationMutex());
     return MallocLocked(size);
-}
-
-void* GeneralAllocator::MallocLocked(std::size_t size) {
-    if (size > kMaxRequest || mInitialised == 0) {
-        return nullptr;
-    }
-    const std::size_t chunkSize = ChunkSizeFor(size);
-    if (chunkSize <= mFastBinLimit) {
-        Chunk*& head = mFastBins[chunkSize / kAlignment - 2];
-        if (Chunk* chunk = head) {
-            head = chunk->mBackward;
-            return ToBlock(chunk);
-        }
-    }
-    if (chunkSize <= kMaxQuickChunkSize) {
-        const std::size_t index = chunkSize / kAlignment - 2;
-        if (Chunk* chunk = mQuickLists[index]) {
-            mQuickLists[index] = chunk->mBackward;
-            --mQuickCounts[index];
-            return ToBlock(chunk);
-        }
-    }
-    if (chunkSize < kMinLargeChunkSize) {
-        Chunk* const bin = BinAt(static_cast<int>(chunkSize >> 4));
-        Chunk* const chunk = bin->mBackward;
-        if (chunk != bin) {
-            Unlink(chunk);
-            SetInUseAt(chunk, chunkSize);
-            return ToBlock(chunk);
-        }
-    }
-    return MallocFromBins(chunkSize);
 }
 
 void GeneralAllocator::PlaceInBin(Chunk* chunk, std::size_t size) {
@@ -66,7 +38,8 @@ void GeneralAllocator::PlaceInBin(Chunk* chunk, std::size_t size) {
     MarkBin(index);
 }
 
-void* GeneralAllocator::SplitChunk(Chunk* chunk, std::size_t size, std::size_t chunkSize, bool keepRemainder) {
+void* GeneralAllocator::SplitChunk(Chunk* chunk, std::size_t size, std::size_t chunkSize,
+                                   bool keepRemainder) {
     const std::size_t remainderSize = size - chunkSize;
     if (remainderSize < kMinChunkSize) {
         SetInUseAt(chunk, size);
@@ -95,6 +68,7 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
     const bool small = chunkSize < kMinLargeChunkSize;
     const int wantedBin = BinIndex(chunkSize);
     Chunk* const unsorted = BinAt(kUnsortedBin);
+#if FLUSHMODE == 0
     if (!small) {
         // A large request is where fragmentation shows: held chunks first merge with their neighbours.
         if (MayHaveFastChunks()) {
@@ -104,13 +78,19 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
             ClearQuickLists();
         }
     }
+#endif
+#if FLUSHMODE == 3
+    if (!small && MayHaveFastChunks()) {
+        ClearFastBins();
+    }
+#endif
     for (bool merged = false;; merged = true) {
         // The newest chunks come first: their memory is the most likely to be in the cache.
         while (unsorted->mBackward != unsorted) {
             Chunk* const chunk = unsorted->mBackward;
             const std::size_t size = SizeOf(chunk);
-            if (small && chunk == mLastRemainder && chunk->mBackward == unsorted && chunk->mForward == unsorted &&
-                size >= chunkSize + kMinChunkSize) {
+            if (small && chunk == mLastRemainder && chunk->mBackward == unsorted &&
+                chunk->mForward == unsorted && size >= chunkSize + kMinChunkSize) {
                 // Consecutive small requests are cut from one remainder, so that they lie together.
                 Unlink(chunk);
                 return SplitChunk(chunk, size, chunkSize, true);
@@ -152,6 +132,13 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
             Unlink(chunk);
             return SplitChunk(chunk, SizeOf(chunk), chunkSize, small);
         }
+#if FLUSHMODE == 1
+        if (!small && !merged && (MayHaveFastChunks() || mHasQuickChunks)) {
+            ClearFastBins();
+            ClearQuickLists();
+            continue;
+        }
+#endif
         if (SizeOf(mTop) >= chunkSize + kMinChunkSize) {
             return SplitTop(chunkSize);
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/internal/KJGeneralAllocatorChunk.h"
+#include "system/internal/KJGeneralAllocatorInline.h"
 
 namespace QB::Allocator {
 
@@ -18,9 +19,12 @@ std::size_t GeneralAllocator::UsableSize(const void* block) {
     if (block == nullptr) {
         return 0;
     }
+    // The size word also holds the in-use flag of the chunk before, which a free next door rewrites.
+    ZRVAutoMutex lock(AllocationMutex());
     const Chunk* chunk = FromBlock(block);
     // A mapped chunk ends in its list node; an ordinary one may also use the next chunk's first word.
-    return (chunk->mSize & kMapped) != 0 ? SizeOf(chunk) - kChunkHeaderSize : SizeOf(chunk) - sizeof(std::size_t);
+    return (chunk->mSize & kMapped) != 0 ? SizeOf(chunk) - kChunkHeaderSize
+                                         : SizeOf(chunk) - sizeof(std::size_t);
 }
 
 void GeneralAllocator::ShrinkInPlace(Chunk* chunk, std::size_t size, std::size_t chunkSize) {

@@ -13,7 +13,8 @@ constexpr uint32_t kLargeBlockBytes = 0x80000;
 constexpr uint32_t kLargeUnitShift = 14;
 
 // The unit positions where an allocation of 2^k units may start.
-constexpr uint32_t kAlignedStarts[] = {0xFFFFFFFFu, 0x55555555u, 0x11111111u, 0x01010101u, 0x00010001u, 0x00000001u};
+constexpr uint32_t kAlignedStarts[] = {0xFFFFFFFFu, 0x55555555u, 0x11111111u,
+                                       0x01010101u, 0x00010001u, 0x00000001u};
 
 uint32_t RotateRight(uint32_t value, uint32_t count) {
     count &= 31;
@@ -39,9 +40,7 @@ int FindRun(uint32_t mask, uint32_t k, uint32_t start) {
 
 cKJSlabAllocatorBase::cKJSlabAllocatorBase(uint32_t minShift) : mMinShift(minShift), mBlocks(minShift + 5) {}
 
-cKJSlabAllocatorBase::~cKJSlabAllocatorBase() {
-    mBlocks.ForEach([](BlockEntry* entry) { nKJSlab::DeleteEntry(entry); });
-}
+cKJSlabAllocatorBase::~cKJSlabAllocatorBase() = default;
 
 void* cKJSlabAllocatorBase::Alloc(uint32_t shift) {
     if (shift < mMinShift || shift > mMinShift + 5) {
@@ -68,7 +67,7 @@ void* cKJSlabAllocatorBase::Alloc(uint32_t shift) {
                 if (entry->mMask == 0xFFFFFFFFu) {
                     mCursor = mOpenBlocks.After(entry);
                     mOpenBlocks.Erase(entry);
-                    entry->mFull = true;
+                    entry->mFull = 1;
                 }
                 return result;
             }
@@ -92,9 +91,9 @@ BlockEntry* cKJSlabAllocatorBase::AddBlock() {
     if (address == nullptr) {
         return nullptr;
     }
-    BlockEntry* entry = nKJSlab::NewEntry(reinterpret_cast<uintptr_t>(address));
+    BlockEntry* entry = mEntries.New(reinterpret_cast<uintptr_t>(address));
     if (entry == nullptr || !mBlocks.Insert(entry)) {
-        nKJSlab::DeleteEntry(entry);
+        mEntries.Delete(entry);
         FreeBlock(block, address);
         return nullptr;
     }
@@ -105,7 +104,7 @@ BlockEntry* cKJSlabAllocatorBase::AddBlock() {
 
 void cKJSlabAllocatorBase::ForgetBlock(BlockEntry* entry) {
     mBlocks.Erase(entry);
-    nKJSlab::DeleteEntry(entry);
+    mEntries.Delete(entry);
 }
 
 uint32_t cKJSlabAllocatorBase::FreeFromBlock(Block& block, uint32_t offset, uint32_t shift) const {
@@ -147,7 +146,7 @@ void cKJSlabAllocatorBase::Free(void* pointer, uint32_t shift) {
         }
         return;
     }
-    entry->mFull = false;
+    entry->mFull = 0;
     // An allocation of a whole block leaves it empty: it goes back at once like any other empty block.
     if (entry->mMask == 0) {
         Block released{0};
@@ -164,7 +163,8 @@ void cKJSlabAllocatorBase::Clear() {
         FreeBlock(block, reinterpret_cast<void*>(entry->mAddress));
     }
     const std::size_t fullCount = FullBlockCount();
-    auto** full = static_cast<BlockEntry**>(KJOSAlloc(static_cast<uint32_t>(fullCount * sizeof(BlockEntry*) + 1)));
+    auto** full =
+        static_cast<BlockEntry**>(KJOSAlloc(static_cast<uint32_t>(fullCount * sizeof(BlockEntry*) + 1)));
     std::size_t count = 0;
     if (full != nullptr) {
         mBlocks.ForEach([&](BlockEntry* entry) {
@@ -188,7 +188,7 @@ void cKJSlabAllocatorBase::Clear() {
     }
     KJOSFree(full, 0);
     // The blocks are gone, so no later Alloc may hand out their units.
-    mBlocks.ForEach([](BlockEntry* entry) { nKJSlab::DeleteEntry(entry); });
+    mBlocks.ForEach([this](BlockEntry* entry) { mEntries.Delete(entry); });
     mBlocks.Reset();
     mOpenBlocks.Reset();
     mCursor = nullptr;

@@ -60,6 +60,7 @@ private:
     void ForgetBlock(nKJSlab::BlockEntry* entry);
 
     uint32_t mMinShift;
+    nKJSlab::cEntryPool mEntries;
     nKJSlab::cBlockTable mBlocks;
     nKJSlab::cOpenBlocks mOpenBlocks;
     uint32_t mHint = 0;

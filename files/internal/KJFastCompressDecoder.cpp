@@ -135,7 +135,12 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
                 break;
             }
             const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
-            CopyLiteralsWide(to, in + 1, literals);
+            // Most runs are short: two moves without a loop cover up to 32 literals.
+            Move<16>(to, in + 1);
+            Move<16>(to + 16, in + 17);
+            if (literals > 32) {
+                CopyLiteralsWide(to + 32, in + 33, literals - 32);
+            }
             in += 1 + literals;
             to += literals;
             continue;
@@ -160,15 +165,19 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
             distance = ((b0 & 0x10) << 12) + (uint32_t{in[1]} << 8) + in[2] + 1;
             in += 4;
         }
-        // Up to three literals, moved as one word; so are the short copies from 16 bytes back or more.
+        // Up to three literals, in one 16-byte move.
         Move<16>(to, in);
         in += literals;
         to += literals;
         if (distance > static_cast<size_t>(to - out)) {
             return -1;
         }
-        if (distance >= 16 && copyLength <= 16) {
+        if (copyLength <= distance && copyLength <= 16) {
+            // A copy that doesn't overlap itself takes one move: the bytes it needs all lie before `to`.
             Move<16>(to, to - distance);
+        } else if (copyLength <= 32 && distance >= 32) {
+            Move<16>(to, to - distance);
+            Move<16>(to + 16, to + 16 - distance);
         } else {
             CopyMatchWide(to, distance, copyLength);
         }

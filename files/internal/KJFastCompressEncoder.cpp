@@ -9,6 +9,7 @@
 namespace nKJFastCompress {
 namespace {
 
+// Puts out the commands: literal runs, the three copy forms and the end command.
 class cCommandWriter {
 public:
     cCommandWriter(const uint8_t* in, uint8_t* out) : mIn(in), mOut(out), mNext(out) {}
@@ -25,6 +26,7 @@ public:
         }
     }
 
+    // The copy in the form its cost names, carrying the 0 to 3 pending literals after its own bytes.
     void Copy(const cMatch& match, uint32_t literalStart, uint32_t literalCount) {
         const uint32_t offset = match.offset;
         if (match.cost == 2) {
@@ -85,10 +87,7 @@ uint32_t WriteCommands(const uint8_t* in, uint32_t length, uint8_t* out, bool qu
         }
         writer.FlushLiterals(literalStart, literalCount);
         writer.Copy(match, literalStart, literalCount);
-        const uint32_t entered = quick ? 1 : match.length;
-        for (uint32_t i = 0; i < entered; ++i) {
-            finder.Enter(position + i);
-        }
+        finder.Enter(position, quick ? 1 : match.length);
         position += match.length;
         literalStart = position;
         literalCount = 0;

@@ -178,6 +178,12 @@ void cMatchFinder::Enter(uint32_t position) {
     EnterAll(position, std::make_index_sequence<kTierCount>());
 }
 
+void cMatchFinder::Enter(uint32_t first, uint32_t count) {
+    for (uint32_t position = first; position < first + count; ++position) {
+        EnterAll(position, std::make_index_sequence<kTierCount>());
+    }
+}
+
 uint32_t cMatchFinder::Link(const cTier& tier, uint32_t entry) const {
     return tier.links[entry & kWindowMask];
 }
@@ -303,8 +309,11 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
                     const bool runs =
                         runPiece && nextTier == wantedTier && nextShift == wantedShift && nextShift != 0;
                     while (nextEntry != kNoPosition && nextEntry > target) {
-                        if (runs && mIn[nextEntry - 1] == here[nextShift]) {
-                            // Inside a run every entry down to the target, or to the run's start, is one.
+                        if (runs && mIn[nextEntry - 1] == here[nextShift] &&
+                            MatchLength(mIn + nextEntry, here + nextShift, next->length) == next->length) {
+                            // Inside a run every position down to the target, or to the run's start, begins
+                            // a piece of the chain. (An entry that only shares the piece's hash proves
+                            // nothing about the positions before it.)
                             const uint32_t start = RunStart(nextEntry, here[nextShift], limit + nextShift);
                             if (start == kNoPosition || start <= target) {
                                 nextEntry = start == kNoPosition ? kNoPosition : target;
@@ -331,7 +340,8 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
         uint32_t budget = switchWanted ? kSwitchAfter - walked : ~0u;
         const uint8_t runByte = here[shift];
         do {
-            if (skipping && shift != 0 && mIn[entry - 1] == runByte) {
+            if (skipping && shift != 0 && mIn[entry - 1] == runByte &&
+                MatchLength(mIn + entry, here + shift, tier->length) == tier->length) {
                 // Inside an earlier run only the candidate whose own run starts `shift` bytes on can match
                 // the byte before the run: go to that run's start, which begins a piece of this chain too.
                 entry = RunStart(entry, runByte, limit + shift);

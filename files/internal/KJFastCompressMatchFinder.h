@@ -36,6 +36,8 @@ public:
     bool Allocate();
     // Enters `position` into every chain whose piece fits before the end of the input.
     void Enter(uint32_t position);
+    // Enters `count` positions from `first` on, in order.
+    void Enter(uint32_t first, uint32_t count);
     // False when no match saves a byte; `match` is written only on success.
     bool Find(uint32_t position, cMatch& match) const;
 

@@ -4,12 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "files/tests/KJFastCompressTestSupport.h"
+#include "testing/VXTestData.h"
 
 using namespace nKJFastCompressTest;
 
@@ -201,6 +204,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, cFastCompressRoundTrip,
                                            eKind::kPixels, eKind::kMixed),
                          KindName);
 
+TEST(encoderef, MatchesThePlainSearchOnFoundInputs) {
+    // Inputs the fuzzer once found to differ, kept as they were found.
+    for (const char* name : {"collision-next-to-run.bin"}) {
+        SCOPED_TRACE(name);
+        std::ifstream file(vx::testing::DataPath(std::string("fastcompress/") + name), std::ios::binary);
+        ASSERT_TRUE(file);
+        const Bytes in((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(in.empty());
+        EXPECT_EQ(Encode(in, kFullSearch), ReferenceStream(in, false));
+        EXPECT_EQ(Encode(in, kQuickSearch), ReferenceStream(in, true));
+    }
+}
+
 TEST(decoderef, NeedsRoomForTheWholeOutput) {
     std::mt19937 random(3);
     const Bytes in = Text(random, 5000);
@@ -250,6 +266,20 @@ TEST(decoderef, FailsOnDamagedStreams) {
         {"end literals missing", {0x10, 0xFB, 0x00, 0x00, 0x03, 0xFF, 1, 2}},
         {"long copy longer than declared", {0x10, 0xFB, 0x00, 0x01, 0x00, 0xCD, 0x00, 0x00, 0xFF, 7, 0xFC}},
     };
+    // The same mistake in the middle of a long stream, where the reader takes its quick path.
+    Bytes midway = {0x10, 0xFB, 0x00, 0x0B, 0xB8};
+    for (int run = 0; run < 12; ++run) {
+        midway.push_back(0xFB);
+        midway.insert(midway.end(), 112, static_cast<uint8_t>(run));
+    }
+    // 4-byte form: length 1,000, distance 4,000, with 1,344 bytes written so far.
+    midway.insert(midway.end(), {0xCC, 0x0F, 0x9F, 0xE3});
+    for (int run = 0; run < 6; ++run) {
+        midway.push_back(0xFB);
+        midway.insert(midway.end(), 112, 0x33);
+    }
+    midway.push_back(0xFC);
+    cases.push_back({"copy before the start, midway", midway});
     for (size_t cut = 0; cut < good.size(); ++cut) {
         cases.push_back({"truncated", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))});
     }
@@ -257,9 +287,9 @@ TEST(decoderef, FailsOnDamagedStreams) {
         SCOPED_TRACE(::testing::Message() << c.name << " (" << c.stream.size() << " bytes)");
         // Exactly sized copies, so the sanitizer sees any read or write outside them.
         std::vector<uint8_t> stream(c.stream);
-        std::unique_ptr<uint8_t[]> out(new uint8_t[300]);
+        std::unique_ptr<uint8_t[]> out(new uint8_t[4096]);
         uint32_t consumed = 12345;
-        EXPECT_EQ(decoderef(stream.data(), static_cast<uint32_t>(stream.size()), &consumed, out.get(), 300),
+        EXPECT_EQ(decoderef(stream.data(), static_cast<uint32_t>(stream.size()), &consumed, out.get(), 4096),
                   -1);
         EXPECT_EQ(consumed, 12345u);
     }

@@ -49,16 +49,47 @@ uint32_t Mix(uint64_t value) {
 
 } // namespace
 
-BlockEntry* NewEntry(uintptr_t address) {
-    auto* entry = static_cast<BlockEntry*>(KJOSAlloc(sizeof(BlockEntry)));
-    if (entry != nullptr) {
-        *entry = {address, 0, false, Mix(address), nullptr, nullptr};
+struct cEntryPool::Chunk {
+    Chunk* mNext;
+    BlockEntry mEntries[127];
+};
+
+cEntryPool::~cEntryPool() {
+    while (mChunks != nullptr) {
+        Chunk* next = mChunks->mNext;
+        KJOSFree(mChunks, sizeof(Chunk));
+        mChunks = next;
     }
+}
+
+BlockEntry* cEntryPool::New(uintptr_t address) {
+    if (mFree == nullptr) {
+        auto* chunk = static_cast<Chunk*>(KJOSAlloc(sizeof(Chunk)));
+        if (chunk == nullptr) {
+            return nullptr;
+        }
+        chunk->mNext = mChunks;
+        mChunks = chunk;
+        for (BlockEntry& entry : chunk->mEntries) {
+            entry.mLeft = mFree;
+            mFree = &entry;
+        }
+    }
+    BlockEntry* entry = mFree;
+    mFree = entry->mLeft;
+    entry->mAddress = address;
+    entry->mMask = 0;
+    entry->mPriority = Mix(address) >> 1;
+    entry->mFull = 0;
+    entry->mLeft = entry->mRight = nullptr;
     return entry;
 }
 
-void DeleteEntry(BlockEntry* entry) {
-    KJOSFree(entry, sizeof(BlockEntry));
+void cEntryPool::Delete(BlockEntry* entry) {
+    if (entry != nullptr) {
+        entry->mLeft = mFree;
+        mFree = entry;
+    }
 }
 
 cBlockTable::~cBlockTable() {
@@ -145,7 +176,8 @@ void cBlockTable::Erase(BlockEntry* entry) {
         slot = (slot + 1) & (mCapacity - 1);
     }
     // Move later entries of the probe run back, so that no search stops at the hole.
-    for (uint32_t next = (slot + 1) & (mCapacity - 1); mSlots[next] != nullptr; next = (next + 1) & (mCapacity - 1)) {
+    for (uint32_t next = (slot + 1) & (mCapacity - 1); mSlots[next] != nullptr;
+         next = (next + 1) & (mCapacity - 1)) {
         const uint32_t home = SlotOf(mSlots[next]->mAddress >> mBlockShift);
         const bool movable = slot <= next ? (home <= slot || home > next) : (home <= slot && home > next);
         if (movable) {

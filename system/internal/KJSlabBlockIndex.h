@@ -10,10 +10,10 @@ namespace nKJSlab {
 
 struct BlockEntry {
     uintptr_t mAddress;
-    uint32_t mMask; // bit i set: unit i is taken
-    bool mFull;
-    uint32_t mPriority; // heap order of the open-block tree
-    BlockEntry* mLeft;
+    uint32_t mMask;          // bit i set: unit i is taken
+    uint32_t mPriority : 31; // heap order of the open-block tree
+    uint32_t mFull : 1;
+    BlockEntry* mLeft; // open-block tree; the next free record while unused
     BlockEntry* mRight;
 };
 
@@ -79,7 +79,23 @@ private:
     std::size_t mCount = 0;
 };
 
-BlockEntry* NewEntry(uintptr_t address);
-void DeleteEntry(BlockEntry* entry);
+// Records kept close together, so that looking blocks up touches little memory. Records are reused and
+// go back to the host's heap with the pool.
+class cEntryPool {
+public:
+    cEntryPool() = default;
+    ~cEntryPool();
+    cEntryPool(const cEntryPool&) = delete;
+    cEntryPool& operator=(const cEntryPool&) = delete;
+
+    // A zeroed record for the block at `address`, or null when the heap is exhausted.
+    BlockEntry* New(uintptr_t address);
+    void Delete(BlockEntry* entry);
+
+private:
+    struct Chunk;
+    Chunk* mChunks = nullptr;
+    BlockEntry* mFree = nullptr;
+};
 
 } // namespace nKJSlab

@@ -83,8 +83,9 @@ bool Intact(const Block& block, std::size_t size) {
     }
     for (std::size_t index = words * 8; index < size; ++index) {
         const auto expected =
-            index < (block.size / 8) * 8 ? static_cast<unsigned char>(WordAt(block.seed, index / 8) >> (8 * (index % 8)))
-                                         : static_cast<unsigned char>(block.seed + index);
+            index < (block.size / 8) * 8
+                ? static_cast<unsigned char>(WordAt(block.seed, index / 8) >> (8 * (index % 8)))
+                : static_cast<unsigned char>(block.seed + index);
         if (block.data[index] != expected) {
             return false;
         }
@@ -93,7 +94,8 @@ bool Intact(const Block& block, std::size_t size) {
 }
 
 bool WellPlaced(GeneralAllocator& allocator, const Block& block) {
-    return reinterpret_cast<uintptr_t>(block.data) % 16 == 0 && allocator.UsableSize(block.data) >= block.size;
+    return reinterpret_cast<uintptr_t>(block.data) % 16 == 0 &&
+           allocator.UsableSize(block.data) >= block.size;
 }
 
 // Runs `operations` random allocations, reallocations and frees; false with a message on the first fault.

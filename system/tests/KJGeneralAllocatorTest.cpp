@@ -17,7 +17,9 @@ constexpr std::size_t kMiB = 1024 * 1024;
 
 struct cFailures {
     std::vector<std::string> mTexts;
-    static void Record(const char* text, void* context) { static_cast<cFailures*>(context)->mTexts.push_back(text); }
+    static void Record(const char* text, void* context) {
+        static_cast<cFailures*>(context)->mTexts.push_back(text);
+    }
 };
 
 const char* AsBytes(const void* block) {
@@ -25,7 +27,8 @@ const char* AsBytes(const void* block) {
 }
 
 const GeneralAllocator::Chunk* ChunkOf(const void* block) {
-    return reinterpret_cast<const GeneralAllocator::Chunk*>(AsBytes(block) - GeneralAllocator::kChunkHeaderSize);
+    return reinterpret_cast<const GeneralAllocator::Chunk*>(AsBytes(block) -
+                                                            GeneralAllocator::kChunkHeaderSize);
 }
 
 TEST(KJGeneralAllocator, DefaultsAfterConstructionWithoutCore) {

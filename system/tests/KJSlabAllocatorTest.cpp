@@ -179,10 +179,8 @@ TEST(KJSlabAllocator, FreeOfWhatWasNotHandedOutChangesNothing) {
         uint32_t shift;
     };
     const Case kCases[] = {
-        {"in no block", &outside, 9},
-        {"inside a unit", At(first, 0) + 8, 9},
-        {"a free unit", At(first, 5), 9},
-        {"not on a boundary of the shift", second, 10},
+        {"in no block", &outside, 9},      {"inside a unit", At(first, 0) + 8, 9},
+        {"a free unit", At(first, 5), 9},  {"not on a boundary of the shift", second, 10},
         {"shift out of range", first, 15},
     };
     for (const Case& c : kCases) {

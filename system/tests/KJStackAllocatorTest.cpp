@@ -14,7 +14,11 @@ TEST(KJStackAllocator, ArraysBelowTheCapacityStayInside) {
         int32_t count;
         bool inside;
     };
-    const Case kCases[] = {{"empty", 0, true}, {"one", 1, true}, {"899", 899, true}, {"900", 900, false}, {"large", 5000, false}};
+    const Case kCases[] = {{"empty", 0, true},
+                           {"one", 1, true},
+                           {"899", 899, true},
+                           {"900", 900, false},
+                           {"large", 5000, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         cIndexArray arrays;
