@@ -100,5 +100,5 @@ private:
     std::atomic<uint32_t> mRefCount{0};
     std::vector<cKJString> mArguments;
     cKJString mText;
-    const cKJString mEmpty;
+    const cKJString mEmpty{};
 };

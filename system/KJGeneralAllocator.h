@@ -216,10 +216,7 @@ private:
     // Freed chunks held in use, by size, so that the next request of that size is served at once.
     static constexpr int kQuickListCount = 64;
     static constexpr std::size_t kMaxQuickChunkSize = kMinChunkSize + (kQuickListCount - 1) * kAlignment;
-#ifndef QDEPTH
-#define QDEPTH 8
-#endif
-    static constexpr uint32_t kQuickListDepth = QDEPTH;
+    static constexpr uint32_t kQuickListDepth = 4;
 
     Chunk* BinAt(int index) {
         return reinterpret_cast<Chunk*>(mBinStorage + index * 2 * sizeof(Chunk*) - 2 * sizeof(std::size_t));

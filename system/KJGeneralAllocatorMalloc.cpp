@@ -1,6 +1,3 @@
-#ifndef FLUSHMODE
-#define FLUSHMODE 0
-#endif
 // Handing out chunks: the held lists, the bins, the top chunk and new core.
 #include "system/KJGeneralAllocator.h"
 
@@ -68,22 +65,10 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
     const bool small = chunkSize < kMinLargeChunkSize;
     const int wantedBin = BinIndex(chunkSize);
     Chunk* const unsorted = BinAt(kUnsortedBin);
-#if FLUSHMODE == 0
-    if (!small) {
-        // A large request is where fragmentation shows: held chunks first merge with their neighbours.
-        if (MayHaveFastChunks()) {
-            ClearFastBins();
-        }
-        if (mHasQuickChunks) {
-            ClearQuickLists();
-        }
-    }
-#endif
-#if FLUSHMODE == 3
+    // A large request is where fragmentation shows: small chunks waiting in the fast bins merge first.
     if (!small && MayHaveFastChunks()) {
         ClearFastBins();
     }
-#endif
     for (bool merged = false;; merged = true) {
         // The newest chunks come first: their memory is the most likely to be in the cache.
         while (unsorted->mBackward != unsorted) {
@@ -132,13 +117,6 @@ void* GeneralAllocator::MallocFromBins(std::size_t chunkSize) {
             Unlink(chunk);
             return SplitChunk(chunk, SizeOf(chunk), chunkSize, small);
         }
-#if FLUSHMODE == 1
-        if (!small && !merged && (MayHaveFastChunks() || mHasQuickChunks)) {
-            ClearFastBins();
-            ClearQuickLists();
-            continue;
-        }
-#endif
         if (SizeOf(mTop) >= chunkSize + kMinChunkSize) {
             return SplitTop(chunkSize);
         }
