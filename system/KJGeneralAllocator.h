@@ -213,7 +213,8 @@ private:
         MappedNode* mPrev;
     };
 
-    // Freed chunks held in use, by size, so that the next request of that size is served at once.
+    // Freed chunks held in use, by size, so that the next request of that size is served at once. Only a
+    // few per size: held chunks cannot merge with their neighbours, so more would fragment the heap.
     static constexpr int kQuickListCount = 64;
     static constexpr std::size_t kMaxQuickChunkSize = kMinChunkSize + (kQuickListCount - 1) * kAlignment;
     static constexpr uint32_t kQuickListDepth = 4;
