@@ -52,9 +52,9 @@ private:
 //
 // Threads: after Init the allocator is thread-safe (option 0 on): Init, Shutdown, AddCore, TrimCore,
 // Malloc, Free, Realloc, UsableSize and Validate hold its recursive mutex. While the process has a single
-// thread the allocation calls skip the mutex; nothing can contend for it then. SetOption, FreeInternal and
-// ClearFastBins take no lock: the caller holds the mutex or owns the allocator alone. Option 0 turned off
-// removes the mutex and all locking.
+// thread all of them but Init, Shutdown and AddCore skip the mutex; nothing can contend for it then.
+// SetOption, FreeInternal and ClearFastBins take no lock: the caller holds the mutex or owns the allocator
+// alone. Option 0 turned off removes the mutex and all locking.
 class GeneralAllocator {
 public:
     struct Chunk {

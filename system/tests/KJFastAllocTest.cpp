@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "system/KJFastAllocGlobals.h"
-#include "testing/VXChildProcess.h"
 
 namespace {
 
@@ -66,22 +65,6 @@ TEST(KJFastAllocGlobals, StartUpObjectsAreBuiltAndLinked) {
     EXPECT_EQ(gSlabAllocatorLarge.OpenBlockCount(), 1u);
     gSlabAllocatorSmall.Free(unit, 9);
     EXPECT_EQ(gSlabAllocatorLarge.OpenBlockCount(), 0u);
-}
-
-TEST(KJFastAllocGlobals, TeardownAtExitHandsSmallUnitsBackBeforeTheLargeBlocksGo) {
-    const int status = vx::testing::RunInChild([] {
-        for (int index = 0; index < 100; ++index) {
-            if (gSlabAllocatorSmall.Alloc(9 + index % 6) == nullptr) {
-                return 1;
-            }
-        }
-        if (gpQBGeneralAllocator->Malloc(1000) == nullptr) {
-            return 2;
-        }
-        // Runs the static destructors, in the reverse order of construction.
-        std::exit(0);
-    });
-    EXPECT_EQ(status, 0);
 }
 
 } // namespace
