@@ -12,8 +12,8 @@ cVXMessageServer::cVXMessageServer()
 
 cVXMessageServer::~cVXMessageServer() {
     mTargets->Clear();
-    cKJLock lock(mGeneralPostLock);
-    mGeneralPosts.clear();
+    cKJLock lock(mDelivery.postLock);
+    mDelivery.posts.clear();
 }
 
 bool cVXMessageServer::QueryInterface(uint32_t iid, void** out) {
@@ -51,11 +51,11 @@ bool cVXMessageServer::MessageSend(cVXMessage& message) {
 }
 
 bool cVXMessageServer::MessagePost(const cVXMessage& message, bool front) {
-    cKJLock lock(mQueueLock);
+    cKJLock lock(mDelivery.queueLock);
     if (front) {
-        mQueue.PushFront(message);
+        mDelivery.queue.PushFront(message);
     } else {
-        mQueue.PushBack(message);
+        mDelivery.queue.PushBack(message);
     }
     return true;
 }
@@ -71,12 +71,12 @@ bool cVXMessageServer::RemoveNotification(cIVXMessageTarget* target, uint32_t ty
 }
 
 uint32_t cVXMessageServer::GetMessageQueueSize() {
-    cKJLock lock(mQueueLock);
-    return mQueue.GetMessageCount();
+    cKJLock lock(mDelivery.queueLock);
+    return mDelivery.queue.GetMessageCount();
 }
 
 void cVXMessageServer::SetAlwaysClearQueueOnTick(bool alwaysClear) {
-    mAlwaysClear.store(alwaysClear, std::memory_order_relaxed);
+    mDelivery.alwaysClear.store(alwaysClear, std::memory_order_relaxed);
 }
 
 bool cVXMessageServer::Init() {

@@ -9,6 +9,7 @@
 #include "framework/VXCOMFactory.h"
 #include "framework/VXMessage.h"
 #include "framework/VXMessageQueue.h"
+#include "framework/internal/VXMessageDelivery.h"
 #include "system/KJCriticalSection.h"
 
 namespace vx::framework {
@@ -85,20 +86,8 @@ private:
         cVXMessage message;
     };
 
-    void DeliverQueueAll();
-    void DeliverQueueCounted();
-    void SendGeneralMessages();
-
     std::unique_ptr<vx::framework::cMessageTargetTable<cIVXMessageTarget>> mTargets;
-
-    cKJCriticalSection mQueueLock;
-    cVXMessageQueue mQueue;
-    uint64_t mDeliveredCount = 0;
-    std::atomic<bool> mAlwaysClear{true};
-
-    cKJCriticalSection mGeneralPostLock;
-    int32_t mPassRemaining = 0;
-    std::deque<GeneralMessageTargetInfo> mGeneralPosts;
+    vx::framework::cMessageDelivery<cVXMessageQueue, cVXMessage, GeneralMessageTargetInfo> mDelivery;
 };
 
 VXCOM_DECLARE_FACTORY_PAIR(cVXMessageServer);

@@ -16,11 +16,11 @@ cVXMessageServer2::~cVXMessageServer2() {
     mTargets->Clear();
     std::deque<GeneralMessageTargetInfo> posts;
     {
-        cKJLock lock(mGeneralPostLock);
-        posts.swap(mGeneralPosts);
+        cKJLock lock(mDelivery.postLock);
+        posts.swap(mDelivery.posts);
     }
     posts.clear();
-    mQueue.RemoveAll();
+    mDelivery.queue.RemoveAll();
 }
 
 bool cVXMessageServer2::QueryInterface(uint32_t iid, void** out) {
@@ -55,11 +55,11 @@ bool cVXMessageServer2::MessageSend(cIVXMessage2* message) {
 }
 
 bool cVXMessageServer2::MessagePost(cIVXMessage2* message, bool front) {
-    cKJLock lock(mQueueLock);
+    cKJLock lock(mDelivery.queueLock);
     if (front) {
-        mQueue.PushFront(message);
+        mDelivery.queue.PushFront(message);
     } else {
-        mQueue.PushBack(message);
+        mDelivery.queue.PushBack(message);
     }
     return true;
 }
@@ -75,12 +75,12 @@ bool cVXMessageServer2::RemoveNotification(cIVXMessageTarget2* target, uint32_t 
 }
 
 uint32_t cVXMessageServer2::GetMessageQueueSize() {
-    cKJLock lock(mQueueLock);
-    return mQueue.GetMessageCount();
+    cKJLock lock(mDelivery.queueLock);
+    return mDelivery.queue.GetMessageCount();
 }
 
 void cVXMessageServer2::SetAlwaysClearQueueOnTick(bool alwaysClear) {
-    mAlwaysClear.store(alwaysClear, std::memory_order_relaxed);
+    mDelivery.alwaysClear.store(alwaysClear, std::memory_order_relaxed);
 }
 
 uint32_t cVXMessageServer2::GetRefCount() {

@@ -10,6 +10,7 @@
 #include "framework/VXCOMFactory.h"
 #include "framework/VXMessage2.h"
 #include "framework/VXMessageQueue2.h"
+#include "framework/internal/VXMessageDelivery.h"
 #include "system/KJCriticalSection.h"
 
 namespace vx::framework {
@@ -99,22 +100,9 @@ private:
         cKJAutoRefCount<cIVXMessage2> message;
     };
 
-    void DeliverQueueAll();
-    void DeliverQueueCounted();
-    void SendGeneralMessages();
-
     std::unique_ptr<vx::framework::cMessageTargetTable<cIVXMessageTarget2>> mTargets;
-
-    cKJCriticalSection mQueueLock;
-    cVXMessageQueue2 mQueue;
-    // Messages taken from the queue by ticks since the server was made.
-    uint64_t mDeliveredCount = 0;
-    std::atomic<bool> mAlwaysClear{true};
-
-    cKJCriticalSection mGeneralPostLock;
-    // How many general posts the current pass still hands out.
-    int32_t mPassRemaining = 0;
-    std::deque<GeneralMessageTargetInfo> mGeneralPosts;
+    vx::framework::cMessageDelivery<cVXMessageQueue2, cKJAutoRefCount<cIVXMessage2>, GeneralMessageTargetInfo>
+        mDelivery;
 };
 
 VXCOM_DECLARE_FACTORY_PAIR(cVXMessageServer2);
