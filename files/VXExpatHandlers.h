@@ -94,3 +94,36 @@ public:
 protected:
     ~cIVXExpatProcessingInstructionHandler() = default;
 };
+
+// QueryInterface for an object that is a handler of every kind: answers 1 and each handler interface with
+// that view of `self`, adding a reference through `self`. False, with `*out` untouched, for other ids.
+template <typename AllHandlers> bool VXExpatQueryAllHandlers(AllHandlers* self, uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    switch (iid) {
+    case cIVXUnknown::kIID:
+    case cIVXExpatContentHandler::kIID:
+        *out = static_cast<cIVXExpatContentHandler*>(self);
+        break;
+    case cIVXExpatCommentHandler::kIID:
+        *out = static_cast<cIVXExpatCommentHandler*>(self);
+        break;
+    case cIVXExpatDefaultHandler::kIID:
+        *out = static_cast<cIVXExpatDefaultHandler*>(self);
+        break;
+    case cIVXExpatDtdHandler::kIID:
+        *out = static_cast<cIVXExpatDtdHandler*>(self);
+        break;
+    case cIVXExpatExternalEntityReferenceHandler::kIID:
+        *out = static_cast<cIVXExpatExternalEntityReferenceHandler*>(self);
+        break;
+    case cIVXExpatProcessingInstructionHandler::kIID:
+        *out = static_cast<cIVXExpatProcessingInstructionHandler*>(self);
+        break;
+    default:
+        return false;
+    }
+    self->AddRef();
+    return true;
+}

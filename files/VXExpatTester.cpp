@@ -5,34 +5,7 @@ cIVXUnknown* cVXExpatTester::Create() {
 }
 
 bool cVXExpatTester::QueryInterface(uint32_t iid, void** out) {
-    if (out == nullptr) {
-        return false;
-    }
-    switch (iid) {
-    case cIVXUnknown::kIID:
-    case cIVXExpatContentHandler::kIID:
-        *out = static_cast<cIVXExpatContentHandler*>(this);
-        break;
-    case cIVXExpatCommentHandler::kIID:
-        *out = static_cast<cIVXExpatCommentHandler*>(this);
-        break;
-    case cIVXExpatDefaultHandler::kIID:
-        *out = static_cast<cIVXExpatDefaultHandler*>(this);
-        break;
-    case cIVXExpatDtdHandler::kIID:
-        *out = static_cast<cIVXExpatDtdHandler*>(this);
-        break;
-    case cIVXExpatExternalEntityReferenceHandler::kIID:
-        *out = static_cast<cIVXExpatExternalEntityReferenceHandler*>(this);
-        break;
-    case cIVXExpatProcessingInstructionHandler::kIID:
-        *out = static_cast<cIVXExpatProcessingInstructionHandler*>(this);
-        break;
-    default:
-        return false;
-    }
-    AddRef();
-    return true;
+    return VXExpatQueryAllHandlers(this, iid, out);
 }
 
 uint32_t cVXExpatTester::AddRef() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/VXQueryInterfaceCases.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -71,30 +73,13 @@ TEST(KJMemPtrIterator, AnswersOnlyTheBaseInterface) {
     const uint16_t values[] = {1};
     auto* iterator = new cKJMemPtrIterator<uint16_t>(values, 2);
     cKJAutoRefCount<cIVXRandomAccessIterator<uint16_t>> holder(iterator);
-    struct Case {
-        const char* name;
-        uint32_t iid;
-        bool withOut;
-        bool answers;
-    };
-    const Case kCases[] = {
-        {"base id", 1, true, true},
-        {"other id", 2, true, false},
-        {"system service id", 0x287FB697, true, false},
-        {"null out-parameter", 1, false, false},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        void* sentinel = &holder;
-        void* out = sentinel;
-        EXPECT_EQ(iterator->QueryInterface(c.iid, c.withOut ? &out : nullptr), c.answers);
-        if (c.answers) {
-            EXPECT_EQ(out, static_cast<cIVXUnknown*>(iterator));
-            EXPECT_EQ(iterator->Release(), 1u);
-        } else {
-            EXPECT_EQ(out, sentinel);
-        }
-    }
+    vx::testing::ExpectQueryInterface(iterator, static_cast<cIVXUnknown*>(iterator),
+                                      {
+                                          {"base id", 1, true, true},
+                                          {"other id", 2, true, false},
+                                          {"system service id", 0x287FB697, true, false},
+                                          {"null out-parameter", 1, false, false},
+                                      });
     EXPECT_EQ(iterator->AddRef(), 2u);
     EXPECT_EQ(iterator->Release(), 1u);
 }

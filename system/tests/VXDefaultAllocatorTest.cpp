@@ -7,36 +7,21 @@
 #include <vector>
 
 #include "framework/KJAutoRefCount.h"
+#include "testing/VXQueryInterfaceCases.h"
 
 namespace {
 
 TEST(VXDefaultAllocator, AnswersItsInterfaceAndTheBase) {
     cKJAutoRefCount<cVXDefaultAllocator> allocator(new cVXDefaultAllocator());
-    struct Case {
-        const char* name;
-        uint32_t iid;
-        bool withOut;
-        bool answers;
-    };
-    const Case kCases[] = {
-        {"allocator", 0x3AE4BEAA, true, true},
-        {"base", 1, true, true},
-        {"allocator service", 0x3AE4BEAB, true, false},
-        {"other", 7, true, false},
-        {"null out-parameter", 0x3AE4BEAA, false, false},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        void* untouched = &allocator;
-        void* out = untouched;
-        EXPECT_EQ(allocator->QueryInterface(c.iid, c.withOut ? &out : nullptr), c.answers);
-        if (c.answers) {
-            EXPECT_EQ(out, static_cast<cIVXAllocator*>(allocator));
-            EXPECT_EQ(allocator->Release(), 1u);
-        } else {
-            EXPECT_EQ(out, untouched);
-        }
-    }
+    vx::testing::ExpectQueryInterface(static_cast<cVXDefaultAllocator*>(allocator),
+                                      static_cast<cIVXAllocator*>(allocator),
+                                      {
+                                          {"allocator", 0x3AE4BEAA, true, true},
+                                          {"base", 1, true, true},
+                                          {"allocator service", 0x3AE4BEAB, true, false},
+                                          {"other", 7, true, false},
+                                          {"null out-parameter", 0x3AE4BEAA, false, false},
+                                      });
 }
 
 TEST(VXDefaultAllocator, AllocatesResizesAndIgnoresFreeingNothing) {
