@@ -4,6 +4,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,15 @@ public:
     using tBase::tBase;
     using tBase::operator=;
     imap() = default;
+};
+
+template <typename Key, typename Hash = std::hash<Key>, typename Equal = std::equal_to<Key>>
+class ihash_set : public std::unordered_set<Key, Hash, Equal, cVXAllocatorServiceSTLAllocator<Key>> {
+public:
+    using tBase = std::unordered_set<Key, Hash, Equal, cVXAllocatorServiceSTLAllocator<Key>>;
+    using tBase::tBase;
+    using tBase::operator=;
+    ihash_set() = default;
 };
 
 template <typename Char>

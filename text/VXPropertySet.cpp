@@ -1,0 +1,152 @@
+#include "text/VXPropertySet.h"
+
+bool VXPropertyKeyLessNoCase(const char* left, const char* right) {
+    const auto fold = [](unsigned char byte) -> unsigned char {
+        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+    };
+    for (;; ++left, ++right) {
+        const unsigned char own = fold(static_cast<unsigned char>(*left));
+        const unsigned char other = fold(static_cast<unsigned char>(*right));
+        if (own != other) {
+            return own < other;
+        }
+        if (own == 0) {
+            return false;
+        }
+    }
+}
+
+template <typename Traits> cVXPropertySetT<Traits>::~cVXPropertySetT() {
+    ClearAll();
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr || (iid != cIVXUnknown::kIID && iid != Traits::kPropertySetIID)) {
+        return false;
+    }
+    *out = static_cast<cIVXPropertySetT<Traits>*>(this);
+    AddRef();
+    return true;
+}
+
+template <typename Traits> uint32_t cVXPropertySetT<Traits>::AddRef() {
+    return ++mRefCount;
+}
+
+template <typename Traits> uint32_t cVXPropertySetT<Traits>::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::SetValue(const tKey& key, const cIVXAny& value) {
+    auto found = mEntries.find(key);
+    if (found != mEntries.end()) {
+        return found->second->CopyFrom(value);
+    }
+    mEntries.emplace(key, value.Clone());
+    return true;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::ClearValue(const tKey& key) {
+    auto found = mEntries.find(key);
+    if (found == mEntries.end()) {
+        return false;
+    }
+    if (mIterating && found == mCursor) {
+        mIterating = false;
+    }
+    delete found->second;
+    mEntries.erase(found);
+    return true;
+}
+
+template <typename Traits> void cVXPropertySetT<Traits>::ClearAll() {
+    for (auto& entry : mEntries) {
+        delete entry.second;
+    }
+    mEntries.clear();
+    mIterating = false;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::FirstKeyAndValue(tKey* key, const cIVXAny** value) {
+    if (key == nullptr || value == nullptr) {
+        return false;
+    }
+    mCursor = mEntries.begin();
+    mIterating = mCursor != mEntries.end();
+    if (!mIterating) {
+        return false;
+    }
+    *key = mCursor->first;
+    *value = mCursor->second;
+    return true;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::NextKeyAndValue(tKey* key, const cIVXAny** value) {
+    if (key == nullptr || value == nullptr || !mIterating) {
+        return false;
+    }
+    ++mCursor;
+    if (mCursor == mEntries.end()) {
+        // The cursor has passed the last entry; further calls answer false until FirstKeyAndValue.
+        mIterating = false;
+        return false;
+    }
+    *key = mCursor->first;
+    *value = mCursor->second;
+    return true;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::Value(const tKey& key, cIVXAny* value) const {
+    const cIVXAny* stored = Value(key);
+    return stored != nullptr && value != nullptr && value->CopyFrom(*stored);
+}
+
+template <typename Traits> const cIVXAny* cVXPropertySetT<Traits>::Value(const tKey& key) const {
+    auto found = mEntries.find(key);
+    return found != mEntries.end() ? found->second : nullptr;
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::HasValue(const tKey& key) const {
+    return mEntries.find(key) != mEntries.end();
+}
+
+template <typename Traits> uint32_t cVXPropertySetT<Traits>::NumValues() const {
+    return static_cast<uint32_t>(mEntries.size());
+}
+
+template <typename Traits> bool cVXPropertySetT<Traits>::CopyFrom(cIVXPropertySetT<Traits>& other) {
+    // A set already holds its own contents; clearing first would destroy what is to be copied.
+    if (&other == this) {
+        return !mEntries.empty();
+    }
+    ClearAll();
+    tKey key{};
+    const cIVXAny* value = nullptr;
+    bool stored = false;
+    for (bool more = other.FirstKeyAndValue(&key, &value); more; more = other.NextKeyAndValue(&key, &value)) {
+        mEntries.emplace(key, value->Clone());
+        stored = true;
+    }
+    return stored;
+}
+
+template <typename Traits>
+bool cVXPropertySetT<Traits>::SetValueDefault(const tKey& key, const cIVXAny& value) {
+    if (mEntries.find(key) != mEntries.end()) {
+        return false;
+    }
+    mEntries.emplace(key, value.Clone());
+    return true;
+}
+
+template <typename Traits> cIVXAny* cVXPropertySetT<Traits>::Value(const tKey& key) {
+    auto found = mEntries.find(key);
+    return found != mEntries.end() ? found->second : nullptr;
+}
+
+template class cVXPropertySetT<tVXPropertyKeyStringTraits>;
+template class cVXPropertySetT<tVXPropertyKeyUint32Traits>;

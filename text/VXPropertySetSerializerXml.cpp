@@ -1,0 +1,352 @@
+#include "text/VXPropertySetSerializerXml.h"
+
+#include <limits>
+#include <type_traits>
+
+#include "files/VXExpatXmlParser.h"
+#include "files/VXXmlBufferWriter.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/VXCOM.h"
+#include "text/KJNumberText.h"
+#include "text/VXPropertySetRecordAccess.h"
+#include "text/internal/VXPropertySetValueText.h"
+
+using nVXPropertySetValueText::NamesEqual;
+
+namespace {
+
+constexpr const char* kKeyAttribute = "key";
+constexpr const char* kTypeAttribute = "type";
+constexpr const char* kMemberElement = "Element";
+// The first allocation when a stream of unknown size is taken in.
+constexpr uint32_t kInitialInputReserve = 8096;
+
+template <typename Key> constexpr bool kTextKeys = !std::is_integral_v<Key>;
+
+} // namespace
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    if (iid == cIVXUnknown::kIID || iid == cIVXPropertySetSerializerT<Traits>::kIID) {
+        *out = static_cast<cIVXPropertySetSerializerT<Traits>*>(this);
+    } else if (iid == cIVXExpatContentHandler::kIID) {
+        *out = static_cast<cIVXExpatContentHandler*>(this);
+    } else {
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+template <typename Traits> uint32_t cVXPropertySetSerializerXmlT<Traits>::AddRef() {
+    return ++mRefCount;
+}
+
+template <typename Traits> uint32_t cVXPropertySetSerializerXmlT<Traits>::Release() {
+    if (mRefCount <= 1) {
+        delete this;
+        return 0;
+    }
+    return --mRefCount;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::KeyToString(const tKey& key, cKJString& text) {
+    if constexpr (kTextKeys<tKey>) {
+        text = key.c_str();
+    } else {
+        text.Sprintf("0x%08x", key);
+    }
+    return true;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::StringToKey(const cKJString& text, tKey& key) {
+    if constexpr (kTextKeys<tKey>) {
+        key = text.ToChar();
+    } else {
+        key = KJAtoUint32HexA(text.ToChar());
+    }
+    return true;
+}
+
+template <typename Traits>
+void cVXPropertySetSerializerXmlT<Traits>::GetPropertySetTypeString(cKJString& name, const tKey&) {
+    name = kTextKeys<tKey> ? "cVXPropertySetString" : "cVXPropertySetUint32";
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXPropertySetT<Traits>& set, bool) {
+    cKJAutoRefCount<cIVXXmlBufferWriter> buffer;
+    cKJAutoRefCount<cIVXXmlWriter> writer;
+    if (VXCOM() == nullptr ||
+        !VXCOM()->GetClassObject(cVXXmlBufferWriter::kCLSID, cIVXXmlBufferWriter::kIID,
+                                 buffer.AsPPVoidParam()) ||
+        !buffer->QueryInterface(cIVXXmlWriter::kIID, writer.AsPPVoidParam())) {
+        return false;
+    }
+    cKJString root;
+    GetPropertySetTypeString(root, tKey{});
+    writer->WriteXmlHeader();
+    writer->BeginElement(root.ToChar());
+    // An empty set is written as an empty root, so that it replaces what was stored before.
+    tKey key{};
+    const cIVXAny* value = nullptr;
+    cKJString keyText;
+    cKJString typeText;
+    cKJString valueText;
+    for (bool more = set.FirstKeyAndValue(&key, &value); more; more = set.NextKeyAndValue(&key, &value)) {
+        if (!nVXPropertySetValueText::IsKnownKind(*value)) {
+            return false;
+        }
+        KeyToString(key, keyText);
+        typeText.Sprintf("0x%08x", value->TypeID());
+        writer->BeginElement(value->TypeString());
+        writer->AppendAttribute(kKeyAttribute, keyText.ToChar());
+        writer->AppendAttribute(kTypeAttribute, typeText.ToChar());
+        if (const auto* members = dynamic_cast<const AnyStringSet*>(value)) {
+            for (const AnyStringSet::tMember& member : members->Members()) {
+                writer->BeginElement(kMemberElement);
+                writer->WriteCharData(member.c_str());
+                writer->EndElement(kMemberElement);
+            }
+        } else if (nVXPropertySetValueText::ToText(*value, valueText)) {
+            writer->WriteCharData(valueText.ToChar());
+        }
+        writer->EndElement(value->TypeString());
+    }
+    writer->EndElement(root.ToChar());
+    if (!stream.SetVoid(buffer->GetBuffer(), buffer->GetBufferLength())) {
+        return false;
+    }
+    // Older, longer content of a record is cut off.
+    if (cIVXPropertySetRecordAccess* access = VXGetPropertySetRecordAccess()) {
+        uint32_t position = 0;
+        if (access->GetPosition(stream, position)) {
+            access->SetSize(stream, position);
+        }
+    }
+    return true;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::CollectInput(cIVXIStream& stream, cKJString& input) {
+    cIVXPropertySetRecordAccess* access = VXGetPropertySetRecordAccess();
+    uint32_t size = 0;
+    uint32_t position = 0;
+    if (access != nullptr && access->GetSize(stream, size) && access->GetPosition(stream, position)) {
+        // The rest of the record from the current position, which is 0 unless the caller moved it.
+        if (position > size) {
+            return false;
+        }
+        input.resize(size - position);
+        return input.empty() || stream.GetVoid(input.data(), static_cast<uint32_t>(input.size()));
+    }
+    input.reserve(kInitialInputReserve);
+    int8_t byte = 0;
+    while (stream.GetSint8(byte)) {
+        input.push_back(static_cast<char>(byte));
+    }
+    return true;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::Read(cIVXIStream& stream, cIVXPropertySetT<Traits>& set) {
+    cKJAutoRefCount<cIVXExpatXmlParser> parser;
+    if (VXCOM() == nullptr || !VXCOM()->GetClassObject(cVXExpatXmlParser::kCLSID, cIVXExpatXmlParser::kIID,
+                                                       parser.AsPPVoidParam())) {
+        return false;
+    }
+    if (!parser->SetContentHandler(this)) {
+        return false;
+    }
+    cKJString input;
+    bool parsed = false;
+    if (CollectInput(stream, input) && !input.empty() &&
+        input.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        mState = kOutside;
+        mSkipDepth = 0;
+        mCurrentStringSet = nullptr;
+        mTarget = &set;
+        parsed = parser->Parse(input.data(), static_cast<int32_t>(input.size()), true);
+        mTarget = nullptr;
+        mCurrentStringSet = nullptr;
+    }
+    // The parser holds a reference to this serializer; it gives it back before the parser goes.
+    parser->SetContentHandler(nullptr);
+    return parsed;
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::Skip() {
+    mSkipDepth = 1;
+    return false;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::HandleStartElement(const char* name, const char** attributes,
+                                                              int32_t, int32_t) {
+    if (mTarget == nullptr) {
+        return false;
+    }
+    if (mSkipDepth > 0) {
+        ++mSkipDepth;
+        return false;
+    }
+    switch (mState) {
+    case kOutside: {
+        // Outside the set every element is looked into, so a set nested in another document is found.
+        cKJString root;
+        GetPropertySetTypeString(root, tKey{});
+        if (!NamesEqual(name, root.ToChar())) {
+            return false;
+        }
+        mState = kInRoot;
+        return true;
+    }
+    case kInRoot:
+        return StartEntry(attributes);
+    case kInEntry:
+        if (mCurrentStringSet == nullptr || !NamesEqual(name, kMemberElement)) {
+            return Skip();
+        }
+        mText.clear();
+        mState = kInMember;
+        return true;
+    default:
+        return Skip();
+    }
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::StartEntry(const char** attributes) {
+    mValueType = 0;
+    mKeyText.clear();
+    for (const char** attribute = attributes; attribute != nullptr && attribute[0] != nullptr;
+         attribute += 2) {
+        if (NamesEqual(attribute[0], kKeyAttribute)) {
+            mKeyText = attribute[1];
+        } else if (NamesEqual(attribute[0], kTypeAttribute)) {
+            mValueType = KJAtoUint32HexA(attribute[1]);
+        }
+    }
+    if (mKeyText.empty() || mValueType == 0) {
+        return Skip();
+    }
+    mState = kInEntry;
+    mText.clear();
+    if (mValueType != AnyStringSet::kTypeID) {
+        return true;
+    }
+    tKey key{};
+    StringToKey(mKeyText, key);
+    // Under a key that holds another kind the members are passed over.
+    if (!mTarget->SetValue(key, AnyStringSet())) {
+        return false;
+    }
+    mCurrentStringSet = dynamic_cast<AnyStringSet*>(mTarget->Value(key));
+    return mCurrentStringSet != nullptr;
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::HandleEndElement(const char* name) {
+    if (mTarget == nullptr) {
+        return false;
+    }
+    if (mSkipDepth > 0) {
+        --mSkipDepth;
+        return false;
+    }
+    switch (mState) {
+    case kInRoot:
+        mState = kOutside;
+        return true;
+    case kInEntry:
+        mState = kInRoot;
+        return StoreEntryValue();
+    case kInMember:
+        mState = kInEntry;
+        if (mCurrentStringSet == nullptr || !NamesEqual(name, kMemberElement)) {
+            return false;
+        }
+        mCurrentStringSet->Insert(AnyStringSet::tMember(mText.data(), mText.size()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::StoreEntryValue() {
+    tKey key{};
+    StringToKey(mKeyText, key);
+    if (mValueType == AnyStringSet::kTypeID) {
+        mCurrentStringSet = nullptr;
+        return true;
+    }
+    if (mValueType == AnyString::kTypeID) {
+        // Text is kept as the parser delivered it, so a value with outer spaces reads back unchanged.
+        mTarget->SetValue(key, AnyString(mText.ToChar()));
+        return true;
+    }
+    cKJString text(mText);
+    text.Trim();
+    switch (mValueType) {
+    case AnySint32::kTypeID: {
+        int32_t number = 0;
+        if (nVXPropertySetValueText::ParseSint32(text.ToChar(), number)) {
+            mTarget->SetValue(key, AnySint32(number));
+        }
+        return true;
+    }
+    case AnyUint32::kTypeID:
+        mTarget->SetValue(key, AnyUint32(KJConvertToUint32A(text.ToChar())));
+        return true;
+    case AnyFloat32::kTypeID:
+        mTarget->SetValue(key, AnyFloat32(nVXPropertySetValueText::ParseFloat32(text.ToChar())));
+        return true;
+    case AnyBoolean::kTypeID:
+        mTarget->SetValue(key, AnyBoolean(text.IsEqual("true", cIVXString::kIgnoreCase)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::HandleCharData(const char* text, int32_t length) {
+    if (mTarget != nullptr && mSkipDepth == 0 && (mState == kInEntry || mState == kInMember) && length > 0) {
+        mText.Append(text, static_cast<uint32_t>(length));
+    }
+    return true;
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::HandleStartCdataSection() {
+    return false;
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::HandleEndCdataSection() {
+    return false;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::HandleStartNamespaceDecl(const char*, const char*) {
+    return false;
+}
+
+template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::HandleEndNamespaceDecl(const char*) {
+    return false;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::HandleNotationDecl(const char*, const char*, const char*,
+                                                              const char*) {
+    return false;
+}
+
+template <typename Traits>
+bool cVXPropertySetSerializerXmlT<Traits>::HandleInternalEntityReference(const char*, const char*) {
+    return false;
+}
+
+template class cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>;
+template class cVXPropertySetSerializerXmlT<tVXPropertyKeyUint32Traits>;

@@ -1,0 +1,154 @@
+#include "text/VXPropertySetSerializer.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/KJAutoRefCount.h"
+#include "text/tests/VXPropertySetTestSupport.h"
+
+using vx::testing::cTestRecord;
+using vx::testing::cTestRecordAccess;
+using vx::testing::Dump;
+
+namespace {
+
+constexpr bool kBinary = true;
+constexpr bool kXml = false;
+
+AnyStringSet Members(std::initializer_list<const char*> members) {
+    AnyStringSet set;
+    for (const char* member : members) {
+        set.Insert(member);
+    }
+    return set;
+}
+
+// Stores one value of every kind, with awkward payloads, under the given keys in order.
+template <typename Set, typename Key> void FillEveryKind(Set& set, const std::vector<Key>& keys) {
+    set.SetValue(keys[0], AnyString("  padded <&> \"quoted\" \xC3\xBC  "));
+    set.SetValue(keys[1], AnyString(""));
+    set.SetValue(keys[2], AnyUint32(0xFFFFFFFF));
+    set.SetValue(keys[3], AnySint32(std::numeric_limits<int32_t>::min()));
+    set.SetValue(keys[4], AnyFloat32(-3.4028235e38f));
+    set.SetValue(keys[5], AnyBoolean(true));
+    set.SetValue(keys[6], Members({"a", " b ", "", "<&>"}));
+    set.SetValue(keys[7], AnyStringSet());
+    set.SetValue(keys[8], AnyFloat32(1.17549435e-38f));
+}
+
+class PropertySetSerializerTest : public vx::testing::PropertySetXmlTest {
+protected:
+    // Writes `set` into a record with the dispatcher, reads it back into a new set with the form chosen from
+    // the data, and does the same through a plain stream with the form given.
+    template <typename Traits> void ExpectRoundTrip(cVXPropertySetT<Traits>& set, bool binary) {
+        cKJAutoRefCount<cVXPropertySetSerializerT<Traits>> serializer(
+            new cVXPropertySetSerializerT<Traits>());
+        {
+            cTestRecordAccess access;
+            cTestRecord record;
+            ASSERT_TRUE(serializer->Write(record, set, binary));
+            ASSERT_TRUE(record.Seek(0));
+            cKJAutoRefCount<cVXPropertySetT<Traits>> back(new cVXPropertySetT<Traits>());
+            EXPECT_TRUE(serializer->Read(record, *back));
+            EXPECT_EQ(Dump(*back), Dump(set));
+        }
+        auto stream = vx::testing::PlainStream();
+        ASSERT_TRUE(serializer->Write(*stream->AsIVXOStream(), set, binary));
+        cKJAutoRefCount<cVXPropertySetT<Traits>> back(new cVXPropertySetT<Traits>());
+        EXPECT_TRUE(serializer->Read(*stream->AsIVXIStream(), *back, binary));
+        EXPECT_EQ(Dump(*back), Dump(set));
+    }
+};
+
+} // namespace
+
+TEST_F(PropertySetSerializerTest, BothKeyKindsRoundTripEveryKindInBothForms) {
+    cKJAutoRefCount<cVXPropertySetString> text(new cVXPropertySetString());
+    FillEveryKind(text.operator->()[0], std::vector<cVXPropertySetString::tKey>{
+                                            "text", "Empty text", "unsigned", "signed", "float", "bool",
+                                            "members", "no members", "key <&>\"' \xC3\xBC"});
+    cKJAutoRefCount<cVXPropertySetUint32> numbers(new cVXPropertySetUint32());
+    FillEveryKind(numbers.operator->()[0],
+                  std::vector<uint32_t>{0, 1, 2, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF, 0x1234, 42});
+    ASSERT_EQ(text->NumValues(), 9u);
+    ASSERT_EQ(numbers->NumValues(), 9u);
+    for (bool binary : {kBinary, kXml}) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        ExpectRoundTrip(*text, binary);
+        ExpectRoundTrip(*numbers, binary);
+    }
+    // An empty text key survives the binary form only: the XML reader skips an entry without a key.
+    text->SetValue("", AnyUint32(3));
+    ExpectRoundTrip(*text, kBinary);
+}
+
+TEST_F(PropertySetSerializerTest, ReadMergesInBothForms) {
+    cKJAutoRefCount<cVXPropertySetString> incoming(new cVXPropertySetString());
+    incoming->SetValue("a", AnyBoolean(true));
+    incoming->SetValue("B", AnyUint32(9));
+    incoming->SetValue("c", Members({"x"}));
+    incoming->SetValue("new", AnyString("n"));
+    cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
+    for (bool binary : {kBinary, kXml}) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        auto stream = vx::testing::PlainStream();
+        ASSERT_TRUE(serializer->Write(*stream->AsIVXOStream(), *incoming, binary));
+        cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
+        set->SetValue("A", AnyUint32(1));
+        set->SetValue("b", AnyUint32(2));
+        set->SetValue("C", AnySint32(-1));
+        set->SetValue("kept", AnyFloat32(0.5f));
+        EXPECT_TRUE(serializer->Read(*stream->AsIVXIStream(), *set, binary));
+        EXPECT_EQ(Dump(*set),
+                  "A:AnyUint32=1; b:AnyUint32=9; C:AnySint32=-1; kept:AnyFloat32=0.5; new:AnyString=n");
+    }
+}
+
+TEST_F(PropertySetSerializerTest, ChoosesTheFormFromARecord) {
+    cTestRecordAccess access;
+    cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
+    set->SetValue("k", AnyUint32(1));
+    cKJAutoRefCount<cVXPropertySetSerializerString> text(new cVXPropertySetSerializerString());
+    cKJAutoRefCount<cVXPropertySetSerializerUint32> numbers(new cVXPropertySetSerializerUint32());
+    cKJAutoRefCount<cVXPropertySetUint32> numberSet(new cVXPropertySetUint32());
+
+    cTestRecord binaryRecord;
+    ASSERT_TRUE(text->Write(binaryRecord, *set, kBinary));
+    // A text-key form is taken as binary by the number-key reader, which stops at the magic number.
+    ASSERT_TRUE(binaryRecord.Seek(0));
+    EXPECT_FALSE(numbers->Read(binaryRecord, *numberSet));
+    EXPECT_EQ(binaryRecord.Position(), 4u);
+    // The same bytes in a plain stream are taken as XML without looking, and are not XML.
+    auto plain = vx::testing::PlainStream(binaryRecord.Bytes());
+    EXPECT_FALSE(text->Read(*plain->AsIVXIStream(), *set));
+
+    cTestRecord xmlRecord;
+    ASSERT_TRUE(text->Write(xmlRecord, *set, kXml));
+    ASSERT_EQ(xmlRecord.Bytes().rfind("<?xml", 0), 0u);
+    set->ClearAll();
+    ASSERT_TRUE(xmlRecord.Seek(0));
+    EXPECT_TRUE(text->Read(xmlRecord, *set));
+    EXPECT_EQ(Dump(*set), "k:AnyUint32=1");
+
+    cTestRecord tooShort(std::string("\xE0\x50", 2));
+    EXPECT_FALSE(text->Read(tooShort, *set));
+    EXPECT_EQ(binaryRecord.Refs() + xmlRecord.Refs() + tooShort.Refs(), 0u);
+}
+
+TEST_F(PropertySetSerializerTest, CountingAndInterfaces) {
+    auto* serializer = new cVXPropertySetSerializerUint32();
+    void* out = nullptr;
+    EXPECT_FALSE(serializer->QueryInterface(0xEBB10CDD, &out));
+    ASSERT_TRUE(serializer->QueryInterface(0xEBE701F3, &out));
+    EXPECT_EQ(out, static_cast<cIVXPropertySetSerializerT<tVXPropertyKeyUint32Traits>*>(serializer));
+    // Both inner serializers are made and then released with the dispatcher (the sanitizer sees leaks).
+    cKJAutoRefCount<cVXPropertySetUint32> set(new cVXPropertySetUint32());
+    set->SetValue(1, AnyBoolean(false));
+    auto stream = vx::testing::PlainStream();
+    EXPECT_TRUE(serializer->Write(*stream->AsIVXOStream(), *set, kBinary));
+    EXPECT_TRUE(serializer->Write(*stream->AsIVXOStream(), *set, kXml));
+    EXPECT_EQ(serializer->Release(), 0u);
+}
