@@ -1,0 +1,210 @@
+// Package files against their peers: opening a package of 10,000 records of random sizes and reading
+// every record, against /bin/cat copying the same file to /dev/null (started with posix_spawn, the
+// bandwidth limit); and looking a key up in the open package against std::unordered_map of the same keys.
+// The index's memory per entry is measured on a package of 100,000 entries from the heap's counters.
+// The packages are made once in the temporary folder and removed at the end; every run reads them from
+// the page cache, so the figures compare the layers, not the disk.
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+
+extern char** environ;
+
+namespace {
+
+using Key = cVXPersistResourceKey;
+using Segment = cKJAutoRefCount<cVXDBSegmentPackedFile>;
+
+constexpr uint32_t kRecordCount = 10000;
+constexpr uint32_t kMaxRecordSize = 16384;
+constexpr uint32_t kLargeIndexCount = 100000;
+
+std::string sPackagePath;
+std::string sLargePackagePath;
+std::vector<Key> sKeys;
+int64_t sPackageBytes = 0;
+
+Key KeyNumber(uint32_t i) {
+    return Key(0x10000 + i % 23, i % 101, i * 2654435761u);
+}
+
+Segment MakeSegment(const std::string& path) {
+    Segment segment(new cVXDBSegmentPackedFile);
+    segment->Init();
+    segment->SetPath(cKJString(path.c_str()));
+    return segment;
+}
+
+bool MakePackage(std::string& path, uint32_t count, uint32_t maxSize) {
+    char pattern[] = "/tmp/bench_package_XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    path = pattern;
+    Segment segment = MakeSegment(path);
+    // A package read from the game's folders is mostly incompressible data, stored as it is.
+    segment->EnableCompressionForAllRecords(false);
+    if (!segment->Open(true, true))
+        return false;
+    std::mt19937 random(11);
+    std::vector<uint8_t> bytes(maxSize + 1);
+    for (uint8_t& byte : bytes)
+        byte = static_cast<uint8_t>(random());
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t size = maxSize == 0 ? 0 : random() % (maxSize + 1);
+        if (!segment->WriteRecord(KeyNumber(i), bytes.data() + random() % (maxSize + 1 - size), size))
+            return false;
+    }
+    return segment->Close();
+}
+
+void BM_PackageOpenAndReadEveryRecord(benchmark::State& state) {
+    std::vector<uint8_t> buffer(kMaxRecordSize);
+    for (auto _ : state) {
+        Segment segment = MakeSegment(sPackagePath);
+        if (!segment->Open(true, false)) {
+            state.SkipWithError("cannot open the package");
+            return;
+        }
+        cVXPersistResourceKeyList keys;
+        segment->GetResourceKeyList(&keys, nullptr);
+        uint64_t total = 0;
+        for (const Key& key : keys) {
+            uint32_t size = static_cast<uint32_t>(buffer.size());
+            total += segment->ReadRecord(key, buffer.data(), size);
+        }
+        segment->Close();
+        if (keys.size() != kRecordCount) {
+            state.SkipWithError("records missing");
+            return;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(state.iterations() * sPackageBytes);
+}
+
+void BM_CatPackageToDevNull(benchmark::State& state) {
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        char* const arguments[] = {const_cast<char*>("cat"), const_cast<char*>(sPackagePath.c_str()),
+                                   nullptr};
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, "/bin/cat", &actions, nullptr, arguments, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0) {
+            state.SkipWithError("cat failed");
+            return;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * sPackageBytes);
+}
+
+// The keys in a shuffled order, so that lookups do not walk the index in its own order.
+std::vector<Key> ShuffledKeys() {
+    std::vector<Key> keys = sKeys;
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+    return keys;
+}
+
+void BM_PackageKeyLookup(benchmark::State& state) {
+    Segment segment = MakeSegment(sPackagePath);
+    if (!segment->Open(true, false)) {
+        state.SkipWithError("cannot open the package");
+        return;
+    }
+    const std::vector<Key> keys = ShuffledKeys();
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(segment->GetRecordSize(keys[next]));
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+    segment->Close();
+}
+
+void BM_UnorderedMapKeyLookup(benchmark::State& state) {
+    struct Where {
+        uint32_t offset;
+        uint32_t size;
+    };
+    std::unordered_map<Key, Where, cVXPersistResourceKeyHash> map;
+    for (uint32_t i = 0; i < sKeys.size(); ++i)
+        map.emplace(sKeys[i], Where{i, i});
+    const std::vector<Key> keys = ShuffledKeys();
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.find(keys[next])->second.size);
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+}
+
+// Heap bytes held by an open package of 100,000 empty records, per entry.
+void BM_PackageIndexMemoryPerEntry(benchmark::State& state) {
+    double perEntry = 0;
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        Segment segment = MakeSegment(sLargePackagePath);
+        if (!segment->Open(true, false)) {
+            state.SkipWithError("cannot open the package");
+            return;
+        }
+        const size_t after = mallinfo2().uordblks;
+        perEntry = static_cast<double>(after - before) / kLargeIndexCount;
+        segment->Close();
+    }
+    state.counters["bytes_per_entry"] = perEntry;
+}
+
+} // namespace
+
+BENCHMARK(BM_PackageOpenAndReadEveryRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CatPackageToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PackageKeyLookup);
+BENCHMARK(BM_UnorderedMapKeyLookup);
+BENCHMARK(BM_PackageIndexMemoryPerEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    for (uint32_t i = 0; i < kRecordCount; ++i)
+        sKeys.push_back(KeyNumber(i));
+    const bool made = MakePackage(sPackagePath, kRecordCount, kMaxRecordSize) &&
+                      MakePackage(sLargePackagePath, kLargeIndexCount, 0);
+    if (made) {
+        Segment segment = MakeSegment(sPackagePath);
+        segment->Open(true, false);
+        sPackageBytes = segment->GetSegmentFile()->Length();
+        segment->Close();
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        std::fprintf(stderr, "cannot make the packages in /tmp\n");
+    }
+    benchmark::Shutdown();
+    for (const std::string& path : {sPackagePath, sLargePackagePath}) {
+        if (!path.empty())
+            unlink(path.c_str());
+    }
+    return made ? 0 : 1;
+}

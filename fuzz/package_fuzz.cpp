@@ -1,0 +1,146 @@
+// Opens the fuzz input as a package file, read-only and then writable, and reads every record it lists.
+// A package that opens must read the same bytes through ReadRecord and through a record object; a
+// writable open must fail exactly when the read-only one does and then leave the file as it was; a record
+// written into a package that opened must read back after a reopen, beside the records read before.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Contents = std::map<cVXPersistResourceKey, Bytes>;
+using Segment = cKJAutoRefCount<cVXDBSegmentPackedFile>;
+
+constexpr size_t kMaxInput = 1 << 20;
+// Larger records are listed but not read, to keep each run quick.
+constexpr uint32_t kMaxRecordRead = 1 << 20;
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+const std::string& PackagePath() {
+    static const std::string path = "/tmp/package_fuzz_" + std::to_string(getpid()) + ".package";
+    return path;
+}
+
+void WriteFile(const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(PackagePath().c_str(), "wb");
+    Check(file != nullptr);
+    Check(size == 0 || std::fwrite(data, 1, size, file) == size);
+    std::fclose(file);
+}
+
+Bytes ReadFile() {
+    Bytes bytes;
+    FILE* file = std::fopen(PackagePath().c_str(), "rb");
+    Check(file != nullptr);
+    uint8_t buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+Segment Make() {
+    Segment segment(new cVXDBSegmentPackedFile);
+    segment->Init();
+    segment->SetPath(cKJString(PackagePath().c_str()));
+    return segment;
+}
+
+// Reads every listed record of a readable size both ways; records that cannot be read are left out.
+Contents ReadAll(cVXDBSegmentPackedFile& segment) {
+    Contents contents;
+    cVXPersistResourceKeyList keys;
+    const uint32_t count = segment.GetResourceKeyList(&keys, nullptr);
+    Check(count == keys.size());
+    for (const cVXPersistResourceKey& key : keys) {
+        uint32_t size = 0;
+        const uint32_t total = segment.ReadRecord(key, nullptr, size);
+        Check(total != 0xFFFFFFFF);
+        if (total > kMaxRecordRead) {
+            continue;
+        }
+        Bytes bytes(total);
+        size = total;
+        const uint32_t read = segment.ReadRecord(key, bytes.data(), size);
+        cIVXPersistDBRecord* record = nullptr;
+        const bool opened = segment.OpenRecord(key, &record, cIVXPersistDBSegment::kAccessRead);
+        if (read != total) {
+            // A record that cannot be read whole cannot be opened either, unless it is empty.
+            Check(read == 0);
+            if (opened) {
+                record->Abort();
+                record->Release();
+            }
+            continue;
+        }
+        Check(opened);
+        Check(record->GetSize() == total);
+        Bytes viaRecord(total);
+        Check(total == 0 || record->GetFieldVoid(viaRecord.data(), total));
+        Check(viaRecord == bytes);
+        Check(record->Close());
+        record->Release();
+        contents.emplace(key, std::move(bytes));
+    }
+    return contents;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > kMaxInput) {
+        return 0;
+    }
+    WriteFile(data, size);
+    Contents before;
+    bool readable = false;
+    {
+        Segment segment = Make();
+        readable = segment->Open(true, false);
+        if (readable) {
+            before = ReadAll(*segment);
+            segment->Close();
+        }
+    }
+    const cVXPersistResourceKey added(0xF00D, 0xF00D, 0xF00D);
+    const Bytes addedBytes(300, 'p');
+    {
+        Segment segment = Make();
+        const bool writable = segment->Open(true, true);
+        Check(writable == (readable || size == 0));
+        if (!writable) {
+            Check(ReadFile() == Bytes(data, data + size));
+            return 0;
+        }
+        if (before.count(added) != 0 || segment->TestForRecord(added)) {
+            return 0;
+        }
+        Check(segment->WriteRecord(added, addedBytes.data(), static_cast<uint32_t>(addedBytes.size())));
+        Check(segment->Close());
+    }
+    Segment segment = Make();
+    Check(segment->Open(true, false));
+    Contents after = ReadAll(*segment);
+    Check(after.count(added) == 1 && after[added] == addedBytes);
+    after.erase(added);
+    Check(after == before);
+    segment->Close();
+    return 0;
+}
