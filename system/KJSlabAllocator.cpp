@@ -12,28 +12,8 @@ namespace {
 constexpr uint32_t kLargeBlockBytes = 0x80000;
 constexpr uint32_t kLargeUnitShift = 14;
 
-// The unit positions where an allocation of 2^k units may start.
-constexpr uint32_t kAlignedStarts[] = {0xFFFFFFFFu, 0x55555555u, 0x11111111u,
-                                       0x01010101u, 0x00010001u, 0x00000001u};
-
-uint32_t RotateRight(uint32_t value, uint32_t count) {
-    count &= 31;
-    return count == 0 ? value : (value >> count) | (value << (32 - count));
-}
-
 uint32_t UnitBits(uint32_t unitCount) {
     return unitCount == 32 ? 0xFFFFFFFFu : (1u << unitCount) - 1;
-}
-
-// The first free run of 2^k units at or after `start` (a multiple of the run), trying the positions in
-// order and wrapping at the end of the block: the distance from `start`, or -1.
-int FindRun(uint32_t mask, uint32_t k, uint32_t start) {
-    uint32_t free = ~mask;
-    for (uint32_t width = 1; width < (1u << k); width <<= 1) {
-        free &= free >> width;
-    }
-    const uint32_t starts = RotateRight(free & kAlignedStarts[k], start);
-    return starts == 0 ? -1 : __builtin_ctz(starts);
 }
 
 } // namespace
@@ -42,7 +22,7 @@ cKJSlabAllocatorBase::cKJSlabAllocatorBase(uint32_t minShift) : mMinShift(minShi
 
 cKJSlabAllocatorBase::~cKJSlabAllocatorBase() = default;
 
-void* cKJSlabAllocatorBase::Alloc(uint32_t shift) {
+void* cKJSlabAllocatorBase::Search(uint32_t shift) {
     if (shift < mMinShift || shift > mMinShift + 5) {
         return nullptr;
     }
@@ -103,6 +83,9 @@ BlockEntry* cKJSlabAllocatorBase::AddBlock() {
 }
 
 void cKJSlabAllocatorBase::ForgetBlock(BlockEntry* entry) {
+    if (mRecent == entry) {
+        mRecent = nullptr;
+    }
     mBlocks.Erase(entry);
     mEntries.Delete(entry);
 }
@@ -116,45 +99,18 @@ uint32_t cKJSlabAllocatorBase::FreeFromBlock(Block& block, uint32_t offset, uint
     return previous;
 }
 
-void cKJSlabAllocatorBase::Free(void* pointer, uint32_t shift) {
-    if (shift < mMinShift || shift > mMinShift + 5) {
-        return;
-    }
-    const auto address = reinterpret_cast<uintptr_t>(pointer);
-    BlockEntry* entry = mBlocks.FindContaining(address);
-    if (entry == nullptr) {
-        return;
-    }
-    const auto offset = static_cast<uint32_t>(address - entry->mAddress);
-    const uint32_t bits = UnitBits(1u << (shift - mMinShift)) << (offset >> mMinShift);
-    // Only what Alloc handed out is cleared, so a stray pointer cannot free another allocation's units.
-    if ((offset & ((1u << shift) - 1)) != 0 || (entry->mMask & bits) != bits) {
-        return;
-    }
-    Block block{entry->mMask};
-    FreeFromBlock(block, offset, shift);
-    entry->mMask = block.mMask;
+void cKJSlabAllocatorBase::Release(BlockEntry* entry) {
+    entry->mMask = 0;
+    Block released{0};
+    FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
+    // A full block emptied by one free held a whole-block allocation and is not among the open blocks.
     if (!entry->mFull) {
-        if (entry->mMask == 0) {
-            Block released{0};
-            FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
-            if (mCursor == entry) {
-                mCursor = mOpenBlocks.After(entry);
-            }
-            mOpenBlocks.Erase(entry);
-            ForgetBlock(entry);
+        if (mCursor == entry) {
+            mCursor = mOpenBlocks.After(entry);
         }
-        return;
+        mOpenBlocks.Erase(entry);
     }
-    entry->mFull = 0;
-    // An allocation of a whole block leaves it empty: it goes back at once like any other empty block.
-    if (entry->mMask == 0) {
-        Block released{0};
-        FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
-        ForgetBlock(entry);
-        return;
-    }
-    mOpenBlocks.Insert(entry);
+    ForgetBlock(entry);
 }
 
 void cKJSlabAllocatorBase::Clear() {
@@ -192,6 +148,7 @@ void cKJSlabAllocatorBase::Clear() {
     mBlocks.Reset();
     mOpenBlocks.Reset();
     mCursor = nullptr;
+    mRecent = nullptr;
 }
 
 bool cKJSlabAllocatorBase::FindBlock(const void* block, bool* full, uint32_t* mask) const {

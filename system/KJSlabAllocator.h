@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "system/internal/KJSlabBlockIndex.h"
 
@@ -29,10 +31,10 @@ public:
 
     // 2^shift bytes, or null when no new block can be had or the shift is out of range; then nothing
     // changes.
-    void* Alloc(uint32_t shift);
+    void* Alloc(uint32_t shift) { return AllocWith(mMinShift, shift); }
     // Gives back what Alloc with the same shift returned. A pointer that is no allocation of this
     // allocator (in no block, not on a unit boundary of the shift, or not taken) changes nothing.
-    void Free(void* pointer, uint32_t shift);
+    void Free(void* pointer, uint32_t shift) { FreeWith(mMinShift, pointer, shift); }
     // Clears the units of one allocation at byte `offset` of a block and returns the mask as it was.
     uint32_t FreeFromBlock(Block& block, uint32_t offset, uint32_t shift) const;
     // Hands every block, open and full, back through FreeBlock and forgets them.
@@ -55,7 +57,92 @@ protected:
     // Forgets the blocks without handing them back: a subclass's destructor calls Clear first.
     ~cKJSlabAllocatorBase();
 
+    // Alloc and Free, with the unit shift given as a compile-time constant where the caller knows it.
+    template <typename UnitShift> void* AllocWith(UnitShift unitShift, uint32_t shift) {
+        const uint32_t minShift = unitShift;
+        const uint32_t k = shift - minShift;
+        // A run in the block searched first is what the search would take. Only a block that fills
+        // while others are open, or none with room, needs the search's bookkeeping.
+        nKJSlab::BlockEntry* entry = mCursor != nullptr ? mCursor : mOpenBlocks.FirstIfRoot();
+        if (k <= 5 && entry != nullptr) {
+            const uint32_t start = mHint & (31 & (31u << k));
+            const uint32_t mask = entry->mMask;
+            const int distance = FindRun(mask, k, start);
+            if (distance >= 0) {
+                const uint32_t position = start + static_cast<uint32_t>(distance);
+                const uint32_t unit = position & 31;
+                const uint32_t taken = mask | (RunBits(k) << unit);
+                if (taken != kAllUnits || mOpenBlocks.IsOnly(entry)) {
+                    entry->mMask = taken;
+                    mHint = position + (1u << k);
+                    mCursor = entry;
+                    if (taken == kAllUnits) {
+                        entry->mFull = 1;
+                        mOpenBlocks.Reset();
+                        mCursor = nullptr;
+                    }
+                    return reinterpret_cast<void*>(entry->mAddress + (uintptr_t(unit) << minShift));
+                }
+            }
+        }
+        return Search(shift);
+    }
+    template <typename UnitShift> void FreeWith(UnitShift unitShift, void* pointer, uint32_t shift) {
+        const uint32_t minShift = unitShift;
+        const uint32_t k = shift - minShift;
+        if (k > 5) {
+            return;
+        }
+        // Frees tend to follow one another in one block, which is then found without the table.
+        const auto address = reinterpret_cast<uintptr_t>(pointer);
+        nKJSlab::BlockEntry* entry = mRecent;
+        if (entry == nullptr || address - entry->mAddress >= (uintptr_t(kUnitsPerBlock) << minShift)) {
+            entry = mBlocks.FindContaining(address);
+            if (entry == nullptr) {
+                return;
+            }
+            mRecent = entry;
+        }
+        const auto offset = static_cast<uint32_t>(address - entry->mAddress);
+        const uint32_t bits = RunBits(k) << (offset >> minShift);
+        const uint32_t mask = entry->mMask;
+        // Only what Alloc handed out is cleared, so a stray pointer cannot free another allocation's
+        // units.
+        if ((offset & ((1u << shift) - 1)) != 0 || (mask & bits) != bits) {
+            return;
+        }
+        if (mask == bits) {
+            Release(entry);
+            return;
+        }
+        entry->mMask = mask & ~bits;
+        if (entry->mFull) {
+            entry->mFull = 0;
+            mOpenBlocks.Insert(entry);
+        }
+    }
+
 private:
+    static constexpr uint32_t kAllUnits = 0xFFFFFFFFu;
+    // The mask of 2^k units.
+    static uint32_t RunBits(uint32_t k) { return k == 5 ? kAllUnits : (1u << (1u << k)) - 1; }
+    // The first free run of 2^k units at or after unit `start` (a multiple of the run), trying the
+    // positions in order and wrapping at the end of the block: the distance from `start`, or -1.
+    static int FindRun(uint32_t mask, uint32_t k, uint32_t start) {
+        // The unit positions where a run of 2^k units may start.
+        static constexpr uint32_t kAlignedStarts[] = {0xFFFFFFFFu, 0x55555555u, 0x11111111u,
+                                                      0x01010101u, 0x00010001u, 0x00000001u};
+        uint32_t free = ~mask;
+        for (uint32_t width = 1; width < (1u << k); width <<= 1) {
+            free &= free >> width;
+        }
+        const uint32_t starts = std::rotr(free & kAlignedStarts[k], static_cast<int>(start & 31));
+        return starts == 0 ? -1 : __builtin_ctz(starts);
+    }
+
+    void* Search(uint32_t shift);
+    // Hands back a block whose last allocation is being freed.
+    void Release(nKJSlab::BlockEntry* entry);
     nKJSlab::BlockEntry* AddBlock();
     void ForgetBlock(nKJSlab::BlockEntry* entry);
 
@@ -65,6 +152,7 @@ private:
     nKJSlab::cOpenBlocks mOpenBlocks;
     uint32_t mHint = 0;
     nKJSlab::BlockEntry* mCursor = nullptr; // null: the end of the open blocks
+    nKJSlab::BlockEntry* mRecent = nullptr; // the block of a recent free, if still held
 };
 
 // The allocator for units of 2^MinShift bytes. MaxShift is the largest size its users take; nothing
@@ -72,7 +160,14 @@ private:
 template <int MinShift, int MaxShift> class cKJSlabAllocator : public cKJSlabAllocatorBase {
     static_assert(MinShift >= 4 && MinShift <= 24 && MaxShift >= MinShift);
 
+public:
+    // The base's Alloc and Free, with the unit size known at compile time.
+    void* Alloc(uint32_t shift) { return AllocWith(kMinShift, shift); }
+    void Free(void* pointer, uint32_t shift) { FreeWith(kMinShift, pointer, shift); }
+
 protected:
+    static constexpr std::integral_constant<uint32_t, MinShift> kMinShift{};
+
     cKJSlabAllocator() : cKJSlabAllocatorBase(MinShift) {}
     ~cKJSlabAllocator() = default;
 };

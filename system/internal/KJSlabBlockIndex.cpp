@@ -1,7 +1,6 @@
 #include "system/internal/KJSlabBlockIndex.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "system/KJFastAlloc.h"
 
@@ -93,66 +92,43 @@ void cEntryPool::Delete(BlockEntry* entry) {
 }
 
 cBlockTable::~cBlockTable() {
-    KJOSFree(mSlots, mCapacity * sizeof(BlockEntry*));
+    KJOSFree(mSlots, mCapacity * sizeof(tSlot));
 }
 
 void cBlockTable::Reset() {
     if (mSlots != nullptr) {
-        std::memset(mSlots, 0, mCapacity * sizeof(BlockEntry*));
+        std::memset(mSlots, 0, mCapacity * sizeof(tSlot));
     }
     mCount = 0;
 }
 
-uint32_t cBlockTable::SlotOf(uintptr_t window) const {
-    return static_cast<uint32_t>((window * 0x9E3779B97F4A7C15ull) >> 32) & (mCapacity - 1);
-}
-
-BlockEntry* cBlockTable::FindWindow(uintptr_t window) const {
-    for (uint32_t slot = SlotOf(window);; slot = (slot + 1) & (mCapacity - 1)) {
-        BlockEntry* entry = mSlots[slot];
-        if (entry == nullptr || (entry->mAddress >> mBlockShift) == window) {
-            return entry;
-        }
+void cBlockTable::Place(BlockEntry* entry) {
+    const uintptr_t window = entry->mAddress >> mBlockShift;
+    uint32_t slot = SlotOf(window);
+    while (mSlots[slot].mEntry != nullptr) {
+        slot = (slot + 1) & (mCapacity - 1);
     }
-}
-
-BlockEntry* cBlockTable::FindContaining(uintptr_t address) const {
-    if (mCount == 0) {
-        return nullptr;
-    }
-    // The block holding an address starts in the address's window or in the one before it.
-    const uintptr_t window = address >> mBlockShift;
-    const uintptr_t blockSize = uintptr_t(1) << mBlockShift;
-    for (uintptr_t candidate : {window, window - 1}) {
-        BlockEntry* entry = FindWindow(candidate);
-        if (entry != nullptr && entry->mAddress <= address && address - entry->mAddress < blockSize) {
-            return entry;
-        }
-    }
-    return nullptr;
+    mSlots[slot] = {window, entry};
 }
 
 bool cBlockTable::Grow() {
     const uint32_t capacity = mCapacity == 0 ? kFirstCapacity : mCapacity * 2;
-    auto* slots = static_cast<BlockEntry**>(KJOSAlloc(capacity * sizeof(BlockEntry*)));
+    auto* slots = static_cast<tSlot*>(KJOSAlloc(capacity * sizeof(tSlot)));
     if (slots == nullptr) {
         return false;
     }
-    std::memset(slots, 0, capacity * sizeof(BlockEntry*));
-    BlockEntry** const old = mSlots;
+    std::memset(slots, 0, capacity * sizeof(tSlot));
+    tSlot* const old = mSlots;
     const uint32_t oldCapacity = mCapacity;
     mSlots = slots;
     mCapacity = capacity;
+    mHashShift = 64 - static_cast<uint32_t>(__builtin_ctz(capacity));
     for (uint32_t slot = 0; slot < oldCapacity; ++slot) {
-        if (BlockEntry* entry = old[slot]) {
-            uint32_t at = SlotOf(entry->mAddress >> mBlockShift);
-            while (mSlots[at] != nullptr) {
-                at = (at + 1) & (mCapacity - 1);
-            }
-            mSlots[at] = entry;
+        if (old[slot].mEntry != nullptr) {
+            Place(old[slot].mEntry);
         }
     }
-    KJOSFree(old, oldCapacity * sizeof(BlockEntry*));
+    KJOSFree(old, oldCapacity * sizeof(tSlot));
     return true;
 }
 
@@ -161,35 +137,31 @@ bool cBlockTable::Insert(BlockEntry* entry) {
     if ((mCount + 1) * 2 > mCapacity && !Grow()) {
         return false;
     }
-    uint32_t slot = SlotOf(entry->mAddress >> mBlockShift);
-    while (mSlots[slot] != nullptr) {
-        slot = (slot + 1) & (mCapacity - 1);
-    }
-    mSlots[slot] = entry;
+    Place(entry);
     ++mCount;
     return true;
 }
 
 void cBlockTable::Erase(BlockEntry* entry) {
     uint32_t slot = SlotOf(entry->mAddress >> mBlockShift);
-    while (mSlots[slot] != entry) {
+    while (mSlots[slot].mEntry != entry) {
         slot = (slot + 1) & (mCapacity - 1);
     }
     // Move later entries of the probe run back, so that no search stops at the hole.
-    for (uint32_t next = (slot + 1) & (mCapacity - 1); mSlots[next] != nullptr;
+    for (uint32_t next = (slot + 1) & (mCapacity - 1); mSlots[next].mEntry != nullptr;
          next = (next + 1) & (mCapacity - 1)) {
-        const uint32_t home = SlotOf(mSlots[next]->mAddress >> mBlockShift);
+        const uint32_t home = SlotOf(mSlots[next].mWindow);
         const bool movable = slot <= next ? (home <= slot || home > next) : (home <= slot && home > next);
         if (movable) {
             mSlots[slot] = mSlots[next];
             slot = next;
         }
     }
-    mSlots[slot] = nullptr;
+    mSlots[slot] = {0, nullptr};
     --mCount;
 }
 
-void cOpenBlocks::Insert(BlockEntry* entry) {
+void cOpenBlocks::InsertInTree(BlockEntry* entry) {
     BlockEntry* below = nullptr;
     BlockEntry* rest = nullptr;
     Split(mRoot, entry->mAddress, &below, &rest);
@@ -198,7 +170,7 @@ void cOpenBlocks::Insert(BlockEntry* entry) {
     ++mCount;
 }
 
-void cOpenBlocks::Erase(BlockEntry* entry) {
+void cOpenBlocks::EraseFromTree(BlockEntry* entry) {
     BlockEntry** link = &mRoot;
     while (*link != entry) {
         link = entry->mAddress < (*link)->mAddress ? &(*link)->mLeft : &(*link)->mRight;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <vector>
 
 namespace {
@@ -287,6 +289,160 @@ TEST(KJSlabAllocator, RandomTrafficKeepsEveryAllocationDistinct) {
     }
     EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
     EXPECT_EQ(slab.mAllocated.size(), slab.mFreed.size());
+}
+
+// The search and the bookkeeping in their plain form, with sorted maps and an iterator for the cursor,
+// for units of 512 bytes. A whole-block allocation emptied by its free goes back at once, as in the
+// allocator.
+class cModelSlab {
+public:
+    using cBlocks = std::map<uintptr_t, uint32_t>;
+
+    uintptr_t Alloc(uint32_t shift, const std::function<uintptr_t()>& newBlock) {
+        const uint32_t k = shift - 9;
+        const uint32_t units = 1u << k;
+        const uint32_t bits = units == 32 ? ~0u : (1u << units) - 1;
+        for (;;) {
+            if (mCursor == mOpen.end()) {
+                mCursor = mOpen.begin();
+            }
+            if (!mOpen.empty()) {
+                auto block = mCursor;
+                do {
+                    uint32_t position = mHint & (31 & (31u << k));
+                    for (uint32_t tries = 0; tries < 32 / units; ++tries, position += units) {
+                        if ((block->second & (bits << (position % 32))) == 0) {
+                            return Take(block, bits, position, units);
+                        }
+                    }
+                    if (++block == mOpen.end()) {
+                        block = mOpen.begin();
+                    }
+                } while (block != mCursor);
+            }
+            const uintptr_t address = newBlock();
+            if (address == 0) {
+                return 0;
+            }
+            mCursor = mOpen.emplace(address, 0u).first;
+        }
+    }
+
+    void Free(uintptr_t pointer, uint32_t shift) {
+        const uint32_t units = 1u << (shift - 9);
+        const uint32_t bits = units == 32 ? ~0u : (1u << units) - 1;
+        auto block = Containing(mOpen, pointer);
+        if (block != mOpen.end()) {
+            block->second &= ~(bits << ((pointer - block->first) / kUnit));
+            if (block->second == 0) {
+                mReleased.push_back(block->first);
+                if (mCursor == block) {
+                    ++mCursor;
+                }
+                mOpen.erase(block);
+            }
+            return;
+        }
+        block = Containing(mFull, pointer);
+        if (block == mFull.end()) {
+            return;
+        }
+        block->second &= ~(bits << ((pointer - block->first) / kUnit));
+        if (block->second == 0) {
+            mReleased.push_back(block->first);
+        } else {
+            mOpen.insert(*block);
+        }
+        mFull.erase(block);
+    }
+
+    const void* CursorBlock() const {
+        return mCursor == mOpen.end() ? nullptr : reinterpret_cast<const void*>(mCursor->first);
+    }
+
+    cBlocks mOpen;
+    cBlocks mFull;
+    uint32_t mHint = 0;
+    cBlocks::iterator mCursor = mOpen.end();
+    std::vector<uintptr_t> mReleased;
+
+private:
+    uintptr_t Take(cBlocks::iterator block, uint32_t bits, uint32_t position, uint32_t units) {
+        block->second |= bits << (position % 32);
+        mHint = position + units;
+        mCursor = block;
+        const uintptr_t result = block->first + uintptr_t(position % 32) * kUnit;
+        if (block->second == ~0u) {
+            mCursor = std::next(block);
+            mFull.insert(*block);
+            mOpen.erase(block);
+        }
+        return result;
+    }
+
+    static cBlocks::iterator Containing(cBlocks& blocks, uintptr_t pointer) {
+        auto block = blocks.upper_bound(pointer);
+        if (block == blocks.begin()) {
+            return blocks.end();
+        }
+        --block;
+        return pointer - block->first < kBlockBytes ? block : blocks.end();
+    }
+};
+
+// Every address, every block taken and handed back, the cursor and the hint follow the plain search,
+// through phases that fill many blocks and empty them again with allocations of every size.
+TEST(KJSlabAllocator, RandomTrafficFollowsThePlainSearch) {
+    cRecordingSlab slab;
+    cModelSlab model;
+    struct Live {
+        uintptr_t pointer;
+        uint32_t shift;
+    };
+    std::vector<Live> live;
+    uint32_t state = 987654321;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    for (int step = 0; step < 40000; ++step) {
+        SCOPED_TRACE(step);
+        const std::size_t target = (step / 2500) % 2 == 0 ? 400 : 0;
+        const bool grow = live.empty() || (live.size() < target ? next() % 4 != 0 : next() % 4 == 0);
+        if (grow) {
+            // Mostly single units, so that blocks fill; now and then wider runs up to a whole block.
+            const uint32_t roll = next() % 16;
+            const uint32_t shift = roll < 10 ? 9 : 9 + roll % 6;
+            const std::size_t blocksBefore = slab.mAllocated.size();
+            const auto pointer = reinterpret_cast<uintptr_t>(slab.Alloc(shift));
+            const uintptr_t expected = model.Alloc(shift, [&] {
+                EXPECT_EQ(slab.mAllocated.size(), blocksBefore + 1);
+                return reinterpret_cast<uintptr_t>(slab.mAllocated.back());
+            });
+            ASSERT_EQ(pointer, expected);
+            live.push_back({pointer, shift});
+        } else {
+            const std::size_t index = next() % live.size();
+            slab.Free(reinterpret_cast<void*>(live[index].pointer), live[index].shift);
+            model.Free(live[index].pointer, live[index].shift);
+            live[index] = live.back();
+            live.pop_back();
+        }
+        ASSERT_EQ(slab.OpenBlockCount(), model.mOpen.size());
+        ASSERT_EQ(slab.FullBlockCount(), model.mFull.size());
+        ASSERT_EQ(slab.CursorBlock(), model.CursorBlock());
+        ASSERT_EQ(slab.Hint(), model.mHint);
+        ASSERT_EQ(slab.mFreed.size(), model.mReleased.size());
+    }
+    // The phases took many blocks and gave most of them back.
+    EXPECT_GT(model.mReleased.size(), 50u);
+    for (std::size_t index = 0; index < model.mReleased.size(); ++index) {
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(slab.mFreed[index]), model.mReleased[index]);
+    }
+    for (const Live& entry : live) {
+        slab.Free(reinterpret_cast<void*>(entry.pointer), entry.shift);
+    }
+    EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
 }
 
 } // namespace
