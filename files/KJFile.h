@@ -206,6 +206,11 @@ public:
     static bool Remove(const cIVXString& path);
     // Moves the file; the target must not exist.
     static bool Rename(const cIVXString& from, const cIVXString& to);
+    // Moves the finished file at `from` over `to` in one rename, so a file is at `to` at every moment, the
+    // old one or the new one; the new file takes the old one's permissions and the folder is synced after.
+    // Both must lie on one file system. False, with both files as they were, when a step before the
+    // rename or the rename fails.
+    static bool ReplaceFile(const cIVXString& from, const cIVXString& to);
     // Fails when `target` exists and `overwrite` is false.
     static bool Copy(const cIVXString& source, const cIVXString& target, bool overwrite);
 

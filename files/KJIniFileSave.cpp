@@ -3,33 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include <sys/stat.h>
-
-#include "shell/KRNPath.h"
-
 namespace {
 
 constexpr char kTempExtension[] = ".tmp";
-
-bool ToHostPath(const cIVXString& path, std::string& hostPath) {
-    return KRN::ConvertDOSPath(path.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
-                               KRN::CaseMatch::kWholePath, &hostPath);
-}
-
-// Moves the finished temporary file over the target in one step. The program's own rename refuses an
-// existing target, which is exactly the case here, so this goes to the host directly. The new file takes
-// the old one's permissions: a settings file that only its owner may read must stay that way.
-bool ReplaceFile(const cIVXString& temporary, const cIVXString& target) {
-    std::string hostTemporary;
-    std::string hostTarget;
-    if (!ToHostPath(temporary, hostTemporary) || !ToHostPath(target, hostTarget))
-        return false;
-    struct stat status;
-    if (::stat(hostTarget.c_str(), &status) == 0 &&
-        ::chmod(hostTemporary.c_str(), status.st_mode & 07777) != 0)
-        return false;
-    return std::rename(hostTemporary.c_str(), hostTarget.c_str()) == 0;
-}
 
 } // namespace
 
@@ -54,7 +30,7 @@ bool cKJIniFile::SaveContents(const std::string& contents) {
     if (mFile->IsOpen())
         mFile->Close();
     ForgetIndex();
-    if (!written || !ReplaceFile(temporary, mPath)) {
+    if (!written || !cKJFile::ReplaceFile(temporary, mPath)) {
         cKJFile::Remove(temporary);
         return false;
     }

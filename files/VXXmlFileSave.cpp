@@ -12,19 +12,6 @@ namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
 
-// Replaces `to` with `from` in one step. The Win32 move of the emulation refuses an existing destination,
-// so the host's rename is called on the converted paths.
-bool ReplaceFile(const cIVXString& from, const cIVXString& to) {
-    char hostFrom[kPathBufferSize];
-    char hostTo[kPathBufferSize];
-    DOS2POSIXPath(from.ToChar(), hostFrom, kProgramPathEncoding);
-    DOS2POSIXPath(to.ToChar(), hostTo, kProgramPathEncoding);
-    if (hostFrom[0] == '\0' || hostTo[0] == '\0') {
-        return false;
-    }
-    return std::rename(hostFrom, hostTo) == 0;
-}
-
 } // namespace
 
 cVXXmlFileSave::cVXXmlFileSave(const cIVXString& targetPath) : mTargetPath(targetPath) {}
@@ -62,7 +49,7 @@ bool cVXXmlFileSave::Commit() {
     mWriter->SetOutputFile(nullptr, true);
     const bool written = mFile->Flush() && mFile->SysFlush();
     const bool closed = mFile->Close();
-    if (!written || !closed || !ReplaceFile(mTemporaryPath, mTargetPath)) {
+    if (!written || !closed || !cKJFile::ReplaceFile(mTemporaryPath, mTargetPath)) {
         Abandon();
         return false;
     }

@@ -1,7 +1,8 @@
 // Opens the fuzz input as a package file, read-only and then writable, and reads every record it lists.
 // A package that opens must read the same bytes through ReadRecord and through a record object; a
-// writable open must fail exactly when the read-only one does and then leave the file as it was; a record
-// written into a package that opened must read back after a reopen, beside the records read before.
+// writable open must fail exactly when the read-only one does and then leave the file as it was; after a
+// deletion, a replacement and an addition in a package that opened, a reopen must read exactly the
+// records read before with those changes.
 
 #include <unistd.h>
 
@@ -119,8 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             segment->Close();
         }
     }
+    // The writable pass deletes the first listed record, replaces the last one and adds one, over two
+    // flushes, so that free space from the package's own hole table is reused.
     const cVXPersistResourceKey added(0xF00D, 0xF00D, 0xF00D);
     const Bytes addedBytes(300, 'p');
+    const Bytes replacementBytes(1000, 'q');
+    Contents expected = before;
     {
         Segment segment = Make();
         const bool writable = segment->Open(true, true);
@@ -129,18 +134,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(ReadFile() == Bytes(data, data + size));
             return 0;
         }
-        if (before.count(added) != 0 || segment->TestForRecord(added)) {
+        if (segment->TestForRecord(added)) {
             return 0;
         }
+        cVXPersistResourceKeyList keys;
+        segment->GetResourceKeyList(&keys, nullptr);
+        if (!keys.empty()) {
+            Check(segment->DeleteRecord(keys.front()));
+            expected.erase(keys.front());
+        }
+        if (keys.size() > 1) {
+            Check(segment->WriteRecord(keys.back(), replacementBytes.data(),
+                                       static_cast<uint32_t>(replacementBytes.size())));
+            expected[keys.back()] = replacementBytes;
+        }
+        Check(segment->Flush());
         Check(segment->WriteRecord(added, addedBytes.data(), static_cast<uint32_t>(addedBytes.size())));
+        expected[added] = addedBytes;
         Check(segment->Close());
     }
     Segment segment = Make();
     Check(segment->Open(true, false));
-    Contents after = ReadAll(*segment);
-    Check(after.count(added) == 1 && after[added] == addedBytes);
-    after.erase(added);
-    Check(after == before);
+    Check(ReadAll(*segment) == expected);
     segment->Close();
     return 0;
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
 
 #include "files/KJFile.h"
+#include "framework/KJContainers.h"
 #include "resdb/VXDBPFCompression.h"
 #include "resdb/VXDBPFFormat.h"
 #include "resdb/VXPersistDBSegment.h"
@@ -14,6 +16,7 @@
 #include "text/KJString.h"
 
 class cIVXDBPFIndex;
+struct cVXDBPFRecordDataInfo;
 class cVXDBRecordPackedFile;
 class cVXDBWriteRecordPackedFile;
 
@@ -32,6 +35,11 @@ public:
     // Allocation reuses free ranges; without it every allocation extends the file.
     static constexpr uint32_t kHoleUseReuseHoles = 2;
     // With kHoleUseReuseHoles: the package is stamped as being updated before its first change.
+    // The stamp ("BUSY" over the magic) is on disk before any record data is placed and lasts until the next
+    // successful Flush; readers refuse a stamped package. The old index and hole table are released at
+    // once, or with kHoleUseDeferRelease at the next Flush, so that the package under the stamp stays whole
+    // and UndoAllChanges lifts the stamp. Without kHoleUseDeferRelease a crash leaves a stamped package whose
+    // old tables may be overwritten: it cannot be opened.
     static constexpr uint32_t kHoleUseMarkBusy = 8;
     // Released record space, the index and the hole table are reused only after the next successful Flush, so
     // the package on disk stays whole until the new header is written; UndoAllChanges works.
@@ -107,6 +115,68 @@ public:
     // Whether the record is part of the index as last written to the file.
     virtual bool IsRecordCommitted(const cVXPersistResourceKey& key) = 0;
 
+    // Record transfer, copying and diagnostics.
+    // A byte range of the package.
+    struct DebugBlock {
+        uint32_t offset = 0;
+        uint32_t size = 0;
+    };
+    // The layout of the package as GetDebugInfo describes it. The totals of the records leave out the
+    // package's compressed-set record; its position and size are 0 when it has none.
+    struct DebugInfo {
+        uint32_t fileLength = 0;
+        uint64_t storedBytes = 0;
+        uint64_t decompressedBytes = 0;
+        uint32_t headerOffset = 0;
+        uint32_t headerSize = 0;
+        uint32_t indexOffset = 0;
+        uint32_t indexSize = 0;
+        uint32_t holeTableOffset = 0;
+        uint32_t holeTableSize = 0;
+        uint32_t compressedSetOffset = 0;
+        uint32_t compressedSetSize = 0;
+        ivector<DebugBlock> committedHoles;
+        uint64_t committedHoleBytes = 0;
+        ivector<DebugBlock> pendingHoles;
+        uint64_t pendingHoleBytes = 0;
+    };
+    // The record's package offset; -1 when the segment is not open or the key is absent.
+    virtual int32_t GetRecordPosition(const cVXPersistResourceKey& key) = 0;
+    // The stored size (the compressed size of a compressed record); -1 when not open or absent.
+    virtual int32_t GetRecordSizeRaw(const cVXPersistResourceKey& key) = 0;
+    // Copies at most `length` stored bytes, never expanding them; `length` becomes the count copied and
+    // so does the result (0 when reading fails). Without a buffer: the decompressed size, `length` 0.
+    // -1, with `length` 0, when the segment is not open, the key is absent or open for writing.
+    virtual int32_t ReadRecordRaw(const cVXPersistResourceKey& key, void* buffer, uint32_t& length) = 0;
+    // Stores the bytes as they are, as an uncompressed record (SetRecordCompressed may mark them
+    // compressed afterwards). False when not writable, when a record of the key is open or when storing
+    // fails; the key's old record is kept then.
+    virtual bool WriteRecordRaw(const cVXPersistResourceKey& key, const void* buffer, uint32_t length) = 0;
+    // Imports the file at `path` as the key's record, compressed by the segment's rules. An empty file
+    // removes the old record and stores nothing (false); a file that cannot be read keeps it.
+    virtual bool DoWriteRecord(const cVXPersistResourceKey& key, const cIVXString& path) = 0;
+    // Copies the records that pass `filter` (all without one) between this segment and `other`: from
+    // `other` into this one with `fromOther`, else the other way. Compressed records copied between two
+    // packages stay compressed. Without `keepSource` the records are moved: each is deleted from the
+    // source only once the target holds it and the target has been flushed. Returns the number copied.
+    // Holds this segment's lock, then the other's, for the whole copy: two copies between the same two
+    // segments in opposite directions must not run at once.
+    virtual int32_t CopyDatabaseRecords(cIVXPersistDBSegment* other, cIVXPersistResourceKeyFilter* filter,
+                                        bool fromOther, bool keepSource) = 0;
+    // The same with the package at `path`, opened for the copy (created when missing, unless it is only
+    // read); -1 when it cannot be opened.
+    virtual int32_t CopyDatabaseRecords(const cIVXString& path, cIVXPersistResourceKeyFilter* filter,
+                                        bool fromOther, bool keepSource) = 0;
+    // Rewrites the package without free space: the records are copied into a new file in the package's
+    // folder, which then replaces the package file in one rename, and the segment reopens it. False when a
+    // record is open, when the segment is not writable or when a step failed; a failure before the rename
+    // leaves the package as it was (the segment closed when the failure came after its close). Packages
+    // inside a larger file are not compacted.
+    virtual bool CompactDatabase() = 0;
+    // Whether every compressed record expands; false with no index loaded.
+    virtual bool VerifyDatabase() = 0;
+    virtual bool GetDebugInfo(DebugInfo& info) = 0;
+
 protected:
     ~cIVXDBSegmentPackedFile() = default;
 };
@@ -121,14 +191,14 @@ protected:
 // and hole table into free space, and those before the header that points at them. A crash at any point
 // leaves either the old package or the new one.
 //
-// A package that does not check out (bad header, an index or hole extent outside the file, records that
-// overlap each other or the package's own tables) is refused with an error message, and nothing is written to
-// it.
+// A package that does not check out (a bad header, an index or hole extent outside the file, records that
+// overlap each other or the package's own tables, a key listed twice) is refused with an error message and
+// left as it was; only an owner that set auto-clear has it replaced by an empty package. A compressed record
+// that does not expand to its size cannot be opened or read; the others stay readable.
 //
 // Threads: the segment lock serialises all work on the segment; records handed out read and write the package
-// through the segment's locked span operations.
-// Open, Close, AutoOpen and the flag setters take no lock: the owner opens and closes the segment while no
-// one else uses it.
+// through the segment's locked span operations. Open, Close, AutoOpen and the flag setters take no lock: the
+// owner opens and closes the segment while no one else uses it.
 class cVXDBSegmentPackedFile : public cIVXDBSegmentPackedFile,
                                public cVXPersistDBSegment,
                                public cIVXDBPackedFileAccess {
@@ -204,6 +274,25 @@ public:
     bool EnableLegacyPromotions(bool enable) override;
     bool EnableLegacyDemotions(bool enable) override;
     bool IsRecordCommitted(const cVXPersistResourceKey& key) override;
+    int32_t GetRecordPosition(const cVXPersistResourceKey& key) override;
+    int32_t GetRecordSizeRaw(const cVXPersistResourceKey& key) override;
+    int32_t ReadRecordRaw(const cVXPersistResourceKey& key, void* buffer, uint32_t& length) override;
+    bool WriteRecordRaw(const cVXPersistResourceKey& key, const void* buffer, uint32_t length) override;
+    bool DoWriteRecord(const cVXPersistResourceKey& key, const cIVXString& path) override;
+    // Exports the key's (decompressed) record into the file at `path`, creating its folder when missing. The
+    // file is written beside the target and renamed over it once whole and on disk: false, with a file at
+    // `path` left as it was and nothing else left behind, when the record is absent or not copied whole.
+    bool DoReadRecord(const cVXPersistResourceKey& key, const cIVXString& path);
+    int32_t CopyDatabaseRecords(cIVXPersistDBSegment* other, cIVXPersistResourceKeyFilter* filter,
+                                bool fromOther, bool keepSource) override;
+    int32_t CopyDatabaseRecords(const cIVXString& path, cIVXPersistResourceKeyFilter* filter, bool fromOther,
+                                bool keepSource) override;
+    bool CompactDatabase() override;
+    bool VerifyDatabase() override;
+    bool GetDebugInfo(DebugInfo& info) override;
+    // Whether the free space (pending ranges included) is more than the hole compaction minimum ratio of
+    // the used space. False while a record is open or when the segment is not open.
+    bool ShouldCompactDatabase();
 
     // cIVXDBPackedFileAccess: locked, after the lazy open.
     bool ReadFileSpan(void* buffer, uint32_t packageOffset, uint32_t length) override;
@@ -270,10 +359,16 @@ private:
     bool ReadCompressedSetRecord();
     bool CheckPackageExtents();
     bool CheckUniqueKeys();
+    void DropHoleTable();
     bool WriteEmptyHeaderRecord();
     void ResetToEmptyPackage();
     bool TrimToUsedExtent();
     void ReportDamage(const char* what);
+
+    // Header cache (VXDBSegmentPackedFileCache.cpp).
+    void UpdateHeaderCache();
+    bool ReadCachedHeaders();
+    void InvalidateCachedHeaders();
 
     // Records (VXDBSegmentPackedFileRecords.cpp).
     bool OpenRecordForRead(const cVXPersistResourceKey& key, cIVXPersistDBRecord** record);
@@ -282,6 +377,11 @@ private:
     tOpenRecords::iterator FindOpenRecord(cIVXPersistDBRecord* record);
     bool EndRecord(cIVXPersistDBRecord* record, bool store);
     bool StoreWriteRecord(cVXDBWriteRecordPackedFile& record);
+    // Stores the `length` bytes that `read` puts into a buffer, compressed when that saves enough; the new
+    // bytes are stored before the key's old entry goes. `unreadable` tells that `read` (or the buffer)
+    // failed, in which case nothing was stored.
+    bool StoreCompressible(const cVXPersistResourceKey& key, uint32_t length,
+                           const std::function<bool(uint8_t* bytes)>& read, bool& unreadable);
     bool StoreBytes(const cVXPersistResourceKey& key, const void* bytes, uint32_t storedSize,
                     uint32_t decompressedSize);
     bool ReplaceIndexEntry(const cVXPersistResourceKey& key, uint32_t offset, uint32_t storedSize,
@@ -318,6 +418,24 @@ private:
     bool SeekPackage(uint32_t packageOffset);
     static bool AddWithoutOverflow(uint32_t a, uint32_t b, uint32_t& sum);
 
+    // Busy mark and compaction (VXDBSegmentPackedFileCompact.cpp).
+    // Release the table's space (immediately or deferred) and clear its fields in the header.
+    void ReleaseIndexTable(bool immediate);
+    void ReleaseHoleTable(bool immediate);
+    bool MarkPackageBusy();
+    bool RestoreMagicAfterBusy();
+    bool CompactDatabaseInternal();
+    bool CompactEmptyPackage();
+    bool CopyIntoNewPackage(cVXDBSegmentPackedFile& target, const cKJString& newPath);
+    bool ReplaceWithNewPackage(const cKJString& newPath);
+
+    // Transfer (VXDBSegmentPackedFileTransfer.cpp).
+    // The index data of a key, after the lazy open; null when not open or absent.
+    const cVXDBPFRecordDataInfo* FindRecordData(const cVXPersistResourceKey& key);
+    bool CopyDatabaseRecord(cIVXPersistDBSegment* other, cIVXDBSegmentPackedFile* otherPacked,
+                            const cVXPersistResourceKey& key, bool fromOther, bool keepSource);
+    bool ImportFileBody(const cVXPersistResourceKey& key, cKJFile& file, uint32_t length);
+
     bool mInitialised = false;
     uint32_t mSegmentID = 0;
     uint32_t mOpenMode = 0;
@@ -350,6 +468,9 @@ private:
     // The package length a successful flush cuts the file to (0: none).
     uint32_t mTrimmedLength = 0;
     bool mHolesChanged = false;
+    bool mCompacting = false;
+    // "BUSY" is on disk at the package start until the next successful flush writes the header.
+    bool mBusyStamped = false;
     bool mUseCounting = false;
     std::unique_ptr<tUseCounts> mTypeUseCounts;
     std::unique_ptr<tUseCounts> mGroupUseCounts;

@@ -18,6 +18,18 @@ bool cVXDBSegmentPackedFile::Flush() {
     mTrimmedLength = 0;
     bool ok = WriteCompressedSetRecord(keyType);
     ok = ok && SyncToDisk();
+    if (ok && (mHoleUseFlags & kHoleUseCompactOnFlush) != 0 && !mCompacting && ShouldCompactDatabase()) {
+        // The compaction closes the segment, which writes the rest of this flush, then reopens the new file.
+        // Its result does not decide the flush; a segment it left closed has nothing more to write.
+        CompactDatabase();
+        mChangeID = 0;
+        if (!IsOpen() || mIndex == nullptr) {
+            return false;
+        }
+        if (!IsDirty()) {
+            return true;
+        }
+    }
     ok = ok && WriteIndexRecord(keyType);
     ok = ok && WriteHoleRecord();
     ok = ok && SyncToDisk();
@@ -32,6 +44,7 @@ bool cVXDBSegmentPackedFile::Flush() {
         mIndexChanged = false;
         mHeaderChanged = false;
         mHolesChanged = false;
+        mBusyStamped = false;
         mIndex->MarkRecordsCommitted();
         TrimTrailingHole();
     }
@@ -143,12 +156,7 @@ bool cVXDBSegmentPackedFile::WriteHoleRecord() {
     const bool inPlace = offset != 0 && needed == mHeader.holeTableSize && needed <= mHoleTableReservedSize &&
                          (mHoleUseFlags & kHoleUseDeferRelease) == 0;
     if (!inPlace) {
-        FreeSpaceInternal(mHeader.holeTableOffset, mHoleTableReservedSize, kReleaseDeferred);
-        mHeader.holeCount = 0;
-        mHeader.holeTableOffset = 0;
-        mHeader.holeTableSize = 0;
-        mHoleTableReservedSize = 0;
-        mHeaderChanged = true;
+        ReleaseHoleTable(kReleaseDeferred);
         // Releasing the old table may add a hole, and placing the new one may turn the trailing range into an
         // inner one: reserve for one entry more than listed now, so the table always fits.
         if (!GetPackageLength(length)) {
@@ -240,6 +248,11 @@ bool cVXDBSegmentPackedFile::UndoAllChanges() {
         return true;
     }
     if ((mHoleUseFlags & kHoleUseDeferRelease) == 0) {
+        return false;
+    }
+    // A "BUSY" stamp is lifted first: with deferred release nothing the old header refers to has been
+    // overwritten, so the old package comes back whole.
+    if (mBusyStamped && !RestoreMagicAfterBusy()) {
         return false;
     }
     const uint32_t mode = mOpenMode;

@@ -95,13 +95,15 @@ bool cVXDBSegmentPackedFile::Open(bool forReading, bool forWriting) {
     }
     const int32_t fileLength = mFile.Length();
     bool read = false;
+    bool fromCache = false;
     if (fileLength == 0 && forWriting) {
         read = WriteEmptyHeaderRecord();
         if (read) {
             mIndex = nVXDBPFIndex::CreateModifiable();
         }
     } else if (fileLength > 0) {
-        read = ReadHeaders();
+        fromCache = ReadCachedHeaders();
+        read = fromCache || ReadHeaders();
     }
     // Erasing a package that could not be read is the owner's explicit choice; by default the file is left
     // exactly as it was.
@@ -123,8 +125,9 @@ bool cVXDBSegmentPackedFile::Open(bool forReading, bool forWriting) {
     if (mUseCounting) {
         RebuildUseCounts();
     }
-    if (forWriting) {
-        TrimToUsedExtent();
+    const bool trimmed = forWriting && TrimToUsedExtent();
+    if (!fromCache || trimmed) {
+        UpdateHeaderCache();
     }
     return true;
 }
@@ -135,6 +138,7 @@ bool cVXDBSegmentPackedFile::Close() {
 
 bool cVXDBSegmentPackedFile::CloseInternal(bool writeBack) {
     bool result = true;
+    bool wasDirty = false;
     if (IsOpen()) {
         // Records are ended through the segment base so that each takes the lock as any caller would.
         while (!mOpenRecords.empty()) {
@@ -145,10 +149,14 @@ bool cVXDBSegmentPackedFile::CloseInternal(bool writeBack) {
             result = ended && result;
         }
         if (IsWritable() && writeBack) {
+            wasDirty = IsDirty();
             result = Flush() && result;
         }
         mFile.Close();
         mOpenMode = 0;
+        if (wasDirty) {
+            UpdateHeaderCache();
+        }
     }
     mIndex.reset();
     mTypeUseCounts.reset();
@@ -338,11 +346,20 @@ bool cVXDBSegmentPackedFile::ReadHoleRecord() {
             ReportDamage(DescribeHeaderProblem(problem));
             return false;
         }
-        // Holes that cannot be trusted are not reused: their space is simply lost until a compaction.
-        mCommittedHoles.clear();
-        mHolesChanged = true;
+        DropHoleTable();
     }
     return true;
+}
+
+void cVXDBSegmentPackedFile::DropHoleTable() {
+    // Holes that cannot be trusted are not reused, and the table is not trusted either: their space is
+    // simply lost until a compaction. A writable package gets a new table at its next flush.
+    mCommittedHoles.clear();
+    mHeader.holeCount = 0;
+    mHeader.holeTableOffset = 0;
+    mHeader.holeTableSize = 0;
+    mHoleTableReservedSize = 0;
+    mHolesChanged = IsWritable();
 }
 
 bool cVXDBSegmentPackedFile::CheckPackageExtents() {
@@ -356,12 +373,14 @@ bool cVXDBSegmentPackedFile::CheckPackageExtents() {
     }
     // Records and tables that overlap or leave the file fail the open whatever the settings; holes alone may
     // be dropped with force-open, since then no allocation reuses them.
+    tVXDBPFHeader withoutHoleTable = mHeader;
+    withoutHoleTable.holeCount = 0;
+    withoutHoleTable.holeTableOffset = 0;
+    withoutHoleTable.holeTableSize = 0;
     const tHoleSet noHoles;
-    eVXDBPFLayoutProblem withoutHoles = eVXDBPFLayoutProblem::kNone;
     if (mForceOpenOnCorruptFile &&
-        nVXDBPFFormat::CheckPackageLayout(mHeader, *mIndex, noHoles, length, &withoutHoles)) {
-        mCommittedHoles.clear();
-        mHolesChanged = true;
+        nVXDBPFFormat::CheckPackageLayout(withoutHoleTable, *mIndex, noHoles, length, nullptr)) {
+        DropHoleTable();
         return true;
     }
     ReportDamage(DescribeLayoutProblem(problem));

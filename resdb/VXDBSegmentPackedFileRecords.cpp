@@ -1,5 +1,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 
+#include <functional>
+
 #include "resdb/VXDBPFIndex.h"
 #include "resdb/VXDBPFSharedMemoryBlock.h"
 #include "resdb/VXDBReadRecordPackedFile.h"
@@ -8,17 +10,14 @@
 #include "resdb/VXDBWriteRecordPackedFile.h"
 #include "system/KJFastAlloc.h"
 #include "system/KJStd.h"
+#include "resdb/internal/VXDBPFFastBuffer.h"
 
 namespace {
 
 constexpr uint32_t kNotFound = 0xFFFFFFFF;
 constexpr cKJStd::tMessageType kErrorMessage = 3;
 
-// Holds a fast-heap buffer for the length of a call.
-struct tFastBuffer {
-    uint8_t* bytes = nullptr;
-    ~tFastBuffer() { KJFastFree(bytes); }
-};
+using tFastBuffer = tVXDBPFFastBuffer;
 
 } // namespace
 
@@ -236,6 +235,27 @@ bool cVXDBSegmentPackedFile::EndRecord(cIVXPersistDBRecord* record, bool store) 
     return stored;
 }
 
+bool cVXDBSegmentPackedFile::StoreCompressible(const cVXPersistResourceKey& key, uint32_t length,
+                                               const std::function<bool(uint8_t* bytes)>& read,
+                                               bool& unreadable) {
+    // The compressor reads two bytes past the data; they are zero.
+    tFastBuffer contents(length + 2);
+    unreadable = contents.bytes == nullptr || !read(contents.bytes);
+    if (unreadable) {
+        return false;
+    }
+    contents.bytes[length] = 0;
+    contents.bytes[length + 1] = 0;
+    tFastBuffer compressed;
+    uint32_t compressedLength = 0;
+    if (nVXDBPFCompression::ShouldRecordBeCompressed(contents.bytes, length, compressed.bytes,
+                                                     compressedLength)) {
+        return StoreBytes(key, compressed.bytes, compressedLength, length);
+    }
+    // Not worth keeping compressed: store the bytes already read.
+    return StoreBytes(key, contents.bytes, length, length);
+}
+
 bool cVXDBSegmentPackedFile::StoreWriteRecord(cVXDBWriteRecordPackedFile& record) {
     if (!IsWritable() || !MakeIndexModifiable()) {
         return false;
@@ -243,21 +263,16 @@ bool cVXDBSegmentPackedFile::StoreWriteRecord(cVXDBWriteRecordPackedFile& record
     const cVXPersistResourceKey key = record.GetKey();
     const uint32_t length = record.GetSize();
     if (length != 0 && mCompression.ShouldRecordBeCompressed(key, length)) {
-        // The compressor reads two bytes past the data; they are zero.
-        tFastBuffer contents;
-        contents.bytes = static_cast<uint8_t*>(KJFastMalloc(length + 2));
-        if (contents.bytes != nullptr && record.SeekAbsolute(0) &&
-            record.GetFieldVoid(contents.bytes, length)) {
-            contents.bytes[length] = 0;
-            contents.bytes[length + 1] = 0;
-            tFastBuffer compressed;
-            uint32_t compressedLength = 0;
-            if (nVXDBPFCompression::ShouldRecordBeCompressed(contents.bytes, length, compressed.bytes,
-                                                             compressedLength)) {
-                return StoreBytes(key, compressed.bytes, compressedLength, length);
-            }
-            // Not worth keeping compressed: store the bytes already read.
-            return StoreBytes(key, contents.bytes, length, length);
+        bool unreadable = false;
+        const bool stored = StoreCompressible(
+            key, length,
+            [&record, length](uint8_t* bytes) {
+                return record.SeekAbsolute(0) && record.GetFieldVoid(bytes, length);
+            },
+            unreadable);
+        // A record that cannot be read whole into memory is stored by pieces instead.
+        if (!unreadable) {
+            return stored;
         }
     }
     uint32_t offset = 0;
@@ -404,7 +419,9 @@ uint32_t cVXDBSegmentPackedFile::DoGetRecordSize(const cVXPersistResourceKey& ke
 }
 
 bool cVXDBSegmentPackedFile::DoTestForRecord(const cVXPersistResourceKey& key) {
-    TryAutoOpen();
+    if (mIndex == nullptr && !ReadCachedHeaders()) {
+        TryAutoOpen();
+    }
     if (mOpenRecords.count(key) != 0) {
         return true;
     }
@@ -415,13 +432,17 @@ uint32_t cVXDBSegmentPackedFile::DoGetRecordCount(cIVXPersistResourceKeyFilter* 
     if (filter != nullptr) {
         return DoGetResourceKeyList(nullptr, filter);
     }
-    TryAutoOpen();
+    if (mIndex == nullptr && !ReadCachedHeaders()) {
+        TryAutoOpen();
+    }
     return mIndex == nullptr ? 0 : mIndex->GetSize();
 }
 
 uint32_t cVXDBSegmentPackedFile::DoGetResourceKeyList(cVXPersistResourceKeyList* keys,
                                                       cIVXPersistResourceKeyFilter* filter) {
-    TryAutoOpen();
+    if (mIndex == nullptr && !ReadCachedHeaders()) {
+        TryAutoOpen();
+    }
     return mIndex == nullptr ? 0 : mIndex->GetKeyList(keys, filter);
 }
 

@@ -11,8 +11,14 @@ bool cVXDBSegmentPackedFile::AllocateSpace(uint32_t& offset, uint32_t size) {
 }
 
 bool cVXDBSegmentPackedFile::AllocateRecordSpace(uint32_t& offset, uint32_t size) {
-    // Record data is the only allocation that can stamp the package as being updated; that policy joins here,
-    // in front of the plain allocation that the index and the hole table use.
+    // Record data is the only allocation that stamps the package as being updated: the first one after an
+    // open or a flush, before anything is written into space the package on disk may still refer to. When
+    // the stamp cannot be put on disk, nothing is allocated.
+    constexpr uint32_t kBusyPolicy = kHoleUseReuseHoles | kHoleUseMarkBusy;
+    if ((mHoleUseFlags & kBusyPolicy) == kBusyPolicy && !mHeaderChanged && IsWritable() &&
+        !MarkPackageBusy()) {
+        return false;
+    }
     return AllocateSpaceInternal(offset, size);
 }
 

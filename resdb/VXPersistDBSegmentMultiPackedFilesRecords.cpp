@@ -60,12 +60,33 @@ uint32_t cVXPersistDBSegmentMultiPackedFiles::DoGetResourceKeyList(cVXPersistRes
     return count;
 }
 
-uint32_t cVXPersistDBSegmentMultiPackedFiles::ConsolidateDatabaseRecords(cIVXPersistDBSegment*,
-                                                                         cIVXPersistResourceKeyFilter*) {
-    return 0;
+uint32_t cVXPersistDBSegmentMultiPackedFiles::ConsolidateDatabaseRecords(cIVXPersistDBSegment* destination,
+                                                                         cIVXPersistResourceKeyFilter* filter) {
+    constexpr bool kIntoOther = false;
+    constexpr bool kKeepSource = true;
+    uint32_t copied = 0;
+    for (cKJAutoRefCount<cIVXPersistDBSegment>& package : mPackages) {
+        cKJAutoRefCount<cIVXDBSegmentPackedFile> packed;
+        if (!package->QueryInterface(cIVXDBSegmentPackedFile::kIID, packed.AsPPVoidParam())) {
+            continue;
+        }
+        const int32_t count = packed->CopyDatabaseRecords(destination, filter, kIntoOther, kKeepSource);
+        if (count > 0) {
+            copied += static_cast<uint32_t>(count);
+        }
+    }
+    return copied;
 }
 
-uint32_t cVXPersistDBSegmentMultiPackedFiles::ConsolidateDatabaseRecords(const cIVXString&,
-                                                                         cIVXPersistResourceKeyFilter*) {
-    return 0xFFFFFFFF;
+uint32_t cVXPersistDBSegmentMultiPackedFiles::ConsolidateDatabaseRecords(const cIVXString& path,
+                                                                         cIVXPersistResourceKeyFilter* filter) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> target(new cVXDBSegmentPackedFile);
+    if (!target->Init() || !target->SetPath(path) || !target->Open(true, true)) {
+        target->Shutdown();
+        return 0xFFFFFFFF;
+    }
+    const uint32_t copied = ConsolidateDatabaseRecords(target->AsIVXPersistDBSegment(), filter);
+    target->Close();
+    target->Shutdown();
+    return copied;
 }

@@ -62,6 +62,9 @@ protected:
     void SetUp() override {
         Segment segment = Make();
         ASSERT_TRUE(segment->Open(true, true));
+        // No compaction: the package keeps the hole of its deleted record.
+        segment->SetHoleUseFlags(cIVXDBSegmentPackedFile::kHoleUseDefault &
+                                 ~cIVXDBSegmentPackedFile::kHoleUseCompactOnFlush);
         for (uint32_t i = 1; i <= 4; ++i) {
             const Bytes data = Noise(100 * i, i);
             ASSERT_TRUE(segment->WriteRecord(Key(1, 1, i), data.data(), static_cast<uint32_t>(data.size())));
@@ -183,6 +186,20 @@ TEST_F(VXDBSegmentPackedFileDamageTest, ForceOpenDropsUntrustedHolesOnly) {
     EXPECT_EQ(segment->ReadRecord(Key(1, 1, 1), first.data(), size), 100u);
     EXPECT_EQ(first, Noise(100, 1));
     EXPECT_TRUE(segment->Close());
+
+    // A hole table inside the header is dropped the same way.
+    damaged = mGood;
+    SetWord(damaged, kHoleOffset, 50);
+    WriteFile(mPath, damaged);
+    Segment misplaced = Make();
+    misplaced->SetForceOpenOnCorruptFile(true);
+    ASSERT_TRUE(misplaced->Open(true, true));
+    size = 100;
+    EXPECT_EQ(misplaced->ReadRecord(Key(1, 1, 1), first.data(), size), 100u);
+    EXPECT_TRUE(misplaced->Close());
+    Segment reopened = Make();
+    EXPECT_TRUE(reopened->Open(true, false)) << "the next flush wrote a sound hole table";
+    reopened->Close();
 
     // Records that overlap fail even with force-open.
     damaged = mGood;

@@ -100,7 +100,10 @@ TEST_F(VXDBSegmentPackedFileIntegrationTest, TenThousandRecordsWrittenRewrittenA
     }
     {
         // Delete, replace through write records and whole writes, and add; then close (which flushes).
+        // Compaction stays off here, so the package keeps its free space for the next open to reuse.
         Segment segment = Open(true);
+        segment->SetHoleUseFlags(cIVXDBSegmentPackedFile::kHoleUseDefault &
+                                 ~cIVXDBSegmentPackedFile::kHoleUseCompactOnFlush);
         auto it = expected.begin();
         for (uint32_t i = 0; it != expected.end(); ++i) {
             if (i % 5 == 0) {
@@ -135,13 +138,21 @@ TEST_F(VXDBSegmentPackedFileIntegrationTest, TenThousandRecordsWrittenRewrittenA
         Verify(*segment, expected);
         ASSERT_TRUE(segment->Close());
     }
-    Segment segment = Open(true);
+    {
+        Segment segment = Open(true);
+        Verify(*segment, expected);
+        uint32_t holes = 0;
+        uint32_t freeBytes = 0;
+        ASSERT_TRUE(segment->GetFreeSpaceMetrics(holes, freeBytes));
+        EXPECT_GT(holes, 0u) << "deleted and replaced records left reusable space";
+        EXPECT_LT(freeBytes, static_cast<uint32_t>(segment->GetSegmentFile()->Length()));
+        // With the default flags the next flush may compact the package; its records stay the same.
+        ASSERT_TRUE(segment->DeleteRecord(expected.begin()->first));
+        expected.erase(expected.begin());
+        ASSERT_TRUE(segment->Close());
+    }
+    Segment segment = Open(false);
     Verify(*segment, expected);
-    uint32_t holes = 0;
-    uint32_t freeBytes = 0;
-    ASSERT_TRUE(segment->GetFreeSpaceMetrics(holes, freeBytes));
-    EXPECT_GT(holes, 0u) << "deleted and replaced records left reusable space";
-    EXPECT_LT(freeBytes, static_cast<uint32_t>(segment->GetSegmentFile()->Length()));
 }
 
 TEST_F(VXDBSegmentPackedFileIntegrationTest, AWriteRecordPastTheSpillSizeIsStoredWhole) {

@@ -154,6 +154,42 @@ TEST_F(VXDBSegmentPackedFileTest, RecordsSurviveFlushAndReopen) {
     EXPECT_FALSE(segment->WriteRecord(Key(5, 5, 5), noise.data(), 10)) << "read-only";
 }
 
+TEST_F(VXDBSegmentPackedFileTest, RecordsAreStoredCompressedByTheSettings) {
+    struct Case {
+        const char* name;
+        Bytes data;
+        bool compressAll;
+        uint32_t compressedType;
+        bool compressed;
+    };
+    const Case cases[] = {
+        {"49 bytes are never compressed", Bytes(49, 'a'), true, 0, false},
+        {"50 bytes are a candidate", Bytes(50, 'a'), true, 0, true},
+        {"data that does not shrink is stored as it is", Noise(5000, 9), true, 0, false},
+        {"compression off", Bytes(5000, 'a'), false, 0, false},
+        {"compression for the record's type", Bytes(5000, 'a'), false, 1, true},
+        {"compression for another type", Bytes(5000, 'a'), false, 2, false},
+    };
+    uint32_t instance = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Key key(1, 1, ++instance);
+        {
+            Segment segment = OpenWritable();
+            segment->EnableCompressionForAllRecords(c.compressAll);
+            if (c.compressedType != 0) {
+                segment->EnableCompressionByType(c.compressedType, true);
+            }
+            ASSERT_TRUE(segment->WriteRecord(key, c.data.data(), static_cast<uint32_t>(c.data.size())));
+            EXPECT_EQ(segment->GetRecordCompressed(key), c.compressed);
+        }
+        Segment segment = Make();
+        ASSERT_TRUE(segment->Open(true, false));
+        EXPECT_EQ(segment->GetRecordCompressed(key), c.compressed);
+        EXPECT_EQ(Read(*segment, key), c.data);
+    }
+}
+
 TEST_F(VXDBSegmentPackedFileTest, ReadRecordIntoShortBuffers) {
     const Key plain(1, 1, 1);
     const Key compressed(1, 1, 2);

@@ -170,6 +170,32 @@ TEST_F(VXPersistDBSegmentMultiPackedFilesTest, RemovedResourceHidesAKeyUntilReop
     multi->Shutdown();
 }
 
+TEST_F(VXPersistDBSegmentMultiPackedFilesTest, ConsolidatesIntoANewPackageWithTheLastRecordOfAKey) {
+    const Key shared(1, 2, 3);
+    MakePackage(mFolder / "a.dat", {{shared, "first"}, {Key(1, 2, 4), "a"}});
+    MakePackage(mFolder / "sub/b.dat", {{shared, "second"}, {Key(1, 2, 5), "b"}});
+    Multi multi = OpenMerge();
+    ASSERT_TRUE(multi->Open(true, false));
+
+    vx::testing::TempDir out;
+    const std::string target = out / "all.package";
+    EXPECT_EQ(multi->ConsolidateDatabaseRecords(cKJString(target.c_str()), nullptr), 4u);
+    EXPECT_EQ(ReadText(multi, shared), "second") << "the packages keep their records";
+
+    cKJAutoRefCount<cVXDBSegmentPackedFile> all(new cVXDBSegmentPackedFile);
+    ASSERT_TRUE(all->Init());
+    ASSERT_TRUE(all->SetPath(cKJString(target.c_str())));
+    ASSERT_TRUE(all->Open(true, false));
+    EXPECT_EQ(ReadText(all->AsIVXPersistDBSegment(), shared), "second");
+    EXPECT_EQ(ReadText(all->AsIVXPersistDBSegment(), Key(1, 2, 4)), "a");
+    EXPECT_EQ(ReadText(all->AsIVXPersistDBSegment(), Key(1, 2, 5)), "b");
+    all->Shutdown();
+
+    EXPECT_EQ(multi->ConsolidateDatabaseRecords(cKJString((out / "missing/folder/x.package").c_str()), nullptr),
+              0xFFFFFFFFu);
+    multi->Shutdown();
+}
+
 TEST_F(VXPersistDBSegmentMultiPackedFilesTest, AnswersItsInterfaces) {
     Multi multi(new cVXPersistDBSegmentMultiPackedFiles);
     void* out = nullptr;
