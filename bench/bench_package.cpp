@@ -1,6 +1,8 @@
 // Package files against their peers: opening a package of 10,000 records of random sizes and reading
 // every record, against /bin/cat copying the same file to /dev/null (started with posix_spawn, the
 // bandwidth limit); and looking a key up in the open package against std::unordered_map of the same keys.
+// Each index kind is also looked up on its own (compressed and modifiable with the same 10,000 keys, static
+// with 63, the most it is built for), against std::unordered_map of the same keys.
 // The index's memory per entry is measured on a package of 100,000 entries from the heap's counters.
 // The packages are made once in the temporary folder and removed at the end; every run reads them from
 // the page cache, so the figures compare the layers, not the disk.
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -23,6 +26,7 @@
 #include <unistd.h>
 
 #include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBPFIndex.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 
 extern char** environ;
@@ -35,6 +39,7 @@ using Segment = cKJAutoRefCount<cVXDBSegmentPackedFile>;
 constexpr uint32_t kRecordCount = 10000;
 constexpr uint32_t kMaxRecordSize = 16384;
 constexpr uint32_t kLargeIndexCount = 100000;
+constexpr uint32_t kStaticIndexCount = 63;
 
 std::string sPackagePath;
 std::string sLargePackagePath;
@@ -159,6 +164,65 @@ void BM_UnorderedMapKeyLookup(benchmark::State& state) {
     }
 }
 
+// The index of the first `count` keys, records back to back as a package would hold them.
+std::unique_ptr<cIVXDBPFIndex> MakeIndex(uint32_t count, bool modifiable) {
+    std::vector<cVXDBPFIndexRecordTGI> records;
+    uint32_t offset = 96;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t size = 1 + i % 3000;
+        records.push_back({cVXDBPFKeyTGI(sKeys[i]), cVXDBPFRecordDataInfo(offset, size, size, true)});
+        offset += size;
+    }
+    std::unique_ptr<cIVXDBPFIndex> index = nVXDBPFIndex::CreateFromRecords(records.data(), count, nullptr);
+    if (modifiable)
+        nVXDBPFIndex::MakeModifiable(index, nullptr);
+    return index;
+}
+
+void LookUpInIndex(benchmark::State& state, uint32_t count, bool modifiable) {
+    const std::unique_ptr<cIVXDBPFIndex> index = MakeIndex(count, modifiable);
+    std::vector<Key> keys(sKeys.begin(), sKeys.begin() + count);
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index->FindRecord(keys[next], false, false)->GetDecompressedSize());
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+}
+
+void LookUpInUnorderedMap(benchmark::State& state, uint32_t count) {
+    struct Where {
+        uint32_t offset;
+        uint32_t size;
+    };
+    std::unordered_map<Key, Where, cVXPersistResourceKeyHash> map;
+    for (uint32_t i = 0; i < count; ++i)
+        map.emplace(sKeys[i], Where{i, i});
+    std::vector<Key> keys(sKeys.begin(), sKeys.begin() + count);
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(5));
+    size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(map.find(keys[next])->second.size);
+        next = next + 1 == keys.size() ? 0 : next + 1;
+    }
+}
+
+void BM_CompressedIndexKeyLookup(benchmark::State& state) {
+    LookUpInIndex(state, kRecordCount, false);
+}
+
+void BM_ModifiableIndexKeyLookup(benchmark::State& state) {
+    LookUpInIndex(state, kRecordCount, true);
+}
+
+void BM_StaticIndexKeyLookup(benchmark::State& state) {
+    LookUpInIndex(state, kStaticIndexCount, false);
+}
+
+void BM_UnorderedMapSmallKeyLookup(benchmark::State& state) {
+    LookUpInUnorderedMap(state, kStaticIndexCount);
+}
+
 // Heap bytes held by an open package of 100,000 empty records, per entry.
 void BM_PackageIndexMemoryPerEntry(benchmark::State& state) {
     double perEntry = 0;
@@ -182,6 +246,10 @@ BENCHMARK(BM_PackageOpenAndReadEveryRecord)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_CatPackageToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackageKeyLookup);
 BENCHMARK(BM_UnorderedMapKeyLookup);
+BENCHMARK(BM_CompressedIndexKeyLookup);
+BENCHMARK(BM_ModifiableIndexKeyLookup);
+BENCHMARK(BM_StaticIndexKeyLookup);
+BENCHMARK(BM_UnorderedMapSmallKeyLookup);
 BENCHMARK(BM_PackageIndexMemoryPerEntry)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {

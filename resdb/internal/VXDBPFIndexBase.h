@@ -67,6 +67,23 @@ inline bool AllowsLegacy(const cVXDBPFKeyTGI& key, bool promote, bool demote) {
     return key.resource == 0 ? promote : demote;
 }
 
+// The remainder by a divisor fixed when an index is built, without a division instruction; exact for
+// every 32-bit dividend and every divisor from 1 up.
+class cDivisor {
+public:
+    constexpr explicit cDivisor(uint32_t divisor = 1)
+        : mInverse(~uint64_t{0} / divisor + 1), mDivisor(divisor) {}
+
+    uint32_t Remainder(uint32_t value) const {
+        const uint64_t fraction = mInverse * value;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(fraction) * mDivisor) >> 64);
+    }
+
+private:
+    uint64_t mInverse;
+    uint32_t mDivisor;
+};
+
 // Bytes held by an array's storage.
 template <typename T> uint64_t StorageBytes(const cVXDBPFIndexBase::tArray<T>& array) {
     return uint64_t{array.capacity()} * sizeof(T);

@@ -9,11 +9,25 @@ uint32_t HomeSlot(uint32_t type, uint32_t group, uint32_t slotCount) {
     return (type + group) % slotCount;
 }
 
-bool EntryBelow(const cVXDBPFIndexCompressed::IndexEntry& entry, uint32_t resource, uint32_t instance) {
-    if (entry.resource != resource) {
-        return entry.resource < resource;
-    }
-    return entry.instance < instance;
+// Equality that the optimiser cannot use to replace one value by the other.
+bool SameValue(int32_t left, int32_t right) {
+    int32_t difference = left ^ right;
+    asm("" : "+r"(difference));
+    return difference == 0;
+}
+
+// Type and group as one number, so that a slot is matched by one comparison.
+uint64_t PairOf(uint32_t type, uint32_t group) {
+    return (uint64_t{group} << 32) | type;
+}
+
+// The order of entries within a group as one number: resource number first, then instance.
+uint64_t OrderOf(uint32_t resource, uint32_t instance) {
+    return (uint64_t{resource} << 32) | instance;
+}
+
+uint64_t OrderOf(const cVXDBPFIndexCompressed::IndexEntry& entry) {
+    return OrderOf(entry.resource, entry.instance);
 }
 
 } // namespace
@@ -51,29 +65,54 @@ int64_t cVXDBPFIndexCompressed::FindEntry(const cVXDBPFKeyTGI& key, bool promote
     if (mGroupCount == 0) {
         return -1;
     }
-    int32_t slot = static_cast<int32_t>(HomeSlot(key.type, key.group, mGroupCount));
-    while (slot >= 0 && (mGroups[slot].type != key.type || mGroups[slot].group != key.group)) {
-        slot = mGroups[slot].next;
+    const TypeGroupEntry* slots = mGroups.data();
+    const uint64_t wantedPair = PairOf(key.type, key.group);
+    int32_t slot = static_cast<int32_t>(mHomeDivisor.Remainder(key.type + key.group));
+    for (;;) {
+        const TypeGroupEntry& candidate = slots[slot];
+        if (PairOf(candidate.type, candidate.group) == wantedPair) {
+            break;
+        }
+        const int32_t next = candidate.next;
+        if (next < 0) {
+            return -1;
+        }
+        // Spare groups of a crowded home fill neighbouring slots and are chained downwards, so the next
+        // link is mostly the slot below. Taking that as a predicted branch lets the processor load the
+        // next slot before this one's link has arrived; SameValue keeps the optimiser from merging the
+        // two branches back into the dependent load.
+        const int32_t below = slot - 1;
+        if (__builtin_expect(SameValue(next, below), 1)) {
+            slot = below;
+        } else {
+            slot = next;
+        }
     }
-    if (slot < 0) {
-        return -1;
-    }
-    const auto first = mEntries.begin() + mGroups[slot].firstEntry;
-    const auto last = mEntries.begin() + mGroups[slot + 1].firstEntry;
-    const auto found =
-        std::lower_bound(first, last, key, [](const IndexEntry& entry, const cVXDBPFKeyTGI& wanted) {
-            return EntryBelow(entry, wanted.resource, wanted.instance);
-        });
-    if (found != last && found->instance == key.instance && found->resource == key.resource) {
-        return found - mEntries.begin();
+    const IndexEntry* first = mEntries.data() + slots[slot].firstEntry;
+    const IndexEntry* last = mEntries.data() + slots[slot + 1].firstEntry;
+    const uint64_t wanted = OrderOf(key.resource, key.instance);
+    // A binary search without branches on the comparisons, whose outcomes the branch predictor cannot
+    // learn. If the group holds the key, its entry stays in [found, found + length), so the search ends
+    // on it.
+    if (first != last) {
+        const IndexEntry* found = first;
+        for (size_t length = static_cast<size_t>(last - first); length > 1;) {
+            const size_t half = length / 2;
+            // A mask rather than a conditional, which the compiler would turn back into a branch.
+            found += half & (size_t{0} - size_t{OrderOf(found[half - 1]) < wanted});
+            length -= half;
+        }
+        if (OrderOf(*found) == wanted) {
+            return found - mEntries.data();
+        }
     }
     if (!nVXDBPFIndexShared::AllowsLegacy(key, promote, demote)) {
         return -1;
     }
     // Entries are sorted by resource number first, so the first match has the smallest one.
-    for (auto entry = first; entry != last; ++entry) {
+    for (const IndexEntry* entry = first; entry != last; ++entry) {
         if (entry->instance == key.instance && (key.resource == 0 || entry->resource == 0)) {
-            return entry - mEntries.begin();
+            return entry - mEntries.data();
         }
     }
     return -1;
@@ -118,6 +157,7 @@ void cVXDBPFIndexCompressed::Clear() {
     tArray<OverflowPair>().swap(mOverflow);
     tArray<TypeGroupEntry>().swap(mGroups);
     mGroupCount = 0;
+    mHomeDivisor = nVXDBPFIndexShared::cDivisor(1);
 }
 
 bool cVXDBPFIndexCompressed::Read(const cVXDBPFIndexRecordTGI* records, uint32_t count,
@@ -184,10 +224,8 @@ bool cVXDBPFIndexCompressed::Read(const cVXDBPFIndexRecordTGI* records, uint32_t
         slots[j].firstEntry = static_cast<uint32_t>(entries.size());
         tArray<uint32_t>& members = groups[g].members;
         std::sort(members.begin(), members.end(), [&](uint32_t left, uint32_t right) {
-            if (keys[left].resource != keys[right].resource) {
-                return keys[left].resource < keys[right].resource;
-            }
-            return keys[left].instance < keys[right].instance;
+            return OrderOf(keys[left].resource, keys[left].instance) <
+                   OrderOf(keys[right].resource, keys[right].instance);
         });
         for (uint32_t member : members) {
             const cVXDBPFRecordDataInfo& data = records[member].data;
@@ -209,6 +247,7 @@ bool cVXDBPFIndexCompressed::Read(const cVXDBPFIndexRecordTGI* records, uint32_t
     mOverflow.swap(overflow);
     mGroups.swap(slots);
     mGroupCount = groupCount;
+    mHomeDivisor = nVXDBPFIndexShared::cDivisor(groupCount);
     return true;
 }
 

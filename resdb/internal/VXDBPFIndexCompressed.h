@@ -72,5 +72,7 @@ private:
     tArray<OverflowPair> mOverflow;
     tArray<TypeGroupEntry> mGroups;
     uint32_t mGroupCount = 0;
+    // Finds the home slot, (type + group) mod mGroupCount.
+    nVXDBPFIndexShared::cDivisor mHomeDivisor;
     cVXDBPFRecordDataInfo mScratch;
 };

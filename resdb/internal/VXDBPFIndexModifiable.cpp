@@ -10,27 +10,20 @@ constexpr uint64_t kHighestFillPercent = 94;
 constexpr uint64_t kGrowthFillPercent = 88;
 constexpr uint32_t kMinimumCapacity = 16;
 
-uint32_t Mix(uint32_t value) {
-    value ^= value >> 16;
-    value *= 0x7FEB352Du;
-    value ^= value >> 15;
-    value *= 0x846CA68Bu;
-    value ^= value >> 16;
-    return value;
-}
-
 } // namespace
 
 uint64_t cVXDBPFIndexModifiable::GetStorageBytes() const {
     return nVXDBPFIndexShared::StorageBytes(mSlots) + nVXDBPFIndexShared::StorageBytes(mUsed);
 }
 
-// Many keys of a package share an instance (one per type of a resource), so the whole key is hashed.
+// Many keys of a package share an instance (one per type of a resource), so the whole key is hashed. Two
+// multiplications spread every bit of the key into the high half that HomeOf uses; placing and walking
+// hash the resident keys they pass, so the hash has to be cheap.
 uint32_t cVXDBPFIndexModifiable::HashOf(const cVXDBPFKeyTGI& key) {
-    uint32_t hash = Mix(key.instance);
-    hash = Mix(hash ^ key.type);
-    hash = Mix(hash ^ key.group);
-    return Mix(hash ^ key.resource);
+    uint64_t hash = ((uint64_t{key.type} << 32) | key.instance) * 0x9E3779B97F4A7C15u;
+    hash ^= (uint64_t{key.group} << 32) | key.resource;
+    hash *= 0xC2B2AE3D27D4EB4Fu;
+    return static_cast<uint32_t>(hash >> 32);
 }
 
 uint32_t cVXDBPFIndexModifiable::HomeOf(const cVXDBPFKeyTGI& key) const {
@@ -52,14 +45,19 @@ uint32_t cVXDBPFIndexModifiable::FindExact(const cVXDBPFKeyTGI& key) const {
         return kNotFound;
     }
     uint32_t slot = HomeOf(key);
-    // A Robin Hood table never places an entry farther from home than one it passed, so the walk ends at
-    // the first slot that is nearer its own home than the key would be.
+    // A Robin Hood table keeps the entries of a run ordered by home, so once the walk meets an entry that
+    // is nearer its own home than the key would be, every later one of the run is too and the key is
+    // absent. Hashing a resident key costs more than comparing it, so that test is made on every fourth
+    // step only; a miss walks at most three steps further.
     for (uint32_t distance = 0;; ++distance) {
-        if (!IsUsed(slot) || Distance(slot) < distance) {
+        if (!IsUsed(slot)) {
             return kNotFound;
         }
         if (mSlots[slot].key == key) {
             return slot;
+        }
+        if ((distance & 3) == 3 && Distance(slot) < distance) {
+            return kNotFound;
         }
         slot = Next(slot);
     }

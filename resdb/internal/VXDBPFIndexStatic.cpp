@@ -22,17 +22,24 @@ cVXDBPFRecordDataInfo* cVXDBPFIndexStatic::FindRecordToModify(const cVXPersistRe
     }
     const cVXDBPFKeyTGI wanted(key);
     const uint32_t bucket = BucketOf(wanted);
-    cVXDBPFRecordDataInfo* legacy = nullptr;
-    for (uint32_t i = mBucketStarts[bucket]; i < mBucketStarts[bucket + 1]; ++i) {
-        cVXDBPFIndexRecordTGI& record = mRecords[i];
-        if (record.key == wanted) {
-            return &record.data;
-        }
-        if (nVXDBPFIndexShared::IsLegacyMatch(wanted, record.key, promote, demote)) {
-            legacy = &record.data;
+    cVXDBPFIndexRecordTGI* const first = mRecords.data() + mBucketStarts[bucket];
+    cVXDBPFIndexRecordTGI* const last = mRecords.data() + mBucketStarts[bucket + 1];
+    for (cVXDBPFIndexRecordTGI* record = first; record != last; ++record) {
+        if (record->key == wanted) {
+            return &record->data;
         }
     }
-    return legacy;
+    if (!nVXDBPFIndexShared::AllowsLegacy(wanted, promote, demote)) {
+        return nullptr;
+    }
+    // The last stand-in of the bucket wins, as it would in a single walk.
+    for (cVXDBPFIndexRecordTGI* record = last; record != first;) {
+        --record;
+        if (nVXDBPFIndexShared::IsLegacyMatch(wanted, record->key, promote, demote)) {
+            return &record->data;
+        }
+    }
+    return nullptr;
 }
 
 bool cVXDBPFIndexStatic::SetDecompressedSize(const cVXPersistResourceKey& key, uint32_t decompressedSize) {
@@ -47,6 +54,7 @@ bool cVXDBPFIndexStatic::SetDecompressedSize(const cVXPersistResourceKey& key, u
 bool cVXDBPFIndexStatic::Read(const cVXDBPFIndexRecordTGI* records, uint32_t count,
                               cIVXPersistDBSegmentNamespace* keyNamespace) {
     mBucketCount = BucketCountFor(count);
+    mBucketDivisor = nVXDBPFIndexShared::cDivisor(mBucketCount);
     tArray<uint32_t> starts(size_t{mBucketCount} + 1, 0);
     tArray<cVXDBPFIndexRecordTGI> global(records, records + count);
     // A counting sort: count each bucket, turn the counts into start positions, then place the records.

@@ -36,11 +36,12 @@ public:
 
 private:
     uint32_t BucketOf(const cVXDBPFKeyTGI& key) const {
-        return (key.type + key.instance + key.group) % mBucketCount;
+        return mBucketDivisor.Remainder(key.type + key.instance + key.group);
     }
 
     tArray<cVXDBPFIndexRecordTGI> mRecords;
     // mBucketCount + 1 positions: bucket b runs from mBucketStarts[b] to mBucketStarts[b + 1].
     tArray<uint32_t> mBucketStarts;
     uint32_t mBucketCount = 1;
+    nVXDBPFIndexShared::cDivisor mBucketDivisor;
 };

@@ -22,6 +22,7 @@
 #include "resdb/tests/VXMemoryRecord.h"
 #include "testing/VXTempHome.h"
 #include "text/KJString.h"
+#include "resdb/tests/VXDBPFIndexTestSupport.h"
 
 namespace {
 
@@ -79,17 +80,7 @@ std::unique_ptr<cIVXDBPFIndex> MakeIndex(const Records& records) {
     return index;
 }
 
-bool KeyLess(const cVXDBPFIndexRecordTGI& a, const cVXDBPFIndexRecordTGI& b) {
-    return std::tie(a.key.type, a.key.group, a.key.instance, a.key.resource) <
-           std::tie(b.key.type, b.key.group, b.key.instance, b.key.resource);
-}
-
-Records Entries(const cIVXDBPFIndex& index) {
-    Records records(index.GetSize());
-    index.Write(records.data(), nullptr);
-    std::sort(records.begin(), records.end(), KeyLess);
-    return records;
-}
+using vx::testing::SortedIndexRecords;
 
 void WriteFile(const std::string& path, uint32_t length) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -176,7 +167,7 @@ TEST_F(VXDBPFHeaderCacheTest, RoundTripRestoresHeaderIndexAndHoles) {
         ASSERT_TRUE(Cache().ReadCachedHeaders(0, package));
         EXPECT_EQ(package.header, state.header);
         ASSERT_NE(package.index, nullptr);
-        EXPECT_EQ(Entries(*package.index), Entries(*MakeIndex(state.records)));
+        EXPECT_EQ(SortedIndexRecords(*package.index), SortedIndexRecords(*MakeIndex(state.records)));
         EXPECT_EQ(package.committedHoles, state.holes);
         switch (c.kind) {
         case eKind::kModifiable:
@@ -212,7 +203,7 @@ TEST_F(VXDBPFHeaderCacheTest, RoundTripThroughPackageSegmentCache) {
     tVXDBPFCachedPackage package;
     ASSERT_TRUE(Cache(cacheSegment->AsIVXPersistDBSegment()).ReadCachedHeaders(0, package));
     EXPECT_EQ(package.header, second.header);
-    EXPECT_EQ(Entries(*package.index), Entries(*MakeIndex(second.records)));
+    EXPECT_EQ(SortedIndexRecords(*package.index), SortedIndexRecords(*MakeIndex(second.records)));
     EXPECT_EQ(package.committedHoles, second.holes);
 }
 
@@ -223,7 +214,7 @@ TEST_F(VXDBPFHeaderCacheTest, NamespaceKeysAreStoredLocalAndRestoredGlobal) {
     const Bytes bytes = StoredRecord();
     // The first entry's group as stored.
     const uint32_t storedGroup = nKJByteOrder::LoadLittleEndian<uint32_t>(bytes.data() + 104 + 4);
-    const Records expected = Entries(*MakeIndex(state.records));
+    const Records expected = SortedIndexRecords(*MakeIndex(state.records));
     bool foundLocal = false;
     for (const cVXDBPFIndexRecordTGI& record : expected) {
         foundLocal = foundLocal || record.key.group - 1000 == storedGroup;
@@ -232,7 +223,7 @@ TEST_F(VXDBPFHeaderCacheTest, NamespaceKeysAreStoredLocalAndRestoredGlobal) {
 
     tVXDBPFCachedPackage package;
     ASSERT_TRUE(Cache(nullptr, &keyNamespace).ReadCachedHeaders(0, package));
-    EXPECT_EQ(Entries(*package.index), expected);
+    EXPECT_EQ(SortedIndexRecords(*package.index), expected);
 }
 
 TEST_F(VXDBPFHeaderCacheTest, PackageWithoutRecordsStoresHeaderHolesStampAndPath) {

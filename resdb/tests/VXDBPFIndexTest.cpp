@@ -7,6 +7,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "resdb/internal/VXDBPFIndexCompressed.h"
 #include "resdb/internal/VXDBPFIndexModifiable.h"
 #include "resdb/internal/VXDBPFIndexStatic.h"
+#include "resdb/tests/VXDBPFIndexTestSupport.h"
 
 namespace {
 
@@ -91,17 +93,7 @@ std::unique_ptr<cIVXDBPFIndex> MakeIndex(eKind kind, const Records& records,
     return index;
 }
 
-bool KeyLess(const cVXDBPFIndexRecordTGI& a, const cVXDBPFIndexRecordTGI& b) {
-    return std::tie(a.key.type, a.key.group, a.key.instance, a.key.resource) <
-           std::tie(b.key.type, b.key.group, b.key.instance, b.key.resource);
-}
-
-Records Contents(const cIVXDBPFIndex& index) {
-    Records records(index.GetSize());
-    index.Write(records.data(), nullptr);
-    std::sort(records.begin(), records.end(), KeyLess);
-    return records;
-}
+using vx::testing::SortedIndexRecords;
 
 // Global keys have their group raised by 1000; local group 13 has no global form.
 class cShiftNamespace : public cIVXPersistDBSegmentNamespace {
@@ -203,8 +195,8 @@ TEST(VXDBPFIndex, EveryKindFindsEveryKeyAndReportsTotals) {
         EXPECT_EQ(nullptr, index->FindRecord(Key(0x1000, 0, 5000, 0), true, true));
         EXPECT_EQ(nullptr, index->FindRecord(Key(0x9999, 0x20001, 1, 0), true, true));
         Records sorted = records;
-        std::sort(sorted.begin(), sorted.end(), KeyLess);
-        EXPECT_TRUE(sorted == Contents(*index)) << "every entry must come back exactly";
+        std::sort(sorted.begin(), sorted.end(), vx::testing::IndexRecordKeyLess);
+        EXPECT_TRUE(sorted == SortedIndexRecords(*index)) << "every entry must come back exactly";
     }
 }
 
@@ -360,6 +352,50 @@ TEST(VXDBPFIndex, CompressedFindsGroupsThatShareAHomeSlot) {
         const cVXDBPFRecordDataInfo* data = many.FindRecord(r.key.ToKey(), false, false);
         ASSERT_NE(nullptr, data);
         EXPECT_EQ(r.data.offset, data->offset);
+    }
+}
+
+TEST(VXDBPFIndex, CompressedSearchesGroupsOfEverySizeAndLongChains) {
+    // Group sizes 1 to 40, instances spaced by 4 and resources 0 and 1, so every search edge is met;
+    // types and groups that share one sum put all groups on one home and its chain.
+    Records records;
+    uint32_t offset = 100;
+    for (uint32_t size = 1; size <= 40; ++size) {
+        for (uint32_t i = 0; i < size; ++i) {
+            records.push_back(Rec(0x500 + size, 0x900 - size, 8 + (i / 2) * 4, i % 2, offset, 1));
+            offset += 1;
+        }
+    }
+    // Many more groups whose sums fall on a few values, as small type and group numbers give.
+    for (uint32_t i = 0; i < 3000; ++i) {
+        records.push_back(Rec(0x10000 + i % 23, i % 101, i * 2654435761u, 0, offset, 1));
+        offset += 1;
+    }
+    cVXDBPFIndexCompressed index;
+    ASSERT_TRUE(index.Read(records.data(), static_cast<uint32_t>(records.size()), nullptr));
+    for (const auto& r : records) {
+        const cVXDBPFRecordDataInfo* data = index.FindRecord(r.key.ToKey(), false, false);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(r.data.offset, data->offset);
+    }
+    struct Case {
+        const char* name;
+        uint32_t instance;
+        uint32_t resource;
+    };
+    const Case kAbsent[] = {{"below the first", 0, 0},  {"between two", 10, 0},     {"between two", 13, 1},
+                            {"above the last", 500, 0}, {"above the last", 500, 1}, {"other resource", 8, 2}};
+    for (uint32_t size = 1; size <= 40; ++size) {
+        for (const Case& c : kAbsent) {
+            SCOPED_TRACE(std::string(c.name) + " in a group of " + std::to_string(size));
+            EXPECT_EQ(nullptr, index.FindRecord(Key(0x500 + size, 0x900 - size, c.instance, c.resource),
+                                                false, false));
+        }
+    }
+    // Pairs absent from the index whose home slots hold long chains.
+    for (uint32_t i = 0; i < 200; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(nullptr, index.FindRecord(Key(0x10000 + i % 23, 101 + i, 1, 0), true, true));
     }
 }
 
@@ -531,6 +567,22 @@ TEST(VXDBPFIndex, ModifiableKeepsTheFirstDataOfAKey) {
     EXPECT_TRUE(index.IsEmpty());
 }
 
+TEST(VXDBPFIndex, HomeAndBucketRemaindersEqualTheDivision) {
+    const uint32_t kDivisors[] = {1, 2, 3, 7, 61, 2323, 65536, 100003, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    std::mt19937 random(3);
+    for (uint32_t divisor : kDivisors) {
+        SCOPED_TRACE(divisor);
+        const nVXDBPFIndexShared::cDivisor fast(divisor);
+        for (uint32_t value : {0u, 1u, divisor - 1, divisor, divisor + 1, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+            EXPECT_EQ(value % divisor, fast.Remainder(value)) << value;
+        }
+        for (int i = 0; i < 10000; ++i) {
+            const uint32_t value = static_cast<uint32_t>(random());
+            ASSERT_EQ(value % divisor, fast.Remainder(value)) << value;
+        }
+    }
+}
+
 TEST(VXDBPFIndex, ValidateChecksExtentsAndFreeRanges) {
     const Records records = {Rec(1, 1, 1, 0, 100, 50), Rec(1, 1, 2, 0, 200, 100), Rec(1, 1, 3, 0, 5000, 0)};
     struct Case {
@@ -572,7 +624,7 @@ TEST(VXDBPFIndex, NamespaceTranslatesKeysBothWays) {
     EXPECT_NE(nullptr, index->FindRecord(Key(1, 13, 2), false, false));
     Records written(2);
     index->Write(written.data(), &keyNamespace);
-    std::sort(written.begin(), written.end(), KeyLess);
+    std::sort(written.begin(), written.end(), vx::testing::IndexRecordKeyLess);
     EXPECT_EQ(5u, written[0].key.group);
     ivector<uint8_t> disk;
     index->WriteDiskIndex(disk, &keyNamespace, 1);
@@ -623,7 +675,7 @@ TEST(VXDBPFIndex, AppliedCompressedSetSetsDecompressedSizes) {
     for (eKind kind : kAllKinds) {
         SCOPED_TRACE(KindName(kind));
         auto index = MakeIndex(kind, global);
-        const Records before = Contents(*index);
+        const Records before = SortedIndexRecords(*index);
         ASSERT_TRUE(nVXDBPFIndex::ApplyCompressedSet(*index, set.data(), static_cast<uint32_t>(set.size()),
                                                      &keyNamespace, 1));
         const cVXDBPFRecordDataInfo* data = index->FindRecord(Key(1, 1002, 3), false, false);
@@ -631,7 +683,7 @@ TEST(VXDBPFIndex, AppliedCompressedSetSetsDecompressedSizes) {
         EXPECT_TRUE(data->IsCompressed());
         EXPECT_EQ(40u, index->FindRecord(Key(1, 1002, 4), false, false)->GetDecompressedSize());
         EXPECT_EQ(2u, index->GetSize());
-        EXPECT_EQ(before[1], Contents(*index)[1]);
+        EXPECT_EQ(before[1], SortedIndexRecords(*index)[1]);
     }
     auto index = MakeIndex(eKind::kModifiable, global);
     EXPECT_FALSE(nVXDBPFIndex::ApplyCompressedSet(*index, set.data(), 16, nullptr, 3));
