@@ -1,5 +1,7 @@
 #include "files/internal/KJFastCompressDecoder.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -8,10 +10,12 @@
 namespace nKJFastCompress {
 namespace {
 
-// The most one command reads past its first byte (command bytes and literals) and writes (literals and
-// copy), each with room for a 16-byte move that overshoots.
-constexpr size_t kInputMargin = 4 + kMaxLiteralRun + 16;
-constexpr size_t kOutputMargin = kMaxLiteralRun + kMaxMatchLength + 16;
+// What the fixed moves may read or write beyond a command's own bytes: its four command bytes and two
+// 16-byte literal moves must lie inside the stream, and a command's output may overshoot by two moves.
+// A literal run reads at most 16 bytes past its literals.
+constexpr size_t kInputMargin = 4 + 32;
+constexpr size_t kRunInputSlack = 1 + 16;
+constexpr size_t kOutputSlack = 48;
 
 // Fixed-size moves compile to single unaligned loads and stores. Copying through them rather than memcpy
 // calls keeps short copies cheap and avoids the library's slow paths for buffers misaligned against each
@@ -104,6 +108,60 @@ void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
     }
 }
 
+uint32_t LoadBigEndian32(const uint8_t* from) {
+    const uint32_t value = Load<uint32_t>(from);
+    if constexpr (std::endian::native == std::endian::little) {
+        return __builtin_bswap32(value);
+    } else {
+        return value;
+    }
+}
+
+// How to take a command's fields from its first four bytes read as a big-endian word: the literal count is
+// `literals` plus the masked bits 22-23 (the second byte's top bits), the copy length `length` plus the
+// masked low byte (the fourth byte), the distance `distance` plus the masked bits from `distanceShift` on.
+// Only the three copy forms have entries; literal runs and end commands are handled before.
+struct cCommandShape {
+    uint8_t size;
+    uint8_t literals;
+    uint8_t literalMask;
+    uint8_t lengthMask;
+    uint16_t length;
+    uint8_t distanceShift;
+    uint32_t distanceMask;
+    uint32_t distance;
+};
+
+constexpr cCommandShape ShapeOf(uint32_t b0) {
+    if (b0 < kMediumCopy) {
+        return {2, uint8_t(b0 & 3), 0, 0, uint16_t(((b0 >> 2) & 7) + 3), 16, 0xFF, ((b0 & 0x60) << 3) + 1};
+    }
+    if (b0 < kLongCopy) {
+        return {3, 0, 3, 0, uint16_t((b0 & 0x3F) + 4), 8, 0x3FFF, 1};
+    }
+    return {4,      uint8_t(b0 & 3),        0, 0xFF, uint16_t(((b0 & 0x0C) << 6) + 5), 8,
+            0xFFFF, ((b0 & 0x10) << 12) + 1};
+}
+
+constexpr auto MakeShapes() {
+    std::array<cCommandShape, kLiteralRun> shapes{};
+    for (uint32_t b0 = 0; b0 < kLiteralRun; ++b0) {
+        shapes[b0] = ShapeOf(b0);
+    }
+    return shapes;
+}
+
+constexpr std::array<cCommandShape, kLiteralRun> kShapes = MakeShapes();
+
+// A copy command's own bytes and literals, as `size + literals` of its shape. Reading the next command
+// waits on this sum alone, so it is worked out from the first two bytes without the table.
+inline uint32_t CopyAdvance(uint32_t b0, uint32_t b1) {
+    // The top two bits are 0 or 1 for the 2-byte form, 2 and 3 for the 3- and 4-byte forms.
+    const uint32_t form = b0 >> 6;
+    const uint32_t size = (form * 3 + 8) >> 2;
+    return size + (form == 2 ? b1 >> 6 : b0 & 3);
+}
+
 } // namespace
 
 int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consumed, uint8_t* out,
@@ -125,16 +183,22 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     uint8_t* to = out;
     uint8_t* const outEnd = out + length;
 
-    // While both buffers have room for the largest command, only the copy distance needs checking. Sizes
-    // left are compared, never pointers past an end.
-    while (static_cast<size_t>(inEnd - in) >= kInputMargin &&
-           static_cast<size_t>(outEnd - to) >= kOutputMargin) {
-        const uint32_t b0 = in[0];
+    // While both buffers have room for a command and its overshooting moves, only the copy distance needs
+    // checking. Sizes left are compared, never pointers past an end. A copy's fields come from a table and
+    // masks rather than branches on its form, which the data makes unpredictable; its literals and its
+    // match are copied with fixed moves, and only long or self-overlapping copies take a loop.
+    while (static_cast<size_t>(inEnd - in) >= kInputMargin) {
+        const uint32_t word = LoadBigEndian32(in);
+        const uint32_t b0 = word >> 24;
+        if (b0 >= kEnd) {
+            break;
+        }
         if (b0 >= kLiteralRun) {
-            if (b0 >= kEnd) {
+            const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
+            if (literals + kOutputSlack > static_cast<size_t>(outEnd - to) ||
+                literals + kRunInputSlack > static_cast<size_t>(inEnd - in)) {
                 break;
             }
-            const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
             // Most runs are short: two moves without a loop cover up to 32 literals.
             Move<16>(to, in + 1);
             Move<16>(to + 16, in + 17);
@@ -145,40 +209,29 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
             to += literals;
             continue;
         }
-        uint32_t literals;
-        uint32_t copyLength;
-        uint32_t distance;
-        if (b0 < kMediumCopy) {
-            literals = b0 & 3;
-            copyLength = ((b0 >> 2) & 7) + 3;
-            distance = ((b0 & 0x60) << 3) + in[1] + 1;
-            in += 2;
-        } else if (b0 < kLongCopy) {
-            const uint32_t b1 = in[1];
-            literals = b1 >> 6;
-            copyLength = (b0 & 0x3F) + 4;
-            distance = ((b1 & 0x3F) << 8) + in[2] + 1;
-            in += 3;
-        } else {
-            literals = b0 & 3;
-            copyLength = ((b0 & 0x0C) << 6) + in[3] + 5;
-            distance = ((b0 & 0x10) << 12) + (uint32_t{in[1]} << 8) + in[2] + 1;
-            in += 4;
+        const cCommandShape& shape = kShapes[b0];
+        const uint32_t literals = shape.literals + ((word >> 22) & shape.literalMask);
+        const uint32_t copyLength = shape.length + (word & shape.lengthMask);
+        const uint32_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
+        // The last commands of the output are left to the careful loop below.
+        if (copyLength + kOutputSlack > static_cast<size_t>(outEnd - to)) {
+            break;
         }
-        // Up to three literals, in one 16-byte move.
-        Move<16>(to, in);
-        in += literals;
+        Move<16>(to, in + shape.size);
+        in += CopyAdvance(b0, in[1]);
         to += literals;
         if (distance > static_cast<size_t>(to - out)) {
             return -1;
         }
-        if (copyLength <= distance && copyLength <= 16) {
-            // A copy that doesn't overlap itself takes one move: the bytes it needs all lie before `to`.
-            Move<16>(to, to - distance);
-        } else if (copyLength <= 32 && distance >= 32) {
-            Move<16>(to, to - distance);
-            Move<16>(to + 16, to + 16 - distance);
-        } else {
+        const uint8_t* const from = to - distance;
+        // Two moves finish a copy of up to 32 bytes from 16 or more back, the first alone one of up to 16
+        // bytes that doesn't overlap itself: every byte they read lies before `to` or was written by the
+        // first move. The second move is made whatever the length, as a branch on it is hard to predict;
+        // for a near copy it reads the start of the output, as reading bytes just stored stalls, and what it
+        // writes then lies past the copy.
+        Move<16>(to, from);
+        Move<16>(to + 16, distance >= 16 ? from + 16 : out);
+        if (copyLength > (distance >= 16 ? 32u : distance)) {
             CopyMatchWide(to, distance, copyLength);
         }
         to += copyLength;
