@@ -189,7 +189,9 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     // match are copied with fixed moves, and only long or self-overlapping copies take a loop.
     while (static_cast<size_t>(inEnd - in) >= kInputMargin) {
         const uint32_t word = LoadBigEndian32(in);
-        const uint32_t b0 = word >> 24;
+        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
+        // the word's byte swap and shift would add to that wait.
+        const uint32_t b0 = in[0];
         if (b0 >= kEnd) {
             break;
         }
@@ -243,6 +245,8 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
         if (inLeft == 0) {
             return -1;
         }
+        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
+        // the word's byte swap and shift would add to that wait.
         const uint32_t b0 = in[0];
         uint32_t literals;
         uint32_t copyLength;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "files/internal/KJFastCompressFormat.h"
 #include "files/internal/KJFastCompressMatchFinder.h"
@@ -66,10 +67,9 @@ private:
     uint8_t* mNext;
 };
 
-} // namespace
-
-uint32_t WriteCommands(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {
-    cMatchFinder finder(in, length, !quick);
+template <typename tIndex>
+uint32_t WriteCommandsWith(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {
+    cMatchFinder<tIndex> finder(in, length, !quick);
     if (!finder.Allocate()) {
         return 0;
     }
@@ -95,6 +95,15 @@ uint32_t WriteCommands(const uint8_t* in, uint32_t length, uint8_t* out, bool qu
     writer.FlushLiterals(literalStart, literalCount);
     writer.End(literalStart, literalCount);
     return writer.Written();
+}
+
+} // namespace
+
+uint32_t WriteCommands(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {
+    if (length <= std::numeric_limits<uint16_t>::max()) {
+        return WriteCommandsWith<uint16_t>(in, length, out, quick);
+    }
+    return WriteCommandsWith<uint32_t>(in, length, out, quick);
 }
 
 uint32_t WriteStream(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {

@@ -22,6 +22,9 @@ constexpr uint32_t kWindowMask = kWindowSize - 1;
 // A better chain is taken only after a few entries of the current one: most chains end sooner, and the
 // switch costs a look-up of its own.
 constexpr uint32_t kSwitchAfter = 4;
+// Whether a position entered may lie too near the end of the input for the longer pieces.
+constexpr bool kMayBeNearEnd = true;
+constexpr bool kFarFromEnd = false;
 
 uint64_t Load64(const uint8_t* bytes) {
     uint64_t value;
@@ -93,12 +96,13 @@ private:
 
 } // namespace
 
-static_assert(std::size(kTierLengths) == cMatchFinder::kTierCount);
+static_assert(std::size(kTierLengths) == cMatchFinder<uint32_t>::kTierCount);
 
-cMatchFinder::cMatchFinder(const uint8_t* in, uint32_t length, bool everyPosition)
+template <typename tIndex>
+cMatchFinder<tIndex>::cMatchFinder(const uint8_t* in, uint32_t length, bool everyPosition)
     : mIn(in), mLength(length), mEveryPosition(everyPosition) {}
 
-bool cMatchFinder::Allocate() {
+template <typename tIndex> bool cMatchFinder<tIndex>::Allocate() {
     // A short input needs neither a whole window of links nor wide heads.
     const uint32_t linkCount = std::clamp<uint32_t>(mLength, 1, kWindowSize);
     const uint32_t bits = static_cast<uint32_t>(std::bit_width(linkCount - 1));
@@ -110,24 +114,26 @@ bool cMatchFinder::Allocate() {
     for (uint32_t t = 0; t < kTierCount; ++t) {
         total += (size_t{1} << (t == 0 ? threeByteBits : tierBits)) + linkCount;
     }
-    mTables.reset(new (std::nothrow) uint32_t[total]);
+    mTables.reset(new (std::nothrow) tIndex[total]);
     if (!mTables) {
         return false;
     }
-    uint32_t* next = mTables.get();
+    tIndex* next = mTables.get();
     for (uint32_t t = 0; t < kTierCount; ++t) {
         cTier& tier = mTiers[t];
         const size_t headCount = size_t{1} << (t == 0 ? threeByteBits : tierBits);
         tier.length = kTierLengths[t];
         tier.heads = next;
-        std::fill_n(tier.heads, headCount, kNoPosition);
+        std::fill_n(tier.heads, headCount, static_cast<tIndex>(kNoPosition));
         tier.links = next + headCount;
         next = tier.links + linkCount;
     }
     return true;
 }
 
-template <uint32_t kTier> uint32_t cMatchFinder::TierHash(const uint8_t* bytes) const {
+template <typename tIndex>
+template <uint32_t kTier>
+uint32_t cMatchFinder<tIndex>::TierHash(const uint8_t* bytes) const {
     constexpr uint32_t kLength = kTierLengths[kTier];
     // Every load lies inside the piece.
     if constexpr (kLength == 3) {
@@ -144,52 +150,66 @@ template <uint32_t kTier> uint32_t cMatchFinder::TierHash(const uint8_t* bytes) 
     }
 }
 
+template <typename tIndex>
 template <size_t... kTiers>
-uint32_t cMatchFinder::HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const {
+uint32_t cMatchFinder<tIndex>::HashOf(uint32_t tier, uint32_t position,
+                                      std::index_sequence<kTiers...>) const {
     uint32_t hash = 0;
     static_cast<void>(((tier == kTiers ? (hash = TierHash<kTiers>(mIn + position), true) : false) || ...));
     return hash;
 }
 
-uint32_t cMatchFinder::Hash(uint32_t tier, uint32_t position) const {
+template <typename tIndex> uint32_t cMatchFinder<tIndex>::Hash(uint32_t tier, uint32_t position) const {
     return HashOf(tier, position, std::make_index_sequence<kTierCount>());
 }
 
-template <size_t... kTiers> void cMatchFinder::EnterAll(uint32_t position, std::index_sequence<kTiers...>) {
+template <typename tIndex>
+template <bool kNearEnd, size_t... kTiers>
+void cMatchFinder<tIndex>::EnterAll(uint32_t position, std::index_sequence<kTiers...>) {
     // A position with fewer bytes left than a piece is never looked for in that piece's chain: every later
     // position has even fewer.
     const uint32_t left = mLength - position;
     const uint32_t slot = position & kWindowMask;
     auto enter = [&](auto tierIndex) {
         constexpr uint32_t kTier = decltype(tierIndex)::value;
-        if (left < kTierLengths[kTier]) {
+        if (kNearEnd && left < kTierLengths[kTier]) {
             return false;
         }
         const cTier& tier = mTiers[kTier];
         const uint32_t hash = TierHash<kTier>(mIn + position);
         tier.links[slot] = tier.heads[hash];
-        tier.heads[hash] = position;
+        tier.heads[hash] = static_cast<tIndex>(position);
         return true;
     };
     static_cast<void>((enter(std::integral_constant<uint32_t, kTiers>()) && ...));
 }
 
-void cMatchFinder::Enter(uint32_t position) {
-    EnterAll(position, std::make_index_sequence<kTierCount>());
+template <typename tIndex> void cMatchFinder<tIndex>::Enter(uint32_t position) {
+    EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount>());
 }
 
-void cMatchFinder::Enter(uint32_t first, uint32_t count) {
-    for (uint32_t position = first; position < first + count; ++position) {
-        EnterAll(position, std::make_index_sequence<kTierCount>());
+template <typename tIndex> void cMatchFinder<tIndex>::Enter(uint32_t first, uint32_t count) {
+    // Every piece fits at the positions before the last piece's length from the end, so only the last few
+    // positions of the input need the check.
+    const uint32_t end = first + count;
+    const uint32_t longest = kTierLengths[kTierCount - 1];
+    const uint32_t unchecked = mLength >= longest ? std::min(end, mLength - longest + 1) : 0;
+    uint32_t position = first;
+    for (; position < unchecked; ++position) {
+        EnterAll<kFarFromEnd>(position, std::make_index_sequence<kTierCount>());
+    }
+    for (; position < end; ++position) {
+        EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount>());
     }
 }
 
-uint32_t cMatchFinder::Link(const cTier& tier, uint32_t entry) const {
+template <typename tIndex> uint32_t cMatchFinder<tIndex>::Link(const cTier& tier, uint32_t entry) const {
     return tier.links[entry & kWindowMask];
 }
 
 // The first position of the run of `byte` that holds `entry`, or none when the run starts below `floor`.
-uint32_t cMatchFinder::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
+template <typename tIndex>
+uint32_t cMatchFinder<tIndex>::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
     const uint64_t pattern = uint64_t{byte} * 0x0101010101010101ull;
     uint32_t start = entry;
     while (start >= floor + 8 && Load64(mIn + start - 8) == pattern) {
@@ -206,8 +226,9 @@ uint32_t cMatchFinder::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) co
 // ends there. Any position less than need - length before it would end that run inside the needed bytes
 // too, so the walk goes on from the first position at least that far back: its entry itself when the
 // piece is there, else the entry before the start of the candidate's run.
-uint32_t cMatchFinder::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length,
-                               uint32_t need, uint32_t limit) const {
+template <typename tIndex>
+uint32_t cMatchFinder<tIndex>::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length,
+                                       uint32_t need, uint32_t limit) const {
     if (candidate + length < need + limit) {
         return kNoPosition;
     }
@@ -224,7 +245,7 @@ uint32_t cMatchFinder::SkipRun(const cTier& tier, uint32_t shift, uint32_t candi
     return Link(tier, start);
 }
 
-bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
+template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cMatch& match) const {
     const uint32_t maxLength = std::min(mLength - position, kMaxMatchLength);
     if (maxLength < 3) {
         return false;
@@ -385,5 +406,8 @@ bool cMatchFinder::Find(uint32_t position, cMatch& match) const {
     }
     return found;
 }
+
+template class cMatchFinder<uint16_t>;
+template class cMatchFinder<uint32_t>;
 
 } // namespace nKJFastCompress

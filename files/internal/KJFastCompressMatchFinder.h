@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -25,8 +26,11 @@ struct cMatch {
 // chain misses nothing; collisions only cost a comparison. The result is therefore exactly that of walking
 // the whole three-byte chain.
 //
+// `tIndex` holds a position in the tables: uint16_t for inputs of at most 65,535 bytes, whose tables are then
+// half the size and stay nearer the core, else uint32_t. The output is the same with either.
+//
 // One finder per call; not shared between threads.
-class cMatchFinder {
+template <typename tIndex> class cMatchFinder {
 public:
     // `everyPosition`: every position is entered before the next is searched (the full search). The quick
     // search enters only some, which rules out the pieces that don't start at a candidate.
@@ -44,20 +48,22 @@ public:
     static constexpr uint32_t kTierCount = 3;
 
 private:
-    static constexpr uint32_t kNoPosition = ~0u;
+    // Never a position: the largest one is the input length minus 1.
+    static constexpr uint32_t kNoPosition = std::numeric_limits<tIndex>::max();
 
     // A chain's newest entry per hash, and for each entered position the one entered before it.
     struct cTier {
         uint32_t length = 0;
-        uint32_t* heads = nullptr;
-        uint32_t* links = nullptr;
+        tIndex* heads = nullptr;
+        tIndex* links = nullptr;
     };
 
     template <uint32_t kTier> uint32_t TierHash(const uint8_t* bytes) const;
     template <size_t... kTiers>
     uint32_t HashOf(uint32_t tier, uint32_t position, std::index_sequence<kTiers...>) const;
     uint32_t Hash(uint32_t tier, uint32_t position) const;
-    template <size_t... kTiers> void EnterAll(uint32_t position, std::index_sequence<kTiers...>);
+    template <bool kNearEnd, size_t... kTiers>
+    void EnterAll(uint32_t position, std::index_sequence<kTiers...>);
     uint32_t Link(const cTier& tier, uint32_t entry) const;
     uint32_t RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const;
     uint32_t SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length, uint32_t need,
@@ -68,7 +74,7 @@ private:
     bool mEveryPosition;
     uint32_t mHeadMask3 = 0;
     uint32_t mHeadShift64 = 0;
-    std::unique_ptr<uint32_t[]> mTables;
+    std::unique_ptr<tIndex[]> mTables;
     cTier mTiers[kTierCount];
 };
 
