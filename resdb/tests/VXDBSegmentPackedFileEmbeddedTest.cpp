@@ -2,25 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "framework/KJAutoRefCount.h"
+#include "resdb/tests/VXDBPackageTestBytes.h"
 #include "testing/VXTempHome.h"
 
 namespace {
 
 using Key = cVXPersistResourceKey;
 using Segment = cKJAutoRefCount<cVXDBSegmentPackedFile>;
+using nVXDBPackageTestBytes::Bytes;
+using nVXDBPackageTestBytes::ReadFile;
+using nVXDBPackageTestBytes::WriteFile;
 
 // The marker that stands right before the header of a package inside a larger file.
 constexpr char kMarker[] = "VXDBPF-EMBEDDED>";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Segment Make(const std::string& path) {
     Segment segment(new cVXDBSegmentPackedFile);
@@ -63,8 +60,10 @@ TEST(VXDBSegmentPackedFileEmbedded, FindsAPackageInsideALargerFile) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string outer = folder / "outer.bin";
-        std::ofstream(outer, std::ios::binary | std::ios::trunc) << c.prefix << ReadFile(plain);
-        const std::string before = ReadFile(outer);
+        Bytes before(c.prefix.begin(), c.prefix.end());
+        const Bytes package = ReadFile(plain);
+        before.insert(before.end(), package.begin(), package.end());
+        WriteFile(outer, before);
         Segment reader = Make(outer);
         ASSERT_EQ(reader->Open(true, false), c.opens);
         if (c.opens) {

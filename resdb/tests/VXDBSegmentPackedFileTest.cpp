@@ -19,35 +19,19 @@
 #include "resdb/VXDBRecordPackedFile.h"
 #include "resdb/VXDBWriteRecordPackedFile.h"
 #include "testing/VXTempHome.h"
+#include "resdb/tests/VXDBPackageTestBytes.h"
 
 namespace {
 
 using Key = cVXPersistResourceKey;
-using Bytes = std::vector<uint8_t>;
+using nVXDBPackageTestBytes::Bytes;
+using nVXDBPackageTestBytes::Noise;
+using nVXDBPackageTestBytes::ReadFile;
+using nVXDBPackageTestBytes::WriteFile;
 using Segment = cKJAutoRefCount<cVXDBSegmentPackedFile>;
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 uint32_t Word(const Bytes& bytes, size_t at) {
     return nKJByteOrder::LoadLittleEndian<uint32_t>(bytes.data() + at);
-}
-
-// Data that the fast compressor cannot shrink.
-Bytes Noise(size_t size, uint32_t seed) {
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        byte = static_cast<uint8_t>(seed >> 24);
-    }
-    return bytes;
 }
 
 class VXDBSegmentPackedFileTest : public ::testing::Test {
