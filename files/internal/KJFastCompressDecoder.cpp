@@ -10,12 +10,12 @@
 namespace nKJFastCompress {
 namespace {
 
-// What the fixed moves may read or write beyond a command's own bytes: its four command bytes and two
-// 16-byte literal moves must lie inside the stream, and a command's output may overshoot by two moves.
-// A literal run reads at most 16 bytes past its literals.
+// What the fast loop needs ahead of a command: its four command bytes and a 16-byte literal move in the
+// stream, and room in the output for its literals and two 16-byte match moves. A literal run reads at most
+// 16 bytes past its literals and writes at most 32 past them.
 constexpr size_t kInputMargin = 4 + 32;
 constexpr size_t kRunInputSlack = 1 + 16;
-constexpr size_t kOutputSlack = 48;
+constexpr size_t kOutputRoom = 48;
 
 // Fixed-size moves compile to single unaligned loads and stores. Copying through them rather than memcpy
 // calls keeps short copies cheap and avoids the library's slow paths for buffers misaligned against each
@@ -117,30 +117,26 @@ uint32_t LoadBigEndian32(const uint8_t* from) {
     }
 }
 
-// How to take a command's fields from its first four bytes read as a big-endian word: the literal count is
-// `literals` plus the masked bits 22-23 (the second byte's top bits), the copy length `length` plus the
-// masked low byte (the fourth byte), the distance `distance` plus the masked bits from `distanceShift` on.
-// Only the three copy forms have entries; literal runs and end commands are handled before.
+// How to take a copy's length and distance from its first four bytes read as a big-endian word: the
+// length is `length` plus the masked low byte (the fourth byte), the distance `distance` plus the masked
+// bits from `distanceShift` on. Only the three copy forms have entries; literal runs and end commands are
+// handled before.
 struct cCommandShape {
-    uint8_t size;
-    uint8_t literals;
-    uint8_t literalMask;
     uint8_t lengthMask;
-    uint16_t length;
     uint8_t distanceShift;
+    uint16_t length;
     uint32_t distanceMask;
     uint32_t distance;
 };
 
 constexpr cCommandShape ShapeOf(uint32_t b0) {
     if (b0 < kMediumCopy) {
-        return {2, uint8_t(b0 & 3), 0, 0, uint16_t(((b0 >> 2) & 7) + 3), 16, 0xFF, ((b0 & 0x60) << 3) + 1};
+        return {0, 16, uint16_t(((b0 >> 2) & 7) + 3), 0xFF, ((b0 & 0x60) << 3) + 1};
     }
     if (b0 < kLongCopy) {
-        return {3, 0, 3, 0, uint16_t((b0 & 0x3F) + 4), 8, 0x3FFF, 1};
+        return {0, 8, uint16_t((b0 & 0x3F) + 4), 0x3FFF, 1};
     }
-    return {4,      uint8_t(b0 & 3),        0, 0xFF, uint16_t(((b0 & 0x0C) << 6) + 5), 8,
-            0xFFFF, ((b0 & 0x10) << 12) + 1};
+    return {0xFF, 8, uint16_t(((b0 & 0x0C) << 6) + 5), 0xFFFF, ((b0 & 0x10) << 12) + 1};
 }
 
 constexpr auto MakeShapes() {
@@ -153,13 +149,99 @@ constexpr auto MakeShapes() {
 
 constexpr std::array<cCommandShape, kLiteralRun> kShapes = MakeShapes();
 
-// A copy command's own bytes and literals, as `size + literals` of its shape. Reading the next command
-// waits on this sum alone, so it is worked out from the first two bytes without the table.
-inline uint32_t CopyAdvance(uint32_t b0, uint32_t b1) {
-    // The top two bits are 0 or 1 for the 2-byte form, 2 and 3 for the 3- and 4-byte forms.
-    const uint32_t form = b0 >> 6;
-    const uint32_t size = (form * 3 + 8) >> 2;
-    return size + (form == 2 ? b1 >> 6 : b0 & 3);
+// `farSource` for a copy from 16 or more back, else `nearSource`, chosen without a branch: the distances
+// of pixel data mix near and far copies in no order a predictor could follow.
+inline const uint8_t* SecondMoveSource(uint32_t distance, const uint8_t* farSource,
+                                       const uint8_t* nearSource) {
+#if defined(__x86_64__)
+    __asm__("cmpl $16, %k1\n\tcmovb %2, %0" : "+r"(farSource) : "r"(distance), "r"(nearSource) : "cc");
+    return farSource;
+#else
+    return distance >= 16 ? farSource : nearSource;
+#endif
+}
+
+// Where the fast loop is in the stream and the output.
+struct cCursor {
+    const uint8_t* in;
+    uint8_t* to;
+};
+
+// Runs commands while the stream has kInputMargin bytes left from `inLimit` on and the output kOutputRoom
+// from `toLimit` on; stops early at an end command or a literal run that doesn't fit, leaving those to the
+// careful loop. Only the copy distances and long copies need checking. False when the stream is damaged.
+bool ReadCommandsFast(cCursor& cursor, uint8_t* out, const uint8_t* inEnd, uint8_t* outEnd,
+                      const uint8_t* inLimit, const uint8_t* toLimit) {
+    const uint8_t* in = cursor.in;
+    uint8_t* to = cursor.to;
+    bool intact = true;
+    while (in <= inLimit && to <= toLimit) {
+        const uint32_t word = LoadBigEndian32(in);
+        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
+        // the word's byte swap and shift would add to that wait.
+        const uint32_t b0 = in[0];
+        if (b0 >= kLiteralRun) [[unlikely]] {
+            if (b0 >= kEnd) {
+                break;
+            }
+            const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
+            if (literals + kOutputRoom > static_cast<size_t>(outEnd - to) ||
+                literals + kRunInputSlack > static_cast<size_t>(inEnd - in)) {
+                break;
+            }
+            // Most runs are short: two moves without a loop cover up to 32 literals.
+            Move<16>(to, in + 1);
+            Move<16>(to + 16, in + 17);
+            if (literals > 32) {
+                CopyLiteralsWide(to + 32, in + 33, literals - 32);
+            }
+            in += 1 + literals;
+            to += literals;
+            continue;
+        }
+        // The command's size and literal count come from its first two bytes alone, without the table, as
+        // the next command's position waits on them: the top two bits are 0 or 1 for the 2-byte form, 2 and
+        // 3 for the 3- and 4-byte forms, and only the 3-byte form keeps its count in the second byte.
+        const uint32_t b1 = in[1];
+        const uint32_t form = b0 >> 6;
+        const uint32_t size = (form * 3 + 8) >> 2;
+        const uint32_t literals = form == 2 ? b1 >> 6 : b0 & 3;
+        // The copy's fields come from a table and masks rather than branches on its form, which the data
+        // makes unpredictable.
+        const cCommandShape& shape = kShapes[b0];
+        const uint32_t copyLength = shape.length + (word & shape.lengthMask);
+        const uint32_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
+        Move<16>(to, in + size);
+        in += size + literals;
+        to += literals;
+        if (distance > static_cast<size_t>(to - out)) {
+            intact = false;
+            break;
+        }
+        const uint8_t* const from = to - distance;
+        // Two moves finish a copy of up to 32 bytes from 16 or more back, the first alone one of up to 16
+        // bytes that doesn't overlap itself: every byte they read lies before `to` or was written by the
+        // first move. The second move is made whatever the length, as a branch on it is hard to predict;
+        // for a near copy it reads the start of the output, as reading bytes just stored stalls, and what it
+        // writes then lies past the copy.
+        Move<16>(to, from);
+        Move<16>(to + 16, SecondMoveSource(distance, from + 16, out));
+        if (copyLength > (distance >= 16 ? 32u : distance)) [[unlikely]] {
+            const size_t outLeft = static_cast<size_t>(outEnd - to);
+            if (copyLength > outLeft) {
+                intact = false;
+                break;
+            }
+            if (copyLength + 16 <= outLeft) {
+                CopyMatchWide(to, distance, copyLength);
+            } else {
+                CopyBytes(to, from, copyLength);
+            }
+        }
+        to += copyLength;
+    }
+    cursor = {in, to};
+    return intact;
 }
 
 } // namespace
@@ -183,60 +265,15 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     uint8_t* to = out;
     uint8_t* const outEnd = out + length;
 
-    // While both buffers have room for a command and its overshooting moves, only the copy distance needs
-    // checking. Sizes left are compared, never pointers past an end. A copy's fields come from a table and
-    // masks rather than branches on its form, which the data makes unpredictable; its literals and its
-    // match are copied with fixed moves, and only long or self-overlapping copies take a loop.
-    while (static_cast<size_t>(inEnd - in) >= kInputMargin) {
-        const uint32_t word = LoadBigEndian32(in);
-        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
-        // the word's byte swap and shift would add to that wait.
-        const uint32_t b0 = in[0];
-        if (b0 >= kEnd) {
-            break;
-        }
-        if (b0 >= kLiteralRun) {
-            const uint32_t literals = ((b0 & 0x1F) + 1) * 4;
-            if (literals + kOutputSlack > static_cast<size_t>(outEnd - to) ||
-                literals + kRunInputSlack > static_cast<size_t>(inEnd - in)) {
-                break;
-            }
-            // Most runs are short: two moves without a loop cover up to 32 literals.
-            Move<16>(to, in + 1);
-            Move<16>(to + 16, in + 17);
-            if (literals > 32) {
-                CopyLiteralsWide(to + 32, in + 33, literals - 32);
-            }
-            in += 1 + literals;
-            to += literals;
-            continue;
-        }
-        const cCommandShape& shape = kShapes[b0];
-        const uint32_t literals = shape.literals + ((word >> 22) & shape.literalMask);
-        const uint32_t copyLength = shape.length + (word & shape.lengthMask);
-        const uint32_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
-        // The last commands of the output are left to the careful loop below.
-        if (copyLength + kOutputSlack > static_cast<size_t>(outEnd - to)) {
-            break;
-        }
-        Move<16>(to, in + shape.size);
-        in += CopyAdvance(b0, in[1]);
-        to += literals;
-        if (distance > static_cast<size_t>(to - out)) {
+    // While both buffers have room for a command and its overshooting moves, the fast loop runs; the
+    // limits are formed only when the buffers are that large.
+    if (static_cast<size_t>(inEnd - in) >= kInputMargin && length >= kOutputRoom) {
+        cCursor cursor{in, to};
+        if (!ReadCommandsFast(cursor, out, inEnd, outEnd, inEnd - kInputMargin, outEnd - kOutputRoom)) {
             return -1;
         }
-        const uint8_t* const from = to - distance;
-        // Two moves finish a copy of up to 32 bytes from 16 or more back, the first alone one of up to 16
-        // bytes that doesn't overlap itself: every byte they read lies before `to` or was written by the
-        // first move. The second move is made whatever the length, as a branch on it is hard to predict;
-        // for a near copy it reads the start of the output, as reading bytes just stored stalls, and what it
-        // writes then lies past the copy.
-        Move<16>(to, from);
-        Move<16>(to + 16, distance >= 16 ? from + 16 : out);
-        if (copyLength > (distance >= 16 ? 32u : distance)) {
-            CopyMatchWide(to, distance, copyLength);
-        }
-        to += copyLength;
+        in = cursor.in;
+        to = cursor.to;
     }
 
     // The last commands: every size is checked before it is used.
@@ -245,8 +282,6 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
         if (inLeft == 0) {
             return -1;
         }
-        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
-        // the word's byte swap and shift would add to that wait.
         const uint32_t b0 = in[0];
         uint32_t literals;
         uint32_t copyLength;
