@@ -12,16 +12,18 @@ namespace nKJFastCompress {
 namespace {
 
 // The pieces' lengths; the first is the three-byte chain every search starts from.
-constexpr uint32_t kTierLengths[] = {3, 5, 16};
+constexpr uint32_t kTierLengths[] = {3, 5, 12};
 // Head tables grow with the input up to these sizes; small ones stay in the cache, and their collisions
-// cost only comparisons.
+// cost only comparisons. The three-byte chain is walked at every search, so its table has about twice as
+// many heads as the input has positions, and with 32-bit positions always 18 bits (see TierHash).
 constexpr uint32_t kMaxThreeByteHeadBits = 16;
-constexpr uint32_t kMaxTierHeadBits = 14;
+constexpr uint32_t kWideThreeByteHeadBits = 18;
+constexpr uint32_t kMaxTierHeadBits = 16;
 constexpr uint32_t kMinHeadBits = 10;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
 // A better chain is taken only after a few entries of the current one: most chains end sooner, and the
 // switch costs a look-up of its own.
-constexpr uint32_t kSwitchAfter = 4;
+constexpr uint32_t kSwitchAfter = 3;
 // Whether a position entered may lie too near the end of the input for the longer pieces.
 constexpr bool kMayBeNearEnd = true;
 constexpr bool kFarFromEnd = false;
@@ -56,6 +58,14 @@ uint32_t MatchLength(const uint8_t* a, const uint8_t* b, uint32_t limit) {
         ++length;
     }
     return length;
+}
+
+// Whether the `length` bytes at a and b are equal, for 4 to 16 bytes (a piece of a longer chain).
+bool PieceEqual(const uint8_t* a, const uint8_t* b, uint32_t length) {
+    if (length >= 8) {
+        return Load64(a) == Load64(b) && Load64(a + length - 8) == Load64(b + length - 8);
+    }
+    return Load32(a) == Load32(b) && Load32(a + length - 4) == Load32(b + length - 4);
 }
 
 // The command size for a copy from `offset` + 1 back, and for a copy of `length` bytes; a match needs the
@@ -97,6 +107,10 @@ private:
 } // namespace
 
 static_assert(std::size(kTierLengths) == cMatchFinder<uint32_t>::kTierCount);
+static_assert(cMatchFinder<uint16_t>::kTierCount <= cMatchFinder<uint32_t>::kTierCount);
+// The piece comparisons and hashes handle 4 to 16 bytes; a run as long as the second piece is found by
+// comparing one byte shorter.
+static_assert(kTierLengths[1] >= 5 && kTierLengths[std::size(kTierLengths) - 1] <= 16);
 
 template <typename tIndex>
 cMatchFinder<tIndex>::cMatchFinder(const uint8_t* in, uint32_t length, bool everyPosition)
@@ -106,7 +120,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Allocate() {
     // A short input needs neither a whole window of links nor wide heads.
     const uint32_t linkCount = std::clamp<uint32_t>(mLength, 1, kWindowSize);
     const uint32_t bits = static_cast<uint32_t>(std::bit_width(linkCount - 1));
-    const uint32_t threeByteBits = std::clamp(bits, kMinHeadBits, kMaxThreeByteHeadBits);
+    const uint32_t threeByteBits = sizeof(tIndex) > sizeof(uint16_t)
+                                       ? kWideThreeByteHeadBits
+                                       : std::clamp(bits + 1, kMinHeadBits, kMaxThreeByteHeadBits);
     const uint32_t tierBits = std::clamp(bits, kMinHeadBits, kMaxTierHeadBits);
     mHeadMask3 = (1u << threeByteBits) - 1;
     mHeadShift64 = 64 - tierBits;
@@ -137,15 +153,23 @@ uint32_t cMatchFinder<tIndex>::TierHash(const uint8_t* bytes) const {
     constexpr uint32_t kLength = kTierLengths[kTier];
     // Every load lies inside the piece.
     if constexpr (kLength == 3) {
-        // The three-byte hash of the format's own search tables.
-        return (((uint32_t{bytes[0]} << 8) | bytes[2]) ^ (uint32_t{bytes[1]} << 4)) & mHeadMask3;
-    } else if constexpr (kLength == 5) {
-        const uint64_t key = Load32(bytes) | (uint64_t{bytes[4]} << 32);
+        // The chain must hold every position sharing the three bytes, and any function of them will do.
+        // The format's own search hash suits 16-bit tables. Larger inputs hold more distinct triples, and
+        // on binary data that hash folds many of them together, so with 32-bit positions the bytes are
+        // spread over 18 bits instead.
+        if constexpr (sizeof(tIndex) > sizeof(uint16_t)) {
+            return (uint32_t{bytes[0]} << 10) ^ (uint32_t{bytes[1]} << 5) ^ bytes[2];
+        } else {
+            return (((uint32_t{bytes[0]} << 8) | bytes[2]) ^ (uint32_t{bytes[1]} << 4)) & mHeadMask3;
+        }
+    } else if constexpr (kLength <= 8) {
+        static_assert(kLength >= 5);
+        const uint64_t key = Load32(bytes) | (uint64_t{Load32(bytes + kLength - 4)} << 32);
         return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> mHeadShift64);
     } else {
-        static_assert(kLength == 16);
+        static_assert(kLength <= 16);
         const uint64_t key =
-            Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + 8) * 0xC2B2AE3D27D4EB4Full;
+            Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + kLength - 8) * 0xC2B2AE3D27D4EB4Full;
         return static_cast<uint32_t>(key >> mHeadShift64);
     }
 }
@@ -212,7 +236,16 @@ template <typename tIndex>
 uint32_t cMatchFinder<tIndex>::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
     const uint64_t pattern = uint64_t{byte} * 0x0101010101010101ull;
     uint32_t start = entry;
-    while (start >= floor + 8 && Load64(mIn + start - 8) == pattern) {
+    while (start >= floor + 8) {
+        const uint64_t difference = Load64(mIn + start - 8) ^ pattern;
+        if (difference != 0) {
+            // The bytes nearest `start` are the run's; the first that differs lies above the floor.
+            if constexpr (std::endian::native == std::endian::little) {
+                return start - static_cast<uint32_t>(std::countl_zero(difference)) / 8;
+            } else {
+                return start - static_cast<uint32_t>(std::countr_zero(difference)) / 8;
+            }
+        }
         start -= 8;
     }
     while (start > floor && mIn[start - 1] == byte) {
@@ -234,7 +267,7 @@ uint32_t cMatchFinder<tIndex>::SkipRun(const cTier& tier, uint32_t shift, uint32
     }
     const uint32_t target = candidate + length - need + shift;
     const uint32_t entry = candidate + shift;
-    if (MatchLength(mIn + target, mIn + entry, tier.length) == tier.length) {
+    if (PieceEqual(mIn + target, mIn + entry, tier.length)) {
         return target;
     }
     const uint8_t byte = mIn[entry];
@@ -254,6 +287,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
     // links, as no position 131,072 later has been entered yet.
     const uint32_t limit = position > kWindowSize - 1 ? position - (kWindowSize - 1) : 0;
     const uint8_t* here = mIn + position;
+    // The farthest candidate of each offset cost, 2 to 4.
+    const uint32_t bandFloors[] = {std::max(position >= 1024 ? position - 1024 : 0, limit),
+                                   std::max(position >= 16384 ? position - 16384 : 0, limit), limit};
     uint32_t bestLength = 2;
     uint32_t bestSaving = 0;
     bool found = false;
@@ -287,8 +323,12 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
             // best so far differs there), but when the needed bytes end in a long run of one byte, every
             // piece there looks alike, and a piece at the run's start lets the walk skip whole runs.
             plannedNeed = need;
-            const uint32_t run = mEveryPosition ? runs.TailRun(need) : 0;
-            const bool inRun = run >= kTierLengths[1];
+            // Only a run as long as the second piece counts: its last bytes then equal their neighbours.
+            // Most needed bytes end in none, and the run's length is scanned for only when they do.
+            const uint32_t shortest = kTierLengths[1];
+            const bool inRun = mEveryPosition && need >= shortest &&
+                               PieceEqual(here + need - shortest, here + need - shortest + 1, shortest - 1);
+            const uint32_t run = inRun ? runs.TailRun(need) : 0;
             const uint32_t span = inRun ? run : need;
             uint32_t tierFor = 0;
             while (tierFor + 1 < kTierCount && kTierLengths[tierFor + 1] <= span) {
@@ -331,7 +371,7 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
                         runPiece && nextTier == wantedTier && nextShift == wantedShift && nextShift != 0;
                     while (nextEntry != kNoPosition && nextEntry > target) {
                         if (runs && mIn[nextEntry - 1] == here[nextShift] &&
-                            MatchLength(mIn + nextEntry, here + nextShift, next->length) == next->length) {
+                            PieceEqual(mIn + nextEntry, here + nextShift, next->length)) {
                             // Inside a run every position down to the target, or to the run's start, begins
                             // a piece of the chain. (An entry that only shares the piece's hash proves
                             // nothing about the positions before it.)
@@ -355,14 +395,13 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
         }
         // Walk this chain while the candidates' band and so `need` stay the same, and until a wanted switch
         // is due.
-        const uint32_t bandSize = offsetCost == 2 ? 1024 : (offsetCost == 3 ? 16384 : kWindowSize);
-        const uint32_t floor = std::max(position >= bandSize ? position - bandSize : 0, limit) + shift;
+        const uint32_t floor = bandFloors[offsetCost - 2] + shift;
         const bool skipping = runPiece && shift == wantedShift && tierIndex == wantedTier;
         uint32_t budget = switchWanted ? kSwitchAfter - walked : ~0u;
         const uint8_t runByte = here[shift];
         do {
             if (skipping && shift != 0 && mIn[entry - 1] == runByte &&
-                MatchLength(mIn + entry, here + shift, tier->length) == tier->length) {
+                PieceEqual(mIn + entry, here + shift, tier->length)) {
                 // Inside an earlier run only the candidate whose own run starts `shift` bytes on can match
                 // the byte before the run: go to that run's start, which begins a piece of this chain too.
                 entry = RunStart(entry, runByte, limit + shift);

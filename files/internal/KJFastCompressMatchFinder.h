@@ -45,7 +45,9 @@ public:
     // False when no match saves a byte; `match` is written only on success.
     bool Find(uint32_t position, cMatch& match) const;
 
-    static constexpr uint32_t kTierCount = 3;
+    // An input that fits 16-bit positions has chains short enough that the five-byte piece filters them
+    // well, and entering a longest piece at every position would cost more than it saves there.
+    static constexpr uint32_t kTierCount = sizeof(tIndex) == sizeof(uint16_t) ? 2 : 3;
 
 private:
     // Never a position: the largest one is the input length minus 1.

@@ -166,13 +166,15 @@ TEST_P(cFastCompressRoundTrip, MatchesThePlainSearchAndExpandsBack) {
     std::mt19937 random(static_cast<uint32_t>(GetParam()) + 1);
     std::uniform_real_distribution<double> logSize(0.0, std::log(65536.0));
     for (int i = 0; i < 167; ++i) {
-        // Mostly small inputs, some tiny, both sides of 64 KiB (where the search tables widen), a few of up
-        // to 2 MB that reach far past the window.
+        // Mostly small inputs, some tiny, both sides of 64 KiB (where the search tables widen), one just past
+        // the window, a few of up to 2 MB that reach far past it.
         size_t size = static_cast<size_t>(std::exp(logSize(random))) - 1;
         if (i < 8) {
             size = static_cast<size_t>(i);
         } else if (i == 8 || i == 9) {
             size = 65535 + static_cast<size_t>(i - 8);
+        } else if (i == 10) {
+            size = 131072 + 9000;
         } else if (i % 50 == 49) {
             size = i == 149 ? 2 * 1024 * 1024 : 150000 + random() % 400000;
         }
@@ -181,7 +183,7 @@ TEST_P(cFastCompressRoundTrip, MatchesThePlainSearchAndExpandsBack) {
             SCOPED_TRACE(::testing::Message() << "input " << i << ", " << size << " bytes, quick " << quick);
             const Bytes stream = Encode(in, quick);
             ASSERT_GT(stream.size(), 5u);
-            if (size <= 70000 || (GetParam() == eKind::kRandom && size <= 600000)) {
+            if (size <= 70000 || i == 10 || (GetParam() == eKind::kRandom && size <= 600000)) {
                 ASSERT_EQ(stream, ReferenceStream(in, quick != 0));
             }
             Bytes back(in.size() + 1, 0xA5);
