@@ -1,8 +1,8 @@
 #include "files/internal/KJFastCompressDecoder.h"
 
-#include <array>
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "files/internal/KJFastCompressFormat.h"
@@ -117,48 +117,68 @@ uint32_t LoadBigEndian32(const uint8_t* from) {
     }
 }
 
-// How to take a copy's length and distance from its first four bytes read as a big-endian word: the
-// length is `length` plus the masked low byte (the fourth byte), the distance `distance` plus the masked
-// bits from `distanceShift` on. Only the three copy forms have entries; literal runs and end commands are
-// handled before.
-struct cCommandShape {
-    uint8_t lengthMask;
-    uint8_t distanceShift;
-    uint16_t length;
-    uint32_t distanceMask;
-    uint32_t distance;
+// How to take a copy's length and distance from its first four bytes read as a big-endian word, one array
+// a field so that each is read with the first byte as a scaled index: the length is `length` plus the
+// masked low byte (the fourth byte), the distance `distance` plus the masked bits from `distanceShift` on.
+// Only the three copy forms have entries; literal runs and end commands are handled before.
+struct cCommandShapes {
+    uint32_t distanceMask[kLiteralRun];
+    uint32_t distance[kLiteralRun];
+    uint16_t length[kLiteralRun];
+    uint8_t lengthMask[kLiteralRun];
+    uint8_t distanceShift[kLiteralRun];
 };
 
-constexpr cCommandShape ShapeOf(uint32_t b0) {
-    if (b0 < kMediumCopy) {
-        return {0, 16, uint16_t(((b0 >> 2) & 7) + 3), 0xFF, ((b0 & 0x60) << 3) + 1};
-    }
-    if (b0 < kLongCopy) {
-        return {0, 8, uint16_t((b0 & 0x3F) + 4), 0x3FFF, 1};
-    }
-    return {0xFF, 8, uint16_t(((b0 & 0x0C) << 6) + 5), 0xFFFF, ((b0 & 0x10) << 12) + 1};
-}
-
-constexpr auto MakeShapes() {
-    std::array<cCommandShape, kLiteralRun> shapes{};
+constexpr cCommandShapes MakeShapes() {
+    cCommandShapes shapes{};
     for (uint32_t b0 = 0; b0 < kLiteralRun; ++b0) {
-        shapes[b0] = ShapeOf(b0);
+        if (b0 < kMediumCopy) {
+            shapes.length[b0] = static_cast<uint16_t>(((b0 >> 2) & 7) + 3);
+            shapes.distanceShift[b0] = 16;
+            shapes.distanceMask[b0] = 0xFF;
+            shapes.distance[b0] = ((b0 & 0x60) << 3) + 1;
+        } else if (b0 < kLongCopy) {
+            shapes.length[b0] = static_cast<uint16_t>((b0 & 0x3F) + 4);
+            shapes.distanceShift[b0] = 8;
+            shapes.distanceMask[b0] = 0x3FFF;
+            shapes.distance[b0] = 1;
+        } else {
+            shapes.length[b0] = static_cast<uint16_t>(((b0 & 0x0C) << 6) + 5);
+            shapes.lengthMask[b0] = 0xFF;
+            shapes.distanceShift[b0] = 8;
+            shapes.distanceMask[b0] = 0xFFFF;
+            shapes.distance[b0] = ((b0 & 0x10) << 12) + 1;
+        }
     }
     return shapes;
 }
 
-constexpr std::array<cCommandShape, kLiteralRun> kShapes = MakeShapes();
+constexpr cCommandShapes kShapes = MakeShapes();
 
-// `farSource` for a copy from 16 or more back, else `nearSource`, chosen without a branch: the distances
-// of pixel data mix near and far copies in no order a predictor could follow.
-inline const uint8_t* SecondMoveSource(uint32_t distance, const uint8_t* farSource,
-                                       const uint8_t* nearSource) {
+// A copy's second 16-byte move: where it reads, and the longest copy the two moves finish. From 16 or more
+// back it reads on after the first move and finishes 32 bytes: every byte it reads lies before the copy or
+// was written by the first move. Nearer, the first move alone finishes a copy no longer than its distance
+// and the second reads the start of the output, as reading bytes just stored stalls; what it writes then
+// lies past the copy. Chosen without a branch: pixel data mixes near and far copies in no order a
+// predictor could follow.
+struct cSecondMove {
+    const uint8_t* source;
+    uint32_t finishes;
+};
+
+inline cSecondMove SecondMove(uint32_t distance, const uint8_t* from, const uint8_t* out) {
+    cSecondMove move{from + 16, 32};
 #if defined(__x86_64__)
-    __asm__("cmpl $16, %k1\n\tcmovb %2, %0" : "+r"(farSource) : "r"(distance), "r"(nearSource) : "cc");
-    return farSource;
+    __asm__("cmpl $16, %k2\n\tcmovb %3, %0\n\tcmovb %k2, %k1"
+            : "+r"(move.source), "+r"(move.finishes)
+            : "r"(distance), "r"(out)
+            : "cc");
 #else
-    return distance >= 16 ? farSource : nearSource;
+    if (distance < 16) {
+        move = {out, distance};
+    }
 #endif
+    return move;
 }
 
 // Where the fast loop is in the stream and the output.
@@ -199,34 +219,35 @@ bool ReadCommandsFast(cCursor& cursor, uint8_t* out, const uint8_t* inEnd, uint8
             to += literals;
             continue;
         }
-        // The command's size and literal count come from its first two bytes alone, without the table, as
+        // The command's size and literal count come from its first two bytes alone, without the tables, as
         // the next command's position waits on them: the top two bits are 0 or 1 for the 2-byte form, 2 and
         // 3 for the 3- and 4-byte forms, and only the 3-byte form keeps its count in the second byte.
         const uint32_t b1 = in[1];
         const uint32_t form = b0 >> 6;
         const uint32_t size = (form * 3 + 8) >> 2;
         const uint32_t literals = form == 2 ? b1 >> 6 : b0 & 3;
-        // The copy's fields come from a table and masks rather than branches on its form, which the data
+        // The copy's fields come from the tables and masks rather than branches on its form, which the data
         // makes unpredictable.
-        const cCommandShape& shape = kShapes[b0];
-        const uint32_t copyLength = shape.length + (word & shape.lengthMask);
-        const uint32_t distance = shape.distance + ((word >> shape.distanceShift) & shape.distanceMask);
+        const uint32_t copyLength = kShapes.length[b0] + (word & kShapes.lengthMask[b0]);
+        const uint32_t distance =
+            kShapes.distance[b0] + ((word >> kShapes.distanceShift[b0]) & kShapes.distanceMask[b0]);
         Move<16>(to, in + size);
         in += size + literals;
         to += literals;
-        if (distance > static_cast<size_t>(to - out)) {
+        // Compared as addresses, since the copy's source is needed anyway; no pointer before the output's
+        // start is formed, and the output lies far enough from address 0 that the difference can't wrap.
+        const uintptr_t source = reinterpret_cast<uintptr_t>(to) - distance;
+        if (source < reinterpret_cast<uintptr_t>(out)) {
             intact = false;
             break;
         }
-        const uint8_t* const from = to - distance;
-        // Two moves finish a copy of up to 32 bytes from 16 or more back, the first alone one of up to 16
-        // bytes that doesn't overlap itself: every byte they read lies before `to` or was written by the
-        // first move. The second move is made whatever the length, as a branch on it is hard to predict;
-        // for a near copy it reads the start of the output, as reading bytes just stored stalls, and what it
-        // writes then lies past the copy.
+        const auto* const from = reinterpret_cast<const uint8_t*>(source);
+        // The second move is made whatever the length, as a branch on it is hard to predict; only long or
+        // self-overlapping copies take a loop.
+        const cSecondMove second = SecondMove(distance, from, out);
         Move<16>(to, from);
-        Move<16>(to + 16, SecondMoveSource(distance, from + 16, out));
-        if (copyLength > (distance >= 16 ? 32u : distance)) [[unlikely]] {
+        Move<16>(to + 16, second.source);
+        if (copyLength > second.finishes) [[unlikely]] {
             const size_t outLeft = static_cast<size_t>(outEnd - to);
             if (copyLength > outLeft) {
                 intact = false;
@@ -266,8 +287,10 @@ int32_t ReadStream(const uint8_t* stream, uint32_t streamLength, uint32_t* consu
     uint8_t* const outEnd = out + length;
 
     // While both buffers have room for a command and its overshooting moves, the fast loop runs; the
-    // limits are formed only when the buffers are that large.
-    if (static_cast<size_t>(inEnd - in) >= kInputMargin && length >= kOutputRoom) {
+    // limits are formed only when the buffers are that large. It also needs the output to start at least a
+    // window's reach from address 0 (any real buffer does), so that a copy's source address can't wrap.
+    if (static_cast<size_t>(inEnd - in) >= kInputMargin && length >= kOutputRoom &&
+        reinterpret_cast<uintptr_t>(out) >= kWindowSize) {
         cCursor cursor{in, to};
         if (!ReadCommandsFast(cursor, out, inEnd, outEnd, inEnd - kInputMargin, outEnd - kOutputRoom)) {
             return -1;
