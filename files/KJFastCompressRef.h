@@ -9,7 +9,7 @@
 // `quick` pointing at a non-zero value selects the quick search, which enters only the first position of
 // each match and so runs faster on repetitive data; the output of either search is fixed by its input.
 // `out` must hold length × 15 / 10 + 1020 bytes. Returns 0, with nothing written, when `length` is above
-// 16,777,215 (the header can't describe it) or the working tables (up to about 3 MiB, less for short
+// 16,777,215 (the header can't describe it) or the working tables (up to about 3.25 MiB, less for short
 // inputs) can't be allocated.
 uint32_t encoderef(const void* in, uint32_t length, void* out, const int32_t* quick);
 

@@ -67,9 +67,9 @@ private:
     uint8_t* mNext;
 };
 
-template <typename tIndex>
-uint32_t WriteCommandsWith(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {
-    cMatchFinder<tIndex> finder(in, length, !quick);
+template <typename tIndex, bool kQuick>
+uint32_t WriteCommandsWith(const uint8_t* in, uint32_t length, uint8_t* out) {
+    cMatchFinder<tIndex, !kQuick> finder(in, length);
     if (!finder.Allocate()) {
         return 0;
     }
@@ -87,7 +87,7 @@ uint32_t WriteCommandsWith(const uint8_t* in, uint32_t length, uint8_t* out, boo
         }
         writer.FlushLiterals(literalStart, literalCount);
         writer.Copy(match, literalStart, literalCount);
-        finder.Enter(position, quick ? 1 : match.length);
+        finder.Enter(position, kQuick ? 1 : match.length);
         position += match.length;
         literalStart = position;
         literalCount = 0;
@@ -100,10 +100,14 @@ uint32_t WriteCommandsWith(const uint8_t* in, uint32_t length, uint8_t* out, boo
 } // namespace
 
 uint32_t WriteCommands(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {
+    constexpr bool kQuick = true;
+    constexpr bool kFull = false;
     if (length <= std::numeric_limits<uint16_t>::max()) {
-        return WriteCommandsWith<uint16_t>(in, length, out, quick);
+        return quick ? WriteCommandsWith<uint16_t, kQuick>(in, length, out)
+                     : WriteCommandsWith<uint16_t, kFull>(in, length, out);
     }
-    return WriteCommandsWith<uint32_t>(in, length, out, quick);
+    return quick ? WriteCommandsWith<uint32_t, kQuick>(in, length, out)
+                 : WriteCommandsWith<uint32_t, kFull>(in, length, out);
 }
 
 uint32_t WriteStream(const uint8_t* in, uint32_t length, uint8_t* out, bool quick) {

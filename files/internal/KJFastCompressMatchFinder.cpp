@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <new>
 
 #include "files/internal/KJFastCompressFormat.h"
@@ -19,11 +20,23 @@ constexpr uint32_t kTierLengths[] = {3, 5, 12};
 constexpr uint32_t kMaxThreeByteHeadBits = 16;
 constexpr uint32_t kWideThreeByteHeadBits = 18;
 constexpr uint32_t kMaxTierHeadBits = 16;
+// The full search over 32-bit positions walks the five-byte chain the most, and on noisy binary data half
+// of its entries were collisions at 16 bits. (The first entry stands for the three-byte chain.)
+constexpr uint32_t kFullWideTierHeadBits[] = {kWideThreeByteHeadBits, 17, 16};
 constexpr uint32_t kMinHeadBits = 10;
 constexpr uint32_t kWindowMask = kWindowSize - 1;
 // A better chain is taken only after a few entries of the current one: most chains end sooner, and the
 // switch costs a look-up of its own.
 constexpr uint32_t kSwitchAfter = 3;
+// The entries of the longest chain looked at for a first candidate; beyond them it is mostly collisions.
+constexpr uint32_t kProbeTries = 2;
+// The shortest piece looked at so: the three-byte chain is where the walk starts anyway.
+constexpr uint32_t kLowestProbe = 1;
+// The longest chain is reviewed this often, and kept (or started again) while at least one search in this
+// many wanted it.
+constexpr uint32_t kReviewPeriod = 32768;
+constexpr uint32_t kSearchesPerLongestWanted = 32;
+constexpr uint32_t kNever = std::numeric_limits<uint32_t>::max();
 // Whether a position entered may lie too near the end of the input for the longer pieces.
 constexpr bool kMayBeNearEnd = true;
 constexpr bool kFarFromEnd = false;
@@ -106,29 +119,32 @@ private:
 
 } // namespace
 
-static_assert(std::size(kTierLengths) == cMatchFinder<uint32_t>::kTierCount);
-static_assert(cMatchFinder<uint16_t>::kTierCount <= cMatchFinder<uint32_t>::kTierCount);
+static_assert(std::size(kTierLengths) == cMatchFinder<uint32_t, true>::kTierCount);
+static_assert(cMatchFinder<uint16_t, true>::kTierCount <= cMatchFinder<uint32_t, true>::kTierCount);
 // The piece comparisons and hashes handle 4 to 16 bytes; a run as long as the second piece is found by
 // comparing one byte shorter.
 static_assert(kTierLengths[1] >= 5 && kTierLengths[std::size(kTierLengths) - 1] <= 16);
 
-template <typename tIndex>
-cMatchFinder<tIndex>::cMatchFinder(const uint8_t* in, uint32_t length, bool everyPosition)
-    : mIn(in), mLength(length), mEveryPosition(everyPosition) {}
+template <typename tIndex, bool kEveryPosition>
+cMatchFinder<tIndex, kEveryPosition>::cMatchFinder(const uint8_t* in, uint32_t length)
+    : mIn(in), mLength(length) {}
 
-template <typename tIndex> bool cMatchFinder<tIndex>::Allocate() {
+template <typename tIndex, bool kEveryPosition> bool cMatchFinder<tIndex, kEveryPosition>::Allocate() {
     // A short input needs neither a whole window of links nor wide heads.
     const uint32_t linkCount = std::clamp<uint32_t>(mLength, 1, kWindowSize);
     const uint32_t bits = static_cast<uint32_t>(std::bit_width(linkCount - 1));
+    constexpr bool kFullWide = kEveryPosition && sizeof(tIndex) > sizeof(uint16_t);
     const uint32_t threeByteBits = sizeof(tIndex) > sizeof(uint16_t)
                                        ? kWideThreeByteHeadBits
                                        : std::clamp(bits + 1, kMinHeadBits, kMaxThreeByteHeadBits);
     const uint32_t tierBits = std::clamp(bits, kMinHeadBits, kMaxTierHeadBits);
     mHeadMask3 = (1u << threeByteBits) - 1;
-    mHeadShift64 = 64 - tierBits;
+    mNextReview = kLongestOnDemand ? kReviewPeriod : kNever;
     size_t total = 0;
+    uint32_t headBits[kTierCount];
     for (uint32_t t = 0; t < kTierCount; ++t) {
-        total += (size_t{1} << (t == 0 ? threeByteBits : tierBits)) + linkCount;
+        headBits[t] = t == 0 ? threeByteBits : (kFullWide ? kFullWideTierHeadBits[t] : tierBits);
+        total += (size_t{1} << headBits[t]) + linkCount;
     }
     mTables.reset(new (std::nothrow) tIndex[total]);
     if (!mTables) {
@@ -137,8 +153,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Allocate() {
     tIndex* next = mTables.get();
     for (uint32_t t = 0; t < kTierCount; ++t) {
         cTier& tier = mTiers[t];
-        const size_t headCount = size_t{1} << (t == 0 ? threeByteBits : tierBits);
+        const size_t headCount = size_t{1} << headBits[t];
         tier.length = kTierLengths[t];
+        tier.headShift64 = 64 - headBits[t];
         tier.heads = next;
         std::fill_n(tier.heads, headCount, static_cast<tIndex>(kNoPosition));
         tier.links = next + headCount;
@@ -147,9 +164,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Allocate() {
     return true;
 }
 
-template <typename tIndex>
+template <typename tIndex, bool kEveryPosition>
 template <uint32_t kTier>
-uint32_t cMatchFinder<tIndex>::TierHash(const uint8_t* bytes) const {
+uint32_t cMatchFinder<tIndex, kEveryPosition>::TierHash(const uint8_t* bytes) const {
     constexpr uint32_t kLength = kTierLengths[kTier];
     // Every load lies inside the piece.
     if constexpr (kLength == 3) {
@@ -165,31 +182,33 @@ uint32_t cMatchFinder<tIndex>::TierHash(const uint8_t* bytes) const {
     } else if constexpr (kLength <= 8) {
         static_assert(kLength >= 5);
         const uint64_t key = Load32(bytes) | (uint64_t{Load32(bytes + kLength - 4)} << 32);
-        return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> mHeadShift64);
+        return static_cast<uint32_t>((key * 0x9E3779B97F4A7C15ull) >> mTiers[kTier].headShift64);
     } else {
         static_assert(kLength <= 16);
         const uint64_t key =
             Load64(bytes) * 0x9E3779B97F4A7C15ull ^ Load64(bytes + kLength - 8) * 0xC2B2AE3D27D4EB4Full;
-        return static_cast<uint32_t>(key >> mHeadShift64);
+        return static_cast<uint32_t>(key >> mTiers[kTier].headShift64);
     }
 }
 
-template <typename tIndex>
+template <typename tIndex, bool kEveryPosition>
 template <size_t... kTiers>
-uint32_t cMatchFinder<tIndex>::HashOf(uint32_t tier, uint32_t position,
-                                      std::index_sequence<kTiers...>) const {
+uint32_t cMatchFinder<tIndex, kEveryPosition>::HashOf(uint32_t tier, uint32_t position,
+                                                      std::index_sequence<kTiers...>) const {
     uint32_t hash = 0;
     static_cast<void>(((tier == kTiers ? (hash = TierHash<kTiers>(mIn + position), true) : false) || ...));
     return hash;
 }
 
-template <typename tIndex> uint32_t cMatchFinder<tIndex>::Hash(uint32_t tier, uint32_t position) const {
-    return HashOf(tier, position, std::make_index_sequence<kTierCount>());
+template <typename tIndex, bool kEveryPosition>
+template <uint32_t kTiers>
+uint32_t cMatchFinder<tIndex, kEveryPosition>::Hash(uint32_t tier, uint32_t position) const {
+    return HashOf(tier, position, std::make_index_sequence<kTiers>());
 }
 
-template <typename tIndex>
+template <typename tIndex, bool kEveryPosition>
 template <bool kNearEnd, size_t... kTiers>
-void cMatchFinder<tIndex>::EnterAll(uint32_t position, std::index_sequence<kTiers...>) {
+void cMatchFinder<tIndex, kEveryPosition>::EnterAll(uint32_t position, std::index_sequence<kTiers...>) {
     // A position with fewer bytes left than a piece is never looked for in that piece's chain: every later
     // position has even fewer.
     const uint32_t left = mLength - position;
@@ -208,32 +227,73 @@ void cMatchFinder<tIndex>::EnterAll(uint32_t position, std::index_sequence<kTier
     static_cast<void>((enter(std::integral_constant<uint32_t, kTiers>()) && ...));
 }
 
-template <typename tIndex> void cMatchFinder<tIndex>::Enter(uint32_t position) {
-    EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount>());
+// Turns the longest chain on or off for the positions from `position` on. Once on again it holds the whole
+// window of the positions searched a window later; its older entries lie below that window and end the walk.
+template <typename tIndex, bool kEveryPosition>
+void cMatchFinder<tIndex, kEveryPosition>::Review(uint32_t position) {
+    if (mSearches != 0) {
+        const bool wanted = mLongestWanted * kSearchesPerLongestWanted >= mSearches;
+        if (wanted && !mLongestEntered) {
+            mLongestEntered = true;
+            mLongestFrom = position + (kWindowSize - 1);
+        } else if (!wanted && mLongestEntered) {
+            mLongestEntered = false;
+            mLongestFrom = kNever;
+        }
+    }
+    mSearches = 0;
+    mLongestWanted = 0;
+    mNextReview = position + kReviewPeriod;
 }
 
-template <typename tIndex> void cMatchFinder<tIndex>::Enter(uint32_t first, uint32_t count) {
+template <typename tIndex, bool kEveryPosition>
+void cMatchFinder<tIndex, kEveryPosition>::Enter(uint32_t position) {
+    if (kLongestOnDemand && position >= mNextReview) {
+        Review(position);
+    }
+    if (!kLongestOnDemand || mLongestEntered) {
+        EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount>());
+    } else {
+        EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount - 1>());
+    }
+}
+
+template <typename tIndex, bool kEveryPosition>
+template <uint32_t kTiers>
+void cMatchFinder<tIndex, kEveryPosition>::EnterRange(uint32_t first, uint32_t end) {
     // Every piece fits at the positions before the last piece's length from the end, so only the last few
     // positions of the input need the check.
-    const uint32_t end = first + count;
     const uint32_t longest = kTierLengths[kTierCount - 1];
     const uint32_t unchecked = mLength >= longest ? std::min(end, mLength - longest + 1) : 0;
     uint32_t position = first;
     for (; position < unchecked; ++position) {
-        EnterAll<kFarFromEnd>(position, std::make_index_sequence<kTierCount>());
+        EnterAll<kFarFromEnd>(position, std::make_index_sequence<kTiers>());
     }
     for (; position < end; ++position) {
-        EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTierCount>());
+        EnterAll<kMayBeNearEnd>(position, std::make_index_sequence<kTiers>());
     }
 }
 
-template <typename tIndex> uint32_t cMatchFinder<tIndex>::Link(const cTier& tier, uint32_t entry) const {
+template <typename tIndex, bool kEveryPosition>
+void cMatchFinder<tIndex, kEveryPosition>::Enter(uint32_t first, uint32_t count) {
+    if (kLongestOnDemand && first >= mNextReview) {
+        Review(first);
+    }
+    if (!kLongestOnDemand || mLongestEntered) {
+        EnterRange<kTierCount>(first, first + count);
+    } else {
+        EnterRange<kTierCount - 1>(first, first + count);
+    }
+}
+
+template <typename tIndex, bool kEveryPosition>
+uint32_t cMatchFinder<tIndex, kEveryPosition>::Link(const cTier& tier, uint32_t entry) const {
     return tier.links[entry & kWindowMask];
 }
 
 // The first position of the run of `byte` that holds `entry`, or none when the run starts below `floor`.
-template <typename tIndex>
-uint32_t cMatchFinder<tIndex>::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
+template <typename tIndex, bool kEveryPosition>
+uint32_t cMatchFinder<tIndex, kEveryPosition>::RunStart(uint32_t entry, uint8_t byte, uint32_t floor) const {
     const uint64_t pattern = uint64_t{byte} * 0x0101010101010101ull;
     uint32_t start = entry;
     while (start >= floor + 8) {
@@ -259,9 +319,9 @@ uint32_t cMatchFinder<tIndex>::RunStart(uint32_t entry, uint8_t byte, uint32_t f
 // ends there. Any position less than need - length before it would end that run inside the needed bytes
 // too, so the walk goes on from the first position at least that far back: its entry itself when the
 // piece is there, else the entry before the start of the candidate's run.
-template <typename tIndex>
-uint32_t cMatchFinder<tIndex>::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate, uint32_t length,
-                                       uint32_t need, uint32_t limit) const {
+template <typename tIndex, bool kEveryPosition>
+uint32_t cMatchFinder<tIndex, kEveryPosition>::SkipRun(const cTier& tier, uint32_t shift, uint32_t candidate,
+                                                       uint32_t length, uint32_t need, uint32_t limit) const {
     if (candidate + length < need + limit) {
         return kNoPosition;
     }
@@ -278,11 +338,29 @@ uint32_t cMatchFinder<tIndex>::SkipRun(const cTier& tier, uint32_t shift, uint32
     return Link(tier, start);
 }
 
-template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cMatch& match) const {
+template <typename tIndex, bool kEveryPosition>
+bool cMatchFinder<tIndex, kEveryPosition>::Find(uint32_t position, cMatch& match) const {
+    if constexpr (kLongestOnDemand) {
+        // Without the longest chain the search is compiled for the others alone.
+        if (position < mLongestFrom) {
+            return FindIn<kTierCount - 1>(position, match);
+        }
+    }
+    return FindIn<kTierCount>(position, match);
+}
+
+// The search over the first `kTiers` chains, which hold every candidate of the window.
+template <typename tIndex, bool kEveryPosition>
+template <uint32_t kTiers>
+bool cMatchFinder<tIndex, kEveryPosition>::FindIn(uint32_t position, cMatch& match) const {
     const uint32_t maxLength = std::min(mLength - position, kMaxMatchLength);
     if (maxLength < 3) {
         return false;
     }
+    if constexpr (kLongestOnDemand) {
+        ++mSearches;
+    }
+    bool longestCounted = false;
     // The farthest usable candidate is 131,071 back; a position at or above `limit` still has its own
     // links, as no position 131,072 later has been entered yet.
     const uint32_t limit = position > kWindowSize - 1 ? position - (kWindowSize - 1) : 0;
@@ -299,8 +377,55 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
     uint32_t tierIndex = 0;
     uint32_t shift = 0;
     const cTier* tier = &mTiers[0];
-    uint32_t entry = tier->heads[Hash(0, position)];
+    uint32_t entry = kNoPosition;
     uint32_t walked = 0;
+    if constexpr (kEveryPosition && kTiers > 2) {
+        // The result is the nearest of the greatest savings, so the walk may start from the nearest candidate
+        // sharing a longer piece when no nearer one can save as much: a match shorter than the piece saves
+        // at most its length minus the cost of that length. The longest piece is tried first, then the
+        // shorter ones. Data with matches too short for the longest chain gains nothing from these looks, and
+        // the quick search's chains hold too few positions for them to pay.
+        for (uint32_t probed = kTiers - 1; probed >= kLowestProbe && !found; --probed) {
+            const cTier& piece = mTiers[probed];
+            if (maxLength < piece.length) {
+                continue;
+            }
+            const uint32_t shorter = piece.length - 1;
+            const uint32_t shorterSaving = shorter - LengthCost(shorter);
+            uint32_t probe = piece.heads[Hash<kTiers>(probed, position)];
+            for (uint32_t tries = 0; tries < kProbeTries && probe != kNoPosition && probe >= limit; ++tries) {
+                const uint32_t length = MatchLength(here, mIn + probe, maxLength);
+                if (length >= piece.length) {
+                    const uint32_t offset = position - probe - 1;
+                    const uint32_t cost = std::max(OffsetCost(offset), LengthCost(length));
+                    if (length - cost > shorterSaving) {
+                        bestLength = length;
+                        bestSaving = length - cost;
+                        bestCandidate = probe;
+                        found = true;
+                        match.length = length;
+                        match.cost = cost;
+                        match.offset = offset;
+                        if (kLongestOnDemand && probed == kTierCount - 1) {
+                            longestCounted = true;
+                            ++mLongestWanted;
+                        }
+                        if (length == maxLength) {
+                            return true;
+                        }
+                        tierIndex = probed;
+                        tier = &piece;
+                        entry = Link(piece, probe);
+                    }
+                    break;
+                }
+                probe = Link(piece, probe);
+            }
+        }
+    }
+    if (!found) {
+        entry = tier->heads[Hash<kTiers>(0, position)];
+    }
     // The chain wanted for the current `need`.
     uint32_t plannedNeed = 0;
     uint32_t plannedLength = 0;
@@ -326,13 +451,17 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
             // Only a run as long as the second piece counts: its last bytes then equal their neighbours.
             // Most needed bytes end in none, and the run's length is scanned for only when they do.
             const uint32_t shortest = kTierLengths[1];
-            const bool inRun = mEveryPosition && need >= shortest &&
+            const bool inRun = kEveryPosition && need >= shortest &&
                                PieceEqual(here + need - shortest, here + need - shortest + 1, shortest - 1);
             const uint32_t run = inRun ? runs.TailRun(need) : 0;
             const uint32_t span = inRun ? run : need;
             uint32_t tierFor = 0;
-            while (tierFor + 1 < kTierCount && kTierLengths[tierFor + 1] <= span) {
+            while (tierFor + 1 < kTiers && kTierLengths[tierFor + 1] <= span) {
                 ++tierFor;
+            }
+            if (kLongestOnDemand && !longestCounted && span >= kTierLengths[kTierCount - 1]) {
+                longestCounted = true;
+                ++mLongestWanted;
             }
             // A farther band alone raises `need` by a byte or two; the chain in use stays good enough.
             const bool sameBest = bestLength == plannedLength;
@@ -340,8 +469,13 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
             if (!sameBest || tierFor != wantedTier || inRun != runPiece ||
                 (inRun && run < need - wantedShift)) {
                 wantedTier = tierFor;
-                wantedShift = mEveryPosition ? need - (inRun ? run : kTierLengths[tierFor]) : 0;
+                wantedShift = kEveryPosition ? need - (inRun ? run : kTierLengths[tierFor]) : 0;
                 runPiece = inRun;
+                if (kEveryPosition && (wantedTier != tierIndex || wantedShift != shift)) {
+                    // The switch comes a few entries later; its chain's head is fetched meanwhile.
+                    __builtin_prefetch(
+                        &mTiers[wantedTier].heads[Hash<kTiers>(wantedTier, position + wantedShift)]);
+                }
             }
         }
         const bool switchWanted = wantedTier != tierIndex || wantedShift != shift;
@@ -358,9 +492,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
                 const cTier* next = &mTiers[nextTier];
                 // Candidates nearer than this one are done: walked already, or too short to win.
                 const uint32_t target = candidate + nextShift;
-                const uint32_t hash = Hash(nextTier, position + nextShift);
+                const uint32_t hash = Hash<kTiers>(nextTier, position + nextShift);
                 uint32_t nextEntry;
-                if (mEveryPosition && Hash(nextTier, target) == hash) {
+                if (kEveryPosition && Hash<kTiers>(nextTier, target) == hash) {
                     // Every position is entered, so the target begins a piece of the chain itself.
                     nextEntry = target;
                 } else {
@@ -446,7 +580,9 @@ template <typename tIndex> bool cMatchFinder<tIndex>::Find(uint32_t position, cM
     return found;
 }
 
-template class cMatchFinder<uint16_t>;
-template class cMatchFinder<uint32_t>;
+template class cMatchFinder<uint16_t, false>;
+template class cMatchFinder<uint16_t, true>;
+template class cMatchFinder<uint32_t, false>;
+template class cMatchFinder<uint32_t, true>;
 
 } // namespace nKJFastCompress

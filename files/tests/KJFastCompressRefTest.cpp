@@ -209,6 +209,17 @@ INSTANTIATE_TEST_SUITE_P(Kinds, cFastCompressRoundTrip,
                                            eKind::kPixels, eKind::kMixed),
                          KindName);
 
+TEST(encoderef, MatchesThePlainSearchWhereLongRepeatsComeAndGo) {
+    // The full search over a long input stops keeping its longest-piece chain through stretches whose
+    // matches stay short and starts it again when long repeats come back: here twice each way, with the
+    // chain back in use a window after each start.
+    std::mt19937 random(11);
+    const Bytes in = Concat({Pixels(random, 80000), RandomBytes(random, 20000), Text(random, 250000),
+                             Pixels(random, 60000), Text(random, 200000)});
+    EXPECT_EQ(Encode(in, kFullSearch), ReferenceStream(in, false));
+    EXPECT_EQ(Encode(in, kQuickSearch), ReferenceStream(in, true));
+}
+
 TEST(encoderef, MatchesThePlainSearchOnFoundInputs) {
     // Inputs the fuzzer once found to differ, kept as they were found.
     for (const char* name : {"collision-next-to-run.bin"}) {
