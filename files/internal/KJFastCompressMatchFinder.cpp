@@ -32,6 +32,10 @@ constexpr uint32_t kSwitchAfter = 3;
 constexpr uint32_t kProbeTries = 2;
 // The shortest piece looked at so: the three-byte chain is where the walk starts anyway.
 constexpr uint32_t kLowestProbe = 1;
+// A switch goes back along the better chain to the current candidate. When more than this many of its
+// entries lie nearer, its piece is common there and filters little better, and the walk stays on its chain.
+// (The small tables of 16-bit positions keep their chains short.)
+constexpr uint32_t kMaxRewalk = 8;
 // The longest chain is reviewed this often, and kept (or started again) while at least one search in this
 // many wanted it.
 constexpr uint32_t kReviewPeriod = 32768;
@@ -503,6 +507,21 @@ bool cMatchFinder<tIndex, kEveryPosition>::FindIn(uint32_t position, cMatch& mat
                                     : next->heads[hash];
                     const bool runs =
                         runPiece && nextTier == wantedTier && nextShift == wantedShift && nextShift != 0;
+                    if constexpr (sizeof(tIndex) > sizeof(uint16_t)) {
+                        if (!runPiece) {
+                            uint32_t rewalked = 0;
+                            while (nextEntry != kNoPosition && nextEntry > target &&
+                                   rewalked++ < kMaxRewalk) {
+                                nextEntry = Link(*next, nextEntry);
+                            }
+                            if (nextEntry != kNoPosition && nextEntry > target) {
+                                // Until the needed bytes change the walk stays here.
+                                wantedTier = tierIndex;
+                                wantedShift = shift;
+                                continue;
+                            }
+                        }
+                    }
                     while (nextEntry != kNoPosition && nextEntry > target) {
                         if (runs && mIn[nextEntry - 1] == here[nextShift] &&
                             PieceEqual(mIn + nextEntry, here + nextShift, next->length)) {
