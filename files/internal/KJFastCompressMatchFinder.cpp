@@ -376,6 +376,13 @@ bool cMatchFinder<tIndex, kEveryPosition>::FindIn(uint32_t position, cMatch& mat
     uint32_t bestSaving = 0;
     bool found = false;
     uint32_t bestCandidate = 0;
+    const auto take = [&](uint32_t length, uint32_t cost, uint32_t candidate) {
+        bestLength = length;
+        bestSaving = length - cost;
+        bestCandidate = candidate;
+        found = true;
+        match = {length, cost, position - candidate - 1};
+    };
     // The walk follows one tier's chain from the entry for `position + shift`; each entry stands for the
     // candidate `shift` before it, so the chain stays sorted nearest first.
     uint32_t tierIndex = 0;
@@ -403,13 +410,7 @@ bool cMatchFinder<tIndex, kEveryPosition>::FindIn(uint32_t position, cMatch& mat
                     const uint32_t offset = position - probe - 1;
                     const uint32_t cost = std::max(OffsetCost(offset), LengthCost(length));
                     if (length - cost > shorterSaving) {
-                        bestLength = length;
-                        bestSaving = length - cost;
-                        bestCandidate = probe;
-                        found = true;
-                        match.length = length;
-                        match.cost = cost;
-                        match.offset = offset;
+                        take(length, cost, probe);
                         if (kLongestOnDemand && probed == kTierCount - 1) {
                             longestCounted = true;
                             ++mLongestWanted;
@@ -569,16 +570,9 @@ bool cMatchFinder<tIndex, kEveryPosition>::FindIn(uint32_t position, cMatch& mat
                                        : here[2] == there[2])) {
                 const uint32_t length = MatchLength(here, there, maxLength);
                 if (length >= need) {
-                    const uint32_t offset = position - at - 1;
                     const uint32_t cost = std::max(offsetCost, LengthCost(length));
                     if (length - cost > bestSaving) {
-                        bestLength = length;
-                        bestSaving = length - cost;
-                        bestCandidate = at;
-                        found = true;
-                        match.length = length;
-                        match.cost = cost;
-                        match.offset = offset;
+                        take(length, cost, at);
                         if (length == maxLength) {
                             return true;
                         }
