@@ -1,45 +1,52 @@
 #include "files/VXXmlFileSave.h"
 
-#include <cstdio>
-#include <ctime>
-#include <unistd.h>
-
 #include "files/KJFile.h"
 #include "files/VXXmlFileWriter.h"
-#include "shell/KRNPath.h"
 
-namespace {
+// The writer's file, which remembers whether any write failed: the file is unbuffered, so a failed write
+// leaves nothing behind for the final flush to fail on.
+class cVXXmlFileSave::cRecordingFile : public cKJFile {
+public:
+    explicit cRecordingFile(const cIVXString& path) : cKJFile(path) {}
 
-constexpr int kTemporaryNameAttempts = 100;
+    bool Write(const void* buffer, uint32_t size) override {
+        const bool written = cKJFile::Write(buffer, size);
+        mFailed = mFailed || !written;
+        return written;
+    }
 
-} // namespace
+    bool WriteWithCount(const void* buffer, uint32_t& count) override {
+        const uint32_t asked = count;
+        const bool written = cKJFile::WriteWithCount(buffer, count);
+        mFailed = mFailed || !written || count != asked;
+        return written;
+    }
 
-cVXXmlFileSave::cVXXmlFileSave(const cIVXString& targetPath) : mTargetPath(targetPath) {}
+    bool HasFailed() const { return mFailed; }
+
+private:
+    bool mFailed = false;
+};
+
+cVXXmlFileSave::cVXXmlFileSave(const cIVXString& targetPath) : mSave(targetPath) {}
 
 cVXXmlFileSave::~cVXXmlFileSave() {
     Abandon();
 }
 
 bool cVXXmlFileSave::Begin(cIVXXmlFileWriter* writer, bool indent) {
-    if (writer == nullptr || mFile != nullptr || mTargetPath.empty()) {
+    if (writer == nullptr || mFile != nullptr || !mSave.Begin()) {
         return false;
     }
-    // The name is the target's with a suffix, so the file lies in the target's folder and the rename never
-    // crosses file systems; creating it as a new file makes sure no other file is taken over.
-    const uint32_t stamp = static_cast<uint32_t>(getpid()) ^ static_cast<uint32_t>(std::time(nullptr));
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        cKJString name;
-        name.Sprintf("%s.%08x%02d.tmp", mTargetPath.c_str(), stamp, attempt);
-        cKJAutoRefCount<cIVXFile> file(new cKJFile(name));
-        if (file->Open(cIVXFile::kAccessWrite, cIVXFile::kCreateNew, cIVXFile::kShareNone)) {
-            mFile = file;
-            mTemporaryPath = name;
-            mWriter = writer;
-            mWriter->SetOutputFile(mFile, indent);
-            return true;
-        }
+    cKJAutoRefCount<cRecordingFile> file(new cRecordingFile(mSave.TemporaryPath()));
+    if (!file->Open(cIVXFile::kAccessWrite, cIVXFile::kOpenExisting, cIVXFile::kShareNone)) {
+        mSave.Abandon();
+        return false;
     }
-    return false;
+    mFile = file;
+    mWriter = writer;
+    mWriter->SetOutputFile(mFile, indent);
+    return true;
 }
 
 bool cVXXmlFileSave::Commit() {
@@ -47,16 +54,14 @@ bool cVXXmlFileSave::Commit() {
         return false;
     }
     mWriter->SetOutputFile(nullptr, true);
-    const bool written = mFile->Flush() && mFile->SysFlush();
+    const bool written = mFile->Flush() && !mFile->HasFailed();
     const bool closed = mFile->Close();
-    if (!written || !closed || !cKJFile::ReplaceFile(mTemporaryPath, mTargetPath)) {
-        Abandon();
-        return false;
+    if (!written || !closed) {
+        mSave.NoteFailedWrite();
     }
     mFile = nullptr;
     mWriter = nullptr;
-    mTemporaryPath.clear();
-    return true;
+    return mSave.Commit();
 }
 
 void cVXXmlFileSave::Abandon() {
@@ -66,8 +71,8 @@ void cVXXmlFileSave::Abandon() {
     if (mWriter != nullptr) {
         mWriter->SetOutputFile(nullptr, true);
     }
-    mFile->Remove();
+    mFile->Close();
     mFile = nullptr;
     mWriter = nullptr;
-    mTemporaryPath.clear();
+    mSave.Abandon();
 }

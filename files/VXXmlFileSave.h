@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/KJAtomicFile.h"
 #include "files/KJFile.h"
 #include "files/VXXmlFileWriter.h"
 #include "framework/KJAutoRefCount.h"
@@ -7,8 +8,9 @@
 
 // Saves an XML document in place of a file without ever leaving a half-written one: the writer writes into
 // a new temporary file in the target's folder, and Commit puts that file on disk and renames it over the
-// target. A save that is abandoned (no Commit, or a failed one) removes the temporary file and leaves the
-// target as it was.
+// target (through cKJAtomicFile). A save that is abandoned (no Commit, or a failed one) removes the temporary
+// file and leaves the target as it was. A write into the file that fails is remembered: a document with a
+// gap is never committed, even when the caller went on writing after the failure.
 //
 // Paths are DOS-style program paths, as cKJFile takes them. One thread at a time.
 class cVXXmlFileSave {
@@ -23,18 +25,19 @@ public:
     // the save has begun already.
     bool Begin(cIVXXmlFileWriter* writer, bool indent);
     // Takes the file from the writer (which is left without a file, indentation on), writes the file out,
-    // puts it on disk, closes it and renames it over the target. False when any of that fails (the
-    // temporary file is then removed) or nothing was begun.
+    // puts it on disk, closes it and renames it over the target. False when any of that fails or any write
+    // since Begin failed (the temporary file is then removed), or nothing was begun.
     bool Commit();
 
     // The temporary file's path while the save is open; empty otherwise.
-    const cKJString& TemporaryPath() const { return mTemporaryPath; }
+    const cKJString& TemporaryPath() const { return mSave.TemporaryPath(); }
 
 private:
+    class cRecordingFile;
+
     void Abandon();
 
-    cKJString mTargetPath;
-    cKJString mTemporaryPath;
-    cKJAutoRefCount<cIVXFile> mFile;
+    cKJAtomicFile mSave;
+    cKJAutoRefCount<cRecordingFile> mFile;
     cKJAutoRefCount<cIVXXmlFileWriter> mWriter;
 };

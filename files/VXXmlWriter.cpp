@@ -19,6 +19,44 @@ bool IsForbiddenControl(unsigned char byte) {
     return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
 }
 
+// How many bytes at `text` XML cannot take as they are and are replaced by one U+FFFD: a forbidden
+// control byte or a byte that begins no valid UTF-8 sequence (1), the non-characters U+FFFE and U+FFFF
+// (3). 0 for an allowed character, whose length goes to `length`. A document is UTF-8, so nothing else
+// may reach it: one bad byte would make the whole file unreadable.
+uint32_t ForbiddenBytesAt(const char* text, uint32_t& length) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    length = 1;
+    if (lead < 0x80) {
+        return IsForbiddenControl(lead) ? 1 : 0;
+    }
+    uint32_t codePoint;
+    uint32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+    } else {
+        length = 1;
+        return 1;
+    }
+    // The terminator is no continuation byte, so this never reads past the end of the text.
+    for (uint32_t index = 1; index < length; ++index) {
+        const auto next = static_cast<unsigned char>(text[index]);
+        if ((next & 0xC0) != 0x80) {
+            length = 1;
+            return 1;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        length = 1;
+        return 1;
+    }
+    return codePoint == 0xFFFE || codePoint == 0xFFFF ? length : 0;
+}
+
 const char* EntityFor(char byte) {
     switch (byte) {
     case '"':
@@ -53,7 +91,7 @@ bool cVXXmlWriter::WriteXmlHeader() {
 }
 
 bool cVXXmlWriter::BeginElement(const char* name) {
-    if (!CloseOpenPart() || !WriteIndentation() || !WriteString("<") || !WriteString(name)) {
+    if (!CloseOpenPart() || !WriteIndentation() || !WriteString("<") || !WriteFilteredText(name, false)) {
         return false;
     }
     mState = State::kStartTagOpen;
@@ -85,11 +123,11 @@ bool cVXXmlWriter::EndElement(const char* name) {
         return false;
     }
     mHasContent = false;
-    return WriteString("</") && WriteString(name) && WriteString(">");
+    return WriteString("</") && WriteFilteredText(name, false) && WriteString(">");
 }
 
 bool cVXXmlWriter::BeginProcessingInstruction(const char* target) {
-    if (!CloseOpenPart() || !WriteString("<?") || !WriteString(target)) {
+    if (!CloseOpenPart() || !WriteString("<?") || !WriteFilteredText(target, false)) {
         return false;
     }
     mHasContent = false;
@@ -111,7 +149,7 @@ bool cVXXmlWriter::AppendAttribute(const char* name, const char* value) {
     if (mState != State::kStartTagOpen && mState != State::kInstructionOpen) {
         return false;
     }
-    return WriteString(" ") && WriteString(name) && WriteString("=\"") && WriteFilteredText(value, true) &&
+    return WriteString(" ") && WriteFilteredText(name, false) && WriteString("=\"") && WriteFilteredText(value, true) &&
            WriteString("\"");
 }
 
@@ -186,20 +224,23 @@ bool cVXXmlWriter::WriteFilteredText(const char* text, bool escape) {
     // Runs of ordinary bytes go out in one piece.
     const char* run = text;
     const char* position = text;
-    for (; *position != '\0'; ++position) {
+    while (*position != '\0') {
+        uint32_t length = 1;
+        const uint32_t forbidden = ForbiddenBytesAt(position, length);
         const char* replacement = nullptr;
-        if (IsForbiddenControl(static_cast<unsigned char>(*position))) {
+        if (forbidden != 0) {
             replacement = kReplacementCharacter;
+            length = forbidden;
         } else if (escape) {
             replacement = EntityFor(*position);
         }
-        if (replacement == nullptr) {
-            continue;
-        }
-        if (!WriteRun(run, position) || !WriteString(replacement)) {
+        if (replacement != nullptr && (!WriteRun(run, position) || !WriteString(replacement))) {
             return false;
         }
-        run = position + 1;
+        position += length;
+        if (replacement != nullptr) {
+            run = position;
+        }
     }
     return WriteRun(run, position);
 }
@@ -210,8 +251,10 @@ bool cVXXmlWriter::WriteCdataText(const char* text) {
     }
     const char* run = text;
     const char* position = text;
-    for (; *position != '\0'; ++position) {
+    while (*position != '\0') {
         const char byte = *position;
+        uint32_t length = 1;
+        const uint32_t forbidden = ForbiddenBytesAt(position, length);
         if (byte == '>' && mCdataBrackets >= 2) {
             // "]]>" would end the section: end it after the brackets (which may have come with an earlier
             // call) and let the '>' open the next one.
@@ -222,15 +265,17 @@ bool cVXXmlWriter::WriteCdataText(const char* text) {
             mCdataBrackets = 0;
         } else if (byte == ']') {
             mCdataBrackets = std::min(mCdataBrackets + 1, 2);
-        } else if (IsForbiddenControl(static_cast<unsigned char>(byte))) {
+        } else if (forbidden != 0) {
             if (!WriteRun(run, position) || !WriteString(kReplacementCharacter)) {
                 return false;
             }
-            run = position + 1;
+            length = forbidden;
+            run = position + length;
             mCdataBrackets = 0;
         } else {
             mCdataBrackets = 0;
         }
+        position += length;
     }
     return WriteRun(run, position);
 }
@@ -241,17 +286,20 @@ bool cVXXmlWriter::WriteCommentText(const char* text) {
     }
     const char* run = text;
     const char* position = text;
-    for (; *position != '\0'; ++position) {
+    while (*position != '\0') {
         const char byte = *position;
+        uint32_t length = 1;
+        const uint32_t forbidden = ForbiddenBytesAt(position, length);
         const bool repeatedHyphen = byte == '-' && position != text && position[-1] == '-';
-        const bool forbidden = IsForbiddenControl(static_cast<unsigned char>(byte));
-        if (!repeatedHyphen && !forbidden) {
+        if (!repeatedHyphen && forbidden == 0) {
+            position += length;
             continue;
         }
-        if (!WriteRun(run, position) || (forbidden && !WriteString(kReplacementCharacter))) {
+        if (!WriteRun(run, position) || (forbidden != 0 && !WriteString(kReplacementCharacter))) {
             return false;
         }
-        run = position + 1;
+        position += forbidden != 0 ? forbidden : 1;
+        run = position;
     }
     return WriteRun(run, position);
 }

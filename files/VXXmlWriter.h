@@ -9,13 +9,16 @@
 //
 // Callers open elements, add attributes to the start tag just opened, write text, CDATA sections, comments
 // and processing instructions, and close elements in order. Every operation returns false as soon as the
-// output refuses bytes; the output is then incomplete. Names and targets are written as given and must be
-// valid XML names. Text arguments are NUL-terminated UTF-8; a null text counts as empty.
+// output refuses bytes; the output is then incomplete. Names and targets are written as given (but for the
+// replacements below) and must be valid XML names. Text arguments are NUL-terminated UTF-8; a null text
+// counts as empty.
 //
 // Text never breaks the document: attribute values and character data are escaped, a "]]>" inside CDATA
 // text is split across two sections, runs of hyphens in comments become one hyphen, and the control
 // characters that XML does not allow (every byte below 0x20 except tab, line feed and carriage return) are
-// written as U+FFFD.
+// written as U+FFFD. The writer never writes bytes that are not valid UTF-8: in names, text, CDATA and
+// comments, each byte that begins no valid UTF-8 sequence (a stray continuation byte, an overlong form, a
+// surrogate, a cut sequence) becomes one U+FFFD, and so do the non-characters U+FFFE and U+FFFF.
 class cIVXXmlWriter : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x8C0F3D0D;
@@ -74,8 +77,8 @@ private:
     bool WriteRun(const char* begin, const char* end);
     bool CloseOpenPart();
     bool WriteIndentation();
-    // Writes text with the control characters XML forbids replaced and, when `escape` is set, with the
-    // markup characters written as entities.
+    // Writes text with the control characters and byte sequences XML forbids replaced and, when `escape` is
+    // set, with the markup characters written as entities.
     bool WriteFilteredText(const char* text, bool escape);
     bool WriteCdataText(const char* text);
     bool WriteCommentText(const char* text);

@@ -2,7 +2,8 @@
 // A package that opens must read the same bytes through ReadRecord and through a record object; a
 // writable open must fail exactly when the read-only one does and then leave the file as it was; after a
 // deletion, a replacement and an addition in a package that opened, a reopen must read exactly the
-// records read before with those changes.
+// records read before with those changes. A record's size is the same through GetRecordSize, ReadRecord
+// and a record object, and a compaction of the changed package keeps every record byte for byte.
 
 #include <unistd.h>
 
@@ -74,6 +75,11 @@ Contents ReadAll(cVXDBSegmentPackedFile& segment) {
         uint32_t size = 0;
         const uint32_t total = segment.ReadRecord(key, nullptr, size);
         Check(total != 0xFFFFFFFF);
+        Check(segment.GetRecordSize(key) == total);
+        // A record that is not compressed is exactly its stored bytes.
+        if (!segment.GetRecordCompressed(key)) {
+            Check(segment.GetRecordSizeRaw(key) == static_cast<int32_t>(total));
+        }
         if (total > kMaxRecordRead) {
             continue;
         }
@@ -153,9 +159,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         expected[added] = addedBytes;
         Check(segment->Close());
     }
+    {
+        Segment segment = Make();
+        Check(segment->Open(true, false));
+        Check(ReadAll(*segment) == expected);
+        segment->Close();
+    }
+    // Compaction copies every record into a new file; the package must read exactly as before.
     Segment segment = Make();
-    Check(segment->Open(true, false));
-    Check(ReadAll(*segment) == expected);
+    Check(segment->Open(true, true));
+    if (segment->CompactDatabase()) {
+        Check(ReadAll(*segment) == expected);
+    }
     segment->Close();
     return 0;
 }

@@ -1,8 +1,11 @@
 // Reads the fuzz input as a stored property set of both key kinds, in the binary and in the XML form.
-// A set that reads must write itself in the binary form and read back from it entry for entry.
+// A set that reads must write itself in the binary form and read back from it entry for entry. Its XML
+// form must read back too: texts that are not UTF-8 come back with U+FFFD in place of the bad bytes (so
+// keys may merge), after which a second round trip changes nothing.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "files/KJSerializableStream.h"
 #include "files/VXExpatCOMDirector.h"
@@ -52,6 +55,25 @@ template <typename Traits> void ReadAs(const uint8_t* data, size_t size, bool bi
     cKJAutoRefCount<cVXPropertySetT<Traits>> again(new cVXPropertySetT<Traits>);
     Check(serializer->Read(*stored, *again, kBinary));
     Check(SameEntries<Traits>(*set, *again));
+
+    const auto xmlRoundTrip = [&](cIVXPropertySetT<Traits>& from, std::string& xml) {
+        cKJAutoRefCount<cKJSerializableStream> text(new cKJSerializableStream);
+        Check(serializer->Write(*text, from, kXml));
+        const uint8_t* start = text->GetDataStart();
+        xml.assign(start == nullptr ? "" : reinterpret_cast<const char*>(start), text->GetCurrentSize());
+        cKJAutoRefCount<cVXPropertySetT<Traits>> back(new cVXPropertySetT<Traits>);
+        Check(serializer->Read(*text, *back, kXml));
+        return back;
+    };
+    std::string firstXml;
+    std::string secondXml;
+    cKJAutoRefCount<cVXPropertySetT<Traits>> fromXml = xmlRoundTrip(*set, firstXml);
+    Check(fromXml->NumValues() <= set->NumValues());
+    cKJAutoRefCount<cVXPropertySetT<Traits>> stable = xmlRoundTrip(*fromXml, secondXml);
+    Check(SameEntries<Traits>(*fromXml, *stable));
+    std::string thirdXml;
+    xmlRoundTrip(*stable, thirdXml);
+    Check(secondXml == thirdXml);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "text/KJString.h"
 
 class cIVXDBPFIndex;
+class cKJAtomicFile;
 struct cVXDBPFRecordDataInfo;
 class cVXDBRecordPackedFile;
 class cVXDBWriteRecordPackedFile;
@@ -427,7 +428,7 @@ private:
     bool CompactDatabaseInternal();
     bool CompactEmptyPackage();
     bool CopyIntoNewPackage(cVXDBSegmentPackedFile& target, const cKJString& newPath);
-    bool ReplaceWithNewPackage(const cKJString& newPath);
+    bool ReplaceWithNewPackage(cKJAtomicFile& save);
 
     // Transfer (VXDBSegmentPackedFileTransfer.cpp).
     // The index data of a key, after the lazy open; null when not open or absent.

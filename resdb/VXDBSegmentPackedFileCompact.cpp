@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "files/KJAtomicFile.h"
 #include "files/KJByteOrder.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXDBPFHeaderCache.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr char kTempNamePrefix[] = "TempDBSegmentPackedFile_";
 constexpr uint32_t kCopyReadBufferSize = 4096;
 constexpr uint32_t kCopyWriteBufferSize = 65536;
 constexpr uint8_t kBusyMagic[4] = {'B', 'U', 'S', 'Y'};
@@ -128,16 +128,17 @@ bool cVXDBSegmentPackedFile::CompactDatabaseInternal() {
         return CompactEmptyPackage();
     }
 
-    cKJString folder;
-    cKJFile::GetPathDirectory(mPath, folder);
-    cKJString newPath(kTempNamePrefix);
-    if (!cKJFile::MakeTempFileName(folder, newPath)) {
+    // The new package is written into a temporary file of its own beside the package; the save removes
+    // that file if it does not end up as the package, and nothing is removed by name after the rename.
+    cKJAtomicFile save(mPath);
+    if (!save.Begin()) {
         return false;
     }
+    const cKJString newPath = save.TemporaryPath();
     cKJAutoRefCount<cVXDBSegmentPackedFile> target(new cVXDBSegmentPackedFile);
     bool result = CopyIntoNewPackage(*target, newPath);
     if (result) {
-        result = ReplaceWithNewPackage(newPath);
+        result = ReplaceWithNewPackage(save);
     }
     if (target->IsOpen()) {
         target->CloseInternal(kDiscardChanges);
@@ -145,10 +146,6 @@ bool cVXDBSegmentPackedFile::CompactDatabaseInternal() {
     mFile.SetBuffering(mReadBufferSize, mWriteBufferSize);
     target->Shutdown();
     target = nullptr;
-    // Gone after a successful rename; otherwise the unfinished copy.
-    if (cKJFile::FileExists(newPath)) {
-        cKJFile::Remove(newPath);
-    }
     return result;
 }
 
@@ -214,7 +211,7 @@ bool cVXDBSegmentPackedFile::CopyIntoNewPackage(cVXDBSegmentPackedFile& target, 
     return target.Close();
 }
 
-bool cVXDBSegmentPackedFile::ReplaceWithNewPackage(const cKJString& newPath) {
+bool cVXDBSegmentPackedFile::ReplaceWithNewPackage(cKJAtomicFile& save) {
     const uint32_t flags = mHoleUseFlags;
     mHoleUseFlags &= ~kHoleUseCompactOnFlush;
     bool result = Close();
@@ -223,7 +220,7 @@ bool cVXDBSegmentPackedFile::ReplaceWithNewPackage(const cKJString& newPath) {
         cVXDBPFHeaderCache(GetSegmentCache(), mPath, GetKeyNamespace()).InvalidateCachedHeaders();
         // The new file goes over the old name in one rename: the package at its path is the old one or the
         // new one at every moment, so a crash never leaves a path without a package and no backup is needed.
-        result = cKJFile::ReplaceFile(newPath, mPath) && Open(true, true);
+        result = save.Commit() && Open(true, true);
     }
     mHoleUseFlags = flags;
     return result;

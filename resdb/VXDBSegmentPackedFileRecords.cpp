@@ -381,8 +381,10 @@ uint32_t cVXDBSegmentPackedFile::DoReadRecord(const cVXPersistResourceKey& key, 
         return kNotFound;
     }
     const cVXDBPFRecordDataInfo data = *found;
+    // A compressed-set entry that is not larger than the stored size marks a record kept uncompressed:
+    // its length is the stored size.
     if (buffer == nullptr) {
-        return data.GetDecompressedSize();
+        return data.IsCompressed() ? data.GetDecompressedSize() : data.size;
     }
     if (data.IsCompressed()) {
         const uint32_t expanded = data.GetDecompressedSize();
@@ -415,7 +417,11 @@ uint32_t cVXDBSegmentPackedFile::DoGetRecordSize(const cVXPersistResourceKey& ke
         return kNotFound;
     }
     const cVXDBPFRecordDataInfo* found = mIndex->FindRecord(key, mLegacyPromotions, mLegacyDemotions);
-    return found == nullptr ? kNotFound : found->GetDecompressedSize();
+    if (found == nullptr) {
+        return kNotFound;
+    }
+    // As in DoReadRecord: an entry that does not make the record compressed does not change its length.
+    return found->IsCompressed() ? found->GetDecompressedSize() : found->size;
 }
 
 bool cVXDBSegmentPackedFile::DoTestForRecord(const cVXPersistResourceKey& key) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/KJAtomicFile.h"
 #include "files/KJDirectory.h"
 #include "files/KJPathFunctions.h"
 #include "framework/KJAutoRefCount.h"
@@ -107,33 +108,26 @@ bool cVXDBSegmentPackedFile::DoReadRecord(const cVXPersistResourceKey& key, cons
     }
     // The record goes into a new file beside the target, which replaces the target only once it is whole
     // and on disk: a failed export leaves an existing file as it was.
-    cKJString temporary;
-    cKJFile::GetPathName(path, temporary, true);
-    temporary.Append("_", 1);
-    if (!cKJFile::MakeTempFileName(folder, temporary)) {
+    cKJAtomicFile save(path);
+    if (!save.Begin()) {
         return false;
     }
     bool copied = false;
-    cKJFile file(temporary);
-    if (file.Open(cIVXFile::kAccessWrite, cIVXFile::kOpenAlways, cIVXFile::kShareRead)) {
+    cKJFile file(save.TemporaryPath());
+    if (file.Open(cIVXFile::kAccessWrite, cIVXFile::kOpenExisting, cIVXFile::kShareRead)) {
         tOpenedRecord opened{AsIVXPersistDBSegment(), nullptr};
         if (opened.segment->OpenRecord(key, &opened.record, kAccessRead)) {
             cIVXPersistDBSerialRecord* serial = nullptr;
             if (opened.record->QueryInterface(cIVXPersistDBSerialRecord::kIID,
                                               reinterpret_cast<void**>(&serial))) {
-                copied = file.SetLength(0) && file.SeekToPosition(0) == 0 && serial->SeekAbsolute(0) &&
-                         nVXDBPFFileTransfer::CopyRecordIntoFile(*serial, size, file);
+                copied = serial->SeekAbsolute(0) && nVXDBPFFileTransfer::CopyRecordIntoFile(*serial, size, file);
                 serial->Release();
             }
         }
-        copied = file.Flush() && file.SysFlush() && copied;
+        copied = file.Flush() && copied;
         copied = file.Close() && copied;
     }
-    copied = copied && cKJFile::ReplaceFile(temporary, path);
-    if (!copied) {
-        cKJFile::Remove(temporary);
-    }
-    return copied;
+    return copied && save.Commit();
 }
 
 bool cVXDBSegmentPackedFile::DoWriteRecord(const cVXPersistResourceKey& key, const cIVXString& path) {

@@ -229,9 +229,9 @@ BOOL RemoveDirectoryA(LPCSTR path);
 BOOL RemoveDirectoryW(LPCWSTR path);
 // The temporary folder (shell/KRNPath.h), made when missing, DOS-style and ending in "\".
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
-// Writes "<path>\<up to 3 characters of prefix><4 hexadecimal digits>.TMP" (no "\" added when the
-// path ends in one) into `buffer` of MAX_PATH bytes. A non-zero `unique` (its low 16 bits) is the
-// number and nothing is created; it is returned. With 0 the numbers 1 to 31999 are tried, the
+// Writes "<path>\<up to 3 characters of prefix><at least 4 hexadecimal digits>.TMP" (no "\" added when
+// the path ends in one) into `buffer` of MAX_PATH bytes. A non-zero `unique` is the number, all of its
+// digits, and nothing is created; it is returned. With 0 the numbers 1 to 31999 are tried, the
 // first free name is created as an empty file and its number returned. 0 for null arguments, a
 // name that does not fit MAX_PATH, a failure or no free number.
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR buffer);

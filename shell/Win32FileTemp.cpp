@@ -25,7 +25,8 @@ bool IsSeparator(char c) {
 bool TemporaryName(LPCSTR path, LPCSTR prefix, UINT number, char (&name)[MAX_PATH]) {
     const size_t length = std::strlen(path);
     const char* format = length > 0 && IsSeparator(path[length - 1]) ? "%s%.3s%.4X.TMP" : "%s\\%.3s%.4X.TMP";
-    const int written = std::snprintf(name, sizeof name, format, path, prefix, number & 0xFFFF);
+    // At least four digits, and every digit of a larger number: the name is the number returned.
+    const int written = std::snprintf(name, sizeof name, format, path, prefix, number);
     return written > 0 && static_cast<size_t>(written) < sizeof name;
 }
 

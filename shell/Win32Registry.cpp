@@ -59,7 +59,7 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM, LPSEC
         SaveMacRegistry();
         outcome = REG_CREATED_NEW_KEY;
     }
-    *result = node;
+    *result = node->Handle();
     if (disposition)
         *disposition = outcome;
     return ERROR_SUCCESS;
@@ -74,7 +74,7 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM, PHKEY result) {
     HKEY_Mac* node = KRN::internal::ResolveRegistryKey(key, subKey, false);
     if (!node)
         return ERROR_CANTOPEN;
-    *result = node;
+    *result = node->Handle();
     return ERROR_SUCCESS;
 }
 

@@ -22,7 +22,8 @@ class Preferences;
 // An HKEY is one of the predefined roots or a key handed out by RegCreateKeyExA or RegOpenKeyExA. The
 // registry owns every key; RegCloseKey releases nothing. A key stays valid while the registry is
 // loaded and the key exists: once replaced by a value of the same name, or after CloseMacRegistry,
-// the functions refuse it with ERROR_CANTOPEN.
+// the functions refuse it with ERROR_CANTOPEN. A handle is a number that is never handed out twice in
+// a process, so a stale handle never reaches a key made later.
 //
 // Main thread only; nothing here locks.
 

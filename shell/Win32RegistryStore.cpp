@@ -76,7 +76,8 @@ HKEY_Mac* ResolveTopLevelKey(HKEY key) {
     if (key == HKEY_LOCAL_MACHINE)
         return gMachineRegistry;
     // The other predefined roots are never live keys, and the root of the tree is no handle.
-    return HKEY_Mac::IsLive(key) && key != gRegistry.get() ? key : nullptr;
+    HKEY_Mac* node = HKEY_Mac::FromHandle(key);
+    return node != gRegistry.get() ? node : nullptr;
 }
 
 HKEY_Mac* ResolveRegistryKey(HKEY key, LPCSTR subKey, bool create) {

@@ -1,19 +1,11 @@
 #include "text/VXPropertySet.h"
 
+#include "shell/Win32RunTime.h"
+
+// The run-time library's compare, so that sets list their keys in the order the rest of the system sorts
+// such texts.
 bool VXPropertyKeyLessNoCase(const char* left, const char* right) {
-    const auto fold = [](unsigned char byte) -> unsigned char {
-        return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
-    };
-    for (;; ++left, ++right) {
-        const unsigned char own = fold(static_cast<unsigned char>(*left));
-        const unsigned char other = fold(static_cast<unsigned char>(*right));
-        if (own != other) {
-            return own < other;
-        }
-        if (own == 0) {
-            return false;
-        }
-    }
+    return stricmp(left, right) < 0;
 }
 
 template <typename Traits> cVXPropertySetT<Traits>::~cVXPropertySetT() {

@@ -9,12 +9,13 @@
 // Key traits: the key type of a property set, its order and the interface ids of the set and of the
 // property manager over that key kind. Two keys are the same key when neither orders before the other.
 
-// Whether `left` orders before `right`: bytes up to the first NUL, compared as unsigned with the ASCII
-// letters folded to lower case.
+// Whether `left` orders before `right` by the run-time library's stricmp: bytes up to the first NUL with
+// the ASCII letters folded to lower case, compared as signed values, so bytes 0x80-0xFF order before
+// every ASCII character (and before the end of a text).
 bool VXPropertyKeyLessNoCase(const char* left, const char* right);
 
-// Text keys, ordered by their bytes up to the first NUL with the ASCII letters folded (as stricmp), so
-// "Name" and "NAME" are one key.
+// Text keys, ordered as stricmp orders them (see VXPropertyKeyLessNoCase), so "Name" and "NAME" are one
+// key.
 template <typename Key, uint32_t kSetIID, uint32_t kManagerIID> struct cKeyStringTraitsT {
     using tKey = Key;
     static constexpr uint32_t kPropertySetIID = kSetIID;

@@ -296,3 +296,24 @@ TEST_F(KJIniFileTest, FailedSaveLeavesTheOldFile) {
     EXPECT_EQ(ReadBytes("f.ini"), before);
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"f.ini"});
 }
+
+// A save killed in the middle of writing leaves its temporary file; the next save in the folder removes it.
+TEST_F(KJIniFileTest, TheNextSaveRemovesTheLeftoverOfAKilledSave) {
+    WriteBytes("k.ini", "[s]\r\nk = old\r\n");
+    const std::string path = PathOf("k.ini");
+    const int status = vx::testing::RunInChild([&path] {
+        // Writing past the limit raises SIGXFSZ, which ends the process where it stands.
+        const rlimit limit = {64, 64};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 2;
+        cKJIniFile ini(path.c_str());
+        ini.WriteEntry("s", "k", std::string(100, 'n').c_str());
+        return 1;
+    });
+    ASSERT_EQ(status, -1) << "the save was killed";
+    ASSERT_EQ(FolderNames().size(), 2u) << "the killed save left its temporary file";
+    cKJIniFile ini(path.c_str());
+    ASSERT_TRUE(ini.WriteEntry("s", "k", "new"));
+    EXPECT_EQ(ReadBytes("k.ini"), "[s]\r\nk = new\r\n");
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"k.ini"});
+}

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include "files/KJFile.h"
 #include "files/VXXmlFileSave.h"
 #include "framework/KJAutoRefCount.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
 
 namespace {
@@ -171,4 +174,53 @@ TEST_F(cXmlFileWriterTest, AnAbandonedSaveLeavesTheTargetAlone) {
     EXPECT_FALSE(unbegun.Commit());
     cVXXmlFileSave nowhere{cKJString(Path("missing/folder/x.xml"))};
     EXPECT_FALSE(nowhere.Begin(mWriter, true));
+}
+
+TEST_F(cXmlFileWriterTest, ASaveWithAFailedWriteIsNeverCommitted) {
+    const std::string target = Path("settings.xml");
+    WriteFile(target, "<old/>");
+    // Writes past the file size limit fail; the caller goes on writing and asks for the commit all the same.
+    const int status = vx::testing::RunInChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        cVXXmlFileSave save{cKJString(target)};
+        if (!save.Begin(mWriter, true))
+            return 1;
+        mWriter->BeginElement("settings");
+        const std::string large(6000, 'v');
+        if (mWriter->WriteCharData(large.c_str()))
+            return 2;
+        mWriter->EndElement("settings");
+        return save.Commit() ? 3 : 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile(target), "<old/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder.Path()), {}), 1);
+}
+
+TEST_F(cXmlFileWriterTest, TheNextSaveRemovesTheLeftoverOfAKilledSave) {
+    const std::string target = Path("settings.xml");
+    WriteFile(target, "<old/>");
+    const int status = vx::testing::RunInChild([&] {
+        // Writing past the limit raises SIGXFSZ, which ends the process where it stands.
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        cVXXmlFileSave save{cKJString(target)};
+        if (!save.Begin(mWriter, true))
+            return 1;
+        mWriter->WriteCharData(std::string(4000, 'v').c_str());
+        return 2;
+    });
+    ASSERT_EQ(status, -1) << "the save was killed";
+    ASSERT_EQ(std::distance(std::filesystem::directory_iterator(mFolder.Path()), {}), 2);
+    {
+        cVXXmlFileSave save{cKJString(target)};
+        ASSERT_TRUE(save.Begin(mWriter, false));
+        mWriter->BeginElement("new");
+        mWriter->EndElement("new");
+        ASSERT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(ReadFile(target), "<new/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mFolder.Path()), {}), 1);
 }

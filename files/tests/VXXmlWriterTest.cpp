@@ -256,3 +256,57 @@ TEST(cVXXmlUtilsCOMDirector, RegistersBothWriters) {
     cKJAutoRefCount<cIVXXmlFileWriter> file;
     EXPECT_TRUE(director->GetClassObject(0x0C7E8D17, 0x2C7EA02C, file.AsPPVoidParam()));
 }
+
+// Bytes that are not UTF-8 (a key read from a binary property set, say) must never reach the document:
+// each one becomes U+FFFD and the document still parses.
+TEST(cVXXmlWriter, NeverWritesBytesThatAreNotUtf8) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"lead byte 0xC0", "a\xC0z", "a" + r + "z"},
+        {"overlong slash", "\xC0\xAF", r + r},
+        {"stray continuation", "\x80x", r + "x"},
+        {"cut sequence at the end", "ok\xE2\x82", "ok" + r + r},
+        {"surrogate", "\xED\xA0\x80", r + r + r},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", r + r + r + r},
+        {"byte 0xFF", "\xFF", r},
+        {"non-character U+FFFE", "\xEF\xBF\xBE!", r + "!"},
+        {"valid sequences stay", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x99\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = Written([&](cIVXXmlWriter& w) {
+            w.BeginElement("e");
+            w.AppendAttribute("a", c.text.c_str());
+            w.WriteCharData(c.text.c_str());
+            w.WriteCDATA(c.text.c_str());
+            w.WriteComment(c.text.c_str());
+            w.EndElement("e");
+        });
+        const std::string& x = c.written;
+        EXPECT_EQ(output, "\n<e a=\"" + x + "\">" + x + "<![CDATA[" + x + "]]><!-- " + x + " --></e>");
+        std::vector<std::string> log;
+        cKJAutoRefCount<vx::testing::cExpatRecorder> recorder(new vx::testing::cExpatRecorder(log));
+        cKJAutoRefCount<cIVXExpatXmlParser> parser(new cVXExpatXmlParser());
+        parser->SetContentHandler(recorder);
+        ASSERT_TRUE(parser->Parse(output.data(), static_cast<int32_t>(output.size()), true)) << output;
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.front(), "start e a=" + x + " (2/2)");
+        // Names are the caller's to choose well, yet they too reach the file only as UTF-8.
+        const std::string named = Written([&](cIVXXmlWriter& w) {
+            w.BeginProcessingInstruction(("p" + c.text).c_str());
+            w.EndProcessingInstruction();
+            w.BeginElement(("e" + c.text).c_str());
+            w.AppendAttribute(("a" + c.text).c_str(), "");
+            w.EndElement(("e" + c.text).c_str());
+            w.BeginElement(("e" + c.text).c_str());
+            w.WriteCharData("t");
+            w.EndElement(("e" + c.text).c_str());
+        });
+        EXPECT_EQ(named, "<?p" + x + "?>\n<e" + x + " a" + x + "=\"\"/>\n<e" + x + ">t</e" + x + ">");
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -64,11 +66,14 @@ Records MakeRecords(uint32_t count, uint32_t version) {
     return records;
 }
 
+// Every file in the folder besides the packages: what compactions left behind.
 uint32_t CountTempFiles(const std::string& folder) {
     uint32_t count = 0;
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
-            count += std::strncmp(entry->d_name, "TempDBSegmentPackedFile_", 24) == 0 ? 1 : 0;
+            const std::string name = entry->d_name;
+            const bool package = name.size() > 8 && name.compare(name.size() - 8, 8, ".package") == 0;
+            count += name != "." && name != ".." && !package ? 1 : 0;
         }
         closedir(dir);
     }
@@ -422,6 +427,105 @@ TEST_F(VXDBSegmentPackedFileCompactTest, AKilledCompactionLeavesTheOldOrTheNewPa
         const int version = first == versions[0].at(probe) ? 0 : 1;
         ExpectRecords(*segment, versions[version]);
         EXPECT_TRUE(segment->VerifyDatabase());
+    }
+    // The next compaction in the folder clears what the killed ones left.
+    Segment segment = OpenWritable(kReuseDeferred);
+    Write(*segment, versions[1]);
+    ASSERT_TRUE(segment->Flush());
+    Write(*segment, versions[0]);
+    ASSERT_TRUE(segment->Flush());
+    ASSERT_TRUE(segment->CompactDatabase());
+    EXPECT_EQ(CountTempFiles(mDir.Path()), 0u);
+    ExpectRecords(*segment, versions[0]);
+}
+
+TEST_F(VXDBSegmentPackedFileCompactTest, ProcessesCompactingInOneFolderKeepTheirOwnPackages) {
+    constexpr int kProcesses = 4;
+    constexpr uint32_t kRounds = 25;
+    std::vector<std::unique_ptr<vx::testing::ChildProcess>> children;
+    for (int process = 0; process < kProcesses; ++process) {
+        const std::string path = mDir / ("own" + std::to_string(process) + ".package");
+        children.push_back(std::make_unique<vx::testing::ChildProcess>(
+            [path, process](const std::function<void()>& readyAndWait) {
+                readyAndWait();
+                for (uint32_t round = 0; round < kRounds; ++round) {
+                    const Records records = MakeRecords(12, round * kProcesses + process + 1);
+                    Segment segment(new cVXDBSegmentPackedFile);
+                    segment->Init();
+                    segment->SetPath(cKJString(path.c_str()));
+                    if (!segment->Open(true, true)) {
+                        return 10;
+                    }
+                    segment->SetHoleUseFlags(kReuseDeferred);
+                    // Every record written twice leaves holes for the compaction to remove.
+                    for (int pass = 0; pass < 2; ++pass) {
+                        for (const auto& [key, bytes] : records) {
+                            segment->WriteRecord(key, bytes.data(), static_cast<uint32_t>(bytes.size()));
+                        }
+                        segment->Flush();
+                    }
+                    if (!segment->CompactDatabase() || !segment->Close()) {
+                        return 11;
+                    }
+                    Segment reopened(new cVXDBSegmentPackedFile);
+                    reopened->Init();
+                    reopened->SetPath(cKJString(path.c_str()));
+                    if (!reopened->Open(true, false)) {
+                        return 12;
+                    }
+                    for (const auto& [key, bytes] : records) {
+                        Bytes read(bytes.size() + 1);
+                        uint32_t size = static_cast<uint32_t>(read.size());
+                        if (reopened->ReadRecord(key, read.data(), size) != bytes.size() ||
+                            !std::equal(bytes.begin(), bytes.end(), read.begin())) {
+                            return 13;
+                        }
+                    }
+                    reopened->Close();
+                }
+                return 0;
+            }));
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->WaitReady());
+    }
+    for (auto& child : children) {
+        child->Release();
+    }
+    for (int process = 0; process < kProcesses; ++process) {
+        EXPECT_EQ(children[process]->Join(), 0) << "process " << process;
+    }
+    EXPECT_EQ(CountTempFiles(mDir.Path()), 0u);
+}
+
+TEST_F(VXDBSegmentPackedFileCompactTest, ARecordMarkedWithASmallerSizeKeepsAllItsBytes) {
+    // A compressed-set entry that is not larger than the stored size leaves the record uncompressed.
+    const Key key(0x21, 3, 9);
+    const Bytes bytes = Noise(1500, 77);
+    Records records = MakeRecords(10, 4);
+    records[key] = bytes;
+    Segment segment = OpenWritable(kReuseDeferred);
+    segment->EnableCompressionForAllRecords(false);
+    Write(*segment, records);
+    for (const uint32_t marked : {1500u, 1000u}) {
+        SCOPED_TRACE(marked);
+        ASSERT_TRUE(segment->SetRecordCompressed(key, true, marked));
+        EXPECT_FALSE(segment->GetRecordCompressed(key));
+        EXPECT_EQ(segment->GetRecordSize(key), bytes.size());
+        uint32_t ignored = 0;
+        EXPECT_EQ(segment->ReadRecord(key, nullptr, ignored), bytes.size());
+        ASSERT_TRUE(segment->Flush());
+        const std::string exported = mDir / "exported.bin";
+        ASSERT_TRUE(segment->DoReadRecord(key, cKJString(exported.c_str())));
+        EXPECT_EQ(ReadFile(exported), bytes);
+        // Rewriting one record leaves a hole, so the compaction copies every record.
+        const Bytes other = Noise(300, marked);
+        const Key otherKey = records.begin()->first;
+        records[otherKey] = other;
+        ASSERT_TRUE(segment->WriteRecord(otherKey, other.data(), static_cast<uint32_t>(other.size())));
+        ASSERT_TRUE(segment->Flush());
+        ASSERT_TRUE(segment->CompactDatabase());
+        ExpectRecords(*segment, records);
     }
 }
 

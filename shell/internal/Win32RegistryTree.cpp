@@ -1,7 +1,7 @@
 #include "shell/internal/Win32RegistryTree.h"
 
 #include <cstdint>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "shell/internal/KRNConvertIconv.h"
 
@@ -9,11 +9,18 @@ using vx::host::PreferenceValue;
 
 namespace {
 
-// Never destroyed: keys held by static objects may go away after every static of this file.
-std::unordered_set<const HKEY_Mac*>& LiveKeys() {
-    static auto* sLiveKeys = new std::unordered_set<const HKEY_Mac*>;
+// Live keys by handle. Never destroyed: keys held by static objects may go away after every static of
+// this file.
+std::unordered_map<uintptr_t, HKEY_Mac*>& LiveKeys() {
+    static auto* sLiveKeys = new std::unordered_map<uintptr_t, HKEY_Mac*>;
     return *sLiveKeys;
 }
+
+// Handles count up from here in steps that keep them aligned like pointers; they stay far below the
+// predefined roots, and no number is given out twice in a process.
+constexpr uintptr_t kFirstHandle = 0x10000;
+constexpr uintptr_t kHandleStep = 16;
+uintptr_t sNextHandle = kFirstHandle;
 
 // The code point of a strict UTF-8 sequence at `index` and its length; 0 for a byte that starts no
 // such sequence.
@@ -79,16 +86,22 @@ uint32_t FoldLetter(uint32_t codePoint) {
 
 } // namespace
 
-HKEY_Mac::HKEY_Mac(size_t depth) : mDepth(depth) {
-    LiveKeys().insert(this);
+HKEY_Mac::HKEY_Mac(size_t depth) : mDepth(depth), mHandle(sNextHandle) {
+    sNextHandle += kHandleStep;
+    LiveKeys().emplace(mHandle, this);
 }
 
 HKEY_Mac::~HKEY_Mac() {
-    LiveKeys().erase(this);
+    LiveKeys().erase(mHandle);
 }
 
-bool HKEY_Mac::IsLive(const HKEY_Mac* key) {
-    return key && LiveKeys().count(key) != 0;
+HKEY HKEY_Mac::Handle() const {
+    return reinterpret_cast<HKEY>(mHandle);
+}
+
+HKEY_Mac* HKEY_Mac::FromHandle(HKEY key) {
+    const auto found = LiveKeys().find(reinterpret_cast<uintptr_t>(key));
+    return found == LiveKeys().end() ? nullptr : found->second;
 }
 
 namespace KRN::internal {

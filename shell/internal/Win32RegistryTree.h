@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -9,8 +10,9 @@
 #include "shell/Win32Registry.h"
 
 // One key of the emulated registry: its subkeys and values by name, compared without regard to
-// case. The registry owns the keys; every live key is known, so that a handle can be checked
-// before it is used. Main thread only.
+// case. The registry owns the keys. A key's handle is a number given out once per process, never its
+// address: a handle of a key that is gone can never name a key made later at the same address. Every
+// live key is known by its handle, so that a handle can be checked before it is used. Main thread only.
 class HKEY_Mac {
 public:
     struct Entry {
@@ -36,11 +38,14 @@ public:
     Entries& GetEntries() { return mEntries; }
     const Entries& GetEntries() const { return mEntries; }
 
-    // Whether `key` is the address of a key that exists now.
-    static bool IsLive(const HKEY_Mac* key);
+    // The handle callers get for this key; it is never dereferenced.
+    HKEY Handle() const;
+    // The key that exists now under this handle; null for any other value.
+    static HKEY_Mac* FromHandle(HKEY key);
 
 private:
     size_t mDepth;
+    uintptr_t mHandle;
     Entries mEntries;
 };
 

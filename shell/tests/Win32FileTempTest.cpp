@@ -25,7 +25,8 @@ TEST_F(Win32FileTemp, NamesHaveThePrefixANumberAndTMP) {
     const Case kCases[] = {
         {"separator added", folder, "abcd", 0x12, folder + "\\abc0012.TMP"},
         {"path ends in a separator", folder + "\\", "ab", 0xBEEF, folder + "\\abBEEF.TMP"},
-        {"only the low 16 bits", folder, "x", 0x12345, folder + "\\x2345.TMP"},
+        {"every digit of a number above 0xFFFF", folder, "pre", 0xABCDE, folder + "\\preABCDE.TMP"},
+        {"the largest number", folder, "x", 0xFFFFFFFF, folder + "\\xFFFFFFFF.TMP"},
         {"empty prefix", folder, "", 1, folder + "\\0001.TMP"},
     };
     for (const Case& c : kCases) {

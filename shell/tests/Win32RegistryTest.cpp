@@ -450,6 +450,39 @@ TEST_F(Win32RegistryTest, HandlesEndWithTheRegistry) {
     EXPECT_EQ(Text(Query(again, "COUNT")), std::string("\x01\0\0\0", 4));
 }
 
+// Keys made after a key is gone often take its memory; its handle must still name nothing.
+TEST_F(Win32RegistryTest, AStaleHandleNeverReachesALaterKey) {
+    struct Case {
+        const char* name;
+        bool closeRegistry;
+    };
+    const Case kCases[] = {{"key replaced by a value", false}, {"registry closed", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HKEY stale = Create(HKEY_CURRENT_USER, "Doomed");
+        ASSERT_NE(stale, nullptr);
+        if (c.closeRegistry) {
+            CloseMacRegistry();
+        } else {
+            ASSERT_EQ(SetNumber(HKEY_CURRENT_USER, "Doomed", 1), kOk);
+        }
+        std::vector<HKEY> later;
+        for (int index = 0; index < 64; ++index) {
+            later.push_back(Create(HKEY_CURRENT_USER, ("Later\\" + std::to_string(index)).c_str()));
+            ASSERT_NE(later.back(), nullptr);
+            EXPECT_NE(later.back(), stale);
+        }
+        EXPECT_EQ(SetNumber(stale, "Leak", 5), kCantOpen);
+        EXPECT_EQ(Query(stale, "Leak").result, kCantOpen);
+        EXPECT_EQ(Open(stale, nullptr), nullptr);
+        EXPECT_EQ(Create(stale, "Child"), nullptr);
+        for (HKEY key : later) {
+            EXPECT_EQ(Query(key, "Leak").result, kCantOpen);
+            EXPECT_EQ(Open(key, "Child"), nullptr);
+        }
+    }
+}
+
 TEST_F(Win32RegistryTest, NestingIsLimitedBeforeAnythingIsMade) {
     std::string deepest;
     for (size_t level = 2; level <= HKEY_Mac::kMaxDepth; ++level)

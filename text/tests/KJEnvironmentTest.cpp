@@ -11,6 +11,7 @@
 
 #include "text/KJString.h"
 #include "text/KJTextEncoding.h"
+#include "testing/VXTestData.h"
 
 namespace {
 

@@ -232,3 +232,13 @@ TEST_F(PropertySetXmlFormTest, InterfacesShareOneCount) {
     EXPECT_EQ(mSerializer->AddRef(), 2u);
     EXPECT_EQ(mSerializer->Release(), 1u);
 }
+
+// A key or text read from a binary set need not be UTF-8; the XML form must still read back.
+TEST_F(PropertySetXmlFormTest, KeysAndTextsThatAreNotUtf8StillGiveAReadableDocument) {
+    mSet->SetValue("\xC0", AnyString("v\xFF"));
+    mSet->SetValue("ok", AnyString("caf\xC3\xA9"));
+    const std::string xml = Write(*mSet);
+    mSet = new cVXPropertySetString();
+    ASSERT_TRUE(Read(xml)) << xml;
+    EXPECT_EQ(Dump(*mSet), "\xEF\xBF\xBD:AnyString=v\xEF\xBF\xBD; ok:AnyString=caf\xC3\xA9");
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/KJAutoRefCount.h"
+#include "shell/Win32RunTime.h"
 
 namespace {
 
@@ -82,6 +83,17 @@ TEST_F(cVXPropertySetTest, IteratesInKeyOrderForBothKeyKinds) {
         mSet->SetValue(key, AnyBoolean(true));
     }
     EXPECT_EQ(KeysInOrder(*mSet), (std::vector<tKey>{"A", "a2", "b"}));
+
+    // Bytes from 0x80 on are negative to the run-time library's compare, which the set's order follows.
+    cKJAutoRefCount<cVXPropertySetString> high(new cVXPropertySetString());
+    for (const char* key : {"zeta", "\xC0rd", "Alpha", "\x80", "a\xE9", "a", "_x", "[x"}) {
+        high->SetValue(key, AnyBoolean(true));
+    }
+    const std::vector<tKey> expected{"\x80", "\xC0rd", "[x", "_x", "a\xE9", "a", "Alpha", "zeta"};
+    EXPECT_EQ(KeysInOrder(*high), expected);
+    for (size_t index = 1; index < expected.size(); ++index) {
+        EXPECT_LT(stricmp(expected[index - 1].c_str(), expected[index].c_str()), 0) << index;
+    }
 
     cKJAutoRefCount<cVXPropertySetUint32> numbers(new cVXPropertySetUint32());
     for (uint32_t key : {2u, 0x80000000u, 1u}) {
