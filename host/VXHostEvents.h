@@ -55,8 +55,10 @@ struct Event {
     // kMouseMoved: the motion since the previous mouse event, also when the cursor is held in place.
     float deltaX = 0;
     float deltaY = 0;
-    // kMouseWheel: wheel notches, positive away from the user.
+    // kMouseWheel: wheel notches, positive away from the user, and the same motion with the
+    // fractions of a notch that precise wheels and touch pads report (0 when the host has none).
     int32_t wheelDelta = 0;
+    float wheelAmount = 0;
     // Key events: the Unicode character the key types with the held modifiers, 0 for none.
     char32_t character = 0;
     // Key, mouse and kModifiersChanged events: the kModifier* bits held.

@@ -1,5 +1,6 @@
 #include "shell/Win32Message.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -15,6 +16,9 @@ constexpr uint16_t kUpdateEventMask = 0x0040;
 struct MessageQueue {
     std::mutex lock;
     std::deque<tagMSG> messages; // first posted first
+    // The number of queued messages, kept under the lock and read without it, so that the message
+    // loop's look at an empty queue (once per host event) takes no lock.
+    std::atomic<size_t> count{0};
     // The main thread is about to wait, or waits, on the event source; a post must wake it.
     bool mainThreadWaits = false;
 };
@@ -43,12 +47,17 @@ void NormaliseFilter(UINT& min, UINT& max) {
 
 bool TakeQueued(tagMSG* msg, UINT min, UINT max, bool remove) {
     MessageQueue& queue = Queue();
+    // A post racing with this look is found by the next one, as if it had come a moment later.
+    if (queue.count.load(std::memory_order_acquire) == 0)
+        return false;
     std::lock_guard<std::mutex> lock(queue.lock);
     for (auto it = queue.messages.begin(); it != queue.messages.end(); ++it) {
         if (Matches(*it, min, max)) {
             *msg = *it;
-            if (remove)
+            if (remove) {
                 queue.messages.erase(it);
+                queue.count.store(queue.messages.size(), std::memory_order_release);
+            }
             return true;
         }
     }
@@ -66,6 +75,7 @@ bool QueueLocked(MessageQueue& queue, const tagMSG& msg, bool coalesce) {
         }
     }
     queue.messages.push_back(msg);
+    queue.count.store(queue.messages.size(), std::memory_order_release);
     return msg.message == WM_MOUSEMOVE;
 }
 
@@ -118,9 +128,11 @@ void PurgeMSGQueue(HWND_Mac* hwnd) {
     std::lock_guard<std::mutex> lock(queue.lock);
     if (!hwnd) {
         queue.messages.clear();
+        queue.count.store(0, std::memory_order_release);
         return;
     }
     std::erase_if(queue.messages, [hwnd](const tagMSG& msg) { return msg.hwnd == hwnd; });
+    queue.count.store(queue.messages.size(), std::memory_order_release);
 }
 
 BOOL PeekMessageA(LPMSG msg, HWND, UINT min, UINT max, UINT remove) {

@@ -19,7 +19,8 @@ LPARAM PackWords(int low, int high) {
 }
 
 WNDPROC ProcedureOf(HWND hwnd) {
-    return HWND_Mac::IsHWND(hwnd) ? hwnd->WindowProcedure() : nullptr;
+    const HWND_Mac* window = HWND_Mac::FromHandle(hwnd);
+    return window ? window->WindowProcedure() : nullptr;
 }
 
 } // namespace
@@ -101,14 +102,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!HWND_Mac::IsHWND(hwnd))
                 return 0;
             SetFocus(hwnd);
-            hwnd->SetActive(true);
+            if (HWND_Mac* window = HWND_Mac::FromHandle(hwnd))
+                window->SetActive(true);
             return 0;
         case 0:
             if (!HWND_Mac::IsHWND(hwnd))
                 return 0;
             if (GetFocus() == hwnd)
                 SetFocus(nullptr);
-            hwnd->SetActive(false);
+            if (HWND_Mac* window = HWND_Mac::FromHandle(hwnd))
+                window->SetActive(false);
             return 0;
         default:
             return 1;

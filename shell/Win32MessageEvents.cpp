@@ -63,7 +63,19 @@ void SetEventTranslator(EventTranslatorProc translator) {
 bool DispatchEvent(const vx::host::Event& event) {
     if (sHandlers.empty())
         return false;
-    // A handler may install or remove handlers, so the walk runs over a copy.
+    // A handler may install or remove handlers, so the walk runs over a copy, on the stack for the
+    // few handlers a program has (this runs for every host event).
+    constexpr size_t kStackHandlers = 8;
+    if (sHandlers.size() <= kStackHandlers) {
+        Handler handlers[kStackHandlers];
+        const size_t count = sHandlers.size();
+        std::copy(sHandlers.begin(), sHandlers.end(), handlers);
+        for (size_t i = count; i-- > 0;) {
+            if (handlers[i].proc(event, handlers[i].context))
+                return true;
+        }
+        return false;
+    }
     const std::vector<Handler> handlers = sHandlers;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
         if (it->proc(event, it->context))

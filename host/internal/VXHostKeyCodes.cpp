@@ -59,10 +59,26 @@ constexpr std::array<uint8_t, 256> MakeUsageTable() {
 
 constexpr std::array<uint8_t, 256> kUsageTable = MakeUsageTable();
 
+// The first usage of each key code wins, so the left-hand modifiers and the main keys are chosen.
+constexpr std::array<uint16_t, 128> MakeMacKeyTable() {
+    std::array<uint16_t, 128> table{};
+    for (const UsageKey& key : kUsageKeys) {
+        if (key.macKeyCode < 128 && table[key.macKeyCode] == 0)
+            table[key.macKeyCode] = key.usage;
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 128> kMacKeyTable = MakeMacKeyTable();
+
 } // namespace
 
 uint8_t MacKeyCodeFromUsage(uint32_t usage) {
     return usage < kUsageTable.size() ? kUsageTable[usage] : kNoKeyCode;
+}
+
+uint32_t UsageFromMacKeyCode(uint8_t macKeyCode) {
+    return macKeyCode < kMacKeyTable.size() ? kMacKeyTable[macKeyCode] : 0;
 }
 
 char32_t ControlCharacterOfMacKey(uint8_t macKeyCode) {

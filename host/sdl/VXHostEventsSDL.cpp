@@ -144,11 +144,13 @@ bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
         event.modifiers = ModifiersFromSDL(SDL_GetModState());
         return true;
     case SDL_MOUSEWHEEL: {
-        if (sdl.wheel.which == SDL_TOUCH_MOUSEID || sdl.wheel.y == 0)
+        if (sdl.wheel.which == SDL_TOUCH_MOUSEID || (sdl.wheel.y == 0 && sdl.wheel.preciseY == 0))
             return false;
         event.kind = EventKind::kMouseWheel;
         event.window = sdl.wheel.windowID;
-        event.wheelDelta = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -sdl.wheel.y : sdl.wheel.y;
+        const bool flipped = sdl.wheel.direction == SDL_MOUSEWHEEL_FLIPPED;
+        event.wheelDelta = flipped ? -sdl.wheel.y : sdl.wheel.y;
+        event.wheelAmount = flipped ? -sdl.wheel.preciseY : sdl.wheel.preciseY;
         SDL_GetMouseState(&event.x, &event.y);
         event.modifiers = ModifiersFromSDL(SDL_GetModState());
         return true;
@@ -234,6 +236,9 @@ void SDLEventSource::TranslateKey(const SDL_KeyboardEvent& key, Event& event) {
 } // namespace
 
 std::unique_ptr<EventSource> CreateSDLEventSource() {
+    // SDL ends each batch of polled events with a sentinel, at which SDL_PollEvent answers "none"
+    // once although events are pending; this source takes one event per call and needs no batches.
+    SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return nullptr;
     const uint32_t wakeType = SDL_RegisterEvents(1);

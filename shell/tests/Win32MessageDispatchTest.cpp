@@ -144,7 +144,7 @@ TEST_F(Win32MessageDispatch, DefaultProcedureAnswers) {
         SCOPED_TRACE(c.name);
         HWND hwnd = MakeWindow();
         EXPECT_EQ(DefWindowProcA(hwnd, c.message, c.wParam, 0), c.result);
-        EXPECT_EQ(hwnd->IsActive(), c.active);
+        EXPECT_EQ(HWND_Mac::FromHandle(hwnd)->IsActive(), c.active);
         EXPECT_EQ(GetFocus() == hwnd, c.focused);
         DestroyWindow(hwnd);
     }
@@ -158,7 +158,7 @@ TEST_F(Win32MessageDispatch, DeactivationTakesTheFocusOnlyFromItsWindow) {
     EXPECT_EQ(GetFocus(), a);
     DefWindowProcA(a, WM_ACTIVATE, 0, 0);
     EXPECT_EQ(GetFocus(), nullptr);
-    EXPECT_FALSE(a->IsActive());
+    EXPECT_FALSE(HWND_Mac::FromHandle(a)->IsActive());
 }
 
 TEST_F(Win32MessageDispatch, DefaultCloseDestroysTheWindow) {

@@ -51,7 +51,7 @@ protected:
     }
 
     HWND MakeWindow(WNDPROC procedure = &RecordingProcedure, bool notMain = false, uint32_t extraBytes = 0) {
-        HWND hwnd = new HWND_Mac(nullptr, procedure, extraBytes, notMain);
+        HWND hwnd = (new HWND_Mac(nullptr, procedure, extraBytes, notMain))->Handle();
         mWindows.push_back(hwnd);
         return hwnd;
     }
