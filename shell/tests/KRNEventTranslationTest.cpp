@@ -322,7 +322,7 @@ TEST_F(KRNEventTranslation, PinRectKeepsThePointInside) {
 
 TEST_F(KRNEventTranslation, ClipMousePinsToTheCapturedDisplay) {
     vx::testing::TempHome home;
-    vx::host::Preferences preferences("w208.clip.test");
+    vx::host::Preferences preferences("vxtest.clip.test");
     KRN::SetPreferencesStore(&preferences);
     KRN::SetPrefAsSInt32("ClipMouse", 1);
     GameDisplay::SetCaptureDisplays(true);

@@ -63,7 +63,7 @@ protected:
     }
 
     vx::testing::TempHome mHome;
-    vx::host::Preferences mPreferences{"w208.display.test"};
+    vx::host::Preferences mPreferences{"vxtest.display.test"};
 };
 
 TEST_F(KRNGameDisplay, WindowModeListIsBuiltIn) {
@@ -219,7 +219,7 @@ TEST_F(KRNGameDisplay, PreferencesHoldTheTenKeys) {
     const GameDisplayInfo stored{GameDisplay::kModeWindow, 0xFFFFFFF0u, 1280, 1024, 16, 75 << 16, POINT{-3, 9}, 6,
                                  0x80000001u};
     GameDisplay::SetPreferences(stored);
-    vx::host::Preferences reread("w208.display.test");
+    vx::host::Preferences reread("vxtest.display.test");
     ASSERT_TRUE(reread.Load()) << "SetPreferences saves";
     KRN::SetPreferencesStore(&reread);
     GameDisplay::GetPreferences(&read, nullptr);

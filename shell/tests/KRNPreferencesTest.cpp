@@ -18,7 +18,7 @@ protected:
     void TearDown() override { KRN::SetPreferencesStore(nullptr); }
 
     vx::testing::TempHome mHome;
-    Preferences mStore{"w208.prefs.test"};
+    Preferences mStore{"vxtest.prefs.test"};
 };
 
 TEST_F(KRNPreferences, GettersReadTheStoredFormOrTheDefault) {
@@ -49,14 +49,14 @@ TEST_F(KRNPreferences, SettersStoreWithoutSavingAndSurviveARestart) {
     KRN::SetPrefAsUInt32("TolvaBuildNumber", 0xFFFFFFFEu);
     EXPECT_EQ(*mStore.Find("TolvaBuildNumber")->AsInteger(), -2) << "stored as a signed number";
     std::string path;
-    ASSERT_TRUE(Preferences::FilePath("w208.prefs.test", path));
+    ASSERT_TRUE(Preferences::FilePath("vxtest.prefs.test", path));
     EXPECT_FALSE(std::filesystem::exists(path)) << "setters never flush";
     ASSERT_TRUE(KRN::FlushPreferencesToDisk());
     EXPECT_TRUE(std::filesystem::exists(path));
 
     // A new process reads what this one saved.
     const int status = vx::testing::RunInChild([] {
-        Preferences store("w208.prefs.test");
+        Preferences store("vxtest.prefs.test");
         if (!store.Load())
             return 1;
         KRN::SetPreferencesStore(&store);

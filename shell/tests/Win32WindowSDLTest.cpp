@@ -152,9 +152,11 @@ protected:
     // Runs a shell command on the window of the title, found by xdotool (without a window manager
     // it finds windows by class, not by name); $w in the command is the window.
     static int OnXWindow(const std::string& title, const std::string& command) {
-        const std::string script = "for w in $(xdotool search --classname '.*' 2>/dev/null); do "
+        // The window may not be mapped yet when the test asks: look for it for up to five seconds.
+        const std::string script = "for i in $(seq 50); do "
+                                   "for w in $(xdotool search --classname '.*' 2>/dev/null); do "
                                    "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
-                                   title + "' ]; then " + command + "; exit $?; fi; done; exit 1";
+                                   title + "' ]; then " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1";
         return std::system(("sh -c \"" + Escape(script) + "\" > /dev/null 2>&1").c_str());
     }
 
@@ -174,7 +176,7 @@ protected:
 TEST_F(Win32WindowSDL, WindowsAreCentredOnTheScreenAndActivateOnce) {
     ScreenRect screen;
     ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
-    HWND hwnd = Create("w208 centred", CW_USEDEFAULT, 0, 640, 480);
+    HWND hwnd = Create("vxtest centred", CW_USEDEFAULT, 0, 640, 480);
     ASSERT_NE(hwnd, nullptr);
     RECT rect;
     ASSERT_TRUE(GetWindowRect(hwnd, &rect));
@@ -189,15 +191,15 @@ TEST_F(Win32WindowSDL, WindowsAreCentredOnTheScreenAndActivateOnce) {
     EXPECT_TRUE(HWND_Mac::FromHandle(hwnd)->HostWindow()->IsVisible());
     EXPECT_EQ(GetActiveWindow(), hwnd);
 
-    HWND off = Create("w208 off the edge", screen.x + screen.width - 100, 10, 300, 200);
+    HWND off = Create("vxtest off the edge", screen.x + screen.width - 100, 10, 300, 200);
     ASSERT_TRUE(GetWindowRect(off, &rect));
     EXPECT_EQ(rect.right, screen.x + screen.width) << "moved back onto the screen";
-    EXPECT_TRUE(SetWindowTextA(off, "w208 renamed"));
-    EXPECT_EQ(HWND_Mac::FromHandle(off)->HostWindow()->Title(), "w208 renamed");
+    EXPECT_TRUE(SetWindowTextA(off, "vxtest renamed"));
+    EXPECT_EQ(HWND_Mac::FromHandle(off)->HostWindow()->Title(), "vxtest renamed");
 }
 
 TEST_F(Win32WindowSDL, InjectedKeysBecomeKeyMessages) {
-    HWND hwnd = Create("w208 keys", 50, 50, 200, 150);
+    HWND hwnd = Create("vxtest keys", 50, 50, 200, 150);
     ShowWindow_Win32(hwnd, SW_SHOW);
     ASSERT_EQ(GetFocus(), hwnd);
     struct Case {
@@ -235,7 +237,7 @@ TEST_F(Win32WindowSDL, InjectedKeysBecomeKeyMessages) {
 }
 
 TEST_F(Win32WindowSDL, InjectedClicksAndWheelBecomeMouseMessages) {
-    HWND hwnd = Create("w208 mouse", 60, 60, 200, 150);
+    HWND hwnd = Create("vxtest mouse", 60, 60, 200, 150);
     ShowWindow_Win32(hwnd, SW_SHOW);
     tagMSG msg;
     ASSERT_TRUE(vx::host::PushEventAsSDL(
@@ -272,13 +274,15 @@ TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
     ScreenRect screen;
     ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
-    HWND hwnd = Create("w208 xdotool", screen.x + screen.width - 260, screen.y + screen.height - 180, 240, 160);
+    HWND hwnd = Create("vxtest xdotool", screen.x + screen.width - 260, screen.y + screen.height - 180, 240, 160);
     ShowWindow_Win32(hwnd, SW_SHOW);
     Drain();
     tagMSG msg;
     bool typed = false;
     for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
-        ASSERT_EQ(OnXWindow("w208 xdotool", "xdotool windowfocus --sync $w key minus equal"), 0);
+        // Another test's window may take the focus in between; then the keys are typed again.
+        if (OnXWindow("vxtest xdotool", "xdotool windowfocus --sync $w key minus equal") != 0)
+            continue;
         typed = Next(WM_KEYDOWN, &msg, 1500) && msg.wParam == 0xBDu;
     }
     ASSERT_TRUE(typed) << "the key that types '-' gives 0xBD";
@@ -288,13 +292,13 @@ TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     ASSERT_TRUE(Next(WM_KEYDOWN, &msg));
     EXPECT_EQ(msg.wParam, 0xBBu) << "the key that types '='";
 
-    ASSERT_EQ(OnXWindow("w208 xdotool", "xdotool mousemove --window $w 200 130 click 1"), 0);
+    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool mousemove --window $w 200 130 click 1"), 0);
     ASSERT_TRUE(Next(WM_LBUTTONDOWN, &msg));
     EXPECT_EQ(msg.hwnd, hwnd);
     EXPECT_EQ(LOWORD(msg.lParam), 200);
     EXPECT_EQ(HIWORD(msg.lParam), 130);
     ASSERT_TRUE(Next(WM_LBUTTONUP, &msg));
-    ASSERT_EQ(OnXWindow("w208 xdotool", "xdotool click 5"), 0);
+    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool click 5"), 0);
     ASSERT_TRUE(Next(WM_MOUSEWHEEL, &msg));
     EXPECT_EQ(static_cast<int16_t>(HIWORD(msg.wParam)), -120) << "one notch toward the user";
 }
