@@ -1,0 +1,204 @@
+#include "family/common/internal/QVHostFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/KRNPath.h"
+
+namespace nQVHostFiles {
+
+namespace {
+
+constexpr size_t kMaxComponentLength = 255;
+constexpr uint64_t kCopyChunk = 8u << 20;
+
+bool WriteBytes(int descriptor, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+std::string TemporaryName(const std::string& name) {
+    static std::mt19937_64 sGenerator{std::random_device{}()};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".~qv%d-%016llx.tmp", int(::getpid()),
+                  static_cast<unsigned long long>(sGenerator()));
+    // The temporary name must stay one component of legal length.
+    return name.substr(0, kMaxComponentLength - 40) + suffix;
+}
+
+} // namespace
+
+bool HostPath(const cIVXString& programPath, std::string& hostPath) {
+    return programPath.Strlen() != 0 &&
+           KRN::ConvertDOSPath(programPath.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
+                               KRN::CaseMatch::kWholePath, &hostPath);
+}
+
+bool IsBareComponent(const cIVXString& name) {
+    const uint32_t length = name.Strlen();
+    if (length == 0 || length > kMaxComponentLength || name.IsEqual(".", cIVXString::kCaseSensitive) ||
+        name.IsEqual("..", cIVXString::kCaseSensitive)) {
+        return false;
+    }
+    const char* data = name.Data();
+    for (uint32_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') {
+            return false;
+        }
+    }
+    return true;
+}
+
+cNewFile::~cNewFile() {
+    Abandon();
+}
+
+bool cNewFile::Begin(const std::string& folder, const std::string& name) {
+    Abandon();
+    mFolderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mFolderDescriptor < 0) {
+        return false;
+    }
+    mFolder = folder;
+    mName = name;
+    for (int attempt = 0; attempt < 8 && mDescriptor < 0; ++attempt) {
+        mTemporaryName = TemporaryName(name);
+        mDescriptor = ::openat(mFolderDescriptor, mTemporaryName.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (mDescriptor < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (mDescriptor < 0) {
+        Abandon();
+        return false;
+    }
+    return true;
+}
+
+bool cNewFile::Write(const void* data, size_t size) {
+    return mDescriptor >= 0 && WriteBytes(mDescriptor, static_cast<const uint8_t*>(data), size);
+}
+
+void cNewFile::StartWriteback() {
+    nQVHostFiles::StartWriteback(mDescriptor);
+}
+
+bool WriteAll(int descriptor, const void* data, size_t size) {
+    return WriteBytes(descriptor, static_cast<const uint8_t*>(data), size);
+}
+
+void StartWriteback(int descriptor) {
+    if (descriptor >= 0) {
+        ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
+cNewFile::eCommit cNewFile::Commit(bool replace, bool syncFolder) {
+    if (mDescriptor < 0) {
+        return eCommit::kFailed;
+    }
+    if (::fdatasync(mDescriptor) != 0 || ::close(mDescriptor) != 0) {
+        mDescriptor = -1;
+        Abandon();
+        return eCommit::kFailed;
+    }
+    mDescriptor = -1;
+    const int result =
+        replace ? ::renameat(mFolderDescriptor, mTemporaryName.c_str(), mFolderDescriptor, mName.c_str())
+                : ::renameat2(mFolderDescriptor, mTemporaryName.c_str(), mFolderDescriptor, mName.c_str(),
+                              RENAME_NOREPLACE);
+    if (result != 0) {
+        const bool exists = errno == EEXIST;
+        Abandon();
+        return exists ? eCommit::kExists : eCommit::kFailed;
+    }
+    if (syncFolder) {
+        ::fsync(mFolderDescriptor);
+    }
+    mTemporaryName.clear();
+    ::close(mFolderDescriptor);
+    mFolderDescriptor = -1;
+    return eCommit::kDone;
+}
+
+void cNewFile::Abandon() {
+    if (mDescriptor >= 0) {
+        ::close(mDescriptor);
+        mDescriptor = -1;
+    }
+    if (mFolderDescriptor >= 0) {
+        if (!mTemporaryName.empty()) {
+            ::unlinkat(mFolderDescriptor, mTemporaryName.c_str(), 0);
+        }
+        ::close(mFolderDescriptor);
+        mFolderDescriptor = -1;
+    }
+    mTemporaryName.clear();
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+bool CopyRange(int source, uint64_t offset, int target, uint64_t length, std::vector<uint8_t>& buffer) {
+    auto position = static_cast<off_t>(offset);
+    bool kernelCopy = true;
+    while (length > 0) {
+        const size_t chunk = size_t(std::min(length, kCopyChunk));
+        if (kernelCopy) {
+            const ssize_t copied = ::copy_file_range(source, &position, target, nullptr, chunk, 0);
+            if (copied > 0) {
+                length -= uint64_t(copied);
+                continue;
+            }
+            if (copied == 0) {
+                return false;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+                return false;
+            }
+            kernelCopy = false;
+        }
+        if (buffer.size() < chunk) {
+            buffer.resize(chunk);
+        }
+        const ssize_t read = ::pread(source, buffer.data(), chunk, position);
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0 || !WriteBytes(target, buffer.data(), size_t(read))) {
+            return false;
+        }
+        position += read;
+        length -= uint64_t(read);
+    }
+    return true;
+}
+
+} // namespace nQVHostFiles

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "text/KJString.h"
+
+// The archive code's direct use of the host's files: whole-file creation in a folder through an
+// exclusive temporary file, renamed into place in one step, and chunked copies between descriptors.
+namespace nQVHostFiles {
+
+// A program path as a host path (case resolved as the path layer does); false when it cannot be converted.
+bool HostPath(const cIVXString& programPath, std::string& hostPath);
+
+// Whether a name from outside data can name one file in a folder: not empty, at most 255 bytes, not "."
+// or "..", and free of '/', '\', ':' (a drive), NUL and the other control characters.
+bool IsBareComponent(const cIVXString& name);
+
+// A new file in a folder, written through a temporary file of its own: created with O_CREAT | O_EXCL |
+// O_NOFOLLOW beside the final name, put on disk, then renamed to the final name. A file that is not
+// committed leaves nothing behind. One thread per object.
+class cNewFile {
+public:
+    enum class eCommit { kDone, kExists, kFailed };
+
+    cNewFile() = default;
+    cNewFile(const cNewFile&) = delete;
+    cNewFile& operator=(const cNewFile&) = delete;
+    ~cNewFile();
+
+    // `folder` is a host folder, `name` a bare component. False when the folder cannot be opened or no
+    // temporary file can be made.
+    bool Begin(const std::string& folder, const std::string& name);
+    int Descriptor() const { return mDescriptor; }
+    const std::string& Folder() const { return mFolder; }
+    // The temporary file's host path, while it exists.
+    std::string TemporaryPath() const { return mFolder + "/" + mTemporaryName; }
+    bool Write(const void* data, size_t size);
+    // Asks the kernel to start writing what was written so far, so that the flush of Commit finds most of
+    // it on disk already (and flushes of several files overlap).
+    void StartWriteback();
+    // Puts the data on disk and gives the file its final name: with `replace` over an existing file, else
+    // only when no entry of that name exists (kExists otherwise, the existing entry untouched). The folder
+    // is synced too unless the caller does that once for several files (SyncFolder).
+    eCommit Commit(bool replace, bool syncFolder = true);
+    void Abandon();
+
+private:
+    std::string mFolder;
+    std::string mName;
+    std::string mTemporaryName;
+    int mFolderDescriptor = -1;
+    int mDescriptor = -1;
+};
+
+// Writes all bytes; false when a write fails.
+bool WriteAll(int descriptor, const void* data, size_t size);
+// Asks the kernel to start writing the file's data out (see cNewFile::StartWriteback).
+void StartWriteback(int descriptor);
+
+// Puts a folder's entries on disk; false when it cannot be opened.
+bool SyncFolder(const std::string& folder);
+
+// Copies exactly `length` bytes from `source` at `offset` to the end of `target`, in chunks, reusing
+// `buffer` when the kernel cannot copy between the two. False when the source ends early or a write fails.
+bool CopyRange(int source, uint64_t offset, int target, uint64_t length, std::vector<uint8_t>& buffer);
+
+} // namespace nQVHostFiles

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "family/common/QVArchiveReader.h"
+#include "family/common/QVArchiveWriter.h"
+#include "family/common/tools/QVSampleGame.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/VXCOM.h"
+#include "testing/VXFakeFrameWork.h"
+#include "testing/VXTempHome.h"
+
+namespace nQVCommonTest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline Bytes Text(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// A framework whose COM object creates the XML components and the common library's classes.
+class Components : public ::testing::Test {
+protected:
+    void SetUp() override {
+        nQVSampleGame::AddComponentDirectors();
+        ASSERT_TRUE(mFramework.COM().RealInit());
+    }
+
+    cKJAutoRefCount<cIQVArchiveWriter> NewWriter() {
+        cKJAutoRefCount<cIQVArchiveWriter> writer;
+        EXPECT_TRUE(VXCOM()->GetClassObject(cQVArchiveWriter::kCLSID, cIQVArchiveWriter::kIID,
+                                            writer.AsPPVoidParam()));
+        return writer;
+    }
+    cKJAutoRefCount<cIQVArchiveReader> NewReader(const std::string& path) {
+        cKJAutoRefCount<cIQVArchiveReader> reader;
+        EXPECT_TRUE(VXCOM()->GetClassObject(cQVArchiveReader::kCLSID, cIQVArchiveReader::kIID,
+                                            reader.AsPPVoidParam()));
+        if (reader != nullptr) {
+            reader->SetArchivePath(cKJString(path));
+        }
+        return reader;
+    }
+
+    vx::testing::FakeFrameWork mFramework;
+    vx::testing::TempDir mDir;
+};
+
+} // namespace nQVCommonTest

@@ -1,0 +1,289 @@
+#include "imagelib/PixovS3TC.h"
+
+#include <gtest/gtest.h>
+#include <squish.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "imagelib/PixovDXT.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Pixel = std::array<uint8_t, 4>;
+
+constexpr double kWeights[3] = {0.3, 0.4, 0.3};
+
+Bytes Block(const std::vector<Pixel>& colours) {
+    Bytes pixels;
+    for (size_t i = 0; i < 16; ++i) {
+        const Pixel& c = colours[i % colours.size()];
+        pixels.insert(pixels.end(), c.begin(), c.end());
+    }
+    return pixels;
+}
+
+Bytes Encode(const Bytes& pixels, uint32_t flags) {
+    Bytes stream(S3TC_streamSize(static_cast<uint32_t>(pixels.size()), flags));
+    EXPECT_EQ(S3TC_encode(stream.data(), pixels.data(), static_cast<uint32_t>(pixels.size()), &flags), stream.size());
+    return stream;
+}
+
+Bytes Decode(const Bytes& stream, size_t size) {
+    Bytes pixels(size);
+    EXPECT_EQ(DXT_decode(pixels.data(), size, stream.data(), stream.size()), int64_t(size));
+    return pixels;
+}
+
+// Weighted squared colour error of block-order pixels against libsquish's (thirds) decoding of DXT1
+// blocks.
+double WeightedError(const Bytes& pixels, const uint8_t* blocks) {
+    double total = 0;
+    for (size_t b = 0; b < pixels.size() / 64; ++b) {
+        uint8_t rgba[64];
+        squish::Decompress(rgba, blocks + b * 8, squish::kDxt1);
+        for (int i = 0; i < 16; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const double d = (int(pixels[b * 64 + i * 4 + 1 + c]) - int(rgba[i * 4 + c])) * kWeights[c];
+                total += d * d;
+            }
+        }
+    }
+    return total;
+}
+
+// Block-order pixels of a few kinds of picture content.
+Bytes Picture(int kind, int blocks, uint32_t seed) {
+    std::mt19937 random(seed);
+    Bytes pixels;
+    for (int b = 0; b < blocks; ++b) {
+        const int base[3] = {int(random() % 256), int(random() % 256), int(random() % 256)};
+        const int slope[3] = {int(random() % 21) - 10, int(random() % 21) - 10, int(random() % 21) - 10};
+        for (int i = 0; i < 16; ++i) {
+            pixels.push_back(255);
+            for (int c = 0; c < 3; ++c) {
+                int v;
+                switch (kind) {
+                case 0:  // smooth gradient
+                    v = base[c] + slope[c] * (i % 4 + i / 4);
+                    break;
+                case 1:  // gradient with noise
+                    v = base[c] + slope[c] * (i % 4) + int(random() % 17) - 8;
+                    break;
+                case 2:  // edge between two colours with noise
+                    v = ((i % 4) + (i / 4) > 3 ? base[c] : 255 - base[c]) + int(random() % 9) - 4;
+                    break;
+                default:  // unrelated colours
+                    v = int(random() % 256);
+                }
+                pixels.push_back(static_cast<uint8_t>(std::clamp(v, 0, 255)));
+            }
+        }
+    }
+    return pixels;
+}
+
+TEST(PixovS3TC, OneColourBlockTakesOneIndex) {
+    std::mt19937 random(1);
+    for (int trial = 0; trial < 200; ++trial) {
+        const Pixel colour = {255, uint8_t(random()), uint8_t(random()), uint8_t(random())};
+        SCOPED_TRACE(testing::Message() << int(colour[1]) << "," << int(colour[2]) << "," << int(colour[3]));
+        const Bytes stream = Encode(Block({colour}), 0);
+        const uint8_t* block = &stream[8];
+        const int first = block[4] & 3;
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ((block[4 + i / 4] >> (2 * (i % 4))) & 3, first);
+        }
+        uint8_t rgba[64];
+        squish::Decompress(rgba, block, squish::kDxt1);
+        for (int c = 0; c < 3; ++c) {
+            // The tables reach every value within a few steps of the 5- or 6-bit grid.
+            EXPECT_LE(std::abs(int(rgba[c]) - int(colour[1 + c])), c == 1 ? 1 : 2);
+        }
+    }
+    // A value the grid holds exactly comes back exactly.
+    const Bytes white = Decode(Encode(Block({{255, 255, 255, 255}}), 0), 64);
+    EXPECT_EQ(Bytes(white.begin(), white.begin() + 4), (Bytes{255, 255, 255, 255}));
+}
+
+TEST(PixovS3TC, FullAlphaStaysFull) {
+    const Bytes stream = Encode(Picture(1, 4, 2), kDxtFlagDxt5);
+    ASSERT_EQ(stream.size(), 8u + 4 * 16);
+    EXPECT_EQ(stream[0], 0x1C);
+    for (int b = 0; b < 4; ++b) {
+        const uint8_t* alpha = &stream[8 + b * 16];
+        EXPECT_EQ(alpha[0], 255);
+        EXPECT_EQ(alpha[1], 0);
+        EXPECT_TRUE(std::all_of(alpha + 2, alpha + 8, [](uint8_t v) { return v == 0; }));
+        uint8_t rgba[64];
+        squish::Decompress(rgba, alpha, squish::kDxt5);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(rgba[i * 4 + 3], 255);
+        }
+    }
+    const Bytes decoded = Decode(stream, 4 * 64);
+    for (size_t i = 0; i < decoded.size(); i += 4) {
+        EXPECT_EQ(decoded[i], 255);
+    }
+}
+
+TEST(PixovS3TC, SizesAndHeadersFollowTheFlags) {
+    const Bytes pixels = Picture(3, 5, 3);
+    const struct {
+        uint32_t flags;
+        uint8_t kind;
+        uint8_t streamFlags;
+        size_t blockBytes;
+    } cases[] = {
+        {0, 0x18, 0, 8},
+        {kDxtFlagDxt3, 0x1A, 0x01, 16},
+        {kDxtFlagDxt5, 0x1C, 0, 16},
+        {kDxtFlagDxt5 | kDxtFlag1555, 0x1C, 0x04, 16},
+        {kDxtFlagBigEndian, 0x28, 0, 8},
+        {kDxtFlagBigEndian | kDxtFlag1555, 0x28, 0, 8},
+        {kDxtFlagDxt3 | kDxtFlagDxt5, 0x1A, 0x01, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const Bytes stream = Encode(pixels, c.flags);
+        EXPECT_EQ(stream.size(), 8 + 5 * c.blockBytes);
+        EXPECT_EQ(stream[0], c.kind);
+        EXPECT_EQ(stream[5], c.streamFlags);
+        // Whatever the layout, the decoded colours stay near the picture.
+        const Bytes decoded = Decode(stream, pixels.size());
+        double error = 0;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            if (i % 4 != 0) {
+                error += std::pow(int(decoded[i]) - int(pixels[i]), 2);
+            }
+        }
+        EXPECT_LT(std::sqrt(error / (pixels.size() * 3 / 4)), 60.0);
+    }
+    // DXT1B holds the same blocks as DXT1 in its own byte and bit order.
+    EXPECT_EQ(Decode(Encode(pixels, kDxtFlagBigEndian), pixels.size()), Decode(Encode(pixels, 0), pixels.size()));
+}
+
+// Over a picture the weighted fit is never worse than the pairs of existing colours that the simple
+// encoder tries (single blocks of a smooth ramp can be slightly worse).
+TEST(PixovS3TC, NeverWorseThanTheSimpleEncoder) {
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        const Bytes pixels = Picture(kind, 300, 10 + kind);
+        const Bytes best = Encode(pixels, 0);
+        Bytes simple(8 + 8 * 300);
+        DXT_encode(simple.data(), pixels.data(), static_cast<uint32_t>(pixels.size()), nullptr);
+        EXPECT_LE(WeightedError(pixels, &best[8]), WeightedError(pixels, &simple[8]));
+    }
+}
+
+TEST(PixovS3TC, SelectionMakesLowAlphaTransparent) {
+    const uint32_t select = kS3tcSelectOpaque;
+    // Every alpha at 64 or below: transparent black throughout.
+    const Bytes clear = Block({{64, 200, 10, 10}, {0, 5, 200, 5}});
+    const Bytes allClear = Decode(Encode(clear, select), 64);
+    EXPECT_TRUE(std::all_of(allClear.begin(), allClear.end(), [](uint8_t v) { return v == 0; }));
+    // One pixel at 65: a three-colour block with that pixel's colour.
+    Bytes one = clear;
+    one[20] = 65;
+    one[21] = 255;
+    one[22] = 255;
+    one[23] = 0;
+    const Bytes stream = Encode(one, select);
+    EXPECT_LE(stream[8] | stream[9] << 8, stream[10] | stream[11] << 8);
+    const Bytes decoded = Decode(stream, 64);
+    for (int i = 0; i < 16; ++i) {
+        const Bytes expected = i == 5 ? Bytes{255, 255, 255, 0} : Bytes{0, 0, 0, 0};
+        EXPECT_EQ(Bytes(decoded.begin() + i * 4, decoded.begin() + i * 4 + 4), expected) << i;
+    }
+    // Without selection every pixel takes part and nothing is transparent.
+    const Bytes opaque = Decode(Encode(clear, 0), 64);
+    for (size_t i = 0; i < opaque.size(); i += 4) {
+        EXPECT_EQ(opaque[i], 255);
+    }
+}
+
+TEST(PixovS3TC, TwoColoursComeBackExactly) {
+    const Bytes pixels = Block({{255, 255, 0, 0}, {255, 0, 0, 255}, {255, 0, 0, 255}});
+    const Bytes decoded = Decode(Encode(pixels, 0), 64);
+    EXPECT_EQ(decoded, pixels);
+}
+
+TEST(PixovS3TC, AlphaBlocks) {
+    Bytes pixels = Block({{0, 10, 10, 10}});
+    for (int i = 0; i < 16; ++i) {
+        pixels[i * 4] = static_cast<uint8_t>(i * 17);
+    }
+    // Explicit: 4-bit values, left pixel in the low nibble.
+    const Bytes explicitStream = Encode(pixels, kDxtFlagDxt3);
+    EXPECT_EQ(Bytes(explicitStream.begin() + 8, explicitStream.begin() + 16),
+              (Bytes{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}));
+    // Interpolated: a ramp with both ends, with and without the exactness requests.
+    for (const uint32_t requests : {0u, kS3tcKeepZeroAlpha | kS3tcKeepFullAlpha}) {
+        SCOPED_TRACE(requests);
+        Bytes ramp = pixels;
+        for (int i = 0; i < 16; ++i) {
+            ramp[i * 4] = static_cast<uint8_t>(i == 0 ? 0 : i == 15 ? 255 : 60 + i * 9);
+        }
+        const Bytes decoded = Decode(Encode(ramp, kDxtFlagDxt5 | requests), 64);
+        double error = 0;
+        for (int i = 0; i < 16; ++i) {
+            error += std::pow(int(decoded[i * 4]) - int(ramp[i * 4]), 2);
+        }
+        EXPECT_LT(std::sqrt(error / 16), 8.0);
+        if (requests != 0) {
+            EXPECT_EQ(decoded[0], 0);
+            EXPECT_EQ(decoded[60], 255);
+        }
+    }
+    // Zeros and ones set aside keep their values when the rest is one value.
+    Bytes mixed = pixels;
+    for (int i = 0; i < 16; ++i) {
+        mixed[i * 4] = static_cast<uint8_t>(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : 128);
+    }
+    const Bytes mixedDecoded = Decode(Encode(mixed, kDxtFlagDxt5), 64);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(mixedDecoded[i * 4], mixed[i * 4]) << i;
+    }
+}
+
+TEST(PixovS3TC, PartialBlocksMarkMissingPixels) {
+    // Two rows of four pixels: the missing rows get index 3, alpha code 0 and zero explicit rows.
+    Bytes pixels;
+    for (int i = 0; i < 8; ++i) {
+        pixels.insert(pixels.end(), {uint8_t(100 + i * 10), uint8_t(i * 30), uint8_t(200 - i * 20), 50});
+    }
+    uint32_t flags = kDxtFlagDxt5;
+    Bytes stream(8 + 16, 0xEE);
+    EXPECT_EQ(S3TC_encode(stream.data(), pixels.data(), 32, &flags), 24u);
+    const uint32_t high = stream[13] | stream[14] << 8 | stream[15] << 16;
+    EXPECT_EQ(high, 0u);  // codes of pixels 8 to 15
+    EXPECT_EQ(stream[22], 0xFF);
+    EXPECT_EQ(stream[23], 0xFF);
+    flags = kDxtFlagDxt3;
+    EXPECT_EQ(S3TC_encode(stream.data(), pixels.data(), 32, &flags), 24u);
+    EXPECT_EQ(Bytes(stream.begin() + 12, stream.begin() + 16), (Bytes{0, 0, 0, 0}));
+}
+
+TEST(PixovS3TC, ThreadedEncodesAgree) {
+    const Bytes pixels = Picture(1, 400, 21);
+    const Bytes expected = Encode(pixels, kDxtFlagDxt5);
+    std::vector<Bytes> results(4);
+    std::vector<std::thread> threads;
+    for (auto& result : results) {
+        threads.emplace_back([&pixels, &result] { result = Encode(pixels, kDxtFlagDxt5); });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    for (const Bytes& result : results) {
+        EXPECT_EQ(result, expected);
+    }
+}
+
+} // namespace
