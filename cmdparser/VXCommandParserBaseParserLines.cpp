@@ -1,0 +1,307 @@
+#include "cmdparser/VXCommandParserBaseParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "cmdparser/VXCommandParserError.h"
+#include "files/KJDirectory.h"
+#include "files/KJPathFunctions.h"
+#include "framework/VXExceptionBase.h"
+#include "system/KJStd.h"
+
+// Reading scripts: files, patterns, texts, lines and comments.
+
+namespace nVXCommandParser {
+
+// Takes a line buffer from the free list for one ParseCommand call and gives it back on every way out.
+class cBaseParser::cLineBufferLease {
+public:
+    explicit cLineBufferLease(cBaseParser& parser) : mParser(parser) {
+        std::unique_ptr<cLineBuffer> buffer;
+        if (parser.mFreeLineBuffers.empty()) {
+            buffer = std::make_unique<cLineBuffer>();
+        } else {
+            buffer = std::move(parser.mFreeLineBuffers.back());
+            parser.mFreeLineBuffers.pop_back();
+        }
+        buffer->mLine.Resize(0);
+        mBuffer = buffer.get();
+        parser.mLineBuffersInUse.push_back(std::move(buffer));
+    }
+    ~cLineBufferLease() {
+        auto& inUse = mParser.mLineBuffersInUse;
+        for (size_t i = inUse.size(); i-- > 0;) {
+            if (inUse[i].get() == mBuffer) {
+                mParser.mFreeLineBuffers.push_back(std::move(inUse[i]));
+                inUse.erase(inUse.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+    }
+    cLineBufferLease(const cLineBufferLease&) = delete;
+    cLineBufferLease& operator=(const cLineBufferLease&) = delete;
+
+    cLineBuffer& Buffer() { return *mBuffer; }
+
+private:
+    cBaseParser& mParser;
+    cLineBuffer* mBuffer;
+};
+
+void cBaseParser::CheckIncludedName(const char* name) {
+    // A name written in a script stays inside the folder of that script: no full path, no drive or scheme,
+    // and no ".." that climbs above the folder.
+    bool refused = name[0] == '/' || name[0] == '\\';
+    const char* colon = std::strchr(name, ':');
+    if (colon != nullptr) {
+        refused = true;
+    }
+    int depth = 0;
+    const char* part = name;
+    while (!refused) {
+        const char* end = part;
+        while (*end != '\0' && *end != '/' && *end != '\\') {
+            ++end;
+        }
+        size_t length = static_cast<size_t>(end - part);
+        if (length == 2 && part[0] == '.' && part[1] == '.') {
+            refused = --depth < 0;
+        } else if (length != 0 && !(length == 1 && part[0] == '.')) {
+            ++depth;
+        }
+        if (*end == '\0') {
+            break;
+        }
+        part = end + 1;
+    }
+    if (refused) {
+        throw cError("Path outside the folder of the including script: %s", name);
+    }
+}
+
+void cBaseParser::ParseFile(const char* path, uint32_t flags) {
+    cKJString resolved(path);
+    if ((flags & kResolveRelative) != 0) {
+        CheckIncludedName(path);
+        mSource->ResolvePath(path, mFilePath.c_str(), resolved);
+    }
+    if (!mSource->PathSupported(resolved.c_str())) {
+        mLastError = cError("Path type not supported: %s", path).Message();
+        throw cError::FromText(mLastError);
+    }
+    ivector<char> text;
+    if (!mSource->LoadResource(resolved.c_str(), text) || text.empty()) {
+        if ((flags & kMissingIsNoError) == 0) {
+            throw cError("File not found");
+        }
+        return;
+    }
+    ParseFileRaw(text.data(), static_cast<uint32_t>(text.size() - 1), resolved.c_str());
+}
+
+void cBaseParser::ParseFiles(const char* pattern, uint32_t flags) {
+    cKJString resolved(pattern);
+    if ((flags & kResolveRelative) != 0) {
+        CheckIncludedName(pattern);
+        mSource->ResolvePath(pattern, mFilePath.c_str(), resolved);
+    }
+    cKJString folder;
+    cKJString name;
+    cKJString extension;
+    Splitpath(resolved, nullptr, &folder, &name, &extension);
+    cKJString filter = name;
+    filter.Append(extension);
+    ilist<cKJString> listed;
+    cKJDirectory directory(folder, false);
+    directory.SetNewDirectoryEntryFilter(filter, false);
+    std::vector<std::string> paths;
+    if ((flags & kSubfolders) != 0) {
+        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, listed, true);
+        for (const cKJString& entry : listed) {
+            paths.push_back(entry);
+        }
+    } else {
+        directory.ReadDirectoryFileEntriesIntoStringList(listed);
+        std::string base = folder;
+        if (!base.empty() && base.back() != '/' && base.back() != '\\') {
+            base += '\\';
+        }
+        for (const cKJString& entry : listed) {
+            paths.push_back(base + entry);
+        }
+    }
+    // The host lists a folder in no particular order; sorted, a run is the same on every machine.
+    std::sort(paths.begin(), paths.end());
+    std::string collected;
+    auto collect = [&collected](const std::string& path, const char* text) {
+        if (collected.empty()) {
+            collected = "Errors parsing files!\n";
+        }
+        collected += "\n" + path;
+        collected += text != nullptr ? std::string("\n\t") + text : std::string("\n\tUnknown exception");
+    };
+    for (const std::string& path : paths) {
+        try {
+            ParseFile(path.c_str(), flags & ~kResolveRelative);
+        } catch (const cIVXExceptionBase& error) {
+            collect(path, error.What());
+        } catch (...) {
+            collect(path, nullptr);
+        }
+    }
+    if (!collected.empty()) {
+        throw cError::FromText(collected);
+    }
+}
+
+void cBaseParser::ParseFileRaw(char* text, uint32_t length, const char* name) {
+    const std::string savedPath = mFilePath;
+    mFilePath = name != nullptr ? name : "";
+    const size_t blockDepth = mBlockStack.size();
+    const size_t metaDepth = mMetaStack.size();
+    // Only `length` bytes are read; the lines are cut in a copy, so the text needs no terminating zero.
+    std::vector<char> lines(text, text + length);
+    lines.push_back('\0');
+    char* cursor = lines.data();
+    char* const end = lines.data() + length;
+    int32_t lineNumber = 0;
+    for (;;) {
+        char* line = cursor;
+        while (cursor < end && *cursor != '\r' && *cursor != '\n') {
+            ++cursor;
+        }
+        bool last = cursor >= end;
+        if (!last) {
+            char terminator = *cursor;
+            *cursor++ = '\0';
+            if (cursor < end && (*cursor == '\r' || *cursor == '\n') && *cursor != terminator) {
+                ++cursor;
+            }
+        }
+        mLineNumber = ++lineNumber;
+        try {
+            ParseCommand(line);
+        } catch (const cIVXExceptionBase&) {
+            if (!mErrorReported) {
+                mLastError = cError("%s(%d): error: ", mFilePath.c_str(), lineNumber).Message() + mLastError;
+                mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
+                cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                    .LogSprintf("CommandParser", 2, "\n%s\n", mLastError.c_str());
+            }
+            if (!mIgnoreErrors) {
+                mErrorReported = true;
+                throw cError::FromText(mLastError);
+            }
+        }
+        if (last) {
+            break;
+        }
+    }
+    if (mBlockStack.size() != blockDepth) {
+        throw cError("Unbalanced block command in '%s': too many or two few 'end's.\n", mFilePath.c_str());
+    }
+    if (mMetaStack.size() != metaDepth) {
+        throw cError("Unbalanced meta command in '%s': look for missing close tag (e.g. endif/enddef)\n",
+                     mFilePath.c_str());
+    }
+    mFilePath = savedPath;
+}
+
+void cBaseParser::ParseCommand(const char* line) {
+    mConditionalLevel = -1;
+    try {
+        if (static_cast<int32_t>(mLineBuffersInUse.size()) >= kMaxNestingDepth) {
+            throw cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth));
+        }
+        cLineBufferLease lease(*this);
+        cLineBuffer& buffer = lease.Buffer();
+        if (mInstantiationDepth != 0) {
+            buffer.mLine.FromChar(line);
+        } else {
+            ExtractLine(line, buffer.mLine);
+        }
+        if (buffer.mLine.Strlen() == 0) {
+            return;
+        }
+        if (!mMetaStack.empty() && !mMetaStack.back()->MetaParse(&buffer.mLine, mConditionalStack.back().mActive)) {
+            return;
+        }
+        SubstituteVariables(&buffer.mLine, true);
+        buffer.mArguments.SplitIntoArguments(buffer.mLine.c_str(), true, mCaseSensitive);
+        if (buffer.mArguments.NumArguments() == 0) {
+            return;
+        }
+        cICommand* command = CommandLookup(buffer.mArguments[0],
+                                           static_cast<uint32_t>(buffer.mArguments.ArgumentStringLength(0)));
+        if (command == nullptr) {
+            throw cError("Unknown command");
+        }
+        cKJAutoRefCount<cICommand> held(command);
+        mConditionalLevel = static_cast<int32_t>(mConditionalStack.size()) + command->GetConditionalLevelAdjustment();
+        command->Execute(&buffer.mArguments);
+        if (command->HandlesAllArguments()) {
+            buffer.mArguments.CheckForUnhandledSwitches();
+        }
+    } catch (const cError& error) {
+        OnErrorClearParserTempState();
+        mLastError = error.Message() + "\n      in command '" + line + "'";
+        mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
+        throw cError::FromText(mLastError);
+    } catch (const cIVXExceptionBase& error) {
+        OnErrorClearParserTempState();
+        mLastError = std::string(error.What()) + " (unknown exception type)\n      in command '" + line + "'";
+        mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
+        throw cError::FromText(mLastError);
+    }
+}
+
+bool cBaseParser::ExtractLine(const char* text, cIVXString& out) {
+    const char* start = text;
+    const char* end = text + std::strlen(text);
+    if (mBlockCommentDepth == 0) {
+        while (start < end && IsWhiteSpace(*start)) {
+            ++start;
+        }
+        while (end > start && IsWhiteSpace(end[-1])) {
+            --end;
+        }
+    }
+    const char* lineStart = start;
+    const char* search = start;
+    for (;;) {
+        const char* hash = static_cast<const char*>(std::memchr(search, '#', static_cast<size_t>(end - search)));
+        if (hash == nullptr) {
+            break;
+        }
+        if (hash + 1 == end) {
+            end = hash;
+            break;
+        }
+        if (hash[1] == '<') {
+            if (mBlockCommentDepth == 0 && hash > lineStart) {
+                out.Append(lineStart, static_cast<uint32_t>(hash - lineStart));
+            }
+            ++mBlockCommentDepth;
+            search = hash + 1;
+        } else if (hash[1] == '>') {
+            if (mBlockCommentDepth == 0) {
+                throw cError("'#>' without matching '#<'");
+            }
+            if (--mBlockCommentDepth == 0) {
+                lineStart = hash + 2;
+                search = hash + 2;
+            } else {
+                search = hash + 1;
+            }
+        } else {
+            end = hash;
+            break;
+        }
+    }
+    if (mBlockCommentDepth == 0 && end > lineStart) {
+        out.Append(lineStart, static_cast<uint32_t>(end - lineStart));
+    }
+    return out.Strlen() != 0;
+}
+
+} // namespace nVXCommandParser
