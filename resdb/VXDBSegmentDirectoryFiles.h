@@ -210,6 +210,13 @@ private:
     void LazyOpen();
     // Finds the key, its resource-number variants included when the legacy switches say so.
     tKeyTable::iterator FindWithLegacy(const cVXPersistResourceKey& key);
+    // A record this segment handed out and still holds open: its table entry and place in the list.
+    struct HeldRecord {
+        cVXDBSDFRecord* record = nullptr;
+        tKeyTable::iterator entry;
+        std::vector<cKJAutoRefCount<cVXDBSDFRecord>>::iterator position;
+    };
+    bool FindHeldRecord(cIVXPersistDBRecord* record, HeldRecord& out);
     bool IsReadOnly() const;
     void ReadRegistryAssociations();
     bool ReadKeyListCache(cIVXPersistDBSegment* cache, const cVXPersistResourceKey& cacheKey, uint32_t stamp);

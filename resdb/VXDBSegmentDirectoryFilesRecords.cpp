@@ -128,48 +128,44 @@ bool cVXDBSegmentDirectoryFiles::OpenRecordInternal(const cVXPersistResourceKey&
     return true;
 }
 
+bool cVXDBSegmentDirectoryFiles::FindHeldRecord(cIVXPersistDBRecord* record, HeldRecord& out) {
+    out.record = dynamic_cast<cVXDBSDFRecord*>(record);
+    if (out.record == nullptr) {
+        return false;
+    }
+    out.entry = FindWithLegacy(out.record->GetKey());
+    if (out.entry == mKeyTable.end()) {
+        return false;
+    }
+    auto& open = out.entry->second.openRecords;
+    cVXDBSDFRecord* loose = out.record;
+    out.position = std::find_if(open.begin(), open.end(), [loose](const auto& held) { return held == loose; });
+    return out.position != open.end();
+}
+
 bool cVXDBSegmentDirectoryFiles::DoCloseRecord(cIVXPersistDBRecord* record) {
-    auto* loose = dynamic_cast<cVXDBSDFRecord*>(record);
-    if (loose == nullptr) {
-        return false;
-    }
-    auto found = FindWithLegacy(loose->GetKey());
-    if (found == mKeyTable.end()) {
-        return false;
-    }
-    auto& open = found->second.openRecords;
-    auto position =
-        std::find_if(open.begin(), open.end(), [loose](const auto& held) { return held == loose; });
-    if (position == open.end()) {
+    HeldRecord held;
+    if (!FindHeldRecord(record, held)) {
         return false;
     }
     // A failed commit is reported: the old file is still there, whole.
-    const bool committed = loose->CloseInternal();
-    open.erase(position);
+    const bool committed = held.record->CloseInternal();
+    held.entry->second.openRecords.erase(held.position);
     return committed;
 }
 
 bool cVXDBSegmentDirectoryFiles::DoAbortRecord(cIVXPersistDBRecord* record) {
-    auto* loose = dynamic_cast<cVXDBSDFRecord*>(record);
-    if (loose == nullptr) {
+    HeldRecord held;
+    if (!FindHeldRecord(record, held)) {
         return false;
     }
-    auto found = FindWithLegacy(loose->GetKey());
-    if (found == mKeyTable.end()) {
-        return false;
-    }
-    auto& open = found->second.openRecords;
-    auto position =
-        std::find_if(open.begin(), open.end(), [loose](const auto& held) { return held == loose; });
-    if (position == open.end()) {
-        return false;
-    }
-    const bool wasNewFile = loose->GetMode() == cVXDBSDFRecord::kModeCreate;
-    const bool removed = loose->AbortInternal() && wasNewFile;
-    open.erase(position);
+    const bool wasNewFile = held.record->GetMode() == cVXDBSDFRecord::kModeCreate;
+    const bool removed = held.record->AbortInternal() && wasNewFile;
+    auto& open = held.entry->second.openRecords;
+    open.erase(held.position);
     // An aborted new file is gone from the folder, so it is gone from the table too.
     if (removed && open.empty()) {
-        mKeyTable.erase(found);
+        mKeyTable.erase(held.entry);
     }
     return true;
 }

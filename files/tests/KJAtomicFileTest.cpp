@@ -21,6 +21,7 @@
 #include "files/KJFile.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace {
 
@@ -29,20 +30,14 @@ protected:
     std::string PathOf(const std::string& name) const { return mDir / name; }
 
     void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-        out << bytes;
+        vx::testing::WriteFileText(PathOf(name), bytes);
     }
 
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadBytes(const std::string& name) const { return vx::testing::ReadFileText(PathOf(name)); }
 
     std::set<std::string> FolderNames() const {
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path()))
-            names.insert(entry.path().filename().string());
-        return names;
+        const std::vector<std::string> names = vx::testing::FolderNames(mDir.Path());
+        return std::set<std::string>(names.begin(), names.end());
     }
 
     cKJString Target(const std::string& name) const { return cKJString(PathOf(name).c_str()); }

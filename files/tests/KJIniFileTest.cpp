@@ -16,6 +16,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 using namespace std::string_literals;
 
@@ -26,21 +27,12 @@ protected:
     std::string PathOf(const std::string& name) const { return mDir / name; }
 
     void WriteBytes(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-        out << bytes;
+        vx::testing::WriteFileText(PathOf(name), bytes);
     }
 
-    std::string ReadBytes(const std::string& name) const {
-        std::ifstream in(PathOf(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadBytes(const std::string& name) const { return vx::testing::ReadFileText(PathOf(name)); }
 
-    std::vector<std::string> FolderNames() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(mDir.Path()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> FolderNames() const { return vx::testing::FolderNames(mDir.Path()); }
 
     vx::testing::TempDir mDir;
 };

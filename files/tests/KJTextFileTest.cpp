@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ protected:
         return path;
     }
 
-    static std::string ReadBytes(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string ReadBytes(const std::string& path) { return vx::testing::ReadFileText(path); }
 
     static std::vector<std::string> ReadAllLines(const std::string& path) {
         cKJTextFile file(path.c_str());

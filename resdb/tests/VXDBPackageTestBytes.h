@@ -6,16 +6,14 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "testing/VXTestFiles.h"
 
 // Byte helpers of the package tests: whole files, and data that the fast compressor cannot shrink.
 namespace nVXDBPackageTestBytes {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline Bytes ReadFile(const std::string& path) { return vx::testing::ReadFileBytes(path); }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "testing/VXTestFiles.h"
 
 // File helpers of the loose-file tests, on the host's own calls so that they check the code under test
 // rather than share its file layer. Header-only.
@@ -21,10 +22,7 @@ inline void WriteHostFile(const std::string& path, const std::string& bytes) {
 }
 
 // Empty when the file is missing.
-inline std::string ReadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string ReadHostFile(const std::string& path) { return vx::testing::ReadFileText(path); }
 
 inline bool HostFileExists(const std::string& path) {
     struct stat status;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace vx::shelltest {
 
@@ -36,10 +37,7 @@ protected:
     static void Write(const std::string& path, const std::string& content) {
         std::ofstream(path, std::ios::binary) << content;
     }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    static std::string Read(const std::string& path) { return vx::testing::ReadFileText(path); }
 
     vx::testing::TempDir mFolder;
 

@@ -15,15 +15,13 @@
 #include "framework/VXCOM.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace nQVCommonTest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline Bytes ReadFile(const std::string& path) { return vx::testing::ReadFileBytes(path); }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
