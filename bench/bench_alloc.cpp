@@ -1,14 +1,15 @@
 // The system's allocators against glibc's malloc and free.
 //
-// Fixed size: 64-byte blocks with 64k live, in bursts of 32 freed last-in first-out (on 65,536 and on
-// 64,000 live blocks) and in random replacement,
+// Fixed size: 64-byte blocks in allocate/free pairs on an allocator holding nothing else (each pair
+// empties a slab block) or one other live block, in bursts freed last-in first-out (32 on 65,536 and on
+// 64,000 live blocks, 4,096 on none and on 65,536), and in random replacement with 64k live,
 // through the slab allocator (a 64-byte-unit slab whose blocks come from the small slab allocator, which
-// takes its own from the large one), the small slab allocator's 512-byte unit, and the fixed-size
-// allocator. General heap: requests of 8 to 1024 bytes in random replacement with 16k and 1M live
-// blocks, and in batches freed in and against allocation order.
+// takes its own from the large one), the small slab allocator's 512-byte unit (against glibc with
+// 512-byte blocks as well), and the fixed-size allocator. General heap: requests of 8 to 1024 bytes in
+// random replacement with 16k and 1M live blocks, and in batches freed in and against allocation order.
 //
 // Peers are measured alternately in one run: unless told otherwise the program repeats every benchmark
-// five times in random interleaved order and reports the medians. Footprints are measured once, before
+// nine times in random interleaved order and reports the medians. Footprints are measured once, before
 // the timings, each in a fresh child process: "committed" is the bytes the heap obtained from the host
 // (glibc: arena and mappings; the general allocator: committed core and mappings), "resident" the part
 // of it backed by memory, each over the bytes requested by the blocks live at the time.
@@ -60,6 +61,13 @@ struct cGlibcFixed {
     void Free(void* block) { std::free(block); }
 };
 
+// The peer of the small slab allocator's 512-byte unit.
+struct cGlibcFixed512 {
+    static constexpr const char* kName = "glibc512";
+    void* Alloc() { return std::malloc(512); }
+    void Free(void* block) { std::free(block); }
+};
+
 struct cFixedSize {
     static constexpr const char* kName = "FixedSize2";
     cKJFastFixedAllocator2<64> mAllocator;
@@ -96,29 +104,52 @@ struct cSmallSlab {
 };
 
 constexpr std::size_t kFixedLive = 65536;
-constexpr int kBurst = 32;
 
-// Bursts of allocations on top of the live blocks, freed in reverse order. With 65,536 live blocks every
-// block of every slab level is full, so each burst takes a fresh block at each level and gives it back.
-template <typename Peer> void FixedLastInFirstOut(benchmark::State& state) {
+// One block allocated, written and freed per step, beside `live` (0 or 1) other live blocks. With none
+// the slab block empties on every free.
+template <typename Peer> void FixedPairs(benchmark::State& state) {
     const auto live = static_cast<std::size_t>(state.range(0));
     auto peer = std::make_unique<Peer>();
-    std::vector<void*> blocks(live + kBurst);
+    std::vector<void*> blocks(live);
+    for (std::size_t index = 0; index < live; ++index) {
+        blocks[index] = peer->Alloc();
+        Touch(blocks[index], index);
+    }
+    uint64_t value = 0;
+    for (auto _ : state) {
+        void* block = peer->Alloc();
+        Touch(block, ++value);
+        benchmark::DoNotOptimize(block);
+        peer->Free(block);
+    }
+    state.SetItemsProcessed(state.iterations());
+    for (void* block : blocks) {
+        peer->Free(block);
+    }
+}
+
+// Bursts of range(1) allocations on top of range(0) live blocks, freed in reverse order. With 65,536
+// live blocks every block of every slab level is full, so each burst needs a fresh block at each level.
+template <typename Peer> void FixedLastInFirstOut(benchmark::State& state) {
+    const auto live = static_cast<std::size_t>(state.range(0));
+    const auto burst = static_cast<std::size_t>(state.range(1));
+    auto peer = std::make_unique<Peer>();
+    std::vector<void*> blocks(live + burst);
     for (std::size_t index = 0; index < live; ++index) {
         blocks[index] = peer->Alloc();
         Touch(blocks[index], index);
     }
     for (auto _ : state) {
-        for (int index = 0; index < kBurst; ++index) {
+        for (std::size_t index = 0; index < burst; ++index) {
             void* block = peer->Alloc();
             Touch(block, index);
             blocks[live + index] = block;
         }
-        for (int index = kBurst; index-- > 0;) {
+        for (std::size_t index = burst; index-- > 0;) {
             peer->Free(blocks[live + index]);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(burst));
     for (std::size_t index = 0; index < live; ++index) {
         peer->Free(blocks[index]);
     }
@@ -399,11 +430,20 @@ template <typename Heap> void MeasureFootprints() {
 }
 
 template <typename Peer> void RegisterFixed() {
+    benchmark::RegisterBenchmark((std::string("Fixed64/Pairs/") + Peer::kName).c_str(), FixedPairs<Peer>)
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(5000000);
     benchmark::RegisterBenchmark((std::string("Fixed64/LastInFirstOut/") + Peer::kName).c_str(),
                                  FixedLastInFirstOut<Peer>)
-        ->Arg(kFixedLive)
-        ->Arg(64000)
+        ->Args({kFixedLive, 32})
+        ->Args({64000, 32})
         ->Iterations(200000);
+    benchmark::RegisterBenchmark((std::string("Fixed64/LastInFirstOut/") + Peer::kName).c_str(),
+                                 FixedLastInFirstOut<Peer>)
+        ->Args({0, 4096})
+        ->Args({kFixedLive, 4096})
+        ->Iterations(2000);
     benchmark::RegisterBenchmark((std::string("Fixed64/Random64k/") + Peer::kName).c_str(), FixedRandom<Peer>)
         ->Iterations(5000000);
 }
@@ -441,7 +481,7 @@ int main(int argc, char** argv) {
             footprints = std::strstr(argv[index], "Mixed") != nullptr;
         }
     }
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static char repetitions[] = "--benchmark_repetitions=9";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     if (!repetitionsGiven) {
@@ -458,6 +498,7 @@ int main(int argc, char** argv) {
     RegisterFixed<cGlibcFixed>();
     RegisterFixed<cSlab>();
     RegisterFixed<cSmallSlab>();
+    RegisterFixed<cGlibcFixed512>();
     RegisterFixed<cFixedSize>();
     RegisterGeneral<cGlibcHeap>();
     RegisterGeneral<cGeneralHeap>();

@@ -34,7 +34,7 @@ constexpr uint8_t kUnregistered = 0;
 constexpr uint8_t kRegistered = 1;
 constexpr uint8_t kEnding = 2;
 // The most bytes of spare blocks one thread keeps for one size.
-constexpr uint32_t kSpareBytesPerSize = 64 * 1024;
+constexpr uint32_t kSpareBytesPerSize = 256 * 1024;
 
 // Keeps `block` on `list` when the list has room and its thread is not ending, else frees it to the C
 // library heap. `list` belongs to the calling thread.
@@ -45,7 +45,7 @@ void Release(tFreeList& list);
 } // namespace nKJFixedSize
 
 // Storage of N bytes from the C library heap. A class that uses it keeps one instance as a file-level
-// static. Deleted blocks are kept per thread and size (up to 64 KiB of them) and handed out again
+// static. Deleted blocks are kept per thread and size (up to 256 KiB of them) and handed out again
 // before the heap is asked; the rest, and all of a thread's spare blocks when the thread ends, go back
 // to the heap. Blocks are plain heap blocks either way: one from New may be given to free, and one of
 // at least N bytes from malloc to Delete, on any thread. No lock is taken.

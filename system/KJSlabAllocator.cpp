@@ -66,14 +66,23 @@ void* cKJSlabAllocatorBase::Search(uint32_t shift) {
 }
 
 BlockEntry* cKJSlabAllocatorBase::AddBlock() {
+    // The reserve serves first, so a block emptied and needed again costs no block traffic.
+    if (mReserve != nullptr) {
+        BlockEntry* entry = mReserve;
+        mReserve = nullptr;
+        mOpenBlocks.Insert(entry);
+        return entry;
+    }
     Block block;
     void* address = AllocBlock(block);
     if (address == nullptr) {
         return nullptr;
     }
+    ++mBlocksObtained;
     BlockEntry* entry = mEntries.New(reinterpret_cast<uintptr_t>(address));
     if (entry == nullptr || !mBlocks.Insert(entry)) {
         mEntries.Delete(entry);
+        ++mBlocksReleased;
         FreeBlock(block, address);
         return nullptr;
     }
@@ -101,21 +110,29 @@ uint32_t cKJSlabAllocatorBase::FreeFromBlock(Block& block, uint32_t offset, uint
 
 void cKJSlabAllocatorBase::Release(BlockEntry* entry) {
     entry->mMask = 0;
-    Block released{0};
-    FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
     // A full block emptied by one free held a whole-block allocation and is not among the open blocks.
-    if (!entry->mFull) {
+    if (entry->mFull) {
+        entry->mFull = 0;
+    } else {
         if (mCursor == entry) {
             mCursor = mOpenBlocks.After(entry);
         }
         mOpenBlocks.Erase(entry);
     }
+    if (mReserve == nullptr) {
+        mReserve = entry;
+        return;
+    }
+    Block released{0};
+    ++mBlocksReleased;
+    FreeBlock(released, reinterpret_cast<void*>(entry->mAddress));
     ForgetBlock(entry);
 }
 
 void cKJSlabAllocatorBase::Clear() {
     for (BlockEntry* entry = mOpenBlocks.First(); entry != nullptr; entry = mOpenBlocks.After(entry)) {
         Block block{entry->mMask};
+        ++mBlocksReleased;
         FreeBlock(block, reinterpret_cast<void*>(entry->mAddress));
     }
     const std::size_t fullCount = FullBlockCount();
@@ -134,15 +151,23 @@ void cKJSlabAllocatorBase::Clear() {
         mBlocks.ForEach([&](BlockEntry* entry) {
             if (entry->mFull) {
                 Block block{entry->mMask};
+                ++mBlocksReleased;
                 FreeBlock(block, reinterpret_cast<void*>(entry->mAddress));
             }
         });
     }
     for (std::size_t index = 0; index < count; ++index) {
         Block block{full[index]->mMask};
+        ++mBlocksReleased;
         FreeBlock(block, reinterpret_cast<void*>(full[index]->mAddress));
     }
     KJOSFree(full, 0);
+    if (mReserve != nullptr) {
+        Block block{0};
+        ++mBlocksReleased;
+        FreeBlock(block, reinterpret_cast<void*>(mReserve->mAddress));
+        mReserve = nullptr;
+    }
     // The blocks are gone, so no later Alloc may hand out their units.
     mBlocks.ForEach([this](BlockEntry* entry) { mEntries.Delete(entry); });
     mBlocks.Reset();
@@ -154,7 +179,7 @@ void cKJSlabAllocatorBase::Clear() {
 bool cKJSlabAllocatorBase::FindBlock(const void* block, bool* full, uint32_t* mask) const {
     const auto address = reinterpret_cast<uintptr_t>(block);
     BlockEntry* entry = mBlocks.FindContaining(address);
-    if (entry == nullptr || entry->mAddress != address) {
+    if (entry == nullptr || entry == mReserve || entry->mAddress != address) {
         return false;
     }
     if (full != nullptr) {

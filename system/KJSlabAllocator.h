@@ -10,8 +10,12 @@
 // A buddy-like allocator of power-of-two sizes carved out of blocks of 32 units of 2^minShift bytes. An
 // allocation of 2^shift bytes (minShift <= shift <= minShift + 5) takes 2^(shift - minShift) consecutive
 // units at a multiple of that count, so it is aligned to 2^shift within its block. A subclass supplies
-// the blocks (AllocBlock) and takes them back (FreeBlock); a block goes back as soon as its last
-// allocation is freed. Not thread-safe: one thread at a time.
+// the blocks (AllocBlock) and takes them back (FreeBlock). A block whose last allocation is freed leaves
+// the allocator's blocks at once, but the first such block is kept aside as a reserve instead of going
+// back through FreeBlock, and the next block the allocator needs is the reserve: a pattern that empties
+// and refills a block costs no block traffic. A further emptied block goes back at once while a reserve
+// is held; Clear (and so destruction) hands the reserve back too. Not thread-safe: one thread at a
+// time.
 class cKJSlabAllocatorBase {
 public:
     // A block's occupancy: bit i set means unit i is taken.
@@ -37,20 +41,30 @@ public:
     void Free(void* pointer, uint32_t shift) { FreeWith(mMinShift, pointer, shift); }
     // Clears the units of one allocation at byte `offset` of a block and returns the mask as it was.
     uint32_t FreeFromBlock(Block& block, uint32_t offset, uint32_t shift) const;
-    // Hands every block, open and full, back through FreeBlock and forgets them.
+    // Hands every block, open and full, and the reserve back through FreeBlock and forgets them.
     void Clear();
 
     uint32_t UnitShift() const { return mMinShift; }
     std::size_t BlockSize() const { return std::size_t(kUnitsPerBlock) << mMinShift; }
     // Blocks with at least one free unit, and blocks whose units are all taken.
     std::size_t OpenBlockCount() const { return mOpenBlocks.Count(); }
-    std::size_t FullBlockCount() const { return mBlocks.Count() - mOpenBlocks.Count(); }
+    std::size_t FullBlockCount() const {
+        return mBlocks.Count() - mOpenBlocks.Count() - (mReserve != nullptr ? 1 : 0);
+    }
     // Whether `block` is the address of a block of this allocator, and if so whether it is full; the
     // mask goes to `mask` (optional).
     bool FindBlock(const void* block, bool* full, uint32_t* mask) const;
     // The unit where the next search starts, and the block searched first (null: the first open block).
     uint32_t Hint() const { return mHint; }
     const void* CursorBlock() const;
+    // The empty block kept for the next block needed, or null. It holds no allocation and is none of
+    // the blocks that FindBlock and the counts know.
+    const void* ReserveBlock() const {
+        return mReserve == nullptr ? nullptr : reinterpret_cast<const void*>(mReserve->mAddress);
+    }
+    // Blocks taken through AllocBlock and handed back through FreeBlock since construction.
+    uint64_t BlocksObtained() const { return mBlocksObtained; }
+    uint64_t BlocksReleased() const { return mBlocksReleased; }
 
 protected:
     explicit cKJSlabAllocatorBase(uint32_t minShift);
@@ -64,6 +78,12 @@ protected:
         // A run in the block searched first is what the search would take. Only a block that fills
         // while others are open, or none with room, needs the search's bookkeeping.
         nKJSlab::BlockEntry* entry = mCursor != nullptr ? mCursor : mOpenBlocks.FirstIfRoot();
+        // With no open block the reserve is the new block, and the search starts in it.
+        if (entry == nullptr && mReserve != nullptr && k <= 5 && mOpenBlocks.IsEmpty()) {
+            entry = mReserve;
+            mReserve = nullptr;
+            mOpenBlocks.Insert(entry);
+        }
         if (k <= 5 && entry != nullptr) {
             const uint32_t start = mHint & (31 & (31u << k));
             const uint32_t mask = entry->mMask;
@@ -112,6 +132,14 @@ protected:
             return;
         }
         if (mask == bits) {
+            // The only open block emptied becomes the reserve without a walk of the open blocks.
+            if (mReserve == nullptr && !entry->mFull && mOpenBlocks.IsOnly(entry)) {
+                entry->mMask = 0;
+                mOpenBlocks.Reset();
+                mCursor = nullptr;
+                mReserve = entry;
+                return;
+            }
             Release(entry);
             return;
         }
@@ -141,7 +169,8 @@ private:
     }
 
     void* Search(uint32_t shift);
-    // Hands back a block whose last allocation is being freed.
+    // Takes out a block whose last allocation is being freed: it becomes the reserve, or goes back when
+    // a reserve is already held.
     void Release(nKJSlab::BlockEntry* entry);
     nKJSlab::BlockEntry* AddBlock();
     void ForgetBlock(nKJSlab::BlockEntry* entry);
@@ -153,6 +182,11 @@ private:
     uint32_t mHint = 0;
     nKJSlab::BlockEntry* mCursor = nullptr; // null: the end of the open blocks
     nKJSlab::BlockEntry* mRecent = nullptr; // the block of a recent free, if still held
+    // An emptied block not yet handed back. Its record stays in the table with an empty mask, so a free
+    // into it finds nothing taken, and taking it up again costs no table work.
+    nKJSlab::BlockEntry* mReserve = nullptr;
+    uint64_t mBlocksObtained = 0;
+    uint64_t mBlocksReleased = 0;
 };
 
 // The allocator for units of 2^MinShift bytes. MaxShift is the largest size its users take; nothing

@@ -64,6 +64,11 @@ TEST(KJFastAllocGlobals, StartUpObjectsAreBuiltAndLinked) {
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(gSlabAllocatorLarge.OpenBlockCount(), 1u);
     gSlabAllocatorSmall.Free(unit, 9);
+    // The small allocator keeps its emptied block in reserve, still a unit of the large one; clearing
+    // hands it back.
+    EXPECT_NE(gSlabAllocatorSmall.ReserveBlock(), nullptr);
+    EXPECT_EQ(gSlabAllocatorLarge.OpenBlockCount(), 1u);
+    gSlabAllocatorSmall.Clear();
     EXPECT_EQ(gSlabAllocatorLarge.OpenBlockCount(), 0u);
 }
 

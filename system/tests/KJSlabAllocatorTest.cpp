@@ -30,11 +30,16 @@ public:
         return address;
     }
     void FreeBlock(Block&, void* address) override {
-        mFreed.push_back(address);
+        if (mOnFree) {
+            mOnFree(address);
+        } else {
+            mFreed.push_back(address);
+        }
         std::free(address);
     }
 
     bool mRefuse = false;
+    std::function<void(void*)> mOnFree;
     std::vector<void*> mAllocated;
     std::vector<void*> mFreed;
 };
@@ -92,7 +97,7 @@ TEST(KJSlabAllocator, ThirtySecondUnitFillsTheBlockAndTheNextTakesANewOne) {
     EXPECT_EQ(slab.CursorBlock(), slab.mAllocated[1]);
 }
 
-TEST(KJSlabAllocator, BlocksMoveBetweenFullAndOpenAndGoBackWhenEmpty) {
+TEST(KJSlabAllocator, BlocksMoveBetweenFullAndOpenAndLeaveWhenEmpty) {
     cRecordingSlab slab;
     std::vector<void*> units;
     for (int index = 0; index < 33; ++index) {
@@ -110,9 +115,11 @@ TEST(KJSlabAllocator, BlocksMoveBetweenFullAndOpenAndGoBackWhenEmpty) {
 
     slab.Free(units[32], 9);
     slab.Free(At(open, 1), 9);
-    ASSERT_EQ(slab.mFreed.size(), 1u);
-    EXPECT_EQ(slab.mFreed[0], open);
+    // The emptied block leaves the allocator's blocks at once and is kept as the reserve.
+    EXPECT_TRUE(slab.mFreed.empty());
+    EXPECT_EQ(slab.ReserveBlock(), open);
     EXPECT_FALSE(slab.FindBlock(open, nullptr, nullptr));
+    EXPECT_EQ(slab.OpenBlockCount(), 1u);
     // The cursor moved on from the released block to the next open one in address order.
     EXPECT_EQ(slab.CursorBlock(), full > open ? full : nullptr);
     // With only the first block open, the search finds its free unit.
@@ -156,18 +163,125 @@ TEST(KJSlabAllocator, LargerAllocationsKeepTheirAlignment) {
         slab.Free(first, 9);
     }
     EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
-    EXPECT_EQ(slab.mAllocated.size(), slab.mFreed.size());
+    // Every block but the reserve went back.
+    EXPECT_EQ(slab.mAllocated.size(), slab.mFreed.size() + 1);
+    EXPECT_NE(slab.ReserveBlock(), nullptr);
 }
 
-TEST(KJSlabAllocator, WholeBlockAllocationGoesBackWhenFreed) {
-    cRecordingSlab slab;
-    void* whole = slab.Alloc(14);
-    ASSERT_NE(whole, nullptr);
-    EXPECT_TRUE(IsFull(slab, whole));
-    slab.Free(whole, 14);
-    ASSERT_EQ(slab.mFreed.size(), 1u);
-    EXPECT_EQ(slab.mFreed[0], whole);
-    EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
+// The first emptied block is kept and serves the next block needed; a second emptied block goes back
+// at once; Clear and destruction hand the reserve back.
+TEST(KJSlabAllocator, OneEmptiedBlockIsKeptInReserve) {
+    std::vector<void*> freedAtDestruction;
+    {
+        cRecordingSlab slab;
+        void* whole = slab.Alloc(14);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_TRUE(IsFull(slab, whole));
+        slab.Free(whole, 14);
+        EXPECT_TRUE(slab.mFreed.empty());
+        EXPECT_EQ(slab.ReserveBlock(), whole);
+        EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
+        // The reserve holds nothing: freeing into it again changes nothing.
+        slab.Free(whole, 14);
+        EXPECT_EQ(slab.ReserveBlock(), whole);
+
+        // The reserve serves the next block needed, with no new block taken.
+        EXPECT_EQ(slab.Alloc(14), whole);
+        EXPECT_EQ(slab.ReserveBlock(), nullptr);
+        void* second = slab.Alloc(14);
+        ASSERT_EQ(slab.mAllocated.size(), 2u);
+        EXPECT_EQ(second, slab.mAllocated[1]);
+        slab.Free(whole, 14);
+        slab.Free(second, 14);
+        ASSERT_EQ(slab.mFreed.size(), 1u);
+        EXPECT_EQ(slab.mFreed[0], second);
+        EXPECT_EQ(slab.ReserveBlock(), whole);
+        EXPECT_EQ(slab.BlocksObtained(), 2u);
+        EXPECT_EQ(slab.BlocksReleased(), 1u);
+
+        // Clear hands back the reserve after the blocks in use.
+        void* unit = slab.Alloc(9);
+        EXPECT_EQ(unit, whole);
+        slab.Alloc(14);
+        ASSERT_EQ(slab.mAllocated.size(), 3u);
+        slab.Free(slab.mAllocated[2], 14);
+        EXPECT_EQ(slab.ReserveBlock(), slab.mAllocated[2]);
+        slab.Clear();
+        ASSERT_EQ(slab.mFreed.size(), 3u);
+        EXPECT_EQ(slab.mFreed[1], whole);
+        EXPECT_EQ(slab.mFreed[2], slab.mAllocated[2]);
+        EXPECT_EQ(slab.ReserveBlock(), nullptr);
+
+        // Destruction, which clears, hands back a reserve as well.
+        slab.Free(slab.Alloc(9), 9);
+        ASSERT_EQ(slab.mAllocated.size(), 4u);
+        EXPECT_EQ(slab.ReserveBlock(), slab.mAllocated[3]);
+        freedAtDestruction.push_back(slab.mAllocated[3]);
+        slab.mFreed.clear();
+        // The destructor's Clear reports into a vector about to go; keep what it frees here instead.
+        slab.mOnFree = [&](void* address) { freedAtDestruction.push_back(address); };
+    }
+    ASSERT_EQ(freedAtDestruction.size(), 2u);
+    EXPECT_EQ(freedAtDestruction[1], freedAtDestruction[0]);
+}
+
+// Patterns of allocate/free pairs that once cost a block from the host per pair take none after the
+// first round, on the host-backed allocators themselves.
+TEST(KJSlabAllocator, RepeatedPairsTakeNoBlockFromTheHost) {
+    struct Case {
+        const char* name;
+        uint32_t liveUnits; // single units held live while the pairs run
+        uint32_t shift;     // of each pair
+        uint32_t burst;     // allocations per round, freed last first
+    };
+    const Case kCases[] = {
+        {"one unit with nothing else live", 0, 14, 1},
+        {"a whole block beside one live unit", 1, 19, 1},
+        {"a burst of 32 units on a full block", 32, 14, 32},
+        {"a burst of four-unit runs", 0, 16, 8},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        cKJSlabAllocatorLarge large;
+        std::vector<void*> live;
+        for (uint32_t index = 0; index < c.liveUnits; ++index) {
+            live.push_back(large.Alloc(14));
+        }
+        std::vector<void*> burst(c.burst);
+        auto round = [&] {
+            for (void*& pointer : burst) {
+                pointer = large.Alloc(c.shift);
+                ASSERT_NE(pointer, nullptr);
+                std::memset(pointer, 0x5A, 64);
+            }
+            for (std::size_t index = burst.size(); index-- > 0;) {
+                large.Free(burst[index], c.shift);
+            }
+        };
+        round();
+        const uint64_t obtained = large.BlocksObtained();
+        const uint64_t released = large.BlocksReleased();
+        for (int repeat = 0; repeat < 2000; ++repeat) {
+            round();
+        }
+        EXPECT_EQ(large.BlocksObtained(), obtained);
+        EXPECT_EQ(large.BlocksReleased(), released);
+        for (void* pointer : live) {
+            large.Free(pointer, 14);
+        }
+    }
+
+    // A small allocator over the large one: neither takes a block per pair.
+    cKJSlabAllocatorLarge large;
+    cKJSlabAllocatorSmall small(&large);
+    small.Free(small.Alloc(9), 9);
+    for (int repeat = 0; repeat < 2000; ++repeat) {
+        small.Free(small.Alloc(repeat % 2 == 0 ? 9 : 14), repeat % 2 == 0 ? 9 : 14);
+    }
+    EXPECT_EQ(small.BlocksObtained(), 1u);
+    EXPECT_EQ(small.BlocksReleased(), 0u);
+    EXPECT_EQ(large.BlocksObtained(), 1u);
+    EXPECT_EQ(large.BlocksReleased(), 0u);
 }
 
 TEST(KJSlabAllocator, FreeOfWhatWasNotHandedOutChangesNothing) {
@@ -242,13 +356,25 @@ TEST(KJSlabAllocator, SmallAllocatorTakesItsBlocksFromTheLargeOne) {
         ASSERT_EQ(large.OpenBlockCount(), 1u);
         ASSERT_TRUE(large.FindBlock(units[0], nullptr, &mask));
         EXPECT_EQ(mask, 0x3u);
+        // The small allocator's emptied block is its reserve, still a unit of the large one.
         small.Free(units[32], 9);
         EXPECT_EQ(small.OpenBlockCount(), 0u);
+        EXPECT_EQ(small.ReserveBlock(), units[32]);
         EXPECT_TRUE(large.FindBlock(units[0], nullptr, &mask));
-        EXPECT_EQ(mask, 0x1u);
+        EXPECT_EQ(mask, 0x3u);
+        // A second emptied block goes back to the large allocator at once.
+        for (int index = 0; index < 32; ++index) {
+            small.Free(units[index], 9);
+        }
+        EXPECT_EQ(small.ReserveBlock(), units[32]);
+        EXPECT_TRUE(large.FindBlock(units[0], nullptr, &mask));
+        EXPECT_EQ(mask, 0x2u);
     }
-    // The small allocator handed its last unit back as it went; the large one released its block.
+    // The small allocator handed back its reserve as it went; the large one keeps its emptied block as
+    // its own reserve.
     EXPECT_EQ(large.OpenBlockCount() + large.FullBlockCount(), 0u);
+    EXPECT_NE(large.ReserveBlock(), nullptr);
+    EXPECT_EQ(large.BlocksReleased(), 0u);
 }
 
 TEST(KJSlabAllocator, RandomTrafficKeepsEveryAllocationDistinct) {
@@ -288,12 +414,12 @@ TEST(KJSlabAllocator, RandomTrafficKeepsEveryAllocationDistinct) {
         slab.Free(entry.pointer, entry.shift);
     }
     EXPECT_EQ(slab.OpenBlockCount() + slab.FullBlockCount(), 0u);
-    EXPECT_EQ(slab.mAllocated.size(), slab.mFreed.size());
+    EXPECT_EQ(slab.mAllocated.size(), slab.mFreed.size() + 1);
 }
 
 // The search and the bookkeeping in their plain form, with sorted maps and an iterator for the cursor,
-// for units of 512 bytes. A whole-block allocation emptied by its free goes back at once, as in the
-// allocator.
+// for units of 512 bytes. A block emptied by a free leaves the maps at once; the first is kept as the
+// reserve, which serves the next new block, and others go back.
 class cModelSlab {
 public:
     using cBlocks = std::map<uintptr_t, uint32_t>;
@@ -320,10 +446,11 @@ public:
                     }
                 } while (block != mCursor);
             }
-            const uintptr_t address = newBlock();
+            const uintptr_t address = mReserve != 0 ? mReserve : newBlock();
             if (address == 0) {
                 return 0;
             }
+            mReserve = 0;
             mCursor = mOpen.emplace(address, 0u).first;
         }
     }
@@ -335,7 +462,7 @@ public:
         if (block != mOpen.end()) {
             block->second &= ~(bits << ((pointer - block->first) / kUnit));
             if (block->second == 0) {
-                mReleased.push_back(block->first);
+                Empty(block->first);
                 if (mCursor == block) {
                     ++mCursor;
                 }
@@ -349,7 +476,7 @@ public:
         }
         block->second &= ~(bits << ((pointer - block->first) / kUnit));
         if (block->second == 0) {
-            mReleased.push_back(block->first);
+            Empty(block->first);
         } else {
             mOpen.insert(*block);
         }
@@ -365,8 +492,17 @@ public:
     uint32_t mHint = 0;
     cBlocks::iterator mCursor = mOpen.end();
     std::vector<uintptr_t> mReleased;
+    uintptr_t mReserve = 0;
 
 private:
+    void Empty(uintptr_t address) {
+        if (mReserve == 0) {
+            mReserve = address;
+        } else {
+            mReleased.push_back(address);
+        }
+    }
+
     uintptr_t Take(cBlocks::iterator block, uint32_t bits, uint32_t position, uint32_t units) {
         block->second |= bits << (position % 32);
         mHint = position + units;
@@ -415,10 +551,14 @@ TEST(KJSlabAllocator, RandomTrafficFollowsThePlainSearch) {
             const uint32_t shift = roll < 10 ? 9 : 9 + roll % 6;
             const std::size_t blocksBefore = slab.mAllocated.size();
             const auto pointer = reinterpret_cast<uintptr_t>(slab.Alloc(shift));
+            const bool reserveHeld = model.mReserve != 0;
             const uintptr_t expected = model.Alloc(shift, [&] {
                 EXPECT_EQ(slab.mAllocated.size(), blocksBefore + 1);
                 return reinterpret_cast<uintptr_t>(slab.mAllocated.back());
             });
+            if (reserveHeld && model.mReserve == 0) {
+                ASSERT_EQ(slab.mAllocated.size(), blocksBefore);
+            }
             ASSERT_EQ(pointer, expected);
             live.push_back({pointer, shift});
         } else {
@@ -433,6 +573,7 @@ TEST(KJSlabAllocator, RandomTrafficFollowsThePlainSearch) {
         ASSERT_EQ(slab.CursorBlock(), model.CursorBlock());
         ASSERT_EQ(slab.Hint(), model.mHint);
         ASSERT_EQ(slab.mFreed.size(), model.mReleased.size());
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(slab.ReserveBlock()), model.mReserve);
     }
     // The phases took many blocks and gave most of them back.
     EXPECT_GT(model.mReleased.size(), 50u);
