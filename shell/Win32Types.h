@@ -51,6 +51,22 @@ typedef HWND_Mac* HWND;
 typedef void* HINSTANCE;
 typedef void* HMODULE;
 
+// GDI handles are identities of their own, never addresses: each names its HDC_Mac or HGDIOBJ_Mac
+// while that object lives and nothing afterwards (Win32GDI.h). Every kind converts to HGDIOBJ.
+struct HDC__;
+struct HBRUSH__;
+struct HPEN__;
+struct HFONT__;
+struct HBITMAP__;
+struct HRGN__;
+typedef HDC__* HDC;
+typedef void* HGDIOBJ;
+typedef HBRUSH__* HBRUSH;
+typedef HPEN__* HPEN;
+typedef HFONT__* HFONT;
+typedef HBITMAP__* HBITMAP;
+typedef HRGN__* HRGN;
+
 #ifndef TRUE
 #define TRUE 1
 #endif

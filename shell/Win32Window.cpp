@@ -12,6 +12,7 @@
 #include "shell/KRNHost.h"
 #include "shell/Win32Process.h"
 #include "shell/Win32Message.h"
+#include "shell/Win32GDI.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Timer.h"
@@ -145,6 +146,8 @@ HWND_Mac::~HWND_Mac() {
     PurgeMSGQueue(mHandle);
     // Timers of a destroyed window would otherwise go on firing with a dead handle.
     KRN::KillWindowTimers(mHandle);
+    // The window's own device context and update region go with it.
+    KRN::DestroyWindowDC(mHandle);
     if (sMainWindow == mHandle)
         sMainWindow = nullptr;
     if (sFocus == mHandle)

@@ -25,7 +25,6 @@ typedef LRESULT (*WNDPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 typedef uint16_t ATOM;
 typedef void* HICON;
 typedef void* HCURSOR;
-typedef void* HBRUSH;
 typedef void* HMENU;
 
 // Window-long indexes below 0. Each names a pointer-sized slot of its own; indexes of 0 and above
