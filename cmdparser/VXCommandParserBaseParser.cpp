@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cmdparser/VXCommandParserBlockCommands.h"
 #include "cmdparser/VXCommandParserBuiltIns.h"
 #include "cmdparser/VXCommandParserError.h"
 #include "cmdparser/VXCommandParserFileSource.h"
@@ -63,6 +64,7 @@ void cBaseParser::RegisterBuiltIns() {
     for (cICommand* command : CreateBuiltInCommands()) {
         RegisterCommand(command);
     }
+    RegisterFunction(CreateDefinitionExistsFunction());
 }
 
 bool cBaseParser::Shutdown() {
@@ -159,7 +161,9 @@ void cBaseParser::ClearParserState() {
     mRootScope.Reset(true);
     mNamespacePath.clear();
     mNamespacePathLengths.clear();
-    mInstantiationDepth = 0;
+    mInstantiations.clear();
+    mDefinitions.clear();
+    mRecording = nullptr;
     mLastError.clear();
     mErrorReported = false;
     mIgnoreErrors = false;
@@ -175,6 +179,7 @@ void cBaseParser::OnErrorClearParserTempState() {
     mMetaStack.clear();
     mBlockStack.clear();
     mConditionalStack.resize(1);
+    mRecording = nullptr;
     mNamespacePath.clear();
     mNamespacePathLengths.clear();
     for (size_t i = mScopeStack.size(); i-- > 1;) {
@@ -264,9 +269,8 @@ int32_t cBaseParser::ParseFileLineNumber() const {
     return mLineNumber;
 }
 
-bool cBaseParser::DefinitionExists(const char*) const {
-    // Macro definitions are recorded by "define", which this parser does not offer yet.
-    return false;
+bool cBaseParser::DefinitionExists(const char* name) const {
+    return FindDefinition(name) != nullptr;
 }
 
 bool cBaseParser::CommandExists(const char* name) const {

@@ -12,6 +12,7 @@
 #include "cmdparser/VXCommandParserIBaseParser.h"
 #include "cmdparser/VXCommandParserVariableScope.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJRefCount.h"
 #include "text/KJString.h"
 
 class cIVXOStream;
@@ -40,8 +41,30 @@ public:
         bool mActive = true;
         bool mElseSeen = false;
     };
-    // A macro definition (recorded by "define"; the macro language is not part of this parser yet).
-    struct cMacroDefinition;
+    // A macro recorded by "define" ... "enddef": its lines as written (comments removed, nothing
+    // substituted), each followed by a zero byte.
+    struct cMacroDefinition : public cKJRefCount {
+        struct cMacroLine {
+            int32_t mLineNumber = 0;
+            // The conditional depth, relative to the expansion, at which the line last took effect;
+            // kUnknownLevel before its first expansion.
+            int32_t mConditionalLevel = kUnknownLevel;
+        };
+        static constexpr int32_t kUnknownLevel = -1000;
+
+        std::string mName;
+        cArguments mParameters;
+        std::vector<char> mText;
+        std::vector<cMacroLine> mLines;
+        std::string mFilePath;
+        // Line of the "define" command; 0 when the definition did not come from a file.
+        int32_t mDefineLine = 0;
+    };
+    // The order of the sorted definitions: shorter names first; among names of one length the bytes decide,
+    // compared from the last towards the first.
+    struct cLessMacroDefString {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
 
     cBaseParser();
     ~cBaseParser() override;
@@ -120,6 +143,27 @@ public:
     enum tTrace { kTraceScope, kTraceVarAssignment, kTraceVarLookup, kTraceConditionals, kTraceDefinitions,
                   kTraceInstantiations, kTraceCount };
     void SetTrace(tTrace which, bool on) { mTrace[which] = on; }
+    bool Tracing(tTrace which) const { return mTrace[which]; }
+
+    // Blocks, conditionals and macros, as the built-in commands drive them.
+    std::vector<cConditionalBlockState>& ConditionalStack() { return mConditionalStack; }
+    // Pops the innermost block command; null when no block is open.
+    cIBlockCommand* PopBlock();
+    bool Expanding() const { return !mInstantiations.empty(); }
+    // The definition of exactly that name, or null.
+    cMacroDefinition* FindDefinition(const char* name) const;
+    const std::vector<cKJAutoRefCount<cMacroDefinition>>& Definitions() const { return mDefinitions; }
+    // Starts recording a macro at the current file and line, dropping any earlier unfinished one.
+    void BeginDefinition(const char* name, const char* parameters);
+    cMacroDefinition* RecordingDefinition() const { return mRecording; }
+    void RecordDefinitionLine(const char* text);
+    // Stores the recorded definition at its sorted place.
+    void EndDefinition();
+    void RemoveDefinition(const char* name);
+    // Runs the macro's lines with the actual arguments (split from the text).
+    void ExpandDefinition(cMacroDefinition& definition, const char* arguments);
+    // Replaces "&name" and "&{name}" by the innermost expansion's actual arguments.
+    void SubstituteParameters(cIVXString& line) const;
 
 private:
     struct cLineBuffer {
@@ -159,7 +203,15 @@ private:
     std::vector<cIMetaCommand*> mMetaStack;
     std::vector<cIBlockCommand*> mBlockStack;
     std::vector<cConditionalBlockState> mConditionalStack;
-    size_t mInstantiationDepth = 0;
+    struct cInstantiation {
+        cKJAutoRefCount<cMacroDefinition> mDefinition;
+        cArguments mArguments;
+    };
+    std::vector<cInstantiation> mInstantiations;
+    std::vector<cKJAutoRefCount<cMacroDefinition>> mDefinitions;
+    cKJAutoRefCount<cMacroDefinition> mRecording;
+    // Set by an expansion for the one ParseCommand call that runs a recorded line.
+    bool mNextLineIsMacroLine = false;
     std::vector<uint32_t> mNamespacePathLengths;
     std::string mNamespacePath;
     std::vector<cVariableScope*> mScopeStack;

@@ -209,13 +209,17 @@ void cBaseParser::ParseFileRaw(char* text, uint32_t length, const char* name) {
 
 void cBaseParser::ParseCommand(const char* line) {
     mConditionalLevel = -1;
+    // A macro's own lines lost their comments when recorded, and their substituted arguments may hold "#";
+    // lines of a file included by a macro are read as in any other file.
+    const bool macroLine = mNextLineIsMacroLine;
+    mNextLineIsMacroLine = false;
     try {
         if (static_cast<int32_t>(mLineBuffersInUse.size()) >= kMaxNestingDepth) {
             throw cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth));
         }
         cLineBufferLease lease(*this);
         cLineBuffer& buffer = lease.Buffer();
-        if (mInstantiationDepth != 0) {
+        if (macroLine) {
             buffer.mLine.FromChar(line);
         } else {
             ExtractLine(line, buffer.mLine);

@@ -2,6 +2,7 @@
 
 #include "cmdparser/VXCommandParserArguments.h"
 #include "cmdparser/VXCommandParserBaseParser.h"
+#include "cmdparser/VXCommandParserBlockCommands.h"
 #include "files/VXStream.h"
 
 // The built-in vocabulary every script has. Each command is bound to the parser itself as its state and
@@ -50,7 +51,13 @@ public:
 } // namespace
 
 std::vector<cICommand*> CreateBuiltInCommands() {
-    return {new cIncludeCommand(), new cSetCommand(), new cTraceCommand()};
+    std::vector<cICommand*> commands = {new cIncludeCommand(), CreateEndCommand(), new cSetCommand(),
+                                        CreateNamespaceCommand()};
+    for (cICommand* command : CreateConditionalAndMacroCommands()) {
+        commands.push_back(command);
+    }
+    commands.push_back(new cTraceCommand());
+    return commands;
 }
 
 } // namespace nVXCommandParser

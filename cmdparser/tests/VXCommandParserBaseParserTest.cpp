@@ -385,6 +385,7 @@ TEST(VXCommandParserBaseParser, ShutdownForgetsRegisteredFunctions) {
     };
     cKJAutoRefCount<cBaseParser> parser(new cBaseParser());
     ASSERT_TRUE(parser->Init(false));
+    const int32_t builtIns = parser->NumCommands();
     EXPECT_FALSE(parser->Init(false));
     parser->RegisterFunction(new cSeven());
     EXPECT_EQ(parser->ParseIntExpression("seven + 1"), 8);
@@ -393,7 +394,8 @@ TEST(VXCommandParserBaseParser, ShutdownForgetsRegisteredFunctions) {
     EXPECT_EQ(parser->Expression()->FunctionCount(), 26u);
     EXPECT_THROW(parser->ParseIntExpression("seven"), cError);
     ASSERT_TRUE(parser->Init(false));
-    EXPECT_EQ(parser->NumCommands(), 3);
+    EXPECT_EQ(parser->NumCommands(), builtIns);
+    EXPECT_GT(builtIns, 0);
 }
 
 } // namespace
