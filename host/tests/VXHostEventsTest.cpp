@@ -75,11 +75,13 @@ TEST_P(VXHostEventSource, WakeBeforeWaitIsKeptAndConsumedOnce) {
 }
 
 TEST_P(VXHostEventSource, ThreadedWakeReleasesBlockedWait) {
+    // The clock starts before the waker does: a loaded machine may run the waker's sleep before this
+    // thread reads the clock again.
+    const auto start = Clock::now();
     std::thread waker([this] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         mSource->Wake();
     });
-    const auto start = Clock::now();
     const bool woken = mSource->WaitEvent(EventSource::kWaitForever);
     const int64_t elapsed = MillisecondsSince(start);
     waker.join();

@@ -389,11 +389,12 @@ TEST_F(Win32Message, ThreadedPostQuitWakesBlockedGetMessage) {
     CountingSource source;
     KRN::SetEventSource(&source);
     Watchdog watchdog(source);
+    // The clock starts before the poster does, so a late start of this thread cannot shorten the wait.
+    const auto start = Clock::now();
     std::thread poster([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         PostQuitMessage(3);
     });
-    const auto start = Clock::now();
     tagMSG msg;
     const BOOL result = GetMessageA(&msg, nullptr, 0, 0);
     const int64_t elapsed = MillisecondsSince(start);
@@ -463,8 +464,8 @@ TEST_F(Win32Message, ThreadedGetMessageWaitsPastMessagesOutsideItsFilter) {
 TEST_F(Win32Message, WaitMessageSleepsUntilTimerIsDue) {
     CountingSource source;
     KRN::SetEventSource(&source);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 40, nullptr);
     const auto start = Clock::now();
+    const UINT_PTR timer = SetTimer(nullptr, 0, 40, nullptr);
     EXPECT_TRUE(WaitMessage());
     const int64_t elapsed = MillisecondsSince(start);
     EXPECT_GE(elapsed, 35);
