@@ -11,10 +11,10 @@ namespace {
 
 constexpr int32_t kTableRows = 50;
 
-// Rows 1 (shape files) and 6 (Targa) stay the empty codec until their codecs join the library.
+// Row 1 (shape files) stays the empty codec until its codec joins the library.
 const sPixovCodec* const kTable[kTableRows + 1] = {
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecJPG,  &kPixovCodecIJL,  &kPixovCodecPNG,
-    &kPixovCodecBMP,  &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
+    &kPixovCodecBMP,  &kPixovCodecTGA,  &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,

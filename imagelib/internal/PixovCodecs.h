@@ -10,6 +10,7 @@ extern const sPixovCodec kPixovCodecJPG;
 extern const sPixovCodec kPixovCodecIJL;
 extern const sPixovCodec kPixovCodecPNG;
 extern const sPixovCodec kPixovCodecBMP;
+extern const sPixovCodec kPixovCodecTGA;
 
 namespace nPixov {
 
