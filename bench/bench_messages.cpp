@@ -1,6 +1,6 @@
-// Sending one message through the second-generation server to N registered targets (lock, copy of the
-// receiver list with a reference per target, the removal check, one DoMessage each) against calling N
-// std::function callbacks from a std::vector with the same message. Items are sends.
+// Sending one message through the second-generation server to N registered targets (taking the current
+// receiver table without a lock, one reference per target for the send, the removal check, one DoMessage
+// each) against calling N std::function callbacks from a std::vector with the same message. Items are sends.
 #include <cstdint>
 #include <functional>
 #include <vector>

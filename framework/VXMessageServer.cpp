@@ -1,9 +1,9 @@
 #include "framework/VXMessageServer.h"
 
 #include "framework/VXFrameWork.h"
-#include "framework/internal/VXMessageTargetTable.h"
+#include "framework/VXMessageServerTargets.h"
 
-using TargetTable = vx::framework::cMessageTargetTable<cIVXMessageTarget>;
+using TargetTable = vx::framework::cMessageReceiverTable<cIVXMessageTarget>;
 
 VXCOM_DEFINE_FACTORY_PAIR(cVXMessageServer, cIVXSystemService, cVXMessageServer::kCLSID)
 
@@ -38,15 +38,21 @@ bool cVXMessageServer::MessageSend(cVXMessage& message) {
     if (message.mType == 0) {
         return true;
     }
-    TargetTable::Snapshot snapshot;
-    mTargets->Collect(message.mType, false, snapshot);
-    for (TargetTable::Delivery& delivery : snapshot.deliveries) {
-        if (mTargets->IsStillRegistered(snapshot, delivery)) {
-            delivery.target->DoMessage(message);
+    TargetTable::Send send;
+    mTargets->Begin(message.mType, false, send);
+    if (send.typed != nullptr) {
+        // Every target is held before the first call and let go right after its own.
+        for (cIVXMessageTarget* target : *send.typed) {
+            target->AddRef();
         }
-        // Each target is let go right after its call.
-        delivery.target = nullptr;
+        for (cIVXMessageTarget* target : *send.typed) {
+            if (mTargets->IsStillRegistered(send, target, send.type)) {
+                target->DoMessage(message);
+            }
+            target->Release();
+        }
     }
+    mTargets->End(send);
     return true;
 }
 

@@ -13,7 +13,7 @@
 #include "system/KJCriticalSection.h"
 
 namespace vx::framework {
-template <typename Target> class cMessageTargetTable;
+template <typename Target> class cMessageReceiverTable;
 } // namespace vx::framework
 
 // The first-generation message server, used by the window system, the canvas and the clipboard. Messages
@@ -86,7 +86,7 @@ private:
         cVXMessage message;
     };
 
-    std::unique_ptr<vx::framework::cMessageTargetTable<cIVXMessageTarget>> mTargets;
+    std::unique_ptr<vx::framework::cMessageReceiverTable<cIVXMessageTarget>> mTargets;
     vx::framework::cMessageDelivery<cVXMessageQueue, cVXMessage, GeneralMessageTargetInfo> mDelivery;
 };
 

@@ -2,9 +2,9 @@
 
 #include "framework/KJMessage2Standard.h"
 #include "framework/VXFrameWork.h"
-#include "framework/internal/VXMessageTargetTable.h"
+#include "framework/VXMessageServerTargets.h"
 
-using TargetTable = vx::framework::cMessageTargetTable<cIVXMessageTarget2>;
+using TargetTable = vx::framework::cMessageReceiverTable<cIVXMessageTarget2>;
 
 VXCOM_DEFINE_FACTORY_PAIR(cVXMessageServer2, cIVXSystemService, cVXMessageServer2::kCLSID)
 
@@ -44,13 +44,37 @@ bool cVXMessageServer2::MessageSend(cIVXMessage2* message) {
     if (message == nullptr) {
         return true;
     }
-    TargetTable::Snapshot snapshot;
-    mTargets->Collect(message->GetType(), true, snapshot);
-    for (const TargetTable::Delivery& delivery : snapshot.deliveries) {
-        if (mTargets->IsStillRegistered(snapshot, delivery)) {
-            delivery.target->DoMessage(message);
+    // The targets are held for the send (one reference each, taken before the first call), called in order
+    // while still registered, and let go at the end.
+    TargetTable::Send send;
+    mTargets->Begin(message->GetType(), true, send);
+    const std::vector<cIVXMessageTarget2*>* lists[2] = {send.typed, send.everyType};
+    for (const std::vector<cIVXMessageTarget2*>* list : lists) {
+        if (list != nullptr) {
+            for (cIVXMessageTarget2* target : *list) {
+                target->AddRef();
+            }
         }
     }
+    for (int which = 0; which < 2; ++which) {
+        if (lists[which] == nullptr) {
+            continue;
+        }
+        const uint32_t listType = which == 0 ? send.type : 0;
+        for (cIVXMessageTarget2* target : *lists[which]) {
+            if (mTargets->IsStillRegistered(send, target, listType)) {
+                target->DoMessage(message);
+            }
+        }
+    }
+    for (const std::vector<cIVXMessageTarget2*>* list : lists) {
+        if (list != nullptr) {
+            for (cIVXMessageTarget2* target : *list) {
+                target->Release();
+            }
+        }
+    }
+    mTargets->End(send);
     return true;
 }
 

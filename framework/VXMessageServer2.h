@@ -14,7 +14,7 @@
 #include "system/KJCriticalSection.h"
 
 namespace vx::framework {
-template <typename Target> class cMessageTargetTable;
+template <typename Target> class cMessageReceiverTable;
 } // namespace vx::framework
 
 // The second-generation message server: targets register for message types and receive the messages sent
@@ -100,7 +100,7 @@ private:
         cKJAutoRefCount<cIVXMessage2> message;
     };
 
-    std::unique_ptr<vx::framework::cMessageTargetTable<cIVXMessageTarget2>> mTargets;
+    std::unique_ptr<vx::framework::cMessageReceiverTable<cIVXMessageTarget2>> mTargets;
     vx::framework::cMessageDelivery<cVXMessageQueue2, cKJAutoRefCount<cIVXMessage2>, GeneralMessageTargetInfo>
         mDelivery;
 };

@@ -309,3 +309,69 @@ TEST(cVXMessageServer2MT, ThreadedSendsAndRegistrationsFromSeveralThreads) {
     EXPECT_EQ(steady->mReceived, 3 * kSends);
     EXPECT_EQ(CurrentRefs(coming.operator->()), 1u);
 }
+
+TEST(cVXMessageServer2MT, ThreadedTargetsComeAndGoWhileOthersSend) {
+    // Each coming target lives only as long as the references on it: the registering thread lets go of its
+    // own right after unregistering, so a send that still walks it, or a reference given back too early,
+    // touches freed memory. Every target made must be destroyed by the end, and the steady targets hear
+    // every send exactly once.
+    static std::atomic<int> sAlive{0};
+    class cCountingTarget : public cIVXMessageTarget2, public cKJUnknownMT {
+    public:
+        cCountingTarget() { ++sAlive; }
+        ~cCountingTarget() override { --sAlive; }
+        bool QueryInterface(uint32_t iid, void** out) override {
+            return cKJUnknownMT::QueryInterface(iid, out);
+        }
+        uint32_t AddRef() override { return cKJUnknownMT::AddRef(); }
+        uint32_t Release() override { return cKJUnknownMT::Release(); }
+        bool DoMessage(cIVXMessage2*) override {
+            mReceived.fetch_add(1, std::memory_order_relaxed);
+            return true;
+        }
+        std::atomic<int> mReceived{0};
+    };
+    constexpr int kSenders = 3;
+    constexpr int kSends = 3000;
+    constexpr int kComings = 1500;
+    {
+        cKJAutoRefCount<cVXMessageServer2> server(new cVXMessageServer2());
+        cKJAutoRefCount<cCountingTarget> steady(new cCountingTarget());
+        cKJAutoRefCount<cCountingTarget> everything(new cCountingTarget());
+        server->AddNotification(steady, 5);
+        server->AddNotification(everything, 0);
+
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kSenders; ++t) {
+            threads.emplace_back([&server, t] {
+                for (int i = 0; i < kSends; ++i) {
+                    auto* message = new cKJMessage2Standard();
+                    message->SetType(i % 2 == 0 ? 5 : 6 + t);
+                    HeldMessage held(message);
+                    server->MessageSend(held);
+                }
+            });
+        }
+        threads.emplace_back([&server] {
+            for (int i = 0; i < kComings; ++i) {
+                auto* coming = new cCountingTarget();
+                coming->AddRef();
+                const uint32_t type = i % 3 == 0 ? 0 : 5 + static_cast<uint32_t>(i % 4);
+                server->AddNotification(coming, type);
+                server->AddNotification(coming, 5);
+                std::this_thread::yield();
+                server->RemoveNotification(coming, type);
+                server->RemoveNotification(coming, 5);
+                coming->Release();
+            }
+        });
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(steady->mReceived.load(), kSenders * ((kSends + 1) / 2));
+        EXPECT_EQ(everything->mReceived.load(), kSenders * kSends);
+        EXPECT_EQ(CurrentRefs(steady.operator->()), 2u);
+        EXPECT_EQ(sAlive.load(), 2) << "every target that left was let go";
+    }
+    EXPECT_EQ(sAlive.load(), 0);
+}
