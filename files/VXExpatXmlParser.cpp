@@ -9,10 +9,17 @@ namespace {
 // Namespace URI and local name are joined with this character in namespace mode.
 constexpr XML_Char kNamespaceSeparator = '@';
 
+// After a document of at most this many bytes the expat parser is reset and kept for the next one, which
+// saves making a parser per document; after a longer one it is freed, so that the buffers and pools a large
+// document grew are not held while the wrapper waits.
+constexpr int64_t kLargestDocumentToKeepParser = 64 * 1024;
+
 } // namespace
 
 cVXExpatXmlParser::~cVXExpatXmlParser() {
-    FreeParser();
+    if (mParser != nullptr) {
+        XML_ParserFree(mParser);
+    }
 }
 
 cIVXUnknown* cVXExpatXmlParser::Create() {
@@ -32,6 +39,7 @@ bool cVXExpatXmlParser::Parse(const char* data, int32_t length, bool isFinal) {
     if (data == nullptr || length <= 0 || mInsideParse || !OpenDocument()) {
         return false;
     }
+    mDocumentBytes += length;
     mInsideParse = true;
     const XML_Status status = XML_Parse(mParser, data, length, isFinal ? XML_TRUE : XML_FALSE);
     mInsideParse = false;
@@ -42,11 +50,15 @@ void* cVXExpatXmlParser::GetBuffer(int32_t length) {
     if (mInsideParse || !OpenDocument()) {
         return nullptr;
     }
+    // What expat's buffer grows to, whether or not it is all parsed.
+    if (length > 0) {
+        mDocumentBytes += length;
+    }
     return XML_GetBuffer(mParser, length);
 }
 
 bool cVXExpatXmlParser::ParseBuffer(int32_t length, bool isFinal) {
-    if (mParser == nullptr || mInsideParse) {
+    if (!mDocumentOpen || mInsideParse) {
         return false;
     }
     mInsideParse = true;
@@ -57,7 +69,7 @@ bool cVXExpatXmlParser::ParseBuffer(int32_t length, bool isFinal) {
 
 bool cVXExpatXmlParser::SetEncoding(const cIVXString& encoding) {
     mEncoding = encoding;
-    if (mParser != nullptr) {
+    if (mDocumentOpen) {
         // expat refuses once parsing has begun; the stored name then applies from the next document.
         XML_SetEncoding(mParser, mEncoding.c_str());
     }
@@ -65,7 +77,7 @@ bool cVXExpatXmlParser::SetEncoding(const cIVXString& encoding) {
 }
 
 bool cVXExpatXmlParser::SetNamespacesEnabled(bool namespacesOff) {
-    if (mParser != nullptr) {
+    if (mDocumentOpen) {
         return false;
     }
     mNamespacesOff = namespacesOff;
@@ -121,7 +133,7 @@ void cVXExpatXmlParser::PopHandlers() {
 }
 
 int32_t cVXExpatXmlParser::ErrorCode() {
-    if (mParser != nullptr) {
+    if (ParserHoldsState()) {
         mErrorCode = static_cast<int32_t>(XML_GetErrorCode(mParser));
     }
     return mErrorCode;
@@ -143,28 +155,28 @@ bool cVXExpatXmlParser::GetErrorString(cIVXString& text, int32_t code) {
 }
 
 uint32_t cVXExpatXmlParser::CurrentLineNumber() {
-    if (mParser != nullptr) {
+    if (ParserHoldsState()) {
         mLineNumber = static_cast<uint32_t>(XML_GetCurrentLineNumber(mParser));
     }
     return mLineNumber;
 }
 
 uint32_t cVXExpatXmlParser::CurrentColumnNumber() {
-    if (mParser != nullptr) {
+    if (ParserHoldsState()) {
         mColumnNumber = static_cast<uint32_t>(XML_GetCurrentColumnNumber(mParser));
     }
     return mColumnNumber;
 }
 
 int32_t cVXExpatXmlParser::CurrentByteIndex() {
-    if (mParser != nullptr) {
+    if (ParserHoldsState()) {
         mByteIndex = static_cast<int32_t>(XML_GetCurrentByteIndex(mParser));
     }
     return mByteIndex;
 }
 
 int32_t cVXExpatXmlParser::CurrentByteCount() {
-    if (mParser != nullptr) {
+    if (ParserHoldsState()) {
         mByteCount = static_cast<int32_t>(XML_GetCurrentByteCount(mParser));
     }
     return mByteCount;
@@ -172,14 +184,14 @@ int32_t cVXExpatXmlParser::CurrentByteCount() {
 
 bool cVXExpatXmlParser::SetBase(const cIVXString& base) {
     mBase = base;
-    if (mParser != nullptr) {
+    if (mDocumentOpen) {
         return XML_SetBase(mParser, mBase.c_str()) == XML_STATUS_OK;
     }
     return true;
 }
 
 bool cVXExpatXmlParser::GetBase(cIVXString& base) {
-    if (mParser != nullptr) {
+    if (mDocumentOpen) {
         mBase = XML_GetBase(mParser);
     }
     base = mBase;
@@ -187,16 +199,35 @@ bool cVXExpatXmlParser::GetBase(cIVXString& base) {
 }
 
 bool cVXExpatXmlParser::OpenDocument() {
-    if (mParser != nullptr) {
+    if (mDocumentOpen) {
         return true;
     }
     if (mHandlers.content == nullptr) {
         return false;
     }
-    mParser = mNamespacesOff ? XML_ParserCreate(mEncoding.c_str())
-                             : XML_ParserCreateNS(mEncoding.c_str(), kNamespaceSeparator);
+    // A kept parser starts the document as a new one would: XML_ParserReset clears every handler, the user
+    // data, the base, the DTD and the error state, keeping only the namespace mode it was made with.
+    if (mParser != nullptr && mParserNamespacesOff != mNamespacesOff) {
+        FreeParser();
+    }
+    if (mParser != nullptr) {
+        // Only setting the base can fail after a reset (for want of memory); the last document's state
+        // must then still be there.
+        if (!mBase.empty()) {
+            SaveState();
+        }
+        if (!XML_ParserReset(mParser, mEncoding.c_str())) {
+            FreeParser();
+        }
+        mParserHasLastDocument = false;
+    }
     if (mParser == nullptr) {
-        return false;
+        mParser = mNamespacesOff ? XML_ParserCreate(mEncoding.c_str())
+                                 : XML_ParserCreateNS(mEncoding.c_str(), kNamespaceSeparator);
+        if (mParser == nullptr) {
+            return false;
+        }
+        mParserNamespacesOff = mNamespacesOff;
     }
     // A base set before the document began belongs to it too; otherwise handlers would see none and
     // GetBase would lose it.
@@ -208,13 +239,20 @@ bool cVXExpatXmlParser::OpenDocument() {
         FreeParser();
         return false;
     }
+    mDocumentOpen = true;
+    mDocumentBytes = 0;
     return true;
 }
 
 bool cVXExpatXmlParser::FinishChunk(bool parsed, bool isFinal) {
     if (!parsed || isFinal) {
-        SaveState();
-        FreeParser();
+        // The error and position stay in the parser until the next document or until it is freed, so that
+        // nobody pays for working out a position that is never asked for.
+        mDocumentOpen = false;
+        mParserHasLastDocument = true;
+        if (mDocumentBytes > kLargestDocumentToKeepParser) {
+            FreeParser();
+        }
     }
     return parsed;
 }
@@ -228,6 +266,9 @@ void cVXExpatXmlParser::SaveState() {
 }
 
 void cVXExpatXmlParser::FreeParser() {
+    SaveState();
+    mDocumentOpen = false;
+    mParserHasLastDocument = false;
     if (mParser != nullptr) {
         XML_ParserFree(mParser);
         mParser = nullptr;

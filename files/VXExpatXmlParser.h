@@ -14,9 +14,10 @@ struct XML_ParserStruct;
 // The framework's XML parser: one expat parser at a time, whose events go to the installed handlers.
 //
 // A document is fed in chunks through Parse (or GetBuffer and ParseBuffer) until a chunk carries the final
-// flag. The expat parser is made at the first chunk, which needs a content handler, and freed after the
-// final chunk or at the first error; the next chunk starts a new document. After a document ended, the
-// error and position operations still describe where it ended (or failed).
+// flag. A document begins at the first chunk, which needs a content handler, and ends after the final
+// chunk or at the first error; the next chunk starts a new document, exactly as if on a new parser. (The
+// expat parser of a small document is reset and kept for the next one.) After a document ended, the error
+// and position operations still describe where it ended (or failed).
 //
 // External entities (an external DTD subset, external general entities) are never read. Entity expansion
 // is limited by expat's amplification protection, which stays on: a document that expands too much fails
@@ -82,7 +83,7 @@ public:
     static constexpr uint32_t kCLSID = 0x6B6B01D1;
 
     cVXExpatXmlParser() = default;
-    // Frees a document that is still open.
+    // Frees the expat parser, with a document that is still open.
     ~cVXExpatXmlParser() override;
 
     // A new parser (count 0) as cIVXUnknown, for the module's director.
@@ -126,14 +127,27 @@ private:
     };
 
     bool OpenDocument();
-    // Ends the document after a failed chunk or the final one, keeping its error and position.
+    // Ends the document after a failed chunk or the final one, keeping its error and position; frees the
+    // expat parser after a large document.
     bool FinishChunk(bool parsed, bool isFinal);
+    // Copies the error and position out of the parser while it holds them.
     void SaveState();
+    // Whether mParser describes the open document or the one that ended last.
+    bool ParserHoldsState() const { return mDocumentOpen || mParserHasLastDocument; }
+    // Frees the expat parser, ending a document that is open.
     void FreeParser();
 
     std::deque<tHandlerContext> mHandlerStack;
     tHandlerContext mHandlers;
+    // Kept between documents; only valid for parsing while mDocumentOpen.
     XML_ParserStruct* mParser = nullptr;
+    bool mDocumentOpen = false;
+    // mParser still holds the error and position of the document that ended last (see ParserHoldsState).
+    bool mParserHasLastDocument = false;
+    // The namespace mode mParser was made with, which a reset keeps.
+    bool mParserNamespacesOff = false;
+    // Bytes given to the open document or asked for with GetBuffer.
+    int64_t mDocumentBytes = 0;
     bool mInsideParse = false;
     cKJString mBase;
     cKJString mEncoding = "UTF-8";

@@ -411,6 +411,102 @@ TEST_F(cExpatXmlParserTest, ADocumentLeftOpenIsFreedWithTheParser) {
     mParser = nullptr;
 }
 
+TEST_F(cExpatXmlParserTest, EachDocumentParsesAsOnANewParser) {
+    // Documents in turn on one parser, each of which would go wrong if something of the one before it (its
+    // entities, default attributes, namespace bindings, open elements, error, position, parameter entity
+    // setting, namespace mode) were still there. Every document must give what a new parser gives.
+    std::string large = "<big>";
+    while (large.size() < 100 * 1024) {
+        large += "<i n=\"x\">text</i>";
+    }
+    large += "</big>";
+    struct Step {
+        const char* name;
+        std::string document;
+        bool namespacesOff;
+        bool withDtdHandler;
+        bool inTwoChunks;
+    };
+    const Step kSteps[] = {
+        {"declares an entity and a default attribute",
+         "<!DOCTYPE a [<!ENTITY e \"ent\"><!ATTLIST a d CDATA \"dv\">]><a>&e;</a>", false, false, false},
+        {"uses the entity without declaring it", "<a>\n &e;</a>", false, false, false},
+        {"the same element without a DTD gets no default attribute", "<a/>", false, false, false},
+        {"binds a prefix", "<p:a xmlns:p=\"urn:p\"><p:b/></p:a>", false, false, false},
+        {"uses the prefix unbound", "<x>\n<p:b/></x>", false, false, false},
+        {"fails inside an element, in the second chunk", "<a><b>text</b>\n<c></a>", false, false, true},
+        {"a good document after the failure", "<?xml version=\"1.0\"?>\n<a>\n<b/></a>", false, false, false},
+        {"names as written", "<p:a xmlns:p=\"urn:p\"/>", true, false, false},
+        {"prefixes unbound without namespace processing", "<p:a/>", true, false, false},
+        {"back to namespace processing", "<p:a xmlns:p=\"urn:p\"/>", false, false, false},
+        {"a parameter entity with the DTD handler",
+         "<!DOCTYPE a [<!ENTITY % pe \"<!ENTITY g 'gee'>\">%pe;]><a>&g;</a>", false, true, false},
+        {"a large document", large, false, false, true},
+        {"after the large one", "<a x=\"1\">\n<b>\n</a>", false, false, false},
+        {"ends open", "<a><b>", false, false, false},
+        {"after one that ended open", "<a/>", false, false, false},
+    };
+    struct Outcome {
+        bool parsed;
+        Log log;
+        int32_t code;
+        uint32_t line;
+        uint32_t column;
+        int32_t byteIndex;
+        int32_t byteCount;
+    };
+    auto run = [](cIVXExpatXmlParser* parser, const Step& step, Log& log, cExpatRecorder* recorder) {
+        log.clear();
+        EXPECT_TRUE(parser->SetNamespacesEnabled(step.namespacesOff));
+        parser->SetContentHandler(recorder);
+        parser->SetCommentHandler(recorder);
+        parser->SetDefaultHandler(recorder);
+        parser->SetProcessingInstructionHandler(recorder);
+        parser->SetDtdHandler(step.withDtdHandler ? recorder : nullptr);
+        const std::string& text = step.document;
+        const size_t split = step.inTwoChunks ? text.size() / 2 : 0;
+        bool parsed = true;
+        if (split > 0) {
+            parsed = parser->Parse(text.data(), static_cast<int32_t>(split), false);
+        }
+        if (parsed) {
+            parsed = parser->Parse(text.data() + split, static_cast<int32_t>(text.size() - split), true);
+        }
+        return Outcome{parsed,
+                       log,
+                       parser->ErrorCode(),
+                       parser->CurrentLineNumber(),
+                       parser->CurrentColumnNumber(),
+                       parser->CurrentByteIndex(),
+                       parser->CurrentByteCount()};
+    };
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        Log freshLog;
+        cKJAutoRefCount<cExpatRecorder> freshRecorder(new cExpatRecorder(freshLog));
+        cKJAutoRefCount<cIVXExpatXmlParser> fresh(new cVXExpatXmlParser());
+        const Outcome expected = run(fresh, step, freshLog, freshRecorder);
+        EXPECT_FALSE(expected.log.empty());
+        const Outcome reused = run(mParser, step, mLog, mRecorder);
+        EXPECT_EQ(reused.parsed, expected.parsed);
+        EXPECT_EQ(reused.log, expected.log);
+        EXPECT_EQ(reused.code, expected.code);
+        EXPECT_EQ(reused.line, expected.line);
+        EXPECT_EQ(reused.column, expected.column);
+        EXPECT_EQ(reused.byteIndex, expected.byteIndex);
+        EXPECT_EQ(reused.byteCount, expected.byteCount);
+    }
+    // The steps do what their names say.
+    mParser = new cVXExpatXmlParser();
+    InstallRecorder(false);
+    EXPECT_TRUE(ParseAll(kSteps[0].document));
+    EXPECT_FALSE(ParseAll(kSteps[1].document));
+    EXPECT_EQ(mParser->ErrorCode(), kUndefinedEntity);
+    EXPECT_TRUE(ParseAll(kSteps[3].document));
+    EXPECT_FALSE(ParseAll(kSteps[4].document));
+    EXPECT_EQ(mParser->ErrorCode(), kUnboundPrefix);
+}
+
 TEST(cVXExpatCOMDirector, RegistersTheParserAndTheTester) {
     cVXExpatCOMDirector* director = GetVXExpatCOMDirector();
     EXPECT_EQ(director, GetVXExpatCOMDirector());
