@@ -1,7 +1,10 @@
 #include "files/VXXmlWriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "host/VXUtf8.h"
 
 namespace {
 
@@ -29,31 +32,13 @@ uint32_t ForbiddenBytesAt(const char* text, uint32_t& length) {
     if (lead < 0x80) {
         return IsForbiddenControl(lead) ? 1 : 0;
     }
-    uint32_t codePoint;
-    uint32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        length = 1;
+    uint32_t codePoint = 0;
+    // The terminator ends every sequence, so this never reads past the end of the text.
+    const size_t sequence = vx::host::DecodeUtf8(text, SIZE_MAX, codePoint);
+    if (sequence == 0) {
         return 1;
     }
-    // The terminator is no continuation byte, so this never reads past the end of the text.
-    for (uint32_t index = 1; index < length; ++index) {
-        const auto next = static_cast<unsigned char>(text[index]);
-        if ((next & 0xC0) != 0x80) {
-            length = 1;
-            return 1;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        length = 1;
-        return 1;
-    }
+    length = static_cast<uint32_t>(sequence);
     return codePoint == 0xFFFE || codePoint == 0xFFFF ? length : 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/VXUtf8.h"
+
 namespace vx::host::internal {
 
 namespace {
@@ -14,34 +16,11 @@ bool IsXmlText(std::string_view text) {
     size_t index = 0;
     while (index < text.size()) {
         const auto lead = static_cast<uint8_t>(text[index]);
-        if (lead < 0x80) {
-            if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
-                return false;
-            ++index;
-            continue;
-        }
-        size_t length;
-        uint32_t codePoint;
-        uint32_t minimum;
-        if ((lead & 0xE0) == 0xC0) {
-            length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-        } else {
+        if (lead < 0x20 && lead != '\t' && lead != '\n' && lead != '\r')
             return false;
-        }
-        if (text.size() - index < length)
-            return false;
-        for (size_t i = 1; i < length; ++i) {
-            const auto next = static_cast<uint8_t>(text[index + i]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF) ||
-            codePoint == 0xFFFE || codePoint == 0xFFFF)
+        uint32_t codePoint = 0;
+        const size_t length = DecodeUtf8(text.data() + index, text.size() - index, codePoint);
+        if (length == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF)
             return false;
         index += length;
     }

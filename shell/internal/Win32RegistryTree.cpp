@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "host/VXUtf8.h"
 #include "shell/internal/KRNConvertIconv.h"
 
 using vx::host::PreferenceValue;
@@ -21,38 +22,6 @@ std::unordered_map<uintptr_t, HKEY_Mac*>& LiveKeys() {
 constexpr uintptr_t kFirstHandle = 0x10000;
 constexpr uintptr_t kHandleStep = 16;
 uintptr_t sNextHandle = kFirstHandle;
-
-// The code point of a strict UTF-8 sequence at `index` and its length; 0 for a byte that starts no
-// such sequence.
-size_t DecodeUtf8(std::string_view text, size_t index, uint32_t& codePoint) {
-    const auto lead = static_cast<uint8_t>(text[index]);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    size_t length;
-    uint32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() - index < length)
-        return 0;
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<uint8_t>(text[index + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 void AppendUtf8(std::string& out, uint32_t codePoint) {
     if (codePoint < 0x80) {
@@ -111,7 +80,7 @@ std::string FoldRegistryName(std::string_view utf8) {
     folded.reserve(utf8.size());
     for (size_t index = 0; index < utf8.size();) {
         uint32_t codePoint = 0;
-        const size_t length = DecodeUtf8(utf8, index, codePoint);
+        const size_t length = vx::host::DecodeUtf8(utf8.data() + index, utf8.size() - index, codePoint);
         if (length == 0) {
             folded += utf8[index++];
             continue;
