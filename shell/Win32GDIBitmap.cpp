@@ -18,10 +18,19 @@ size_t UnpaddedRowBytes(int64_t width, int bitCount) {
     return static_cast<size_t>((width * bitCount + 7) / 8);
 }
 
+// Callers pass any structure that starts with the header (a header with a colour table of their own, as
+// Win32 code does), so the header is copied out as bytes rather than read through BITMAPINFO: reads
+// through a type the object does not have may be reordered before the caller's own stores.
+BITMAPINFOHEADER HeaderOf(const BITMAPINFO* info) {
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, info, sizeof header);
+    return header;
+}
+
 bool UsableHeader(const BITMAPINFO* info) {
     if (!info)
         return false;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const BITMAPINFOHEADER header = HeaderOf(info);
     return header.biSize >= sizeof(BITMAPINFOHEADER) && header.biWidth > 0 && header.biHeight != 0 &&
            header.biHeight != INT32_MIN;
 }
@@ -31,7 +40,7 @@ bool UsableHeader(const BITMAPINFO* info) {
 HBITMAP_Mac::HBITMAP_Mac(HDC hdc, const BITMAPINFO* info, UINT usage) {
     if (!UsableHeader(info))
         return;
-    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const BITMAPINFOHEADER header = HeaderOf(info);
     const int bitCount = header.biBitCount;
     int16_t depth;
     switch (bitCount) {
@@ -94,12 +103,13 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
     KRNPixelPort* world = object->World().get();
     if (!world)
         return static_cast<int>(lines);
-    const int bitCount = info->bmiHeader.biBitCount;
+    const BITMAPINFOHEADER header = HeaderOf(info);
+    const int bitCount = header.biBitCount;
     const bool sameIndexed = (bitCount == 1 || bitCount == 4 || bitCount == 8) && world->depth == bitCount;
     const bool widen24 = bitCount == 24 && world->depth == 32;
     if (!sameIndexed && !widen24)
         return static_cast<int>(lines);
-    const int64_t sourceWidth = info->bmiHeader.biWidth;
+    const int64_t sourceWidth = header.biWidth;
     const int64_t width = std::min<int64_t>(sourceWidth, world->width);
     const size_t sourceStride = PaddedRowBytes(sourceWidth, bitCount);
     const auto* source = static_cast<const uint8_t*>(bits);
@@ -131,8 +141,9 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMA
     if (!HDC_Mac::FromHandle(hdc) || !object || !bits || !object->World() || !UsableHeader(info))
         return 0;
     const KRNPixelPort* world = object->World().get();
-    const int bitCount = info->bmiHeader.biBitCount;
-    const int64_t requestWidth = info->bmiHeader.biWidth;
+    const BITMAPINFOHEADER header = HeaderOf(info);
+    const int bitCount = header.biBitCount;
+    const int64_t requestWidth = header.biWidth;
     const int64_t width = std::min<int64_t>(requestWidth, world->width);
     const int64_t end = std::min<int64_t>(static_cast<int64_t>(start) + lines, world->height);
     auto* out = static_cast<uint8_t*>(bits);
