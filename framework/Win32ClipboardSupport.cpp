@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/VXClipboard.h"
+#include "shell/Win32Clipboard.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32Window.h"
 #include "text/KJString.h"
@@ -15,36 +16,21 @@ namespace {
 
 constexpr UINT kMovableMemory = 2;
 
-// The emulated clipboard never opens; the viewer chain only remembers the next window.
-HWND sViewer = nullptr;
-
-BOOL RefuseOpen(HWND) {
-    return FALSE;
-}
-BOOL Refuse() {
-    return FALSE;
-}
-BOOL RefuseFormat(UINT) {
-    return FALSE;
-}
-HANDLE NoData(UINT) {
-    return nullptr;
-}
-HANDLE RefuseData(UINT, HANDLE) {
-    return nullptr;
-}
-HWND RememberViewer(HWND viewer) {
-    sViewer = viewer;
-    return nullptr;
-}
-BOOL RememberNext(HWND, HWND next) {
-    sViewer = next;
-    return FALSE;
-}
-
+// The emulated clipboard on the host's, with global memory that keeps its sizes.
 const cWin32ClipboardFunctions kDefaultFunctions = {
-    &RefuseOpen,  &Refuse,         &Refuse,        &RefuseFormat, &NoData,        &RefuseData, &RememberViewer,
-    &RememberNext, &::GlobalAlloc, &::GlobalLock, &::GlobalUnlock, &::GlobalSize, &::GlobalFree,
+    &::OpenClipboard,
+    &::CloseClipboard,
+    &::EmptyClipboard,
+    &::IsClipboardFormatAvailable,
+    &::GetClipboardData,
+    &::SetClipboardData,
+    &::SetClipboardViewer,
+    &::ChangeClipboardChain,
+    &::Win32Clipboard_GlobalAlloc,
+    &::GlobalLock,
+    &::GlobalUnlock,
+    &::Win32Clipboard_GlobalSize,
+    &::Win32Clipboard_GlobalFree,
 };
 
 const cWin32ClipboardFunctions* sFunctions = &kDefaultFunctions;

@@ -9,9 +9,8 @@ class cIVXClipboard;
 class cIVXString;
 
 // The Win32 clipboard and global-memory calls the bridge makes, as a table so that the host route to
-// a real clipboard can be put in later without touching the bridge. The default table refuses every
-// clipboard call (the clipboard never opens, the viewer chain only remembers its next window) and takes
-// memory from the emulated global heap.
+// a real clipboard can be put in later without touching the bridge. The default table is the emulated
+// clipboard on the host's (shell/Win32Clipboard.h), with memory from the emulated global heap.
 struct cWin32ClipboardFunctions {
     BOOL (*openClipboard)(HWND owner);
     BOOL (*closeClipboard)();

@@ -6,6 +6,7 @@
 
 #include "host/VXHostEvents.h"
 #include "shell/KRNConvertTime.h"
+#include "shell/Win32Clipboard.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Timer.h"
 
@@ -157,6 +158,7 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT min, UINT max, UINT remove) {
         KRN::mEventMask = static_cast<uint16_t>(KRN::mEventMask & ~kUpdateEventMask);
     }
 
+    Win32Clipboard_CheckHost();
     vx::host::Event event;
     const bool hasEvent = KRN::GetEventSource().PollEvent(event);
     const bool handled = !hasEvent || KRN::DispatchEvent(event);

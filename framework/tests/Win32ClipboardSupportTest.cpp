@@ -1,8 +1,15 @@
 #include "framework/Win32ClipboardSupport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +17,10 @@
 #include "framework/VXClipboardManager.h"
 #include "framework/VXClipboardManagerClipboard.h"
 #include "framework/tests/VXClipboardTestSupport.h"
+#include "host/VXHostClipboard.h"
+#include "host/VXProcessLock.h"
+#include "shell/Win32Clipboard.h"
+#include "shell/Win32Message.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32Window.h"
 #include "text/KJString.h"
@@ -324,19 +335,98 @@ TEST_F(Win32ClipboardSupport, TheBridgeFollowsTheSystemClipboardsId) {
     EXPECT_NE(mSystem->Bridge(), nullptr);
 }
 
-// With the emulation's own clipboard calls, which never open, nothing crosses and the system
-// clipboard works alone.
-TEST_F(Win32ClipboardSupport, EmulatedClipboardRefusesBothWays) {
-    SetWin32ClipboardFunctions(nullptr);
-    EXPECT_FALSE(Bridge()->WriteTextToWin32Clipboard(cKJString("abc")));
-    cKJString text("keep");
-    EXPECT_FALSE(Bridge()->ReadTextFromWin32Clipboard(text));
-    EXPECT_EQ(Text(text), "keep");
-    ASSERT_TRUE(mManager->SetClipboardText(cKJString("inside"), true, 0));
-    SendMessageA(Bridge()->Window(), cWin32ClipboardSupport::kDrawClipboard, 0, 0);
-    ASSERT_TRUE(mManager->GetClipboardText(text, cIVXClipboardManager::kAnyClipboard));
-    EXPECT_EQ(Text(text), "inside");
-    EXPECT_TRUE(sHost.calls.empty());
+namespace {
+
+// Runs a shell command while the message loop pumps SDL's queue (the X clipboard's owner must answer
+// while the command reads it) and answers its output; fails the test after ten seconds.
+std::string RunPumping(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return {};
+    const int fd = fileno(pipe);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        char buffer[256];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0) {
+            output.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (got == 0)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "timed out: " << command;
+            break;
+        }
+        KRN::GetClipboardServices().ChangeCount(); // pumps the queue
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pclose(pipe);
+    return output;
+}
+
+} // namespace
+
+// The default table: the emulation's clipboard on the X server's under xvfb-run, read and written
+// by xclip. Without a display or xclip this fails.
+class Win32ClipboardSupportOnX : public vx::testing::ClipboardTest {
+protected:
+    void SetUp() override {
+        ClipboardTest::SetUp();
+        // Other test programs on the same X server take the clipboard too: one at a time.
+        ASSERT_TRUE(mLock.Acquire());
+        static auto* sdl = vx::host::CreateSDLClipboardServices().release();
+        ASSERT_NE(sdl, nullptr) << "no display: run the tests under xvfb-run";
+        SetWin32ClipboardFunctions(nullptr);
+        KRN::SetClipboardServices(sdl);
+        KRN::ResetClipboardForTesting();
+        mManager = new cVXClipboardManager;
+        mManager->AddRef();
+        mManager->Init();
+    }
+    void TearDown() override {
+        if (mManager)
+            mManager->Release();
+        KRN::ResetClipboardForTesting();
+        KRN::SetClipboardServices(nullptr);
+        ClipboardTest::TearDown();
+    }
+
+    static std::string LockName() {
+        const char* display = std::getenv("DISPLAY");
+        return std::string("XClipboardTest") + (display ? display : "");
+    }
+
+    vx::host::ProcessLock mLock{LockName()};
+    cVXClipboardManager* mManager = nullptr;
+};
+
+TEST_F(Win32ClipboardSupportOnX, TextCrossesBothWays) {
+    ASSERT_TRUE(mManager->SetClipboardText(cKJString("abc"), true, 0));
+    EXPECT_EQ(RunPumping("xclip -o -selection clipboard"), "abc");
+    cKJString text;
+    for (uint32_t id : {0u, cIVXClipboardManager::kAnyClipboard}) {
+        ASSERT_TRUE(mManager->GetClipboardText(text, id));
+        EXPECT_EQ(Text(text), "abc");
+    }
+
+    EXPECT_EQ(
+        RunPumping("printf 'caf\\303\\251' | xclip -i -selection clipboard >/dev/null 2>&1 && echo set"),
+        "set\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        tagMSG msg{};
+        PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+        if (mManager->GetClipboardText(text, 0) && Text(text) != "abc")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(Text(text), "caf\xC3\xA9");
+    // Text read from the host is not written back to it.
+    EXPECT_EQ(RunPumping("xclip -o -selection clipboard"), "caf\xC3\xA9");
 }
 
 } // namespace
