@@ -7,6 +7,7 @@
 #include "cmdparser/VXCommandParserBuiltIns.h"
 #include "cmdparser/VXCommandParserError.h"
 #include "cmdparser/VXCommandParserFileSource.h"
+#include "cmdparser/VXCommandParserScriptCommands.h"
 #include "files/KJTextODSStream.h"
 #include "files/VXStream.h"
 #include "shell/Win32RunTime.h"
@@ -64,7 +65,9 @@ void cBaseParser::RegisterBuiltIns() {
     for (cICommand* command : CreateBuiltInCommands()) {
         RegisterCommand(command);
     }
-    RegisterFunction(CreateDefinitionExistsFunction());
+    for (cIExpressionFunction* function : CreateBuiltInFunctions()) {
+        RegisterFunction(function);
+    }
 }
 
 bool cBaseParser::Shutdown() {

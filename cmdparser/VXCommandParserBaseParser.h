@@ -137,6 +137,14 @@ public:
     cIVXOStream* OutputStream() const { return mOutput; }
     cIVXOStream* TraceStream() const { return mTraceStream; }
     void SetIgnoreErrors(bool ignore) { mIgnoreErrors = ignore; }
+    void SetScriptVersion(int32_t version) { mScriptVersion = version; }
+    bool VersionLimitsSet() const { return mVersionLimitsSet; }
+    int32_t MinimumVersion() const { return mMinimumVersion; }
+    int32_t MaximumVersion() const { return mMaximumVersion; }
+    const cVariableScope& RootScope() const { return mRootScope; }
+    const std::vector<cKJAutoRefCount<cIExpressionFunction>>& Functions() const {
+        return mRegisteredFunctions;
+    }
     int32_t BlockCommentDepth() const { return mBlockCommentDepth; }
 
     // The six trace switches.

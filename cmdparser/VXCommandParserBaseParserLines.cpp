@@ -2,16 +2,63 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "cmdparser/VXCommandParserError.h"
 #include "files/KJDirectory.h"
 #include "files/KJPathFunctions.h"
 #include "framework/VXExceptionBase.h"
+#include "shell/KRNPathCase.h"
 #include "system/KJStd.h"
 
 // Reading scripts: files, patterns, texts, lines and comments.
 
 namespace nVXCommandParser {
+
+namespace {
+
+// True when the folder entry is a link (to a folder): descending into it could repeat a folder for ever.
+bool IsLink(const std::string& path) {
+    std::string host = path;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    while (host.size() > 1 && host.back() == '/') {
+        host.pop_back();
+    }
+    struct stat info {};
+    if (lstat(host.c_str(), &info) != 0 && lstat(KRN::ResolvePathCase(host).c_str(), &info) != 0) {
+        return false;
+    }
+    return S_ISLNK(info.st_mode);
+}
+
+// The files matching the filter in the folder and, below it, in every subfolder that is not a link.
+void ListFilesBelow(const std::string& folder, const cKJString& filter, std::vector<std::string>& paths) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/' && base.back() != '\\') {
+        base += '\\';
+    }
+    cKJDirectory directory{cKJString(base), false};
+    directory.SetNewDirectoryEntryFilter(filter, false);
+    ilist<cKJString> files;
+    directory.ReadDirectoryFileEntriesIntoStringList(files);
+    for (const cKJString& name : files) {
+        paths.push_back(base + name);
+    }
+    directory.SetNewDirectoryEntryFilter(cKJString(), false);
+    ilist<cKJString> folders;
+    directory.ReadDirectoryDirectoryEntriesIntoStringList(folders, 0);
+    for (const cKJString& name : folders) {
+        const std::string child = base + name;
+        if (!IsLink(child)) {
+            ListFilesBelow(child, filter, paths);
+        }
+    }
+}
+
+} // namespace
 
 // Takes a line buffer from the free list for one ParseCommand call and gives it back on every way out.
 class cBaseParser::cLineBufferLease {
@@ -116,10 +163,7 @@ void cBaseParser::ParseFiles(const char* pattern, uint32_t flags) {
     directory.SetNewDirectoryEntryFilter(filter, false);
     std::vector<std::string> paths;
     if ((flags & kSubfolders) != 0) {
-        directory.ReadDirectoryFileEntriesIntoStringListRecursive(folder, listed, true);
-        for (const cKJString& entry : listed) {
-            paths.push_back(entry);
-        }
+        ListFilesBelow(folder, filter, paths);
     } else {
         directory.ReadDirectoryFileEntriesIntoStringList(listed);
         std::string base = folder;

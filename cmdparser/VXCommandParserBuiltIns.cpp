@@ -3,6 +3,7 @@
 #include "cmdparser/VXCommandParserArguments.h"
 #include "cmdparser/VXCommandParserBaseParser.h"
 #include "cmdparser/VXCommandParserBlockCommands.h"
+#include "cmdparser/VXCommandParserScriptCommands.h"
 #include "files/VXStream.h"
 
 // The built-in vocabulary every script has. Each command is bound to the parser itself as its state and
@@ -51,12 +52,21 @@ public:
 } // namespace
 
 std::vector<cICommand*> CreateBuiltInCommands() {
-    std::vector<cICommand*> commands = {new cIncludeCommand(), CreateEndCommand(), new cSetCommand(),
-                                        CreateNamespaceCommand()};
-    for (cICommand* command : CreateConditionalAndMacroCommands()) {
-        commands.push_back(command);
-    }
+    std::vector<cICommand*> commands = {new cIncludeCommand()};
+    auto append = [&commands](const std::vector<cICommand*>& more) {
+        commands.insert(commands.end(), more.begin(), more.end());
+    };
+    append(CreateIncludeCommands());
+    commands.push_back(CreateEndCommand());
+    append(CreateControlCommands());
+    commands.push_back(new cSetCommand());
+    append(CreateTypedSetCommands());
+    commands.push_back(CreateNamespaceCommand());
+    commands.push_back(CreatePurgeCommand());
+    append(CreateConditionalAndMacroCommands());
+    append(CreateDiagnosticCommands());
     commands.push_back(new cTraceCommand());
+    append(CreateLogAndAliasCommands());
     return commands;
 }
 
