@@ -24,6 +24,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32Window.h"
 #include "text/KJString.h"
+#include "testing/VXCommandOutput.h"
 
 namespace {
 
@@ -337,35 +338,9 @@ TEST_F(Win32ClipboardSupport, TheBridgeFollowsTheSystemClipboardsId) {
 
 namespace {
 
-// Runs a shell command while the message loop pumps SDL's queue (the X clipboard's owner must answer
-// while the command reads it) and answers its output; fails the test after ten seconds.
+// A command's output while the message loop keeps answering for the X clipboard.
 std::string RunPumping(const std::string& command) {
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (!pipe)
-        return {};
-    const int fd = fileno(pipe);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        char buffer[256];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            output.append(buffer, static_cast<size_t>(got));
-            continue;
-        }
-        if (got == 0)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out: " << command;
-            break;
-        }
-        KRN::GetClipboardServices().ChangeCount(); // pumps the queue
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pclose(pipe);
-    return output;
+    return vx::testing::RunCommandPumping(command, [] { KRN::GetClipboardServices().ChangeCount(); });
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "host/VXProcessLock.h"
 #include "shell/Win32Clipboard.h"
 #include "shell/tests/Win32MessageTestSupport.h"
+#include "testing/VXCommandOutput.h"
 
 namespace {
 
@@ -199,35 +200,10 @@ TEST_F(Win32Clipboard, ViewerChainIsToldOfChanges) {
 
 namespace {
 
-// Runs a shell command while pumping SDL's queue (the X clipboard's owner must answer while the
-// command reads it) and answers its output; fails the test after ten seconds.
+// A command's output while the host's queue keeps being pumped, so this process answers for the X
+// clipboard.
 std::string RunPumping(const std::string& command, vx::host::ClipboardServices& host) {
-    FILE* pipe = popen(command.c_str(), "r");
-    EXPECT_NE(pipe, nullptr);
-    if (!pipe)
-        return {};
-    const int fd = fileno(pipe);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    std::string output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        char buffer[256];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            output.append(buffer, static_cast<size_t>(got));
-            continue;
-        }
-        if (got == 0)
-            break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ADD_FAILURE() << "timed out: " << command;
-            break;
-        }
-        host.ChangeCount(); // pumps the queue
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    pclose(pipe);
-    return output;
+    return vx::testing::RunCommandPumping(command, [&host] { host.ChangeCount(); });
 }
 
 } // namespace
