@@ -24,25 +24,17 @@
 #include "files/KJFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "imagelib/Pixov.h"
+#include "bench/VXBenchImageFiles.h"
 
 namespace {
 
-std::string sFolder;
-
-std::string FilePath(const char* name) {
-    return sFolder + "/" + name;
-}
-
-bool Run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
+using vx::bench::FilePath;
+using vx::bench::Run;
 
 bool MakeFiles() {
-    char pattern[] = "/tmp/bench_imagelib_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (!vx::bench::MakeScratchFolder("bench_imagelib")) {
         return false;
     }
-    sFolder = pattern;
     const std::string source = FilePath("source.png");
     return Run("convert-im6.q16 -seed 11 -size 1024x768 plasma:fractal -blur 0x1 '" + source + "'") &&
            Run("convert-im6.q16 '" + source + "' -quality 85 '" + FilePath("picture.jpg") + "'") &&
@@ -157,25 +149,9 @@ void BM_PngAlphaLoad_Libpng(benchmark::State& state) {
     LibpngLoad(state, "alpha.png");
 }
 
-// Pillow loads the file `count` times in one Python process and reports the time per load.
+// Pillow opens and loads the file, timed inside its Python process.
 void PillowLoad(benchmark::State& state, const char* name) {
-    const std::string path = FilePath(name);
-    const int count = 20;
-    const std::string command =
-        "/usr/bin/python3 -c \"import time,sys\nfrom PIL import Image\np=sys.argv[1]\n"
-        "Image.open(p).load()\nt=time.perf_counter()\nfor i in range(" +
-        std::to_string(count) + "):\n    Image.open(p).load()\nprint(time.perf_counter()-t)\" '" + path + "'";
-    for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        double seconds = 0;
-        if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) {
-            state.SkipWithError("python3 with Pillow is needed");
-        }
-        if (pipe != nullptr) {
-            pclose(pipe);
-        }
-        state.SetIterationTime(seconds / count);
-    }
+    vx::bench::PillowTimed(state, name, "Image.open(p).load()", 20);
 }
 
 void BM_Bmp24Load_Pixov(benchmark::State& state) {
@@ -213,14 +189,5 @@ BENCHMARK(BM_BmpRle8Load_Pillow)->Unit(benchmark::kMillisecond)->UseManualTime()
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!MakeFiles()) {
-        std::fprintf(stderr, "cannot make the image files (ImageMagick's convert-im6.q16 is needed)\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(sFolder, ignored);
-    return 0;
+    return vx::bench::RunWithFiles(argc, argv, MakeFiles, "ImageMagick's convert-im6.q16 is needed");
 }

@@ -18,26 +18,18 @@
 #include "files/KJFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "imagelib/Pixov.h"
+#include "bench/VXBenchImageFiles.h"
 
 namespace {
 
 constexpr int32_t kTGA = 6;
-std::string sFolder;
-
-std::string FilePath(const char* name) {
-    return sFolder + "/" + name;
-}
-
-bool Run(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
+using vx::bench::FilePath;
+using vx::bench::Run;
 
 bool MakeFiles() {
-    char pattern[] = "/tmp/bench_tga_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (!vx::bench::MakeScratchFolder("bench_tga")) {
         return false;
     }
-    sFolder = pattern;
     const std::string source = FilePath("source.png");
     return Run("convert-im6.q16 -seed 11 -size 4096x2048 plasma:fractal -blur 0x1 -posterize 6 \\( +clone "
                "-colorspace gray -posterize 4 \\) -alpha off -compose copy_opacity -composite PNG32:'" +
@@ -47,28 +39,8 @@ bool MakeFiles() {
                source + "' '" + FilePath("plain.tga") + "' '" + FilePath("rle.tga") + "'");
 }
 
-// Pillow runs `body` (which may use `im`, the loaded picture, and `p`, the file) `count` times and
-// reports the time per run.
 void PillowTimed(benchmark::State& state, const char* name, const std::string& body) {
-    const std::string path = FilePath(name);
-    const std::string out = FilePath("pillow-out.tga");
-    const int count = 5;
-    const std::string command =
-        "/usr/bin/python3 -c \"import time,sys\nfrom PIL import Image\np=sys.argv[1]\n"
-        "o=sys.argv[2]\nim=Image.open(p)\nim.load()\n" +
-        body + "\nt=time.perf_counter()\nfor i in range(" + std::to_string(count) + "):\n    " + body +
-        "\nprint(time.perf_counter()-t)\" '" + path + "' '" + out + "'";
-    for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        double seconds = 0;
-        if (pipe == nullptr || std::fscanf(pipe, "%lf", &seconds) != 1) {
-            state.SkipWithError("python3 with Pillow is needed");
-        }
-        if (pipe != nullptr) {
-            pclose(pipe);
-        }
-        state.SetIterationTime(seconds / count);
-    }
+    vx::bench::PillowTimed(state, name, body, 5, "pillow-out.tga");
 }
 
 struct Frame {
@@ -156,14 +128,5 @@ BENCHMARK(BM_TgaRleEncode_Pillow)->Unit(benchmark::kMillisecond)->UseManualTime(
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (!MakeFiles()) {
-        std::fprintf(stderr, "cannot make the image files (ImageMagick and python3-pil are needed)\n");
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(sFolder, ignored);
-    return 0;
+    return vx::bench::RunWithFiles(argc, argv, MakeFiles, "ImageMagick and python3-pil are needed");
 }
