@@ -2,7 +2,10 @@
 // - lines per second on a generated 10,000-line script of assignments, arithmetic and conditionals, with Tcl
 //   running the same script once with unbraced and once with braced expressions;
 // - 1,000 expressions evaluated per second, the evaluator against Tcl's expr on the same texts (once with
-//   the same Tcl objects, whose compiled form Tcl keeps, and once with fresh texts that it must compile).
+//   the same Tcl objects, whose compiled form Tcl keeps, and once with fresh texts that it must compile);
+// - a macro with two parameters expanded 10,000 times by "arrayCreate", against a Tcl proc with the same body
+//   called 10,000 times from a compiled loop (once with braced, once with unbraced expressions);
+// - a 10,000-line chain of if/elseif/else blocks, against the same chain in Tcl with unbraced conditions.
 // Tcl times itself with its "time" command, so process start-up is not counted.
 
 #include <benchmark/benchmark.h>
@@ -15,9 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cmdparser/VXCommandParserArguments.h"
 #include "cmdparser/VXCommandParserBaseParser.h"
-#include "cmdparser/VXCommandParserCommand.h"
 #include "cmdparser/VXCommandParserExpression.h"
 #include "files/KJNullStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -29,58 +30,40 @@ using namespace nVXCommandParser;
 constexpr int kLines = 10000;
 constexpr int kExpressions = 1000;
 
-// "calc name expression": the variable becomes the integer value of the expression.
-class cCalcCommand : public cCommandT<cBaseParser> {
-public:
-    void Execute(cIArguments* arguments) override {
-        const char* const* values = arguments->NonSwitchArguments(2);
-        char text[16];
-        std::snprintf(text, sizeof text, "%d", mState->ParseIntExpression(values[1]));
-        mState->SetVariableNoSubst(values[0], text);
-    }
-    const char* Name() const override { return "calc"; }
-};
-
-// "when condition name value": sets the variable when the condition holds.
-class cWhenCommand : public cCommandT<cBaseParser> {
-public:
-    void Execute(cIArguments* arguments) override {
-        const char* const* values = arguments->NonSwitchArguments(3);
-        if (mState->ParseBoolExpression(values[0])) {
-            mState->SetVariableNoSubst(values[1], values[2]);
-        }
-    }
-    const char* Name() const override { return "when"; }
-};
-
 enum class tDialect { kParser, kTclUnbraced, kTclBraced };
 
+// Groups of six lines: an assignment, two integer computations and a one-line conditional block.
 std::string Script(tDialect dialect) {
+    const bool parser = dialect == tDialect::kParser;
+    const bool braced = dialect == tDialect::kTclBraced;
     std::ostringstream out;
-    for (int line = 0; line < kLines; ++line) {
-        int n = line % 97;
-        switch (line % 4) {
-        case 0:
-            out << "set a" << " " << n << "\n";
-            break;
-        case 1:
-            out << (dialect == tDialect::kParser       ? "calc b ($a*3+1)"
-                    : dialect == tDialect::kTclUnbraced ? "set b [expr $a*3+1]"
-                                                        : "set b [expr {$a*3+1}]")
-                << "\n";
-            break;
-        case 2:
-            out << (dialect == tDialect::kParser       ? "calc c (($b-$a)/2)"
-                    : dialect == tDialect::kTclUnbraced ? "set c [expr ($b-$a)/2]"
-                                                        : "set c [expr {($b-$a)/2}]")
-                << "\n";
-            break;
-        default:
-            out << (dialect == tDialect::kParser       ? "when ($c>" : dialect == tDialect::kTclUnbraced ? "if [expr $c>"
-                                                                                                       : "if {$c>")
-                << (n % 50) << (dialect == tDialect::kParser ? ") d 1" : dialect == tDialect::kTclUnbraced ? "] {set d 1}" : "} {set d 1}")
-                << "\n";
-            break;
+    for (int line = 0; line < kLines; line += 6) {
+        const int n = (line / 6) % 97;
+        out << "set a " << n << "\n";
+        out << (parser ? "seti b ($a*3+1)" : braced ? "set b [expr {$a*3+1}]" : "set b [expr $a*3+1]") << "\n";
+        out << (parser ? "seti c (($b-$a)/2)" : braced ? "set c [expr {($b-$a)/2}]" : "set c [expr ($b-$a)/2]")
+            << "\n";
+        out << (parser ? "if ($c>" : braced ? "if {$c>" : "if $c>") << (n % 50)
+            << (parser ? ")" : braced ? "} {" : " {") << "\n";
+        out << "set d 1\n";
+        out << (parser ? "endif" : "}") << "\n";
+    }
+    return out.str();
+}
+
+// Groups of eight lines, one if/elseif/else block each; "a" is set before the chain. The parser's equality is
+// a single "=".
+std::string ConditionalChain(bool parser) {
+    std::ostringstream out;
+    out << "set a 48\n";
+    for (int line = 1; line + 8 <= kLines; line += 8) {
+        const int n = (line / 8) % 97;
+        if (parser) {
+            out << "if ($a>" << n << ")\nseti b ($a-1)\nelseif ($a=" << n << ")\nset b 0\nelse\nseti b ($a+1)\n"
+                << "endif\n\n";
+        } else {
+            out << "if $a>" << n << " {\nset b [expr $a-1]\n} elseif $a==" << n << " {\nset b 0\n} else {\n"
+                << "set b [expr $a+1]\n}\n\n";
         }
     }
     return out.str();
@@ -151,12 +134,15 @@ void BM_ParserScript(benchmark::State& state) {
     cKJAutoRefCount<cBaseParser> parser(new cBaseParser());
     parser->SetStream(new cKJNullOStream());
     parser->Init(false);
-    parser->RegisterCommand(new cCalcCommand());
-    parser->RegisterCommand(new cWhenCommand());
     const std::string script = Script(tDialect::kParser);
     std::string copy = script;
     for (auto _ : state) {
+        parser->SetVariableNoSubst("d", "0");
         parser->ParseFileRaw(copy.data(), static_cast<uint32_t>(copy.size()), "bench");
+    }
+    const char* taken = parser->Variable("d");
+    if (taken == nullptr || std::string(taken) != "1") {
+        state.SkipWithError("the script's conditionals did not run");
     }
     state.counters["items/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -194,12 +180,77 @@ void BM_TclExpressions(benchmark::State& state, bool fresh) {
     ReportTcl(state, driver, kExpressions);
 }
 
+// The macro: two parameters, the index and the count that "arrayCreate" passes.
+constexpr int kExpansions = 10000;
+constexpr const char* kMacro = "define m (i n)\nseti v (&i*2+&{n})\nset last &i\nenddef\n";
+
+void BM_ParserMacro(benchmark::State& state) {
+    cKJAutoRefCount<cBaseParser> parser(new cBaseParser());
+    parser->SetStream(new cKJNullOStream());
+    parser->Init(false);
+    std::string definition = kMacro;
+    parser->ParseFileRaw(definition.data(), static_cast<uint32_t>(definition.size()), "bench");
+    const std::string script = "arrayCreate m " + std::to_string(kExpansions) + "\n";
+    for (auto _ : state) {
+        std::string copy = script;
+        parser->ParseFileRaw(copy.data(), static_cast<uint32_t>(copy.size()), "bench");
+    }
+    // The last expansion must have run its body: v = 9999*2 + 10000.
+    const char* last = parser->Variable("last");
+    const char* value = parser->Variable("v");
+    if (last == nullptr || value == nullptr || std::string(last) != std::to_string(kExpansions - 1) ||
+        std::string(value) != std::to_string((kExpansions - 1) * 2 + kExpansions)) {
+        state.SkipWithError("the macro did not expand as expected");
+    }
+    state.counters["items/s"] = benchmark::Counter(kExpansions, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TclProc(benchmark::State& state, bool braced) {
+    const std::string body = braced ? "set ::v [expr {$i*2+$n}]; set ::last $i"
+                                    : "set ::v [expr $i*2+$n]; set ::last $i";
+    const std::string count = std::to_string(kExpansions);
+    std::string driver = "proc m {i n} { " + body + " }\n" +
+                         "proc run {} { for {set i 0} {$i < " + count + "} {incr i} { m $i " + count + " } }\n" +
+                         "run\nputs [lindex [time {run} 10] 0]\n";
+    ReportTcl(state, driver, kExpansions);
+}
+
+void BM_ParserConditionals(benchmark::State& state) {
+    cKJAutoRefCount<cBaseParser> parser(new cBaseParser());
+    parser->SetStream(new cKJNullOStream());
+    parser->Init(false);
+    const std::string script = ConditionalChain(true);
+    for (auto _ : state) {
+        parser->SetVariableNoSubst("b", "none");
+        std::string copy = script;
+        parser->ParseFileRaw(copy.data(), static_cast<uint32_t>(copy.size()), "bench");
+    }
+    // The last block compares a = 48 with 1249 % 97 = 85, so its else branch runs.
+    const char* last = parser->Variable("b");
+    if (last == nullptr || std::string(last) != "49") {
+        state.SkipWithError("the conditional chain did not run as expected");
+    }
+    state.counters["items/s"] = benchmark::Counter(kLines, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_TclConditionals(benchmark::State& state) {
+    std::string path = WriteTemporary(ConditionalChain(false), ".tcl");
+    std::string driver = "puts [lindex [time {source " + path + "} 10] 0]\n";
+    ReportTcl(state, driver, kLines);
+    std::remove(path.c_str());
+}
+
 BENCHMARK(BM_ParserScript)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TclScript, unbraced, tDialect::kTclUnbraced)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TclScript, braced, tDialect::kTclBraced)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParserExpressions)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TclExpressions, cached, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TclExpressions, fresh, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParserMacro)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TclProc, braced, true)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TclProc, unbraced, false)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParserConditionals)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TclConditionals)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
