@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "cmdparser/VXCommandParserArgumentSpec.h"
+#include "cmdparser/VXCommandParserArgumentTemplate.h"
 #include "cmdparser/VXCommandParserArguments.h"
 #include "cmdparser/VXCommandParserBaseParser.h"
 #include "cmdparser/VXCommandParserBlockCommands.h"

@@ -11,7 +11,7 @@
 #include "cmdparser/VXCommandParserCommand.h"
 
 // Declarative argument specifications: a command describes its positional arguments and options with
-// template texts and typed destinations, converts its arguments through the specification and builds its
+// template texts and typed destinations, converts its arguments through that description and builds its
 // help text from it.
 namespace nVXCommandParser {
 

@@ -1,4 +1,4 @@
-#include "cmdparser/VXCommandParserArgumentSpec.h"
+#include "cmdparser/VXCommandParserArgumentTemplate.h"
 
 #include <algorithm>
 #include <cstdarg>

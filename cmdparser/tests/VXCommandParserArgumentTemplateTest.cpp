@@ -1,4 +1,4 @@
-#include "cmdparser/VXCommandParserArgumentSpec.h"
+#include "cmdparser/VXCommandParserArgumentTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ int32_t ParseLine(cArgumentSpec& spec, const char* line, cIBaseParser* parser = 
     return spec.Parse(count, texts, parser);
 }
 
-TEST(VXCommandParserArgumentSpec, OptionalArgumentSetsItsPresenceBit) {
+TEST(VXCommandParserArgumentTemplate, OptionalArgumentSetsItsPresenceBit) {
     std::string name;
     const char* destination = nullptr;
     cArgumentSpec spec(true);
@@ -41,7 +41,7 @@ TEST(VXCommandParserArgumentSpec, OptionalArgumentSetsItsPresenceBit) {
     EXPECT_EQ(spec.Message(), "Not enough arguments");
 }
 
-TEST(VXCommandParserArgumentSpec, OptionGroupsNeedTheirRequiredArguments) {
+TEST(VXCommandParserArgumentTemplate, OptionGroupsNeedTheirRequiredArguments) {
     float latitude = 0;
     float longitude = 0;
     int32_t a = 0, b = 0, c = 0;
@@ -73,7 +73,7 @@ TEST(VXCommandParserArgumentSpec, OptionGroupsNeedTheirRequiredArguments) {
     EXPECT_EQ(spec.mPresenceMask, 3u);
 }
 
-TEST(VXCommandParserArgumentSpec, ListsAndRepeatedArguments) {
+TEST(VXCommandParserArgumentTemplate, ListsAndRepeatedArguments) {
     std::vector<int32_t> values;
     std::vector<int32_t> rates;
     int32_t day = 0;
@@ -91,7 +91,7 @@ TEST(VXCommandParserArgumentSpec, ListsAndRepeatedArguments) {
     EXPECT_EQ(ParseLine(spec, "cmd -help"), 5) << "this specification does not accept help";
 }
 
-TEST(VXCommandParserArgumentSpec, ConstructionRefusesBadTemplates) {
+TEST(VXCommandParserArgumentTemplate, ConstructionRefusesBadTemplates) {
     int32_t value = 0;
     cArgumentSpec spec(true);
     EXPECT_EQ(spec.ConstructSpec("brief", "[<a:int>", &value, "A.", nullptr), 1);
@@ -102,7 +102,7 @@ TEST(VXCommandParserArgumentSpec, ConstructionRefusesBadTemplates) {
 
 const cEnumParseInfo kColours[] = {{"red", 1}, {"green", 2}, {"blue", 3}, {nullptr, 0}};
 
-TEST(VXCommandParserArgumentSpec, TypesConvertThroughTheParserOrWithoutIt) {
+TEST(VXCommandParserArgumentTemplate, TypesConvertThroughTheParserOrWithoutIt) {
     cKJAutoRefCount<cBaseParser> parser(new cBaseParser());
     ASSERT_TRUE(parser->Init(false));
     bool flag = false;
@@ -148,7 +148,7 @@ TEST(VXCommandParserArgumentSpec, TypesConvertThroughTheParserOrWithoutIt) {
     EXPECT_EQ(bad.Message(), "Unknown arg type 0");
 }
 
-TEST(VXCommandParserArgumentSpec, EnumerationsSortByLengthThenFromTheLastByte) {
+TEST(VXCommandParserArgumentTemplate, EnumerationsSortByLengthThenFromTheLastByte) {
     cParseEnum colours(kColours);
     ASSERT_EQ(colours.Entries().size(), 3u);
     EXPECT_EQ(colours.Entries()[0].first, "red");
@@ -165,7 +165,7 @@ TEST(VXCommandParserArgumentSpec, EnumerationsSortByLengthThenFromTheLastByte) {
     }
 }
 
-TEST(VXCommandParserArgumentSpec, HelpInAllThreeForms) {
+TEST(VXCommandParserArgumentTemplate, HelpInAllThreeForms) {
     std::string name;
     int32_t colour = 0;
     std::vector<float> weights;
