@@ -22,13 +22,6 @@ std::vector<SDL_Window*>& LiveWindows() {
     return windows;
 }
 
-bool AcquireVideo() {
-    if (sVideoUsers == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return false;
-    ++sVideoUsers;
-    return true;
-}
-
 bool HasWindowSystem() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver)
@@ -39,6 +32,25 @@ bool HasWindowSystem() {
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         return asked && std::strcmp(asked, driver) == 0;
     }
+    return true;
+}
+
+bool AcquireVideo() {
+    if (sVideoUsers == 0) {
+        // A busy X server can turn a connection away for a moment, and SDL then settles on a driver
+        // without a screen: the first start tries again a few times before it takes that answer.
+        constexpr int kAttempts = 4;
+        for (int attempt = 1;; ++attempt) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && (HasWindowSystem() || attempt == kAttempts))
+                break;
+            if (attempt == kAttempts)
+                return false;
+            std::fprintf(stderr, "video start-up found no window system (%s), trying again\n", SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_Delay(100);
+        }
+    }
+    ++sVideoUsers;
     return true;
 }
 

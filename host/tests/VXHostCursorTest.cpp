@@ -20,7 +20,7 @@ protected:
             mCursors = vx::host::CreateSDLCursorServices();
         else
             mCursors = std::make_unique<vx::host::NullCursorServices>();
-        ASSERT_NE(mCursors, nullptr) << "no display: run the tests under xvfb-run";
+        ASSERT_NE(mCursors, nullptr) << "no display: run the tests under xvfb-run (" << SDL_GetError() << ")";
     }
 
     // A 4 x 3 image: opaque red, transparent and half-transparent pixels.

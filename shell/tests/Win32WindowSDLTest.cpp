@@ -278,19 +278,18 @@ TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     ShowWindow_Win32(hwnd, SW_SHOW);
     Drain();
     tagMSG msg;
+    // Another test's window may take the focus between the two keys; then both are typed again.
     bool typed = false;
-    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
-        // Another test's window may take the focus in between; then the keys are typed again.
+    for (int attempt = 0; attempt < 5 && !typed; ++attempt) {
+        Drain();
         if (OnXWindow("vxtest xdotool", "xdotool windowfocus --sync $w key minus equal") != 0)
             continue;
-        typed = Next(WM_KEYDOWN, &msg, 1500) && msg.wParam == 0xBDu;
+        tagMSG minusDown, minusUp, equalDown;
+        typed = Next(WM_KEYDOWN, &minusDown, 1500) && minusDown.wParam == 0xBDu && minusDown.hwnd == hwnd &&
+                Next(WM_KEYUP, &minusUp, 1500) && (static_cast<uint32_t>(minusUp.lParam) & 0xC0000000u) == 0xC0000000u &&
+                Next(WM_KEYDOWN, &equalDown, 1500) && equalDown.wParam == 0xBBu;
     }
-    ASSERT_TRUE(typed) << "the key that types '-' gives 0xBD";
-    EXPECT_EQ(msg.hwnd, hwnd);
-    ASSERT_TRUE(Next(WM_KEYUP, &msg));
-    EXPECT_EQ(static_cast<uint32_t>(msg.lParam) & 0xC0000000u, 0xC0000000u);
-    ASSERT_TRUE(Next(WM_KEYDOWN, &msg));
-    EXPECT_EQ(msg.wParam, 0xBBu) << "the key that types '='";
+    ASSERT_TRUE(typed) << "'-' gives key-down 0xBD and a key-up with bits 30 and 31, '=' gives 0xBB";
 
     ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool mousemove --window $w 200 130 click 1"), 0);
     ASSERT_TRUE(Next(WM_LBUTTONDOWN, &msg));
