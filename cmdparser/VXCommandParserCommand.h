@@ -175,10 +175,10 @@ private:
 };
 
 // The state-bound templates: OnRegister runs the base's and keeps the state converted to State.
-template <class State> class cCommandT : public cCommand {
+template <class Base, class State> class cStateBoundT : public Base {
 public:
     void OnRegister(cIBaseParser* parser, cState* state) override {
-        cCommand::OnRegister(parser, state);
+        Base::OnRegister(parser, state);
         mState = static_cast<State*>(state);
     }
 
@@ -186,37 +186,9 @@ protected:
     State* mState = nullptr;
 };
 
-template <class State> class cBlockCommandT : public cBlockCommand {
-public:
-    void OnRegister(cIBaseParser* parser, cState* state) override {
-        cBlockCommand::OnRegister(parser, state);
-        mState = static_cast<State*>(state);
-    }
-
-protected:
-    State* mState = nullptr;
-};
-
-template <class State> class cMetaCommandT : public cMetaCommand {
-public:
-    void OnRegister(cIBaseParser* parser, cState* state) override {
-        cMetaCommand::OnRegister(parser, state);
-        mState = static_cast<State*>(state);
-    }
-
-protected:
-    State* mState = nullptr;
-};
-
-template <class State> class cFunctionT : public cExpressionFunction {
-public:
-    void OnRegister(cIBaseParser* parser, cState* state) override {
-        cExpressionFunction::OnRegister(parser, state);
-        mState = static_cast<State*>(state);
-    }
-
-protected:
-    State* mState = nullptr;
-};
+template <class State> using cCommandT = cStateBoundT<cCommand, State>;
+template <class State> using cBlockCommandT = cStateBoundT<cBlockCommand, State>;
+template <class State> using cMetaCommandT = cStateBoundT<cMetaCommand, State>;
+template <class State> using cFunctionT = cStateBoundT<cExpressionFunction, State>;
 
 } // namespace nVXCommandParser
