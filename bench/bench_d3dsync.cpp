@@ -1,0 +1,199 @@
+// 10,000 Direct3D state changes, each followed by the push of stage state into GL (SyncGLState),
+// against replaying the GL calls those changes made, recorded once and made again directly through
+// the real entry points on the same context. Runs on SDL's offscreen driver (Mesa llvmpipe) unless
+// SDL_VIDEODRIVER names another.
+#include <bit>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "d3demu/D3DDevice.h"
+#include "d3demu/D3DGL.h"
+#include "host/VXHostDisplay.h"
+#include "host/VXHostWindow.h"
+#include "host/VXPreferences.h"
+#include "shell/KRNGameDisplay.h"
+#include "shell/KRNHost.h"
+#include "shell/KRNPreferences.h"
+#include "shell/Win32Window.h"
+
+namespace {
+
+using d3demu::gGL;
+
+constexpr int kChanges = 10000;
+
+// A 1 x 1 texture made directly, standing for the device's textures.
+class BenchTexture final : public IDirect3DBaseTexture_Mac, public IDirect3DBaseTexture9 {
+public:
+    BenchTexture(IDirect3DDevice_Mac* device, uint32_t levels) {
+        mDevice = device;
+        mLevelCount = levels;
+        gGL.GenTextures(1, &mTextureName);
+        gGL.BindTexture(GL_TEXTURE_2D, mTextureName);
+        const uint32_t pixel = 0xFF8040C0;
+        gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+        gGL.BindTexture(GL_TEXTURE_2D, 0);
+    }
+    VX_D3D_FORWARD_UNKNOWN(IUnknown_Mac)
+    HRESULT GetDevice(IDirect3DDevice9**) override { return D3D_OK; }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3D_OK; }
+    HRESULT FreePrivateData(REFGUID) override { return D3D_OK; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD) override { return 0; }
+    DWORD GetLOD() override { return 0; }
+    DWORD GetLevelCount() override { return mLevelCount; }
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void GenerateMipSubLevels() override {}
+    IDirect3DBaseTexture9* MacInterface() override { return this; }
+    void Bind() override { mDevice->MacBindTexture(mTarget, mTextureName, false); }
+};
+
+HRESULT BenchTexture::QueryInterface(REFIID, void**) { return E_NOINTERFACE; }
+
+LRESULT Quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+struct Rig {
+    std::unique_ptr<vx::host::WindowFactory> windows;
+    vx::host::NullDisplayServices displays;
+    vx::host::Preferences preferences{"D3DSyncBench"};
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice_Mac* device = nullptr;
+    BenchTexture* textures[2] = {};
+    std::vector<d3demu::RecordedGLCall> recorded;
+    size_t callsPerPass = 0;
+
+    Rig() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        windows = vx::host::CreateSDLWindowFactory();
+        if (!windows)
+            return;
+        KRN::SetDisplayServices(&displays);
+        KRN::SetWindowFactory(windows.get());
+        KRN::SetPreferencesStore(&preferences);
+        GameDisplay::SetPreferences(GameDisplay::GameDisplayInfo{
+            GameDisplay::kModeWindow, 0, 640, 480, 32, 0,
+            POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 3, 0});
+        tagWNDCLASSEXA windowClass{};
+        windowClass.lpfnWndProc = &Quiet;
+        windowClass.lpszClassName = "D3DSyncBench";
+        RegisterClassExA(&windowClass);
+        HWND hwnd = CreateWindowExA(0, "D3DSyncBench", "bench", 0, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.Windowed = TRUE;
+        parameters.hDeviceWindow = hwnd;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        IDirect3DDevice9* made = nullptr;
+        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, 0, &parameters, &made) != D3D_OK)
+            return;
+        device = dynamic_cast<IDirect3DDevice_Mac*>(made);
+        for (int i = 0; i < 2; ++i) {
+            textures[i] = new BenchTexture(device, i == 0 ? 1 : 4);
+            textures[i]->AddRef();
+        }
+        device->SetTexture(0, textures[0]);
+        device->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+        device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device->SetFVF(D3DFVF_XYZ);
+        Pass(); // settle into the state every later pass starts from
+        d3demu::GLCallCounter counter;
+        counter.SetRecording(true);
+        Pass();
+        callsPerPass = counter.Total();
+        recorded = counter.TakeRecording();
+    }
+
+    // One change of a mix of the stage, sampler, texture and render states a frame changes.
+    void Change(int i) {
+        const int round = i / 10;
+        static constexpr DWORD kOps[4] = {D3DTOP_MODULATE, D3DTOP_MODULATE2X, D3DTOP_ADD, D3DTOP_SELECTARG1};
+        switch (i % 10) {
+        case 0:
+            device->SetTextureStageState(0, D3DTSS_COLOROP, kOps[round % 4]);
+            break;
+        case 1:
+            device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x01020304u * static_cast<DWORD>(round));
+            break;
+        case 2:
+            device->SetSamplerState(0, D3DSAMP_MAGFILTER, round % 2 ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+            break;
+        case 3:
+            device->SetTexture(0, textures[round % 2]);
+            break;
+        case 4:
+            device->SetTextureStageState(1, D3DTSS_COLOROP, round % 2 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
+            break;
+        case 5:
+            device->SetSamplerState(0, D3DSAMP_ADDRESSU, round % 2 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
+            break;
+        case 6:
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, round % 2 ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+            break;
+        case 7:
+            device->SetRenderState(D3DRS_LIGHTING, round % 2);
+            break;
+        case 8:
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, round % 2 ? D3DTA_DIFFUSE : D3DTA_CURRENT);
+            break;
+        default:
+            device->SetSamplerState(0, D3DSAMP_MIPMAPLODBIAS, std::bit_cast<DWORD>(round % 2 ? -0.5f : 0.0f));
+            break;
+        }
+    }
+
+    void Pass() {
+        for (int i = 0; i < kChanges; ++i) {
+            Change(i);
+            device->SyncGLState();
+        }
+        gGL.Finish();
+    }
+};
+
+Rig& TheRig() {
+    static Rig* rig = new Rig();
+    return *rig;
+}
+
+void BM_StateChangesWithSyncGLState(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    for (auto _ : state)
+        rig.Pass();
+    state.SetItemsProcessed(state.iterations() * kChanges);
+    state.counters["gl_calls_per_pass"] = static_cast<double>(rig.callsPerPass);
+}
+
+void BM_ReplayOfTheirGLCalls(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    for (auto _ : state) {
+        d3demu::GLCallCounter::Replay(rig.recorded);
+        gGL.Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kChanges);
+    state.counters["gl_calls_per_pass"] = static_cast<double>(rig.recorded.size());
+}
+
+BENCHMARK(BM_StateChangesWithSyncGLState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplayOfTheirGLCalls)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,248 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "d3demu/D3DGL.h"
+#include "d3demu/D3DObject.h"
+#include "d3demu/D3DResource.h"
+
+namespace vx::host {
+class GLContext;
+}
+
+// The GL state last sent for one texture unit (the values of GetDefaultOpenGLState at first).
+struct GLStageState {
+    GLint enabled[5] = {};   // 1D, 2D, 3D, cube map, rectangle
+    GLuint bound[5] = {};
+    GLint envMode = GL_MODULATE;
+    GLint combineRGB = GL_MODULATE;
+    GLint combineAlpha = GL_MODULATE;
+    GLint sourceRGB[3] = {GL_TEXTURE, GL_PREVIOUS, GL_CONSTANT};
+    GLint sourceAlpha[3] = {GL_TEXTURE, GL_PREVIOUS, GL_CONSTANT};
+    GLint operandRGB[3] = {GL_SRC_COLOR, GL_SRC_COLOR, GL_SRC_ALPHA};
+    GLint operandAlpha[3] = {GL_SRC_ALPHA, GL_SRC_ALPHA, GL_SRC_ALPHA};
+    GLint rgbScale = 1;
+    GLint alphaScale = 1;
+    DWORD envColor = 0;
+    float lodBias = 0.0f;
+    GLint genEnabled[4] = {};
+    GLint genMode[4] = {GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR, GL_EYE_LINEAR};
+    float objectPlane[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {}, {}};
+    float eyePlane[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {}, {}};
+};
+GLStageState GetDefaultOpenGLState();
+
+// The render-state values kept as GL values.
+struct RenderStateShadow {
+    bool blend = false;
+    bool alphaTest = false;
+    GLenum srcBlend = GL_ONE;
+    GLenum destBlend = GL_ZERO;
+    GLenum alphaFunc = GL_ALWAYS;
+    float alphaRef = 0.0f;
+    GLenum frontFace = 0; // 0: culling off
+    bool fog = false;
+    float fogColor[4] = {};
+    DWORD textureFactor = 0xFFFFFFFF;
+    bool lighting = false;
+    bool depthTest = true;
+    GLenum depthFunc = GL_LEQUAL;
+    bool depthWrite = true;
+    bool stencil = false;
+    GLenum stencilFail = GL_KEEP;
+    GLenum stencilZFail = GL_KEEP;
+    GLenum stencilPass = GL_KEEP;
+    GLenum stencilFunc = GL_ALWAYS;
+    GLint stencilRef = 0;
+    GLuint stencilMask = 0xFFFFFFFF;
+    GLuint stencilWriteMask = 0xFFFFFFFF;
+    bool specular = false;
+    bool scissor = false;
+    float ambient[4] = {};
+    DWORD ambientRaw = 0;
+};
+
+constexpr int kStageCount = 8;
+constexpr int kStageStateWords = 33;
+constexpr int kSamplerCount = 16;
+constexpr int kSamplerStateWords = 14;
+constexpr int kLightCount = 192;
+constexpr int kGLLightSlots = 8;
+constexpr int32_t kLightNeverPlaced = -1000;
+
+// Puts back the system gamma a device's ramp changed; nothing when no ramp was set.
+void GammaCleanup();
+
+// A 32-bit colour word (red in bits 31-24 ... alpha in 7-0) as four floats.
+void ColorWordToFloats(DWORD color, float out[4]);
+
+class IDirect3DDevice_Mac : public IUnknown_Mac, public IDirect3DDevice9 {
+public:
+    IDirect3DDevice_Mac();
+    ~IDirect3DDevice_Mac() override;
+
+    VX_D3D_FORWARD_UNKNOWN(IUnknown_Mac)
+#define VX_D3D_OVERRIDE_METHOD(result, name, parameters) result name parameters override;
+    VX_D3D_DEVICE_METHODS(VX_D3D_OVERRIDE_METHOD)
+#undef VX_D3D_OVERRIDE_METHOD
+
+    HRESULT Create(IDirect3D_Mac* direct3D, UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                   const D3DPRESENT_PARAMETERS* parameters);
+
+    // State push (before every draw) and the GL caches it goes through.
+    void SyncGLState();
+    void MacSelectTextureUnit(UINT unit) {
+        if (unit != mCurrentUnit && unit < mUnitCount) {
+            d3demu::gGL.ClientActiveTexture(GL_TEXTURE0 + unit);
+            d3demu::gGL.ActiveTexture(GL_TEXTURE0 + unit);
+            mCurrentUnit = unit;
+        }
+    }
+    void MacBindTexture(GLenum target, GLuint texture, bool force);
+    GLuint MacGetTextureBinding(GLenum target) const;
+    void MacDeleteTexture(GLuint texture);
+    void MacSetEnabled(GLStageState& stage, GLenum capability, bool on);
+    void MacSetColorCombine(GLStageState& stage, GLint function, GLint s0, GLint s1, GLint s2, GLint o0, GLint o1,
+                            GLint o2, GLint scale);
+    void MacSetAlphaCombine(GLStageState& stage, GLint function, GLint s0, GLint s1, GLint s2, GLint o0, GLint o1,
+                            GLint o2, GLint scale);
+    void MacSetConstColor(UINT unit, DWORD color);
+    void MacSetTextureFilter(IDirect3DBaseTexture_Mac* texture, GLint mag, GLint min, float anisotropy);
+    void MacSetTextureWrap(IDirect3DBaseTexture_Mac* texture, GLint s, GLint t, GLint r);
+    GLint MacD3DToGLTexWrap(DWORD address) const;
+    void HandleTextureTransform(UINT stage);
+    void MacApplyLightSettings(UINT light);
+    bool is2DRendering() const;
+    void set2DRendering(bool on);
+    void Setup2DRendering(bool on);
+    // Clears the back buffer's colour, depth and stencil.
+    void MacClearGLBuffers();
+
+    // Views for tests and the layers that build on the device.
+    const GLStageState& MacGLStage(UINT unit) const { return mGLStages[unit]; }
+    const RenderStateShadow& MacShadow() const { return mShadow; }
+    bool MacStageActive(UINT unit) const { return mStageActive[unit] != 0; }
+    UINT MacTextureUnitCount() const { return mUnitCount; }
+    UINT MacTexCoordSet(UINT unit) const { return mTexCoordSet[unit]; }
+    UINT MacMaxLights() const { return mMaxLights; }
+    int32_t MacLightSlot(UINT light) const { return mLightSlot[light]; }
+    bool MacLightingOn() const { return mLightingOn; }
+    bool MacVertexArraysDirty() const { return mVertexArraysDirty; }
+    GLenum MacCurrentBuffer() const { return mCurrentBuffer; }
+    GLuint MacBackBufferFramebuffer() const { return mFramebuffer; }
+    GLint MacDepthBits() const { return mDepthBits; }
+    GLint MacStencilBits() const { return mStencilBits; }
+    uint32_t MacRendererKind() const { return mRendererKind; }
+    const float* Mac2DProjection() const { return m2DProjection; }
+    vx::host::GLContext* MacContext() const { return mContext.get(); }
+    const D3DPRESENT_PARAMETERS& MacPresentParameters() const { return mPresent; }
+    IDirect3DSurface_Mac* MacRenderTarget() const { return mRenderTarget; }
+    void MacForgetSwapChain(IDirect3DSwapChain_Mac* chain) {
+        if (mSwapChain == chain)
+            mSwapChain = nullptr;
+    }
+    // Whether a negative fog start reaches GL (cleared when GL refuses one).
+    static bool sNegativeFogStartAllowed;
+    // The 1 x 1 white texture of the device's context that stages without a texture sample.
+    GLuint MacWhiteTexture() const { return mWhiteTexture; }
+
+    // Binds the framebuffer a colour buffer stands for (GL_BACK: the back buffer's).
+    void MacDrawToBuffer(GLenum buffer);
+
+private:
+    HRESULT createGLContext();
+    void destroyGLContext();
+    bool BuildBackBuffer(UINT width, UINT height);
+    void DestroyBackBuffer();
+    void Build2DProjection(UINT width, UINT height);
+    void ApplyColorMaterial();
+    void LoadModelview();
+    UINT TargetHeight() const;
+    bool VerticesPretransformed() const;
+    template <bool kAlpha>
+    void SyncOperation(UINT unit, GLStageState& stage, const DWORD* words);
+
+    // Creation record.
+    IDirect3D_Mac* mDirect3D = nullptr;
+    UINT mAdapter = 0;
+    D3DDEVTYPE mDeviceType = D3DDEVTYPE_HAL;
+    HWND mFocusWindow = nullptr;
+    DWORD mBehaviorFlags = 0;
+    D3DPRESENT_PARAMETERS mPresent{};
+
+    // GL objects.
+    HWND mWindow = nullptr;
+    std::unique_ptr<vx::host::GLContext> mContext;
+    GLuint mFramebuffer = 0;
+    GLuint mColorBuffer = 0;
+    GLuint mDepthBuffer = 0;
+    GLint mDepthBits = 0;
+    GLint mStencilBits = 0;
+    GLint mSamples = 0;
+    GLenum mDepthFormat = 0;
+    GLenum mCurrentBuffer = GL_BACK;
+    GLuint mWhiteTexture = 0;
+
+    // Surfaces.
+    IDirect3DSurface_Mac* mBackBuffer = nullptr;
+    IDirect3DSurface_Mac* mRenderTarget = nullptr;
+    IDirect3DSurface_Mac* mDepthStencil = nullptr;
+    IDirect3DSwapChain_Mac* mSwapChain = nullptr;
+
+    float m2DProjection[16] = {};
+    std::map<const vx::host::GLContext*, bool> m2D;
+
+    // State shadow.
+    std::map<DWORD, DWORD> mRenderStates;
+    RenderStateShadow mShadow;
+    DWORD mStageStates[kStageCount][kStageStateWords] = {};
+    DWORD mSamplerStates[kSamplerCount][kSamplerStateWords] = {};
+    IDirect3DBaseTexture_Mac* mTextures[kSamplerCount] = {};
+    D3DMATRIX mWorld{};
+    D3DMATRIX mView{};
+    D3DMATRIX mProjection{};
+    D3DMATRIX mWorldMatrices[32]{};
+    D3DMATRIX mTextureMatrices[kStageCount]{};
+    D3DVIEWPORT9 mViewport{};
+    RECT mScissor{};
+    D3DMATERIAL9 mMaterial{};
+    D3DLIGHT9 mLights[kLightCount]{};
+    int32_t mLightSlot[kLightCount];
+    int32_t mGLLights[kGLLightSlots];
+    float mClipPlane = 0.0f;
+    bool mSoftwareVertexProcessing = false;
+    UINT mCurrentUnit = 0;
+    bool mRecordingStateBlock = false;
+
+    // GL stage records.
+    GLStageState mGLStages[kStageCount];
+    uint8_t mStageActive[kStageCount] = {};
+    UINT mTexCoordSet[kStageCount] = {};
+    bool mLightingOn = false;
+    bool mVertexArraysDirty = false;
+
+    // Drawing inputs the state push reads.
+    DWORD mFVF = 0;
+    IDirect3DVertexDeclaration9* mVertexDeclaration = nullptr;
+    IDirect3DVertexShader9* mVertexShader = nullptr;
+    IDirect3DPixelShader9* mPixelShader = nullptr;
+
+    // Limits and capabilities.
+    UINT mUnitCount = 0;
+    UINT mMaxLights = 8;
+    UINT mMaxVertexShaderConstants = 0;
+    float mMaxAnisotropy = 1.0f;
+    bool mHasAnisotropic = false;
+    bool mHasTransformHint = false;
+    bool mHasLODBias = false;
+    bool mHasBufferObjects = false;
+    bool mHasMirroredRepeat = false;
+    bool mHasMultisample = false;
+    bool mHasMultisampleHint = false;
+    bool mHasProjectedTextures = false;
+    bool mHasTextureCompression = false;
+    bool mHasRectangleTextures = false;
+    uint32_t mRendererKind = 0xFFFF;
+};

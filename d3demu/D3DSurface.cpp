@@ -1,0 +1,175 @@
+#include "d3demu/D3DResource.h"
+
+#include <algorithm>
+#include <new>
+
+#include "d3demu/D3DDevice.h"
+
+using d3demu::gGL;
+
+namespace {
+
+// Bytes per pixel, or per 4 x 4 block for the block formats; 0 for formats a surface cannot hold.
+uint32_t UnitSize(D3DFORMAT format, bool& block) {
+    block = false;
+    switch (format) {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8L8:
+        return 2;
+    case D3DFMT_A8:
+    case D3DFMT_L8:
+    case D3DFMT_P8:
+        return 1;
+    case D3DFMT_DXT1:
+        block = true;
+        return 8;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        block = true;
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+IDirect3DSurface_Mac::IDirect3DSurface_Mac() = default;
+
+IDirect3DSurface_Mac::~IDirect3DSurface_Mac() {
+    if (mContainer)
+        mContainer->Release();
+}
+
+HRESULT IDirect3DSurface_Mac::QueryInterface(REFIID riid, void** object) {
+    return AnswerQueryInterface<IDirect3DSurface9>(this, riid, object, {&IID_IUnknown, &IID_IDirect3DSurface9});
+}
+
+HRESULT IDirect3DSurface_Mac::GetDevice(IDirect3DDevice9** device) {
+    if (!device || !mDevice)
+        return D3DERR_INVALIDCALL;
+    mDevice->AddRef();
+    *device = mDevice;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface_Mac::SetPrivateData(REFGUID, const void*, DWORD, DWORD) { return D3D_OK; }
+HRESULT IDirect3DSurface_Mac::GetPrivateData(REFGUID, void*, DWORD*) { return D3D_OK; }
+HRESULT IDirect3DSurface_Mac::FreePrivateData(REFGUID) { return D3D_OK; }
+DWORD IDirect3DSurface_Mac::SetPriority(DWORD) { return 0; }
+DWORD IDirect3DSurface_Mac::GetPriority() { return 0; }
+void IDirect3DSurface_Mac::PreLoad() {}
+D3DRESOURCETYPE IDirect3DSurface_Mac::GetType() { return D3DRTYPE_SURFACE; }
+HRESULT IDirect3DSurface_Mac::GetDC(HDC*) { return D3D_OK; }
+HRESULT IDirect3DSurface_Mac::ReleaseDC(HDC) { return D3D_OK; }
+
+HRESULT IDirect3DSurface_Mac::GetContainer(REFIID riid, void** container) {
+    if (!mContainer)
+        return D3DERR_INVALIDCALL;
+    return mContainer->MacInterface()->QueryInterface(riid, container);
+}
+
+HRESULT IDirect3DSurface_Mac::Create(IDirect3DDevice_Mac* device, D3DRESOURCETYPE kind, DWORD usage,
+                                     IDirect3DBaseTexture_Mac* container, D3DFORMAT format, UINT width, UINT height,
+                                     UINT level) {
+    mDevice = device;
+    mResourceType = D3DRTYPE_SURFACE;
+    mKind = kind;
+    mUsage = usage;
+    mContainer = container;
+    if (mContainer)
+        mContainer->AddRef();
+    mFormat = format;
+    mWidth = width;
+    mHeight = height;
+    mRenderWidth = width;
+    mRenderHeight = height;
+    mPool = D3DPOOL_DEFAULT;
+    mLevel = level;
+    return D3D_OK;
+}
+
+void IDirect3DSurface_Mac::MacSetBackBuffer(IDirect3DDevice_Mac* device, D3DFORMAT format, UINT width, UINT height) {
+    Create(device, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, nullptr, format, width, height, 0);
+    mColorBuffer = GL_BACK;
+}
+
+void IDirect3DSurface_Mac::MacResize(UINT width, UINT height) {
+    mWidth = mRenderWidth = width;
+    mHeight = mRenderHeight = height;
+    mMemory.reset();
+}
+
+HRESULT IDirect3DSurface_Mac::GetDesc(D3DSURFACE_DESC* desc) {
+    if (!desc || mKind != D3DRTYPE_SURFACE)
+        return D3DERR_INVALIDCALL;
+    *desc = D3DSURFACE_DESC{mFormat, D3DRTYPE_SURFACE, mUsage, mPool, D3DMULTISAMPLE_NONE, 0, mWidth, mHeight};
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+    if (!locked || mKind != D3DRTYPE_SURFACE)
+        return D3DERR_INVALIDCALL;
+    const RECT whole{0, 0, static_cast<LONG>(mWidth), static_cast<LONG>(mHeight)};
+    const RECT& r = rect ? *rect : whole;
+    bool block = false;
+    const uint32_t unit = UnitSize(mFormat, block);
+    if (unit == 0)
+        return D3DERR_INVALIDCALL;
+    // Rectangles outside the surface would point outside its memory.
+    if (r.left < 0 || r.top < 0 || r.left > r.right || r.top > r.bottom || r.right > whole.right ||
+        r.bottom > whole.bottom)
+        return D3DERR_INVALIDCALL;
+    if (block && (r.left % 4 || r.top % 4 || r.right % 4 || r.bottom % 4))
+        return D3DERR_INVALIDCALL;
+    const size_t columns = block ? (mWidth + 3) / 4 : mWidth;
+    const size_t rows = block ? (mHeight + 3) / 4 : mHeight;
+    if (!mMemory)
+        mMemory.reset(new (std::nothrow) uint8_t[std::max<size_t>(columns * rows * unit, 1)]);
+    if (!mMemory)
+        return D3DERR_INVALIDCALL;
+    const size_t pitch = columns * unit;
+    locked->Pitch = static_cast<INT>(pitch);
+    locked->pBits = block ? mMemory.get() + (r.top / 4) * pitch + (r.left / 4) * unit
+                          : mMemory.get() + r.top * pitch + r.left * unit;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DSurface_Mac::UnlockRect() { return mKind == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_INVALIDCALL; }
+
+HRESULT IDirect3DSurface_Mac::MakeRenderTarget() {
+    if (mDevice && mColorBuffer != mDevice->MacCurrentBuffer())
+        mDevice->MacDrawToBuffer(mColorBuffer);
+    return D3D_OK;
+}
+
+IDirect3DSwapChain_Mac::~IDirect3DSwapChain_Mac() {
+    if (mDevice)
+        mDevice->MacForgetSwapChain(this);
+}
+
+HRESULT IDirect3DSwapChain_Mac::QueryInterface(REFIID riid, void** object) {
+    return AnswerQueryInterface<IDirect3DSwapChain9>(this, riid, object, {&IID_IUnknown, &IID_IDirect3DSwapChain9});
+}
+
+HRESULT IDirect3DSwapChain_Mac::Present(const RECT*, const RECT*, HWND, const RGNDATA*, DWORD) { return D3D_OK; }
+HRESULT IDirect3DSwapChain_Mac::GetFrontBufferData(IDirect3DSurface9*) { return D3D_OK; }
+HRESULT IDirect3DSwapChain_Mac::GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface9**) { return D3D_OK; }
+HRESULT IDirect3DSwapChain_Mac::GetRasterStatus(D3DRASTER_STATUS*) { return D3D_OK; }
+HRESULT IDirect3DSwapChain_Mac::GetDisplayMode(D3DDISPLAYMODE*) { return D3D_OK; }
+HRESULT IDirect3DSwapChain_Mac::GetDevice(IDirect3DDevice9**) { return D3D_OK; }
+
+HRESULT IDirect3DSwapChain_Mac::GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) {
+    if (!mDevice || !parameters)
+        return D3DERR_INVALIDCALL;
+    *parameters = mDevice->MacPresentParameters();
+    return D3D_OK;
+}
