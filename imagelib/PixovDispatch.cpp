@@ -11,9 +11,8 @@ namespace {
 
 constexpr int32_t kTableRows = 50;
 
-// Row 1 (shape files) stays the empty codec until its codec joins the library.
 const sPixovCodec* const kTable[kTableRows + 1] = {
-    &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecJPG,  &kPixovCodecIJL,  &kPixovCodecPNG,
+    &kPixovCodecNULL, &kPixovCodecFSH,  &kPixovCodecJPG,  &kPixovCodecIJL,  &kPixovCodecPNG,
     &kPixovCodecBMP,  &kPixovCodecTGA,  &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,
     &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL, &kPixovCodecNULL,

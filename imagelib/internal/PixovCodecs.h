@@ -11,6 +11,7 @@ extern const sPixovCodec kPixovCodecIJL;
 extern const sPixovCodec kPixovCodecPNG;
 extern const sPixovCodec kPixovCodecBMP;
 extern const sPixovCodec kPixovCodecTGA;
+extern const sPixovCodec kPixovCodecFSH;
 
 namespace nPixov {
 
