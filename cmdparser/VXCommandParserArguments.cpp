@@ -50,6 +50,15 @@ cArguments& cArguments::operator=(const cArguments& other) {
     return *this;
 }
 
+void cArguments::Swap(cArguments& other) noexcept {
+    mBuffer.swap(other.mBuffer);
+    std::swap(mNonSwitchCount, other.mNonSwitchCount);
+    std::swap(mFirstIsCommand, other.mFirstIsCommand);
+    std::swap(mCaseSensitiveSwitches, other.mCaseSensitiveSwitches);
+    mArguments.swap(other.mArguments);
+    mSwitches.swap(other.mSwitches);
+}
+
 void cArguments::Rebase(const cArguments& other) {
     const char* oldBase = other.mBuffer.data();
     const char* newBase = mBuffer.data();
@@ -240,27 +249,9 @@ const char* const* cArguments::SwitchArguments(const char* name, int32_t& count,
     return mArguments.data() + info->mFirstArgument;
 }
 
-const char* cArguments::operator[](int32_t index) const {
-    if (index < 0 || index >= NumArguments()) {
-        return nullptr;
-    }
-    return mArguments[index];
-}
-
 void cArguments::AsArgV(int32_t& count, const char* const*& texts) const {
     count = NumArguments();
     texts = mArguments.data();
-}
-
-int32_t cArguments::ArgumentStringLength(int32_t index) const {
-    if (index < 0 || index >= NumArguments()) {
-        return 0;
-    }
-    return static_cast<int32_t>(mArguments[index + 1] - mArguments[index] - 1);
-}
-
-int32_t cArguments::NumArguments() const {
-    return mArguments.empty() ? 0 : static_cast<int32_t>(mArguments.size() - 1);
 }
 
 int32_t cArguments::NumNonSwitchArguments() const {

@@ -37,7 +37,7 @@ public:
 // Splitting: white space separates arguments; a double-quoted text or a parenthesised text (nesting) is one
 // argument without its outer quotes or parentheses; "-" followed by a letter starts a switch, which owns
 // every argument after it up to the next switch.
-class cArguments : public cIArguments {
+class cArguments final : public cIArguments {
 public:
     struct cSwitchArgInfo {
         const char* mName = nullptr; // the text after "-"
@@ -49,16 +49,28 @@ public:
     cArguments() = default;
     cArguments(const cArguments& other);
     cArguments& operator=(const cArguments& other);
+    // Exchanges the two lists with their buffers; the texts of both stay valid.
+    void Swap(cArguments& other) noexcept;
 
     void SplitIntoArguments(const char* text, bool firstIsCommand, bool caseSensitiveSwitches) override;
     bool SwitchNoArguments(const char* name) override;
     const char* const* SwitchArguments(const char* name, int32_t count) override;
     const char* const* SwitchArguments(const char* name, int32_t& count, int32_t minimum,
                                        int32_t maximum) override;
-    const char* operator[](int32_t index) const override;
+    // Defined here: the parser reads arguments of this class in its inner loops.
+    const char* operator[](int32_t index) const override {
+        return index < 0 || index >= NumArguments() ? nullptr : mArguments[static_cast<size_t>(index)];
+    }
     void AsArgV(int32_t& count, const char* const*& texts) const override;
-    int32_t ArgumentStringLength(int32_t index) const override;
-    int32_t NumArguments() const override;
+    int32_t ArgumentStringLength(int32_t index) const override {
+        if (index < 0 || index >= NumArguments()) {
+            return 0;
+        }
+        return static_cast<int32_t>(mArguments[static_cast<size_t>(index) + 1] - mArguments[static_cast<size_t>(index)] - 1);
+    }
+    int32_t NumArguments() const override {
+        return mArguments.empty() ? 0 : static_cast<int32_t>(mArguments.size() - 1);
+    }
     int32_t NumNonSwitchArguments() const override;
     int32_t NumSwitchArguments() const override;
     const char* const* NonSwitchArguments(int32_t count) override;

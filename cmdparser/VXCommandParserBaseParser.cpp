@@ -75,6 +75,7 @@ bool cBaseParser::Shutdown() {
         return false;
     }
     mCommands.clear();
+    ++mCommandGeneration;
     mCommandNames.Clear();
     ClearParserState();
     mOutput = nullptr;
@@ -107,6 +108,7 @@ void cBaseParser::RegisterCommand(cICommand* command) {
         MakeCaseInsensitiveName(key);
     }
     mCommands[key] = command;
+    ++mCommandGeneration;
     mRegisteredCommands.push_back(held);
     command->OnRegister(this, mRegistrationState != nullptr ? mRegistrationState : this);
 }
@@ -126,6 +128,7 @@ bool cBaseParser::UnregisterCommand(const char* name) {
     for (auto entry = mCommands.begin(); entry != mCommands.end(); ++entry) {
         if (entry->second == command) {
             mCommands.erase(entry);
+            ++mCommandGeneration;
             break;
         }
     }

@@ -131,7 +131,7 @@ public:
     // The command a line's first word names: open blocks first (innermost outward), then the table.
     cICommand* CommandLookup(const char* name, uint32_t length) const;
     // Removes comments and outer white space from a line and appends the rest; true when `out` is not
-    // empty.
+    // empty. A '#' inside double quotes is text, so a quoted argument (a log preset, say) may hold one.
     bool ExtractLine(const char* text, cIVXString& out);
     // The stream that trace texts go to (never null after Init).
     cIVXOStream* OutputStream() const { return mOutput; }
@@ -173,6 +173,19 @@ public:
     // Replaces "&name" and "&{name}" by the innermost expansion's actual arguments.
     void SubstituteParameters(cIVXString& line) const;
 
+    // Runs `work` as ParseCommand runs `command` for a line that it would take as it is (no comment, no "$",
+    // no meta command open) and that has no switches: the same nesting limit and conditional level, and on
+    // a failure the same clean-up and "in command" context, naming the line that `lineText` gives. For
+    // callers that would otherwise build such a line only to have it split again.
+    using tPreparedWork = void (*)(void* context);
+    using tPreparedLine = std::string (*)(void* context);
+    void RunPreparedCommand(cICommand* command, tPreparedWork work, tPreparedLine lineText, void* context);
+    bool MetaBlockOpen() const { return !mMetaStack.empty(); }
+    bool BlockOpen() const { return !mBlockStack.empty(); }
+    // Changes whenever a command is registered or unregistered: with no block open, CommandLookup gives
+    // the same answers while it stays the same.
+    uint32_t CommandGeneration() const { return mCommandGeneration; }
+
 private:
     struct cLineBuffer {
         cKJString mLine;
@@ -181,6 +194,12 @@ private:
     class cLineBufferLease;
 
     void Write(const char* text) const;
+    // ParseCommand's failure path: clears what the command left open and throws the message in the
+    // context of the line.
+    [[noreturn]] void ThrowInCommand(const std::string& message, const char* line, bool unknownType);
+    // Substitutes the line's parameters into `out` (replacing it); false, leaving `out` alone, when the
+    // line has no "&".
+    bool SubstituteParametersInto(const char* line, std::string& out) const;
     void RegisterBuiltIns();
     tExpressionValue EvaluateScalar(const char* text);
     // Throws unless a name given to an including command stays inside the folder of the including script.
@@ -195,6 +214,7 @@ private:
     cExpression mExpression;
     bool mCaseSensitive = false;
     cCommandTable mCommands;
+    uint32_t mCommandGeneration = 0;
     cSubStringHeap mCommandNames;
     bool mVersionLimitsSet = false;
     int32_t mMinimumVersion = -1;
@@ -216,6 +236,10 @@ private:
         cArguments mArguments;
     };
     std::vector<cInstantiation> mInstantiations;
+    // Argument lists of finished expansions, kept for the next ones so that splitting allocates nothing.
+    std::vector<cArguments> mSpareArguments;
+    // The substitution buffer of a finished expansion, kept for the next one.
+    std::string mSpareText;
     std::vector<cKJAutoRefCount<cMacroDefinition>> mDefinitions;
     cKJAutoRefCount<cMacroDefinition> mRecording;
     // Set by an expansion for the one ParseCommand call that runs a recorded line.

@@ -291,15 +291,35 @@ void cBaseParser::ParseCommand(const char* line) {
             buffer.mArguments.CheckForUnhandledSwitches();
         }
     } catch (const cError& error) {
-        OnErrorClearParserTempState();
-        mLastError = error.Message() + "\n      in command '" + line + "'";
-        mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
-        throw cError::FromText(mLastError);
+        ThrowInCommand(error.Message(), line, false);
     } catch (const cIVXExceptionBase& error) {
-        OnErrorClearParserTempState();
-        mLastError = std::string(error.What()) + " (unknown exception type)\n      in command '" + line + "'";
-        mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
-        throw cError::FromText(mLastError);
+        ThrowInCommand(error.What(), line, true);
+    }
+}
+
+void cBaseParser::ThrowInCommand(const std::string& message, const char* line, bool unknownType) {
+    OnErrorClearParserTempState();
+    mLastError = message + (unknownType ? " (unknown exception type)" : "") + "\n      in command '" + line + "'";
+    mLastError.resize(std::min<size_t>(mLastError.size(), cError::kMaxMessageLength));
+    throw cError::FromText(mLastError);
+}
+
+void cBaseParser::RunPreparedCommand(cICommand* command, tPreparedWork work, tPreparedLine lineText, void* context) {
+    mConditionalLevel = -1;
+    mNextLineIsMacroLine = false;
+    try {
+        if (static_cast<int32_t>(mLineBuffersInUse.size()) >= kMaxNestingDepth) {
+            throw cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth));
+        }
+        // The lease counts towards the nesting limit as the line's own buffer would.
+        cLineBufferLease lease(*this);
+        cKJAutoRefCount<cICommand> held(command);
+        mConditionalLevel = static_cast<int32_t>(mConditionalStack.size()) + command->GetConditionalLevelAdjustment();
+        work(context);
+    } catch (const cError& error) {
+        ThrowInCommand(error.Message(), lineText(context).c_str(), false);
+    } catch (const cIVXExceptionBase& error) {
+        ThrowInCommand(error.What(), lineText(context).c_str(), true);
     }
 }
 
@@ -317,8 +337,23 @@ bool cBaseParser::ExtractLine(const char* text, cIVXString& out) {
     const char* lineStart = start;
     const char* search = start;
     for (;;) {
-        const char* hash = static_cast<const char*>(std::memchr(search, '#', static_cast<size_t>(end - search)));
-        if (hash == nullptr) {
+        // Outside block comments a double-quoted run is one argument of the line, and a '#' inside it is text:
+        // the argument splitter pairs the quotes the same way, left to right, and a run is never open across
+        // lines. Only lines that would otherwise be cut inside their quotes (and fail) read differently.
+        const char* hash = search;
+        while (hash < end && *hash != '#') {
+            if (*hash == '"' && mBlockCommentDepth == 0) {
+                const char* close =
+                    static_cast<const char*>(std::memchr(hash + 1, '"', static_cast<size_t>(end - hash - 1)));
+                if (close == nullptr) {
+                    hash = end;
+                    break;
+                }
+                hash = close;
+            }
+            ++hash;
+        }
+        if (hash == end) {
             break;
         }
         if (hash + 1 == end) {

@@ -1,5 +1,6 @@
 #include "cmdparser/VXCommandParserBlockCommands.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 
@@ -275,23 +276,43 @@ public:
     }
 };
 
+// The work of "create" once its line is split: the command name as written, the macro's name and the text
+// of its actual arguments.
+void Create(cBaseParser* parser, const char* commandName, const char* name, const char* arguments) {
+    cBaseParser::cMacroDefinition* definition = parser->FindDefinition(name);
+    if (definition == nullptr) {
+        throw cError("Unknown definition: '%s'", name);
+    }
+    if (parser->Tracing(cBaseParser::kTraceInstantiations)) {
+        Write(parser, std::string(commandName) + " " + name + "(" + arguments + ")\n");
+    }
+    parser->ExpandDefinition(*definition, arguments);
+}
+
 class cCreateCommand : public cCommandT<cBaseParser> {
 public:
     void Execute(cIArguments* arguments) override {
         arguments->CheckForUnhandledSwitches();
         const char* const* values = arguments->NonSwitchArguments(2);
-        cBaseParser::cMacroDefinition* definition = mState->FindDefinition(values[0]);
-        if (definition == nullptr) {
-            throw cError("Unknown definition: '%s'", values[0]);
-        }
-        if (mState->Tracing(cBaseParser::kTraceInstantiations)) {
-            Write(mState, std::string((*arguments)[0]) + " " + values[0] + "(" + values[1] + ")\n");
-        }
-        mState->ExpandDefinition(*definition, values[1]);
+        Create(mState, (*arguments)[0], values[0], values[1]);
     }
     const char* Name() const override { return "create"; }
     const char* Description(tCommandHelpType) const override { return "*Instantiate the given definition"; }
+    cBaseParser* Parser() const { return mState; }
 };
+
+// A name that "create name(i n)" passes through comment removal, substitution and splitting unchanged.
+bool IsPlainName(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
 
 class cArrayCreateCommand : public cCommandT<cBaseParser> {
 public:
@@ -303,16 +324,57 @@ public:
         if (count < 0) {
             throw cError("Negative count %d", count);
         }
+        const bool plain = IsPlainName(name);
+        sLine line{name.c_str(), 0, count, {}};
+        // The command "create" names, looked up again when commands or blocks change.
+        cCreateCommand* builtIn = nullptr;
+        uint32_t generation = 0;
+        bool known = false;
         for (int32_t i = 0; i < count; ++i) {
-            const std::string line =
-                "create " + name + "(" + std::to_string(i) + " " + std::to_string(count) + ")";
-            mState->ParseCommand(line.c_str());
+            // Each line "create name(i count)" runs as the parser would run it. When nothing could change
+            // it on its way (a plain name, no block comment or meta command open) and "create" is this
+            // parser's own, the line is not built and split: the command's work runs directly.
+            line.index = i;
+            if (!known || mState->BlockOpen() || generation != mState->CommandGeneration()) {
+                auto* found = dynamic_cast<cCreateCommand*>(mState->CommandLookup("create", 6));
+                builtIn = found != nullptr && found->Parser() == mState ? found : nullptr;
+                generation = mState->CommandGeneration();
+                known = !mState->BlockOpen();
+            }
+            if (builtIn != nullptr && plain && mState->BlockCommentDepth() == 0 && !mState->MetaBlockOpen()) {
+                char* end = std::to_chars(line.arguments, line.arguments + 12, i).ptr;
+                *end++ = ' ';
+                *std::to_chars(end, end + 12, count).ptr = '\0';
+                line.parser = mState;
+                mState->RunPreparedCommand(builtIn, &sLine::Run, &sLine::Text, &line);
+                continue;
+            }
+            mState->ParseCommand(sLine::Text(&line).c_str());
         }
     }
     const char* Name() const override { return "arrayCreate"; }
     const char* Description(tCommandHelpType) const override {
         return "*Instantiate the named definition a given number of times";
     }
+
+private:
+    struct sLine {
+        const char* name;
+        int32_t index;
+        int32_t count;
+        char arguments[32];
+        cBaseParser* parser = nullptr;
+
+        static void Run(void* context) {
+            auto* line = static_cast<sLine*>(context);
+            Create(line->parser, "create", line->name, line->arguments);
+        }
+        static std::string Text(void* context) {
+            const auto* line = static_cast<const sLine*>(context);
+            return "create " + std::string(line->name) + "(" + std::to_string(line->index) + " " +
+                   std::to_string(line->count) + ")";
+        }
+    };
 };
 
 class cNamespaceCommand : public cBlockCommandT<cBaseParser> {

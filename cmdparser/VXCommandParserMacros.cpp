@@ -101,23 +101,30 @@ void cBaseParser::RemoveDefinition(const char* name) {
 }
 
 void cBaseParser::SubstituteParameters(cIVXString& line) const {
-    if (mInstantiations.empty() || std::strchr(line.ToChar(), '&') == nullptr) {
-        return;
+    std::string result;
+    if (SubstituteParametersInto(line.ToChar(), result)) {
+        line.FromChar(result.c_str(), static_cast<uint32_t>(result.size()));
+    }
+}
+
+bool cBaseParser::SubstituteParametersInto(const char* line, std::string& out) const {
+    if (mInstantiations.empty() || std::strchr(line, '&') == nullptr) {
+        return false;
     }
     const cInstantiation& instantiation = mInstantiations.back();
     const cArguments& parameters = instantiation.mDefinition->mParameters;
-    const char* cursor = line.ToChar();
-    std::string result;
+    const char* cursor = line;
+    out.clear();
     while (*cursor != '\0') {
         const char* amp = std::strchr(cursor, '&');
         if (amp == nullptr) {
-            result += cursor;
+            out += cursor;
             break;
         }
-        result.append(cursor, static_cast<size_t>(amp - cursor));
+        out.append(cursor, static_cast<size_t>(amp - cursor));
         cursor = amp + 1;
         if (*cursor == '&') {
-            result += '&';
+            out += '&';
             ++cursor;
             continue;
         }
@@ -135,7 +142,7 @@ void cBaseParser::SubstituteParameters(cIVXString& line) const {
         while (IsParameterByte(*cursor)) {
             ++cursor;
         }
-        const std::string name(nameStart, static_cast<size_t>(cursor - nameStart));
+        const size_t nameLength = static_cast<size_t>(cursor - nameStart);
         if (braced) {
             if (*cursor != '}') {
                 throw cError("missing '}'");
@@ -144,23 +151,25 @@ void cBaseParser::SubstituteParameters(cIVXString& line) const {
         }
         int32_t index = -1;
         for (int32_t i = 0; i < parameters.NumArguments(); ++i) {
-            if (name == parameters[i]) {
+            if (static_cast<size_t>(parameters.ArgumentStringLength(i)) == nameLength &&
+                std::memcmp(parameters[i], nameStart, nameLength) == 0) {
                 index = i;
                 break;
             }
         }
         if (index < 0 || index >= instantiation.mArguments.NumArguments()) {
-            throw cError::FromText("Unknown parameter: " + name);
+            throw cError::FromText("Unknown parameter: " + std::string(nameStart, nameLength));
         }
         if (!braced) {
-            result += '(';
+            out += '(';
         }
-        result += instantiation.mArguments[index];
+        out.append(instantiation.mArguments[index],
+                   static_cast<size_t>(instantiation.mArguments.ArgumentStringLength(index)));
         if (!braced) {
-            result += ')';
+            out += ')';
         }
     }
-    line.FromChar(result.c_str(), static_cast<uint32_t>(result.size()));
+    return true;
 }
 
 void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arguments) {
@@ -168,10 +177,27 @@ void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arg
     const size_t metaDepth = mMetaStack.size();
     const int32_t conditionalDepth = static_cast<int32_t>(mConditionalStack.size());
     mInstantiations.emplace_back();
+    if (!mSpareArguments.empty()) {
+        mInstantiations.back().mArguments.Swap(mSpareArguments.back());
+        mSpareArguments.pop_back();
+    }
+    // Removes the entry, keeping its argument list for the next expansion.
+    struct cPop {
+        cBaseParser& parser;
+        bool done = false;
+        void operator()() {
+            if (!done) {
+                done = true;
+                parser.mSpareArguments.emplace_back();
+                parser.mSpareArguments.back().Swap(parser.mInstantiations.back().mArguments);
+                parser.mInstantiations.pop_back();
+            }
+        }
+    } pop{*this};
     mInstantiations.back().mDefinition = held;
     mInstantiations.back().mArguments.SplitIntoArguments(arguments, false, true);
     if (mInstantiations.back().mArguments.NumArguments() != definition.mParameters.NumArguments()) {
-        mInstantiations.pop_back();
+        pop();
         throw cError("Wrong number of arguments");
     }
     const std::string savedPath = mFilePath;
@@ -180,7 +206,9 @@ void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arg
     if (fromFile) {
         mFilePath = definition.mFilePath;
     }
-    cKJString text;
+    // The substituted line; each expansion has its own, as the lines it runs may expand further macros.
+    std::string text;
+    text.swap(mSpareText);
     size_t current = 0;
     try {
         const char* lineText = definition.mText.data();
@@ -192,19 +220,18 @@ void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arg
             if (!mConditionalStack.back().mActive && line.mConditionalLevel >= relativeDepth) {
                 continue;
             }
-            text.FromChar(thisLine);
-            SubstituteParameters(text);
+            const char* run = SubstituteParametersInto(thisLine, text) ? text.c_str() : thisLine;
             if (fromFile) {
                 mLineNumber = line.mLineNumber;
             }
             if (mTrace[kTraceInstantiations]) {
                 const std::string trace =
                     "   " + std::to_string(static_cast<uint32_t>(line.mLineNumber - definition.mDefineLine)) +
-                    ":" + text.ToChar() + "\n";
+                    ":" + run + "\n";
                 Write(trace.c_str());
             }
             mNextLineIsMacroLine = true;
-            ParseCommand(text.ToChar());
+            ParseCommand(run);
             int32_t level = mConditionalLevel;
             if (level >= 0) {
                 level -= conditionalDepth;
@@ -220,9 +247,10 @@ void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arg
             throw cError("Meta command mismatch.  Possible missing endif or enddef tag.");
         }
     } catch (const cIVXExceptionBase& error) {
+        mSpareText.swap(text);
         mFilePath = savedPath;
         mLineNumber = savedLine;
-        mInstantiations.pop_back();
+        pop();
         const int32_t lineNumber =
             current < definition.mLines.size() ? definition.mLines[current].mLineNumber : 0;
         const int32_t relative = lineNumber - definition.mDefineLine;
@@ -233,9 +261,10 @@ void cBaseParser::ExpandDefinition(cMacroDefinition& definition, const char* arg
         throw cError("%s\n      in definition '%s', line %d", error.What(), definition.mName.c_str(),
                      relative);
     }
+    mSpareText.swap(text);
     mFilePath = savedPath;
     mLineNumber = savedLine;
-    mInstantiations.pop_back();
+    pop();
 }
 
 } // namespace nVXCommandParser

@@ -1,6 +1,7 @@
 // Reads the fuzz input as an IDEC stream: the header's picture size (when small) decoded into a buffer
-// of exactly that many pixels, in column order and in both row-order variants. Buffers are sized
-// exactly, so AddressSanitizer reports any read or write outside them.
+// of exactly that many pixels, in column order and in the row-order variants (plain, 12-bit escapes, and
+// 12-bit escapes with the alternative coefficient table). Buffers are sized exactly, so
+// AddressSanitizer reports any read or write outside them.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t askedWidth = width - (size % 7);
     const int32_t askedHeight = height - (size % 5);
     std::vector<uint8_t> pixels(static_cast<size_t>(askedWidth) * askedHeight * 4);
-    for (const int32_t flags : {0, 1, 3}) {
+    for (const int32_t flags : {0, 1, 3, 7}) {
         const int32_t result = IDEC_decode(pixels.data(), askedWidth * 4, stream.data(), stream.size(), askedWidth,
                                            askedHeight, flags);
         Check(result == 0 || result == 1);

@@ -19,7 +19,8 @@ constexpr int32_t kIdecMaxMacroblocks = 255;      // per side, one header byte e
 constexpr int32_t kIdecFlagAlpha = 0x01;          // encoder and packed word: an alpha plane follows
 constexpr int32_t kIdecDecodeRowOrder = 0x01;     // decoder: macroblocks row by row (other writers)
 constexpr int32_t kIdecDecodeLongEscape = 0x02;   // decoder, row order: 12-bit escape levels
-constexpr int32_t kIdecDecodeAlternativeTable = 0x04;  // decoder, with the two above: not supported
+constexpr int32_t kIdecDecodeAlternativeTable = 0x04;  // decoder, with the two above: MPEG-2's alternative
+                                                       // intra coefficient codes
 
 // 1 when the first two bytes are 0x4D 0x47, else 0 (also for fewer than two bytes).
 int32_t IDEC_is_idec(const void* stream, size_t streamLength);
@@ -34,9 +35,9 @@ int32_t IDEC_decodeinfo(const void* stream, size_t streamLength, int32_t* width,
 // (rows `pitch` bytes apart, pitch >= 4 x width). Width and height rounded up to multiples of 16 must
 // match the header's macroblock counts. Decoding starts from the header's quantiser scale; the alpha
 // plane, when the stream has one, gives the pixels' alpha (4-bit samples v as v x 17), else alpha is
-// 255. Returns 1, or 0 for a null stream, a size or header mismatch, the unsupported alternative table,
-// or data that runs past the end of the stream or its stated length (the pixels may then be partly
-// written). Damaged coefficient data ends its block early.
+// 255. Returns 1, or 0 for a null stream, a size or header mismatch, or data that runs past the end of
+// the stream or its stated length (the pixels may then be partly written). Damaged coefficient data
+// ends its block early.
 int32_t IDEC_decode(void* pixels, int32_t pitch, const void* stream, size_t streamLength, int32_t width,
                     int32_t height, int32_t flags);
 

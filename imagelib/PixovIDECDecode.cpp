@@ -199,13 +199,14 @@ void cDecoder::DecodeBlock(int32_t index) {
 
     const bool longEscape = (mFlags & (kIdecDecodeRowOrder | kIdecDecodeLongEscape)) ==
                             (kIdecDecodeRowOrder | kIdecDecodeLongEscape);
+    const bool alternativeTable = longEscape && (mFlags & kIdecDecodeAlternativeTable) != 0;
     int32_t position = 1;
     while (true) {
         const uint32_t peeked = mReader.Peek(16);
         if (peeked < 16) {
             break;
         }
-        const sCoefficientEntry& entry = CoefficientEntry(peeked);
+        const sCoefficientEntry& entry = alternativeTable ? AlternativeCoefficientEntry(peeked) : CoefficientEntry(peeked);
         if (entry.length == 0 || entry.kind == kEndOfBlock) {
             mReader.Skip(entry.length);
             break;
@@ -314,9 +315,6 @@ int32_t IDEC_decode(void* pixels, int32_t pitch, const void* stream, size_t stre
         return 0;
     }
     const bool rowOrder = (flags & kIdecDecodeRowOrder) != 0;
-    if (rowOrder && (flags & kIdecDecodeLongEscape) != 0 && (flags & kIdecDecodeAlternativeTable) != 0) {
-        return 0;
-    }
     const auto* bytes = static_cast<const uint8_t*>(stream);
     const int32_t columns = (width + 15) / 16;
     const int32_t rows = (height + 15) / 16;

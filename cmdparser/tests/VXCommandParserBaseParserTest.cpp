@@ -34,6 +34,13 @@ TEST(VXCommandParserBaseParser, CommentsAndBlockComments) {
         {"a #< open", "a ", 1},
         {"   # only a comment", "", 0},
         {" \t ", "", 0},
+        // Quotes make one argument; a '#' or a block-comment mark inside them is text.
+        {"rec \"#%r %M\" # count", "rec \"#%r %M\" ", 0},
+        {"rec \"a\" b#c \"d#\"", "rec \"a\" b", 0},
+        {"rec \"#<\" \"#>\"", "rec \"#<\" \"#>\"", 0},
+        {"rec \"open # still quoted", "rec \"open # still quoted", 0},
+        {"a #< \" #> b \"#c", "a  b \"#c", 0},
+        {"#< \" #> x", " x", 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.line);
@@ -47,6 +54,13 @@ TEST(VXCommandParserBaseParser, CommentsAndBlockComments) {
     EXPECT_EQ(fixture.Run("rec 1 #< start\nrec hidden\n#< nested #> still\nend #> rec 2\n#>"),
               "test(5): error: '#>' without matching '#<'\n      in command '#>'");
     EXPECT_EQ(fixture.mRecorder->mLines, (Lines{"rec|1", "rec|2"}));
+
+    // A quoted '#' reaches the command whole, in a macro body too.
+    fixture.mRecorder->mLines.clear();
+    EXPECT_EQ(fixture.Run("rec \"#1 # one\" # comment\ndefine m (a)\nrec \"#&{a}\" #< gone #>\nenddef\n"
+                          "create m (2)\n"),
+              "");
+    EXPECT_EQ(fixture.mRecorder->mLines, (Lines{"rec|#1 # one", "rec|#2"}));
 }
 
 TEST(VXCommandParserBaseParser, LineBreaksOfEveryKind) {

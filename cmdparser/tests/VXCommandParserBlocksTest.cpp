@@ -265,6 +265,31 @@ TEST(VXCommandParserBlocks, RecordUndefineAndArrayCreate) {
     EXPECT_EQ(fixture.Run("define m (a)\nenddef"), "") << "a removed name may be defined again";
 }
 
+TEST(VXCommandParserBlocks, ArrayCreateLinesRunAsTheParserRunsThem) {
+    // Each expansion is the line "create m(i n)": its trace, its error context, and the command that the
+    // name "create" finds at that moment.
+    ParserFixture fixture;
+    fixture.mParser->SetTrace(cBaseParser::kTraceInstantiations, true);
+    EXPECT_EQ(fixture.Run("define m (i n)\nrec &i\nenddef\narrayCreate m 2"), "");
+    EXPECT_EQ(fixture.mOutput->mText, "create m(0 2)\n   1:rec (0)\ncreate m(1 2)\n   1:rec (1)\n");
+    fixture.mParser->SetTrace(cBaseParser::kTraceInstantiations, false);
+
+    const std::string error = fixture.Run("define stop (i n)\nassert (&i < 1) halt\nenddef\narrayCreate stop 3");
+    EXPECT_TRUE(Contains(error, "Assertion failure: 'halt'")) << error;
+    EXPECT_TRUE(Contains(error, "in definition 'stop', line 1\n      in command 'create stop(1 3)'\n"
+                                "      in command 'arrayCreate stop 3'"))
+        << error;
+    EXPECT_FALSE(fixture.mParser->Expanding());
+
+    // Inside an open conditional block, and after "create" was replaced halfway.
+    fixture.mRecorder->mLines.clear();
+    EXPECT_EQ(fixture.Run("if 1\narrayCreate m 2\nendif\n"
+                          "define swap (i n)\nrec &i\nif (&i = 0)\nalias create rec\nendif\nenddef\n"
+                          "arrayCreate swap 3"),
+              "");
+    EXPECT_EQ(fixture.mRecorder->mLines, Lines({"rec|0", "rec|1", "rec|0", "rec|swap|1|3", "rec|swap|2|3"}));
+}
+
 TEST(VXCommandParserBlocks, DefinitionAndInstantiationTraces) {
     ParserFixture fixture;
     fixture.mParser->SetTrace(cBaseParser::kTraceDefinitions, true);

@@ -173,32 +173,33 @@ TEST_F(LogConfigTest, WrittenSettingsRebuildTheConfiguration) {
     EXPECT_EQ(Run("logSettings saved.cheat\n"), "");
     const std::string written = ReadFile(mFolder / "saved.cheat");
     EXPECT_NE(written.find("logPreset Long"), std::string::npos) << written;
+    // Presets whose tokens hold a '#' (the shipped DebugFormat and a script's own) are written in quotes.
+    EXPECT_NE(written.find("logPreset DebugFormat \"#%r %t %f %L %G\\n%F\\n%M\\n\"\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("logPreset Numbered \"#%r\\t%M # kept\\n\"\n"), std::string::npos) << written;
     EXPECT_EQ(written, Config(mService));
 
-    // A fresh service with the same reporter: the file rebuilds everything else.
+    // A fresh service with the same reporter: the whole file, read as it was written, rebuilds everything else.
     cKJAutoRefCount<nVXLog::cService> fresh(new nVXLog::cService());
     cKJAutoRefCount<CaptureStream> freshStream(new CaptureStream());
     fresh->AddOutputStream("Mem", freshStream);
     nVXLog::cVXLogConfig other;
     other.SetLogService(fresh);
-    // The parser reads a '#' as the start of a comment even inside quotes, so the shipped presets whose
-    // tokens hold one cannot be read back; a fresh service has them already, so they are left out here.
-    std::istringstream lines(written);
-    std::string readable;
-    for (std::string line; std::getline(lines, line);) {
-        const size_t quote = line.find('"');
-        if (quote == std::string::npos || line.find('#', quote) == std::string::npos) {
-            readable += line + "\n";
-        }
-    }
-    std::ofstream(mFolder / "readable.cheat") << readable;
     try {
-        other.Parser()->ParseFile((mFolder / "readable.cheat").c_str(), 0);
+        other.Parser()->ParseFile((mFolder / "saved.cheat").c_str(), 0);
     } catch (const nVXCommandParser::cError& error) {
         ADD_FAILURE() << error.What();
     }
     // A filter writes its groups in no fixed order; the set of lines is what must match.
     EXPECT_EQ(SortedLines(Config(fresh)), SortedLines(written));
+
+    // The preset read back formats a record as the one it was written from.
+    fresh->SetFormatterPreset("Brief", 2, "Numbered");
+    mService->SetFormatterPreset("Brief", 2, "Numbered");
+    mStream->mText.clear();
+    mService->OutputLevel(nullptr, 0, "VXRender", 2, "hello", nullptr);
+    fresh->OutputLevel(nullptr, 0, "VXRender", 2, "hello", nullptr);
+    EXPECT_EQ(freshStream->mText, "#1\thello # kept\n");
+    EXPECT_TRUE(mStream->mText.starts_with("#") && mStream->mText.ends_with("\thello # kept\n")) << mStream->mText;
     fresh->Shutdown();
 }
 

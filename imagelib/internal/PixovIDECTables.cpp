@@ -1,5 +1,6 @@
 #include "imagelib/internal/PixovIDECTables.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -144,6 +145,23 @@ constexpr sListedCode kCoefficientCodes[] = {
     {"0000000000011011", 31, 1},
 };
 
+// The alternative intra coefficient codes of ISO/IEC 13818-2 (its table one) that differ from the codes
+// above: every code whose 16-bit pattern is 512 or more, end of block (0110) and escape included. Patterns
+// below 512 (codes that start with eight zeros) are the same in both tables.
+constexpr uint16_t kAlternativeEndOfBlockBits = 0x6;  // 0110
+constexpr uint8_t kAlternativeEndOfBlockLength = 4;
+constexpr sListedCode kAlternativeCodes[] = {
+    {"10", 0, 1},         {"010", 1, 1},        {"110", 0, 2},        {"00101", 2, 1},      {"0111", 0, 3},
+    {"00111", 3, 1},      {"000110", 4, 1},     {"00110", 1, 2},      {"000111", 5, 1},     {"0000110", 6, 1},
+    {"0000100", 7, 1},    {"11100", 0, 4},      {"0000111", 2, 2},    {"0000101", 8, 1},    {"1111000", 9, 1},
+    {"11101", 0, 5},      {"000101", 0, 6},     {"1111001", 1, 3},    {"00100110", 3, 2},   {"1111010", 10, 1},
+    {"00100001", 11, 1},  {"00100101", 12, 1},  {"00100100", 13, 1},  {"000100", 0, 7},     {"00100111", 1, 4},
+    {"11111100", 2, 3},   {"11111101", 4, 2},   {"000000100", 5, 2},  {"000000101", 14, 1}, {"000000111", 15, 1},
+    {"0000001101", 16, 1}, {"1111011", 0, 8},   {"1111100", 0, 9},    {"00100011", 0, 10},  {"00100010", 0, 11},
+    {"00100000", 1, 5},   {"0000001100", 2, 4}, {"11111010", 0, 12},  {"11111011", 0, 13},  {"11111110", 0, 14},
+    {"11111111", 0, 15},
+};
+
 constexpr sListedCode kAddressCodes[] = {
     {"1", 1, 0},           {"011", 2, 0},         {"010", 3, 0},         {"0011", 4, 0},
     {"0010", 5, 0},        {"00011", 6, 0},       {"00010", 7, 0},       {"0000111", 8, 0},
@@ -195,6 +213,29 @@ const sCoefficientTables& CoefficientTables() {
     return tables;
 }
 
+// The alternative table: patterns below 512 as in the standard table, the others from the list above.
+struct sAlternativeTables {
+    std::vector<sCoefficientEntry> entries;
+
+    void Fill(uint16_t bits, uint8_t length, const sCoefficientEntry& entry) {
+        const uint32_t first = uint32_t{bits} << (16 - length);
+        std::fill_n(entries.begin() + first, size_t{1} << (16 - length), entry);
+    }
+
+    sAlternativeTables() : entries(65536, sCoefficientEntry{0, 0, 0, 0}) {
+        const std::vector<sCoefficientEntry>& standard = CoefficientTables().entries;
+        std::copy(standard.begin(), standard.begin() + 512, entries.begin());
+        for (const sListedCode& listed : kAlternativeCodes) {
+            uint8_t length = 0;
+            const uint16_t bits = Bits(listed.bits, length);
+            Fill(bits, length, {listed.run, listed.level, length, kCoefficient});
+        }
+        Fill(kAlternativeEndOfBlockBits, kAlternativeEndOfBlockLength,
+             {0, 0, kAlternativeEndOfBlockLength, kEndOfBlock});
+        Fill(kEscapeBits, kEscapeLength, {0, 0, kEscapeLength, kEscape});
+    }
+};
+
 struct sAddressTables {
     sAddressEntry entries[2048] = {};
     sAddressTables() {
@@ -220,6 +261,11 @@ const sCode& CoefficientCode(int32_t run, int32_t level) {
 }
 
 const sCoefficientEntry& CoefficientEntry(uint32_t peeked16) { return CoefficientTables().entries[peeked16 & 0xFFFF]; }
+
+const sCoefficientEntry& AlternativeCoefficientEntry(uint32_t peeked16) {
+    static const sAlternativeTables tables;
+    return tables.entries[peeked16 & 0xFFFF];
+}
 
 const sAddressEntry& AddressEntry(uint32_t peeked11) {
     static const sAddressTables tables;

@@ -4,7 +4,7 @@
 
 // The fixed tables of the IDEC codec: the intra-coded macroblock syntax of ISO/IEC 11172-2 (the
 // coefficient, DC size and address increment codes, the zigzag scan and the default intra quantiser
-// matrix).
+// matrix), and the alternative intra coefficient table of ISO/IEC 13818-2 that row-order streams may use.
 namespace nPixovIdec {
 
 // Scan position -> natural position in an 8 x 8 block.
@@ -45,6 +45,10 @@ constexpr uint8_t kEscape = 2;
 // Looks up 16 peeked bits (the first bit in bit 15) in the coefficient table in its form after the
 // first coefficient (10 ends the block, 11 is run 0 level 1).
 const sCoefficientEntry& CoefficientEntry(uint32_t peeked16);
+
+// The same look-up in the alternative intra table of MPEG-2 video (0110 ends the block, 10 is run 0 level
+// 1): its own codes for patterns of 512 and more, the standard table's below.
+const sCoefficientEntry& AlternativeCoefficientEntry(uint32_t peeked16);
 
 // Macroblock address increment codes looked up by 11 peeked bits: the increment (1 to 33), or
 // kAddressStuffing, kAddressEscape, or 0 when the bits start no code.

@@ -43,26 +43,28 @@ double BoxedChannel(double a2, double ab, double b2, double ax, double bx, doubl
 double cClusterFitter::BoxedError(const int32_t* runCounts, const Vec* runSums, const double* runSquares,
                                   const int32_t* runPositions, int32_t runCount, int32_t highest, Vec& end0,
                                   Vec& end1) const {
+    // The sums are taken over the points without dividing each term by their number: the optimum of every
+    // channel is the same, and the error is divided once at the end.
+    double u[4];
     double a2 = 0, ab = 0, b2 = 0;
     for (int32_t r = 0; r < runCount; ++r) {
-        const double w = static_cast<double>(runCounts[r]) / mN;
-        const double u = static_cast<double>(runPositions[r]) / highest;
-        a2 += w * (1 - u) * (1 - u);
-        ab += w * u * (1 - u);
-        b2 += w * u * u;
+        const double w = static_cast<double>(runCounts[r]);
+        u[r] = static_cast<double>(runPositions[r]) / highest;
+        a2 += w * (1 - u[r]) * (1 - u[r]);
+        ab += w * u[r] * (1 - u[r]);
+        b2 += w * u[r] * u[r];
     }
     double error = 0;
     for (int32_t c = 0; c < 3; ++c) {
         double ax = 0, bx = 0, xx = 0;
         for (int32_t r = 0; r < runCount; ++r) {
-            const double u = static_cast<double>(runPositions[r]) / highest;
-            ax += (1 - u) * runSums[r][c] / mN;
-            bx += u * runSums[r][c] / mN;
-            xx += runSquares[r * 3 + c] / mN;
+            ax += (1 - u[r]) * runSums[r][c];
+            bx += u[r] * runSums[r][c];
+            xx += runSquares[r * 3 + c];
         }
         error += BoxedChannel(a2, ab, b2, ax, bx, xx, mLow[c], mHigh[c], end0[c], end1[c]);
     }
-    return error;
+    return error / mN;
 }
 
 sSplitFit cClusterFitter::Fit(const sOrder& order, bool boxed) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "imagelib/internal/PixovIDECTables.h"
+#include "imagelib/tests/PixovTestSupport.h"
 
 namespace {
 
@@ -312,8 +313,194 @@ TEST(PixovIDEC, RowOrderAndLongEscapes) {
                                   kZeroChroma + kEnd;
     EXPECT_EQ(Decode(Stream(bits, 1), 16, 16, kIdecDecodeRowOrder | kIdecDecodeLongEscape).pixels,
               Decode(Stream(shortBits, 1), 16, 16).pixels);
-    sPicture unused{16, 16, Bytes(16 * 16 * 4)};
-    EXPECT_EQ(IDEC_decode(unused.pixels.data(), 64, Stream(bits, 1).data(), Stream(bits, 1).size(), 16, 16, 7), 0);
+    // With the alternative table the same block is written with its codes: run 2 level 1 is 00101, end of
+    // block 0110; run 0 level 1 (10 there) would end the block in the standard table.
+    const std::string alternative = "01" + Bits(1, 5) + kZeroLuma + "00101" "0" "10" "1" "0110" + kZeroLuma +
+                                    "0110" + kZeroLuma + "0110" + kZeroLuma + "0110" + kZeroChroma + "0110" +
+                                    kZeroChroma + "0110";
+    const std::string standard = "01" + Bits(1, 5) + kZeroLuma + "0101" "0" "11" "1" + kEnd + kZeroLuma + kEnd +
+                                 kZeroLuma + kEnd + kZeroLuma + kEnd + kZeroChroma + kEnd + kZeroChroma + kEnd;
+    const int32_t kAlternative = kIdecDecodeRowOrder | kIdecDecodeLongEscape | kIdecDecodeAlternativeTable;
+    EXPECT_EQ(Decode(Stream(alternative, 1), 16, 16, kAlternative).pixels, Decode(Stream(standard, 1), 16, 16).pixels);
+    // The alternative table needs both other row-order bits; alone it changes nothing.
+    EXPECT_EQ(Decode(Stream(standard, 1), 16, 16, kIdecDecodeRowOrder | kIdecDecodeAlternativeTable).pixels,
+              Decode(Stream(standard, 1), 16, 16).pixels);
+}
+
+TEST(PixovIDEC, AlternativeTableIsAPrefixCode) {
+    // Patterns below 512 are the standard table's; above, every pattern starts exactly one code: the whole
+    // range a code's prefix covers holds that code, so no code is a prefix of another and none is missing.
+    for (uint32_t peeked = 0; peeked < 65536; ++peeked) {
+        const auto& entry = nPixovIdec::AlternativeCoefficientEntry(peeked);
+        if (peeked < 512) {
+            const auto& standard = nPixovIdec::CoefficientEntry(peeked);
+            ASSERT_EQ(&entry == &standard || (entry.length == standard.length && entry.run == standard.run &&
+                                              entry.level == standard.level && entry.kind == standard.kind),
+                      true)
+                << peeked;
+            continue;
+        }
+        ASSERT_GT(entry.length, 0) << peeked;
+        const uint32_t first = peeked >> (16 - entry.length) << (16 - entry.length);
+        const auto& head = nPixovIdec::AlternativeCoefficientEntry(first);
+        const auto& tail = nPixovIdec::AlternativeCoefficientEntry(first + (1u << (16 - entry.length)) - 1);
+        ASSERT_TRUE(head.length == entry.length && head.run == entry.run && head.level == entry.level &&
+                    tail.length == entry.length && tail.run == entry.run && tail.level == entry.level)
+            << peeked;
+    }
+    EXPECT_EQ(nPixovIdec::AlternativeCoefficientEntry(0b0110u << 12).kind, nPixovIdec::kEndOfBlock);
+    EXPECT_EQ(nPixovIdec::AlternativeCoefficientEntry(0b000001u << 10).kind, nPixovIdec::kEscape);
+}
+
+// MPEG-2 video from ffmpeg, turned into row-order IDEC streams. A picture one macroblock row high is one
+// slice; after the slice header and the first address increment its macroblocks are the row-order
+// syntax (type, optional quantiser, six blocks, the next increment), with 12-bit escapes.
+struct sMpegVideo {
+    std::vector<Bytes> streams;  // one IDEC stream per picture
+    int32_t alternativeTables = 0;  // pictures whose coding extension selects the alternative intra codes
+};
+
+sMpegVideo IdecFromMpeg2(const Bytes& video, int32_t columns) {
+    sMpegVideo result;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 3 < video.size(); ++i) {
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1) {
+            starts.push_back(i);
+        }
+    }
+    starts.push_back(video.size());
+    for (size_t n = 0; n + 1 < starts.size(); ++n) {
+        const uint8_t code = video[starts[n] + 3];
+        const std::string bits =
+            BytesToBits(Bytes(video.begin() + starts[n] + 4, video.begin() + starts[n + 1]), 0);
+        size_t at = 0;
+        auto take = [&](int count) {
+            uint32_t value = 0;
+            for (int i = 0; i < count; ++i) value = value << 1 | (at < bits.size() && bits[at++] == '1');
+            return value;
+        };
+        if (code == 0xB3) {  // sequence header: the default intra matrix
+            take(12 + 12 + 4 + 4 + 18 + 1 + 10 + 1);
+            EXPECT_EQ(take(1), 0u) << "a loaded intra matrix";
+        } else if (code == 0xB5 && bits.compare(0, 4, "1000") == 0) {  // picture coding extension
+            take(4 + 16);
+            EXPECT_EQ(take(2), 0u) << "intra DC precision";
+            EXPECT_EQ(take(2), 3u) << "picture structure";
+            take(1);
+            EXPECT_EQ(take(1), 1u) << "frame DCT";
+            take(1);
+            EXPECT_EQ(take(1), 0u) << "linear quantiser scale";
+            result.alternativeTables += static_cast<int32_t>(take(1));
+            EXPECT_EQ(take(1), 0u) << "alternate scan";
+        } else if (code >= 0x01 && code <= 0xAF) {
+            EXPECT_EQ(code, 1) << "one slice per picture";
+            const uint32_t quantiser = take(5);
+            if (take(1) == 1) {
+                take(1 + 1 + 7);
+                while (take(1) == 1) take(8);
+            }
+            EXPECT_EQ(take(1), 1u) << "first address increment";
+            Bytes stream = Stream(bits.substr(at), static_cast<int32_t>(quantiser), columns, 1);
+            result.streams.push_back(std::move(stream));
+        }
+    }
+    return result;
+}
+
+TEST(PixovIDEC, AlternativeTableDecodesMpeg2Video) {
+    using namespace vx::pixovtest;
+    const std::string ffmpeg = Tool("ffmpeg");
+    TempFolder folder;
+    constexpr int32_t kColumns = 8, kWidth = kColumns * 16, kHeight = 16, kFrames = 30;
+    constexpr size_t kFrameBytes = kWidth * kHeight * 3 / 2;
+    // Frames of 4:2:0 samples, each macroblock its own kind of content: noise of growing strength, ramps,
+    // stripes, edges and flat areas, kept inside 24..231 so that nothing overshoots the sample range.
+    std::mt19937 random(35);
+    Bytes raw(kFrameBytes * kFrames);
+    for (int32_t f = 0; f < kFrames; ++f) {
+        uint8_t* frame = raw.data() + kFrameBytes * f;
+        auto sample = [&](int32_t x, int32_t y, int32_t planeWidth) {
+            const int32_t block = x * kColumns / planeWidth;
+            const int32_t kind = (f + block) % 5;
+            const double strength = 4 + 6 * f;
+            double v = 128;
+            if (kind == 0) v += std::uniform_real_distribution<double>(-strength, strength)(random);
+            if (kind == 1) v += (x % 16 - 8) * 0.2 * f + (y - 8) * 3.0;
+            if (kind == 2) v += 80 * std::sin((x + y * (f % 3)) * (0.3 + 0.1 * (f % 7)));
+            if (kind == 3) v += ((x / (1 + f % 4) + y / 3) % 2 == 0 ? 70 : -70);
+            if (kind == 4) v += f + std::uniform_real_distribution<double>(-2, 2)(random);
+            return static_cast<uint8_t>(std::clamp(v, 24.0, 231.0));
+        };
+        for (int32_t y = 0; y < kHeight; ++y) {
+            for (int32_t x = 0; x < kWidth; ++x) frame[y * kWidth + x] = sample(x, y, kWidth);
+        }
+        for (int32_t p = 0; p < 2; ++p) {
+            uint8_t* plane = frame + kWidth * kHeight + p * (kWidth / 2) * (kHeight / 2);
+            for (int32_t y = 0; y < kHeight / 2; ++y) {
+                for (int32_t x = 0; x < kWidth / 2; ++x) plane[y * (kWidth / 2) + x] = sample(x, y * 2, kWidth / 2);
+            }
+        }
+    }
+    WriteFileBytes(folder.Path("in.yuv"), raw);
+
+    for (const int32_t quantiser : {1, 2, 5, 12, 31}) {
+        SCOPED_TRACE(testing::Message() << "q " << quantiser);
+        sMpegVideo videos[2];
+        Bytes decoded[2];
+        for (const int32_t table : {0, 1}) {
+            const std::string name = folder.Path("v" + std::to_string(table));
+            const CommandResult encoded = RunCommand(
+                ffmpeg + " -v error -y -f rawvideo -pix_fmt yuv420p -s 128x16 -r 25 -i '" + folder.Path("in.yuv") +
+                "' -c:v mpeg2video -intra_vlc " + std::to_string(table) + " -g 1 -bf 0 -qmin 1 -qmax 31 -qscale:v " +
+                std::to_string(quantiser) + " -f mpeg2video '" + name + ".m2v' 2>&1");
+            ASSERT_EQ(encoded.status, 0) << encoded.output;
+            const CommandResult back = RunCommand(ffmpeg + " -v error -y -i '" + name +
+                                                  ".m2v' -f rawvideo -pix_fmt yuv420p '" + name + ".yuv' 2>&1");
+            ASSERT_EQ(back.status, 0) << back.output;
+            videos[table] = IdecFromMpeg2(ReadFileBytes(name + ".m2v"), kColumns);
+            decoded[table] = ReadFileBytes(name + ".yuv");
+            ASSERT_EQ(videos[table].streams.size(), size_t{kFrames});
+            ASSERT_EQ(decoded[table].size(), raw.size());
+        }
+        EXPECT_EQ(videos[0].alternativeTables, 0);
+        EXPECT_EQ(videos[1].alternativeTables, kFrames);
+        for (int32_t f = 0; f < kFrames; ++f) {
+            SCOPED_TRACE(testing::Message() << "frame " << f);
+            const sPicture ours = Decode(videos[1].streams[f], kWidth, kHeight, 7);
+            // The same coefficients in the standard codes decode to the same pixels.
+            ASSERT_EQ(ours.pixels, Decode(videos[0].streams[f], kWidth, kHeight, 3).pixels);
+            // ffmpeg's own decoding, put through this decoder's colour conversion, agrees up to the rounding
+            // of its inverse DCT and dequantisation and its mismatch control. Where ffmpeg clipped a sample
+            // (an overshoot at coarse scales), this decoder converts the value unclipped; such pixels are left
+            // out.
+            const uint8_t* frame = decoded[1].data() + kFrameBytes * f;
+            double squares = 0;
+            int32_t count = 0;
+            for (int32_t y = 0; y < kHeight; ++y) {
+                for (int32_t x = 0; x < kWidth; ++x) {
+                    const int32_t c = (y / 2) * (kWidth / 2) + x / 2;
+                    const int32_t samples[3] = {frame[y * kWidth + x], frame[kWidth * kHeight + c],
+                                                frame[kWidth * kHeight + kWidth * kHeight / 4 + c]};
+                    if (std::any_of(samples, samples + 3, [](int32_t v) { return v < 2 || v > 253; })) {
+                        continue;
+                    }
+                    const int32_t scaled = 76284 * (samples[0] - 128) + 32752;
+                    const int32_t u = samples[1] - 128, v = samples[2] - 128;
+                    const int32_t expected[3] = {std::clamp(128 + ((scaled + 104595 * v) >> 16), 0, 255),
+                                                 std::clamp(128 + ((scaled - 25625 * u - 53281 * v) >> 16), 0, 255),
+                                                 std::clamp(128 + ((scaled + 132252 * u) >> 16), 0, 255)};
+                    for (int32_t k = 0; k < 3; ++k) {
+                        const double d = ours.At(x, y)[1 + k] - expected[k];
+                        squares += d * d;
+                    }
+                    ++count;
+                }
+            }
+            ASSERT_GT(count, kWidth * kHeight / 2);
+            const double psnr = 10 * std::log10(255.0 * 255.0 / std::max(squares / (3 * count), 1e-9));
+            EXPECT_GT(psnr, 44.0);
+        }
+    }
 }
 
 TEST(PixovIDEC, AlphaPlaneComesBack) {
