@@ -207,8 +207,8 @@ public:
     bool SaveToSerialRecord(cIVXPersistDBSerialRecord* record, int32_t codec, cIVXBuffer* buffer,
                             uint32_t quality) override;
 
-    // Image buffer resources are built with the pixel buffer resources of the resource types library;
-    // until then these answer false.
+    // Image buffer resources (the resource types library's cVXPersistBufferResource): created in the
+    // default or the given colour type, read by content and written as PNG at quality 100.
     bool CreateInstance(uint32_t type, uint32_t iid, void** out) override;
     bool CreateInstance(uint32_t type, uint32_t iid, void** out, uint32_t colorType,
                         cIVXUnknown* outer) override;

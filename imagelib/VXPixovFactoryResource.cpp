@@ -1,12 +1,19 @@
 #include "imagelib/VXPixov.h"
 
+#include <new>
+
 #include "framework/KJServiceGetters.h"
 #include "imagelib/internal/VXPixovIJLLoader.h"
 #include "resdb/VXPersistResourceManager.h"
+#include "restypes/VXPersistBufferResource.h"
 
 // The factory's resource operations: image records opened through the resource manager or a segment.
 
 namespace {
+
+// Image buffer resources are written as PNG at full quality.
+constexpr int32_t kCodecPNG = 4;
+constexpr uint32_t kSerialWriteQuality = 100;
 
 // The open record's serial view, with one reference; null when the record has none.
 cIVXPersistDBSerialRecord* SerialView(cIVXPersistDBRecord* record) {
@@ -103,18 +110,50 @@ bool cVXPixovFactory::SaveToResource(const cVXPersistResourceKey& key, cIVXPersi
     return SaveToResource(key, segment, codec, buffer, buffer->GetBufferArea(), quality);
 }
 
-bool cVXPixovFactory::CreateInstance(uint32_t, uint32_t, void**) {
-    return false;
+bool cVXPixovFactory::CreateInstance(uint32_t type, uint32_t iid, void** out) {
+    if (type != kImageBufferResourceType) {
+        return false;
+    }
+    return CreateInstance(type, iid, out, static_cast<uint32_t>(mDefaultColorType), nullptr);
 }
 
-bool cVXPixovFactory::CreateInstance(uint32_t, uint32_t, void**, uint32_t, cIVXUnknown*) {
-    return false;
+bool cVXPixovFactory::CreateInstance(uint32_t type, uint32_t iid, void** out, uint32_t colorType, cIVXUnknown*) {
+    if (type != kImageBufferResourceType || out == nullptr) {
+        return false;
+    }
+    const auto lowColorType = static_cast<int32_t>(colorType & 0xFFFF);
+    cKJAutoRefCount<cVXPersistBufferResource> resource(
+        new (std::nothrow) cVXPersistBufferResource(cVXBufferColorType::Standard(lowColorType)));
+    return resource && resource->QueryInterface(iid, out);
 }
 
-bool cVXPixovFactory::SerialRead(cIVXPersistResource*, cIVXPersistDBSerialRecord*) {
-    return false;
+namespace {
+
+// The buffer (with a reference) and colour type of an image buffer resource; null when the resource is
+// of another type or holds no buffer.
+cIVXBuffer* ImageResourceBuffer(cIVXPersistResource* resource, int32_t& colorType) {
+    cKJAutoRefCount<cIVXPersistBufferResource> image;
+    if (resource == nullptr || resource->GetType() != cVXPixovFactory::kImageBufferResourceType ||
+        !resource->QueryInterface(cIVXPersistBufferResource::kIID, image.AsPPVoidParam())) {
+        return nullptr;
+    }
+    const auto* own = dynamic_cast<cVXPersistBufferResource*>(image.operator cIVXPersistBufferResource*());
+    colorType = own != nullptr ? own->GetColorType().colorType : cVXBufferColorType::kColorTypeAny;
+    return image->GetBuffer();
 }
 
-bool cVXPixovFactory::SerialWrite(cIVXPersistResource*, cIVXPersistDBSerialRecord*) {
-    return false;
+} // namespace
+
+bool cVXPixovFactory::SerialRead(cIVXPersistResource* resource, cIVXPersistDBSerialRecord* record) {
+    int32_t colorType = 0;
+    cKJAutoRefCount<cIVXBuffer> buffer;
+    *buffer.AsPPTypeParam() = ImageResourceBuffer(resource, colorType);
+    return buffer && LoadFromSerialRecord(record, kCodecByContent, buffer, colorType);
+}
+
+bool cVXPixovFactory::SerialWrite(cIVXPersistResource* resource, cIVXPersistDBSerialRecord* record) {
+    int32_t colorType = 0;
+    cKJAutoRefCount<cIVXBuffer> buffer;
+    *buffer.AsPPTypeParam() = ImageResourceBuffer(resource, colorType);
+    return buffer && SaveToSerialRecord(record, kCodecPNG, buffer, kSerialWriteQuality);
 }

@@ -417,14 +417,17 @@ TEST(VXPixovFactory, DirectorMakesTheThreeClasses) {
     }
     cIVXUnknown* none = nullptr;
     EXPECT_FALSE(director->GetClassObject(0x12345678, 1, reinterpret_cast<void**>(&none)));
-    // The factory is also a resource factory; its buffer-resource operations come later and refuse.
+    // The factory is also the resource factory of image buffer resources (tested with them in restypes).
     cIVXUnknown* resourceFactory = nullptr;
     auto factory = MakeFactory();
     ASSERT_TRUE(factory->QueryInterface(cIVXPersistResourceFactory::kIID,
                                         reinterpret_cast<void**>(&resourceFactory)));
     resourceFactory->Release();
+    cIVXUnknown* resource = nullptr;
+    ASSERT_TRUE(factory->CreateInstance(cVXPixovFactory::kImageBufferResourceType, 1, reinterpret_cast<void**>(&resource)));
+    resource->Release();
     void* out = nullptr;
-    EXPECT_FALSE(factory->CreateInstance(cVXPixovFactory::kImageBufferResourceType, 1, &out));
+    EXPECT_FALSE(factory->CreateInstance(0x12345678, 1, &out));
     EXPECT_FALSE(factory->SerialWrite(nullptr, nullptr));
 }
 
