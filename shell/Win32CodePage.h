@@ -9,8 +9,10 @@
 //   CP_ACP (0), 8, CP_UTF8 (65001)   UTF-8 (the system code page of this port)
 //   1252                             Windows Latin 1 (iconv "CP1252")
 //   28591                            ISO Latin 1 (iconv "ISO-8859-1")
+//   874, 1250, 1251, 1253 to 1258    the other single-byte Windows code pages (iconv "CP874", "CP1250" …)
+//   932, 936, 949, 950               the double-byte Windows code pages (iconv "CP932" …)
 //   CP_MACCP (2), 10000, any other   Mac Roman (iconv "MACINTOSH")
-// The single-byte code pages convert exactly as glibc's iconv does; UTF-8 is read strictly.
+// The code pages convert exactly as glibc's iconv does; UTF-8 is read strictly.
 // All functions are reentrant. Failures set the last error (87, 122 or 1113) and return 0.
 
 constexpr UINT CP_ACP = 0;

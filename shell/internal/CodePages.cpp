@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include <iconv.h>
@@ -66,18 +67,109 @@ SingleByteTable BuildTable(const char* iconvName) {
     return table;
 }
 
-const SingleByteTable& TableOf(Encoding encoding) {
-    static const SingleByteTable sWindowsLatin1 = BuildTable("CP1252");
-    static const SingleByteTable sIsoLatin1 = BuildTable("ISO-8859-1");
-    static const SingleByteTable sMacRoman = BuildTable("MACINTOSH");
+// The iconv name of an encoding other than UTF-8.
+const char* IconvName(Encoding encoding) {
     switch (encoding) {
     case Encoding::kWindowsLatin1:
-        return sWindowsLatin1;
+        return "CP1252";
     case Encoding::kIsoLatin1:
-        return sIsoLatin1;
+        return "ISO-8859-1";
+    case Encoding::kWindows874:
+        return "CP874";
+    case Encoding::kWindows1250:
+        return "CP1250";
+    case Encoding::kWindows1251:
+        return "CP1251";
+    case Encoding::kWindows1253:
+        return "CP1253";
+    case Encoding::kWindows1254:
+        return "CP1254";
+    case Encoding::kWindows1255:
+        return "CP1255";
+    case Encoding::kWindows1256:
+        return "CP1256";
+    case Encoding::kWindows1257:
+        return "CP1257";
+    case Encoding::kWindows1258:
+        return "CP1258";
+    case Encoding::kWindows932:
+        return "CP932";
+    case Encoding::kWindows936:
+        return "CP936";
+    case Encoding::kWindows949:
+        return "CP949";
+    case Encoding::kWindows950:
+        return "CP950";
     default:
-        return sMacRoman;
+        return "MACINTOSH";
     }
+}
+
+bool IsDoubleByte(Encoding encoding) {
+    return encoding == Encoding::kWindows932 || encoding == Encoding::kWindows936 ||
+           encoding == Encoding::kWindows949 || encoding == Encoding::kWindows950;
+}
+
+const SingleByteTable& TableOf(Encoding encoding) {
+    // One table per single-byte encoding, built at its first use.
+    static const std::array<SingleByteTable, 12> sTables = [] {
+        std::array<SingleByteTable, 12> tables;
+        for (size_t k = 0; k < tables.size(); ++k)
+            tables[k] = BuildTable(IconvName(static_cast<Encoding>(k + 1)));
+        return tables;
+    }();
+    const auto index = static_cast<size_t>(encoding);
+    return index >= 1 && index <= sTables.size() ? sTables[index - 1]
+                                                 : sTables[size_t(Encoding::kMacRoman) - 1];
+}
+
+// A double-byte code page through iconv; false at a sequence it does not define or that is cut short.
+bool DecodeDoubleByte(Encoding encoding, const uint8_t* bytes, size_t length, std::vector<char16_t>& units) {
+    iconv_t converter = iconv_open("UTF-16LE", IconvName(encoding));
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::vector<unsigned char> out(4 * length + 4);
+    char* inPointer = reinterpret_cast<char*>(const_cast<uint8_t*>(bytes));
+    char* outPointer = reinterpret_cast<char*>(out.data());
+    size_t inLeft = length;
+    size_t outLeft = out.size();
+    const bool converted =
+        iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) != static_cast<size_t>(-1);
+    iconv_close(converter);
+    if (!converted)
+        return false;
+    const size_t produced = (out.size() - outLeft) / 2;
+    units.resize(produced);
+    for (size_t k = 0; k < produced; ++k)
+        units[k] = static_cast<char16_t>(out[2 * k] | (out[2 * k + 1] << 8));
+    return true;
+}
+
+// The bytes of one character in a double-byte code page; empty when it has none.
+std::string EncodeDoubleByte(iconv_t converter, char32_t codePoint) {
+    char16_t units[2];
+    size_t unitCount = 1;
+    if (codePoint >= 0x10000) {
+        units[0] = static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10));
+        units[1] = static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+        unitCount = 2;
+    } else {
+        units[0] = static_cast<char16_t>(codePoint);
+    }
+    unsigned char in[4];
+    for (size_t k = 0; k < unitCount; ++k) {
+        in[2 * k] = static_cast<unsigned char>(units[k]);
+        in[2 * k + 1] = static_cast<unsigned char>(units[k] >> 8);
+    }
+    char out[8];
+    char* inPointer = reinterpret_cast<char*>(in);
+    char* outPointer = out;
+    size_t inLeft = 2 * unitCount;
+    size_t outLeft = sizeof out;
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1))
+        return {};
+    return std::string(out, sizeof out - outLeft);
 }
 
 bool IsHighSurrogate(char32_t unit) {
@@ -187,6 +279,32 @@ Encoding EncodingOfCodePage(UINT codePage) {
         return Encoding::kWindowsLatin1;
     case 28591:
         return Encoding::kIsoLatin1;
+    case 874:
+        return Encoding::kWindows874;
+    case 1250:
+        return Encoding::kWindows1250;
+    case 1251:
+        return Encoding::kWindows1251;
+    case 1253:
+        return Encoding::kWindows1253;
+    case 1254:
+        return Encoding::kWindows1254;
+    case 1255:
+        return Encoding::kWindows1255;
+    case 1256:
+        return Encoding::kWindows1256;
+    case 1257:
+        return Encoding::kWindows1257;
+    case 1258:
+        return Encoding::kWindows1258;
+    case 932:
+        return Encoding::kWindows932;
+    case 936:
+        return Encoding::kWindows936;
+    case 949:
+        return Encoding::kWindows949;
+    case 950:
+        return Encoding::kWindows950;
     default:
         return Encoding::kMacRoman;
     }
@@ -214,6 +332,12 @@ bool DecodeText(Encoding encoding, const uint8_t* bytes, size_t length, char16_t
                 put(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
             }
         }
+    } else if (IsDoubleByte(encoding)) {
+        std::vector<char16_t> decoded;
+        if (!DecodeDoubleByte(encoding, bytes, length, decoded))
+            return false;
+        for (char16_t unit : decoded)
+            put(unit);
     } else {
         const SingleByteTable& table = TableOf(encoding);
         for (size_t at = 0; at < length; ++at) {
@@ -229,6 +353,30 @@ bool DecodeText(Encoding encoding, const uint8_t* bytes, size_t length, char16_t
 
 size_t EncodeText(Encoding encoding, const char16_t* units, size_t length, char replacement, char* out,
                   size_t capacity, bool* replaced) {
+    if (IsDoubleByte(encoding)) {
+        ByteSink sink(out, capacity);
+        bool anyReplaced = false;
+        iconv_t converter = iconv_open(IconvName(encoding), "UTF-16LE");
+        size_t at = 0;
+        while (at < length) {
+            const char32_t codePoint = NextCodePoint(units, length, &at);
+            const bool loneSurrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+            const std::string bytes = loneSurrogate || converter == reinterpret_cast<iconv_t>(-1)
+                                          ? std::string()
+                                          : EncodeDoubleByte(converter, codePoint);
+            if (bytes.empty()) {
+                sink.Put(replacement);
+                anyReplaced = true;
+            }
+            for (char byte : bytes)
+                sink.Put(byte);
+        }
+        if (converter != reinterpret_cast<iconv_t>(-1))
+            iconv_close(converter);
+        if (replaced)
+            *replaced = anyReplaced;
+        return sink.Count();
+    }
     const SingleByteTable* table = encoding == Encoding::kUtf8 ? nullptr : &TableOf(encoding);
     size_t at = 0;
     if (table && capacity == 0 && !replaced) {

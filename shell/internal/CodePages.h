@@ -9,9 +9,29 @@
 namespace KRN::internal {
 
 // The text encodings behind the Win32 code pages. The single-byte ones convert exactly as glibc's
-// iconv converts "CP1252", "ISO-8859-1" and "MACINTOSH"; UTF-8 is read strictly (no overlong forms,
-// no encoded surrogates, nothing above U+10FFFF).
-enum class Encoding { kUtf8, kWindowsLatin1, kIsoLatin1, kMacRoman };
+// iconv converts "CP1252", "ISO-8859-1", "MACINTOSH" and the other Windows code pages ("CP874",
+// "CP1250" to "CP1258"); the double-byte Windows code pages ("CP932", "CP936", "CP949", "CP950") go
+// through iconv itself. UTF-8 is read strictly (no overlong forms, no encoded surrogates, nothing above
+// U+10FFFF).
+enum class Encoding {
+    kUtf8,
+    kWindowsLatin1,
+    kIsoLatin1,
+    kMacRoman,
+    kWindows874,
+    kWindows1250,
+    kWindows1251,
+    kWindows1253,
+    kWindows1254,
+    kWindows1255,
+    kWindows1256,
+    kWindows1257,
+    kWindows1258,
+    kWindows932,
+    kWindows936,
+    kWindows949,
+    kWindows950,
+};
 
 Encoding EncodingOfCodePage(UINT codePage);
 
