@@ -88,8 +88,9 @@ cWin32ClipboardSupport::cWin32ClipboardSupport(cIVXClipboard* clipboard) : mClip
     windowClass.lpszClassName = kWindowClassName;
     // A second bridge finds the class registered already; that refusal is expected.
     RegisterClassA(&windowClass);
+    // Message-only: the hidden window must not take the main window's place from the game display's.
     mWindow = CreateWindowExA(0, kWindowClassName, kWindowName, 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+                              CW_USEDEFAULT, HWND_MESSAGE, nullptr, instance, nullptr);
     if (mWindow) {
         SetWindowLongA(mWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         mNextViewer = GetWin32ClipboardFunctions().setClipboardViewer(mWindow);

@@ -315,6 +315,11 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR, tagWNDCLASSA*) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     const bool isDesktop = !className && exStyle == (WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT);
+    // A message-only window (a hidden helper such as the clipboard bridge's) is never the main
+    // window: that is the game display's.
+    const bool messageOnly = parent == HWND_MESSAGE;
+    if (messageOnly)
+        parent = nullptr;
     const tagWNDCLASSEXA* windowClass = nullptr;
     if (className) {
         windowClass = _FindWindowClassExA(className);
@@ -388,7 +393,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     if (style & WS_VISIBLE)
         window->Show();
 
-    auto* record = new HWND_Mac(std::move(window), isChild, parent, windowClass, isDesktop);
+    auto* record = new HWND_Mac(std::move(window), isChild, parent, windowClass, isDesktop || messageOnly);
     const HWND hwnd = record->Handle();
     if (!sEventHandlerInstalled) {
         KRN::InstallEventHandler(&KRN::HWNDEventHandler, nullptr);

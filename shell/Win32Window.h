@@ -74,6 +74,8 @@ constexpr UINT SWP_NOMOVE = 0x0002;
 #define HWND_BOTTOM (reinterpret_cast<HWND>(static_cast<intptr_t>(1)))
 #define HWND_TOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-1)))
 #define HWND_NOTOPMOST (reinterpret_cast<HWND>(static_cast<intptr_t>(-2)))
+// As the parent of CreateWindowExA: a message-only window, which never becomes the main window.
+#define HWND_MESSAGE (reinterpret_cast<HWND>(static_cast<intptr_t>(-3)))
 
 constexpr UINT GA_PARENT = 1;
 constexpr UINT GA_ROOT = 2;
@@ -213,6 +215,7 @@ BOOL GetClassInfoA(HINSTANCE instance, LPCSTR name, tagWNDCLASSA* windowClass);
 
 // A window on a host window: placed on the game display (CW_USEDEFAULT centres it), kept on the
 // display, WM_CREATE sent with the CREATESTRUCT. Null for an unknown class or when the host refuses.
+// With HWND_MESSAGE as the parent the window has no parent and never becomes the main window.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // A hidden window over the game display, made on the first call.

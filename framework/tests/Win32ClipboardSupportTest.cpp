@@ -198,6 +198,20 @@ TEST_F(Win32ClipboardSupport, TextOnTheSystemClipboardReachesTheHostInBothFormat
     EXPECT_TRUE(sHost.calls.empty());
 }
 
+TEST_F(Win32ClipboardSupport, TheHiddenWindowNeverBecomesTheMainWindow) {
+    ASSERT_NE(Bridge()->Window(), nullptr);
+    EXPECT_NE(HWND_Mac::GetMainHWND(), Bridge()->Window());
+    // The game display's window, made after the bridge, is the main one.
+    tagWNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &DefWindowProcA;
+    windowClass.lpszClassName = "ClipboardTestGame";
+    RegisterClassA(&windowClass);
+    const HWND game = CreateWindowExA(0, "ClipboardTestGame", "Game", 0, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                      nullptr);
+    EXPECT_EQ(HWND_Mac::GetMainHWND(), game);
+    DestroyWindow(game);
+}
+
 TEST_F(Win32ClipboardSupport, NonAsciiTextIsConvertedPerFormat) {
     ASSERT_TRUE(Bridge()->WriteTextToWin32Clipboard(cKJString("caf\xC3\xA9")));
     EXPECT_EQ(sHost.Bytes(13), (std::vector<uint8_t>{0x63, 0, 0x61, 0, 0x66, 0, 0xE9, 0, 0, 0}));

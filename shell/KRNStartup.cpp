@@ -1,0 +1,313 @@
+#include "shell/KRNStartup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "shell/KRNAlert.h"
+#include "shell/KRNConvertTime.h"
+#include "shell/KRNDisplayDialog.h"
+#include "shell/KRNEventTranslation.h"
+#include "shell/KRNGameDisplay.h"
+#include "shell/KRNPreferences.h"
+#include "shell/KRNScreenshot.h"
+#include "shell/KRNShellState.h"
+#include "shell/KRNStringFile.h"
+#include "shell/Win32Cursor.h"
+#include "shell/Win32Kernel.h"
+#include "shell/Win32Message.h"
+#include "shell/Win32MessageDispatch.h"
+#include "shell/Win32MessageEvents.h"
+#include "shell/Win32Registry.h"
+#include "shell/Win32Window.h"
+
+namespace KRN {
+
+char* mWinMainCmdLine = mAppCmdLine;
+char mAECmdLine[1024] = {};
+bool mAppSuspended = false;
+
+namespace {
+
+constexpr int kShowNormally = 5;
+constexpr const char* kShellTables = "KRNCore";
+
+bool sEntered = false;
+int sWinMainResult = 0;
+std::vector<CommandHandlerProc> sCommandHandlers;
+bool (*sGetVertexBuffers)() = nullptr;
+void (*sSetVertexBuffers)(bool) = nullptr;
+
+bool IsFolder(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The program's own path, as the command line quotes it.
+std::string ProgramPath() {
+    char buffer[kCommandLineSize];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+// Appends " text" when it fits within `limit` bytes; otherwise leaves the text out whole.
+void AppendWhole(std::string* line, const char* text, size_t limit) {
+    const size_t length = std::strlen(text);
+    if (line->size() + 1 + length > limit) {
+        std::fprintf(stderr, "Command line: argument of %zu bytes left out, it does not fit\n", length);
+        return;
+    }
+    line->push_back(' ');
+    line->append(text, length);
+}
+
+void SendActivateApp(WPARAM active) {
+    if (const HWND main = HWND_Mac::GetMainHWND())
+        SendMessageA(main, WM_ACTIVATEAPP, active, 0);
+}
+
+bool IsMainHostWindow(uint32_t hostWindow) {
+    const HWND main = HWND_Mac::GetMainHWND();
+    return main && hostWindow != 0 && HWND_Mac::FromHostWindow(hostWindow) == main;
+}
+
+} // namespace
+
+void EnterKRN() {
+    if (sEntered)
+        return;
+    InitMilliseconds();
+    MacPrepareMainThread();
+    if (!IsFolder(ResourcesFolder()))
+        ErrorDie("kErrFatalErrorNotCaught");
+    RegisterStringFile(kShellTables);
+    SetCommandClickIsRightClick(GetPrefAsBoolean("CommandClickIsRightClick", mCommandClickIsRightClick));
+    SetRemapCommandToControl(GetPrefAsBoolean("RemapCommandToControl", mRemapCommandToControl));
+    sEntered = true;
+}
+
+void ExitKRN() {
+    if (!sEntered)
+        return;
+    UnregisterStringFile(kShellTables);
+    SetCursor_Win32(LoadCursorA(nullptr, IDC_ARROW));
+    CloseMacRegistry();
+    sEntered = false;
+}
+
+bool IsKRNEntered() {
+    return sEntered;
+}
+
+void InitMacToolbox(bool flushEvents) {
+    SetCursor_Win32(LoadCursorA(nullptr, IDC_ARROW));
+    if (flushEvents) {
+        vx::host::Event event;
+        while (GetEventSource().PollEvent(event)) {
+        }
+    }
+}
+
+void BuildCommandLine(int argc, char** argv, const char* extra) {
+    std::string path = ProgramPath();
+    // The quotes and the path stay within the buffer; a longer path is cut at a character boundary.
+    size_t pathLimit = kCommandLineSize - 3;
+    if (path.size() > pathLimit) {
+        while (pathLimit > 0 && (static_cast<unsigned char>(path[pathLimit]) & 0xC0) == 0x80)
+            --pathLimit;
+        path.resize(pathLimit);
+    }
+    std::string line = "\"" + path + "\"";
+    const size_t quoted = line.size();
+
+    // What follows the quoted path: one blank, then the work text, all within the buffer.
+    const size_t workLimit = kCommandLineSize - 1 - quoted - 1;
+    std::string work;
+    for (int i = 1; i < argc; ++i) {
+        if (!argv || !argv[i] || std::strncmp(argv[i], "-psn_", 5) == 0)
+            continue;
+        AppendWhole(&work, argv[i], workLimit);
+    }
+    if (extra)
+        AppendWhole(&work, extra, workLimit);
+    if (!work.empty())
+        line += " " + work;
+
+    std::memcpy(mAppCmdLine, line.c_str(), line.size() + 1);
+    mWinMainCmdLine = mAppCmdLine + quoted;
+    if (*mWinMainCmdLine == ' ')
+        ++mWinMainCmdLine;
+}
+
+bool SetOSXOpenFileLimit(uint64_t limit) {
+    rlimit current;
+    if (getrlimit(RLIMIT_NOFILE, &current) != 0)
+        return false;
+    rlim_t wanted = std::max<rlim_t>(current.rlim_cur, static_cast<rlim_t>(limit));
+    if (current.rlim_max != RLIM_INFINITY)
+        wanted = std::min(wanted, current.rlim_max);
+    if (wanted == current.rlim_cur)
+        return true;
+    rlimit raised = current;
+    raised.rlim_cur = wanted;
+    return setrlimit(RLIMIT_NOFILE, &raised) == 0;
+}
+
+void SuspendApp() {
+    mAppSuspended = true;
+    SendActivateApp(0);
+}
+
+void ResumeApp() {
+    mAppSuspended = false;
+    SendActivateApp(1);
+}
+
+void DoQuit() {
+    PostQuitMessage(0);
+}
+
+bool DoPreferences() {
+    GameDisplay::GameDisplayInfo description;
+    GameDisplay::GetGameDisplayInfo(&description);
+    if (description.mode == GameDisplay::kModeNone) {
+        GameDisplay::GameDisplayInfo defaults;
+        GameDisplay::GetDefaults(&defaults);
+        GameDisplay::GetPreferences(&description, &defaults);
+    }
+    if (!RunDisplayPreferences(&description, nullptr))
+        return false;
+    GameDisplay::SetPreferences(description);
+    return true;
+}
+
+void DoToggleGameDisplay() {
+    GameDisplay::ToggleDisplayMode();
+}
+
+void SetCommandClickIsRightClick(bool on) {
+    mCommandClickIsRightClick = on;
+    SetPrefAsBoolean("CommandClickIsRightClick", on);
+}
+
+void SetRemapCommandToControl(bool on) {
+    mRemapCommandToControl = on;
+    SetPrefAsBoolean("RemapCommandToControl", on);
+    RemapKeyTables(on);
+}
+
+void InstallCommandHandler(CommandHandlerProc handler) {
+    if (handler &&
+        std::find(sCommandHandlers.begin(), sCommandHandlers.end(), handler) == sCommandHandlers.end())
+        sCommandHandlers.push_back(handler);
+}
+
+bool RemoveCommandHandler(CommandHandlerProc handler) {
+    const auto found = std::find(sCommandHandlers.begin(), sCommandHandlers.end(), handler);
+    if (found == sCommandHandlers.end())
+        return false;
+    sCommandHandlers.erase(found);
+    return true;
+}
+
+bool ProcessCommand(uint32_t command) {
+    // A handler may install or remove handlers; ask a copy.
+    const std::vector<CommandHandlerProc> handlers = sCommandHandlers;
+    for (auto at = handlers.rbegin(); at != handlers.rend(); ++at) {
+        if ((*at)(command))
+            return true;
+    }
+    return false;
+}
+
+bool DefaultCommandHandler(uint32_t command) {
+    switch (command) {
+    case kCommandToggleDisplay:
+        DoToggleGameDisplay();
+        return true;
+    case kCommandPreferences:
+        DoPreferences();
+        return true;
+    case kCommandQuit:
+        DoQuit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetVertexBufferSwitch(bool (*get)(), void (*set)(bool)) {
+    sGetVertexBuffers = get;
+    sSetVertexBuffers = set;
+}
+
+bool MacEventHandler(const vx::host::Event& event, void*) {
+    using vx::host::EventKind;
+    switch (event.kind) {
+    case EventKind::kWindowActivated:
+        if (IsMainHostWindow(event.window))
+            ResumeApp();
+        return false;
+    case EventKind::kWindowDeactivated:
+        if (IsMainHostWindow(event.window))
+            SuspendApp();
+        return false;
+    case EventKind::kQuit:
+        return ProcessCommand(kCommandQuit);
+    case EventKind::kKeyDown: {
+        const uint16_t held = event.modifiers & 0xFF00;
+        constexpr uint16_t kCommandShift = vx::host::kModifierCommand | vx::host::kModifierShift;
+        constexpr uint16_t kShiftControl = vx::host::kModifierShift | vx::host::kModifierControl;
+        if (event.keyCode == kKeyCode3 && (held == kCommandShift || held == kShiftControl)) {
+            ScreenShotToDisk(nullptr, 0, 0, true);
+            return true;
+        }
+        if (event.keyCode == kKeyCodeV && held == kCommandShift && sGetVertexBuffers && sSetVertexBuffers) {
+            sSetVertexBuffers(!sGetVertexBuffers());
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+int InstallEventsAndRunGameLoop(WinMainProc winMain) {
+    if (!winMain)
+        return sWinMainResult;
+    InstallCommandHandler(&DefaultCommandHandler);
+    InstallEventHandler(&MacEventHandler, nullptr);
+    sWinMainResult = winMain(nullptr, nullptr, mWinMainCmdLine, kShowNormally);
+    RemoveEventHandler(&MacEventHandler, nullptr);
+    RemoveCommandHandler(&DefaultCommandHandler);
+    return sWinMainResult;
+}
+
+int LastWinMainResult() {
+    return sWinMainResult;
+}
+
+void ResetStartupForTesting() {
+    if (sEntered)
+        UnregisterStringFile(kShellTables);
+    sEntered = false;
+    sWinMainResult = 0;
+    sCommandHandlers.clear();
+    mAppCmdLine[0] = 0;
+    mWinMainCmdLine = mAppCmdLine;
+    mAECmdLine[0] = 0;
+    mAppSuspended = false;
+    sGetVertexBuffers = nullptr;
+    sSetVertexBuffers = nullptr;
+}
+
+} // namespace KRN

@@ -1,0 +1,177 @@
+#include "shell/MorpheryStartup.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "host/VXHostMessageBox.h"
+#include "host/VXPreferences.h"
+#include "shell/KRNAlert.h"
+#include "shell/KRNDisplayDialog.h"
+#include "shell/KRNEventTranslation.h"
+#include "shell/KRNFileTypes.h"
+#include "shell/KRNGameName.h"
+#include "shell/KRNLanguage.h"
+#include "shell/KRNPreferences.h"
+#include "shell/KRNStringFile.h"
+#include "shell/KRNSystemCheck.h"
+#include "shell/Win32Message.h"
+#include "shell/Win32Window.h"
+
+namespace Morphery {
+
+namespace {
+
+constexpr const char* kBuildNumberKey = "TolvaBuildNumber";
+constexpr const char* kReleaseBuildKey = "MorpheryReleaseBuild";
+constexpr uint8_t kCommandKeyCode = 55;
+
+const vx::host::Preferences* sGamePreferences = nullptr;
+int sPreview = -1; // unknown
+
+// The stored build number of the game's domain, 0 when it has none.
+uint32_t GameBuildNumber() {
+    if (!sGamePreferences)
+        return 0;
+    const vx::host::PreferenceValue* value = sGamePreferences->Find(kBuildNumberKey);
+    if (!value)
+        return 0;
+    if (const int32_t* number = value->AsInteger())
+        return static_cast<uint32_t>(*number);
+    if (const std::string* text = value->AsString())
+        return static_cast<uint32_t>(std::strtoul(text->c_str(), nullptr, 10));
+    return 0;
+}
+
+void AppendText(char* buffer, size_t size, const char* text) {
+    const size_t used = std::strlen(buffer);
+    const size_t length = std::strlen(text);
+    if (used + length < size)
+        std::memcpy(buffer + used, text, length + 1);
+}
+
+} // namespace
+
+void SetGamePreferencesStore(const vx::host::Preferences* preferences) {
+    sGamePreferences = preferences;
+}
+
+bool IsPreview() {
+    if (sPreview < 0) {
+        sPreview = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(KRN::ResourcesFolder(), error)) {
+            if (entry.path().stem() == "MRData") {
+                sPreview = 1;
+                break;
+            }
+        }
+    }
+    return sPreview == 1;
+}
+
+void ForgetPreviewForTesting() {
+    sPreview = -1;
+}
+
+void WriteReleaseBuildTag() {
+    KRN::SetPrefAsBoolean(kReleaseBuildKey, true);
+    KRN::FlushPreferencesToDisk();
+}
+
+void WriteApplicationBuildNumber() {
+    KRN::SetPrefAsSInt32(kBuildNumberKey, KRN::mBuildNumber);
+    KRN::FlushPreferencesToDisk();
+}
+
+bool LaterBuildHasRun() {
+    // The whole 32-bit number counts: build numbers above 65535 must not wrap to small ones.
+    uint32_t stored = KRN::GetPrefAsUInt32(kBuildNumberKey, 0);
+    if (stored == 0)
+        stored = GameBuildNumber();
+    if (stored > static_cast<uint32_t>(KRN::mBuildNumber))
+        return true;
+    return IsPreview() && KRN::HasPref(kReleaseBuildKey);
+}
+
+void CheckForLaterBuild() {
+    if (!LaterBuildHasRun())
+        return;
+    vx::host::Alert alert;
+    alert.kind = vx::host::AlertKind::kStop;
+    alert.message = KRN::GetResString("LaterVersionFound_err");
+    alert.explanation = KRN::GetResString("LaterVersionFound_explain");
+    FormatCFStringWithGameName(alert.message);
+    FormatCFStringWithGameName(alert.explanation);
+    alert.buttons = {"OK", "Cancel"};
+    alert.defaultButton = 0;
+    if (KRN::RunAlert(alert) == 1)
+        std::exit(0);
+}
+
+bool ResolutionFilter(uint32_t, int32_t width, int32_t height, int32_t depth, int32_t, bool) {
+    return depth == 32 && ((width == 800 && height == 600) || (width == 1024 && height == 768));
+}
+
+bool DoPreferences() {
+    GameDisplay::GameDisplayInfo current;
+    GameDisplay::GetGameDisplayInfo(&current);
+    GameDisplay::GameDisplayInfo description;
+    GameDisplay::GetPreferences(&description, &current);
+    if (!KRN::RunDisplayPreferences(&description, &ResolutionFilter))
+        return false;
+    GameDisplay::SetPreferences(description);
+    return true;
+}
+
+void CheckPreferences() {
+    if (!KRN::GetPrefAsBoolean("PrefsDialogAlways", false) && !IsPressed(kCommandKeyCode))
+        return;
+    if (!DoPreferences())
+        std::exit(0);
+}
+
+bool CommandHandler(uint32_t command) {
+    switch (command) {
+    case KRN::kCommandPreferences:
+        DoPreferences();
+        return true;
+    case KRN::kCommandQuit:
+        if (const HWND main = HWND_Mac::GetMainHWND()) {
+            PostMessageA(main, WM_CLOSE, 0, 0);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void BuildCommandLine(int argc, char** argv, char* extra, size_t extraSize) {
+    const char* language = " -l:English";
+    switch (KRN::GetCurrentLanguage()) {
+    case 2:
+        language = " -l:German";
+        break;
+    case 3:
+        language = " -l:French";
+        break;
+    case 4:
+        language = " -l:Japanese";
+        break;
+    default:
+        break;
+    }
+    AppendText(extra, extraSize, language);
+    KRN::BuildCommandLine(argc, argv, extra);
+}
+
+void RegisterFileExtensions() {
+    static const char* const kExtensions[] = {".log", ".txt", ".tmp",     ".xml",   ".qx4", ".inf",
+                                              ".ini", ".jpg", ".package", ".cache", ".png", ".reia"};
+    for (const char* extension : kExtensions)
+        KRN::RegisterFilenameExtension(extension, 0, 0);
+}
+
+} // namespace Morphery

@@ -1,0 +1,226 @@
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "host/VXHostDisplay.h"
+#include "host/VXHostEvents.h"
+#include "host/VXHostWindow.h"
+#include "host/VXPreferences.h"
+#include "shell/KRNDisplayDialog.h"
+#include "shell/KRNFirstRun.h"
+#include "shell/KRNGameDisplay.h"
+#include "shell/KRNHost.h"
+#include "shell/KRNBundleInfo.h"
+#include "shell/KRNFileTypes.h"
+#include "shell/KRNHostSetup.h"
+#include "shell/KRNSystemCheck.h"
+#include "shell/KRNSystemVersion.h"
+#include "shell/MorpheryStartup.h"
+#include "shell/Win32Clipboard.h"
+#include "shell/Win32Cursor.h"
+#include "shell/KRNPreferences.h"
+#include "shell/KRNShellState.h"
+#include "shell/KRNStartup.h"
+#include "shell/KRNStringFile.h"
+#include "shell/Win32MessageDispatch.h"
+#include "shell/Win32MessageEvents.h"
+#include "shell/Win32Window.h"
+#include "testing/VXCommandOutput.h"
+#include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
+
+namespace {
+
+// The SDL facilities for the whole run: SDL keeps its video up once started.
+struct SDLHost {
+    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
+    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
+    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
+    bool Ready() const { return source && display && windows; }
+};
+
+SDLHost& Host() {
+    static auto* host = new SDLHost();
+    return *host;
+}
+
+// A shell command that finds the X window of the title (by class, as there is no window manager)
+// and runs `command` on it ($w), looking for up to five seconds. The script goes into a file of the
+// temporary home, so no quoting gets in the way.
+std::string OnXWindow(const std::string& folder, const std::string& title, const std::string& command) {
+    static int count = 0;
+    const std::string path = folder + "/x" + std::to_string(++count) + ".sh";
+    vx::testing::WriteFileText(
+        path, "for i in $(seq 50); do for w in $(xdotool search --classname '.*' 2>/dev/null); do "
+              "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
+                  title + "' ]; then " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
+    return "sh '" + path + "'";
+}
+
+// The shell's own windows on the X server under xvfb-run. Without a display these fail.
+class KRNStartupWindowsSDL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
+        KRN::SetEventSource(Host().source.get());
+        KRN::SetDisplayServices(Host().display.get());
+        KRN::SetWindowFactory(Host().windows.get());
+        KRN::SetPreferencesStore(&mPreferences);
+        GameDisplay::ResetForTesting();
+        std::strcpy(mSavedName, KRN::mGameName);
+        std::strcpy(KRN::mGameName, "The Kivos 2 Morphery");
+        const std::string resources = mHome.Path() + "/Resources";
+        std::filesystem::create_directories(resources);
+        vx::testing::WriteFileText(
+            resources + "/Morphery.strings",
+            "\"FinishInstallationExplanation\" = \"<<<kGameName>>> is setting up.\";\n");
+        KRN::SetResourcesFolder(resources);
+        KRN::ForgetStringTables();
+        KRN::RegisterStringFile("Morphery");
+        KRN::RegisterStartupNib();
+    }
+    void TearDown() override {
+        KRN::UnregisterStartupNib();
+        KRN::UnregisterStringFile("Morphery");
+        KRN::SetResourcesFolder("");
+        KRN::ForgetStringTables();
+        KRN::SetPreferencesStore(nullptr);
+        KRN::SetEventSource(nullptr);
+        KRN::SetDisplayServices(nullptr);
+        KRN::SetWindowFactory(nullptr);
+        GameDisplay::ResetForTesting();
+        std::strcpy(KRN::mGameName, mSavedName);
+    }
+
+    vx::testing::TempHome mHome;
+    vx::host::Preferences mPreferences{"Morphery"};
+    char mSavedName[KRN::kGameNameSize] = {};
+};
+
+TEST_F(KRNStartupWindowsSDL, TheProgressWindowShowsItsTextsAndIsNotTheMainWindow) {
+    KRN::FirstRunWindow window;
+    ASSERT_TRUE(window.Create());
+    EXPECT_EQ(HWND_Mac::GetMainHWND(), nullptr) << "the main window is the game display's";
+    EXPECT_EQ(window.Explanation(), "The Kivos 2 Morphery is setting up.");
+    window.Show();
+    window.SetItemText("Neighborhoods");
+    // The background where nothing is written, and dark text pixels on the item line.
+    const std::string script = OnXWindow(mHome.Path(), "The Kivos 2 Morphery",
+                                         "import-im6.q16 -window $w -crop 440x110+0+0 +repage -format "
+                                         "'%[pixel:p{5,5}] %[fx:minima.r<0.5]' info:");
+    const std::string result = vx::testing::RunCommandPumping(script + " 2>&1", [] {
+        vx::host::Event event;
+        while (KRN::GetEventSource().PollEvent(event)) {
+        }
+    });
+    EXPECT_EQ(result, "srgb(238,238,238) 1");
+}
+
+TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
+    GameDisplay::GameDisplayInfo description;
+    GameDisplay::GetDefaults(&description);
+    const GameDisplay::GameDisplayInfo before = description;
+    const std::string title = "The Kivos 2 Morphery Display";
+    // A click on "Window", then Cancel: nothing changes.
+    const std::string cancel = "xdotool sleep 0.5 mousemove --window $w 210 50 click 1 sleep 0.3 "
+                               "mousemove --window $w 260 292 click 1";
+    std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
+    EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
+    EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(description, before));
+    EXPECT_EQ(GameDisplay::SuspendCount(), 0);
+
+    // A click on "Window", a click on the first check box, then OK, once the window is mapped.
+    const std::string clicks = "xdotool sleep 0.5 mousemove --window $w 210 50 click 1 sleep 0.3 "
+                               "mousemove --window $w 25 199 click 1 sleep 0.3 "
+                               "mousemove --window $w 360 292 click 1";
+    std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
+    EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
+    EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
+    EXPECT_TRUE(KRN::GetPrefAsBoolean("PrefsDialogAlways", false));
+    EXPECT_EQ(HWND_Mac::GetMainHWND(), nullptr);
+}
+
+TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
+    const uint32_t main = KRN::GetDisplayServices().MainDisplay();
+    ASSERT_NE(main, 0u);
+    const std::string title = "Pick Monitor";
+    // A click on the screen in the pane, then OK.
+    std::system((OnXWindow(mHome.Path(), title,
+                           "xdotool sleep 0.5 mousemove --window $w 140 90 click 1 sleep 0.3 "
+                           "mousemove --window $w 225 187 click 1") +
+                 " >/dev/null 2>&1 &")
+                    .c_str());
+    EXPECT_EQ(KRN::PickMonitorWindow(main), main);
+    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 mousemove --window $w 140 187 click 1") +
+                 " >/dev/null 2>&1 &")
+                    .c_str());
+    EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);
+}
+
+// What the WinMain of the program test found.
+struct Found {
+    bool sdlCursors = false;
+    bool sdlClipboard = false;
+    bool helperIsMain = true;
+    bool gameIsMain = false;
+    std::string commandLine;
+};
+Found sFound;
+
+LRESULT Procedure(HWND window, UINT message, WPARAM first, LPARAM second) {
+    return DefWindowProcA(window, message, first, second);
+}
+
+int ProgramWinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int) {
+    const KRN::HostFacilities* host = KRN::InstallSDLHost();
+    sFound.sdlCursors = host && &KRN::GetCursorServices() == host->cursors.get();
+    sFound.sdlClipboard = host && &KRN::GetClipboardServices() == host->clipboard.get();
+    sFound.commandLine = commandLine;
+    // A hidden helper made first, as the clipboard bridge is, and then the game display's window.
+    tagWNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = &Procedure;
+    windowClass.lpszClassName = "ProgramTestWindow";
+    RegisterClassA(&windowClass);
+    const HWND helper =
+        CreateWindowExA(0, "ProgramTestWindow", "helper", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const HWND game = CreateWindowExA(0, "ProgramTestWindow", "game", WS_OVERLAPPED, 0, 0, 320, 240, nullptr,
+                                      nullptr, nullptr, nullptr);
+    sFound.helperIsMain = helper && HWND_Mac::GetMainHWND() == helper;
+    sFound.gameIsMain = game && HWND_Mac::GetMainHWND() == game;
+    DestroyWindow(game);
+    DestroyWindow(helper);
+    return 5;
+}
+
+TEST_F(KRNStartupWindowsSDL, TheProgramHandsTheSDLHostToTheShellAndTheGameWindowIsMain) {
+    const std::string app = mHome.Path();
+    std::filesystem::create_directories(app + "/QVData/Res/Text");
+    vx::testing::WriteFileText(app + "/QVData/Res/Text/RTA86630", "data");
+    std::filesystem::create_directories(mHome.Path() + "/Documents/VE Rovev/The Kivos 2");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char program[] = "Morphery";
+    char* argv[] = {program, nullptr};
+    sFound = Found();
+    EXPECT_EQ(Morphery::ProgramMain(1, argv, &ProgramWinMain, 3), 5);
+    std::filesystem::current_path(previous);
+    KRN::UninstallSDLHost();
+    // What the start left behind for the rest of the process.
+    Morphery::SetGamePreferencesStore(nullptr);
+    KRN::UnregisterStringFile("Morphery");
+    KRN::ClearExtensionTableForTesting();
+    KRN::ClearBundleInfo();
+    KRN::mGestaltOSVersion = 0;
+    KRN::mBuildNumber = 0;
+    KRN::ResetStartupForTesting();
+    EXPECT_TRUE(sFound.sdlCursors);
+    EXPECT_TRUE(sFound.sdlClipboard);
+    EXPECT_FALSE(sFound.helperIsMain);
+    EXPECT_TRUE(sFound.gameIsMain);
+    EXPECT_EQ(sFound.commandLine, "  -w -noExceptionUpload -noShaders -l:English");
+}
+
+} // namespace
