@@ -15,6 +15,7 @@
 #include "host/VXHostEvents.h"
 #include "host/VXHostKeyboard.h"
 #include "host/VXHostMessageBox.h"
+#include "host/VXProcessLock.h"
 
 using vx::host::DisplayMode;
 using vx::host::Event;
@@ -181,6 +182,10 @@ TEST(VXHostKeyboard, InjectedEventsComeBackFromTheSDLSource) {
 // default button.
 TEST(VXHostMessageBox, SDLAlertAnswersWithTheChosenButton) {
     ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
+    // Other test programs on the same X server type into its windows too: one at a time.
+    const char* display = std::getenv("DISPLAY");
+    vx::host::ProcessLock xInput(std::string("XInputTest") + (display ? display : ""));
+    ASSERT_TRUE(xInput.Acquire());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -9,6 +9,7 @@
 #include "host/VXHostEvents.h"
 #include "host/VXHostWindow.h"
 #include "host/VXPreferences.h"
+#include "host/VXProcessLock.h"
 #include "shell/KRNDisplayDialog.h"
 #include "shell/KRNFirstRun.h"
 #include "shell/KRNGameDisplay.h"
@@ -56,14 +57,23 @@ std::string OnXWindow(const std::string& folder, const std::string& title, const
     vx::testing::WriteFileText(
         path, "for i in $(seq 50); do for w in $(xdotool search --classname '.*' 2>/dev/null); do "
               "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
-                  title + "' ]; then " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
+                  title + "' ]; then xdotool windowraise $w; " + command +
+                  "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
     return "sh '" + path + "'";
+}
+
+// The lock that test programs sharing one X server take while they steer its pointer and keys or read
+// its pixels, so that one test's clicks never land in another's window.
+std::string XInputLockName() {
+    const char* display = std::getenv("DISPLAY");
+    return std::string("XInputTest") + (display ? display : "");
 }
 
 // The shell's own windows on the X server under xvfb-run. Without a display these fail.
 class KRNStartupWindowsSDL : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(mXInput.Acquire());
         ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
         KRN::SetEventSource(Host().source.get());
         KRN::SetDisplayServices(Host().display.get());
@@ -95,6 +105,7 @@ protected:
         std::strcpy(KRN::mGameName, mSavedName);
     }
 
+    vx::host::ProcessLock mXInput{XInputLockName()};
     vx::testing::TempHome mHome;
     vx::host::Preferences mPreferences{"Morphery"};
     char mSavedName[KRN::kGameNameSize] = {};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/VXHostKeyboard.h"
+#include "host/VXProcessLock.h"
 #include "shell/KRNEventTranslation.h"
 #include "shell/KRNShellState.h"
 #include "shell/tests/Win32WindowTestSupport.h"
@@ -272,6 +273,10 @@ TEST_F(Win32WindowSDL, InjectedClicksAndWheelBecomeMouseMessages) {
 // time on the same server; a focus taken away in between is given back and the keys typed again.
 TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
+    // Other test programs on the same X server move its pointer too: one at a time.
+    const char* display = std::getenv("DISPLAY");
+    vx::host::ProcessLock xInput(std::string("XInputTest") + (display ? display : ""));
+    ASSERT_TRUE(xInput.Acquire());
     ScreenRect screen;
     ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
     HWND hwnd = Create("vxtest xdotool", screen.x + screen.width - 260, screen.y + screen.height - 180, 240, 160);
