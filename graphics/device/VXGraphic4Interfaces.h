@@ -1,0 +1,296 @@
+#pragma once
+
+#include <cstdint>
+
+#include "d3demu/D3D9.h"
+#include "draw/KJRect.h"
+#include "event/VXAbstractBehaviorType.h"
+#include "framework/VXSequence.h"
+#include "graphics/resources/VXGraphic4Color.h"
+#include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "graphics/resources/VXGraphic4Surface.h"
+#include "graphics/resources/VXGraphic4VertexFormat.h"
+
+class cIVXOStream;
+class cIVXString;
+class cIVXPropertySet;
+class cIVXWinProcFilterW32;
+// A size in pixels (width, height), as the device and canvas interfaces pass it.
+struct cKJSize {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+class ID3DXMesh;
+
+// The interfaces of the device side of the graphics abstraction, in their slot orders. The graphic
+// system, devices, enumerations and the canvas implement them; the helpers of nKJGraphic4 call them.
+namespace nVXGraphic4 {
+
+class cIDevice;
+class cIDeviceEnum;
+class cIDeviceEnumDX;
+class cIDeviceResourceManager;
+class cIDeviceState;
+class cIDisplayMonitor;
+class cIDynamicVertexBuffer;
+class cIVertexDeclaration;
+class cIVertexDeclarationsManager;
+class cIVertexDeclarationsManagerDX;
+class cIShaderProgramsManager;
+class cIImageManip;
+class cNullDevice;
+class cRenderTargetsState;
+
+// A display mode; all five fields zero is the windowed mode.
+struct cDisplayMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float aspect = 0.0f;
+    uint32_t refreshRate = 0;
+    cIPixelFormat* format = nullptr;
+
+    friend bool operator==(const cDisplayMode& a, const cDisplayMode& b) {
+        return a.width == b.width && a.height == b.height && a.aspect == b.aspect &&
+               a.refreshRate == b.refreshRate && a.format == b.format;
+    }
+};
+
+inline constexpr cDisplayMode kWindowedDisplayMode{};
+
+struct cDeviceSetupParam {
+    cDisplayMode displayMode;
+    cIPixelFormat* backbufferFormat = nullptr;
+    cIPixelFormat* depthStencilFormat = nullptr;
+    uint32_t backbufferCount = 0;
+    uint32_t multisampleLevel = 0;
+    uint32_t multisampleQuality = 0;
+    uint32_t configFlags = 0;
+};
+
+class cIDisplayModeIterator : public cIVXBidirectionalIterator<cDisplayMode> {
+public:
+    cIDisplayModeIterator* Clone() const override = 0;
+
+protected:
+    ~cIDisplayModeIterator() = default;
+};
+using tDisplayModeSequence = cVXSequence<cIVXIteratorTraits<cIDisplayModeIterator>>;
+
+class cIGraphicSystem : public nVXEvent::cIAbstractBehaviorType {
+public:
+    static constexpr uint32_t kIID = 0xA55227BB;
+    static constexpr uint32_t kServiceID = 0x85522803;
+
+    virtual void SetCurrentDeviceNum(uint32_t n) = 0;
+    virtual cIPixelFormatsManager* PixelFormatsManager() const = 0;
+    virtual cIVertexFormatsManager* VertexFormatsManager() const = 0;
+    virtual cIVertexDeclarationsManager* VertexDeclarationsManager() const = 0;
+    virtual cIShaderProgramsManager* ShaderProgramsManager() const = 0;
+    virtual cIImageManip* ImageManipulation() const = 0;
+    // -1 when there is none.
+    virtual int32_t CurrentDeviceNum() const = 0;
+    virtual int32_t DeviceNumFromCanvasClientRect() const = 0;
+    virtual int32_t NumDevices() const = 0;
+    virtual cIDevice* Device(int32_t i) const = 0;
+
+protected:
+    ~cIGraphicSystem() = default;
+};
+
+class cIGraphicSystemDX : public cIGraphicSystem {
+public:
+    static constexpr uint32_t kIID = 0xC55289BA;
+
+    virtual IDirect3D9* Direct3D(D3DDEVTYPE type) const = 0;
+    virtual bool IsSupportedDeviceType(D3DDEVTYPE type) const = 0;
+    virtual cIVertexDeclarationsManagerDX* VertexDeclarationsManagerDX() const = 0;
+    virtual const PALETTEENTRY* A8EmulationPalette() const = 0;
+    virtual cNullDevice* NullDevice() const = 0;
+    virtual const char* StubDXGetErrorString(int32_t hr) const = 0;
+    virtual HRESULT StubD3DXCreateMeshFVF(uint32_t faces, uint32_t vertices, uint32_t options, uint32_t fvf,
+                                          IDirect3DDevice9* device, ID3DXMesh** out) const = 0;
+    virtual HRESULT StubD3DXOptimizeFaces(const void* indices, uint32_t faces, uint32_t vertices, bool index32,
+                                          uint32_t* remap) const = 0;
+    virtual HRESULT StubD3DXOptimizeVertices(const void* indices, uint32_t faces, uint32_t vertices, bool index32,
+                                             uint32_t* remap) const = 0;
+
+protected:
+    ~cIGraphicSystemDX() = default;
+};
+
+class cIDeviceEnum : public cIVXUnknown {
+public:
+    // Pixel-format use kinds.
+    enum tPxfEnumType : uint32_t {
+        kPlainSurface = 1, kRenderTargetSurface = 2, kTexture = 4, kCubeTexture = 6, kRenderTargetTexture = 7,
+        kDepthStencilSurface = 11, kDepthStencilTexture = 12,
+    };
+    using tBoolCaps = uint32_t;
+    using tIntCaps = uint32_t;
+
+    virtual cIDevice* AsIDevice() = 0;
+    virtual const cIDevice* AsIDevice() const = 0;
+    virtual void DriverInfo(cIVXString* a, cIVXString* b, cIVXString* c, cIVXString* d, cIVXString* e,
+                            cIVXString* f) const = 0;
+    virtual cDisplayMode CurrentDisplayMode() const = 0;
+    virtual tDisplayModeSequence DisplayModes(const cIPixelFormat* filter) const = 0;
+    virtual tPixelFormatSequence DisplayModeFormats() const = 0;
+    virtual tPixelFormatSequence PixelFormats(tPxfEnumType use, const cIPixelFormat* displayFormat,
+                                              uint32_t typeIID) const = 0;
+    virtual tPixelFormatSequence PixelFormats(tPxfEnumType use, uint32_t typeIID) const = 0;
+    virtual bool ValidatePixelFormat(const cIPixelFormat* format, tPxfEnumType use,
+                                     const cIPixelFormat* displayFormat) const = 0;
+    virtual bool ValidatePixelFormat(const cIPixelFormat* format, tPxfEnumType use) const = 0;
+    virtual tPixelFormatSequence DepthStencilFormats(tPxfEnumType use, const cIPixelFormat* displayFormat,
+                                                     const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual tPixelFormatSequence DepthStencilFormats(tPxfEnumType use,
+                                                     const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual bool ValidateDepthStencilFormat(const cIPixelFormat* depthStencil, tPxfEnumType use,
+                                            const cIPixelFormat* displayFormat,
+                                            const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual bool ValidateDepthStencilFormat(const cIPixelFormat* depthStencil, tPxfEnumType use,
+                                            const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual int32_t ValidateMultisampleLevel(int32_t level, const cIPixelFormat* displayFormat,
+                                             const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual int32_t ValidateMultisampleLevel(int32_t level, const cIPixelFormat* renderTargetFormat) const = 0;
+    virtual bool ValidateSurfacePixelCopy(tPxfEnumType sourceUse, const cKJSize& sourceSize,
+                                          const cKJRect& sourceRect, const cIPixelFormat* sourceFormat,
+                                          tPxfEnumType destUse, const cKJSize& destSize, const cKJRect& destRect,
+                                          const cIPixelFormat* destFormat) const = 0;
+    virtual bool BoolCap(tBoolCaps index) const = 0;
+    virtual uint32_t IntCap(tIntCaps index) const = 0;
+    virtual cIVXPropertySet* DevicePropertySet() const = 0;
+
+protected:
+    ~cIDeviceEnum() = default;
+};
+
+class cIDeviceEnumDX : public cIDeviceEnum {
+public:
+    static constexpr uint32_t kIID = 0x6C02C311;
+    virtual const D3DCAPS9* Direct3DDeviceCaps() const = 0;
+    virtual const D3DCAPS9* Direct3DDeviceCaps(bool hardware) const = 0;
+
+protected:
+    ~cIDeviceEnumDX() = default;
+};
+
+class cIDeviceResourceManager : public cIVXUnknown {
+public:
+    virtual cIDevice* AsIDevice() = 0;
+    virtual void RegisterDeviceResource(cIDeviceResource* resource) = 0;
+    virtual void RegisterAllocDeviceResource(cIAllocDeviceResource* resource) = 0;
+    virtual void UnregisterDeviceResource(cIDeviceResource* resource) = 0;
+    virtual void UnregisterAllocDeviceResource(cIAllocDeviceResource* resource) = 0;
+
+protected:
+    ~cIDeviceResourceManager() = default;
+};
+
+class cIDevice : public nVXEvent::cIAbstractBehaviorType {
+public:
+    enum tPrimType : uint32_t {};
+
+    virtual cIDeviceEnum* AsIDeviceEnum() = 0;
+    virtual cIDeviceResourceManager* AsIDeviceResourceManager() = 0;
+    virtual cIDeviceState* AsIDeviceState() = 0;
+    virtual bool Configure(uint32_t flags) = 0;
+    virtual bool Setup(const cDeviceSetupParam& param) = 0;
+    virtual void EnterLostState() = 0;
+    virtual void Shutdown() = 0;
+    virtual void ProcessVertices(uint32_t sourceStart, uint32_t destIndex, uint32_t vertexCount,
+                                 cIDynamicVertexBuffer* destination, cIVertexDeclaration* declaration) = 0;
+    virtual void ClearClipRect(uint32_t flags, const cColorARGB& color, float z, uint32_t stencil) = 0;
+    virtual void ClearRenderTarget(const cRenderTargetsState& targets, const cKJRect& rect, uint32_t flags,
+                                   const cColorARGB& color, float z, uint32_t stencil) = 0;
+    virtual bool BeginRender() = 0;
+    virtual void EndRender() = 0;
+    virtual void DrawPrimitives(tPrimType type, uint32_t primitiveCount, uint32_t startVertex) = 0;
+    virtual void DrawPrimitivesIndexed(tPrimType type, uint32_t primitiveCount, uint32_t baseVertexIndex,
+                                       uint32_t minVertexIndex, uint32_t vertexCount, uint32_t startIndex) = 0;
+    virtual const cIDeviceEnum* AsIDeviceEnum() const = 0;
+    virtual const cIDeviceResourceManager* AsIDeviceResourceManager() const = 0;
+    virtual const cIDeviceState* AsIDeviceState() const = 0;
+    virtual cDeviceSetupParam SetupParam() const = 0;
+    virtual bool WasSetup() const = 0;
+    virtual bool IsOperational() const = 0;
+    virtual bool IsInRenderScene() const = 0;
+    virtual bool IsFullscreen() const = 0;
+    virtual uint32_t NumBackbuffers() const = 0;
+    virtual cISurface* Backbuffer(int32_t index) const = 0;
+    virtual cISurface* BackbufferDepthStencilSurface() const = 0;
+    virtual cKJSize RenderTargetDimensions() const = 0;
+    virtual const cIDisplayMonitor* DisplayMonitor() const = 0;
+    virtual void PrintDeviceInfo(cIVXOStream* stream) const = 0;
+
+protected:
+    ~cIDevice() = default;
+};
+
+class cIDeviceDX : public cIDevice {
+public:
+    static constexpr uint32_t kIID = 0x0553B7CF;
+    virtual cIDeviceEnumDX* AsIDeviceEnumDX() = 0;
+    virtual void FlushDriverCommandQueue() = 0;
+    virtual const cIDeviceEnumDX* AsIDeviceEnumDX() const = 0;
+    virtual HMONITOR DisplayMonitorW32() const = 0;
+    virtual IDirect3DDevice9* Direct3DDevice() const = 0;
+
+protected:
+    ~cIDeviceDX() = default;
+};
+
+class cICanvas : public nVXEvent::cIAbstractBehaviorType {
+public:
+    static constexpr uint32_t kIID = 0x5B637209;
+    static constexpr uint32_t kServiceID = 0xFB6372EE;
+
+    virtual void Show(uint32_t style) = 0;
+    virtual void SetCaption(const char* text) = 0;
+    virtual void SetClientAreaSize(int32_t width, int32_t height) = 0;
+    virtual void SetMinimumClientAreaSize(int32_t width, int32_t height) = 0;
+    virtual void CenterClientAreaOnMonitor(const cIDisplayMonitor* monitor) = 0;
+    virtual void SetConfigFlags(uint32_t flags) = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual void LockUpdate() = 0;
+    virtual void UnlockUpdate() = 0;
+    virtual void Update() = 0;
+    virtual bool Clear() = 0;
+    virtual uint32_t Style() const = 0;
+    virtual void Caption(cIVXString* out) const = 0;
+    virtual cKJRect ScreenSpaceClientRect() const = 0;
+    virtual cKJSize MinimumClientAreaSize() const = 0;
+    virtual uint32_t ConfigFlags() const = 0;
+    virtual bool IsActive() const = 0;
+    virtual bool IsMinimized() const = 0;
+    virtual bool IsMaximized() const = 0;
+    virtual bool IsUpdateEnabled() const = 0;
+    virtual void SetFullscreen(bool fullscreen) = 0;
+    virtual void BlockDeviceInputEvents(bool block) = 0;
+    virtual bool IsFullscreen() const = 0;
+
+protected:
+    ~cICanvas() = default;
+};
+
+// The 2D drawing interface, as far as image handles use it.
+class cIDraw2D : public cIVXUnknown {
+public:
+    virtual void DuplicateImageHandle(uint32_t imageID) = 0;
+    virtual void ReleaseImageHandle(uint32_t imageID) = 0;
+
+protected:
+    ~cIDraw2D() = default;
+};
+
+class cIDraw2DSystemService : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x4C9282F2;
+    static constexpr uint32_t kServiceID = 0x89027355;
+    virtual cIDraw2D* Draw2D() = 0;
+
+protected:
+    ~cIDraw2DSystemService() = default;
+};
+
+} // namespace nVXGraphic4
