@@ -10,9 +10,10 @@
 namespace nKJFastCompress {
 namespace {
 
-// What the fast loop needs ahead of a command: its four command bytes and a 16-byte literal move in the
-// stream, and room in the output for its literals and two 16-byte match moves. A literal run reads at most
-// 16 bytes past its literals and writes at most 32 past them.
+// What the fast loop needs ahead of a command: its four command bytes, a 16-byte literal move and the
+// eight bytes read at the command in the stream, and room in the output for its literals and two 16-byte
+// match moves. A literal run reads at most 16 bytes past its literals (eight of them at the next command)
+// and writes at most 32 past them.
 constexpr size_t kInputMargin = 4 + 32;
 constexpr size_t kRunInputSlack = 1 + 16;
 constexpr size_t kOutputRoom = 48;
@@ -108,6 +109,15 @@ void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
     }
 }
 
+uint64_t LoadLittleEndian64(const uint8_t* from) {
+    const uint64_t value = Load<uint64_t>(from);
+    if constexpr (std::endian::native == std::endian::little) {
+        return value;
+    } else {
+        return __builtin_bswap64(value);
+    }
+}
+
 uint32_t LoadBigEndian32(const uint8_t* from) {
     const uint32_t value = Load<uint32_t>(from);
     if constexpr (std::endian::native == std::endian::little) {
@@ -195,11 +205,14 @@ bool ReadCommandsFast(cCursor& cursor, uint8_t* out, const uint8_t* inEnd, uint8
     const uint8_t* in = cursor.in;
     uint8_t* to = cursor.to;
     bool intact = true;
+    // The next command's first two bytes, in its low bits. The command's position waits on them, so after a
+    // copy command they are shifted out of the eight bytes read at that command rather than loaded again
+    // from the new position, which would add a load's latency to every command.
+    uint64_t ahead = LoadLittleEndian64(in);
     while (in <= inLimit && to <= toLimit) {
+        const uint64_t here = LoadLittleEndian64(in);
         const uint32_t word = LoadBigEndian32(in);
-        // Loaded on its own rather than taken from the word: the next command's position waits on it, and
-        // the word's byte swap and shift would add to that wait.
-        const uint32_t b0 = in[0];
+        const uint32_t b0 = static_cast<uint8_t>(ahead);
         if (b0 >= kLiteralRun) [[unlikely]] {
             if (b0 >= kEnd) {
                 break;
@@ -217,12 +230,13 @@ bool ReadCommandsFast(cCursor& cursor, uint8_t* out, const uint8_t* inEnd, uint8
             }
             in += 1 + literals;
             to += literals;
+            ahead = LoadLittleEndian64(in);
             continue;
         }
         // The command's size and literal count come from its first two bytes alone, without the tables, as
         // the next command's position waits on them: the top two bits are 0 or 1 for the 2-byte form, 2 and
         // 3 for the 3- and 4-byte forms, and only the 3-byte form keeps its count in the second byte.
-        const uint32_t b1 = in[1];
+        const uint32_t b1 = static_cast<uint8_t>(ahead >> 8);
         const uint32_t form = b0 >> 6;
         const uint32_t size = (form * 3 + 8) >> 2;
         const uint32_t literals = form == 2 ? b1 >> 6 : b0 & 3;
@@ -232,8 +246,14 @@ bool ReadCommandsFast(cCursor& cursor, uint8_t* out, const uint8_t* inEnd, uint8
         const uint32_t distance =
             kShapes.distance[b0] + ((word >> kShapes.distanceShift[b0]) & kShapes.distanceMask[b0]);
         Move<16>(to, in + size);
-        in += size + literals;
+        const uint32_t advance = size + literals;
+        in += advance;
         to += literals;
+        // Eight bytes hold the next command's two whenever the command and its literals take at most six.
+        ahead = here >> (advance * 8);
+        if (advance > 6) [[unlikely]] {
+            ahead = LoadLittleEndian64(in);
+        }
         // Compared as addresses, since the copy's source is needed anyway; no pointer before the output's
         // start is formed, and the output lies far enough from address 0 that the difference can't wrap.
         const uintptr_t source = reinterpret_cast<uintptr_t>(to) - distance;

@@ -321,3 +321,84 @@ TEST(decoderef, WritesNothingPastTheDeclaredLength) {
     EXPECT_EQ(decoderef(stream.data(), static_cast<uint32_t>(stream.size()), nullptr, out.data(), 64), -1);
     EXPECT_EQ(Bytes(out.begin() + 9, out.end()), Bytes(55, 0x5A));
 }
+
+TEST(decoderef, ExpandsEveryCommandFormWithEveryLiteralCount) {
+    // Streams written command by command, with the output each command means worked out byte by byte:
+    // every copy form with 0 to 3 literals, short and long copies from near and far, literal runs between
+    // them. Long streams keep the reader in its quick path for all but the last commands.
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        std::mt19937 random(seed);
+        Bytes commands;
+        Bytes expected;
+        auto literals = [&](uint32_t count) {
+            for (uint32_t i = 0; i < count; ++i) {
+                const auto byte = static_cast<uint8_t>(random());
+                commands.push_back(byte);
+                expected.push_back(byte);
+            }
+        };
+        auto copy = [&](uint32_t length, uint32_t distance) {
+            for (uint32_t i = 0; i < length; ++i) {
+                expected.push_back(expected[expected.size() - distance]);
+            }
+        };
+        literals(0);
+        commands.push_back(0xE0 + 3); // 16 literals to copy from
+        literals(16);
+        while (expected.size() < 150000) {
+            const uint32_t form = random() % 4;
+            const uint32_t count = random() % 4;
+            const auto written = static_cast<uint32_t>(expected.size()) + count;
+            // Near copies (below 16 back, overlapping themselves) as often as far ones.
+            auto distanceUpTo = [&](uint32_t limit) {
+                const uint32_t most = std::min(limit, written);
+                return random() % 2 == 0 ? 1 + random() % std::min(most, 15u) : 1 + random() % most;
+            };
+            if (form == 0) {
+                const uint32_t length = 3 + random() % 8;
+                const uint32_t distance = distanceUpTo(1024);
+                commands.push_back(
+                    static_cast<uint8_t>((((distance - 1) >> 8) << 5) | ((length - 3) << 2) | count));
+                commands.push_back(static_cast<uint8_t>(distance - 1));
+                literals(count);
+                copy(length, distance);
+            } else if (form == 1) {
+                const uint32_t length = 4 + random() % 64;
+                const uint32_t distance = distanceUpTo(16384);
+                commands.push_back(static_cast<uint8_t>(0x80 | (length - 4)));
+                commands.push_back(static_cast<uint8_t>((count << 6) | ((distance - 1) >> 8)));
+                commands.push_back(static_cast<uint8_t>(distance - 1));
+                literals(count);
+                copy(length, distance);
+            } else if (form == 2) {
+                const uint32_t length = random() % 8 == 0 ? 5 + random() % 1024 : 5 + random() % 40;
+                const uint32_t distance = distanceUpTo(131072);
+                commands.push_back(static_cast<uint8_t>(0xC0 | (((distance - 1) >> 16) << 4) |
+                                                        (((length - 5) >> 8) << 2) | count));
+                commands.push_back(static_cast<uint8_t>((distance - 1) >> 8));
+                commands.push_back(static_cast<uint8_t>(distance - 1));
+                commands.push_back(static_cast<uint8_t>(length - 5));
+                literals(count);
+                copy(length, distance);
+            } else {
+                const uint32_t run = 4 * (1 + random() % 28);
+                commands.push_back(static_cast<uint8_t>(0xE0 + run / 4 - 1));
+                literals(run);
+            }
+        }
+        commands.push_back(0xFC + 3);
+        literals(3);
+        const auto length = static_cast<uint32_t>(expected.size());
+        Bytes stream = {0x10, 0xFB, static_cast<uint8_t>(length >> 16), static_cast<uint8_t>(length >> 8),
+                        static_cast<uint8_t>(length)};
+        stream.insert(stream.end(), commands.begin(), commands.end());
+        Bytes out(length);
+        uint32_t consumed = 0;
+        ASSERT_EQ(
+            decoderef(stream.data(), static_cast<uint32_t>(stream.size()), &consumed, out.data(), length),
+            static_cast<int32_t>(length));
+        EXPECT_EQ(consumed, stream.size());
+        EXPECT_TRUE(out == expected);
+    }
+}

@@ -93,11 +93,22 @@ int64_t cVXDBPFIndexCompressed::FindEntry(const cVXDBPFKeyTGI& key, bool promote
     const uint64_t wanted = OrderOf(key.resource, key.instance);
     // A binary search without branches on the comparisons, whose outcomes the branch predictor cannot
     // learn. If the group holds the key, its entry stays in [found, found + length), so the search ends
-    // on it.
+    // on it. Large groups span many cache lines, each probe's line a miss: the four entries that the step
+    // after next may probe are fetched while this step's comparison waits, so the misses of three steps
+    // overlap.
     if (first != last) {
         const IndexEntry* found = first;
         for (size_t length = static_cast<size_t>(last - first); length > 1;) {
             const size_t half = length / 2;
+            const size_t nextLength = length - half;
+            const size_t nextHalf = nextLength / 2;
+            const size_t thirdHalf = (nextLength - nextHalf) / 2;
+            if (thirdHalf > 0) {
+                __builtin_prefetch(found + nextHalf + thirdHalf - 1);
+                __builtin_prefetch(found + half + nextHalf + thirdHalf - 1);
+                __builtin_prefetch(found + thirdHalf - 1);
+                __builtin_prefetch(found + half + thirdHalf - 1);
+            }
             // A mask rather than a conditional, which the compiler would turn back into a branch.
             found += half & (size_t{0} - size_t{OrderOf(found[half - 1]) < wanted});
             length -= half;
