@@ -97,6 +97,10 @@ TEST(VXHostDisplay, SDLReportsTheXServersScreen) {
     EXPECT_FALSE(display->Modes(main).empty());
     EXPECT_FALSE(display->Bounds(2, bounds));
     EXPECT_FALSE(display->SetMode(main, current)) << "without a window SDL switches nothing";
+    // Other test programs on the same X server click through its pointer: not while they do.
+    const char* name = std::getenv("DISPLAY");
+    vx::host::ProcessLock xInput(std::string("XInputTest") + (name ? name : ""));
+    ASSERT_TRUE(xInput.Acquire());
     EXPECT_TRUE(display->WarpMouse(5, 6));
 }
 

@@ -48,14 +48,15 @@ SDLHost& Host() {
     return *host;
 }
 
-// A shell command that finds the X window of the title (by class, as there is no window manager)
-// and runs `command` on it ($w), looking for up to five seconds. The script goes into a file of the
+// A shell command that finds the mapped X window of the title (by class, as there is no window
+// manager; a closed window of the same title may linger unmapped) and runs `command` on it ($w),
+// looking for up to thirty seconds. The script goes into a file of the
 // temporary home, so no quoting gets in the way.
 std::string OnXWindow(const std::string& folder, const std::string& title, const std::string& command) {
     static int count = 0;
     const std::string path = folder + "/x" + std::to_string(++count) + ".sh";
     vx::testing::WriteFileText(
-        path, "for i in $(seq 50); do for w in $(xdotool search --classname '.*' 2>/dev/null); do "
+        path, "for i in $(seq 300); do for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
               "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
                   title + "' ]; then xdotool windowraise $w; " + command +
                   "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
@@ -136,17 +137,17 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     const GameDisplay::GameDisplayInfo before = description;
     const std::string title = "The Kivos 2 Morphery Display";
     // A click on "Window", then Cancel: nothing changes.
-    const std::string cancel = "xdotool sleep 0.5 mousemove --window $w 210 50 click 1 sleep 0.3 "
-                               "mousemove --window $w 260 292 click 1";
+    const std::string cancel = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 260 292 click 1";
     std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(description, before));
     EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 
     // A click on "Window", a click on the first check box, then OK, once the window is mapped.
-    const std::string clicks = "xdotool sleep 0.5 mousemove --window $w 210 50 click 1 sleep 0.3 "
-                               "mousemove --window $w 25 199 click 1 sleep 0.3 "
-                               "mousemove --window $w 360 292 click 1";
+    const std::string clicks = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 25 199 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 360 292 click 1";
     std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
     EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
@@ -160,12 +161,12 @@ TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
     const std::string title = "Pick Monitor";
     // A click on the screen in the pane, then OK.
     std::system((OnXWindow(mHome.Path(), title,
-                           "xdotool sleep 0.5 mousemove --window $w 140 90 click 1 sleep 0.3 "
-                           "mousemove --window $w 225 187 click 1") +
+                           "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 90 click 1 sleep 0.3 "
+                           "windowraise $w mousemove --window $w 225 187 click 1") +
                  " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), main);
-    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 mousemove --window $w 140 187 click 1") +
+    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 187 click 1") +
                  " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);
