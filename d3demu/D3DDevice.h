@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "d3demu/D3DGL.h"
 #include "d3demu/D3DObject.h"
@@ -150,6 +151,12 @@ public:
 
     // Binds the framebuffer a colour buffer stands for (GL_BACK: the back buffer's).
     void MacDrawToBuffer(GLenum buffer);
+    // A render target with a framebuffer of its own became the drawing target.
+    void MacSetCurrentBuffer(GLenum buffer) { mCurrentBuffer = buffer; }
+    bool MacHasRectangleTextures() const { return mHasRectangleTextures; }
+    bool MacHasTextureCompression() const { return mHasTextureCompression; }
+    // The current texture palette's 256 entries (palette 0 becomes current when none is).
+    const PALETTEENTRY* MacCurrentPalette();
 
 private:
     HRESULT createGLContext();
@@ -184,6 +191,10 @@ private:
     GLenum mDepthFormat = 0;
     GLenum mCurrentBuffer = GL_BACK;
     GLuint mWhiteTexture = 0;
+
+    // Texture palettes (the table only grows) and the current one (0xFFFF: none chosen yet).
+    std::vector<std::array<PALETTEENTRY, 256>> mPalettes;
+    uint16_t mCurrentPalette = 0xFFFF;
 
     // Surfaces.
     IDirect3DSurface_Mac* mBackBuffer = nullptr;

@@ -1,40 +1,20 @@
 #include "d3demu/D3DDevice.h"
 
-// The resources, drawing, shaders, state blocks and palettes of the device are built with the
-// textures and vertex streams; until then each of these calls is refused and writes nothing.
+// The vertex streams, drawing, shaders and state blocks of the device are built with the vertex
+// streams; until then each of these calls is refused and writes nothing.
 
-HRESULT IDirect3DDevice_Mac::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture9**, HANDLE*) {
-    return D3DERR_INVALIDCALL;
-}
-HRESULT IDirect3DDevice_Mac::CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
-                                                 IDirect3DVolumeTexture9**, HANDLE*) {
-    return D3DERR_INVALIDCALL;
-}
-HRESULT IDirect3DDevice_Mac::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture9**,
-                                               HANDLE*) {
-    return D3DERR_INVALIDCALL;
-}
 HRESULT IDirect3DDevice_Mac::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer9**, HANDLE*) {
     return D3DERR_INVALIDCALL;
 }
 HRESULT IDirect3DDevice_Mac::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer9**, HANDLE*) {
     return D3DERR_INVALIDCALL;
 }
-HRESULT IDirect3DDevice_Mac::CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                                IDirect3DSurface9**, HANDLE*) {
-    return D3DERR_INVALIDCALL;
-}
-HRESULT IDirect3DDevice_Mac::GetRenderTargetData(IDirect3DSurface9*, IDirect3DSurface9*) { return D3DERR_INVALIDCALL; }
 HRESULT IDirect3DDevice_Mac::StretchRect(IDirect3DSurface9*, const RECT*, IDirect3DSurface9*, const RECT*,
                                          D3DTEXTUREFILTERTYPE) {
     return D3DERR_INVALIDCALL;
 }
 HRESULT IDirect3DDevice_Mac::BeginStateBlock() { return D3DERR_INVALIDCALL; }
 HRESULT IDirect3DDevice_Mac::EndStateBlock(IDirect3DStateBlock9**) { return D3DERR_INVALIDCALL; }
-HRESULT IDirect3DDevice_Mac::SetPaletteEntries(UINT, const PALETTEENTRY*) { return D3DERR_INVALIDCALL; }
-HRESULT IDirect3DDevice_Mac::GetPaletteEntries(UINT, PALETTEENTRY*) { return D3DERR_INVALIDCALL; }
-HRESULT IDirect3DDevice_Mac::SetCurrentTexturePalette(UINT) { return D3DERR_INVALIDCALL; }
-HRESULT IDirect3DDevice_Mac::GetCurrentTexturePalette(UINT*) { return D3DERR_INVALIDCALL; }
 HRESULT IDirect3DDevice_Mac::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) { return D3DERR_INVALIDCALL; }
 HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitive(D3DPRIMITIVETYPE, INT, UINT, UINT, UINT, UINT) {
     return D3DERR_INVALIDCALL;

@@ -81,9 +81,6 @@ HRESULT IDirect3DDevice_Mac::CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, I
 }
 HRESULT IDirect3DDevice_Mac::GetRasterStatus(UINT, D3DRASTER_STATUS*) { return D3D_OK; }
 HRESULT IDirect3DDevice_Mac::SetDialogBoxMode(BOOL) { return D3D_OK; }
-HRESULT IDirect3DDevice_Mac::UpdateSurface(IDirect3DSurface9*, const RECT*, IDirect3DSurface9*, const POINT*) {
-    return D3D_OK;
-}
 HRESULT IDirect3DDevice_Mac::UpdateTexture(IDirect3DBaseTexture9*, IDirect3DBaseTexture9*) { return D3D_OK; }
 HRESULT IDirect3DDevice_Mac::GetFrontBufferData(UINT, IDirect3DSurface9*) { return D3D_OK; }
 HRESULT IDirect3DDevice_Mac::ColorFill(IDirect3DSurface9*, const RECT*, D3DCOLOR) { return D3D_OK; }

@@ -119,7 +119,8 @@ HRESULT IDirect3DDevice_Mac::CreateDepthStencilSurface(UINT width, UINT height, 
 
 HRESULT IDirect3DDevice_Mac::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
                                                          IDirect3DSurface9** out, HANDLE*) {
-    if (!out)
+    // A surface without pixels cannot be locked or loaded.
+    if (!out || width == 0 || height == 0)
         return D3DERR_INVALIDCALL;
     auto* surface = new IDirect3DSurface_Mac();
     surface->AddRef();
@@ -131,11 +132,12 @@ HRESULT IDirect3DDevice_Mac::CreateOffscreenPlainSurface(UINT width, UINT height
 
 HRESULT IDirect3DDevice_Mac::SetRenderTarget(DWORD, IDirect3DSurface9* target) {
     auto* surface = dynamic_cast<IDirect3DSurface_Mac*>(target);
-    // Surfaces of their own framebuffer come with the render-target textures; the back buffer is
-    // the target this device draws into until then.
-    if (!surface || surface->MacColorBuffer() != GL_BACK)
+    // Only the back buffer and render targets with a framebuffer of their own can be drawn into.
+    if (!surface || (surface->MacColorBuffer() != GL_BACK && surface->MacFramebuffer() == 0))
         return D3DERR_INVALIDCALL;
     surface->AddRef();
+    if (mRenderTarget && mRenderTarget->MacColorBuffer() != GL_BACK)
+        mRenderTarget->FinishRenderTarget();
     if (mRenderTarget)
         mRenderTarget->Release();
     mRenderTarget = surface;

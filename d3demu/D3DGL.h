@@ -71,6 +71,29 @@ class GLContext;
       (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,         \
        GLenum type, const void* data),                                                                        \
       (target, level, internal, w, h, border, format, type, data))                                            \
+    X(void, TexSubImage2D,                                                                                    \
+      (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,        \
+       const void* data),                                                                                     \
+      (target, level, x, y, w, h, format, type, data))                                                        \
+    X(void, CompressedTexImage2D,                                                                             \
+      (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLint border, GLsizei size,         \
+       const void* data),                                                                                     \
+      (target, level, internal, w, h, border, size, data))                                                    \
+    X(void, CompressedTexSubImage2D,                                                                          \
+      (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLsizei size,       \
+       const void* data),                                                                                     \
+      (target, level, x, y, w, h, format, size, data))                                                        \
+    X(void, TexImage3D,                                                                                       \
+      (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLsizei d, GLint border,             \
+       GLenum format, GLenum type, const void* data),                                                         \
+      (target, level, internal, w, h, d, border, format, type, data))                                         \
+    X(void, CompressedTexImage3D,                                                                             \
+      (GLenum target, GLint level, GLenum internal, GLsizei w, GLsizei h, GLsizei d, GLint border,            \
+       GLsizei size, const void* data),                                                                       \
+      (target, level, internal, w, h, d, border, size, data))                                                 \
+    X(void, FramebufferTexture2D,                                                                             \
+      (GLenum target, GLenum attachment, GLenum texTarget, GLuint texture, GLint level),                      \
+      (target, attachment, texTarget, texture, level))                                                        \
     X(void, TexParameteri, (GLenum target, GLenum name, GLint v), (target, name, v))                          \
     X(void, TexParameterf, (GLenum target, GLenum name, GLfloat v), (target, name, v))                        \
     X(void, TexEnvi, (GLenum target, GLenum name, GLint v), (target, name, v))                                \

@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "d3demu/D3DGL.h"
 #include "d3demu/D3DUnknown.h"
 
 class IDirect3DDevice_Mac;
 
-// The base of every emulated resource: its device (not referenced) and resource type.
+// The base of every emulated resource: its device (not referenced), resource type and private data
+// (keys with the pointer-sized value the caller stored, made on first use).
 class IDirect3DResource_Mac : public IUnknown_Mac {
 public:
     IDirect3DDevice_Mac* MacDevice() const { return mDevice; }
@@ -17,6 +20,7 @@ public:
 protected:
     IDirect3DDevice_Mac* mDevice = nullptr;
     D3DRESOURCETYPE mResourceType = D3DRTYPE_SURFACE;
+    std::unique_ptr<std::vector<std::pair<GUID, void*>>> mPrivateData;
 };
 
 // The GL parameters last sent for a texture object: the state push compares against them.
@@ -45,6 +49,8 @@ public:
     uint32_t MacLevelCount() const { return mLevelCount; }
     uint32_t MacLOD() const { return mLOD; }
     GLTextureState& MacGLState() { return mGLState; }
+    DWORD MacUsage() const { return mUsage; }
+    D3DFORMAT MacFormat() const { return mFormat; }
 
 protected:
     GLenum mTarget = GL_TEXTURE_2D;
@@ -66,7 +72,7 @@ public:
     IDirect3DSurface_Mac();
     ~IDirect3DSurface_Mac() override;
 
-    VX_D3D_FORWARD_UNKNOWN(IUnknown_Mac)
+    HRESULT QueryInterface(REFIID riid, void** object) override;
     HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT SetPrivateData(REFGUID key, const void* data, DWORD size, DWORD flags) override;
     HRESULT GetPrivateData(REFGUID key, void* data, DWORD* size) override;
@@ -82,11 +88,26 @@ public:
     HRESULT GetDC(HDC* dc) override;
     HRESULT ReleaseDC(HDC dc) override;
 
-    // Plain surfaces only here: `kind` D3DRTYPE_SURFACE, no container.
+    // A plain surface (D3DRTYPE_SURFACE, no container, or a texture's render target), a texture
+    // level (D3DRTYPE_TEXTURE) or a cube face (D3DRTYPE_CUBETEXTURE) of `container`.
     HRESULT Create(IDirect3DDevice_Mac* device, D3DRESOURCETYPE kind, DWORD usage, IDirect3DBaseTexture_Mac* container,
                    D3DFORMAT format, UINT width, UINT height, UINT level);
     // Makes the surface the device's drawing target.
     HRESULT MakeRenderTarget();
+    // Copies a texture's render target into its texture, turned over so that row 0 is the top.
+    void FinishRenderTarget();
+    // The render target of a texture shares the texture's reference count: the texture owns it.
+    bool MacSharesCountWith(const IDirect3DBaseTexture_Mac* texture) const {
+        return texture && mSharedWith == texture;
+    }
+    ULONG AddRef() override;
+    ULONG Release() override;
+    // The framebuffer a render target of its own draws into (0 for the others).
+    GLuint MacFramebuffer() const { return mFramebuffer; }
+    D3DFORMAT MacFormat() const { return mFormat; }
+    // Reads what was drawn (its own framebuffer, or the back buffer's) into `memory` as
+    // width x height A8R8G8B8 pixels, the top row first. False for surfaces that are not drawn into.
+    bool ReadFramebuffer(uint8_t* memory);
     void MacSetPool(D3DPOOL pool) { mPool = pool; }
     void MacSetFace(uint32_t face) { mFace = face; }
     // The device fills in its back buffer itself.
@@ -114,6 +135,15 @@ private:
     UINT mRenderHeight = 0;
     UINT mLevel = 0;
     uint32_t mFace = 0;
+    HRESULT BuildFramebuffer();
+    void DestroyFramebuffer();
+
+    IDirect3DBaseTexture_Mac* mSharedWith = nullptr;
+    GLuint mFramebuffer = 0;
+    GLuint mRenderbuffer = 0;
+    GLuint mDepthbuffer = 0;
+    GLuint mCopyFramebuffer = 0;
+    bool mInLock = false;
 };
 
 // The device's one swap chain.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DTexture.h"
 
 using d3demu::gGL;
 
@@ -45,9 +46,13 @@ uint32_t UnitSize(D3DFORMAT format, bool& block) {
 IDirect3DSurface_Mac::IDirect3DSurface_Mac() = default;
 
 IDirect3DSurface_Mac::~IDirect3DSurface_Mac() {
-    if (mContainer)
+    DestroyFramebuffer();
+    if (mContainer && !mSharedWith)
         mContainer->Release();
 }
+
+ULONG IDirect3DSurface_Mac::AddRef() { return mSharedWith ? mSharedWith->AddRef() : IUnknown_Mac::AddRef(); }
+ULONG IDirect3DSurface_Mac::Release() { return mSharedWith ? mSharedWith->Release() : IUnknown_Mac::Release(); }
 
 HRESULT IDirect3DSurface_Mac::QueryInterface(REFIID riid, void** object) {
     return AnswerQueryInterface<IDirect3DSurface9>(this, riid, object, {&IID_IUnknown, &IID_IDirect3DSurface9});
@@ -85,7 +90,10 @@ HRESULT IDirect3DSurface_Mac::Create(IDirect3DDevice_Mac* device, D3DRESOURCETYP
     mKind = kind;
     mUsage = usage;
     mContainer = container;
-    if (mContainer)
+    // A texture's render target shares the texture's count instead of holding a reference to it.
+    if (mContainer && usage == D3DUSAGE_RENDERTARGET && kind == D3DRTYPE_SURFACE)
+        mSharedWith = container;
+    else if (mContainer)
         mContainer->AddRef();
     mFormat = format;
     mWidth = width;
@@ -94,11 +102,15 @@ HRESULT IDirect3DSurface_Mac::Create(IDirect3DDevice_Mac* device, D3DRESOURCETYP
     mRenderHeight = height;
     mPool = D3DPOOL_DEFAULT;
     mLevel = level;
+    if (usage == D3DUSAGE_RENDERTARGET && kind == D3DRTYPE_SURFACE && device)
+        return BuildFramebuffer();
     return D3D_OK;
 }
 
 void IDirect3DSurface_Mac::MacSetBackBuffer(IDirect3DDevice_Mac* device, D3DFORMAT format, UINT width, UINT height) {
-    Create(device, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, nullptr, format, width, height, 0);
+    // The back buffer is the device's own framebuffer: no framebuffer of its own is made.
+    Create(nullptr, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, nullptr, format, width, height, 0);
+    mDevice = device;
     mColorBuffer = GL_BACK;
 }
 
@@ -109,13 +121,30 @@ void IDirect3DSurface_Mac::MacResize(UINT width, UINT height) {
 }
 
 HRESULT IDirect3DSurface_Mac::GetDesc(D3DSURFACE_DESC* desc) {
+    if (mKind == D3DRTYPE_TEXTURE) {
+        auto* texture = dynamic_cast<IDirect3DTexture_Mac*>(mContainer);
+        return texture ? texture->GetLevelDesc(mLevel, desc) : D3DERR_INVALIDCALL;
+    }
+    if (mKind == D3DRTYPE_CUBETEXTURE) {
+        auto* cube = dynamic_cast<IDirect3DCubeTexture_Mac*>(mContainer);
+        return cube ? cube->GetLevelDesc(mLevel, desc) : D3DERR_INVALIDCALL;
+    }
     if (!desc || mKind != D3DRTYPE_SURFACE)
         return D3DERR_INVALIDCALL;
     *desc = D3DSURFACE_DESC{mFormat, D3DRTYPE_SURFACE, mUsage, mPool, D3DMULTISAMPLE_NONE, 0, mWidth, mHeight};
     return D3D_OK;
 }
 
-HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+    if (mKind == D3DRTYPE_TEXTURE) {
+        auto* texture = dynamic_cast<IDirect3DTexture_Mac*>(mContainer);
+        return texture ? texture->LockRect(mLevel, locked, rect, flags) : D3DERR_INVALIDCALL;
+    }
+    if (mKind == D3DRTYPE_CUBETEXTURE) {
+        auto* cube = dynamic_cast<IDirect3DCubeTexture_Mac*>(mContainer);
+        return cube ? cube->LockRect(static_cast<D3DCUBEMAP_FACES>(mFace), mLevel, locked, rect, flags)
+                    : D3DERR_INVALIDCALL;
+    }
     if (!locked || mKind != D3DRTYPE_SURFACE)
         return D3DERR_INVALIDCALL;
     const RECT whole{0, 0, static_cast<LONG>(mWidth), static_cast<LONG>(mHeight)};
@@ -137,17 +166,37 @@ HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect,
     if (!mMemory)
         return D3DERR_INVALIDCALL;
     const size_t pitch = columns * unit;
+    // A render target's memory holds what was drawn into it when the lock returns.
+    if (mFramebuffer && !mInLock)
+        ReadFramebuffer(mMemory.get());
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = block ? mMemory.get() + (r.top / 4) * pitch + (r.left / 4) * unit
                           : mMemory.get() + r.top * pitch + r.left * unit;
     return D3D_OK;
 }
 
-HRESULT IDirect3DSurface_Mac::UnlockRect() { return mKind == D3DRTYPE_SURFACE ? D3D_OK : D3DERR_INVALIDCALL; }
+HRESULT IDirect3DSurface_Mac::UnlockRect() {
+    if (mKind == D3DRTYPE_TEXTURE) {
+        auto* texture = dynamic_cast<IDirect3DTexture_Mac*>(mContainer);
+        return texture ? texture->UnlockRect(mLevel) : D3DERR_INVALIDCALL;
+    }
+    if (mKind == D3DRTYPE_CUBETEXTURE) {
+        auto* cube = dynamic_cast<IDirect3DCubeTexture_Mac*>(mContainer);
+        return cube ? cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(mFace), mLevel) : D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
 
 HRESULT IDirect3DSurface_Mac::MakeRenderTarget() {
-    if (mDevice && mColorBuffer != mDevice->MacCurrentBuffer())
+    if (!mDevice)
+        return D3D_OK;
+    if (mFramebuffer) {
+        gGL.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+        mDevice->MacSetCurrentBuffer(mColorBuffer);
+    } else if (mColorBuffer != mDevice->MacCurrentBuffer()) {
         mDevice->MacDrawToBuffer(mColorBuffer);
+        mDevice->MacSetCurrentBuffer(mColorBuffer);
+    }
     return D3D_OK;
 }
 

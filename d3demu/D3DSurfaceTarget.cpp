@@ -1,0 +1,129 @@
+#include <vector>
+
+#include "d3demu/D3DDevice.h"
+#include "d3demu/D3DResource.h"
+#include "d3demu/D3DTexture.h"
+
+using d3demu::gGL;
+
+namespace {
+
+// Keeps the framebuffer bindings of the caller across a copy.
+class FramebufferBindings {
+public:
+    FramebufferBindings() {
+        gGL.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &mDraw);
+        gGL.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &mRead);
+    }
+    ~FramebufferBindings() {
+        gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(mDraw));
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(mRead));
+    }
+
+private:
+    GLint mDraw = 0;
+    GLint mRead = 0;
+};
+
+} // namespace
+
+HRESULT IDirect3DSurface_Mac::BuildFramebuffer() {
+    // Each render target draws into a framebuffer of its own size.
+    mColorBuffer = GL_COLOR_ATTACHMENT0;
+    mRenderWidth = mWidth;
+    mRenderHeight = mHeight;
+    if (mWidth == 0 || mHeight == 0)
+        return D3DERR_INVALIDCALL;
+    const FramebufferBindings keep;
+    gGL.GenFramebuffers(1, &mFramebuffer);
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    gGL.GenRenderbuffers(1, &mRenderbuffer);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, mRenderbuffer);
+    gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_RGBA8, static_cast<GLsizei>(mWidth),
+                                       static_cast<GLsizei>(mHeight));
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, mRenderbuffer);
+    gGL.GenRenderbuffers(1, &mDepthbuffer);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, mDepthbuffer);
+    gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(mWidth),
+                                       static_cast<GLsizei>(mHeight));
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mDepthbuffer);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (gGL.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        DestroyFramebuffer();
+        return D3DERR_INVALIDCALL;
+    }
+    if (mContainer) {
+        // The texture's level 0 is defined empty; FinishRenderTarget fills it.
+        const GLenum target = mContainer->MacTarget();
+        mDevice->MacBindTexture(target, mContainer->MacTextureName(), false);
+        const auto w = static_cast<GLsizei>(mWidth);
+        const auto h = static_cast<GLsizei>(mHeight);
+        if (target == GL_TEXTURE_CUBE_MAP) {
+            for (GLenum face = 0; face < 6; ++face)
+                gGL.TexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face, 0, GL_RGBA, w, h, 0, GL_RGBA,
+                               GL_UNSIGNED_INT_8_8_8_8, nullptr);
+        } else {
+            gGL.TexImage2D(target, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8, nullptr);
+        }
+        gGL.TexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+        gGL.TexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(mContainer->MacLevelCount() - 1));
+    }
+    return D3D_OK;
+}
+
+void IDirect3DSurface_Mac::DestroyFramebuffer() {
+    if (mFramebuffer)
+        gGL.DeleteFramebuffers(1, &mFramebuffer);
+    if (mCopyFramebuffer)
+        gGL.DeleteFramebuffers(1, &mCopyFramebuffer);
+    const GLuint buffers[2] = {mRenderbuffer, mDepthbuffer};
+    if (mRenderbuffer || mDepthbuffer)
+        gGL.DeleteRenderbuffers(2, buffers);
+    mFramebuffer = mCopyFramebuffer = mRenderbuffer = mDepthbuffer = 0;
+}
+
+void IDirect3DSurface_Mac::FinishRenderTarget() {
+    if (!mContainer || !mFramebuffer || !mDevice)
+        return;
+    GLenum target = mContainer->MacTarget();
+    if (target == GL_TEXTURE_CUBE_MAP) {
+        const GLenum face = static_cast<IDirect3DCubeTexture_Mac*>(mContainer)->MacCurrentFaceTarget();
+        target = face == 0xFFFFFFFF ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : face;
+    }
+    const FramebufferBindings keep;
+    if (!mCopyFramebuffer)
+        gGL.GenFramebuffers(1, &mCopyFramebuffer);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, mCopyFramebuffer);
+    gGL.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, mContainer->MacTextureName(),
+                             0);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, mFramebuffer);
+    const GLboolean scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        gGL.Disable(GL_SCISSOR_TEST);
+    // Turned over: the texture's row 0 receives the image's top row.
+    const auto w = static_cast<GLint>(mWidth);
+    const auto h = static_cast<GLint>(mHeight);
+    gGL.BlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    gGL.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, 0, 0);
+}
+
+bool IDirect3DSurface_Mac::ReadFramebuffer(uint8_t* memory) {
+    GLuint framebuffer = mFramebuffer;
+    if (!framebuffer && mColorBuffer == GL_BACK && mDevice)
+        framebuffer = mDevice->MacBackBufferFramebuffer();
+    if (!framebuffer || !memory || (mFormat != D3DFMT_A8R8G8B8 && mFormat != D3DFMT_X8R8G8B8))
+        return false;
+    const FramebufferBindings keep;
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    const size_t pitch = size_t{mWidth} * 4;
+    std::vector<uint8_t> rows(pitch * mHeight);
+    gGL.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    const GLint y = static_cast<GLint>(mRenderHeight) - static_cast<GLint>(mHeight);
+    gGL.ReadPixels(0, y, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight), GL_BGRA,
+                   GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    for (UINT r = 0; r < mHeight; ++r)
+        std::copy_n(&rows[(mHeight - 1 - r) * pitch], pitch, memory + r * pitch);
+    return true;
+}
