@@ -60,9 +60,15 @@ void Invoke(const RecordedGLCall& call) {
     std::apply(reinterpret_cast<Result(APIENTRY*)(Args...)>(call.real), arguments);
 }
 
+// The most bytes Pack can write for one argument of the type: a float array holds up to 16 floats.
+template <typename T>
+constexpr size_t kPackedSize = std::is_same_v<T, const GLfloat*> ? 16 * sizeof(GLfloat) : 8;
+
 template <typename Result, typename... Args>
 void Record(GLCallCounter& counter, Result(APIENTRY* real)(Args...), GLEntry entry, Args... args) {
     if constexpr ((kRecordable<Args> && ...)) {
+        static_assert((kPackedSize<Args> + ... + 0) <= sizeof(RecordedGLCall::bytes),
+                      "a recorded call's arguments must fit its bytes");
         RecordedGLCall call;
         call.invoke = &Invoke<Result, Args...>;
         call.real = reinterpret_cast<void*>(real);

@@ -165,7 +165,7 @@ std::string_view GLEntryName(GLEntry entry);
 struct RecordedGLCall {
     void (*invoke)(const RecordedGLCall& call) = nullptr;
     void* real = nullptr;
-    alignas(8) unsigned char bytes[64] = {};
+    alignas(8) unsigned char bytes[128] = {};
 };
 
 // While one lives, every call through gGL is counted per entry point before it goes on to the real

@@ -33,8 +33,12 @@ cKJMutex::cKJMutex(const cIVXString& name) : mRecord(std::make_unique<Record>())
 
 cKJMutex::~cKJMutex() {
     mRecord->processLock.reset();
-    if (mRecord->valid)
-        pthread_mutex_destroy(&mRecord->mutex);
+    if (!mRecord->valid)
+        return;
+    // A mutex destroyed by its holder is left first: destroying a locked platform mutex is undefined.
+    if (pthread_equal(mRecord->owner.load(std::memory_order_relaxed), pthread_self()))
+        pthread_mutex_unlock(&mRecord->mutex);
+    pthread_mutex_destroy(&mRecord->mutex);
 }
 
 uint32_t cKJMutex::Release() {
