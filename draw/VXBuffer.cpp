@@ -40,6 +40,11 @@ uint32_t cVXBufferColorType::StandardDepth(int32_t colorType) {
 }
 
 cVXBuffer::~cVXBuffer() {
+    // The cache leaves the draw system's registry before the buffer goes, so no flush or status query
+    // reaches a cache whose buffer is gone.
+    if (mHardwareCache) {
+        mHardwareCache->Shutdown();
+    }
     Shutdown();
     mHardwareCache = nullptr;
 }
@@ -88,7 +93,8 @@ bool cVXBuffer::Init(uint32_t width, uint32_t height, cVXBufferColorType colorTy
 
 bool cVXBuffer::CreateSurfaces() {
     if (!InitializeSurfaces()) {
-        mColorSurfaceBits.reset();
+        mOwnedBits.reset();
+        mColorSurfaceBits = nullptr;
         return false;
     }
     return true;
@@ -111,7 +117,8 @@ bool cVXBuffer::InitializeSurfaces() {
     if (!bits) {
         return false;
     }
-    mColorSurfaceBits = std::move(bits);
+    mOwnedBits = std::move(bits);
+    mColorSurfaceBits = mOwnedBits.get();
     mBytesPerPixel = static_cast<uint8_t>(bytesPerPixel);
     mColorSurfaceStride = static_cast<int32_t>(stride);
     SetDirty();
@@ -119,13 +126,15 @@ bool cVXBuffer::InitializeSurfaces() {
 }
 
 bool cVXBuffer::DestroySurfaces() {
-    mColorSurfaceBits.reset();
+    mOwnedBits.reset();
+    mColorSurfaceBits = nullptr;
     mColorSurfaceStride = 0;
     return true;
 }
 
 void cVXBuffer::DeterminePixelFormat() {
-    if (mColorType != cVXBufferColorType::kColorTypeAny && mColorType != cVXBufferColorType::kColorTypeAny16) {
+    if (mColorType != cVXBufferColorType::kColorTypeAny &&
+        mColorType != cVXBufferColorType::kColorTypeAny16) {
         return;
     }
     if (cIVXGraphicSystem* graphics = KJ::GS()) {
@@ -209,7 +218,7 @@ bool cVXBuffer::Fill(uint32_t color, const cKJRect& rect, const cKJRect* clip) {
     if (!GenericBufferClip(this, source, dest, clip)) {
         return false;
     }
-    uint8_t* bits = mColorSurfaceBits.get();
+    uint8_t* bits = mColorSurfaceBits;
     if (bits != nullptr) {
         const int64_t stride = mColorSurfaceStride;
         const size_t count = static_cast<size_t>(dest.Width());
@@ -220,7 +229,8 @@ bool cVXBuffer::Fill(uint32_t color, const cKJRect& rect, const cKJRect* clip) {
                 std::fill_n(row + dest.left, count, static_cast<uint8_t>(color));
                 break;
             case 16:
-                std::fill_n(reinterpret_cast<uint16_t*>(row) + dest.left, count, static_cast<uint16_t>(color));
+                std::fill_n(reinterpret_cast<uint16_t*>(row) + dest.left, count,
+                            static_cast<uint16_t>(color));
                 break;
             case 32:
                 std::fill_n(reinterpret_cast<uint32_t*>(row) + dest.left, count, color);
@@ -244,7 +254,7 @@ bool cVXBuffer::Fill(uint32_t color, const cKJRect* clip) {
 }
 
 uint32_t cVXBuffer::GetPixel(int32_t x, int32_t y) {
-    uint8_t* bits = mColorSurfaceBits.get();
+    uint8_t* bits = mColorSurfaceBits;
     if (bits == nullptr || x < 0 || y < 0 || x >= mBufferArea.right || y >= mBufferArea.bottom) {
         return 0;
     }
@@ -262,7 +272,7 @@ uint32_t cVXBuffer::GetPixel(int32_t x, int32_t y) {
 }
 
 void cVXBuffer::SetPixel(int32_t x, int32_t y, uint32_t value) {
-    uint8_t* bits = mColorSurfaceBits.get();
+    uint8_t* bits = mColorSurfaceBits;
     if (bits == nullptr || x < 0 || y < 0 || x >= mBufferArea.right || y >= mBufferArea.bottom) {
         return;
     }
@@ -397,7 +407,7 @@ bool cVXBuffer::ConvertNativeValueToRGBA(uint32_t value, uint8_t& red, uint8_t& 
 }
 
 void* cVXBuffer::GetColorSurfaceBits() {
-    return mColorSurfaceBits.get();
+    return mColorSurfaceBits;
 }
 int32_t cVXBuffer::GetColorSurfaceStride() {
     return mColorSurfaceStride;
@@ -410,7 +420,10 @@ cIVXBufferHardwareCache* cVXBuffer::GetHardwareCache() {
 }
 
 bool cVXBuffer::SetHardwareCache(cIVXBufferHardwareCache* cache) {
-    mHardwareCache = nullptr;
+    if (mHardwareCache) {
+        mHardwareCache->Shutdown();
+        mHardwareCache = nullptr;
+    }
     if (cache == nullptr || !cache->Init(this)) {
         return false;
     }

@@ -92,10 +92,14 @@ public:
     // Writes the key and returns true when one is set; false otherwise, `key` untouched.
     virtual bool GetTransparentColor(uint32_t& key) = 0;
     virtual void RemoveTransparency() = 0;
-    // Thickness grows downward for horizontal lines and rightward for vertical ones. True.
-    virtual bool DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color, int32_t thickness) = 0;
+    // Both ends included, clipped so that the thickness fits; thickness grows downward for horizontal
+    // lines and rightward for vertical ones; thick diagonals are blocks of the buffer's own pixels.
+    // A thickness below 1 or above a side draws nothing. True.
+    virtual bool DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color,
+                          int32_t thickness) = 0;
     // Copies the source rectangle so that its top-left lands on the destination rectangle's top-left,
-    // converting colour types; false when clipping leaves nothing. The caller locks this buffer.
+    // converting colour types; the source rectangle is first cut to the source buffer, moving the
+    // destination edges alike. False when clipping leaves nothing. The caller locks this buffer.
     virtual bool Blt(cIVXBuffer* source, const cKJRect& sourceRect, const cKJRect& destRect,
                      const cKJRect* clip = nullptr) = 0;
     virtual uint32_t ConvertRGBValueToNative(uint8_t red, uint8_t green, uint8_t blue) = 0;
@@ -110,7 +114,8 @@ public:
     virtual uint32_t GetChangeCounter() = 0;
     // Borrowed; null when none is attached.
     virtual cIVXBufferHardwareCache* GetHardwareCache() = 0;
-    // Releases the attached cache, then keeps `cache` (one reference) when its Init accepts this buffer.
+    // Shuts the attached cache down and releases it, then keeps `cache` (one reference) when its Init
+    // accepts this buffer.
     // False when the cache refuses the buffer or is null.
     virtual bool SetHardwareCache(cIVXBufferHardwareCache* cache) = 0;
     virtual bool IsReady() = 0;
@@ -208,7 +213,8 @@ public:
 
     // Copies width x height pixels between raw surfaces of the six blittable types (strides in bytes,
     // may be negative); with `colorKey`, source pixels whose colour bits equal the key are skipped.
-    // Overlapping surfaces that move rows are copied safely. False for a type without a blit size.
+    // Overlapping surfaces give the picture of a copy through a temporary. False for a type without a
+    // blit size or when the temporary cannot be had.
     static bool StaticBlt(void* dest, int32_t destStride, int32_t destType, const void* source,
                           int32_t sourceStride, int32_t sourceType, uint32_t width, uint32_t height,
                           const uint32_t* colorKey);
@@ -223,9 +229,24 @@ public:
     // The colour bits of a native value without its alpha bits.
     static uint32_t GetColorKeyMask(int32_t colorType);
 
-private:
+    // The walkers of thin diagonal lines, one per depth: from (x, y) for `count` points, each step taking
+    // (x step A, y step A) and adding `incA` while the decision value is negative, else the B step and
+    // `incB`. They check no bounds: the caller keeps the walk inside the surface.
+    static void DrawLinePixels8(uint8_t* pixels, int32_t stride, int64_t decision, int64_t incA, int64_t incB,
+                                int32_t x, int32_t xStepA, int32_t xStepB, int32_t y, int32_t yStepA,
+                                int32_t yStepB, int32_t count, uint32_t color);
+    static void DrawLinePixels16(uint8_t* pixels, int32_t stride, int64_t decision, int64_t incA,
+                                 int64_t incB, int32_t x, int32_t xStepA, int32_t xStepB, int32_t y,
+                                 int32_t yStepA, int32_t yStepB, int32_t count, uint32_t color);
+    static void DrawLinePixels24(uint8_t* pixels, int32_t stride, int64_t decision, int64_t incA,
+                                 int64_t incB, int32_t x, int32_t xStepA, int32_t xStepB, int32_t y,
+                                 int32_t yStepA, int32_t yStepB, int32_t count, uint32_t color);
+    static void DrawLinePixels32(uint8_t* pixels, int32_t stride, int64_t decision, int64_t incA,
+                                 int64_t incB, int32_t x, int32_t xStepA, int32_t xStepB, int32_t y,
+                                 int32_t yStepA, int32_t yStepB, int32_t count, uint32_t color);
+
+protected:
     void SetDirty() { ++mChangeCounter; }
-    void PlotThickBlock(int32_t x, int32_t y, int32_t thickness, bool leftward, bool upward, uint32_t color);
 
     bool mReady = false;
     cVXBufferColorType::eColorType mColorType = cVXBufferColorType::kColorTypeAny16;
@@ -238,7 +259,9 @@ private:
     uint32_t mShadeColor = kNoShade;
     uint16_t mLockCount = 0;
     uint8_t mBytesPerPixel = 0;
-    std::unique_ptr<uint8_t[]> mColorSurfaceBits;
+    // The pixel memory in use; the buffer's own block, when it has one, is kept in mOwnedBits.
+    uint8_t* mColorSurfaceBits = nullptr;
+    std::unique_ptr<uint8_t[]> mOwnedBits;
     int32_t mColorSurfaceStride = 0;
     uint32_t mLockFlags = 0;
     cKJAutoRefCount<cIVXBufferHardwareCache> mHardwareCache;

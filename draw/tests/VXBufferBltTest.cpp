@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -11,9 +12,10 @@
 namespace {
 
 cKJAutoRefCount<cVXBuffer> MakeBuffer(uint32_t width, uint32_t height, cVXBufferColorType::eColorType type,
-                                     uint32_t bits = 0) {
+                                      uint32_t bits = 0) {
     cKJAutoRefCount<cVXBuffer> buffer(new cVXBuffer());
-    EXPECT_TRUE(buffer->Init(width, height, {type, bits != 0 ? bits : cVXBufferColorType::StandardDepth(type)}));
+    EXPECT_TRUE(
+        buffer->Init(width, height, {type, bits != 0 ? bits : cVXBufferColorType::StandardDepth(type)}));
     buffer->Fill(0, nullptr);
     return buffer;
 }
@@ -123,13 +125,95 @@ TEST(VXBufferBlt, CopiesWithinOneBufferAsThroughATemporary) {
     }
 }
 
+TEST(VXBufferBlt, MovesWithinRowsAsThroughATemporary) {
+    // (source rectangle, destination top-left) on one 7 x 5 buffer: moves right, left, and right and
+    // down by less than a row.
+    struct Case {
+        const char* name;
+        cKJRect source;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {"right", {0, 0, 5, 5}, 2, 0},
+        {"right by one", {0, 1, 6, 4}, 1, 1},
+        {"left", {2, 0, 7, 5}, 0, 0},
+        {"right and down", {0, 0, 6, 4}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto buffer = MakeBuffer(7, 5, cVXBufferColorType::kColorTypeARGB8888);
+        Number(buffer);
+        auto copy = MakeBuffer(7, 5, cVXBufferColorType::kColorTypeARGB8888);
+        ASSERT_TRUE(copy->Blt(buffer, buffer->GetBufferArea(), copy->GetBufferArea()));
+        auto expected = MakeBuffer(7, 5, cVXBufferColorType::kColorTypeARGB8888);
+        ASSERT_TRUE(expected->Blt(buffer, buffer->GetBufferArea(), expected->GetBufferArea()));
+        ASSERT_TRUE(expected->Blt(copy, c.source, cKJRect{c.x, c.y, 0, 0}));
+        ASSERT_TRUE(buffer->Blt(buffer, c.source, cKJRect{c.x, c.y, 0, 0}));
+        EXPECT_EQ(Pixels(buffer), Pixels(expected));
+    }
+    // Pixels of different sizes over the same memory: 16-bit pixels widened in place.
+    uint32_t memory[8] = {};
+    auto* narrow = reinterpret_cast<uint16_t*>(memory);
+    for (uint16_t i = 0; i < 8; ++i) {
+        narrow[i] = static_cast<uint16_t>(0xF800 | i);
+    }
+    uint16_t original[8];
+    std::copy(narrow, narrow + 8, original);
+    uint32_t wide[8] = {};
+    ASSERT_TRUE(cVXBuffer::StaticBlt(wide, 32, cVXBufferColorType::kColorTypeARGB8888, original, 16,
+                                     cVXBufferColorType::kColorTypeRGB565, 8, 1, nullptr));
+    ASSERT_TRUE(cVXBuffer::StaticBlt(memory, 32, cVXBufferColorType::kColorTypeARGB8888, memory, 16,
+                                     cVXBufferColorType::kColorTypeRGB565, 8, 1, nullptr));
+    EXPECT_TRUE(std::equal(memory, memory + 8, wide));
+}
+
+TEST(VXBufferBlt, SourceRectanglesAreCutToTheSourceBuffer) {
+    auto source = MakeBuffer(4, 4, cVXBufferColorType::kColorTypeARGB8888);
+    Number(source);
+    struct Case {
+        const char* name;
+        cKJRect source;
+        cKJRect dest;
+        bool copies;
+        cKJRect landed; // where the source's (0, 0) ... lands, as the copied rectangle of the destination
+        int32_t fromX, fromY;
+    };
+    const Case cases[] = {
+        {"beyond every edge", {-2, -1, 6, 5}, {1, 1, 0, 0}, true, {3, 2, 7, 6}, 0, 0},
+        {"beyond right and bottom", {2, 3, 9, 9}, {0, 0, 0, 0}, true, {0, 0, 2, 1}, 2, 3},
+        {"wholly outside", {5, 0, 9, 4}, {0, 0, 0, 0}, false, {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dest = MakeBuffer(8, 8, cVXBufferColorType::kColorTypeARGB8888);
+        dest->Fill(0xDEAD, nullptr);
+        const uint32_t changes = dest->GetChangeCounter();
+        EXPECT_EQ(dest->Blt(source, c.source, c.dest), c.copies);
+        EXPECT_EQ(dest->GetChangeCounter(), changes + (c.copies ? 1 : 0));
+        EXPECT_FALSE(source->IsLocked());
+        for (int32_t y = 0; y < 8; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                const bool inside =
+                    x >= c.landed.left && x < c.landed.right && y >= c.landed.top && y < c.landed.bottom;
+                const uint32_t want =
+                    inside ? source->GetPixel(c.fromX + x - c.landed.left, c.fromY + y - c.landed.top)
+                           : 0xDEADu;
+                EXPECT_EQ(dest->GetPixel(x, y), want) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(VXBufferBlt, StaticBltRefusesTypesWithoutABlitSize) {
     uint16_t from[4] = {1, 2, 3, 4};
     uint16_t to[4] = {};
-    for (int32_t type : std::initializer_list<int32_t>{cVXBufferColorType::kColorTypeA8, cVXBufferColorType::kColorTypeAny16,
-                         cVXBufferColorType::kColorTypeAny, cVXBufferColorType::kColorTypeUnknown, 10}) {
-        EXPECT_FALSE(cVXBuffer::StaticBlt(to, 8, cVXBufferColorType::kColorTypeRGB565, from, 8, type, 4, 1, nullptr));
-        EXPECT_FALSE(cVXBuffer::StaticBlt(to, 8, type, from, 8, cVXBufferColorType::kColorTypeRGB565, 4, 1, nullptr));
+    for (int32_t type : std::initializer_list<int32_t>{
+             cVXBufferColorType::kColorTypeA8, cVXBufferColorType::kColorTypeAny16,
+             cVXBufferColorType::kColorTypeAny, cVXBufferColorType::kColorTypeUnknown, 10}) {
+        EXPECT_FALSE(
+            cVXBuffer::StaticBlt(to, 8, cVXBufferColorType::kColorTypeRGB565, from, 8, type, 4, 1, nullptr));
+        EXPECT_FALSE(
+            cVXBuffer::StaticBlt(to, 8, type, from, 8, cVXBufferColorType::kColorTypeRGB565, 4, 1, nullptr));
     }
     EXPECT_EQ(to[0], 0);
     EXPECT_TRUE(cVXBuffer::StaticBlt(to, 8, cVXBufferColorType::kColorTypeRGB565, from, 8,
