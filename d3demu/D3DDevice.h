@@ -136,6 +136,9 @@ public:
     GLint MacDepthBits() const { return mDepthBits; }
     GLint MacStencilBits() const { return mStencilBits; }
     uint32_t MacRendererKind() const { return mRendererKind; }
+    // Creation takes the kind from GL_RENDERER; tests stand in another renderer's kind here to reach
+    // its workarounds on whatever renderer they run on.
+    void MacSetRendererKind(uint32_t kind) { mRendererKind = kind; }
     const float* Mac2DProjection() const { return m2DProjection; }
     vx::host::GLContext* MacContext() const { return mContext.get(); }
     const D3DPRESENT_PARAMETERS& MacPresentParameters() const { return mPresent; }

@@ -143,6 +143,8 @@ private:
     GLuint mRenderbuffer = 0;
     GLuint mDepthbuffer = 0;
     GLuint mCopyFramebuffer = 0;
+    // The face a cube's render target copies into: the cube's current face when it became the target.
+    GLenum mCubeFaceTarget = 0xFFFFFFFF;
     bool mInLock = false;
 };
 

@@ -193,6 +193,10 @@ HRESULT IDirect3DSurface_Mac::MakeRenderTarget() {
     if (mFramebuffer) {
         gGL.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
         mDevice->MacSetCurrentBuffer(mColorBuffer);
+        // A cube's one render target serves every face: what is drawn now belongs to the face
+        // asked for last, even if another face is asked for before the target is switched away.
+        if (auto* cube = dynamic_cast<IDirect3DCubeTexture_Mac*>(mContainer))
+            mCubeFaceTarget = cube->MacCurrentFaceTarget();
     } else if (mColorBuffer != mDevice->MacCurrentBuffer()) {
         mDevice->MacDrawToBuffer(mColorBuffer);
         mDevice->MacSetCurrentBuffer(mColorBuffer);

@@ -86,10 +86,8 @@ void IDirect3DSurface_Mac::FinishRenderTarget() {
     if (!mContainer || !mFramebuffer || !mDevice)
         return;
     GLenum target = mContainer->MacTarget();
-    if (target == GL_TEXTURE_CUBE_MAP) {
-        const GLenum face = static_cast<IDirect3DCubeTexture_Mac*>(mContainer)->MacCurrentFaceTarget();
-        target = face == 0xFFFFFFFF ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : face;
-    }
+    if (target == GL_TEXTURE_CUBE_MAP)
+        target = mCubeFaceTarget == 0xFFFFFFFF ? GL_TEXTURE_CUBE_MAP_POSITIVE_X : mCubeFaceTarget;
     const FramebufferBindings keep;
     if (!mCopyFramebuffer)
         gGL.GenFramebuffers(1, &mCopyFramebuffer);
