@@ -2,6 +2,9 @@
 
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVArchiveWriter.h"
+#include "family/common/QVContentRegistry.h"
+#include "family/common/QVDataImporterExporter.h"
+#include "family/common/QVSaveGameInfo.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXCOM.h"
@@ -17,6 +20,9 @@ constexpr uint32_t kServiceClasses[] = {0x4AF76D96, 0x2A490DDA, 0x4C8CC5B8, 0xCD
 cQVCommonCOMDirector::cQVCommonCOMDirector() {
     AddCls(VXCOM_cQVArchiveWriterCLSID(), VXCOM_CreatecQVArchiveWriter);
     AddCls(VXCOM_cQVArchiveReaderCLSID(), VXCOM_CreatecQVArchiveReader);
+    AddCls(VXCOM_cQVContentRegistryCLSID(), VXCOM_CreatecQVContentRegistry);
+    AddCls(VXCOM_cQVSaveGameInfoCLSID(), VXCOM_CreatecQVSaveGameInfo);
+    AddCls(VXCOM_cQVDataImporterExporterCLSID(), VXCOM_CreatecQVDataImporterExporter);
 }
 
 uint32_t cQVCommonCOMDirector::GetDirectorID() {

@@ -5,6 +5,9 @@
 #include <tuple>
 #include <vector>
 
+#include <cstring>
+#include <immintrin.h>
+
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceKey.h"
 
@@ -60,6 +63,112 @@ void Store(tRegister value, cQVCrc128& crc) {
     }
 }
 
+
+// Folding with carry-less multiplication, for long runs on processors that have it. The register and the
+// data are polynomials over GF(2) (bit i of a word the coefficient of x^i, byte 0 of the data the most
+// significant): whole 16-byte blocks are accumulated as a 192-bit value congruent to the register so far,
+// folded forward by x^128 with three precomputed residues, and reduced to 128 bits once at the end
+// (Barrett reduction).
+struct tFoldConstants {
+    tRegister k128;  // x^128 mod P (the generator)
+    tRegister k192;  // x^192 mod P
+    tRegister k256;  // x^256 mod P
+    uint64_t mu;     // floor(x^192 / P) without its x^64 term
+};
+
+tRegister PowerModP(uint32_t power) {
+    tRegister value = 1;
+    for (uint32_t i = 0; i < power; ++i) {
+        const bool carry = (value >> 127) != 0;
+        value <<= 1;
+        value ^= carry ? kGenerator : 0;
+    }
+    return value;
+}
+
+const tFoldConstants& FoldConstants() {
+    static const tFoldConstants sConstants = [] {
+        tFoldConstants constants{};
+        constants.k128 = PowerModP(128);
+        constants.k192 = PowerModP(192);
+        constants.k256 = PowerModP(256);
+        // Long division of x^192 by P = x^128 + G, one quotient bit at a time from the top.
+        std::vector<uint8_t> remainder(193, 0);
+        remainder[192] = 1;
+        uint64_t quotient = 0;
+        for (int degree = 192; degree >= 128; --degree) {
+            if (remainder[size_t(degree)] == 0) {
+                continue;
+            }
+            const int shift = degree - 128;
+            if (shift < 64) {
+                quotient |= uint64_t(1) << shift;
+            }
+            remainder[size_t(degree)] = 0;
+            for (int bit = 0; bit < 128; ++bit) {
+                if (((kGenerator >> bit) & 1) != 0) {
+                    remainder[size_t(bit + shift)] ^= 1;
+                }
+            }
+        }
+        constants.mu = quotient;
+        return constants;
+    }();
+    return sConstants;
+}
+
+bool HasCarrylessMultiply() {
+    static const bool sHas = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1") &&
+                             __builtin_cpu_supports("ssse3");
+    return sHas;
+}
+
+// The register after `blocks` whole 16-byte blocks (at least one); the first block meets the register.
+// The 192-bit value is kept in two vectors, its words 0 and 1 in `low` and word 2 in `top`.
+__attribute__((target("pclmul,sse4.1,ssse3"))) tRegister FoldBlocks(tRegister reg, const uint8_t* bytes,
+                                                                    uint32_t blocks) {
+    const tFoldConstants& k = FoldConstants();
+    const __m128i k128 = _mm_set_epi64x(int64_t(k.k128 >> 64), int64_t(k.k128));
+    const __m128i k192 = _mm_set_epi64x(int64_t(k.k192 >> 64), int64_t(k.k192));
+    const __m128i k256 = _mm_set_epi64x(int64_t(k.k256 >> 64), int64_t(k.k256));
+    // Byte 0 of a block is the most significant: the 16 bytes reversed make the 128-bit number.
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+#define VX_LOAD_BLOCK(p) _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), reverse)
+    __m128i low = _mm_xor_si128(VX_LOAD_BLOCK(bytes), _mm_set_epi64x(int64_t(reg >> 64), int64_t(reg)));
+    __m128i top = _mm_setzero_si128();
+    // value * x^128: word 0 by x^128 mod P, word 1 by x^192 mod P, word 2 by x^256 mod P.
+#define VX_FOLD(outLow, outTop)                                                                              \
+    do {                                                                                                     \
+        const __m128i productLow = _mm_xor_si128(                                                            \
+            _mm_xor_si128(_mm_clmulepi64_si128(low, k128, 0x00), _mm_clmulepi64_si128(low, k192, 0x01)),     \
+            _mm_clmulepi64_si128(top, k256, 0x00));                                                          \
+        const __m128i productHigh = _mm_xor_si128(                                                           \
+            _mm_xor_si128(_mm_clmulepi64_si128(low, k128, 0x10), _mm_clmulepi64_si128(low, k192, 0x11)),     \
+            _mm_clmulepi64_si128(top, k256, 0x10));                                                          \
+        outLow = _mm_xor_si128(productLow, _mm_slli_si128(productHigh, 8));                                  \
+        outTop = _mm_srli_si128(productHigh, 8);                                                             \
+    } while (false)
+    for (uint32_t block = 1; block < blocks; ++block) {
+        __m128i nextLow, nextTop;
+        VX_FOLD(nextLow, nextTop);
+        low = _mm_xor_si128(nextLow, VX_LOAD_BLOCK(bytes + 16 * block));
+        top = nextTop;
+    }
+    __m128i vLow, vTop;
+    VX_FOLD(vLow, vTop);
+#undef VX_FOLD
+#undef VX_LOAD_BLOCK
+    // Barrett: q = floor(V / P) from the top word, then V - q * P keeps the low 128 bits.
+    const __m128i mu = _mm_set_epi64x(0, int64_t(k.mu));
+    const __m128i q = _mm_xor_si128(_mm_srli_si128(_mm_clmulepi64_si128(vTop, mu, 0x00), 8), vTop);
+    const __m128i qLow = _mm_clmulepi64_si128(q, k128, 0x00);
+    const __m128i qHigh = _mm_clmulepi64_si128(q, k128, 0x10);
+    const __m128i r = _mm_xor_si128(_mm_xor_si128(vLow, qLow), _mm_slli_si128(qHigh, 8));
+    const uint64_t r0 = uint64_t(_mm_cvtsi128_si64(r));
+    const uint64_t r1 = uint64_t(_mm_extract_epi64(r, 1));
+    return (tRegister(r1) << 64) | r0;
+}
+
 } // namespace
 
 namespace nQVContentChecksum {
@@ -68,6 +177,12 @@ void AddData(cQVCrc128& crc, const void* data, uint32_t length, bool continuing)
     const auto& table = Tables().table;
     tRegister reg = continuing ? Load(crc) : ~tRegister(0);
     const auto* bytes = static_cast<const uint8_t*>(data);
+    if (length >= 256 && HasCarrylessMultiply()) {
+        const uint32_t blocks = length / 16;
+        reg = FoldBlocks(reg, bytes, blocks);
+        bytes += 16 * blocks;
+        length -= 16 * blocks;
+    }
     // Eight bytes at a time: the top eight register bytes meet the input bytes, the rest shifts on.
     while (length >= 8) {
         const uint64_t top = uint64_t(reg >> 64);

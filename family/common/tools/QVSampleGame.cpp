@@ -199,7 +199,128 @@ bool WriteUserData(const tLayout& layout) {
 
 bool Generate(const tLayout& layout, const tOptions& options) {
     return WriteRegistry(layout) && WriteSystemFolder(layout, options) && WriteResourceFolders(layout) &&
-           WriteLocaleFolders(layout) && WriteBesideDownloads(layout) && WriteUserData(layout);
+           WriteLocaleFolders(layout) && WriteBesideDownloads(layout) && WriteUserData(layout) &&
+           (!options.contentRegistries || WriteContentRegistries(layout)) &&
+           (!options.preloadPackage || WritePreloadPackage(layout.resDir + "Kivos3D/Preload.package")) &&
+           (!options.objectFiles || WriteObjectFilePackages(layout));
+}
+
+namespace {
+
+void PutU32(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(uint8_t(value >> (8 * i)));
+    }
+}
+
+void PutU16(std::vector<uint8_t>& bytes, uint16_t value) {
+    bytes.push_back(uint8_t(value));
+    bytes.push_back(uint8_t(value >> 8));
+}
+
+bool ChecksumOf(const std::string& path, uint32_t words[4]) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    cQVCrc128 checksum;
+    const bool computed = package->Init() && package->SetPath(cKJString(path)) && package->Open(true, false) &&
+                          nQVContentChecksum::ComputeForSegment(package->AsIVXPersistDBSegment(), checksum);
+    package->Shutdown();
+    for (uint32_t i = 0; i < 4; ++i) {
+        words[i] = checksum.Word(i);
+    }
+    return computed;
+}
+
+} // namespace
+
+bool WriteContentRegistryFile(const std::string& path, uint32_t major, int16_t minor, int16_t build,
+                              const std::vector<tRegistryEntry>& entries) {
+    std::vector<uint8_t> info;
+    PutU32(info, 1);
+    PutU32(info, major);
+    PutU16(info, uint16_t(minor));
+    PutU16(info, uint16_t(build));
+    std::vector<uint8_t> map;
+    PutU32(map, 1);
+    PutU32(map, uint32_t(entries.size()));
+    for (const tRegistryEntry& entry : entries) {
+        for (uint32_t word : entry.words) {
+            PutU32(map, word);
+        }
+        PutU32(map, uint32_t(entry.name.size()));
+        map.insert(map.end(), entry.name.begin(), entry.name.end());
+    }
+    ::unlink(path.c_str());
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    bool written = package->Init() && package->SetPath(cKJString(path)) && package->Open(true, true) &&
+                   package->WriteRecord(cVXPersistResourceKey(0xCDB467B8, 1, 1), info.data(), uint32_t(info.size())) &&
+                   package->WriteRecord(cVXPersistResourceKey(0xCDB467B8, 2, 1), map.data(), uint32_t(map.size()));
+    written = package->Close() && written;
+    package->Shutdown();
+    return written;
+}
+
+bool WriteContentRegistries(const tLayout& layout) {
+    const char* const packages[] = {"Objects/Objects.package", "Catalog/Catalog.package",
+                                    "Materials/Materials.package", "Kivos3D/Kivos3D.package",
+                                    "Text/Text.package", "Text/Game.string.package", "UI/UI.package",
+                                    "Sound/Sound.package"};
+    std::vector<tRegistryEntry> game;
+    for (const char* package : packages) {
+        tRegistryEntry entry{};
+        if (!ChecksumOf(layout.resDir + package, entry.words)) {
+            return false;
+        }
+        entry.name = std::string(package).substr(std::string(package).find('/') + 1);
+        game.push_back(entry);
+    }
+    tRegistryEntry custom{};
+    custom.name = "Custom.package";
+    return ChecksumOf(layout.userDataDir + "Downloads/Custom.package", custom.words) &&
+           WriteContentRegistryFile(layout.resDir + "ContentRegistry", 1, 0, 0, game) &&
+           WriteContentRegistryFile(layout.userDataDir + "ContentRegistry", 0, 0, 0, {custom});
+}
+
+bool WritePreloadPackage(const std::string& path) {
+    ::unlink(path.c_str());
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    bool written = package->Init() && package->SetPath(cKJString(path)) && package->Open(true, true);
+    const uint32_t leafTypes[] = {0x1C4A276C, 0xAC4F8687, 0xED534136};
+    for (uint32_t type : leafTypes) {
+        // Answers false whatever it did.
+        package->EnableCompressionByType(type, true);
+    }
+    for (uint32_t i = 0; written && i < 3; ++i) {
+        const cVXPersistResourceKey key(leafTypes[i], kPreloadGroup, i + 1);
+        std::vector<uint8_t> bytes(kLeafSize);
+        for (uint32_t k = 0; k < kLeafSize; ++k) {
+            bytes[k] = uint8_t((k * 7 + i + 1) & 0xFF);
+        }
+        written = package->WriteRecord(key, bytes.data(), kLeafSize);
+    }
+    // The reference table: 0xFFFF0001 (version 1), the count, then per reference an unused word, the
+    // instance, the second instance and the type.
+    std::vector<uint8_t> table;
+    PutU32(table, 0xFFFF0001);
+    PutU32(table, 3);
+    for (uint32_t instance = 0x101; instance <= 0x103; ++instance) {
+        PutU32(table, 0);
+        PutU32(table, instance);
+        PutU32(table, 0);
+        PutU32(table, kSampleType);
+    }
+    PutU32(table, 0x100);
+    written = written &&
+              package->WriteRecord(cVXPersistResourceKey(kSampleType, kPreloadGroup, 0x100), table.data(),
+                                   uint32_t(table.size()));
+    for (uint32_t instance = 0x101; written && instance <= 0x103; ++instance) {
+        std::vector<uint8_t> bytes;
+        PutU32(bytes, instance);
+        written = package->WriteRecord(cVXPersistResourceKey(kSampleType, kPreloadGroup, instance), bytes.data(),
+                                       4);
+    }
+    written = package->Close() && written;
+    package->Shutdown();
+    return written;
 }
 
 void AddComponentDirectors() {

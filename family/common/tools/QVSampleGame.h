@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A sample installation of the game, built from the project's own code (no game data is used): the
 // game's entries in the emulated registry, the game-data folder with packages in every folder the data
@@ -29,6 +30,12 @@ struct tLayout {
 struct tOptions {
     // Puts a "Version.sig" into "Sys/" (signed game data).
     bool signedData = false;
+    // Writes both "ContentRegistry" files (WriteContentRegistries) and "Res/Kivos3D/Preload.package"
+    // (WritePreloadPackage). Off by default: the data scan then sees the installation as before.
+    bool contentRegistries = false;
+    bool preloadPackage = false;
+    // Writes the object-file packages (WriteObjectFilePackages). Off by default, as above.
+    bool objectFiles = false;
 };
 
 // Registry key and value texts, as the programs read them.
@@ -62,6 +69,44 @@ bool WriteBesideDownloads(const tLayout& layout);
 // The user-data folder: "Downloads/" (a package and an archive of it), "Thumbnails/", "Neighborhoods/",
 // "Config/". The archive needs the XML components (AddComponentDirectors).
 bool WriteUserData(const tLayout& layout);
+
+// The game's "Res/ContentRegistry" (product 1, version 1.0.0: the checksum and file name of every package
+// directly in the scanned folders of "Res/") and the user's "ContentRegistry" (product 0, version 0.0.0:
+// "Downloads/Custom.package"). Written record by record from the file format, not by the registry.
+bool WriteContentRegistries(const tLayout& layout);
+
+// One entry of a "ContentRegistry" segment map.
+struct tRegistryEntry {
+    uint32_t words[4];
+    std::string name;
+};
+// A "ContentRegistry" file with its two records, fields in the stored order.
+bool WriteContentRegistryFile(const std::string& path, uint32_t major, int16_t minor, int16_t build,
+                              const std::vector<tRegistryEntry>& entries);
+
+// Records for the speculative loader, in group kPreloadGroup: three compressed leaf records (texture
+// image data 0x1C4A276C instance 1, mesh data 0xAC4F8687 instance 2, mip levels 0xED534136 instance 3,
+// each kLeafSize bytes of (i * 7 + instance) & 0xFF), a kSampleType record (instance 0x100) that begins
+// with a reference table of version 1 naming kSampleType instances 0x101, 0x102 and 0x103, and those
+// three records (each the 4 bytes of its instance).
+constexpr uint32_t kPreloadGroup = 0x7F00AB01;
+constexpr uint32_t kLeafSize = 20000;
+bool WritePreloadPackage(const std::string& path);
+
+// Object files: "Res/Objects/ObjectFiles.package" (group of "ObjectFiles") with named OBJD records, a
+// CTSS catalog set, an older CATS record, STR# sets in the -3, -1 and oldest forms and resource-key lists
+// in each of their three forms; and the writable user package "Downloads/UserObjects.package".
+bool WriteObjectFilePackages(const tLayout& layout);
+constexpr const char* kObjectFilePackage = "Objects/ObjectFiles.package";
+constexpr const char* kUserObjectPackage = "Downloads/UserObjects.package";
+// Ids in the object-file package.
+constexpr uint16_t kLampId = 0x81;        // OBJD "Lamp"; CTSS set
+constexpr uint16_t kLamp1Id = 0x82;       // OBJD "Lamp1"; CATS record
+constexpr uint16_t kChairId = 0x83;       // OBJD "Chair"
+constexpr uint16_t kMultilingualSet = 0x100; // STR# in the -3 form
+constexpr uint16_t kStringsOnlySet = 0x101;  // STR# in the -1 form
+constexpr uint16_t kOldestSet = 0x102;       // STR# in the oldest form
+constexpr uint32_t kKeyListType = 0xAC506764; // instances 1 (current), 2 (version 1), 3 (no marker)
 
 // Everything above, in that order.
 bool Generate(const tLayout& layout, const tOptions& options);
