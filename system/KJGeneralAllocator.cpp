@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include <pthread.h>
+
 #include "shell/Win32Kernel.h"
 #include "shell/Win32Process.h"
 #include "system/internal/KJGeneralAllocatorChunk.h"
@@ -35,6 +37,16 @@ void ZRVMutexDestroy(ZRVMutex* mutex) {
 }
 
 int32_t ZRVMutexLock(ZRVMutex* mutex) {
+    // The heap holds its mutex for short spells: a waiter that tries again for a moment mostly gets it
+    // without sleeping and without a wake-up call from the holder.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        if (pthread_mutex_trylock(&mutex->mSection.mMutex) == 0) {
+            return ++mutex->mLockCount;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
     EnterCriticalSection(&mutex->mSection);
     return ++mutex->mLockCount;
 }
@@ -43,6 +55,28 @@ int32_t ZRVMutexUnlock(ZRVMutex* mutex) {
     const int32_t count = --mutex->mLockCount;
     LeaveCriticalSection(&mutex->mSection);
     return count;
+}
+
+void* GeneralAllocator::MapChunkMemory(std::size_t size, std::size_t* outSize) {
+    ZRVMutex* const mutex = AllocationMutex();
+    if (mutex == nullptr || mutex->mLockCount != 1) {
+        return MMapAlloc(size, outSize);
+    }
+    ZRVMutexUnlock(mutex);
+    void* const address = MMapAlloc(size, outSize);
+    ZRVMutexLock(mutex);
+    return address;
+}
+
+void GeneralAllocator::UnmapChunkMemory(void* address, std::size_t size) {
+    ZRVMutex* const mutex = AllocationMutex();
+    if (mutex == nullptr || mutex->mLockCount != 1 || mInitialised == 0) {
+        MMapFree(address, size);
+        return;
+    }
+    ZRVMutexUnlock(mutex);
+    MMapFree(address, size);
+    ZRVMutexLock(mutex);
 }
 
 namespace {
@@ -111,6 +145,7 @@ void GeneralAllocator::ResetState() {
 }
 
 bool GeneralAllocator::Shutdown() {
+    FlushThreadCaches(true);
     ZRVMutex* const mutex = mMutex;
     if (mutex != nullptr) {
         ZRVMutexLock(mutex);
@@ -155,6 +190,8 @@ void GeneralAllocator::SetOption(int32_t option, int32_t value) {
                 mMutex = ZRVMutexCreate(mMutexStorage);
             }
         } else if (mMutex != nullptr) {
+            // Without the mutex no thread may keep chunks of its own.
+            FlushThreadCaches(true);
             ZRVMutex* const mutex = mMutex;
             ZRVMutexLock(mutex);
             mMutex = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -55,6 +56,12 @@ private:
 // thread all of them but Init, Shutdown and AddCore skip the mutex; nothing can contend for it then.
 // SetOption, FreeInternal and ClearFastBins take no lock: the caller holds the mutex or owns the allocator
 // alone. Option 0 turned off removes the mutex and all locking.
+//
+// While other threads exist, each thread keeps a small cache of freed chunks up to 4 KiB by size class in
+// front of the mutex, for one allocator at a time: most Malloc and Free calls then take no lock. A class
+// that grows past its limit gives half back; a thread that ends gives all back; Validate, Shutdown and
+// option 0 turned off take every thread's cached chunks back first. An allocator only one thread
+// calls is served without caches. To the heap a cached chunk is in use.
 class GeneralAllocator {
 public:
     struct Chunk {
@@ -69,6 +76,8 @@ public:
                                           void* context);
     using TraceFunction = void (*)(const char* text, void* context);
     using AssertionFailureFunction = void (*)(const char* text, void* context);
+    // A thread's cache of freed chunks; defined with the allocator's code.
+    struct ThreadCache;
 
     // One record per core region, newest first in a circular list.
     struct CoreBlock {
@@ -230,7 +239,28 @@ private:
     // inside the allocator, so a single-threaded process has nobody to exclude.
     ZRVMutex* AllocationMutex() const { return __libc_single_threaded ? nullptr : mMutex; }
 
+    // KJGeneralAllocatorThreadCache.cpp
+    // True once threads other than the first caller use the allocator; until then no cache serves it.
+    bool SharedByThreads();
+    // Null when the calling thread's cache serves another allocator or the request is too large for it;
+    // the caller then takes the mutex.
+    void* MallocCached(std::size_t size);
+    // False when the chunk is not for the calling thread's cache.
+    bool FreeCached(void* block);
+    // Realloc without the mutex, for blocks and sizes the calling thread's cache serves: a block that still
+    // fits is kept, another moves through the cache. Null when not served so.
+    void* ReallocCached(void* block, std::size_t size);
+    bool BindThreadCache(ThreadCache* cache);
+    void FlushThreadCache(ThreadCache* cache, bool all);
+    // Takes back the chunks of every thread's cache; `detach` also ends the caches' service.
+    void FlushThreadCaches(bool detach);
+    static void RetireThreadCache(void* cache);
+
     // KJGeneralAllocator.cpp
+    // The host's mapping calls of separately mapped chunks, made with the mutex let go when the caller
+    // holds it once: the heap is consistent around them and other threads need not wait for the host.
+    void* MapChunkMemory(std::size_t size, std::size_t* outSize);
+    void UnmapChunkMemory(void* address, std::size_t size);
     void ResetState();
     CoreBlock* NewCoreBlock();
     void LinkCoreBlock(CoreBlock* block);
@@ -309,6 +339,10 @@ private:
     Chunk* mQuickLists[kQuickListCount] = {};
     uint8_t mQuickCounts[kQuickListCount] = {};
     bool mHasQuickChunks = false;
+    // Thread caches serving this allocator: changed under the cache registry's lock, read as a hint.
+    std::atomic<uint32_t> mBoundCaches{0};
+    std::atomic<const void*> mFirstCaller{nullptr};
+    std::atomic<bool> mShared{false};
 };
 
 } // namespace QB::Allocator

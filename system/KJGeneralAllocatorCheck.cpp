@@ -25,6 +25,8 @@ bool GeneralAllocator::Fail(const char* text) {
 }
 
 bool GeneralAllocator::Validate() {
+    // Chunks that thread caches hold are checked as free chunks of the heap.
+    FlushThreadCaches(false);
     ZRVAutoMutex lock(AllocationMutex());
     if (mInitialised == 0) {
         return true;

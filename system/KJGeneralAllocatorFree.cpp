@@ -47,7 +47,7 @@ GeneralAllocator::Chunk* GeneralAllocator::ReleaseChunk(Chunk* chunk, std::size_
     const bool nextWasTop = next == mTop;
     const std::size_t nextSize = SizeOf(next);
     if ((At(next, static_cast<std::ptrdiff_t>(nextSize))->mSize & kPrevInUse) != 0) {
-        next->mSize &= ~std::size_t(kPrevInUse);
+        StorePrevInUse(next, false);
     } else {
         // The top's links point at itself, so unlinking it changes nothing.
         Unlink(next);
@@ -71,7 +71,7 @@ void GeneralAllocator::FreeMappedChunk(Chunk* chunk, std::size_t size) {
     const std::size_t total = size + chunk->mPrevSize + sizeof(MappedNode);
     mMappedBytes -= total;
     --mMappedCount;
-    MMapFree(reinterpret_cast<char*>(chunk) - chunk->mPrevSize, total);
+    UnmapChunkMemory(reinterpret_cast<char*>(chunk) - chunk->mPrevSize, total);
 }
 
 void GeneralAllocator::FreeInternal(void* block) {
@@ -102,7 +102,11 @@ void GeneralAllocator::Free(void* block) {
     if (block == nullptr) {
         return;
     }
-    ZRVAutoMutex lock(AllocationMutex());
+    ZRVMutex* const mutex = AllocationMutex();
+    if (mutex != nullptr && FreeCached(block)) {
+        return;
+    }
+    ZRVAutoMutex lock(mutex);
     if (mInitialised != 0) {
         FreeLocked(block);
     }

@@ -13,7 +13,14 @@ namespace QB::Allocator {
 using namespace nChunk;
 
 void* GeneralAllocator::Malloc(std::size_t size) {
-    ZRVAutoMutex lock(AllocationMutex());
+    ZRVMutex* const mutex = AllocationMutex();
+    if (mutex == nullptr) {
+        return MallocLocked(size);
+    }
+    if (void* block = MallocCached(size)) {
+        return block;
+    }
+    ZRVAutoMutex lock(mutex);
     return MallocLocked(size);
 }
 
@@ -133,7 +140,7 @@ void* GeneralAllocator::MallocMapped(std::size_t chunkSize) {
     // The node takes the word that an ordinary chunk borrows from the chunk after it.
     std::size_t mappedSize = 0;
     const std::size_t wanted = RoundUpToPage(chunkSize + sizeof(std::size_t) + sizeof(MappedNode));
-    char* const address = static_cast<char*>(MMapAlloc(wanted, &mappedSize));
+    char* const address = static_cast<char*>(MapChunkMemory(wanted, &mappedSize));
     if (address == nullptr) {
         return nullptr;
     }

@@ -11,7 +11,13 @@ namespace QB::Allocator {
 using namespace nChunk;
 
 void* GeneralAllocator::Realloc(void* block, std::size_t size) {
-    ZRVAutoMutex lock(AllocationMutex());
+    ZRVMutex* const mutex = AllocationMutex();
+    if (mutex != nullptr && block != nullptr && size != 0) {
+        if (void* moved = ReallocCached(block, size)) {
+            return moved;
+        }
+    }
+    ZRVAutoMutex lock(mutex);
     return ReallocLocked(block, size);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,8 +41,23 @@ inline bool IsInUse(const Chunk* chunk) {
     return (Next(chunk)->mSize & GeneralAllocator::kPrevInUse) != 0;
 }
 
+// The size word of a chunk in use is read without the mutex by the thread caches of other threads, while
+// the heap, under the mutex, flips the in-use bit that the word holds for the chunk before it. Both sides
+// touch the word atomically; the heap's stores need no read-modify-write, as only its holder writes.
+inline std::size_t LoadSizeWord(const Chunk* chunk) {
+    return std::atomic_ref<std::size_t>(const_cast<Chunk*>(chunk)->mSize).load(std::memory_order_relaxed);
+}
+
+inline void StorePrevInUse(Chunk* chunk, bool inUse) {
+    std::atomic_ref<std::size_t> word(chunk->mSize);
+    const std::size_t value = word.load(std::memory_order_relaxed);
+    word.store(inUse ? value | GeneralAllocator::kPrevInUse
+                     : value & ~std::size_t(GeneralAllocator::kPrevInUse),
+               std::memory_order_relaxed);
+}
+
 inline void SetInUseAt(Chunk* chunk, std::size_t size) {
-    At(chunk, static_cast<std::ptrdiff_t>(size))->mSize |= GeneralAllocator::kPrevInUse;
+    StorePrevInUse(At(chunk, static_cast<std::ptrdiff_t>(size)), true);
 }
 
 // The chunk of a request: the request and one size word, rounded up to the alignment; the next chunk's

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -191,6 +195,130 @@ TEST(KJGeneralAllocatorRandom, ThreadedTrafficKeepsEveryBlockIntact) {
     }
     EXPECT_EQ(failures.load(), 0);
     EXPECT_TRUE(allocator.Validate());
+}
+
+// Blocks travel between four threads: each thread frees the blocks another one allocated, so chunks go
+// into the caches of threads that never allocated them, while one thread checks the heap now and then.
+TEST(KJGeneralAllocatorRandom, ThreadedFreesOfOtherThreadsBlocksKeepTheHeapSound) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 60;
+    constexpr int kBatch = 200;
+    GeneralAllocator allocator;
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<Block> blocks;
+    };
+    Inbox inboxes[kThreads];
+    std::atomic<int> failures{0};
+    std::atomic<bool> validateFailed{false};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread) {
+        threads.emplace_back([&, thread] {
+            cRandom random(0x1234ull + static_cast<uint64_t>(thread) * 104729);
+            uint64_t seed = static_cast<uint64_t>(thread) << 40;
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<Block> made;
+                for (int index = 0; index < kBatch; ++index) {
+                    // Mostly sizes the caches hold, some beyond them.
+                    const std::size_t size = random.Below(10) < 8 ? random.Below(1025) : random.Below(9000);
+                    Block block{static_cast<unsigned char*>(allocator.Malloc(size)), size, ++seed};
+                    if (block.data == nullptr || !WellPlaced(allocator, block)) {
+                        failures.fetch_add(1);
+                        return;
+                    }
+                    Fill(block);
+                    made.push_back(block);
+                }
+                {
+                    Inbox& next = inboxes[(thread + 1) % kThreads];
+                    std::lock_guard<std::mutex> lock(next.mutex);
+                    next.blocks.insert(next.blocks.end(), made.begin(), made.end());
+                }
+                std::vector<Block> received;
+                {
+                    std::lock_guard<std::mutex> lock(inboxes[thread].mutex);
+                    received.swap(inboxes[thread].blocks);
+                }
+                for (const Block& block : received) {
+                    if (!Intact(block, block.size)) {
+                        failures.fetch_add(1);
+                    }
+                    allocator.Free(block.data);
+                }
+                if (thread == 0 && round % 10 == 5 && !allocator.Validate()) {
+                    validateFailed = true;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_FALSE(validateFailed.load());
+    for (Inbox& inbox : inboxes) {
+        for (const Block& block : inbox.blocks) {
+            EXPECT_TRUE(Intact(block, block.size));
+            allocator.Free(block.data);
+        }
+    }
+    EXPECT_TRUE(allocator.Validate());
+    // With every block freed and every cache given back, the chunks merged again: a block of most of the
+    // committed core fits without more of it.
+    allocator.SetOption(GeneralAllocator::kOptionMapLargeChunks, 0);
+    const std::size_t footprint = allocator.Footprint();
+    void* const whole = allocator.Malloc(footprint / 4 * 3);
+    EXPECT_NE(whole, nullptr);
+    EXPECT_EQ(allocator.Footprint(), footprint);
+    allocator.Free(whole);
+    EXPECT_TRUE(allocator.Validate());
+}
+
+// A thread that keeps chunks of an allocator in its cache outlives that allocator: the shutdown takes the
+// cache back, and the same thread then serves a new allocator with it.
+TEST(KJGeneralAllocatorRandom, ThreadedCacheOutlivesItsAllocator) {
+    std::mutex mutex;
+    std::condition_variable wake;
+    int stage = 0;
+    GeneralAllocator* current = nullptr;
+    bool intact = true;
+    auto advance = [&](int to) {
+        std::unique_lock<std::mutex> lock(mutex);
+        stage = to;
+        wake.notify_all();
+        wake.wait(lock, [&] { return stage != to; });
+    };
+    std::thread worker([&] {
+        for (int round = 1; round <= 2; ++round) {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [&] { return stage == round * 2 - 1; });
+            // Blocks freed here stay in this thread's cache.
+            std::vector<void*> blocks;
+            for (int index = 0; index < 300; ++index) {
+                blocks.push_back(current->Malloc(16 + index % 200));
+                intact = intact && blocks.back() != nullptr;
+            }
+            for (void* block : blocks) {
+                current->Free(block);
+            }
+            stage = round * 2;
+            wake.notify_all();
+        }
+    });
+    for (int round = 1; round <= 2; ++round) {
+        auto allocator = std::make_unique<GeneralAllocator>();
+        // The first caller alone gets no cache; the worker is the second.
+        allocator->Free(allocator->Malloc(100));
+        current = allocator.get();
+        advance(round * 2 - 1);
+        EXPECT_TRUE(allocator->Validate());
+        void* const block = allocator->Malloc(64);
+        EXPECT_NE(block, nullptr);
+        allocator->Free(block);
+        allocator.reset();
+    }
+    worker.join();
+    EXPECT_TRUE(intact);
 }
 
 } // namespace
