@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "draw/VXDrawContext.h"
+#include "draw/VXDrawContextAsBuffer.h"
+#include "draw/VXDrawContextRenderToBuffer.h"
+#include "draw/VXGraphicSystem.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
 
@@ -28,6 +33,8 @@ uint32_t cVXDrawSystem::Release() {
 }
 
 bool cVXDrawSystem::Init() {
+    // The software engine is the last resort: it accepts every buffer.
+    mFactories.push_back(cKJAutoRefCount<cIVXDrawContextEngineFactory>(new cVXDrawContextRenderToBufferFactory()));
     if (cIVXFrameWork* framework = KJGetFramework()) {
         framework->AddToTick(this);
     }
@@ -66,9 +73,26 @@ bool cVXDrawSystem::CreateEngine(cIVXUnknown* target, cIVXDrawContextEngine** en
     return false;
 }
 
-bool cVXDrawSystem::CreatePrivateBuffer(cIVXBuffer**, int32_t, int32_t, int32_t) {
-    // A private buffer is drawn through a draw context, which this library does not provide yet.
-    return false;
+bool cVXDrawSystem::CreatePrivateBuffer(cIVXBuffer** buffer, int32_t width, int32_t height, int32_t colorType) {
+    cIVXGraphicSystem* graphics = KJ::GS();
+    if (buffer == nullptr || graphics == nullptr || width <= 0 || height <= 0) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXBuffer> pixels;
+    if (!graphics->CreateBuffer(pixels.AsPPTypeParam()) || pixels == nullptr) {
+        return false;
+    }
+    if (!pixels->Init(static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                      cVXBufferColorType::Standard(colorType))) {
+        return false;
+    }
+    cKJAutoRefCount<cVXDrawContextAsBuffer> asBuffer(new cVXDrawContextAsBuffer());
+    cKJAutoRefCount<cVXDrawContext> context(new cVXDrawContext());
+    context->SetTarget(pixels);
+    asBuffer->Init(static_cast<cIVXDrawContext*>(context), pixels);
+    *buffer = static_cast<cIVXBuffer*>(asBuffer);
+    (*buffer)->AddRef();
+    return true;
 }
 
 bool cVXDrawSystem::Blt(void* dest, int32_t destStride, int32_t destType, const void* source,
@@ -254,7 +278,9 @@ bool cVXDrawSystem::IsAlphaBlendPreferred() {
 VXCOM_DEFINE_FACTORY_PAIR(cVXDrawSystem, cIVXDrawSystem, cVXDrawSystem::kCLSID)
 
 cVXDrawCOMDirector::cVXDrawCOMDirector() {
+    AddCls(VXCOM_cVXDrawContextCLSID(), VXCOM_CreatecVXDrawContext);
     AddCls(VXCOM_cVXDrawSystemCLSID(), VXCOM_CreatecVXDrawSystem);
+    AddCls(VXCOM_cVXDrawContextAsBufferCLSID(), VXCOM_CreatecVXDrawContextAsBuffer);
     AddCls(VXCOM_cVXBufferCLSID(), VXCOM_CreatecVXBuffer);
     AddCls(VXCOM_cVXTransientBufferCLSID(), VXCOM_CreatecVXTransientBuffer);
 }

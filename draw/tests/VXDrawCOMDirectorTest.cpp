@@ -81,7 +81,7 @@ TEST(VXDrawCOMDirector, RegistersTheLibrarysClasses) {
             static_cast<std::set<uint32_t>*>(context)->insert(clsid);
         },
         &classes);
-    EXPECT_EQ(classes, (std::set<uint32_t>{0xAB2EA3AA, 0xC470D325, 0x6CF55D22}));
+    EXPECT_EQ(classes, (std::set<uint32_t>{0x0AE6320E, 0xAB2EA3AA, 0xAB300B20, 0xC470D325, 0x6CF55D22}));
 }
 
 TEST(VXDrawCOMDirector, ItsClassesAreCreatableAndStartingAddsTheDrawSystem) {
