@@ -136,18 +136,20 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     GameDisplay::GetDefaults(&description);
     const GameDisplay::GameDisplayInfo before = description;
     const std::string title = "The Kivos 2 Morphery Display";
+    // Each click waits a moment after the pointer arrives: SDL drops a click that comes within a few
+    // milliseconds of the focus the arrival gives the window.
     // A click on "Window", then Cancel: nothing changes.
-    const std::string cancel = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 260 292 click 1";
+    const std::string cancel = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 sleep 0.3 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 260 292 sleep 0.3 click 1";
     std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(description, before));
     EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 
     // A click on "Window", a click on the first check box, then OK, once the window is mapped.
-    const std::string clicks = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 25 199 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 360 292 click 1";
+    const std::string clicks = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 sleep 0.3 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 25 199 sleep 0.3 click 1 sleep 0.3 "
+                               "windowraise $w mousemove --window $w 360 292 sleep 0.3 click 1";
     std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
     EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
@@ -161,12 +163,12 @@ TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
     const std::string title = "Pick Monitor";
     // A click on the screen in the pane, then OK.
     std::system((OnXWindow(mHome.Path(), title,
-                           "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 90 click 1 sleep 0.3 "
-                           "windowraise $w mousemove --window $w 225 187 click 1") +
+                           "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 90 sleep 0.3 click 1 sleep 0.3 "
+                           "windowraise $w mousemove --window $w 225 187 sleep 0.3 click 1") +
                  " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), main);
-    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 187 click 1") +
+    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 187 sleep 0.3 click 1") +
                  " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);

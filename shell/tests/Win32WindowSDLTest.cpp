@@ -296,13 +296,13 @@ TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     }
     ASSERT_TRUE(typed) << "'-' gives key-down 0xBD and a key-up with bits 30 and 31, '=' gives 0xBB";
 
-    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 click 1"), 0);
+    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 1"), 0);
     ASSERT_TRUE(Next(WM_LBUTTONDOWN, &msg));
     EXPECT_EQ(msg.hwnd, hwnd);
     EXPECT_EQ(LOWORD(msg.lParam), 200);
     EXPECT_EQ(HIWORD(msg.lParam), 130);
     ASSERT_TRUE(Next(WM_LBUTTONUP, &msg));
-    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 click 5"), 0);
+    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 5"), 0);
     ASSERT_TRUE(Next(WM_MOUSEWHEEL, &msg));
     EXPECT_EQ(static_cast<int16_t>(HIWORD(msg.wParam)), -120) << "one notch toward the user";
 }
