@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DGL.h"
 #include "d3demu/D3DObject.h"
 #include "d3demu/D3DResource.h"
@@ -156,6 +157,9 @@ public:
     void MacDrawToBuffer(GLenum buffer);
     // A render target with a framebuffer of its own became the drawing target.
     void MacSetCurrentBuffer(GLenum buffer) { mCurrentBuffer = buffer; }
+    bool MacHasBufferObjects() const { return mHasBufferObjects; }
+    // Tests stand in a context without buffer objects here.
+    void MacSetHasBufferObjects(bool on) { mHasBufferObjects = on; }
     bool MacHasRectangleTextures() const { return mHasRectangleTextures; }
     bool MacHasTextureCompression() const { return mHasTextureCompression; }
     // The current texture palette's 256 entries (palette 0 becomes current when none is).
@@ -164,6 +168,12 @@ public:
 private:
     HRESULT createGLContext();
     void destroyGLContext();
+    void ReleaseStreams();
+    HRESULT MacEnableArrays(UINT startVertex, bool* pretransformed);
+    // Whether the streams in use hold `count` vertices from `first` (nothing outside their buffers).
+    bool StreamsHold(int64_t first, int64_t count) const;
+    void DrawImmediate(GLenum mode, UINT firstVertex, UINT vertexCount, const uint16_t* indices, UINT count,
+                       UINT minIndex);
     bool BuildBackBuffer(UINT width, UINT height);
     void DestroyBackBuffer();
     void Build2DProjection(UINT width, UINT height);
@@ -238,8 +248,36 @@ private:
     bool mVertexArraysDirty = false;
 
     // Drawing inputs the state push reads.
+    struct Stream {
+        IDirect3DVertexBuffer_Mac* buffer = nullptr;
+        UINT offset = 0;
+        UINT stride = 0;
+    };
+    Stream mStreams[2];
+    // The stream each fixed-function array comes from (-1: none): position, transformed position,
+    // normal, diffuse, specular, the texture coordinates of units 0 to 7.
+    int8_t mStreamIndex[13] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    UINT mLastStartVertex = 0;
+    // What the fixed-function arrays were last set up from; the same inputs skip the set-up.
+    struct ArrayInputs {
+        Stream streams[2];
+        GLuint objects[2];
+        const void* data[2];
+        UINT start;
+        DWORD fvf;
+        const void* declaration;
+        UINT texCoordSets[kStageCount];
+        uint8_t stageActive[kStageCount];
+        DWORD colorStates[5];
+        bool lighting;
+        D3DMATERIAL9 material;
+        bool pretransformed;
+    };
+    ArrayInputs mArrayInputs{};
+    bool mArrayInputsValid = false;
+    IDirect3DIndexBuffer_Mac* mIndices = nullptr;
     DWORD mFVF = 0;
-    IDirect3DVertexDeclaration9* mVertexDeclaration = nullptr;
+    IDirect3DVertexDeclaration_Mac* mVertexDeclaration = nullptr;
     IDirect3DVertexShader9* mVertexShader = nullptr;
     IDirect3DPixelShader9* mPixelShader = nullptr;
 

@@ -120,6 +120,7 @@ IDirect3DDevice_Mac::~IDirect3DDevice_Mac() {
             texture->Release();
         texture = nullptr;
     }
+    ReleaseStreams();
     if (mRenderTarget)
         mRenderTarget->Release();
     if (mDepthStencil)
@@ -282,6 +283,7 @@ void IDirect3DDevice_Mac::Build2DProjection(UINT width, UINT height) {
 
 HRESULT IDirect3DDevice_Mac::createGLContext() {
     destroyGLContext();
+    mArrayInputsValid = false;
     GLint depth = 0;
     GLint stencil = 0;
     DepthStencilBits(mPresent.AutoDepthStencilFormat, depth, stencil);

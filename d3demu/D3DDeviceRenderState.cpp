@@ -1,4 +1,5 @@
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DStateBlock.h"
 
 #include <bit>
 
@@ -63,6 +64,10 @@ void IDirect3DDevice_Mac::ApplyColorMaterial() {
 }
 
 HRESULT IDirect3DDevice_Mac::SetRenderState(D3DRENDERSTATETYPE state, DWORD v) {
+    if (mRecordingStateBlock) {
+        StateBlock_RecordSetRenderState(state, v);
+        return D3D_OK;
+    }
     mRenderStates[state] = v;
     RenderStateShadow& s = mShadow;
     switch (state) {

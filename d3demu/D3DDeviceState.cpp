@@ -1,4 +1,5 @@
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DStateBlock.h"
 
 #include <cstring>
 
@@ -27,6 +28,10 @@ UINT IDirect3DDevice_Mac::TargetHeight() const {
 HRESULT IDirect3DDevice_Mac::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage >= kStageCount)
         return D3DERR_INVALIDCALL;
+    if (mRecordingStateBlock) {
+        StateBlock_RecordSetTextureStageState(stage, type, value);
+        return D3D_OK;
+    }
     if (type >= kStageStateWords)
         return D3D_OK;
     const bool changed = mStageStates[stage][type] != value;
@@ -46,6 +51,10 @@ HRESULT IDirect3DDevice_Mac::GetTextureStageState(DWORD stage, D3DTEXTURESTAGEST
 HRESULT IDirect3DDevice_Mac::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     if (!ValidSampler(sampler))
         return D3DERR_INVALIDCALL;
+    if (mRecordingStateBlock) {
+        StateBlock_RecordSetSamplerState(sampler, type, value);
+        return D3D_OK;
+    }
     if (type < kSamplerStateWords)
         mSamplerStates[SamplerSlot(sampler)][type] = value;
     return D3D_OK;
@@ -61,6 +70,10 @@ HRESULT IDirect3DDevice_Mac::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE 
 HRESULT IDirect3DDevice_Mac::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     if (!ValidSampler(stage))
         return D3DERR_INVALIDCALL;
+    if (mRecordingStateBlock) {
+        StateBlock_RecordSetTexture(stage, texture);
+        return D3D_OK;
+    }
     const DWORD slot = SamplerSlot(stage);
     auto* own = dynamic_cast<IDirect3DBaseTexture_Mac*>(texture);
     if (own)
@@ -286,6 +299,8 @@ HRESULT IDirect3DDevice_Mac::SetNPatchMode(float segments) { return segments >= 
 float IDirect3DDevice_Mac::GetNPatchMode() { return 0.0f; }
 
 HRESULT IDirect3DDevice_Mac::SetFVF(DWORD fvf) {
+    if (fvf != 0 && mVertexDeclaration)
+        SetVertexDeclaration(nullptr);
     mFVF = fvf;
     return D3D_OK;
 }

@@ -270,8 +270,9 @@ void IDirect3DDevice_Mac::SyncOperation(UINT unit, GLStageState& stage, const DW
 }
 
 bool IDirect3DDevice_Mac::VerticesPretransformed() const {
-    // Declarations come with the vertex streams; until one is set the FVF decides.
-    return mVertexDeclaration == nullptr && (mFVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    if (mVertexDeclaration)
+        return mVertexDeclaration->MacTransformed();
+    return (mFVF & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
 }
 
 void IDirect3DDevice_Mac::SyncGLState() {

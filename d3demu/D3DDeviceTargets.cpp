@@ -130,7 +130,10 @@ HRESULT IDirect3DDevice_Mac::CreateOffscreenPlainSurface(UINT width, UINT height
     return D3D_OK;
 }
 
-HRESULT IDirect3DDevice_Mac::SetRenderTarget(DWORD, IDirect3DSurface9* target) {
+HRESULT IDirect3DDevice_Mac::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
+    // One target at a time: nothing can go above index 0, and clearing one there changes nothing.
+    if (index > 0)
+        return target ? D3DERR_INVALIDCALL : D3D_OK;
     auto* surface = dynamic_cast<IDirect3DSurface_Mac*>(target);
     // Only the back buffer and render targets with a framebuffer of their own can be drawn into.
     if (!surface || (surface->MacColorBuffer() != GL_BACK && surface->MacFramebuffer() == 0))
@@ -185,3 +188,46 @@ HRESULT IDirect3DDevice_Mac::GetSwapChain(UINT index, IDirect3DSwapChain9** out)
 }
 
 UINT IDirect3DDevice_Mac::GetNumberOfSwapChains() { return 1; }
+
+HRESULT IDirect3DDevice_Mac::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                                         const RECT* destRect, D3DTEXTUREFILTERTYPE) {
+    auto* from = dynamic_cast<IDirect3DSurface_Mac*>(source);
+    auto* to = dynamic_cast<IDirect3DSurface_Mac*>(dest);
+    // Both must be drawn into, and be two surfaces.
+    if (!from || !to || from == to)
+        return D3DERR_INVALIDCALL;
+    auto framebuffer = [this](IDirect3DSurface_Mac* surface) -> GLuint {
+        if (surface->MacColorBuffer() == GL_BACK)
+            return mFramebuffer;
+        return surface->MacFramebuffer();
+    };
+    const GLuint read = framebuffer(from);
+    const GLuint draw = framebuffer(to);
+    if (read == 0 || draw == 0 || read == draw)
+        return D3DERR_INVALIDCALL;
+    auto whole = [](IDirect3DSurface_Mac* surface) {
+        return RECT{0, 0, static_cast<LONG>(surface->MacWidth()), static_cast<LONG>(surface->MacHeight())};
+    };
+    const RECT s = sourceRect ? *sourceRect : whole(from);
+    const RECT d = destRect ? *destRect : whole(to);
+    auto inside = [](const RECT& r, IDirect3DSurface_Mac* surface) {
+        return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+               r.right <= static_cast<LONG>(surface->MacWidth()) && r.bottom <= static_cast<LONG>(surface->MacHeight());
+    };
+    if (!inside(s, from) || !inside(d, to))
+        return D3DERR_INVALIDCALL;
+    // GL rows go up from the bottom: both rectangles turn over the same way, so the copy stays upright
+    // whether it is scaled or not.
+    const GLint hs = static_cast<GLint>(from->MacRenderHeight());
+    const GLint hd = static_cast<GLint>(to->MacRenderHeight());
+    gGL.Disable(GL_SCISSOR_TEST);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    gGL.BlitFramebuffer(s.left, hs - s.bottom, s.right, hs - s.top, d.left, hd - d.bottom, d.right, hd - d.top,
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const GLuint current = mRenderTarget ? framebuffer(mRenderTarget) : mFramebuffer;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, current ? current : mFramebuffer);
+    if (mShadow.scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    return D3D_OK;
+}

@@ -136,6 +136,39 @@ class GLContext;
     X(void, End, (), ())                                                                                      \
     X(void, Vertex2f, (GLfloat x, GLfloat y), (x, y))                                                         \
     X(void, Color4ub, (GLubyte r, GLubyte g, GLubyte b, GLubyte a), (r, g, b, a))                             \
+    X(void, GenBuffersARB, (GLsizei n, GLuint * names), (n, names))                                         \
+    X(void, DeleteBuffersARB, (GLsizei n, const GLuint* names), (n, names))                                  \
+    X(void, BindBufferARB, (GLenum target, GLuint name), (target, name))                                     \
+    X(void, BufferDataARB, (GLenum target, GLsizeiptrARB size, const void* data, GLenum usage),              \
+      (target, size, data, usage))                                                                            \
+    X(void, BufferSubDataARB, (GLenum target, GLintptrARB offset, GLsizeiptrARB size, const void* data),     \
+      (target, offset, size, data))                                                                           \
+    X(void, GetBufferSubDataARB, (GLenum target, GLintptrARB offset, GLsizeiptrARB size, void* data),        \
+      (target, offset, size, data))                                                                           \
+    X(void*, MapBufferARB, (GLenum target, GLenum access), (target, access))                                 \
+    X(GLboolean, UnmapBufferARB, (GLenum target), (target))                                                  \
+    X(void, EnableClientState, (GLenum array), (array))                                                      \
+    X(void, DisableClientState, (GLenum array), (array))                                                     \
+    X(void, VertexPointer, (GLint size, GLenum type, GLsizei stride, const void* p), (size, type, stride, p)) \
+    X(void, NormalPointer, (GLenum type, GLsizei stride, const void* p), (type, stride, p))                  \
+    X(void, ColorPointer, (GLint size, GLenum type, GLsizei stride, const void* p), (size, type, stride, p))  \
+    X(void, SecondaryColorPointer, (GLint size, GLenum type, GLsizei stride, const void* p),                 \
+      (size, type, stride, p))                                                                                \
+    X(void, TexCoordPointer, (GLint size, GLenum type, GLsizei stride, const void* p), (size, type, stride, p)) \
+    X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count))                     \
+    X(void, DrawElements, (GLenum mode, GLsizei count, GLenum type, const void* indices),                    \
+      (mode, count, type, indices))                                                                           \
+    X(void, DrawRangeElements,                                                                                \
+      (GLenum mode, GLuint start, GLuint end, GLsizei count, GLenum type, const void* indices),               \
+      (mode, start, end, count, type, indices))                                                               \
+    X(void, Color4f, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a))                              \
+    X(void, Color4ubv, (const GLubyte* v), (v))                                                               \
+    X(void, SecondaryColor3f, (GLfloat r, GLfloat g, GLfloat b), (r, g, b))                                   \
+    X(void, SecondaryColor3ubv, (const GLubyte* v), (v))                                                      \
+    X(void, TexCoord4f, (GLfloat s, GLfloat t, GLfloat r, GLfloat q), (s, t, r, q))                           \
+    X(void, MultiTexCoord4fARB, (GLenum unit, GLfloat s, GLfloat t, GLfloat r, GLfloat q), (unit, s, t, r, q)) \
+    X(void, Normal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                           \
+    X(void, Vertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                           \
     X(void, TexCoord2f, (GLfloat s, GLfloat t), (s, t))
 
 namespace d3demu {

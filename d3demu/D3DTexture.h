@@ -45,9 +45,6 @@ struct D3DVOLUME_DESC {
     UINT Depth;
 };
 
-constexpr DWORD D3DLOCK_READONLY = 0x10;
-constexpr DWORD D3DLOCK_DISCARD = 0x2000;
-constexpr DWORD D3DLOCK_NOOVERWRITE = 0x1000;
 
 class IDirect3DVolume9;
 

@@ -50,3 +50,9 @@ HRESULT D3DXLoadSurfaceFromFileInMemory(IDirect3DSurface9* dest, const PALETTEEN
                                         D3DXIMAGE_INFO* info);
 HRESULT D3DXComputeNormalMap(IDirect3DTexture9* texture, IDirect3DTexture9* source,
                              const PALETTEENTRY* palette, DWORD flags, DWORD channel, float amplitude);
+
+// The bytes of one vertex of an FVF: the size of the declaration ConvertFVFToDeclaration makes of
+// it (0 for an FVF it refuses).
+UINT D3DXGetFVFVertexSize(DWORD fvf);
+// Fills `elements` (room for MAXD3DDECLLENGTH + 1) with the FVF's declaration, end element included.
+HRESULT D3DXDeclaratorFromFVF(DWORD fvf, D3DVERTEXELEMENT9* elements);

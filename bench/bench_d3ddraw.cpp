@@ -1,0 +1,270 @@
+// Drawing through the emulation against the same drawing done by direct GL calls on the same
+// context: 10,000 DrawIndexedPrimitive calls with a texture or state change every 10 draws, and
+// 2,000 pretransformed quads against the glBegin / glEnd calls they stand for. Runs on SDL's
+// offscreen driver (Mesa llvmpipe) unless SDL_VIDEODRIVER names another.
+#include <bit>
+#include <cstring>
+#include <utility>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "d3demu/D3DDevice.h"
+#include "d3demu/D3DGL.h"
+#include "host/VXHostDisplay.h"
+#include "host/VXHostWindow.h"
+#include "host/VXPreferences.h"
+#include "shell/KRNGameDisplay.h"
+#include "shell/KRNHost.h"
+#include "shell/KRNPreferences.h"
+#include "shell/Win32Window.h"
+
+#include "d3demu/D3DBuffers.h"
+
+namespace {
+
+using d3demu::gGL;
+
+constexpr int kDraws = 10000;
+constexpr int kQuads = 2000;
+
+struct ColorVertex {
+    float x, y, z;
+    uint8_t rgba[4];
+};
+struct ScreenVertex {
+    float x, y, z, rhw;
+    uint8_t rgba[4];
+};
+
+const ColorVertex kQuad[4] = {{-0.1f, -0.1f, 0.5f, {255, 0, 0, 255}},
+                              {0.1f, -0.1f, 0.5f, {0, 255, 0, 255}},
+                              {0.1f, 0.1f, 0.5f, {0, 0, 255, 255}},
+                              {-0.1f, 0.1f, 0.5f, {255, 255, 0, 255}}};
+const uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// A 1 x 1 texture made directly, standing for the device's textures.
+class BenchTexture final : public IDirect3DBaseTexture_Mac, public IDirect3DBaseTexture9 {
+public:
+    BenchTexture(IDirect3DDevice_Mac* device, uint32_t levels) {
+        mDevice = device;
+        mLevelCount = levels;
+        gGL.GenTextures(1, &mTextureName);
+        gGL.BindTexture(GL_TEXTURE_2D, mTextureName);
+        const uint32_t pixel = 0xFF8040C0;
+        gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &pixel);
+        gGL.BindTexture(GL_TEXTURE_2D, 0);
+    }
+    VX_D3D_FORWARD_UNKNOWN(IUnknown_Mac)
+    HRESULT GetDevice(IDirect3DDevice9**) override { return D3D_OK; }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3D_OK; }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3D_OK; }
+    HRESULT FreePrivateData(REFGUID) override { return D3D_OK; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD) override { return 0; }
+    DWORD GetLOD() override { return 0; }
+    DWORD GetLevelCount() override { return mLevelCount; }
+    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE) override { return D3D_OK; }
+    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return D3DTEXF_NONE; }
+    void GenerateMipSubLevels() override {}
+    IDirect3DBaseTexture9* MacInterface() override { return this; }
+    void Bind() override { mDevice->MacBindTexture(mTarget, mTextureName, false); }
+};
+
+HRESULT BenchTexture::QueryInterface(REFIID, void**) { return E_NOINTERFACE; }
+
+LRESULT Quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+struct Rig {
+    std::unique_ptr<vx::host::WindowFactory> windows;
+    vx::host::NullDisplayServices displays;
+    vx::host::Preferences preferences{"D3DDrawBench"};
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice_Mac* device = nullptr;
+    BenchTexture* textures[2] = {};
+    IDirect3DVertexBuffer9* quad = nullptr;
+    IDirect3DIndexBuffer9* indices = nullptr;
+
+    Rig() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        windows = vx::host::CreateSDLWindowFactory();
+        if (!windows)
+            return;
+        KRN::SetDisplayServices(&displays);
+        KRN::SetWindowFactory(windows.get());
+        KRN::SetPreferencesStore(&preferences);
+        GameDisplay::SetPreferences(GameDisplay::GameDisplayInfo{
+            GameDisplay::kModeWindow, 0, 640, 480, 32, 0,
+            POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 3, 0});
+        tagWNDCLASSEXA windowClass{};
+        windowClass.lpfnWndProc = &Quiet;
+        windowClass.lpszClassName = "D3DDrawBench";
+        RegisterClassExA(&windowClass);
+        HWND hwnd = CreateWindowExA(0, "D3DDrawBench", "bench", 0, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS parameters{};
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.Windowed = TRUE;
+        parameters.hDeviceWindow = hwnd;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        IDirect3DDevice9* made = nullptr;
+        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, 0, &parameters, &made) != D3D_OK)
+            return;
+        device = dynamic_cast<IDirect3DDevice_Mac*>(made);
+        for (int i = 0; i < 2; ++i) {
+            textures[i] = new BenchTexture(device, i == 0 ? 1 : 4);
+            textures[i]->AddRef();
+        }
+        Setup();
+    }
+
+    void Setup() {
+        SetVBOEnabled(true);
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        device->CreateVertexBuffer(sizeof kQuad, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &quad, nullptr);
+        void* data = nullptr;
+        quad->Lock(0, 0, &data, 0);
+        std::memcpy(data, kQuad, sizeof kQuad);
+        quad->Unlock();
+        device->CreateIndexBuffer(sizeof kIndices, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices, nullptr);
+        indices->Lock(0, 0, &data, 0);
+        std::memcpy(data, kIndices, sizeof kIndices);
+        indices->Unlock();
+    }
+
+    void Frame() {
+        device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+        device->SetStreamSource(0, quad, 0, sizeof(ColorVertex));
+        device->SetIndices(indices);
+        for (int i = 0; i < kDraws; ++i) {
+            if (i % 20 == 0)
+                device->SetTexture(0, textures[(i / 20) % 2]);
+            else if (i % 20 == 10)
+                device->SetRenderState(D3DRS_TEXTUREFACTOR, static_cast<DWORD>(i));
+            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        }
+        gGL.Finish();
+    }
+
+    // What the frame asks of GL, called directly: arrays once, then the binds and the draws.
+    void DirectFrame() {
+        auto* buffer = dynamic_cast<IDirect3DVertexBuffer_Mac*>(quad);
+        gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, buffer->MacBufferObject());
+        gGL.EnableClientState(GL_VERTEX_ARRAY);
+        gGL.VertexPointer(3, GL_FLOAT, sizeof(ColorVertex), nullptr);
+        gGL.EnableClientState(GL_COLOR_ARRAY);
+        gGL.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ColorVertex), reinterpret_cast<const void*>(12));
+        for (int i = 0; i < kDraws; ++i) {
+            if (i % 20 == 0)
+                gGL.BindTexture(GL_TEXTURE_2D, textures[(i / 20) % 2]->MacTextureName());
+            else if (i % 20 == 10) {
+                const float factor[4] = {static_cast<float>(i & 0xFF) / 255, 0, 0, 1};
+                gGL.TexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+            }
+            gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
+        }
+        gGL.Finish();
+    }
+
+    std::vector<ScreenVertex> Quads() const {
+        std::vector<ScreenVertex> quads;
+        for (int q = 0; q < kQuads; ++q) {
+            const float x = static_cast<float>(q % 50) * 5;
+            const float y = static_cast<float>(q / 50) * 5;
+            const uint8_t c = static_cast<uint8_t>(q);
+            for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {4.0f, 0.0f}, {0.0f, 4.0f}, {4.0f, 4.0f}})
+                quads.push_back({x + dx, y + dy, 0.5f, 1.0f, {c, 128, 255, 255}});
+        }
+        return quads;
+    }
+
+    void QuadFrame(const std::vector<ScreenVertex>& quads) {
+        device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+        for (int q = 0; q < kQuads; ++q)
+            device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, &quads[static_cast<size_t>(q) * 4], sizeof(ScreenVertex));
+        gGL.Finish();
+    }
+
+    void DirectQuadFrame(const std::vector<ScreenVertex>& quads) {
+        for (int q = 0; q < kQuads; ++q) {
+            gGL.Begin(GL_TRIANGLE_STRIP);
+            for (int k = 0; k < 4; ++k) {
+                const ScreenVertex& v = quads[static_cast<size_t>(q) * 4 + k];
+                gGL.Color4ubv(v.rgba);
+                gGL.Vertex3f(v.x, v.y, -v.z);
+            }
+            gGL.End();
+        }
+        gGL.Finish();
+    }
+};
+
+Rig& TheRig() {
+    static Rig* rig = new Rig();
+    return *rig;
+}
+
+void BM_DrawIndexedPrimitiveFrame(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    for (auto _ : state)
+        rig.Frame();
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+void BM_DirectGLFrame(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    rig.Frame(); // leaves the GL state the direct frame draws in
+    for (auto _ : state)
+        rig.DirectFrame();
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+
+void BM_PretransformedQuads(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    const std::vector<ScreenVertex> quads = rig.Quads();
+    for (auto _ : state)
+        rig.QuadFrame(quads);
+    state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+void BM_DirectBeginEndQuads(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.device) {
+        state.SkipWithError("no GL device (SDL video or GL missing)");
+        return;
+    }
+    const std::vector<ScreenVertex> quads = rig.Quads();
+    rig.QuadFrame(quads); // the pixel projection and state of the emulation's frame
+    for (auto _ : state)
+        rig.DirectQuadFrame(quads);
+    state.SetItemsProcessed(state.iterations() * kQuads);
+}
+
+BENCHMARK(BM_DrawIndexedPrimitiveFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectGLFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PretransformedQuads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectBeginEndQuads)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
