@@ -4,6 +4,7 @@
 #include "family/common/QVArchiveWriter.h"
 #include "family/common/QVContentRegistry.h"
 #include "family/common/QVDataImporterExporter.h"
+#include "family/common/QVPatternCatalog.h"
 #include "family/common/QVSaveGameInfo.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
@@ -23,6 +24,7 @@ cQVCommonCOMDirector::cQVCommonCOMDirector() {
     AddCls(VXCOM_cQVContentRegistryCLSID(), VXCOM_CreatecQVContentRegistry);
     AddCls(VXCOM_cQVSaveGameInfoCLSID(), VXCOM_CreatecQVSaveGameInfo);
     AddCls(VXCOM_cQVDataImporterExporterCLSID(), VXCOM_CreatecQVDataImporterExporter);
+    AddCls(VXCOM_cQVPatternCatalogCLSID(), VXCOM_CreatecQVPatternCatalog);
 }
 
 uint32_t cQVCommonCOMDirector::GetDirectorID() {

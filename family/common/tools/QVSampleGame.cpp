@@ -202,7 +202,8 @@ bool Generate(const tLayout& layout, const tOptions& options) {
            WriteLocaleFolders(layout) && WriteBesideDownloads(layout) && WriteUserData(layout) &&
            (!options.contentRegistries || WriteContentRegistries(layout)) &&
            (!options.preloadPackage || WritePreloadPackage(layout.resDir + "Kivos3D/Preload.package")) &&
-           (!options.objectFiles || WriteObjectFilePackages(layout));
+           (!options.objectFiles || WriteObjectFilePackages(layout)) &&
+           (!options.catalogEntries || WriteCatalogEntries(layout, options.looseMaterials));
 }
 
 namespace {

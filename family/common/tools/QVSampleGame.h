@@ -36,6 +36,10 @@ struct tOptions {
     bool preloadPackage = false;
     // Writes the object-file packages (WriteObjectFilePackages). Off by default, as above.
     bool objectFiles = false;
+    // Writes the catalog entries (WriteCatalogEntries); looseMaterials writes the model-material entries
+    // as loose ".matle" files instead of "materials.package". Off by default, as above.
+    bool catalogEntries = false;
+    bool looseMaterials = false;
 };
 
 // Registry key and value texts, as the programs read them.
@@ -97,6 +101,9 @@ bool WritePreloadPackage(const std::string& path);
 // CTSS catalog set, an older CATS record, STR# sets in the -3, -1 and oldest forms and resource-key lists
 // in each of their three forms; and the writable user package "Downloads/UserObjects.package".
 bool WriteObjectFilePackages(const tLayout& layout);
+// Model-material entries in "Res/Catalog/Materials/" and "Patterns.package" in the user data with one
+// pattern entry of each kind (the terrain paint in the binary form).
+bool WriteCatalogEntries(const tLayout& layout, bool looseMaterials);
 constexpr const char* kObjectFilePackage = "Objects/ObjectFiles.package";
 constexpr const char* kUserObjectPackage = "Downloads/UserObjects.package";
 // Ids in the object-file package.
