@@ -50,16 +50,29 @@ SDLHost& Host() {
 
 // A shell command that finds the mapped X window of the title (by class, as there is no window
 // manager; a closed window of the same title may linger unmapped) and runs `command` on it ($w),
-// looking for up to thirty seconds. The script goes into a file of the
-// temporary home, so no quoting gets in the way.
+// looking for up to thirty seconds. The script goes into a file of the temporary home, so no quoting
+// gets in the way.
+//
+// Clicks from outside can be lost on a busy server, so `command` clicks through two functions that
+// look at what each click did and click again when it did nothing: `click_until X Y PX PY` clicks at
+// (X, Y) until the pixel (PX, PY) of the window is dark (a radio button or check box taken), and
+// `click_closing X Y` clicks at (X, Y) until the window is gone. Each waits a moment between the
+// pointer's arrival and the click.
 std::string OnXWindow(const std::string& folder, const std::string& title, const std::string& command) {
     static int count = 0;
     const std::string path = folder + "/x" + std::to_string(++count) + ".sh";
     vx::testing::WriteFileText(
-        path, "for i in $(seq 300); do for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
-              "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
-                  title + "' ]; then xdotool windowraise $w; " + command +
-                  "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
+        path,
+        "click_at() { xdotool windowraise $w mousemove --window $w $1 $2 sleep 0.3 click 1 sleep 0.3; }\n"
+        "click_until() { for n in 1 2 3 4 5 6 7 8; do click_at $1 $2; "
+        "v=$(import-im6.q16 -window $w -crop 1x1+$3+$4 +repage -format '%[fx:int(255*r)]' info: 2>/dev/null); "
+        "[ -n \"$v\" ] && [ \"$v\" -lt 128 ] && return 0; done; return 1; }\n"
+        "visible() { xdotool search --onlyvisible --classname '.*' 2>/dev/null | grep -qx \"$w\"; }\n"
+        "click_closing() { for n in 1 2 3 4 5 6 7 8; do visible || return 0; click_at $1 $2; sleep 0.5; done; "
+        "return 1; }\n"
+        "for i in $(seq 300); do for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
+        "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
+            title + "' ]; then sleep 0.5; " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
     return "sh '" + path + "'";
 }
 
@@ -136,20 +149,15 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     GameDisplay::GetDefaults(&description);
     const GameDisplay::GameDisplayInfo before = description;
     const std::string title = "The Kivos 2 Morphery Display";
-    // Each click waits a moment after the pointer arrives: SDL drops a click that comes within a few
-    // milliseconds of the focus the arrival gives the window.
-    // A click on "Window", then Cancel: nothing changes.
-    const std::string cancel = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 sleep 0.3 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 260 292 sleep 0.3 click 1";
+    // "Window" taken (its radio button filled), then Cancel: nothing changes.
+    const std::string cancel = "click_until 210 50 206 50; click_closing 260 292";
     std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(description, before));
     EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 
-    // A click on "Window", a click on the first check box, then OK, once the window is mapped.
-    const std::string clicks = "xdotool sleep 0.5 windowraise $w mousemove --window $w 210 50 sleep 0.3 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 25 199 sleep 0.3 click 1 sleep 0.3 "
-                               "windowraise $w mousemove --window $w 360 292 sleep 0.3 click 1";
+    // "Window" taken, the first check box ticked, then OK.
+    const std::string clicks = "click_until 210 50 206 50; click_until 25 199 26 199; click_closing 360 292";
     std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
     EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
@@ -161,16 +169,11 @@ TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
     const uint32_t main = KRN::GetDisplayServices().MainDisplay();
     ASSERT_NE(main, 0u);
     const std::string title = "Pick Monitor";
-    // A click on the screen in the pane, then OK.
-    std::system((OnXWindow(mHome.Path(), title,
-                           "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 90 sleep 0.3 click 1 sleep 0.3 "
-                           "windowraise $w mousemove --window $w 225 187 sleep 0.3 click 1") +
-                 " >/dev/null 2>&1 &")
+    // A click on the screen in the pane (the only one, so taking it again changes nothing), then OK.
+    std::system((OnXWindow(mHome.Path(), title, "click_at 140 90; click_closing 225 187") + " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), main);
-    std::system((OnXWindow(mHome.Path(), title, "xdotool sleep 0.5 windowraise $w mousemove --window $w 140 187 sleep 0.3 click 1") +
-                 " >/dev/null 2>&1 &")
-                    .c_str());
+    std::system((OnXWindow(mHome.Path(), title, "click_closing 140 187") + " >/dev/null 2>&1 &").c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);
 }
 
