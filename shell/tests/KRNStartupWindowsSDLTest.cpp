@@ -1,7 +1,10 @@
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +76,24 @@ std::string OnXWindow(const std::string& folder, const std::string& title, const
         "for i in $(seq 300); do for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
         "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
             title + "' ]; then sleep 0.5; " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
-    return "sh '" + path + "'";
+    return "(sh '" + path + "'; touch '" + path + ".done')";
+}
+
+// Waits until every script OnXWindow wrote into the folder has ended, so that the clicks of one
+// window's script can never reach the next window of the same title.
+void WaitForXScripts(const std::string& folder) {
+    for (int tries = 0; tries < 600; ++tries) {
+        bool running = false;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().string();
+            if (name.ends_with(".sh") && !std::filesystem::exists(name + ".done"))
+                running = true;
+        }
+        if (!running)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "a script driving the X server did not end";
 }
 
 // The lock that test programs sharing one X server take while they steer its pointer and keys or read
@@ -153,6 +173,7 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     const std::string cancel = "click_until 210 50 206 50; click_closing 260 292";
     std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
+    WaitForXScripts(mHome.Path());
     EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(description, before));
     EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 
@@ -160,6 +181,7 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     const std::string clicks = "click_until 210 50 206 50; click_until 25 199 26 199; click_closing 360 292";
     std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
     EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
+    WaitForXScripts(mHome.Path());
     EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
     EXPECT_TRUE(KRN::GetPrefAsBoolean("PrefsDialogAlways", false));
     EXPECT_EQ(HWND_Mac::GetMainHWND(), nullptr);
@@ -173,8 +195,10 @@ TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
     std::system((OnXWindow(mHome.Path(), title, "click_at 140 90; click_closing 225 187") + " >/dev/null 2>&1 &")
                     .c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), main);
+    WaitForXScripts(mHome.Path());
     std::system((OnXWindow(mHome.Path(), title, "click_closing 140 187") + " >/dev/null 2>&1 &").c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);
+    WaitForXScripts(mHome.Path());
 }
 
 // What the WinMain of the program test found.
