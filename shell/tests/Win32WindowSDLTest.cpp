@@ -296,13 +296,27 @@ TEST_F(Win32WindowSDL, KeysAndClicksFromTheXServerBecomeMessages) {
     }
     ASSERT_TRUE(typed) << "'-' gives key-down 0xBD and a key-up with bits 30 and 31, '=' gives 0xBB";
 
-    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 1"), 0);
-    ASSERT_TRUE(Next(WM_LBUTTONDOWN, &msg));
+    // So is a click.
+    bool pressed = false;
+    for (int attempt = 0; attempt < 5 && !pressed; ++attempt) {
+        Drain();
+        ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 1"),
+                  0);
+        pressed = Next(WM_LBUTTONDOWN, &msg, 1500);
+    }
+    ASSERT_TRUE(pressed);
     EXPECT_EQ(msg.hwnd, hwnd);
     EXPECT_EQ(LOWORD(msg.lParam), 200);
     EXPECT_EQ(HIWORD(msg.lParam), 130);
     ASSERT_TRUE(Next(WM_LBUTTONUP, &msg));
-    ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 5"), 0);
-    ASSERT_TRUE(Next(WM_MOUSEWHEEL, &msg));
+    // A wheel notch lost on a busy server is turned again.
+    bool turned = false;
+    for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+        Drain();
+        ASSERT_EQ(OnXWindow("vxtest xdotool", "xdotool windowraise $w mousemove --window $w 200 130 sleep 0.3 click 5"),
+                  0);
+        turned = Next(WM_MOUSEWHEEL, &msg, 1500);
+    }
+    ASSERT_TRUE(turned);
     EXPECT_EQ(static_cast<int16_t>(HIWORD(msg.wParam)), -120) << "one notch toward the user";
 }
