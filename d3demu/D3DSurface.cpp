@@ -4,44 +4,10 @@
 #include <new>
 
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DPixelFormats.h"
 #include "d3demu/D3DTexture.h"
 
 using d3demu::gGL;
-
-namespace {
-
-// Bytes per pixel, or per 4 x 4 block for the block formats; 0 for formats a surface cannot hold.
-uint32_t UnitSize(D3DFORMAT format, bool& block) {
-    block = false;
-    switch (format) {
-    case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-        return 4;
-    case D3DFMT_R5G6B5:
-    case D3DFMT_X1R5G5B5:
-    case D3DFMT_A1R5G5B5:
-    case D3DFMT_A4R4G4B4:
-    case D3DFMT_A8L8:
-        return 2;
-    case D3DFMT_A8:
-    case D3DFMT_L8:
-    case D3DFMT_P8:
-        return 1;
-    case D3DFMT_DXT1:
-        block = true;
-        return 8;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-    case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        block = true;
-        return 16;
-    default:
-        return 0;
-    }
-}
-
-} // namespace
 
 IDirect3DSurface_Mac::IDirect3DSurface_Mac() = default;
 
@@ -150,7 +116,7 @@ HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect,
     const RECT whole{0, 0, static_cast<LONG>(mWidth), static_cast<LONG>(mHeight)};
     const RECT& r = rect ? *rect : whole;
     bool block = false;
-    const uint32_t unit = UnitSize(mFormat, block);
+    const uint32_t unit = d3demu::TextureUnitSize(mFormat, block);
     if (unit == 0)
         return D3DERR_INVALIDCALL;
     // Rectangles outside the surface would point outside its memory.
