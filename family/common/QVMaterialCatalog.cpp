@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "family/common/QVAppCommon.h"
+#include "family/common/internal/QVCatalogRecordSet.h"
 #include "files/KJDirectory.h"
 #include "files/KJFile.h"
 #include "files/VXStream.h"
@@ -21,6 +22,9 @@
 #include "text/KJString.h"
 #include "text/VXAny.h"
 #include "text/VXPropertySetSerializer.h"
+
+using nQVCatalog::tRecordSet;
+using nQVCatalog::ViewOf;
 
 namespace {
 
@@ -38,12 +42,6 @@ cKJAutoRefCount<cIVXPersistResourceManager> ResourceManager() {
                                     manager.AsPPVoidParam());
     }
     return manager;
-}
-
-template <typename Kind> cKJAutoRefCount<Kind> ViewOf(cIVXUnknown& object) {
-    cKJAutoRefCount<Kind> view;
-    object.QueryInterface(Kind::kIID, view.AsPPVoidParam());
-    return view;
 }
 
 // Longest text a catalog entry takes from a record.
@@ -66,19 +64,6 @@ bool GetString(const cIVXPropertySetString& set, const char* key, std::string& t
 bool EqualNoCase(const std::string& left, const std::string& right) {
     return left.size() == right.size() && strncasecmp(left.c_str(), right.c_str(), left.size()) == 0;
 }
-
-struct tRecordSet {
-    tRecordSet() {
-        cKJAutoRefCount<cIVXPersistResource> resource(new cVXPropertySetResourceString());
-        resource->QueryInterface(cIVXPropertySetString::kIID, set.AsPPVoidParam());
-        resource->QueryInterface(cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>::kIID,
-                                 serializer.AsPPVoidParam());
-    }
-    bool IsComplete() const { return set != nullptr && serializer != nullptr; }
-
-    cKJAutoRefCount<cIVXPropertySetString> set;
-    cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
-};
 
 } // namespace
 
@@ -315,9 +300,8 @@ bool cQVModelMaterialEntryFactory::Read(cIVXPersistResource* resource, cIVXPersi
     if (resource == nullptr || record == nullptr) {
         return false;
     }
-    cKJAutoRefCount<cIVXIStream> stream = ViewOf<cIVXIStream>(*record);
     tRecordSet parts;
-    if (stream == nullptr || !parts.IsComplete() || !parts.serializer->Read(*stream, *parts.set)) {
+    if (!parts.ReadFrom(*record)) {
         return false;
     }
     cKJAutoRefCount<cIQVModelMaterialEntry> entry = ViewOf<cIQVModelMaterialEntry>(*resource);

@@ -4,6 +4,7 @@
 
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/common/internal/QVCatalogRecordSet.h"
 #include "files/KJFile.h"
 #include "files/VXStream.h"
 #include "framework/VXCOM.h"
@@ -15,6 +16,9 @@
 #include "resdb/VXPropertySetResourceRecordAccess.h"
 #include "text/KJString.h"
 #include "text/VXPropertySetSerializer.h"
+
+using nQVCatalog::tRecordSet;
+using nQVCatalog::ViewOf;
 
 namespace {
 
@@ -36,26 +40,6 @@ cKJAutoRefCount<cIVXPersistResourceManager> ResourceManager() {
     }
     return manager;
 }
-
-template <typename Kind> cKJAutoRefCount<Kind> ViewOf(cIVXUnknown& object) {
-    cKJAutoRefCount<Kind> view;
-    object.QueryInterface(Kind::kIID, view.AsPPVoidParam());
-    return view;
-}
-
-// The property-set resource and its serializer that carry one record's contents.
-struct tRecordSet {
-    tRecordSet() {
-        cKJAutoRefCount<cIVXPersistResource> resource(new cVXPropertySetResourceString());
-        resource->QueryInterface(cIVXPropertySetString::kIID, set.AsPPVoidParam());
-        resource->QueryInterface(cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>::kIID,
-                                 serializer.AsPPVoidParam());
-    }
-    bool IsComplete() const { return set != nullptr && serializer != nullptr; }
-
-    cKJAutoRefCount<cIVXPropertySetString> set;
-    cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
-};
 
 // Whether `path` lies inside the folder `folder` (both compared as given, the folder ending in "/").
 bool IsInside(const std::string& path, std::string folder) {
@@ -182,9 +166,8 @@ bool cQVProductPatternFactory::Read(cIVXPersistResource* resource, cIVXPersistDB
     if (resource == nullptr || record == nullptr) {
         return false;
     }
-    cKJAutoRefCount<cIVXIStream> stream = ViewOf<cIVXIStream>(*record);
     tRecordSet parts;
-    if (stream == nullptr || !parts.IsComplete() || !parts.serializer->Read(*stream, *parts.set)) {
+    if (!parts.ReadFrom(*record)) {
         return false;
     }
     cKJAutoRefCount<cIQVPatternEntryBase> entry = ViewOf<cIQVPatternEntryBase>(*resource);
