@@ -6,6 +6,7 @@
 #include "draw/VXDrawContext.h"
 #include "draw/VXDrawContextAsBuffer.h"
 #include "draw/VXDrawContextRenderToBuffer.h"
+#include "draw/VXDrawFontRenderer.h"
 #include "draw/VXGraphicSystem.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
@@ -283,6 +284,8 @@ cVXDrawCOMDirector::cVXDrawCOMDirector() {
     AddCls(VXCOM_cVXDrawContextAsBufferCLSID(), VXCOM_CreatecVXDrawContextAsBuffer);
     AddCls(VXCOM_cVXBufferCLSID(), VXCOM_CreatecVXBuffer);
     AddCls(VXCOM_cVXTransientBufferCLSID(), VXCOM_CreatecVXTransientBuffer);
+    // The font renderer of draw contexts lives here so that the font library need not be linked.
+    AddCls(VXCOM_cVXDrawFontRendererCLSID(), VXCOM_CreatecVXDrawFontRenderer);
 }
 
 uint32_t cVXDrawCOMDirector::GetDirectorID() {

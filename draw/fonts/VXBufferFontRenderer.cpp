@@ -1,7 +1,12 @@
 #include "draw/fonts/VXBufferFontRenderer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "draw/VXBuffer.h"
 
@@ -78,6 +83,43 @@ uint32_t Blend8888(uint32_t color, uint32_t pixel, uint32_t coverage) {
         ((((color >> 8) & 0x00FF00FF) * coverage + ((pixel >> 8) & 0x00FF00FF) * inverse + 0x00800080)) &
         0xFF00FF00;
     return low | high;
+}
+
+// One row of blended pixels. Four pixels at a time in 16-bit lanes where the host has SSE2: each
+// channel's c * v + d * (256 - v) + 128 is at most 255 * 256 + 128, so no lane overflows and the result
+// equals Blend8888's; runs of zero coverage are skipped.
+void BlendRow8888(uint32_t* out, const uint8_t* in, int32_t count, uint32_t color) {
+    int32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i color16 = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(color)), zero);
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(128);
+    auto blend = [&](__m128i pixels, __m128i weights) {
+        const __m128i mixed = _mm_add_epi16(_mm_mullo_epi16(color16, weights),
+                                            _mm_mullo_epi16(pixels, _mm_sub_epi16(full, weights)));
+        return _mm_srli_epi16(_mm_add_epi16(mixed, half), 8);
+    };
+    for (; x + 4 <= count; x += 4) {
+        uint32_t cover = 0;
+        std::memcpy(&cover, in + x, 4);
+        if (cover == 0) {
+            continue;
+        }
+        const __m128i weights = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(cover)), zero);
+        const __m128i pairs = _mm_unpacklo_epi16(weights, weights);
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + x));
+        const __m128i low = blend(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi32(pairs, pairs));
+        const __m128i high = blend(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi32(pairs, pairs));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; x < count; ++x) {
+        // Coverage 0 leaves the pixel exactly as it was, so it is skipped.
+        if (in[x] != 0) {
+            out[x] = Blend8888(color, out[x], in[x]);
+        }
+    }
 }
 
 } // namespace
@@ -222,6 +264,8 @@ void cVXBufferFontRenderer::DrawChar(cIVXBuffer& target, const cKJRect& destinat
                     }
                 }
             }
+        } else if (bitsPerPixel == 32 && mode == kRenderingModeBlend) {
+            BlendRow8888(reinterpret_cast<uint32_t*>(line) + to.left, in, columns, value);
         } else if (bitsPerPixel == 32) {
             auto* out = reinterpret_cast<uint32_t*>(line) + to.left;
             for (int32_t x = 0; x < columns; ++x) {

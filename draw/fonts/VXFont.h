@@ -21,8 +21,7 @@
 // until the cache is cleared; pointers into the strip stay valid only until the next glyph is cached.
 // One thread at a time; the reference count is a plain count.
 //
-// The measuring, layout and drawing operations of cIVXFont are left to the class that completes this
-// one.
+// Measuring, line fitting, text areas, ellipsis and drawing are in VXFontLayout.cpp.
 class cVXFont : public cIVXFont {
 public:
     static constexpr uint32_t kCLSID = 0x1AA404AC;
@@ -123,9 +122,34 @@ public:
     bool LockSurfaceForFontUse(cIVXUnknown* target) override;
     bool UnlockSurfaceForFontUse(cIVXUnknown* target) override;
 
+    uint32_t CalculateWordsToFitInWidth(const void* text, uint32_t length, int32_t width, int32_t* widthOut,
+                                        WordWrapMode mode) override;
+    uint32_t CalculateCharsToFitInWidth(const void* text, uint32_t length, int32_t width,
+                                        int32_t* widthOut) override;
+    uint32_t CalculateNumberOfLines(const void* text, uint32_t length, int32_t width) override;
+    uint32_t CalculateNumberOfLines(const void* text, uint32_t length, int32_t width, bool breakWords,
+                                    bool* overflow) override;
+    int32_t CalculateWidthOfLines(const void* text, uint32_t length, int32_t height) override;
+    void CalculateTextArea(const void* text, uint32_t length, cKJRect& area, bool wrap,
+                           bool fixedWidth) override;
+    bool CalculateTextArea(const void* text, uint32_t length, cKJRect& area, int32_t preferredWidth,
+                           int32_t maximumWidth, int32_t maximumHeight) override;
+    void TextArea(const void* text, uint32_t length, cKJRect& area) override;
+    int32_t GetStringWidth(const void* text, uint32_t length) override;
+    int32_t GetStringVisibleWidth(const void* text, uint32_t length, uint32_t& visibleLength) override;
+    uint32_t FormatForEllipsis(cIVXString& text, const cIVXString& ellipsis, const cKJRect& area,
+                               bool paragraph) override;
+    bool DrawTextLine(cIVXUnknown* target, int32_t x, int32_t y, const void* text, uint32_t length,
+                      uint32_t foreground, uint32_t background, const cKJRect* clip, cKJPoint* pen) override;
+    bool DrawTextParagraph(cIVXUnknown* target, const cKJRect& area, const void* text, uint32_t length,
+                           int32_t alignment, uint32_t foreground, uint32_t background, const cKJRect* clip,
+                           cKJPoint* pen) override;
+
     virtual int32_t GetXOffset(const void* text, uint32_t length);
+    // The text cut into the lines that fit the area, the last one shortened with the ellipsis; the
+    // ellipsis follows only text that was cut off. 1.
     virtual uint32_t FormatForEllipsisParagraph(cIVXString& text, const cIVXString& ellipsis,
-                                                const cKJRect& area) = 0;
+                                                const cKJRect& area);
     virtual CachedBitmapData& GetAppropriateCachedBitmapData();
     virtual const CachedBitmapDataDetail* GetCharData(uint32_t character);
     virtual const CachedBitmapDataDetail* AddCharData(uint32_t character, CachedBitmapData& cache);
@@ -170,6 +194,8 @@ public:
 
 protected:
     void BuildAntialiasingLookupArray();
+    // GetCharData, or that of the default character when the character has none.
+    const CachedBitmapDataDetail* CharDetail(uint32_t character);
     bool ApplyTransformation(bool updateLineMetrics);
     bool IsInitialised() const { return mInitialised; }
 
@@ -203,6 +229,8 @@ protected:
     uint32_t mDefaultGlyph = 0;
     std::unique_ptr<FontFusionFontData> mFontData;
     std::vector<cIVXFontRenderer::sGlyphInfo> mGlyphInfos;
+    // The strip detail of each glyph info, read once all glyphs of the line are cached.
+    std::vector<const CachedBitmapDataDetail*> mGlyphDetails;
     Palette* mCurrentPalette = nullptr;
     std::list<std::unique_ptr<Palette>> mPalettes;
     CachedBitmapData mMonochromeCache;

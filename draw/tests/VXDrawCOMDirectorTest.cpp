@@ -81,7 +81,7 @@ TEST(VXDrawCOMDirector, RegistersTheLibrarysClasses) {
             static_cast<std::set<uint32_t>*>(context)->insert(clsid);
         },
         &classes);
-    EXPECT_EQ(classes, (std::set<uint32_t>{0x0AE6320E, 0xAB2EA3AA, 0xAB300B20, 0xC470D325, 0x6CF55D22}));
+    EXPECT_EQ(classes, (std::set<uint32_t>{0x0AE6320E, 0xAB2EA3AA, 0xAB300B20, 0xC470D325, 0x6CF55D22, 0x8B3255F9}));
 }
 
 TEST(VXDrawCOMDirector, ItsClassesAreCreatableAndStartingAddsTheDrawSystem) {
@@ -99,6 +99,7 @@ TEST(VXDrawCOMDirector, ItsClassesAreCreatableAndStartingAddsTheDrawSystem) {
         {"buffer", 0xC470D325, 0x20732180},
         {"transient buffer", 0x6CF55D22, 0x8CF55D38},
         {"transient buffer as buffer", 0x6CF55D22, 0x20732180},
+        {"draw font renderer", 0x8B3255F9, 0xA8BC2A75},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
