@@ -274,3 +274,18 @@ public:
     virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
     virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
 };
+
+class IDirect3DVertexShader9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetFunction(void* data, UINT* size) = 0;
+};
+
+class IDirect3DPixelShader9 : public IUnknown {
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+    virtual HRESULT GetFunction(void* data, UINT* size) = 0;
+};
+
+extern const IID IID_IDirect3DVertexShader9;
+extern const IID IID_IDirect3DPixelShader9;

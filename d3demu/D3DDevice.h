@@ -1,8 +1,13 @@
 #pragma once
 
 #include <array>
+#include <list>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "d3demu/D3DBuffers.h"
@@ -13,6 +18,12 @@
 namespace vx::host {
 class GLContext;
 }
+
+class IDirect3DVertexShader_Mac;
+class IDirect3DPixelShader_Mac;
+
+// Float constants of either shader kind.
+constexpr UINT kShaderConstantCount = 1024;
 
 // The GL state last sent for one texture unit (the values of GetDefaultOpenGLState at first).
 struct GLStageState {
@@ -165,11 +176,50 @@ public:
     // The current texture palette's 256 entries (palette 0 becomes current when none is).
     const PALETTEENTRY* MacCurrentPalette();
 
+    // The vertex programs of the device by their text: identical texts share one program, which
+    // lives as long as the device. 0 when the text has none yet.
+    GLuint MacCachedProgram(const std::string& text) const {
+        const auto found = mProgramCache.find(text);
+        return found == mProgramCache.end() ? 0 : found->second;
+    }
+    void MacCacheProgram(std::string text, GLuint program) { mProgramCache.emplace(std::move(text), program); }
+    size_t MacProgramCacheSize() const { return mProgramCache.size(); }
+    // The program text that token streams were found to stand for (their translation or built-in
+    // program), so that the same tokens again need no translation. Null for tokens not met yet.
+    const std::string* MacTokenProgramText(const DWORD* tokens, size_t count) const {
+        const auto found = mTokenTexts.find(std::string_view(reinterpret_cast<const char*>(tokens), count * 4));
+        return found == mTokenTexts.end() ? nullptr : &found->second->first;
+    }
+    // Remembers the text of tokens; the text must be in the program cache.
+    void MacRememberTokenProgram(const DWORD* tokens, size_t count, const std::string& text) {
+        const auto cached = mProgramCache.find(text);
+        if (cached != mProgramCache.end())
+            mTokenTexts.emplace(std::string(reinterpret_cast<const char*>(tokens), count * 4), &*cached);
+    }
+    // Binds the current shader's program to the target (vertex or fragment) again, or none.
+    void MacRestoreProgramBinding(GLenum target);
+    // Sends the vertex-shader constants changed since the last draw and empties the list.
+    void MacSyncVertexProgramConstants();
+    // The constants changed since the last draw: disjoint ranges [first, end), the newest first.
+    const std::vector<std::pair<uint32_t, uint32_t>>& MacDirtyConstants() const { return mDirtyConstants; }
+    // A software vertex shader changed constant `index` in place: it is sent with the others.
+    void MacVertexConstantWritten(UINT index);
+    // The float constants the software vertex shaders read and write.
+    float (*MacVertexConstants())[4] { return mVertexConstants; }
+    UINT MacMaxVertexShaderConstants() const { return mMaxVertexShaderConstants; }
+    bool MacVertexProgramEnabled() const { return mVertexProgramEnabled; }
+    // The vertex attributes the shader arrays enabled (bit per attribute).
+    uint16_t MacEnabledAttributes() const { return mEnabledAttributes; }
+
 private:
     HRESULT createGLContext();
     void destroyGLContext();
     void ReleaseStreams();
     HRESULT MacEnableArrays(UINT startVertex, bool* pretransformed);
+    // The attribute arrays of the vertex shader (MacEnableArrays with a shader set).
+    void MacEnableShaderArrays(UINT startVertex);
+    // Turns off the attribute arrays the vertex-shader path left on.
+    void MacDisableShaderArrays();
     // Whether the streams in use hold `count` vertices from `first` (nothing outside their buffers).
     bool StreamsHold(int64_t first, int64_t count) const;
     void DrawImmediate(GLenum mode, UINT firstVertex, UINT vertexCount, const uint16_t* indices, UINT count,
@@ -278,8 +328,32 @@ private:
     IDirect3DIndexBuffer_Mac* mIndices = nullptr;
     DWORD mFVF = 0;
     IDirect3DVertexDeclaration_Mac* mVertexDeclaration = nullptr;
-    IDirect3DVertexShader9* mVertexShader = nullptr;
-    IDirect3DPixelShader9* mPixelShader = nullptr;
+    IDirect3DVertexShader_Mac* mVertexShader = nullptr;
+    IDirect3DPixelShader_Mac* mPixelShader = nullptr;
+    bool mVertexProgramEnabled = false;
+    // The attribute arrays are set for the current shader and nothing they come from changed.
+    bool mShaderArraysSet = false;
+    struct ShaderArrayInputs {
+        Stream streams[2];
+        GLuint objects[2];
+        const void* data[2];
+        UINT start;
+        const void* declaration;
+        const void* shader;
+    };
+    ShaderArrayInputs mShaderArrayInputs{};
+    uint16_t mEnabledAttributes = 0;
+    std::unordered_map<std::string, GLuint> mProgramCache;
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Entries of the program cache keep their address while the cache grows.
+    std::unordered_map<std::string, const std::pair<const std::string, GLuint>*, TextHash, std::equal_to<>>
+        mTokenTexts;
+    float mVertexConstants[kShaderConstantCount][4] = {};
+    std::vector<std::pair<uint32_t, uint32_t>> mDirtyConstants;
+    float mPixelConstants[kShaderConstantCount][4] = {};
 
     // Limits and capabilities.
     UINT mUnitCount = 0;

@@ -3,6 +3,7 @@
 
 #include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DShader.h"
 
 // Draws: the fixed-function vertex arrays from the streams, glDrawArrays / glDrawElements, and
 // immediate mode in the pixel projection for pretransformed vertices.
@@ -73,6 +74,16 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
     if (!any)
         return D3DERR_INVALIDCALL;
 
+    if (mVertexShader) {
+        if (mVertexArraysDirty) {
+            mVertexArraysDirty = false;
+            mShaderArraysSet = false;
+        }
+        MacEnableShaderArrays(v);
+        *pretransformed = false;
+        return D3D_OK;
+    }
+
     auto state = [this](DWORD type) {
         const auto found = mRenderStates.find(type);
         return found == mRenderStates.end() ? 0u : found->second;
@@ -101,6 +112,9 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
         inputs.pretransformed = mArrayInputs.pretransformed;
         if (std::memcmp(&inputs, &mArrayInputs, sizeof inputs) == 0) {
             *pretransformed = mArrayInputs.pretransformed;
+            // Attribute 0 would stand in for the position: the shader arrays go first.
+            if (!*pretransformed)
+                MacDisableShaderArrays();
             return D3D_OK;
         }
     }
@@ -137,6 +151,8 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
     }
     const bool transformed = mStreamIndex[kTransformed] >= 0;
     *pretransformed = transformed;
+    if (!transformed)
+        MacDisableShaderArrays();
 
     auto bind = [&](int stream) {
         if (mHasBufferObjects)
@@ -292,6 +308,8 @@ HRESULT IDirect3DDevice_Mac::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UI
         mLastStartVertex = start;
     }
     SyncGLState();
+    if (mVertexShader)
+        MacSyncVertexProgramConstants();
     bool pretransformed = false;
     if (HRESULT result = MacEnableArrays(start, &pretransformed); result != D3D_OK)
         return result;
@@ -331,6 +349,8 @@ HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT bas
         mLastStartVertex = start;
     }
     SyncGLState();
+    if (mVertexShader)
+        MacSyncVertexProgramConstants();
     bool pretransformed = false;
     if (HRESULT result = MacEnableArrays(start, &pretransformed); result != D3D_OK)
         return result;

@@ -1,5 +1,6 @@
 #include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DDevice.h"
+#include "d3demu/D3DShader.h"
 #include "d3demu/D3DStateBlock.h"
 
 // Buffer creation, the vertex streams, the index buffer and the vertex declaration.
@@ -162,4 +163,10 @@ void IDirect3DDevice_Mac::ReleaseStreams() {
     if (mVertexDeclaration)
         mVertexDeclaration->Release();
     mVertexDeclaration = nullptr;
+    if (mVertexShader)
+        mVertexShader->Release();
+    mVertexShader = nullptr;
+    if (mPixelShader)
+        mPixelShader->Release();
+    mPixelShader = nullptr;
 }

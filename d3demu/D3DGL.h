@@ -169,7 +169,18 @@ class GLContext;
     X(void, MultiTexCoord4fARB, (GLenum unit, GLfloat s, GLfloat t, GLfloat r, GLfloat q), (unit, s, t, r, q)) \
     X(void, Normal3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                           \
     X(void, Vertex3f, (GLfloat x, GLfloat y, GLfloat z), (x, y, z))                                           \
-    X(void, TexCoord2f, (GLfloat s, GLfloat t), (s, t))
+    X(void, TexCoord2f, (GLfloat s, GLfloat t), (s, t))                                                       \
+    X(void, GenProgramsARB, (GLsizei n, GLuint * names), (n, names))                                          \
+    X(void, DeleteProgramsARB, (GLsizei n, const GLuint* names), (n, names))                                  \
+    X(void, BindProgramARB, (GLenum target, GLuint name), (target, name))                                     \
+    X(void, ProgramStringARB, (GLenum target, GLenum format, GLsizei length, const void* text),               \
+      (target, format, length, text))                                                                         \
+    X(void, ProgramEnvParameter4fvARB, (GLenum target, GLuint index, const GLfloat* v), (target, index, v))   \
+    X(void, VertexAttribPointerARB,                                                                           \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* p),           \
+      (index, size, type, normalized, stride, p))                                                             \
+    X(void, EnableVertexAttribArrayARB, (GLuint index), (index))                                              \
+    X(void, DisableVertexAttribArrayARB, (GLuint index), (index))
 
 namespace d3demu {
 

@@ -214,7 +214,8 @@ std::unique_ptr<DisplayServices> CreateSDLDisplayServices() {
 // SDL's video start-up asks the session bus about input methods and screen savers, and the bus
 // library keeps what it allocated then for the life of the process; the leak checker of sanitized
 // builds is told so. fontconfig loses a block while it parses its configuration files on first use
-// (VXHostFont.h). Weak, so that a program with suppressions of its own keeps them.
+// (VXHostFont.h). Mesa's ARB program parser loses the names of a program text it refuses. Weak, so
+// that a program with suppressions of its own keeps them.
 extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+    return "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:swrast_dri.so\n";
 }
