@@ -1,9 +1,6 @@
 #include "system/KJGeneralAllocator.h"
 
 #include <algorithm>
-#include <new>
-
-#include <pthread.h>
 
 #include "shell/Win32Kernel.h"
 #include "shell/Win32Process.h"
@@ -13,71 +10,6 @@
 namespace QB::Allocator {
 
 using namespace nChunk;
-
-struct ZRVMutex {
-    CRITICAL_SECTION mSection;
-    int32_t mLockCount;
-};
-
-static_assert(sizeof(ZRVMutex) <= kZRVMutexStorageSize && alignof(ZRVMutex) <= 16);
-
-ZRVMutex* ZRVMutexCreate(void* storage) {
-    if (storage == nullptr) {
-        return nullptr;
-    }
-    auto* mutex = new (storage) ZRVMutex;
-    mutex->mLockCount = 0;
-    InitializeCriticalSection(&mutex->mSection);
-    return mutex;
-}
-
-void ZRVMutexDestroy(ZRVMutex* mutex) {
-    DeleteCriticalSection(&mutex->mSection);
-    mutex->~ZRVMutex();
-}
-
-int32_t ZRVMutexLock(ZRVMutex* mutex) {
-    // The heap holds its mutex for short spells: a waiter that tries again for a moment mostly gets it
-    // without sleeping and without a wake-up call from the holder.
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        if (pthread_mutex_trylock(&mutex->mSection.mMutex) == 0) {
-            return ++mutex->mLockCount;
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    EnterCriticalSection(&mutex->mSection);
-    return ++mutex->mLockCount;
-}
-
-int32_t ZRVMutexUnlock(ZRVMutex* mutex) {
-    const int32_t count = --mutex->mLockCount;
-    LeaveCriticalSection(&mutex->mSection);
-    return count;
-}
-
-void* GeneralAllocator::MapChunkMemory(std::size_t size, std::size_t* outSize) {
-    ZRVMutex* const mutex = AllocationMutex();
-    if (mutex == nullptr || mutex->mLockCount != 1) {
-        return MMapAlloc(size, outSize);
-    }
-    ZRVMutexUnlock(mutex);
-    void* const address = MMapAlloc(size, outSize);
-    ZRVMutexLock(mutex);
-    return address;
-}
-
-void GeneralAllocator::UnmapChunkMemory(void* address, std::size_t size) {
-    ZRVMutex* const mutex = AllocationMutex();
-    if (mutex == nullptr || mutex->mLockCount != 1 || mInitialised == 0) {
-        MMapFree(address, size);
-        return;
-    }
-    ZRVMutexUnlock(mutex);
-    MMapFree(address, size);
-    ZRVMutexLock(mutex);
-}
 
 namespace {
 
@@ -135,6 +67,8 @@ void GeneralAllocator::ResetState() {
     mMappedBytes = 0;
     mOption9Value = kDefaultOption9;
     mMapThreshold = kDefaultMapThreshold;
+    mAdaptiveMapThreshold = kDefaultMapThreshold;
+    mMapThresholdSet = false;
     mMappedListHead.mNext = mMappedListHead.mPrev = &mMappedListHead;
     mTrimThreshold = kDefaultTrimThreshold;
     mTrimPad = kDefaultTrimPad;
@@ -146,6 +80,7 @@ void GeneralAllocator::ResetState() {
 
 bool GeneralAllocator::Shutdown() {
     FlushThreadCaches(true);
+    DestroyArenas();
     ZRVMutex* const mutex = mMutex;
     if (mutex != nullptr) {
         ZRVMutexLock(mutex);
@@ -236,12 +171,18 @@ void GeneralAllocator::SetOption(int32_t option, int32_t value) {
         break;
     case kOptionMapThreshold:
         mMapThreshold = unsignedValue;
+        mAdaptiveMapThreshold = unsignedValue;
+        mMapThresholdSet = true;
         break;
     case kOptionReserved9:
         mOption9Value = unsignedValue;
         break;
     default:
         break;
+    }
+    // The arenas follow the options that shape their heaps; they never map chunks of their own.
+    if (option >= kOptionCoreIncrement && option <= kOptionTrimPad) {
+        SetArenaOption(option, value);
     }
 }
 
@@ -256,8 +197,8 @@ std::size_t GeneralAllocator::RoundUpToPage(std::size_t size) const {
 }
 
 std::size_t GeneralAllocator::CoreBlockCount() const {
+    std::size_t count = ArenaSum(eArenaFigure::kCoreBlocks);
     ZRVAutoMutex lock(AllocationMutex());
-    std::size_t count = 0;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         ++count;
     }
@@ -265,8 +206,9 @@ std::size_t GeneralAllocator::CoreBlockCount() const {
 }
 
 std::size_t GeneralAllocator::Footprint() const {
+    std::size_t bytes = ArenaSum(eArenaFigure::kFootprint);
     ZRVAutoMutex lock(AllocationMutex());
-    std::size_t bytes = mMappedBytes;
+    bytes += mMappedBytes;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         if (block->mOwned != 0) {
             bytes += block->mSize;
@@ -276,8 +218,8 @@ std::size_t GeneralAllocator::Footprint() const {
 }
 
 std::size_t GeneralAllocator::ResidentFootprint() const {
+    std::size_t bytes = ArenaSum(eArenaFigure::kResident);
     ZRVAutoMutex lock(AllocationMutex());
-    std::size_t bytes = 0;
     for (const CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
         if (block->mOwned != 0) {
             bytes += nKJVirtualMemory::ResidentBytes(block->mAddress, block->mSize);

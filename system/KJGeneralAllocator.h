@@ -23,6 +23,15 @@ int32_t ZRVMutexLock(ZRVMutex* mutex);
 // Lowers the count, leaves the mutex and returns the lowered count. Only the holder may call it.
 int32_t ZRVMutexUnlock(ZRVMutex* mutex);
 
+// The allocator's bias of its mutex towards the one thread that calls it (see ZRVMutex). ZRVBiasEnter
+// starts a spell of the favoured thread without the section and is false for any other thread or once
+// the bias is revoked; ZRVBiasLeave ends the spell. ZRVBiasOffer, with the mutex held, favours the
+// calling thread unless the mutex was favoured before. tZRVInsideBias is set during a spell.
+bool ZRVBiasEnter(ZRVMutex* mutex);
+void ZRVBiasLeave(ZRVMutex* mutex);
+void ZRVBiasOffer(ZRVMutex* mutex);
+extern constinit thread_local bool tZRVInsideBias;
+
 // Holds a mutex for the lifetime of a local object; a null mutex is not locked.
 class ZRVAutoMutex {
 public:
@@ -54,14 +63,24 @@ private:
 // Threads: after Init the allocator is thread-safe (option 0 on): Init, Shutdown, AddCore, TrimCore,
 // Malloc, Free, Realloc, UsableSize and Validate hold its recursive mutex. While the process has a single
 // thread all of them but Init, Shutdown and AddCore skip the mutex; nothing can contend for it then.
+// While other threads exist but only one thread calls the allocator, that thread's Malloc, Free and
+// Realloc skip it as well: the mutex is biased towards that thread until another thread enters it.
 // SetOption, FreeInternal and ClearFastBins take no lock: the caller holds the mutex or owns the allocator
 // alone. Option 0 turned off removes the mutex and all locking.
 //
-// While other threads exist, each thread keeps a small cache of freed chunks up to 4 KiB by size class in
+// While other threads exist, each thread keeps a small cache of freed chunks up to 32 KiB by size class in
 // front of the mutex, for one allocator at a time: most Malloc and Free calls then take no lock. A class
 // that grows past its limit gives half back; a thread that ends gives all back; Validate, Shutdown and
 // option 0 turned off take every thread's cached chunks back first. An allocator only one thread
 // calls is served without caches. To the heap a cached chunk is in use.
+//
+// Behind the caches, each thread draws on an arena of its own: a heap of the same kind with its own mutex
+// and its own regions, made once the allocator is shared and handed to the next thread when its thread
+// ends; an arena that no thread draws on merges every chunk it gets back and trims its free tails. A block
+// goes back to the heap it came from, whichever thread frees it, and only the calling thread's own blocks
+// enter its cache. Requests of 1 MiB and more are always the allocator's own. Validate, TrimCore,
+// Footprint, ResidentFootprint and CoreBlockCount take the arenas in; Shutdown gives them back with
+// everything else.
 class GeneralAllocator {
 public:
     struct Chunk {
@@ -108,6 +127,10 @@ public:
     static constexpr int kUnsortedBin = 1;
     // Chunks below this size have a bin of their exact size.
     static constexpr std::size_t kMinLargeChunkSize = 1024;
+    // Arena regions are this large and start at a multiple of their size, so that the region of a block is
+    // found from its address alone.
+    static constexpr int kArenaRegionShift = 26;
+    static constexpr std::size_t kArenaRegionSize = std::size_t(1) << kArenaRegionShift;
 
     enum Option : int32_t {
         kOptionThreadSafe = 0,
@@ -131,6 +154,8 @@ public:
     static constexpr uint32_t kDefaultCoreIncrement = 16777216;
     static constexpr uint32_t kDefaultCommitSize = 4194304;
     static constexpr uint32_t kDefaultPageSize = 4096;
+    // The map threshold rises with freed mapped chunks no further than this.
+    static constexpr std::size_t kMaxAdaptiveMapThreshold = 4194304;
 
     // Sets the defaults and calls Init with the same arguments.
     explicit GeneralAllocator(void* core = nullptr, std::size_t coreSize = 0, bool shouldFree = true,
@@ -158,7 +183,8 @@ public:
     // `coreSize` bytes (rounded up to pages) of the allocator's own. False when refused or out of memory.
     bool AddCore(void* core, std::size_t coreSize, bool shouldFree, bool shouldTrim,
                  CoreFreeFunction freeFunction, void* context);
-    // Decommits free tails of regions, keeping `pad` bytes in each; returns the bytes given back.
+    // Decommits free tails of regions (the arenas' too), keeping `pad` bytes in each; returns the bytes
+    // given back.
     std::size_t TrimCore(std::size_t pad);
     // Frees the chunk of a block from Malloc or Realloc (null is ignored), without the mutex.
     void FreeInternal(void* block);
@@ -181,6 +207,10 @@ public:
     // Checks every region, bin and list. On the first fault it reports the fault through the assertion
     // failure function and returns false.
     bool Validate();
+    // Merges every chunk that waits in a thread cache, a fast bin or a held list with its free neighbours,
+    // then returns the size of the largest free chunk of each heap (the allocator's own and each arena's),
+    // summed: how much of the core lies in one piece.
+    std::size_t MergedFreeBytes();
 
     void SetTraceFunction(TraceFunction function, void* context);
     void SetAssertionFailureFunction(AssertionFailureFunction function, void* context);
@@ -237,7 +267,8 @@ private:
     }
     // A second thread can only appear through the one thread that runs now, and never while that thread is
     // inside the allocator, so a single-threaded process has nobody to exclude.
-    ZRVMutex* AllocationMutex() const { return __libc_single_threaded ? nullptr : mMutex; }
+    // Nor inside a spell of the thread that the mutex favours: no other thread is in the heap then.
+    ZRVMutex* AllocationMutex() const { return __libc_single_threaded || tZRVInsideBias ? nullptr : mMutex; }
 
     // KJGeneralAllocatorThreadCache.cpp
     // True once threads other than the first caller use the allocator; until then no cache serves it.
@@ -256,6 +287,39 @@ private:
     void FlushThreadCaches(bool detach);
     static void RetireThreadCache(void* cache);
 
+    // KJGeneralAllocatorArena.cpp
+    // Arenas serve chunks below this size; larger requests stay with the allocator itself.
+    static constexpr std::size_t kArenaLargestChunk = 1048576;
+    static constexpr int kMaxArenas = 64;
+    // The heap a block came from: an arena of this allocator, or the allocator itself.
+    GeneralAllocator* OwnerOf(const void* block);
+    // Frees a block of any of this allocator's heaps under that heap's mutex.
+    void FreeToOwner(void* block);
+    // With the registry's lock held: an arena for a thread that starts to use the allocator's caches, or
+    // null (the thread then draws on the allocator itself).
+    GeneralAllocator* AcquireArena();
+    void ReleaseArena(GeneralAllocator* arena);
+    // With the cache's flag held and the cache bound here: gives its thread an arena. The flag is let go
+    // meanwhile and held again on return; false when the cache no longer serves this allocator then.
+    bool TakeArena(ThreadCache* cache);
+    // The calling thread's arena for a request of `chunkSize`, or null.
+    GeneralAllocator* CallerArena(std::size_t chunkSize);
+    void* ReallocInArena(GeneralAllocator* arena, void* block, std::size_t size);
+    // A region for an arena: kArenaRegionSize bytes reserved at a multiple of that size and entered in
+    // the directory of arena regions. Null when the host refuses.
+    char* ReserveArenaRegion();
+    void ReleaseArenaRegion(char* address);
+    void DestroyArenas();
+    bool ValidateArenas();
+    std::size_t ArenaLargestFreeChunks();
+    std::size_t ArenaTrim(std::size_t pad);
+    // TrimCore of the allocator's own regions: what a free that leaves a large free tail calls.
+    std::size_t TrimRegions(std::size_t pad);
+    void SetArenaOption(int32_t option, int32_t value);
+    enum class eArenaFigure { kCoreBlocks, kFootprint, kResident };
+    // The figure summed over the arenas.
+    std::size_t ArenaSum(eArenaFigure figure) const;
+
     // KJGeneralAllocator.cpp
     // The host's mapping calls of separately mapped chunks, made with the mutex let go when the caller
     // holds it once: the heap is consistent around them and other threads need not wait for the host.
@@ -266,6 +330,7 @@ private:
     void LinkCoreBlock(CoreBlock* block);
     void UnlinkCoreBlock(CoreBlock* block);
     Chunk* AddCoreInternal(std::size_t size);
+    Chunk* AddArenaCore(CoreBlock* block, std::size_t size);
     Chunk* MakeChunkFromCore(char* address, std::size_t size, uint32_t flags);
     void SetNewTopChunk(Chunk* chunk, bool handOver);
     bool FreeCore(CoreBlock* block, bool forced);
@@ -276,6 +341,8 @@ private:
     void AdjustTopChunk(Chunk* chunk, std::size_t size);
     // Merges a chunk with its free neighbours and files it; returns the merged chunk.
     Chunk* ReleaseChunk(Chunk* chunk, std::size_t size);
+    // Merges a chunk in use with its free neighbours and trims a large free tail that results.
+    void MergeAndTrim(Chunk* chunk, std::size_t size);
     void FreeMappedChunk(Chunk* chunk, std::size_t size);
     inline void FreeLocked(void* block);
     void ClearQuickLists();
@@ -303,6 +370,8 @@ private:
     bool ValidateBins(std::size_t freeChunkCount);
     bool ValidateHeldLists();
     bool ValidateMappedChunks();
+    // With the mutex held: merges the held chunks and returns the largest free chunk's size.
+    std::size_t LargestFreeChunkMerged();
 
     static void AssertionFailureFunctionDefault(const char* text, void* context);
     static void TraceFunctionDefault(const char* text, void* context);
@@ -323,6 +392,11 @@ private:
     std::size_t mMappedBytes = 0;
     uint32_t mOption9Value = kDefaultOption9;
     uint32_t mMapThreshold = kDefaultMapThreshold;
+    // The size from which a request gets a mapping of its own. It follows option 8 once that is set;
+    // until then it rises to the size of each larger mapped chunk freed, so that sizes the program keeps
+    // asking for come from the core instead of a map and unmap each.
+    std::size_t mAdaptiveMapThreshold = kDefaultMapThreshold;
+    bool mMapThresholdSet = false;
     MappedNode mMappedListHead = {};
     AssertionFailureFunction mAssertionFailureFunction = AssertionFailureFunctionDefault;
     void* mAssertionFailureContext = this;
@@ -341,6 +415,15 @@ private:
     bool mHasQuickChunks = false;
     // Thread caches serving this allocator: changed under the cache registry's lock, read as a hint.
     std::atomic<uint32_t> mBoundCaches{0};
+    // The arenas, changed under the cache registry's lock; the count is read without it as a hint that
+    // blocks may belong to an arena. An arena knows its allocator and how many threads draw on it.
+    GeneralAllocator* mArenas[kMaxArenas] = {};
+    std::atomic<uint32_t> mArenaCount{0};
+    GeneralAllocator* mParent = nullptr;
+    // Threads drawing on an arena: changed under the registry's lock.
+    uint32_t mArenaUsers = 0;
+    // An arena that no thread draws on: set and read under the arena's mutex.
+    bool mArenaIdle = false;
     std::atomic<const void*> mFirstCaller{nullptr};
     std::atomic<bool> mShared{false};
 };

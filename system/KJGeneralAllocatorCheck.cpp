@@ -1,6 +1,7 @@
 // The allocator's consistency check.
 #include "system/KJGeneralAllocator.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "system/internal/KJGeneralAllocatorChunk.h"
@@ -18,6 +19,9 @@ bool IsAligned(const void* address) {
 } // namespace
 
 bool GeneralAllocator::Fail(const char* text) {
+    if (mParent != nullptr) {
+        return mParent->Fail(text);
+    }
     char message[160];
     std::snprintf(message, sizeof message, "GeneralAllocator: %s\n", text);
     mAssertionFailureFunction(message, mAssertionFailureContext);
@@ -27,13 +31,53 @@ bool GeneralAllocator::Fail(const char* text) {
 bool GeneralAllocator::Validate() {
     // Chunks that thread caches hold are checked as free chunks of the heap.
     FlushThreadCaches(false);
-    ZRVAutoMutex lock(AllocationMutex());
-    if (mInitialised == 0) {
-        return true;
+    {
+        ZRVAutoMutex lock(AllocationMutex());
+        if (mInitialised == 0) {
+            return true;
+        }
+        std::size_t freeChunkCount = 0;
+        if (!ValidateRegions(&freeChunkCount) || !ValidateBins(freeChunkCount) || !ValidateHeldLists() ||
+            !ValidateMappedChunks()) {
+            return false;
+        }
     }
-    std::size_t freeChunkCount = 0;
-    return ValidateRegions(&freeChunkCount) && ValidateBins(freeChunkCount) && ValidateHeldLists() &&
-           ValidateMappedChunks();
+    return ValidateArenas();
+}
+
+std::size_t GeneralAllocator::MergedFreeBytes() {
+    FlushThreadCaches(false);
+    std::size_t bytes = 0;
+    {
+        ZRVAutoMutex lock(AllocationMutex());
+        bytes = LargestFreeChunkMerged();
+    }
+    return bytes + ArenaLargestFreeChunks();
+}
+
+std::size_t GeneralAllocator::LargestFreeChunkMerged() {
+    if (mInitialised == 0) {
+        return 0;
+    }
+    if (MayHaveFastChunks()) {
+        ClearFastBins();
+    }
+    ClearQuickLists();
+    std::size_t largest = 0;
+    for (CoreBlock* block = mCoreListHead.mNext; block != &mCoreListHead; block = block->mNext) {
+        if (block->mSize == 0) {
+            continue;
+        }
+        const Chunk* const fence = At(AlignDown(block->mAddress + block->mSize, kAlignment),
+                                      -static_cast<std::ptrdiff_t>(kFenceBytes));
+        for (const Chunk* chunk = reinterpret_cast<const Chunk*>(block->mChunks); chunk != fence;
+             chunk = Next(chunk)) {
+            if (!IsInUse(chunk)) {
+                largest = std::max(largest, SizeOf(chunk));
+            }
+        }
+    }
+    return largest;
 }
 
 bool GeneralAllocator::ValidateRegions(std::size_t* freeChunkCount) {

@@ -80,6 +80,9 @@ GeneralAllocator::Chunk* GeneralAllocator::AddCoreInternal(std::size_t size) {
     if (block == nullptr) {
         return nullptr;
     }
+    if (mParent != nullptr) {
+        return AddArenaCore(block, size);
+    }
     std::size_t reservation = AlignUp(std::max(size, RoundUpToPage(mCoreIncrement)), kReservationGranularity);
     std::size_t committed = std::min(std::max(size, RoundUpToPage(mCommitSize)), reservation);
     bool mapped = false;
@@ -116,6 +119,28 @@ GeneralAllocator::Chunk* GeneralAllocator::AddCoreInternal(std::size_t size) {
     return MakeChunkFromCore(address, committed, mapped ? kPrevInUse | kMapped : kPrevInUse);
 }
 
+GeneralAllocator::Chunk* GeneralAllocator::AddArenaCore(CoreBlock* block, std::size_t size) {
+    // An arena serves chunks below 1 MiB, so one region always holds what it asks for.
+    const std::size_t committed = std::min(std::max(size, RoundUpToPage(mCommitSize)), kArenaRegionSize);
+    char* const address = size <= kArenaRegionSize ? ReserveArenaRegion() : nullptr;
+    if (address == nullptr || !nKJVirtualMemory::Commit(address, committed)) {
+        if (address != nullptr) {
+            ReleaseArenaRegion(address);
+        }
+        HeapFree(GetProcessHeap(), 0, block);
+        return nullptr;
+    }
+    block->mAddress = address;
+    block->mChunks = address;
+    block->mSize = committed;
+    // Every region of an arena may be trimmed, the first as well: the arena outlives the thread.
+    block->mShouldFree = block->mShouldTrim = 1;
+    block->mOwned = 1;
+    LinkCoreBlock(block);
+    block->mReservedSize = kArenaRegionSize;
+    return MakeChunkFromCore(address, committed, kPrevInUse);
+}
+
 GeneralAllocator::Chunk* GeneralAllocator::MakeChunkFromCore(char* address, std::size_t size,
                                                              uint32_t flags) {
     char* const end = AlignDown(address + size, kAlignment);
@@ -143,6 +168,8 @@ bool GeneralAllocator::FreeCore(CoreBlock* block, bool forced) {
     }
     if (block->mFreeFunction != nullptr) {
         block->mFreeFunction(this, block->mAddress, block->mReservedSize, block->mContext);
+    } else if (mParent != nullptr) {
+        ReleaseArenaRegion(block->mAddress);
     } else if (block->mOwned != 0) {
         nKJVirtualMemory::Release(block->mAddress, block->mReservedSize);
     }

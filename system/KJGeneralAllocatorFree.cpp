@@ -71,6 +71,9 @@ void GeneralAllocator::FreeMappedChunk(Chunk* chunk, std::size_t size) {
     const std::size_t total = size + chunk->mPrevSize + sizeof(MappedNode);
     mMappedBytes -= total;
     --mMappedCount;
+    if (!mMapThresholdSet && total > mAdaptiveMapThreshold && total <= kMaxAdaptiveMapThreshold) {
+        mAdaptiveMapThreshold = total;
+    }
     UnmapChunkMemory(reinterpret_cast<char*>(chunk) - chunk->mPrevSize, total);
 }
 
@@ -91,10 +94,14 @@ void GeneralAllocator::FreeInternal(void* block) {
         FreeMappedChunk(chunk, size);
         return;
     }
+    MergeAndTrim(chunk, size);
+}
+
+void GeneralAllocator::MergeAndTrim(Chunk* chunk, std::size_t size) {
     Chunk* const merged = ReleaseChunk(chunk, size);
     size = SizeOf(merged);
     if (size >= kTrimCandidateSize && SizeOf(Next(merged)) < kMinChunkSize && size >= mTrimThreshold) {
-        TrimCore(mTrimPad);
+        TrimRegions(mTrimPad);
     }
 }
 
@@ -103,8 +110,31 @@ void GeneralAllocator::Free(void* block) {
         return;
     }
     ZRVMutex* const mutex = AllocationMutex();
+    if (mutex != nullptr && !SharedByThreads()) {
+        if (ZRVBiasEnter(mutex)) {
+            if (mInitialised != 0) {
+                FreeLocked(block);
+            }
+            ZRVBiasLeave(mutex);
+            return;
+        }
+        ZRVAutoMutex lock(mutex);
+        ZRVBiasOffer(mutex);
+        if (mInitialised != 0) {
+            FreeLocked(block);
+        }
+        return;
+    }
     if (mutex != nullptr && FreeCached(block)) {
         return;
+    }
+    if (mArenaCount.load(std::memory_order_relaxed) != 0) {
+        GeneralAllocator* const owner = OwnerOf(block);
+        if (owner != this) {
+            ZRVAutoMutex lock(owner->mMutex);
+            owner->FreeLocked(block);
+            return;
+        }
     }
     ZRVAutoMutex lock(mutex);
     if (mInitialised != 0) {
@@ -145,6 +175,10 @@ void GeneralAllocator::ClearQuickLists() {
 }
 
 std::size_t GeneralAllocator::TrimCore(std::size_t pad) {
+    return ArenaTrim(pad) + TrimRegions(pad);
+}
+
+std::size_t GeneralAllocator::TrimRegions(std::size_t pad) {
     // Every free that grows a large free tail comes here, so it skips the mutex like the allocation calls.
     ZRVAutoMutex lock(AllocationMutex());
     const std::size_t step = AlignUp(mCommitSize / 2, kTrimStepGranularity);

@@ -17,8 +17,25 @@ void* GeneralAllocator::Malloc(std::size_t size) {
     if (mutex == nullptr) {
         return MallocLocked(size);
     }
+    if (!SharedByThreads()) {
+        // The one thread that calls: a spell of the mutex's bias, or the mutex, which it then favours.
+        if (ZRVBiasEnter(mutex)) {
+            void* const block = MallocLocked(size);
+            ZRVBiasLeave(mutex);
+            return block;
+        }
+        ZRVAutoMutex lock(mutex);
+        ZRVBiasOffer(mutex);
+        return MallocLocked(size);
+    }
     if (void* block = MallocCached(size)) {
         return block;
+    }
+    if (size <= kMaxRequest) {
+        if (GeneralAllocator* const arena = CallerArena(ChunkSizeFor(size))) {
+            ZRVAutoMutex lock(arena->mMutex);
+            return arena->MallocLocked(size);
+        }
     }
     ZRVAutoMutex lock(mutex);
     return MallocLocked(size);
@@ -190,7 +207,7 @@ bool GeneralAllocator::GrowTopInPlace(std::size_t chunkSize) {
 }
 
 void* GeneralAllocator::MallocFromSystem(std::size_t chunkSize) {
-    if (mMapLargeChunks != 0 && chunkSize >= mMapThreshold) {
+    if (mMapLargeChunks != 0 && chunkSize >= mAdaptiveMapThreshold) {
         if (void* block = MallocMapped(chunkSize)) {
             return block;
         }

@@ -12,9 +12,28 @@ using namespace nChunk;
 
 void* GeneralAllocator::Realloc(void* block, std::size_t size) {
     ZRVMutex* const mutex = AllocationMutex();
+    if (mutex != nullptr && !SharedByThreads()) {
+        if (ZRVBiasEnter(mutex)) {
+            void* const moved = ReallocLocked(block, size);
+            ZRVBiasLeave(mutex);
+            return moved;
+        }
+        ZRVAutoMutex lock(mutex);
+        ZRVBiasOffer(mutex);
+        return ReallocLocked(block, size);
+    }
     if (mutex != nullptr && block != nullptr && size != 0) {
         if (void* moved = ReallocCached(block, size)) {
             return moved;
+        }
+    }
+    if (block == nullptr) {
+        return Malloc(size);
+    }
+    if (mArenaCount.load(std::memory_order_relaxed) != 0) {
+        GeneralAllocator* const owner = OwnerOf(block);
+        if (owner != this) {
+            return ReallocInArena(owner, block, size);
         }
     }
     ZRVAutoMutex lock(mutex);
@@ -26,7 +45,8 @@ std::size_t GeneralAllocator::UsableSize(const void* block) {
         return 0;
     }
     // The size word also holds the in-use flag of the chunk before, which a free next door rewrites.
-    ZRVAutoMutex lock(AllocationMutex());
+    GeneralAllocator* const owner = OwnerOf(block);
+    ZRVAutoMutex lock(owner == this ? AllocationMutex() : owner->mMutex);
     const Chunk* chunk = FromBlock(block);
     // A mapped chunk ends in its list node; an ordinary one may also use the next chunk's first word.
     return (chunk->mSize & kMapped) != 0 ? SizeOf(chunk) - kChunkHeaderSize

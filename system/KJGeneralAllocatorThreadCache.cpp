@@ -15,6 +15,7 @@
 
 #include "system/internal/KJGeneralAllocatorChunk.h"
 #include "system/internal/KJGeneralAllocatorInline.h"
+#include "system/internal/KJGeneralAllocatorRegistry.h"
 
 namespace QB::Allocator {
 
@@ -94,6 +95,10 @@ struct GeneralAllocator::ThreadCache {
     std::atomic<bool> mBusy{false};
     // The allocator served, or null. Written under the registry's lock and the flag; read under either.
     GeneralAllocator* mAllocator = nullptr;
+    // The arena of that allocator the thread draws on, or null for the allocator's own heap. Written and
+    // read like mAllocator. A thread takes one with its first allocation, so one that only frees has none.
+    GeneralAllocator* mArena = nullptr;
+    bool mArenaRefused = false;
     // Registry links while bound.
     ThreadCache* mNext = nullptr;
     ThreadCache* mPrev = nullptr;
@@ -122,7 +127,6 @@ struct GeneralAllocator::ThreadCache {
 
 namespace {
 
-std::mutex sRegistryMutex;
 GeneralAllocator::ThreadCache* sRegistryHead = nullptr;
 
 constinit thread_local GeneralAllocator::ThreadCache tCache;
@@ -131,9 +135,14 @@ constinit thread_local bool tCacheRetired = false;
 
 } // namespace
 
+std::mutex& CacheRegistryMutex() {
+    static std::mutex sMutex;
+    return sMutex;
+}
+
 void GeneralAllocator::RetireThreadCache(void* pointer) {
     auto* cache = static_cast<ThreadCache*>(pointer);
-    std::lock_guard<std::mutex> registry(sRegistryMutex);
+    std::lock_guard<std::mutex> registry(CacheRegistryMutex());
     cache->Lock();
     if (GeneralAllocator* const allocator = cache->mAllocator) {
         allocator->FlushThreadCache(cache, true);
@@ -143,6 +152,9 @@ void GeneralAllocator::RetireThreadCache(void* pointer) {
         }
         cache->mNext = cache->mPrev = nullptr;
         cache->mAllocator = nullptr;
+        allocator->ReleaseArena(cache->mArena);
+        cache->mArena = nullptr;
+        cache->mArenaRefused = false;
         allocator->mBoundCaches.fetch_sub(1, std::memory_order_relaxed);
     }
     tCacheRetired = true;
@@ -159,7 +171,7 @@ bool GeneralAllocator::BindThreadCache(ThreadCache* cache) {
         pthread_key_create(&key, &GeneralAllocator::RetireThreadCache);
         return key;
     }();
-    std::lock_guard<std::mutex> registry(sRegistryMutex);
+    std::lock_guard<std::mutex> registry(CacheRegistryMutex());
     cache->Lock();
     const bool bound = cache->mAllocator == nullptr && mInitialised != 0 && mMutex != nullptr;
     if (bound) {
@@ -179,19 +191,33 @@ bool GeneralAllocator::BindThreadCache(ThreadCache* cache) {
     return bound;
 }
 
-// With the cache's flag held: gives back every chunk (all) or half of every class over its limit.
+// With the cache's flag held: gives back every chunk (all) or half of every class over its limit, each to
+// the heap it came from. The mutex of one heap is held at a time.
 void GeneralAllocator::FlushThreadCache(ThreadCache* cache, bool all) {
-    ZRVAutoMutex lock(mMutex);
+    GeneralAllocator* held = nullptr;
     for (int index = 0; index < kClassCount; ++index) {
         const uint32_t keep =
             all ? 0u
                 : (cache->mCounts[index] > ClassLimit(index) ? ClassLimit(index) / 2 : cache->mCounts[index]);
         while (cache->mCounts[index] > keep) {
             Chunk* const chunk = cache->Pop(index);
+            GeneralAllocator* const owner = OwnerOf(chunk);
+            if (owner != held) {
+                if (held != nullptr && held->mMutex != nullptr) {
+                    ZRVMutexUnlock(held->mMutex);
+                }
+                held = owner;
+                if (held->mMutex != nullptr) {
+                    ZRVMutexLock(held->mMutex);
+                }
+            }
             if (mInitialised != 0) {
-                FreeLocked(ToBlock(chunk));
+                owner->FreeLocked(ToBlock(chunk));
             }
         }
+    }
+    if (held != nullptr && held->mMutex != nullptr) {
+        ZRVMutexUnlock(held->mMutex);
     }
 }
 
@@ -199,7 +225,7 @@ void GeneralAllocator::FlushThreadCaches(bool detach) {
     if (mBoundCaches.load(std::memory_order_relaxed) == 0) {
         return;
     }
-    std::lock_guard<std::mutex> registry(sRegistryMutex);
+    std::lock_guard<std::mutex> registry(CacheRegistryMutex());
     for (ThreadCache* cache = sRegistryHead; cache != nullptr;) {
         ThreadCache* const next = cache->mNext;
         cache->Lock();
@@ -212,12 +238,30 @@ void GeneralAllocator::FlushThreadCaches(bool detach) {
                 }
                 cache->mNext = cache->mPrev = nullptr;
                 cache->mAllocator = nullptr;
+                ReleaseArena(cache->mArena);
+                cache->mArena = nullptr;
+                cache->mArenaRefused = false;
                 mBoundCaches.fetch_sub(1, std::memory_order_relaxed);
             }
         }
         cache->Unlock();
         cache = next;
     }
+}
+
+bool GeneralAllocator::TakeArena(ThreadCache* cache) {
+    cache->Unlock();
+    {
+        std::lock_guard<std::mutex> registry(CacheRegistryMutex());
+        cache->Lock();
+        if (cache->mAllocator == this && cache->mArena == nullptr && !cache->mArenaRefused) {
+            cache->mArena = AcquireArena();
+            cache->mArenaRefused = cache->mArena == nullptr;
+        }
+        cache->Unlock();
+    }
+    cache->Lock();
+    return cache->mAllocator == this;
 }
 
 bool GeneralAllocator::SharedByThreads() {
@@ -256,16 +300,21 @@ void* GeneralAllocator::MallocCached(std::size_t size) {
             return nullptr;
         }
     }
+    if (cache->mArena == nullptr && !cache->mArenaRefused && !TakeArena(cache)) {
+        cache->Unlock();
+        return nullptr;
+    }
     void* block = nullptr;
     if (cache->mCounts[index] != 0) {
         block = ToBlock(cache->Pop(index));
     } else {
         // A run of chunks of the class under one lock; they lie together when the heap cuts them fresh.
         const std::size_t request = ClassChunkSize(index) - sizeof(std::size_t);
-        ZRVAutoMutex lock(mMutex);
-        block = MallocLocked(request);
+        GeneralAllocator* const heap = cache->mArena != nullptr ? cache->mArena : this;
+        ZRVAutoMutex lock(heap->mMutex);
+        block = heap->MallocLocked(request);
         for (uint32_t extra = RefillCount(index) - 1; block != nullptr && extra != 0; --extra) {
-            void* const more = MallocLocked(request);
+            void* const more = heap->MallocLocked(request);
             if (more == nullptr) {
                 break;
             }
@@ -273,7 +322,7 @@ void* GeneralAllocator::MallocCached(std::size_t size) {
             if (moreIndex >= 0 && cache->mCounts[moreIndex] < ClassLimit(moreIndex)) {
                 cache->Push(moreIndex, FromBlock(more));
             } else {
-                FreeLocked(more);
+                heap->FreeLocked(more);
             }
         }
     }
@@ -301,10 +350,24 @@ void* GeneralAllocator::ReallocCached(void* block, std::size_t size) {
     }
     std::memcpy(fresh, block, std::min(size, current - sizeof(std::size_t)));
     if (!FreeCached(block)) {
-        ZRVAutoMutex lock(mMutex);
-        FreeLocked(block);
+        FreeToOwner(block);
     }
     return fresh;
+}
+
+GeneralAllocator* GeneralAllocator::CallerArena(std::size_t chunkSize) {
+    if (chunkSize >= kArenaLargestChunk || mArenaCount.load(std::memory_order_relaxed) == 0 ||
+        tCacheRetired) {
+        return nullptr;
+    }
+    ThreadCache* const cache = &tCache;
+    cache->Lock();
+    GeneralAllocator* arena = nullptr;
+    if (cache->mAllocator == this && (cache->mArena != nullptr || cache->mArenaRefused || TakeArena(cache))) {
+        arena = cache->mArena;
+    }
+    cache->Unlock();
+    return arena;
 }
 
 bool GeneralAllocator::FreeCached(void* block) {
@@ -333,6 +396,12 @@ bool GeneralAllocator::FreeCached(void* block) {
             cache->Unlock();
             return false;
         }
+    }
+    // A chunk of another thread's heap goes back to that heap, so that no thread's cache holds on to
+    // memory that its own heap cannot reuse.
+    if (OwnerOf(chunk) != (cache->mArena != nullptr ? cache->mArena : this)) {
+        cache->Unlock();
+        return false;
     }
     cache->Push(index, chunk);
     if (cache->mCounts[index] > ClassLimit(index)) {

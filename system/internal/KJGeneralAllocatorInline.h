@@ -43,6 +43,11 @@ inline void* GeneralAllocator::MallocLocked(std::size_t size) {
 inline void GeneralAllocator::FreeLocked(void* block) {
     Chunk* chunk = nChunk::FromBlock(block);
     const std::size_t size = nChunk::SizeOf(chunk);
+    if (mArenaIdle) {
+        // No thread draws on this arena now: nothing is held back, so that its core can be given back.
+        MergeAndTrim(chunk, size);
+        return;
+    }
     if (size > mFastBinLimit && size <= kMaxQuickChunkSize && (chunk->mSize & kMapped) == 0) {
         const std::size_t index = size / kAlignment - 2;
         if (mQuickCounts[index] < kQuickListDepth) {

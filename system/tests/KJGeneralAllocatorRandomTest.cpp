@@ -197,6 +197,61 @@ TEST(KJGeneralAllocatorRandom, ThreadedTrafficKeepsEveryBlockIntact) {
     EXPECT_TRUE(allocator.Validate());
 }
 
+// One thread runs the heap alone, without taking the mutex while nobody else calls; a second thread then
+// checks the heap and joins with traffic of its own while the first goes on.
+TEST(KJGeneralAllocatorRandom, ThreadedSecondThreadJoinsAHeapThatOneThreadRanAlone) {
+    GeneralAllocator allocator;
+    std::atomic<bool> halfway{false};
+    std::atomic<int> failures{0};
+    std::thread alone([&] {
+        cRandom random(0xA1011Eull);
+        std::vector<Block> ring(64, Block{nullptr, 0, 0});
+        for (uint64_t step = 0; step < uint64_t(kOperations) / 4; ++step) {
+            Block& block = ring[step % ring.size()];
+            if (block.data != nullptr) {
+                if (!Intact(block, block.size)) {
+                    failures.fetch_add(1);
+                }
+                allocator.Free(block.data);
+            }
+            block = Block{nullptr, PickSize(random), step + 1};
+            block.data = static_cast<unsigned char*>(allocator.Malloc(block.size));
+            if (block.data == nullptr) {
+                failures.fetch_add(1);
+                return;
+            }
+            Fill(block);
+            if (step % 7 == 0) {
+                const std::size_t size = PickSize(random) + 1;
+                auto* data = static_cast<unsigned char*>(allocator.Realloc(block.data, size));
+                if (data == nullptr ||
+                    !Intact(Block{data, block.size, block.seed}, std::min(size, block.size))) {
+                    failures.fetch_add(1);
+                    return;
+                }
+                block.data = data;
+                block.size = size;
+                Fill(block);
+            }
+            if (step == uint64_t(kOperations) / 16) {
+                halfway = true;
+            }
+        }
+        for (const Block& block : ring) {
+            allocator.Free(block.data);
+        }
+    });
+    while (!halfway.load()) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(allocator.Validate());
+    cRandom random(0xB2022Full);
+    EXPECT_TRUE(RunTraffic(allocator, random, kOperations / 20, 300, false));
+    alone.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(allocator.Validate());
+}
+
 // Blocks travel between four threads: each thread frees the blocks another one allocated, so chunks go
 // into the caches of threads that never allocated them, while one thread checks the heap now and then.
 TEST(KJGeneralAllocatorRandom, ThreadedFreesOfOtherThreadsBlocksKeepTheHeapSound) {
@@ -263,14 +318,11 @@ TEST(KJGeneralAllocatorRandom, ThreadedFreesOfOtherThreadsBlocksKeepTheHeapSound
         }
     }
     EXPECT_TRUE(allocator.Validate());
-    // With every block freed and every cache given back, the chunks merged again: a block of most of the
-    // committed core fits without more of it.
-    allocator.SetOption(GeneralAllocator::kOptionMapLargeChunks, 0);
+    // With every block freed and every cache given back, the chunks merged again: most of the committed
+    // core of each heap lies in one free chunk.
     const std::size_t footprint = allocator.Footprint();
-    void* const whole = allocator.Malloc(footprint / 4 * 3);
-    EXPECT_NE(whole, nullptr);
+    EXPECT_GE(allocator.MergedFreeBytes(), footprint / 4 * 3);
     EXPECT_EQ(allocator.Footprint(), footprint);
-    allocator.Free(whole);
     EXPECT_TRUE(allocator.Validate());
 }
 
