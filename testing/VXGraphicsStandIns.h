@@ -149,6 +149,10 @@ public:
     cIVXPropertySet* DevicePropertySet() const override { return nullptr; }
     const D3DCAPS9* Direct3DDeviceCaps() const override { return nullptr; }
     const D3DCAPS9* Direct3DDeviceCaps(bool) const override { return nullptr; }
+    bool BoolConfigFlag(uint32_t) const override { return false; }
+    uint32_t IntConfigFlag(uint32_t) const override { return 0; }
+    void Direct3DAdapterIdentifier(D3DADAPTER_IDENTIFIER9*) const override {}
+    D3DFORMAT ValidateA8FormatForTextures(tPxf) const override { return D3DFMT_UNKNOWN; }
 
     static nVXGraphic4::tPixelFormatSequence Formats() {
         return nVXGraphic4::cPixelFormatsManagerDX::Instance().Formats(0);

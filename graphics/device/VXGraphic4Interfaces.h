@@ -6,14 +6,18 @@
 #include "draw/KJRect.h"
 #include "event/VXAbstractBehaviorType.h"
 #include "framework/VXSequence.h"
+#include "graphics/device/VXGraphic4CanvasEvents.h"
+#include "graphics/device/VXGraphic4DeviceEvents.h"
 #include "graphics/resources/VXGraphic4Color.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "graphics/resources/VXGraphic4Surface.h"
 #include "graphics/resources/VXGraphic4VertexFormat.h"
+#include "text/VXPropertySet.h"
 
 class cIVXOStream;
 class cIVXString;
-class cIVXPropertySet;
+// The device property set of an enumeration: string keys.
+using cIVXPropertySet = cIVXPropertySetString;
 class cIVXWinProcFilterW32;
 // A size in pixels (width, height), as the device and canvas interfaces pass it.
 struct cKJSize {
@@ -78,6 +82,8 @@ using tDisplayModeSequence = cVXSequence<cIVXIteratorTraits<cIDisplayModeIterato
 
 class cIGraphicSystem : public nVXEvent::cIAbstractBehaviorType {
 public:
+    // Its attribute table.
+    using cAttributes = cGraphicSystemAttributes;
     static constexpr uint32_t kIID = 0xA55227BB;
     static constexpr uint32_t kServiceID = 0x85522803;
 
@@ -120,10 +126,14 @@ protected:
 
 class cIDeviceEnum : public cIVXUnknown {
 public:
-    // Pixel-format use kinds.
+    static constexpr uint32_t kIID = 0xC9DA7E9F;
+    // Pixel-format use kinds. The render-target kinds without "NoBlend" must also blend after the pixel
+    // stage.
     enum tPxfEnumType : uint32_t {
-        kPlainSurface = 1, kRenderTargetSurface = 2, kTexture = 4, kCubeTexture = 6, kRenderTargetTexture = 7,
-        kDepthStencilSurface = 11, kDepthStencilTexture = 12,
+        kBackbuffer = 0, kPlainSurface = 1, kRenderTargetSurface = 2, kNoBlendRenderTargetSurface = 3,
+        kTexture = 4, kVolumeTexture = 5, kCubeTexture = 6, kRenderTargetTexture = 7,
+        kNoBlendRenderTargetTexture = 8, kRenderTargetCubeTexture = 9, kNoBlendRenderTargetCubeTexture = 10,
+        kDepthStencilSurface = 11, kDepthStencilTexture = 12, kDepthStencilCubeTexture = 13,
     };
     using tBoolCaps = uint32_t;
     using tIntCaps = uint32_t;
@@ -170,25 +180,78 @@ public:
     static constexpr uint32_t kIID = 0x6C02C311;
     virtual const D3DCAPS9* Direct3DDeviceCaps() const = 0;
     virtual const D3DCAPS9* Direct3DDeviceCaps(bool hardware) const = 0;
+    using tBoolConfigFlag = uint32_t;
+    using tIntConfigFlag = uint32_t;
+    virtual bool BoolConfigFlag(tBoolConfigFlag index) const = 0;
+    virtual uint32_t IntConfigFlag(tIntConfigFlag index) const = 0;
+    virtual void Direct3DAdapterIdentifier(D3DADAPTER_IDENTIFIER9* out) const = 0;
+    // D3DFMT_A8, D3DFMT_P8 (drawn with the A8 emulation palette) or 0.
+    virtual D3DFORMAT ValidateA8FormatForTextures(tPxfEnumType use) const = 0;
 
 protected:
     ~cIDeviceEnumDX() = default;
 };
 
+using cIDeviceResourceIterator = cIVXBidirectionalIterator<cIDeviceResource*>;
+using tDeviceResourceSequence = cVXSequence<cIVXIteratorTraits<cIDeviceResourceIterator>>;
+
+// The managed-texture balancing settings.
+struct cBalanceManagedTexturesMemoryInfo {
+    bool enabled = true;
+    float percent = 95.0f;
+    uint32_t threshold = 0x200000;
+};
+
 class cIDeviceResourceManager : public cIVXUnknown {
 public:
+    static constexpr uint32_t kIID = 0xBAE8FD06;
+
     virtual cIDevice* AsIDevice() = 0;
     virtual void RegisterDeviceResource(cIDeviceResource* resource) = 0;
     virtual void RegisterAllocDeviceResource(cIAllocDeviceResource* resource) = 0;
     virtual void UnregisterDeviceResource(cIDeviceResource* resource) = 0;
     virtual void UnregisterAllocDeviceResource(cIAllocDeviceResource* resource) = 0;
+    virtual tDeviceResourceSequence RegisteredDeviceResources() = 0;
+    virtual void SetBalanceManagedTexturesMemory(bool enable, float percent, uint32_t threshold) = 0;
+    virtual void SetBalanceTextureMemoryReq() = 0;
+    virtual void BalanceTextureMemory() = 0;
+    virtual void FreeDeviceMemoryForManagedResources() = 0;
+    virtual int32_t RelativeResolutionChangeDelta(int32_t delta) = 0;
+    virtual const cIDevice* AsIDevice() const = 0;
+    virtual cBalanceManagedTexturesMemoryInfo BalanceManagedTexturesMemoryInfo() const = 0;
+    virtual uint32_t AvailableLocalVideoMemoryEstimate() const = 0;
+    virtual float AvailableTextureMemoryPercent() const = 0;
 
 protected:
     ~cIDeviceResourceManager() = default;
 };
 
+class cIDisplayMonitor : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xFA12B663;
+    virtual const char* Name() const = 0;
+    virtual cKJRect PaintableArea() const = 0;
+    // The monitor's width relative to its height; 0 when unknown.
+    virtual float PhysicalAspect() const = 0;
+
+protected:
+    ~cIDisplayMonitor() = default;
+};
+
+class cIDisplayMonitorW32 : public cIDisplayMonitor {
+public:
+    static constexpr uint32_t kIID = 0xFB64C519;
+    virtual void Init(HMONITOR monitor) = 0;
+    virtual HMONITOR Handle() const = 0;
+
+protected:
+    ~cIDisplayMonitorW32() = default;
+};
+
 class cIDevice : public nVXEvent::cIAbstractBehaviorType {
 public:
+    // Its attribute table.
+    using cAttributes = cDeviceAttributes;
     enum tPrimType : uint32_t {};
 
     virtual cIDeviceEnum* AsIDeviceEnum() = 0;
@@ -242,6 +305,8 @@ protected:
 
 class cICanvas : public nVXEvent::cIAbstractBehaviorType {
 public:
+    // Its attribute table.
+    using cAttributes = cCanvasAttributes;
     static constexpr uint32_t kIID = 0x5B637209;
     static constexpr uint32_t kServiceID = 0xFB6372EE;
 
