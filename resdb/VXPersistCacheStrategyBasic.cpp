@@ -60,40 +60,38 @@ bool cVXPersistCacheStrategyBasic::GetResource(const cVXPersistResourceKey& key,
     if (resource == nullptr) {
         return false;
     }
-    const auto entry = mCache.find(key);
-    if (entry == mCache.end()) {
+    cIVXPersistResource* const cached = mCache.Find(key);
+    if (cached == nullptr) {
         return false;
     }
-    entry->second->AddRef();
-    *resource = entry->second;
+    cached->AddRef();
+    *resource = cached;
     return true;
 }
 
 bool cVXPersistCacheStrategyBasic::CacheResource(const cVXPersistResourceKey& key,
                                                  cIVXPersistResource* resource) {
-    if (resource == nullptr || mCache.contains(key)) {
+    if (resource == nullptr || mCache.Find(key) != nullptr) {
         return false;
     }
     resource->AddRef();
     resource->SetKey(key);
-    mCache.emplace(key, resource);
+    mCache.Insert(key, resource);
     return true;
 }
 
 bool cVXPersistCacheStrategyBasic::UncacheResource(const cVXPersistResourceKey& key) {
-    const auto entry = mCache.find(key);
-    if (entry == mCache.end()) {
+    // The entry goes first: the release may run a destructor that reaches this cache again.
+    cIVXPersistResource* const resource = mCache.Erase(key);
+    if (resource == nullptr) {
         return false;
     }
-    // The entry goes first: the release may run a destructor that reaches this cache again.
-    cIVXPersistResource* resource = entry->second;
-    mCache.erase(entry);
     resource->Release();
     return true;
 }
 
 bool cVXPersistCacheStrategyBasic::HasCachedResource(const cVXPersistResourceKey& key) {
-    return mCache.contains(key);
+    return mCache.Find(key) != nullptr;
 }
 
 bool cVXPersistCacheStrategyBasic::CanCacheResource(const cVXPersistResourceKey& key) {
@@ -103,17 +101,17 @@ bool cVXPersistCacheStrategyBasic::CanCacheResource(const cVXPersistResourceKey&
 uint32_t cVXPersistCacheStrategyBasic::GetCachedResourceList(cVXPersistResourceKeyList* keys,
                                                              cIVXPersistResourceKeyFilter* filter) {
     uint32_t count = 0;
-    for (const auto& [cacheKey, resource] : mCache) {
+    mCache.ForEach([&](const cVXPersistResourceKey&, cIVXPersistResource* resource) {
         const cVXPersistResourceKey key = resource->GetKey();
         if ((mKeyFilter != nullptr && !mKeyFilter->IsKeyIncluded(key)) ||
             (filter != nullptr && !filter->IsKeyIncluded(key))) {
-            continue;
+            return;
         }
         ++count;
         if (keys != nullptr) {
             keys->push_back(key);
         }
-    }
+    });
     return count;
 }
 
@@ -152,26 +150,24 @@ bool cVXPersistCacheStrategyBasic::ForceGarbageCollection() {
 
 void cVXPersistCacheStrategyBasic::FlushCache() {
     // The releases may run destructors that reach this cache again, so they run on a detached copy.
-    tCache flushed;
-    flushed.swap(mCache);
-    for (const auto& [key, resource] : flushed) {
-        resource->Release();
-    }
+    cVXResourceKeyTable flushed;
+    flushed.Swap(mCache);
+    flushed.ForEach([](const cVXPersistResourceKey&, cIVXPersistResource* resource) { resource->Release(); });
 }
 
 bool cVXPersistCacheStrategyBasic::GarbageCollect() {
-    std::vector<cIVXPersistResource*> collected;
-    for (auto entry = mCache.begin(); entry != mCache.end();) {
-        // A count above 1 means someone besides the cache holds the resource.
-        if (entry->second->GetRefCount() > 1) {
-            ++entry;
-            continue;
+    // A count above 1 means someone besides the cache holds the resource.
+    std::vector<std::pair<cVXPersistResourceKey, cIVXPersistResource*>> collected;
+    mCache.ForEach([&](const cVXPersistResourceKey& key, cIVXPersistResource* resource) {
+        if (resource->GetRefCount() <= 1) {
+            collected.emplace_back(key, resource);
         }
-        collected.push_back(entry->second);
-        entry = mCache.erase(entry);
+    });
+    for (const auto& [key, resource] : collected) {
+        mCache.Erase(key);
     }
     // Releasing may run destructors that reach this cache again; the walk is over by then.
-    for (cIVXPersistResource* resource : collected) {
+    for (const auto& [key, resource] : collected) {
         resource->Release();
     }
     return !collected.empty();

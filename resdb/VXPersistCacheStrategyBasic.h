@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 
 #include "resdb/VXPersistCacheStrategy.h"
+#include "resdb/VXResourceKeyTable.h"
 
-// The resource manager's own cache: a hash map from key to resource, each entry holding one reference
-// to a resource that is never null.
+// The resource manager's own cache: a hash table from key to resource (one flat array, so a look-up
+// reads one slot), each entry holding one reference to a resource that is never null.
 //
 // Collection starts inactive. While it is active every 129th OnIdle runs one collection pass; the idle
 // counter stands still while collection is inactive. A pass drops every resource that only the cache
@@ -60,9 +60,7 @@ public:
     virtual bool GarbageCollect();
 
 private:
-    using tCache = std::unordered_map<cVXPersistResourceKey, cIVXPersistResource*, cVXPersistResourceKeyHash>;
-
-    tCache mCache;
+    cVXResourceKeyTable mCache;
     int32_t mIdleCounter = 0;
     bool mCollectionActive = false;
     cIVXPersistResourceKeyFilter* mKeyFilter = nullptr;

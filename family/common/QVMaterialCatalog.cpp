@@ -99,15 +99,23 @@ bool QVLIDFromGUIDText(const char* text, cQVLID& id) {
     return true;
 }
 
-std::string QVModelNameKey(const std::string& name) {
-    std::string key = name;
+void QVModelNameKey(const std::string& name, std::string& key) {
+    key.assign(name);
     for (char& c : key) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
     }
-    static const std::string kSuffix = "_cres";
-    if (key.size() < kSuffix.size() || key.compare(key.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0) {
-        key += kSuffix;
+    constexpr char kSuffix[] = "_cres";
+    constexpr size_t kSuffixLength = sizeof(kSuffix) - 1;
+    if (key.size() < kSuffixLength || key.compare(key.size() - kSuffixLength, kSuffixLength, kSuffix) != 0) {
+        key.append(kSuffix, kSuffixLength);
     }
+}
+
+std::string QVModelNameKey(const std::string& name) {
+    std::string key;
+    QVModelNameKey(name, key);
     return key;
 }
 
@@ -500,6 +508,7 @@ uint32_t cQVMaterialCatalog::ParseSegment(cIVXPersistDBSegment* segment) {
 
 void cQVMaterialCatalog::RemoveAllEntries() {
     mNameIndex.clear();
+    mObjectLookup.clear();
     mObjectIndex.clear();
 }
 
@@ -508,6 +517,7 @@ void cQVMaterialCatalog::AddMaterial(cIQVModelMaterialEntry* entry) {
         return;
     }
     tModelIndex& models = mObjectIndex[entry->ObjectGUID()];
+    mObjectLookup[entry->ObjectGUID()] = &models;
     const std::string key = QVModelNameKey(entry->ModelName());
     tQVMaterialList& list = models[key];
     const std::string subset = entry->SubsetName();
@@ -531,6 +541,12 @@ namespace {
 
 void FilterInto(const tQVMaterialList& list, tQVMaterialList* out, const std::string* subsetName,
                 const cQVLID* creator) {
+    // The entries live apart in memory: asking for all of them first lets their loads overlap.
+    for (const cKJAutoRefCount<cIQVModelMaterialEntry>& element : list) {
+        const char* object = reinterpret_cast<const char*>(static_cast<cIQVModelMaterialEntry*>(element));
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
+    }
     for (const cKJAutoRefCount<cIQVModelMaterialEntry>& element : list) {
         if (subsetName != nullptr && !EqualNoCase(*subsetName, element->SubsetName())) {
             continue;
@@ -562,18 +578,20 @@ void cQVMaterialCatalog::QueryMaterials(tQVMaterialList* out, unsigned long obje
         }
         return;
     }
-    auto models = mObjectIndex.find(uint32_t(objectGUID));
-    if (models == mObjectIndex.end()) {
+    auto found = mObjectLookup.find(uint32_t(objectGUID));
+    if (found == mObjectLookup.end()) {
         return;
     }
+    const tModelIndex& models = *found->second;
     if (modelName == nullptr) {
-        for (const auto& [key, list] : models->second) {
+        for (const auto& [key, list] : models) {
             FilterInto(list, out, subsetName, creator);
         }
         return;
     }
-    auto list = models->second.find(QVModelNameKey(*modelName));
-    if (list != models->second.end()) {
+    QVModelNameKey(*modelName, mQueryKey);
+    auto list = models.find(mQueryKey);
+    if (list != models.end()) {
         FilterInto(list->second, out, subsetName, creator);
     }
 }
@@ -584,7 +602,8 @@ void cQVMaterialCatalog::QueryMaterials(tQVMaterialList* out, const std::string&
         return;
     }
     out->clear();
-    auto list = mNameIndex.find(QVModelNameKey(modelName));
+    QVModelNameKey(modelName, mQueryKey);
+    auto list = mNameIndex.find(mQueryKey);
     if (list != mNameIndex.end()) {
         FilterInto(*list->second, out, &subsetName, creator);
     }

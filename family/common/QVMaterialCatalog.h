@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "family/common/QVLID.h"
@@ -191,6 +192,8 @@ protected:
 
 // The model-name key of a name: lower-cased, with "_cres" appended unless it already ends so.
 std::string QVModelNameKey(const std::string& name);
+// The same into `key`, whose storage is reused.
+void QVModelNameKey(const std::string& name, std::string& key);
 
 // Class id 0x8C6965A7, service id 0xAC6965BC. Main thread only.
 class cQVMaterialCatalog : public cKJSystemService, public cIQVMaterialCatalog, public cIVXMessageTarget2 {
@@ -239,8 +242,15 @@ private:
 
     uint32_t mEntryCount = 0;
     cKJAutoRefCount<cIVXPersistDBSegment> mDefaultSegment;
+    // The object index in GUID order, for walks over every object.
     std::map<uint32_t, tModelIndex> mObjectIndex;
-    std::map<std::string, tQVMaterialList*, tLessNoCase> mNameIndex;
+    // The same model indexes by GUID for look-ups (the map's nodes never move while they exist).
+    std::unordered_map<uint32_t, tModelIndex*> mObjectLookup;
+    // Model-name keys are lower case, so equal keys are equal without regard to case; the index is
+    // only ever looked up, never walked.
+    std::unordered_map<std::string, tQVMaterialList*> mNameIndex;
+    // Model-name key of the query under way.
+    std::string mQueryKey;
     cKJAutoMsg2Notification mNotifications;
 };
 

@@ -448,8 +448,11 @@ bool cQVPatternCatalog::DeleteEntry(cIQVPatternEntryBase* entry) {
     }
     cKJString path;
     segment->GetPath(path);
-    if (!cKJFile::IsFileWritable(path)) {
-        // Refused: the segment stays open, or closed, as it was.
+    cKJAutoRefCount<cIQVPersistSystem> persist;
+    manager->QueryInterface(cIQVPersistSystem::kIID, persist.AsPPVoidParam());
+    // Asked before anything is closed: a refusal leaves the segment open, or closed, as it was. The
+    // persistence system has the last word on what its segments may change.
+    if (!cKJFile::IsFileWritable(path) || (persist != nullptr && !persist->IsDataSegmentWritable(*segment))) {
         return false;
     }
     const bool wasOpen = segment->IsOpen();
@@ -467,8 +470,6 @@ bool cQVPatternCatalog::DeleteEntry(cIQVPatternEntryBase* entry) {
     cKJAutoRefCount<cEntryRecordFilter> records(new cEntryRecordFilter());
     const bool empty = segment->GetRecordCount(records) == 0;
 
-    cKJAutoRefCount<cIQVPersistSystem> persist;
-    manager->QueryInterface(cIQVPersistSystem::kIID, persist.AsPPVoidParam());
     if (persist != nullptr) {
         persist->PurgeResource(key);
     } else {

@@ -32,8 +32,9 @@ public:
     // has no type, no segment is found or the save fails. The maps are left alone.
     virtual bool AddEntry(cIQVPatternEntryBase* entry, cIVXPersistDBSegment* segment) = 0;
     // Deletes the entry's record from its segment; a package in the user-data folder that is left with no
-    // record is removed. False when the key lacks an instance or a group, no segment holds it or the file
-    // is read-only (the segment then stays as it was).
+    // record is removed. False when the key lacks an instance or a group, no segment holds it, or the file
+    // is read-only or the persistence system does not let the segment change (the segment then stays as
+    // it was).
     virtual bool DeleteEntry(cIQVPatternEntryBase* entry) = 0;
     virtual uint32_t ParseCatalog() = 0;
     virtual void RemoveAllEntries() = 0;
