@@ -78,6 +78,22 @@ HRESULT IDirect3DDevice_Mac::GetRenderTargetData(IDirect3DSurface9* source, IDir
         return result;
     if (desc.Usage != D3DUSAGE_RENDERTARGET || desc.Format != D3DFMT_A8R8G8B8)
         return D3DERR_INVALIDCALL;
+    // A plain destination of the same size and format takes the pixels straight into its memory.
+    D3DSURFACE_DESC to{};
+    auto* plain = dynamic_cast<IDirect3DSurface_Mac*>(dest);
+    if (plain && !plain->MacFramebuffer() && plain->MacColorBuffer() != GL_BACK && dest->GetDesc(&to) == D3D_OK &&
+        to.Format == desc.Format && to.Width == desc.Width && to.Height == desc.Height) {
+        D3DLOCKED_RECT locked{};
+        if (dest->LockRect(&locked, nullptr, 0) == D3D_OK) {
+            const bool direct = locked.Pitch == static_cast<INT>(desc.Width * 4);
+            const bool read = direct && own->ReadFramebuffer(static_cast<uint8_t*>(locked.pBits));
+            dest->UnlockRect();
+            if (read)
+                return D3D_OK;
+            if (direct)
+                return D3DERR_INVALIDCALL;
+        }
+    }
     std::vector<uint8_t> pixels(size_t{desc.Width} * desc.Height * 4);
     if (!own->ReadFramebuffer(pixels.data()))
         return D3DERR_INVALIDCALL;

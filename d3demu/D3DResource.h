@@ -108,6 +108,8 @@ public:
     // Reads what was drawn (its own framebuffer, or the back buffer's) into `memory` as
     // width x height A8R8G8B8 pixels, the top row first. False for surfaces that are not drawn into.
     bool ReadFramebuffer(uint8_t* memory);
+    // Draws `memory` (rows top first, as ReadFramebuffer gives them) into the target's framebuffer.
+    bool WriteFramebuffer(const uint8_t* memory);
     void MacSetPool(D3DPOOL pool) { mPool = pool; }
     void MacSetFace(uint32_t face) { mFace = face; }
     // The device fills in its back buffer itself.
@@ -146,6 +148,8 @@ private:
     // The face a cube's render target copies into: the cube's current face when it became the target.
     GLenum mCubeFaceTarget = 0xFFFFFFFF;
     bool mInLock = false;
+    // A render target locked for writing takes the memory back into its framebuffer when unlocked.
+    bool mWriteBack = false;
 };
 
 // The device's one swap chain.

@@ -135,6 +135,7 @@ HRESULT IDirect3DSurface_Mac::LockRect(D3DLOCKED_RECT* locked, const RECT* rect,
     // A render target's memory holds what was drawn into it when the lock returns.
     if (mFramebuffer && !mInLock)
         ReadFramebuffer(mMemory.get());
+    mWriteBack = mFramebuffer && (flags & D3DLOCK_READONLY) == 0;
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = block ? mMemory.get() + (r.top / 4) * pitch + (r.left / 4) * unit
                           : mMemory.get() + r.top * pitch + r.left * unit;
@@ -149,6 +150,10 @@ HRESULT IDirect3DSurface_Mac::UnlockRect() {
     if (mKind == D3DRTYPE_CUBETEXTURE) {
         auto* cube = dynamic_cast<IDirect3DCubeTexture_Mac*>(mContainer);
         return cube ? cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(mFace), mLevel) : D3DERR_INVALIDCALL;
+    }
+    if (mWriteBack) {
+        mWriteBack = false;
+        WriteFramebuffer(mMemory.get());
     }
     return D3D_OK;
 }

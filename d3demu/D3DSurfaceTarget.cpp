@@ -116,12 +116,61 @@ bool IDirect3DSurface_Mac::ReadFramebuffer(uint8_t* memory) {
     const FramebufferBindings keep;
     gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     const size_t pitch = size_t{mWidth} * 4;
-    std::vector<uint8_t> rows(pitch * mHeight);
     gGL.PixelStorei(GL_PACK_ALIGNMENT, 4);
     const GLint y = static_cast<GLint>(mRenderHeight) - static_cast<GLint>(mHeight);
+    // GL gives the bottom row first. Mesa turns the rows over itself when asked (MESA_pack_invert; a GL
+    // without it leaves the answer 0); otherwise they are turned over on the way into `memory`, through a
+    // buffer kept for the next read of the thread.
+    GLint inverted = 0;
+    gGL.PixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    gGL.GetIntegerv(GL_PACK_INVERT_MESA, &inverted);
+    if (inverted) {
+        gGL.ReadPixels(0, y, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight), GL_BGRA,
+                       GL_UNSIGNED_INT_8_8_8_8_REV, memory);
+        gGL.PixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+        return true;
+    }
+    thread_local std::vector<uint8_t> rows;
+    if (rows.size() < pitch * mHeight)
+        rows.resize(pitch * mHeight);
     gGL.ReadPixels(0, y, static_cast<GLsizei>(mWidth), static_cast<GLsizei>(mHeight), GL_BGRA,
                    GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     for (UINT r = 0; r < mHeight; ++r)
         std::copy_n(&rows[(mHeight - 1 - r) * pitch], pitch, memory + r * pitch);
+    return true;
+}
+
+bool IDirect3DSurface_Mac::WriteFramebuffer(const uint8_t* memory) {
+    GLuint framebuffer = mFramebuffer;
+    if (!framebuffer && mColorBuffer == GL_BACK && mDevice)
+        framebuffer = mDevice->MacBackBufferFramebuffer();
+    if (!framebuffer || !memory || (mFormat != D3DFMT_A8R8G8B8 && mFormat != D3DFMT_X8R8G8B8))
+        return false;
+    const FramebufferBindings keep;
+    GLint bound = 0;
+    gGL.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    GLuint texture = 0;
+    gGL.GenTextures(1, &texture);
+    gGL.BindTexture(GL_TEXTURE_2D, texture);
+    gGL.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const auto w = static_cast<GLint>(mWidth);
+    const auto h = static_cast<GLint>(mHeight);
+    gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, memory);
+    GLuint read = 0;
+    gGL.GenFramebuffers(1, &read);
+    gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    gGL.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    gGL.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const GLboolean scissor = gGL.IsEnabled(GL_SCISSOR_TEST);
+    if (scissor)
+        gGL.Disable(GL_SCISSOR_TEST);
+    // The texture's row 0 is the memory's top row; GL rows go up from the bottom.
+    const GLint y = static_cast<GLint>(mRenderHeight) - h;
+    gGL.BlitFramebuffer(0, 0, w, h, 0, y + h, w, y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor)
+        gGL.Enable(GL_SCISSOR_TEST);
+    gGL.DeleteFramebuffers(1, &read);
+    gGL.DeleteTextures(1, &texture);
+    gGL.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
     return true;
 }
