@@ -1,7 +1,9 @@
 // Drawing through the emulation against the same drawing done by direct GL calls on the same
 // context: 10,000 DrawIndexedPrimitive calls with a texture or state change every 10 draws, and
 // 2,000 pretransformed quads against the glBegin / glEnd calls they stand for. Runs on SDL's
-// offscreen driver (Mesa llvmpipe) unless SDL_VIDEODRIVER names another.
+// offscreen driver (Mesa llvmpipe) unless SDL_VIDEODRIVER names another. Compare runs with one
+// benchmark per process (--benchmark_filter): llvmpipe's memory use, and with it the time of a
+// frame, depends on what ran before in the same process.
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -125,6 +127,11 @@ struct Rig {
 
     // What the frame asks of GL, called directly: arrays once, then the binds and the draws.
     void DirectFrame() {
+        // The binds and the texture factor go to unit 0, the unit the frame draws with (the
+        // emulation may have left another one current).
+        GLint unit = GL_TEXTURE0;
+        gGL.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+        gGL.ActiveTexture(GL_TEXTURE0);
         auto* buffer = dynamic_cast<IDirect3DVertexBuffer_Mac*>(quad);
         gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, buffer->MacBufferObject());
         gGL.EnableClientState(GL_VERTEX_ARRAY);
@@ -141,6 +148,7 @@ struct Rig {
             gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
         }
         gGL.Finish();
+        gGL.ActiveTexture(static_cast<GLenum>(unit));
     }
 
     std::vector<ScreenVertex> Quads() const {

@@ -280,6 +280,7 @@ HRESULT IDirect3DVertexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size
     if (!mMemory)
         return D3DERR_OUTOFVIDEOMEMORY;
     mData = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mMemory.get()) + 15) & ~uintptr_t{15});
+    mCapacity = size;
     const bool eligible = mDevice && mDevice->MacHasBufferObjects() && pool != D3DPOOL_DEFAULT &&
                           pool != D3DPOOL_SYSTEMMEM;
     if (!eligible)
@@ -289,6 +290,13 @@ HRESULT IDirect3DVertexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size
         return D3D_OK;
     MakeBufferObject(false);
     return D3D_OK;
+}
+
+bool IDirect3DVertexBuffer_Mac::MacResize(UINT size) {
+    if (mBufferObject || !mLocks.empty() || size > mCapacity)
+        return false;
+    mSize = size;
+    return true;
 }
 
 void IDirect3DVertexBuffer_Mac::MakeBufferObject(bool fill) {
@@ -463,6 +471,7 @@ HRESULT IDirect3DIndexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size,
     if (!mMemory)
         return D3DERR_OUTOFVIDEOMEMORY;
     mData = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mMemory.get()) + 15) & ~uintptr_t{15});
+    mCapacity = size;
     return D3D_OK;
 }
 

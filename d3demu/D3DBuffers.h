@@ -79,6 +79,9 @@ public:
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
     HRESULT Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
+    // Gives a buffer in memory alone (no buffer object, not locked) a new size within the memory it
+    // was made with; false when it does not fit. The contents stay as they were.
+    bool MacResize(UINT size);
     // Takes the layout of `stream` from the FVF (when not 0) or the declaration; true when it was
     // read again.
     bool SetDecl(DWORD fvf, IDirect3DVertexDeclaration_Mac* declaration, UINT stream);
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<uint8_t[]> mMemory;
     uint8_t* mData = nullptr;
     UINT mSize = 0;
+    UINT mCapacity = 0;
     DWORD mUsage = 0;
     DWORD mFVF = 0;
     D3DPOOL mPool = D3DPOOL_DEFAULT;
@@ -144,6 +148,13 @@ public:
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
     HRESULT Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    // A new size within the memory the buffer was made with; false when it does not fit.
+    bool MacResize(UINT size) {
+        if (size > mCapacity)
+            return false;
+        mSize = size;
+        return true;
+    }
 
     uint8_t* MacData() const { return mData; }
     UINT MacSize() const { return mSize; }
@@ -153,6 +164,7 @@ private:
     std::unique_ptr<uint8_t[]> mMemory;
     uint8_t* mData = nullptr;
     UINT mSize = 0;
+    UINT mCapacity = 0;
     DWORD mUsage = 0;
     D3DFORMAT mFormat = D3DFMT_INDEX16;
     D3DPOOL mPool = D3DPOOL_DEFAULT;

@@ -224,6 +224,13 @@ private:
     bool StreamsHold(int64_t first, int64_t count) const;
     void DrawImmediate(GLenum mode, UINT firstVertex, UINT vertexCount, const uint16_t* indices, UINT count,
                        UINT minIndex);
+    // The user-pointer draws' vertex buffer of `size` bytes: the one of the last such draw when its
+    // memory holds that much, else a new one.
+    HRESULT UPVertexBuffer(UINT size, IDirect3DVertexBuffer_Mac** out);
+    HRESULT UPIndexBuffer(UINT size, IDirect3DIndexBuffer_Mac** out);
+    // Stream 0 as SetStreamSource sets it, without marking the arrays dirty: the array set-up
+    // compares the streams it reads, so the same buffer draw after draw keeps its arrays.
+    void SetUPStream(IDirect3DVertexBuffer_Mac* buffer, UINT stride);
     bool BuildBackBuffer(UINT width, UINT height);
     void DestroyBackBuffer();
     void Build2DProjection(UINT width, UINT height);
@@ -326,6 +333,10 @@ private:
     ArrayInputs mArrayInputs{};
     bool mArrayInputsValid = false;
     IDirect3DIndexBuffer_Mac* mIndices = nullptr;
+    // The buffers the user-pointer draws copy into, kept from draw to draw. They are made without
+    // the device (they hold no reference to it) and never handed out.
+    IDirect3DVertexBuffer_Mac* mUPVertices = nullptr;
+    IDirect3DIndexBuffer_Mac* mUPIndices = nullptr;
     DWORD mFVF = 0;
     IDirect3DVertexDeclaration_Mac* mVertexDeclaration = nullptr;
     IDirect3DVertexShader_Mac* mVertexShader = nullptr;

@@ -121,6 +121,10 @@ IDirect3DDevice_Mac::~IDirect3DDevice_Mac() {
         texture = nullptr;
     }
     ReleaseStreams();
+    if (mUPVertices)
+        mUPVertices->Release();
+    if (mUPIndices)
+        mUPIndices->Release();
     if (mRenderTarget)
         mRenderTarget->Release();
     if (mDepthStencil)

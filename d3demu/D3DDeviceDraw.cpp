@@ -226,8 +226,10 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
     MacSelectTextureUnit(unitBefore);
     inputs.pretransformed = transformed;
     std::memcpy(static_cast<void*>(&mArrayInputs), &inputs, sizeof inputs);
-    // Immediate mode changes the current colour the constant colour path relies on.
-    mArrayInputsValid = !transformed;
+    // Pretransformed draws too: immediate mode sends every attribute the layout has before each
+    // vertex, so the current values it leaves behind are never read, and those it does not send
+    // stay as set here.
+    mArrayInputsValid = true;
     return D3D_OK;
 }
 
@@ -245,6 +247,8 @@ void IDirect3DDevice_Mac::DrawImmediate(GLenum mode, UINT first, UINT vertexCoun
         void* locked = nullptr;
         if (s.buffer->Lock(s.offset + first * s.stride, vertexCount * s.stride, &locked, D3DLOCK_READONLY) == D3D_OK)
             data[i] = static_cast<const uint8_t*>(locked);
+        else
+            mArrayInputsValid = false; // its attributes are not sent: the current values are
     }
     const UINT units = std::min<UINT>(mUnitCount, kStageCount);
     gGL.Begin(mode);
@@ -375,27 +379,66 @@ HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT bas
     return D3D_OK;
 }
 
+HRESULT IDirect3DDevice_Mac::UPVertexBuffer(UINT size, IDirect3DVertexBuffer_Mac** out) {
+    if (!mUPVertices || !mUPVertices->MacResize(size)) {
+        auto* made = new IDirect3DVertexBuffer_Mac;
+        made->AddRef();
+        if (HRESULT result = made->Create(nullptr, size, 0, 0, D3DPOOL_DEFAULT); result != D3D_OK) {
+            made->Release();
+            return result;
+        }
+        if (mUPVertices)
+            mUPVertices->Release();
+        mUPVertices = made;
+    }
+    *out = mUPVertices;
+    return D3D_OK;
+}
+
+HRESULT IDirect3DDevice_Mac::UPIndexBuffer(UINT size, IDirect3DIndexBuffer_Mac** out) {
+    if (!mUPIndices || !mUPIndices->MacResize(size)) {
+        auto* made = new IDirect3DIndexBuffer_Mac;
+        made->AddRef();
+        const HRESULT result = made->Create(nullptr, size, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT);
+        if (result != D3D_OK) {
+            made->Release();
+            return result;
+        }
+        if (mUPIndices)
+            mUPIndices->Release();
+        mUPIndices = made;
+    }
+    *out = mUPIndices;
+    return D3D_OK;
+}
+
+void IDirect3DDevice_Mac::SetUPStream(IDirect3DVertexBuffer_Mac* buffer, UINT stride) {
+    Stream& s = mStreams[0];
+    if (buffer)
+        buffer->AddRef();
+    if (s.buffer)
+        s.buffer->Release();
+    s = Stream{buffer, 0, stride};
+}
+
 HRESULT IDirect3DDevice_Mac::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT n, const void* data, UINT stride) {
     UINT count = 0;
     GLenum mode = 0;
     if (!VertexCount(type, n, &count, &mode) || !data)
         return D3DERR_INVALIDCALL;
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    HRESULT result = CreateVertexBuffer(stride * count, 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr);
+    IDirect3DVertexBuffer_Mac* buffer = nullptr;
+    HRESULT result = UPVertexBuffer(stride * count, &buffer);
     if (result == D3D_OK) {
         void* locked = nullptr;
         result = buffer->Lock(0, 0, &locked, 0);
         if (result == D3D_OK) {
             std::memcpy(locked, data, static_cast<size_t>(stride) * count);
             buffer->Unlock();
-            result = SetStreamSource(0, buffer, 0, stride);
-        }
-        if (result == D3D_OK)
+            SetUPStream(buffer, stride);
             result = DrawPrimitive(type, 0, n);
+        }
     }
-    SetStreamSource(0, nullptr, 0, 0);
-    if (buffer)
-        buffer->Release();
+    SetUPStream(nullptr, 0);
     return result;
 }
 
@@ -406,11 +449,11 @@ HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT 
     GLenum mode = 0;
     if (format != D3DFMT_INDEX16 || !VertexCount(type, n, &count, &mode) || !indexData || !vertices)
         return D3DERR_INVALIDCALL;
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    IDirect3DIndexBuffer9* indices = nullptr;
-    HRESULT result = CreateVertexBuffer(stride * (minIndex + vertexCount), 0, 0, D3DPOOL_DEFAULT, &buffer, nullptr);
+    IDirect3DVertexBuffer_Mac* buffer = nullptr;
+    IDirect3DIndexBuffer_Mac* indices = nullptr;
+    HRESULT result = UPVertexBuffer(stride * (minIndex + vertexCount), &buffer);
     if (result == D3D_OK)
-        result = CreateIndexBuffer(2 * count, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &indices, nullptr);
+        result = UPIndexBuffer(2 * count, &indices);
     if (result == D3D_OK) {
         void* locked = nullptr;
         buffer->Lock(0, 0, &locked, 0);
@@ -422,16 +465,12 @@ HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT 
         std::memcpy(locked, indexData, 2 * static_cast<size_t>(count));
         indices->Unlock();
         result = SetIndices(indices);
-        if (result == D3D_OK)
-            result = SetStreamSource(0, buffer, 0, stride);
-        if (result == D3D_OK)
+        if (result == D3D_OK) {
+            SetUPStream(buffer, stride);
             result = DrawIndexedPrimitive(type, 0, minIndex, vertexCount, 0, n);
+        }
     }
     SetIndices(nullptr);
-    SetStreamSource(0, nullptr, 0, 0);
-    if (indices)
-        indices->Release();
-    if (buffer)
-        buffer->Release();
+    SetUPStream(nullptr, 0);
     return result;
 }

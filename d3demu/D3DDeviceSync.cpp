@@ -286,14 +286,17 @@ void IDirect3DDevice_Mac::SyncGLState() {
         const bool alphaOn = words[D3DTSS_ALPHAOP] != D3DTOP_DISABLE;
         const bool active = colorOn || alphaOn || (mPixelShader && texture);
         mStageActive[u] = active;
-        MacSelectTextureUnit(u);
         if (!active) {
+            // A unit with nothing to switch off is not selected: a unit switch costs GL more than
+            // the draw.
             if (stage.enabled[0] | stage.enabled[1] | stage.enabled[2] | stage.enabled[3] | stage.enabled[4]) {
+                MacSelectTextureUnit(u);
                 for (int k = 0; k < 5; ++k)
                     SetTargetEnabled(stage, k, false);
             }
             continue;
         }
+        MacSelectTextureUnit(u);
         const GLenum target = texture ? texture->MacTarget() : GL_TEXTURE_2D;
         const GLuint name = texture ? texture->MacTextureName() : mWhiteTexture;
         const int targetIndex = TargetIndex(target);

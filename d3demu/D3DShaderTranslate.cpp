@@ -168,6 +168,14 @@ void WriteDeclarations(std::string& head, std::string& body) {
     uint32_t highestConstant = 0;
     bool anyConstant = false;
     for (uint32_t j = 0; j < kShaderRegisterNumbers; ++j) {
+        if (sRegisterUse[kRegisterConst][j] == kUseReferenced) {
+            anyConstant = true;
+            highestConstant = j;
+        }
+        // Most register numbers are used by nothing: only those that are get their text.
+        if (!sRegisterUse[kRegisterInput][j] && !sRegisterUse[kRegisterTemp][j] &&
+            !sRegisterUse[kRegisterAddress][j] && !sRegisterUse[kRegisterTextureOut][j])
+            continue;
         const std::string number = std::to_string(j);
         if (sRegisterUse[kRegisterInput][j])
             head += "ATTRIB v" + number + " = vertex.attrib[" + number + "];\n";
@@ -182,10 +190,6 @@ void WriteDeclarations(std::string& head, std::string& body) {
                 body += "MOV oT" + number + ".w, 1.0;\n";
             if (!(mask & 4))
                 body += "MOV oT" + number + ".z, 0.0;\n";
-        }
-        if (sRegisterUse[kRegisterConst][j] == kUseReferenced) {
-            anyConstant = true;
-            highestConstant = j;
         }
     }
     if (sRegisterUse[kRegisterColorOut][0])

@@ -10,6 +10,7 @@ using d3demu::GLCallCounter;
 using d3demu::gGL;
 using d3dtest::D3DFixture;
 using d3dtest::Image;
+using d3dtest::TestTexture;
 
 namespace {
 
@@ -320,4 +321,136 @@ TEST_F(D3DDraw, ArraysAreSetUpAgainOnlyAfterSomethingTheyDependOnChanged) {
               1u);
     ASSERT_EQ(mDevice->SetStreamSource(0, nullptr, 0, 0), D3D_OK);
     EXPECT_EQ(buffer->Release(), 0u);
+}
+
+TEST_F(D3DDraw, UserPointerDrawsOfChangingFormatsAndSizesDrawRightBackToBack) {
+    Begin();
+    struct Coloured {
+        float x, y, z, rhw;
+        uint8_t rgba[4];
+    };
+    struct Plain {
+        float x, y, z, rhw;
+    };
+    // Strips of 16-pixel squares at (x, y), origin at the top left.
+    auto coloured = [](std::vector<std::pair<float, float>> corners, uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<Coloured> strip;
+        for (auto [x, y] : corners)
+            for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {16.0f, 0.0f}, {0.0f, 16.0f}, {16.0f, 16.0f}})
+                strip.push_back({x + dx, y + dy, 0.5f, 1.0f, {r, g, b, 255}});
+        return strip;
+    };
+    const std::vector<Coloured> red = coloured({{0, 0}}, 255, 0, 0);
+    const Plain white[] = {{24, 0, 0.5f, 1}, {40, 0, 0.5f, 1}, {24, 16, 0.5f, 1}, {40, 16, 0.5f, 1}};
+    const Plain blue[] = {{48, 0, 0.5f, 1}, {64, 0, 0.5f, 1}, {48, 16, 0.5f, 1}, {64, 16, 0.5f, 1}};
+    // Two squares as one list: more vertices than the draws before.
+    const std::vector<Coloured> squares = coloured({{0, 24}, {24, 24}}, 0, 255, 0);
+    std::vector<Coloured> green;
+    for (size_t q = 0; q < 2; ++q)
+        for (size_t k : {0, 1, 2, 1, 3, 2})
+            green.push_back(squares[q * 4 + k]);
+
+    ClearTarget();
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, red.data(), sizeof(Coloured)), D3D_OK);
+    // Without a diffuse colour the vertices take the constant white.
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, white, sizeof(Plain)), D3D_OK);
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 4, green.data(), sizeof(Coloured)), D3D_OK);
+    // The same format as two draws before, with the constant colour now from the material.
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW), D3D_OK);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, white, sizeof(Plain)), D3D_OK);
+    D3DMATERIAL9 material{};
+    material.Diffuse = {0, 0, 1, 1};
+    mDevice->SetMaterial(&material);
+    mDevice->SetRenderState(D3DRS_LIGHTING, 1);
+    mDevice->SetRenderState(D3DRS_COLORVERTEX, 1);
+    mDevice->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, blue, sizeof(Plain)), D3D_OK);
+    mDevice->SetRenderState(D3DRS_LIGHTING, 0);
+    const Image image = d3dtest::ReadBackBuffer(mDevice);
+    auto rgb = [&](int x, int y) {
+        const uint8_t* p = image.At(x, y);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(8, 8), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgb(32, 8), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb(8, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgb(32, 32), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(rgb(56, 8), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgb(56, 56), (std::vector<int>{0, 0, 0}));
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT stride = 0;
+    ASSERT_EQ(mDevice->GetStreamSource(0, &stream, nullptr, &stride), D3D_OK);
+    EXPECT_EQ(stream, nullptr) << "the user-pointer draws leave stream 0 empty";
+
+    // Untransformed vertices after them, plain and indexed, fewer each time.
+    const std::vector<ColorVertex> ring = Ring(8);
+    const std::vector<uint16_t> indices = {0, 1, 2, 0, 3, 4, 0, 5, 6};
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+    // The direct references come last: their GL calls go round the device's caches.
+    ClearTarget();
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 6, ring.data(), sizeof(ColorVertex)), D3D_OK);
+    const Image fan = d3dtest::ReadBackBuffer(mDevice);
+    ClearTarget();
+    ASSERT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 7, 3, indices.data(), D3DFMT_INDEX16,
+                                              ring.data(), sizeof(ColorVertex)),
+              D3D_OK);
+    const Image list = d3dtest::ReadBackBuffer(mDevice);
+    const std::vector<ColorVertex> part(ring.begin(), ring.begin() + 4);
+    ClearTarget();
+    ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, part.data(), sizeof(ColorVertex)), D3D_OK);
+    const Image smaller = d3dtest::ReadBackBuffer(mDevice);
+    ExpectSame("UP fan", fan, Direct(GL_TRIANGLE_FAN, ring));
+    ExpectSame("indexed UP list", list, Direct(GL_TRIANGLES, ring, indices));
+    ExpectSame("smaller UP fan", smaller, Direct(GL_TRIANGLE_FAN, part));
+    // Indices past the vertices handed in are still refused, however large the buffer kept from before.
+    const uint16_t past[] = {0, 1, 4};
+    EXPECT_EQ(mDevice->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, 4, 1, past, D3DFMT_INDEX16, ring.data(),
+                                              sizeof(ColorVertex)),
+              D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3DDraw, StageChangesBetweenDrawsReachGL) {
+    Begin();
+    struct Coloured {
+        float x, y, z, rhw;
+        uint8_t rgba[4];
+    };
+    const Coloured square[] = {{0, 0, 0.5f, 1, {255, 255, 255, 255}},
+                               {64, 0, 0.5f, 1, {255, 255, 255, 255}},
+                               {0, 64, 0.5f, 1, {255, 255, 255, 255}},
+                               {64, 64, 0.5f, 1, {255, 255, 255, 255}}};
+    auto* red = new TestTexture(mDevice, 0xFF0000FF);
+    auto* green = new TestTexture(mDevice, 0x00FF00FF);
+    auto* blue = new TestTexture(mDevice, 0x0000FFFF);
+    for (TestTexture* texture : {red, green, blue})
+        texture->AddRef();
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    auto draw = [&] {
+        ClearTarget();
+        EXPECT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, square, sizeof square[0]), D3D_OK);
+        const Image image = d3dtest::ReadBackBuffer(mDevice);
+        const uint8_t* p = image.At(32, 32);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    mDevice->SetTexture(0, red);
+    EXPECT_EQ(draw(), (std::vector<int>{255, 0, 0}));
+    mDevice->SetTexture(0, green);
+    EXPECT_EQ(draw(), (std::vector<int>{0, 255, 0}));
+    // A second stage switched on adds its texture, and switched off again stops.
+    mDevice->SetTexture(1, blue);
+    mDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    mDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    mDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    EXPECT_EQ(draw(), (std::vector<int>{0, 255, 255}));
+    mDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    EXPECT_EQ(draw(), (std::vector<int>{0, 255, 0}));
+    mDevice->SetTexture(0, red);
+    EXPECT_EQ(draw(), (std::vector<int>{255, 0, 0}));
+    mDevice->SetTexture(0, nullptr);
+    mDevice->SetTexture(1, nullptr);
+    for (TestTexture* texture : {red, green, blue})
+        EXPECT_EQ(texture->Release(), 0u);
 }

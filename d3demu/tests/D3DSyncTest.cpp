@@ -161,12 +161,14 @@ protected:
         D3DFixture::SetUp();
         ASSERT_NE(MakeDevice(32, 32), nullptr);
     }
-    // A parameter of the texture on unit 0; the push leaves the last unit selected, and so does this.
+    // A parameter of the texture on unit 0; the unit the device left selected stays selected.
     GLint TexParameter(GLenum name) {
         GLint value = 0;
+        GLint unit = GL_TEXTURE0;
+        gGL.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
         gGL.ActiveTexture(GL_TEXTURE0);
         gGL.GetTexParameteriv(GL_TEXTURE_2D, name, &value);
-        gGL.ActiveTexture(GL_TEXTURE0 + mDevice->MacTextureUnitCount() - 1);
+        gGL.ActiveTexture(static_cast<GLenum>(unit));
         return value;
     }
 };
@@ -260,11 +262,13 @@ TEST_F(D3DSyncState, GeneratedCoordinatesReadNoVertexSetAndInactiveStagesDisable
     mDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     mDevice->SyncGLState();
     EXPECT_FALSE(mDevice->MacStageActive(1));
+    GLint unit = GL_TEXTURE0;
+    gGL.GetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     gGL.ActiveTexture(GL_TEXTURE1);
     EXPECT_FALSE(gGL.IsEnabled(GL_TEXTURE_2D));
     gGL.ActiveTexture(GL_TEXTURE0);
     EXPECT_TRUE(gGL.IsEnabled(GL_TEXTURE_2D));
-    gGL.ActiveTexture(GL_TEXTURE0 + mDevice->MacTextureUnitCount() - 1);
+    gGL.ActiveTexture(static_cast<GLenum>(unit));
 }
 
 TEST_F(D3DSyncState, DeletingATextureForgetsItsBindingsOnEveryUnit) {
