@@ -190,7 +190,17 @@ private:
             return false;
         }
         // Kept alive by a reference of the walk's own; an object nobody holds yet is not torn down by it.
-        const uint32_t before = (Policy::Add(mWord, 1) - 1) & kCountMask;
+        // The reference goes again when a handler throws, too.
+        struct cWalkReference {
+            cAbstractBehaviorTypeT* object;
+            uint32_t before;
+            ~cWalkReference() {
+                const uint32_t after = Policy::Add(object->mWord, -1) & kCountMask;
+                if (after == 0 && before != 0) {
+                    object->TearDown();
+                }
+            }
+        } const walk{this, (Policy::Add(mWord, 1) - 1) & kCountMask};
         bool anyTarget = false;
         cIAbstractBehaviorType* self = Self();
         if (cConnectionManager* direct = sDirect.load(std::memory_order_relaxed)) {
@@ -214,10 +224,6 @@ private:
                     DeliverOne<kRequest>(wire, index, body, allHandled);
                 }
             }
-        }
-        const uint32_t after = Policy::Add(mWord, -1) & kCountMask;
-        if (after == 0 && before != 0) {
-            TearDown();
         }
         return anyTarget;
     }
