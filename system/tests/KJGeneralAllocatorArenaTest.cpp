@@ -23,6 +23,13 @@ void RunOnThread(const std::function<void()>& work) {
     thread.join();
 }
 
+// While the process has never had a second thread, calls take no lock and name no first caller, so the
+// first thread started would count as the allocator's only caller. A thread started and ended first makes
+// the test's own calls the first caller's, whatever ran before the test in this process.
+void LeaveSingleThreadedStart() {
+    RunOnThread([] {});
+}
+
 // The stretch of address space, in arena regions, that a block lies in.
 uintptr_t RegionOf(const void* block) {
     return reinterpret_cast<uintptr_t>(block) >> GeneralAllocator::kArenaRegionShift;
@@ -60,6 +67,7 @@ bool Intact(const Made& made, unsigned seed) {
 }
 
 TEST(KJGeneralAllocatorArena, ThreadedEachThreadDrawsOnAHeapOfItsOwnAndAnyThreadFreesItsBlocks) {
+    LeaveSingleThreadedStart();
     GeneralAllocator allocator;
     // The test's thread calls first, so the threads below share the allocator.
     void* own = allocator.Malloc(100);
@@ -104,6 +112,7 @@ TEST(KJGeneralAllocatorArena, ThreadedEachThreadDrawsOnAHeapOfItsOwnAndAnyThread
 }
 
 TEST(KJGeneralAllocatorArena, ThreadedHeapOfAnEndedThreadServesTheNextAndGivesItsMemoryBack) {
+    LeaveSingleThreadedStart();
     GeneralAllocator allocator;
     ASSERT_NE(allocator.Malloc(100), nullptr);
     // A thread fills its heap with 16 MiB and hands the blocks over before it ends.
@@ -135,6 +144,7 @@ TEST(KJGeneralAllocatorArena, ThreadedHeapOfAnEndedThreadServesTheNextAndGivesIt
 }
 
 TEST(KJGeneralAllocatorArena, ThreadedReallocKeepsContentsWithinAndBeyondAThreadsHeap) {
+    LeaveSingleThreadedStart();
     GeneralAllocator allocator;
     ASSERT_NE(allocator.Malloc(100), nullptr);
     RunOnThread([&] {
@@ -162,6 +172,7 @@ TEST(KJGeneralAllocatorArena, ThreadedReallocKeepsContentsWithinAndBeyondAThread
 }
 
 TEST(KJGeneralAllocatorArena, ThreadedShutdownGivesBackEveryHeap) {
+    LeaveSingleThreadedStart();
     GeneralAllocator allocator;
     ASSERT_NE(allocator.Malloc(100), nullptr);
     Made made;
