@@ -1,0 +1,140 @@
+#include "draw/draw2d/VXGraphic4Draw2D.h"
+
+#include "graphics/device/KJGraphic4CurrentDevice.h"
+#include "graphics/device/VXGraphic4DeviceState.h"
+#include "graphics/resources/VXGraphic4VertexArrays.h"
+
+namespace nVXGraphic4 {
+namespace {
+
+// A new object asked for one interface: the interface with one reference, or null (the object then
+// goes again).
+template <class I> I* TakeInterface(cIVXUnknown* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    void* out = nullptr;
+    if (!object->QueryInterface(I::kIID, &out) || out == nullptr) {
+        object->AddRef();
+        object->Release();
+        return nullptr;
+    }
+    return static_cast<I*>(out);
+}
+
+} // namespace
+
+cDraw2D::cDraw2D() {
+    cIDevice* device = nKJGraphic4::CurrentDevice();
+    if (device != nullptr && device->IsOperational()) {
+        InitDeviceResources();
+    }
+}
+
+cDraw2D::~cDraw2D() {
+    ShutdownDeviceResources();
+    for (cImageInfo& record : mImages) {
+        if (record.backedByBuffer == 0 && record.backingStore != nullptr) {
+            record.backingStore->Release();
+        }
+        record.backingStore = nullptr;
+    }
+}
+
+bool cDraw2D::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    if (iid == 1 || iid == kIID) {
+        *out = static_cast<cIDraw2D*>(this);
+    } else if (iid == cIVXDrawContextEngine::kIID) {
+        *out = static_cast<cIVXDrawContextEngine*>(this);
+    } else if (iid == cIVXDrawContextEngineFactory::kIID) {
+        *out = static_cast<cIVXDrawContextEngineFactory*>(this);
+    } else {
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+uint32_t cDraw2D::Release() {
+    const uint32_t count = --mRefCount;
+    if (count == 0) {
+        delete this;
+    }
+    return count;
+}
+
+void cDraw2D::InitDeviceResources() {
+    mBrush = nullptr;
+    mDevice = nKJGraphic4::CurrentDevice();
+    if (mVertexFormat == nullptr) {
+        if (cIVertexFormatsManager* formats = nKJGraphic4::VertexFormatsManager()) {
+            formats->BeginVertexFormat();
+            formats->AddElement(0, cVertexElement::kFloat2, 0x5B830781, 0);
+            formats->AddElement(0, static_cast<cVertexElement::tDataType>(5), 0xDB830795, 0);
+            formats->AddElement(0, cVertexElement::kFloat2, 0xBB8307AB, 0);
+            formats->EndVertexFormat(mVertexFormat.AsPPTypeParam());
+            if (mVertexFormat != nullptr) {
+                mPositionOffset = mVertexFormat->ElementDataOffsetByType(0x5B830781, 0);
+                mColorOffset = mVertexFormat->ElementDataOffsetByType(0xDB830795, 0);
+                mUVOffset = mVertexFormat->ElementDataOffsetByType(0xBB8307AB, 0);
+            }
+        }
+    }
+    // Without the device program (software vertex processing) the arrays are made for hardware: 2.
+    const uint32_t arrayFlags = 2;
+    if (mVertexArray == nullptr) {
+        *mVertexArray.AsPPTypeParam() =
+            TakeInterface<cIDynamicVertexComponentArray>(VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+    }
+    if (mIndexArray == nullptr) {
+        *mIndexArray.AsPPTypeParam() =
+            TakeInterface<cIDynamicVertexIndexArray>(VXCOM_nVXGraphic4_CreatecDynamicVertexIndexArrayDX());
+    }
+    if (mVertexArray != nullptr && mDevice != nullptr &&
+        (!mVertexArray->IsInitialized() || mVertexArray->CreateFlags() != arrayFlags)) {
+        mVertexArray->Shutdown();
+        mVertexArray->Init(mDevice, 65536, arrayFlags);
+    }
+    if (mIndexArray != nullptr && mDevice != nullptr &&
+        (!mIndexArray->IsInitialized() || mIndexArray->CreateFlags() != arrayFlags)) {
+        mIndexArray->Shutdown();
+        mIndexArray->Init(mDevice, 65536, arrayFlags);
+    }
+    MakeStateBlocks();
+    // The bottom coordinate space: the whole render target.
+    mCoordSpaces.clear();
+    const cKJSize size = mDevice != nullptr ? mDevice->RenderTargetDimensions() : cKJSize{};
+    cCoordSpaceClipRegion bottom;
+    bottom.clip = cKJRect{0, 0, size.cx, size.cy};
+    bottom.depth = 0.5f;
+    mCoordSpaces.push_back(bottom);
+    mEmptyClip = bottom.clip.right <= bottom.clip.left || bottom.clip.bottom <= bottom.clip.top;
+    CompactImages();
+}
+
+void cDraw2D::ShutdownDeviceResources() {
+    mBrush = nullptr;
+    ReleaseStateBlocks();
+    // The device state lets go of the arrays before they go.
+    if (cIDeviceState* state = mDevice != nullptr ? mDevice->AsIDeviceState() : nullptr) {
+        state->SetVertexComponentArray(0, nullptr, 0, 0);
+        state->SetVertexIndexArray(nullptr);
+    }
+    if (mVertexArray != nullptr) {
+        mVertexArray->Shutdown();
+    }
+    if (mIndexArray != nullptr) {
+        mIndexArray->Shutdown();
+    }
+    for (cImagePages& set : mPages) {
+        for (auto& texture : set.textures) {
+            texture = nullptr;
+        }
+    }
+    mDevice = nullptr;
+}
+
+} // namespace nVXGraphic4

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "draw/draw2d/VXGraphic4Draw2D.h"
+#include "testing/VXTestDevice.h"
+
+namespace draw2dtest {
+
+using namespace nVXGraphic4;
+
+// One graphics device for the whole test program (a real Direct3D device of the emulation on SDL's
+// offscreen driver), made current in its graphic system: the device getters keep the first graphic
+// system they find for the life of the process, so every test shares this one.
+vx::testing::TestDevice& SharedDevice();
+
+// The indexed draws that reached the shared device, in order.
+struct IndexedDraw {
+    uint32_t type;
+    uint32_t primitives;
+    uint32_t baseVertex;
+    uint32_t minIndex;
+    uint32_t vertices;
+    uint32_t startIndex;
+};
+std::vector<IndexedDraw>& DeviceDraws();
+
+// Makes the shared device refuse texture formats of these bits per pixel until the next call.
+void RefuseTextureFormatBits(std::vector<int32_t> bitsPerPixel);
+
+// Level 0 of a texture read back as 32-bit words (16-bit formats widen to the low half).
+std::vector<uint32_t> ReadTexture(cITexture* texture, int32_t* width = nullptr);
+
+} // namespace draw2dtest
