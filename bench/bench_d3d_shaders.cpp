@@ -15,18 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include "d3demu/D3DBuffers.h"
+#include "bench/VXBenchD3DHost.h"
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DGL.h"
 #include "d3demu/D3DShader.h"
 #include "d3demu/D3DShaderText.h"
-#include "host/VXHostDisplay.h"
 #include "host/VXHostGL.h"
-#include "host/VXHostWindow.h"
-#include "host/VXPreferences.h"
-#include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
-#include "shell/KRNPreferences.h"
-#include "shell/Win32Window.h"
 
 namespace {
 
@@ -126,39 +120,15 @@ const D3DVERTEXELEMENT9 kSkinnedOutput[] = {
     {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
 
-LRESULT Quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-struct Rig {
-    std::unique_ptr<vx::host::WindowFactory> windows;
-    vx::host::NullDisplayServices displays;
-    vx::host::Preferences preferences{"D3DShaderBench"};
-    HWND hwnd = nullptr;
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice_Mac* device = nullptr;
+struct Rig : vxbench::BenchD3DHost {
     IDirect3DVertexBuffer9* quad = nullptr;
     IDirect3DIndexBuffer9* indices = nullptr;
     IDirect3DVertexDeclaration9* colorLayout = nullptr;
     IDirect3DVertexShader9* vertexShader = nullptr;
     IDirect3DPixelShader9* pixelShader = nullptr;
 
-    Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        windows = vx::host::CreateSDLWindowFactory();
-        if (!windows)
-            return;
-        KRN::SetDisplayServices(&displays);
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetPreferencesStore(&preferences);
-        GameDisplay::SetPreferences(GameDisplay::GameDisplayInfo{
-            GameDisplay::kModeWindow, 0, 640, 480, 32, 0,
-            POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 3, 0});
-        tagWNDCLASSEXA windowClass{};
-        windowClass.lpfnWndProc = &Quiet;
-        windowClass.lpszClassName = "D3DShaderBench";
-        RegisterClassExA(&windowClass);
-        hwnd = CreateWindowExA(0, "D3DShaderBench", "bench", 0, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        if (!d3d || !(device = MakeDevice()))
+    Rig() : BenchD3DHost("D3DShaderBench", 256, 256, true) {
+        if (!device)
             return;
         SetVBOEnabled(true);
         device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -179,19 +149,6 @@ struct Rig {
         device->CreatePixelShader(reinterpret_cast<const DWORD*>(kFragmentProgram), &pixelShader);
     }
 
-    // A device of its own (its context current); null when none can be made.
-    IDirect3DDevice_Mac* MakeDevice() const {
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.Windowed = TRUE;
-        parameters.hDeviceWindow = hwnd;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        IDirect3DDevice9* made = nullptr;
-        if (d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, 0, &parameters, &made) != D3D_OK)
-            return nullptr;
-        return dynamic_cast<IDirect3DDevice_Mac*>(made);
-    }
     // Releases a device of MakeDevice and makes the rig's context current again.
     void DropDevice(IDirect3DDevice_Mac* other) const {
         other->Release();

@@ -9,16 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/VXBenchD3DHost.h"
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DGL.h"
 #include "bench/VXBenchD3DTexture.h"
-#include "host/VXHostDisplay.h"
-#include "host/VXHostWindow.h"
-#include "host/VXPreferences.h"
-#include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
-#include "shell/KRNPreferences.h"
-#include "shell/Win32Window.h"
 
 namespace {
 
@@ -27,45 +21,14 @@ using vxbench::BenchTexture;
 
 constexpr int kChanges = 10000;
 
-LRESULT Quiet(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-struct Rig {
-    std::unique_ptr<vx::host::WindowFactory> windows;
-    vx::host::NullDisplayServices displays;
-    vx::host::Preferences preferences{"D3DSyncBench"};
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice_Mac* device = nullptr;
+struct Rig : vxbench::BenchD3DHost {
     BenchTexture* textures[2] = {};
     std::vector<d3demu::RecordedGLCall> recorded;
     size_t callsPerPass = 0;
 
-    Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        windows = vx::host::CreateSDLWindowFactory();
-        if (!windows)
+    Rig() : BenchD3DHost("D3DSyncBench", 256, 256, true) {
+        if (!device)
             return;
-        KRN::SetDisplayServices(&displays);
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetPreferencesStore(&preferences);
-        GameDisplay::SetPreferences(GameDisplay::GameDisplayInfo{
-            GameDisplay::kModeWindow, 0, 640, 480, 32, 0,
-            POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 3, 0});
-        tagWNDCLASSEXA windowClass{};
-        windowClass.lpfnWndProc = &Quiet;
-        windowClass.lpszClassName = "D3DSyncBench";
-        RegisterClassExA(&windowClass);
-        HWND hwnd = CreateWindowExA(0, "D3DSyncBench", "bench", 0, 0, 0, 256, 256, nullptr, nullptr, nullptr, nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.Windowed = TRUE;
-        parameters.hDeviceWindow = hwnd;
-        parameters.EnableAutoDepthStencil = TRUE;
-        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-        IDirect3DDevice9* made = nullptr;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, 0, &parameters, &made) != D3D_OK)
-            return;
-        device = dynamic_cast<IDirect3DDevice_Mac*>(made);
         for (int i = 0; i < 2; ++i) {
             textures[i] = new BenchTexture(device, i == 0 ? 1 : 4);
             textures[i]->AddRef();

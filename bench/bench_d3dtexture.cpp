@@ -12,62 +12,24 @@
 #include <benchmark/benchmark.h>
 #include <squish.h>
 
+#include "bench/VXBenchD3DHost.h"
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DGL.h"
 #include "d3demu/D3DPixelFormats.h"
 #include "d3demu/D3DTexture.h"
-#include "host/VXHostDisplay.h"
 #include "host/VXHostGL.h"
-#include "host/VXHostWindow.h"
-#include "host/VXPreferences.h"
-#include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
-#include "shell/KRNPreferences.h"
-#include "shell/Win32Window.h"
 
 namespace {
 
 using d3demu::gGL;
 using GetCompressedFn = void(APIENTRY*)(GLenum, GLint, void*);
 
-LRESULT Quiet(HWND, UINT, WPARAM, LPARAM) {
-    return 0;
-}
-
-struct Rig {
-    std::unique_ptr<vx::host::WindowFactory> windows;
-    vx::host::NullDisplayServices displays;
-    vx::host::Preferences preferences{"D3DTextureBench"};
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice_Mac* device = nullptr;
+struct Rig : vxbench::BenchD3DHost {
     GetCompressedFn getCompressed = nullptr;
 
-    Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        windows = vx::host::CreateSDLWindowFactory();
-        if (!windows)
+    Rig() : BenchD3DHost("D3DTextureBench", 64, 64, false) {
+        if (!device)
             return;
-        KRN::SetDisplayServices(&displays);
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetPreferencesStore(&preferences);
-        GameDisplay::SetPreferences(GameDisplay::GameDisplayInfo{
-            GameDisplay::kModeWindow, 0, 640, 480, 32, 0,
-            POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 3, 0});
-        tagWNDCLASSEXA windowClass{};
-        windowClass.lpfnWndProc = &Quiet;
-        windowClass.lpszClassName = "D3DTextureBench";
-        RegisterClassExA(&windowClass);
-        HWND hwnd = CreateWindowExA(0, "D3DTextureBench", "bench", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                                    nullptr);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters{};
-        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
-        parameters.Windowed = TRUE;
-        parameters.hDeviceWindow = hwnd;
-        IDirect3DDevice9* made = nullptr;
-        if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, 0, &parameters, &made) != D3D_OK)
-            return;
-        device = dynamic_cast<IDirect3DDevice_Mac*>(made);
         getCompressed =
             reinterpret_cast<GetCompressedFn>(device->MacContext()->ProcAddress("glGetCompressedTexImage"));
     }
