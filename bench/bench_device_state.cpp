@@ -225,16 +225,9 @@ void BM_HalfRepeatingThroughTheDeviceState(benchmark::State& state) {
     state.counters["gl_calls"] = static_cast<double>(TheRig().halfRepeatMade);
 }
 
+// The direct loop sets every state each round, repeated or not: the same calls as the first peer.
 void BM_DirectGLSettingThemAll(benchmark::State& state) {
-    if (!Ready(state)) {
-        return;
-    }
-    for (auto _ : state) {
-        d3demu::GLCallCounter::Replay(TheRig().changesGL);
-        gGL.Finish();
-    }
-    state.SetItemsProcessed(state.iterations() * kRounds);
-    state.counters["gl_calls"] = static_cast<double>(TheRig().changesGL.size());
+    BM_DirectGLOfTheSameChangesAndDraws(state);
 }
 
 void BM_StateBlocksAndDrawsThroughTheDeviceState(benchmark::State& state) {
