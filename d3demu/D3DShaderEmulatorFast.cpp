@@ -161,9 +161,13 @@ constexpr Shape k2DC2358E = {4, 0, 1, -1, 0, -1, 1, 2, 0, false, -1, 3, -1};
 constexpr Shape k715F0D0F = {11, 3, 1, 2, 5, 6, 1, 9, 0, false, -1, 10, -1};
 constexpr Shape kAC956365 = {6, 2, 1, 2, -1, -1, 0, 0, 0, true, 4, 5, -1};
 
-#define VX_PVE_FAST_PATH(hash)                                                                               \
-    __attribute__((target_clones("fma", "default"))) void Fast##hash(const FastPathInput& in, Registers& r) { \
-        Kernel<k##hash>(in, r);                                                                              \
+// Each path is built twice, with and without fused multiply-add.
+#define VX_PVE_FAST_PATH(hash)                                                                  \
+    __attribute__((target("fma"))) void Fast##hash##Fma(const FastPathInput& in, Registers& r) { \
+        Kernel<k##hash>(in, r);                                                                 \
+    }                                                                                           \
+    void Fast##hash##Plain(const FastPathInput& in, Registers& r) {                             \
+        Kernel<k##hash>(in, r);                                                                 \
     }
 VX_PVE_FAST_PATH(BA2B0A4F)
 VX_PVE_FAST_PATH(486DC555)
@@ -182,34 +186,40 @@ VX_PVE_FAST_PATH(AC956365)
 
 } // namespace
 
+// The processor's own build of a path is chosen on first use, at run time rather than by a load-time
+// resolver (which runs before a sanitizer's runtime is up).
 FastPath FindFastPath(uint32_t hash) {
+    static const bool fma = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("fma") != 0;
+    }();
     switch (hash) {
     case 0xBA2B0A4F:
-        return FastBA2B0A4F;
+        return fma ? FastBA2B0A4FFma : FastBA2B0A4FPlain;
     case 0x486DC555:
-        return Fast486DC555;
+        return fma ? Fast486DC555Fma : Fast486DC555Plain;
     case 0xD19B780A:
-        return FastD19B780A;
+        return fma ? FastD19B780AFma : FastD19B780APlain;
     case 0xEA6877C0:
-        return FastEA6877C0;
+        return fma ? FastEA6877C0Fma : FastEA6877C0Plain;
     case 0x017EF494:
-        return Fast017EF494;
+        return fma ? Fast017EF494Fma : Fast017EF494Plain;
     case 0xA6105340:
-        return FastA6105340;
+        return fma ? FastA6105340Fma : FastA6105340Plain;
     case 0xB4B463FB:
-        return FastB4B463FB;
+        return fma ? FastB4B463FBFma : FastB4B463FBPlain;
     case 0xE9BE1623:
-        return FastE9BE1623;
+        return fma ? FastE9BE1623Fma : FastE9BE1623Plain;
     case 0x44CB41A2:
-        return Fast44CB41A2;
+        return fma ? Fast44CB41A2Fma : Fast44CB41A2Plain;
     case 0x18B05E45:
-        return Fast18B05E45;
+        return fma ? Fast18B05E45Fma : Fast18B05E45Plain;
     case 0x2DC2358E:
-        return Fast2DC2358E;
+        return fma ? Fast2DC2358EFma : Fast2DC2358EPlain;
     case kBorrowedStreamHash:
-        return Fast715F0D0F;
+        return fma ? Fast715F0D0FFma : Fast715F0D0FPlain;
     case 0xAC956365:
-        return FastAC956365;
+        return fma ? FastAC956365Fma : FastAC956365Plain;
     default:
         return nullptr;
     }

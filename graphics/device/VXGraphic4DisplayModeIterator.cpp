@@ -24,11 +24,11 @@ uint32_t cDisplayModeIterator::AddRef() {
 }
 
 uint32_t cDisplayModeIterator::Release() {
-    if (mRefCount <= 1) {
-        delete this;
-        return 0;
+    if (mRefCount > 1) {
+        return --mRefCount;
     }
-    return --mRefCount;
+    delete this;
+    return 0;
 }
 
 cDisplayModeIterator* cDisplayModeIterator::Clone() const {
