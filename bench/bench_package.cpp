@@ -4,7 +4,8 @@
 // Each index kind is also looked up on its own (compressed and modifiable with the same 10,000 keys, static
 // with 63, the most it is built for), against std::unordered_map of the same keys.
 // A second package of 10,000 compressible records (text-like bytes) is written with compression on and read
-// back whole, counted in expanded bytes, against cat of that file counted in file bytes. Look-ups run at
+// back whole, counted in expanded bytes, against cat of that file counted in file bytes; also open for
+// reading and writing, where each record is read from the file on its own. Look-ups run at
 // 10,000, 100,000 and 1,000,000 entries, in the open package and in the compressed index, against
 // std::unordered_map with a hash that mixes all four key fields.
 // The index's memory per entry is measured on a package of 100,000 entries from the heap's counters.
@@ -121,11 +122,12 @@ bool MakePackage(std::string& path, uint32_t count, uint32_t maxSize, bool compr
     return segment->Close();
 }
 
-void OpenAndReadEveryRecord(benchmark::State& state, const std::string& path, int64_t bytes) {
+void OpenAndReadEveryRecord(benchmark::State& state, const std::string& path, int64_t bytes,
+                            bool writable = false) {
     std::vector<uint8_t> buffer(kMaxRecordSize);
     for (auto _ : state) {
         Segment segment = MakeSegment(path);
-        if (!segment->Open(true, false)) {
+        if (!segment->Open(true, writable)) {
             state.SkipWithError("cannot open the package");
             return;
         }
@@ -153,6 +155,12 @@ void BM_PackageOpenAndReadEveryRecord(benchmark::State& state) {
 // Counted in expanded bytes: what the caller receives.
 void BM_CompressedPackageOpenAndReadEveryRecord(benchmark::State& state) {
     OpenAndReadEveryRecord(state, sCompressiblePackagePath, sCompressibleExpandedBytes);
+}
+
+// The same package open for reading and writing: each compressed record is read from the file on its
+// own rather than through the read-only package's window.
+void BM_CompressedPackageOpenWritableAndReadEveryRecord(benchmark::State& state) {
+    OpenAndReadEveryRecord(state, sCompressiblePackagePath, sCompressibleExpandedBytes, true);
 }
 
 void CatToDevNull(benchmark::State& state, const std::string& path, int64_t bytes) {
@@ -374,6 +382,7 @@ BENCHMARK(BM_PackageOpenAndReadEveryRecord)->Unit(benchmark::kMillisecond)->UseR
 BENCHMARK(BM_CatPackageToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CompressedPackageOpenAndReadEveryRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CatCompressedPackageToDevNull)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CompressedPackageOpenWritableAndReadEveryRecord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PackageKeyLookupAt)->Arg(kRecordCount)->Arg(kLargeIndexCount)->Arg(kHugeIndexCount);
 BENCHMARK(BM_CompressedIndexKeyLookupAt)->Arg(kRecordCount)->Arg(kLargeIndexCount)->Arg(kHugeIndexCount);
 BENCHMARK(BM_UnorderedMapFourFieldKeyLookupAt)

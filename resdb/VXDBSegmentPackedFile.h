@@ -391,6 +391,10 @@ private:
     bool MakeIndexModifiable();
     bool ExpandRecord(uint32_t offset, uint32_t storedSize, uint32_t decompressedSize, void* out,
                       uint32_t capacity);
+    // The `length` stored bytes at `offset` from the read window of a read-only package, filling the
+    // window when it doesn't hold them; null when they are too long for it or the fill fails.
+    const uint8_t* ReadWindowSpan(uint32_t offset, uint32_t length);
+    void DropReadWindow();
     void CountKeyAdded(const cVXPersistResourceKey& key);
     void CountKeyRemoved(const cVXPersistResourceKey& key);
     void RebuildUseCounts();
@@ -478,4 +482,14 @@ private:
     bool mLegacyPromotions = false;
     bool mLegacyDemotions = false;
     cVXDBPFCompressionSettings mCompression;
+    // A read-only package's compressed records are read in page-aligned spans of kReadWindowSize bytes,
+    // which the callers' file-order reads walk through, rather than one small read each. Nothing writes to
+    // a package open read-only, so the bytes stay those on disk; the window goes at Close.
+    struct tReadWindowFree {
+        void operator()(uint8_t* bytes) const;
+    };
+    static constexpr uint32_t kReadWindowSize = 131072;
+    std::unique_ptr<uint8_t, tReadWindowFree> mReadWindow;
+    uint32_t mReadWindowStart = 0;
+    uint32_t mReadWindowFill = 0;
 };

@@ -158,6 +158,7 @@ bool cVXDBSegmentPackedFile::CloseInternal(bool writeBack) {
             UpdateHeaderCache();
         }
     }
+    DropReadWindow();
     mIndex.reset();
     mTypeUseCounts.reset();
     mGroupUseCounts.reset();

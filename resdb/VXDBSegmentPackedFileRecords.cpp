@@ -1,5 +1,6 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 
+#include <cstdlib>
 #include <functional>
 
 #include "resdb/VXDBPFIndex.h"
@@ -16,6 +17,8 @@ namespace {
 
 constexpr uint32_t kNotFound = 0xFFFFFFFF;
 constexpr cKJStd::tMessageType kErrorMessage = 3;
+// Read windows start on a file page of this size.
+constexpr uint32_t kPageSize = 4096;
 
 using tFastBuffer = tVXDBPFFastBuffer;
 
@@ -128,16 +131,68 @@ bool cVXDBSegmentPackedFile::OpenRecordForRead(const cVXPersistResourceKey& key,
     return true;
 }
 
+void cVXDBSegmentPackedFile::tReadWindowFree::operator()(uint8_t* bytes) const {
+    std::free(bytes);
+}
+
+void cVXDBSegmentPackedFile::DropReadWindow() {
+    mReadWindow.reset();
+    mReadWindowStart = 0;
+    mReadWindowFill = 0;
+}
+
+const uint8_t* cVXDBSegmentPackedFile::ReadWindowSpan(uint32_t offset, uint32_t length) {
+    if (IsWritable() || length > kReadWindowSize / 2) {
+        return nullptr;
+    }
+    const uint64_t end = uint64_t{offset} + length;
+    if (mReadWindowFill != 0 && offset >= mReadWindowStart &&
+        end <= uint64_t{mReadWindowStart} + mReadWindowFill) {
+        return mReadWindow.get() + (offset - mReadWindowStart);
+    }
+    if (mReadWindow == nullptr) {
+        mReadWindow.reset(static_cast<uint8_t*>(std::aligned_alloc(kPageSize, kReadWindowSize)));
+        if (mReadWindow == nullptr) {
+            return nullptr;
+        }
+    }
+    // The span starts on a file page, so that the kernel copies whole pages to a page-aligned buffer.
+    const uint64_t filePosition = uint64_t{mStartingOffset} + offset;
+    const uint64_t pageStart = filePosition & ~uint64_t{kPageSize - 1};
+    const uint32_t start =
+        pageStart >= mStartingOffset ? static_cast<uint32_t>(pageStart - mStartingOffset) : offset;
+    uint32_t fill = kReadWindowSize;
+    mReadWindowFill = 0;
+    if (!SeekPackage(start) || !mFile.ReadWithCount(mReadWindow.get(), fill)) {
+        return nullptr;
+    }
+    mReadWindowStart = start;
+    mReadWindowFill = fill;
+    if (end > uint64_t{start} + fill) {
+        return nullptr;
+    }
+    return mReadWindow.get() + (offset - start);
+}
+
 bool cVXDBSegmentPackedFile::ExpandRecord(uint32_t offset, uint32_t storedSize, uint32_t decompressedSize,
                                           void* out, uint32_t capacity) {
-    auto readSpan = [this](void* buffer, uint32_t position, uint32_t length) {
-        return SeekPackage(position) && (length == 0 || mFile.Read(buffer, length));
-    };
     uint8_t* target = static_cast<uint8_t*>(out);
     uint32_t length = capacity;
-    if (nVXDBPFCompression::DecompressRecord(readSpan, offset, storedSize, decompressedSize, target,
-                                             length) &&
-        length == decompressedSize) {
+    // The window holds the same bytes a read of the record on its own would give; the file is then left
+    // where that read leaves it.
+    const uint8_t* stored = offset != 0 ? ReadWindowSpan(offset, storedSize) : nullptr;
+    bool expanded = false;
+    if (stored != nullptr) {
+        expanded = SeekPackage(offset + storedSize) &&
+                   nVXDBPFCompression::DecompressData(stored, storedSize, decompressedSize, target, length);
+    } else {
+        auto readSpan = [this](void* buffer, uint32_t position, uint32_t count) {
+            return SeekPackage(position) && (count == 0 || mFile.Read(buffer, count));
+        };
+        expanded = nVXDBPFCompression::DecompressRecord(readSpan, offset, storedSize, decompressedSize,
+                                                        target, length);
+    }
+    if (expanded && length == decompressedSize) {
         return true;
     }
     cKJStd(kErrorMessage, __FILE__, __LINE__)
