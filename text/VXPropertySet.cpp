@@ -1,11 +1,21 @@
 #include "text/VXPropertySet.h"
 
-#include "shell/Win32RunTime.h"
-
 // The run-time library's compare, so that sets list their keys in the order the rest of the system sorts
 // such texts.
 bool VXPropertyKeyLessNoCase(const char* left, const char* right) {
-    return stricmp(left, right) < 0;
+    // stricmp(left, right) < 0, inline: every lookup of a set runs this several times.
+    for (;; ++left, ++right) {
+        const signed char a = static_cast<signed char>(*left);
+        const signed char b = static_cast<signed char>(*right);
+        const int foldedA = a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a;
+        const int foldedB = b >= 'A' && b <= 'Z' ? b + ('a' - 'A') : b;
+        if (foldedA != foldedB) {
+            return foldedA < foldedB;
+        }
+        if (foldedA == 0) {
+            return false;
+        }
+    }
 }
 
 template <typename Traits> cVXPropertySetT<Traits>::~cVXPropertySetT() {
@@ -34,11 +44,12 @@ template <typename Traits> uint32_t cVXPropertySetT<Traits>::Release() {
 }
 
 template <typename Traits> bool cVXPropertySetT<Traits>::SetValue(const tKey& key, const cIVXAny& value) {
-    auto found = mEntries.find(key);
-    if (found != mEntries.end()) {
-        return found->second->CopyFrom(value);
+    // One search serves both the present key and the insertion of an absent one.
+    auto place = mEntries.lower_bound(key);
+    if (place != mEntries.end() && !mEntries.key_comp()(key, place->first)) {
+        return place->second->CopyFrom(value);
     }
-    mEntries.emplace(key, value.Clone());
+    mEntries.emplace_hint(place, key, value.Clone());
     return true;
 }
 
@@ -128,10 +139,11 @@ template <typename Traits> bool cVXPropertySetT<Traits>::CopyFrom(cIVXPropertySe
 
 template <typename Traits>
 bool cVXPropertySetT<Traits>::SetValueDefault(const tKey& key, const cIVXAny& value) {
-    if (mEntries.find(key) != mEntries.end()) {
+    auto place = mEntries.lower_bound(key);
+    if (place != mEntries.end() && !mEntries.key_comp()(key, place->first)) {
         return false;
     }
-    mEntries.emplace(key, value.Clone());
+    mEntries.emplace_hint(place, key, value.Clone());
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 #include "files/VXExpatXmlParser.h"
 #include "files/VXXmlBufferWriter.h"
@@ -24,6 +25,12 @@ constexpr uint32_t kInitialInputReserve = 8096;
 template <typename Key> constexpr bool kTextKeys = !std::is_integral_v<Key>;
 
 } // namespace
+
+template <typename Traits> cVXPropertySetSerializerXmlT<Traits>::~cVXPropertySetSerializerXmlT() {
+    if (mParser != nullptr) {
+        mParser->Release();
+    }
+}
 
 template <typename Traits>
 bool cVXPropertySetSerializerXmlT<Traits>::QueryInterface(uint32_t iid, void** out) {
@@ -155,11 +162,16 @@ bool cVXPropertySetSerializerXmlT<Traits>::CollectInput(cIVXIStream& stream, cKJ
 
 template <typename Traits>
 bool cVXPropertySetSerializerXmlT<Traits>::Read(cIVXIStream& stream, cIVXPropertySetT<Traits>& set) {
-    cKJAutoRefCount<cIVXExpatXmlParser> parser;
-    if (VXCOM() == nullptr || !VXCOM()->GetClassObject(cVXExpatXmlParser::kCLSID, cIVXExpatXmlParser::kIID,
-                                                       parser.AsPPVoidParam())) {
-        return false;
+    if (mParser == nullptr) {
+        void* made = nullptr;
+        if (VXCOM() == nullptr ||
+            !VXCOM()->GetClassObject(cVXExpatXmlParser::kCLSID, cIVXExpatXmlParser::kIID, &made) ||
+            made == nullptr) {
+            return false;
+        }
+        mParser = static_cast<cIVXExpatXmlParser*>(made);
     }
+    cIVXExpatXmlParser* const parser = mParser;
     if (!parser->SetContentHandler(this)) {
         return false;
     }
@@ -175,7 +187,7 @@ bool cVXPropertySetSerializerXmlT<Traits>::Read(cIVXIStream& stream, cIVXPropert
         mTarget = nullptr;
         mCurrentStringSet = nullptr;
     }
-    // The parser holds a reference to this serializer; it gives it back before the parser goes.
+    // The kept parser must not point at this serializer between reads.
     parser->SetContentHandler(nullptr);
     return parsed;
 }
@@ -285,10 +297,16 @@ template <typename Traits> bool cVXPropertySetSerializerXmlT<Traits>::StoreEntry
     }
     if (mValueType == AnyString::kTypeID) {
         // Text is kept as the parser delivered it, so a value with outer spaces reads back unchanged.
-        mTarget->SetValue(key, AnyString(mText.ToChar()));
+        // The collected text moves into the value's string object unless a NUL would cut it short there.
+        if (mText.find('\0') == cKJString::npos) {
+            mTarget->SetValue(key, AnyString(new cKJString(std::move(mText))));
+        } else {
+            mTarget->SetValue(key, AnyString(mText.ToChar()));
+        }
         return true;
     }
-    cKJString text(mText);
+    // The collected text is not needed after this entry, so it is trimmed where it stands.
+    cKJString& text = mText;
     text.Trim();
     switch (mValueType) {
     case AnySint32::kTypeID: {

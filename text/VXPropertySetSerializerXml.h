@@ -6,6 +6,8 @@
 #include "text/KJString.h"
 #include "text/VXPropertySetSerializer.h"
 
+class cIVXExpatXmlParser;
+
 // The XML form: a root element "cVXPropertySetString" (text keys) or "cVXPropertySetUint32" (number keys)
 // holding one element per entry, named by the value's TypeString, with the attributes "key" and "type"
 // ("0x%08x" of the type id) and the value as text; a string set holds one "Element" child per member.
@@ -17,6 +19,8 @@
 // so the entries after it are still read. Numbers are read from trimmed text; text values and string-set
 // members are taken exactly as the parser delivers them.
 //
+// The parser is made on the first Read and kept, so that later reads reuse it (reset for each document).
+//
 // Made with count 0; Release destroys it when it finds the count at 1 or below. One Read at a time.
 template <typename Traits>
 class cVXPropertySetSerializerXmlT : public cIVXPropertySetSerializerT<Traits>,
@@ -27,7 +31,8 @@ public:
     cVXPropertySetSerializerXmlT() = default;
     cVXPropertySetSerializerXmlT(const cVXPropertySetSerializerXmlT&) = delete;
     cVXPropertySetSerializerXmlT& operator=(const cVXPropertySetSerializerXmlT&) = delete;
-    ~cVXPropertySetSerializerXmlT() override = default;
+    // Releases the kept parser.
+    ~cVXPropertySetSerializerXmlT() override;
 
     // Answers 1 and cIVXPropertySetSerializerT::kIID with the serializer, cIVXExpatContentHandler::kIID with
     // the handler.
@@ -81,6 +86,8 @@ private:
     uint32_t mValueType = 0;
     AnyStringSet* mCurrentStringSet = nullptr;
     cIVXPropertySetT<Traits>* mTarget = nullptr;
+    // One reference, taken on the first Read.
+    cIVXExpatXmlParser* mParser = nullptr;
 };
 
 extern template class cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>;

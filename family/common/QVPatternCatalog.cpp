@@ -111,6 +111,8 @@ cQVProductPatternFactory::cQVProductPatternFactory() {
     VXInstallPropertySetRecordAccess();
 }
 
+cQVProductPatternFactory::~cQVProductPatternFactory() = default;
+
 bool cQVProductPatternFactory::QueryInterface(uint32_t iid, void** out) {
     if (out != nullptr && iid == cIVXPersistResourceFactory::kIID) {
         *out = static_cast<cIVXPersistResourceFactory*>(this);
@@ -166,16 +168,30 @@ bool cQVProductPatternFactory::Read(cIVXPersistResource* resource, cIVXPersistDB
     if (resource == nullptr || record == nullptr) {
         return false;
     }
-    tRecordSet parts;
-    if (!parts.ReadFrom(*record)) {
-        return false;
+    std::unique_lock<std::mutex> kept(mReadPartsLock, std::try_to_lock);
+    std::unique_ptr<tRecordSet> own;
+    tRecordSet* parts = nullptr;
+    if (kept.owns_lock()) {
+        if (mReadParts == nullptr || !mReadParts->IsComplete()) {
+            mReadParts = std::make_unique<tRecordSet>();
+        }
+        parts = mReadParts.get();
+    } else {
+        own = std::make_unique<tRecordSet>();
+        parts = own.get();
     }
-    cKJAutoRefCount<cIQVPatternEntryBase> entry = ViewOf<cIQVPatternEntryBase>(*resource);
-    if (!QVIsPatternResourceType(record->GetKey().type) || entry == nullptr) {
-        return false;
+    bool read = parts->ReadFrom(*record);
+    if (read) {
+        cKJAutoRefCount<cIQVPatternEntryBase> entry = ViewOf<cIQVPatternEntryBase>(*resource);
+        read = QVIsPatternResourceType(record->GetKey().type) && entry != nullptr;
+        if (read) {
+            entry->ReadProperties(*parts->set);
+        }
     }
-    entry->ReadProperties(*parts.set);
-    return true;
+    if (parts->set != nullptr) {
+        parts->set->ClearAll();
+    }
+    return read;
 }
 
 bool cQVProductPatternFactory::Write(cIVXPersistResource* resource, cIVXPersistDBRecord* record) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "family/common/QVPatternEntry.h"
 #include "framework/KJAutoRefCount.h"
@@ -59,12 +61,17 @@ public:
     bool IsKeyIncluded(const cVXPersistResourceKey& key) override { return QVIsPatternResourceType(key.type); }
 };
 
+namespace nQVCatalog {
+struct tRecordSet;
+}
+
 // Makes the entries of all five types and reads and writes their records as text-keyed property sets:
 // written in XML, read in XML or the binary form.
 class cQVProductPatternFactory : public cIVXPersistResourceFactory, public cKJUnknown {
 public:
     // Installs the property-set serializers' record access, so records are read in either form.
     cQVProductPatternFactory();
+    ~cQVProductPatternFactory() override;
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return cKJUnknown::AddRef(); }
     uint32_t Release() override { return cKJUnknown::Release(); }
@@ -73,6 +80,12 @@ public:
                         cIVXUnknown* outer) override;
     bool Read(cIVXPersistResource* resource, cIVXPersistDBRecord* record) override;
     bool Write(cIVXPersistResource* resource, cIVXPersistDBRecord* record) override;
+
+private:
+    // The property set and serializer Read fills, kept from one record to the next (emptied after each)
+    // so that the serializer's parser is reused; a Read that finds them in use makes its own.
+    std::mutex mReadPartsLock;
+    std::unique_ptr<nQVCatalog::tRecordSet> mReadParts;
 };
 
 // Class id 0x4C8CC5B8, service id 0x8C8CC5ED. Main thread only.

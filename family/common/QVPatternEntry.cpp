@@ -1,6 +1,5 @@
 #include "family/common/QVPatternEntry.h"
 
-#include <cstdio>
 
 #include "text/KJString.h"
 #include "text/VXAny.h"
@@ -32,12 +31,18 @@ void PutFloat32(cIVXPropertySetString& set, const char* key, float value) {
 // Longest text a catalog entry takes from a record.
 constexpr uint32_t kMaxTextLength = 65535;
 
+// The stored value of `key` when it is of the kind `Kind`, read where it stands; null otherwise.
+template <typename Kind> const Kind* StoredValue(const cIVXPropertySetString& set, const char* key) {
+    const cIVXAny* stored = set.Value(tKey(key));
+    return stored != nullptr && stored->TypeID() == Kind::kTypeID ? static_cast<const Kind*>(stored) : nullptr;
+}
+
 bool GetString(const cIVXPropertySetString& set, const char* key, std::string& text) {
-    AnyString value;
-    if (!set.Value(tKey(key), &value)) {
+    const AnyString* value = StoredValue<AnyString>(set, key);
+    if (value == nullptr) {
         return false;
     }
-    const cIVXString& string = value.String();
+    const cIVXString& string = value->String();
     if (string.Strlen() > kMaxTextLength) {
         // An overlong text counts as absent: the member keeps its value.
         return false;
@@ -47,20 +52,20 @@ bool GetString(const cIVXPropertySetString& set, const char* key, std::string& t
 }
 
 bool GetUint32(const cIVXPropertySetString& set, const char* key, uint32_t& number) {
-    AnyUint32 value;
-    if (!set.Value(tKey(key), &value)) {
+    const AnyUint32* value = StoredValue<AnyUint32>(set, key);
+    if (value == nullptr) {
         return false;
     }
-    number = value.Get();
+    number = value->Get();
     return true;
 }
 
 bool GetFloat32(const cIVXPropertySetString& set, const char* key, float& number) {
-    AnyFloat32 value;
-    if (!set.Value(tKey(key), &value)) {
+    const AnyFloat32* value = StoredValue<AnyFloat32>(set, key);
+    if (value == nullptr) {
         return false;
     }
-    number = value.Get();
+    number = value->Get();
     return true;
 }
 
@@ -71,8 +76,12 @@ uint32_t Uint32Or(const cIVXPropertySetString& set, const char* key, uint32_t ab
 }
 
 std::string KeyName(const char* name, const char* suffix) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%s%s", name != nullptr ? name : "", suffix);
+    // Keys stay within the 255 characters they always had.
+    std::string text(name != nullptr ? name : "");
+    text += suffix;
+    if (text.size() > 255) {
+        text.resize(255);
+    }
     return text;
 }
 

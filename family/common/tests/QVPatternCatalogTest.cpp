@@ -411,6 +411,49 @@ TEST_F(PatternCatalog, LongTextsNeverReplaceAMember) {
     record->Release();
 }
 
+// One factory reads record after record: nothing of an earlier record, read or refused, reaches a later one.
+TEST_F(PatternCatalog, OneFactoryReadsEachRecordOnItsOwn) {
+    cIVXPersistDBSegment* db = NewPackage(mFolder + "sequence.package");
+    cQVFenceEntry full;
+    full.SetRail("rail one");
+    full.SetPost("post one");
+    full.SetHeight(2.5F);
+    Put(db, full, {kFenceType, kGroup, 1});
+    const std::string broken = "<cVXPropertySetString><AnyString key=\"rail\" type=\"0x0b8bea18\">x</Any";
+    ASSERT_TRUE(db->WriteRecord({kFenceType, kGroup, 2}, broken.data(), uint32_t(broken.size())));
+    const std::string postOnly = "<cVXPropertySetString>"
+                                 "<AnyString key=\"post\" type=\"0x0b8bea18\">post three</AnyString>"
+                                 "</cVXPropertySetString>";
+    ASSERT_TRUE(db->WriteRecord({kFenceType, kGroup, 3}, postOnly.data(), uint32_t(postOnly.size())));
+    const cQVFenceEntry fresh;
+    struct Case {
+        uint32_t instance;
+        bool read;
+        const char* rail;
+        const char* post;
+        float height;
+    };
+    const Case kCases[] = {
+        {1, true, "rail one", "post one", 2.5F},
+        {2, false, fresh.Rail(), fresh.Post(), fresh.Height()},
+        {3, true, fresh.Rail(), "post three", fresh.Height()},
+        {1, true, "rail one", "post one", 2.5F},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.instance);
+        cIVXPersistDBRecord* record = nullptr;
+        ASSERT_TRUE(db->OpenRecord({kFenceType, kGroup, c.instance}, &record, cIVXPersistDBSegment::kAccessRead));
+        cQVFenceEntry target;
+        target.AddRef();
+        EXPECT_EQ(mFactory.Read(static_cast<cIQVPatternEntryBase*>(&target), record), c.read);
+        EXPECT_STREQ(target.Rail(), c.rail);
+        EXPECT_STREQ(target.Post(), c.post);
+        EXPECT_EQ(target.Height(), c.height);
+        db->CloseRecord(record);
+        record->Release();
+    }
+}
+
 } // namespace
 
 namespace {
