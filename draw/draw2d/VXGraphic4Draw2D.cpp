@@ -83,8 +83,11 @@ void cDraw2D::InitDeviceResources() {
             }
         }
     }
-    // Without the device program (software vertex processing) the arrays are made for hardware: 2.
-    const uint32_t arrayFlags = 2;
+    MakeProgramAndDeclaration();
+    // Arrays for the processing the program runs in: 1 hardware, 2 software (also without a program).
+    const bool hardwareProgram = mVertexProgram != nullptr && mVertexProgram->IsInitialized() &&
+                                 mVertexProgram->Info().hardwareVertexProcessing != 0;
+    const uint32_t arrayFlags = hardwareProgram ? 1 : 2;
     if (mVertexArray == nullptr) {
         *mVertexArray.AsPPTypeParam() =
             TakeInterface<cIDynamicVertexComponentArray>(VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
@@ -122,7 +125,11 @@ void cDraw2D::ShutdownDeviceResources() {
     if (cIDeviceState* state = mDevice != nullptr ? mDevice->AsIDeviceState() : nullptr) {
         state->SetVertexComponentArray(0, nullptr, 0, 0);
         state->SetVertexIndexArray(nullptr);
+        state->SetVertexProgram(nullptr);
+        state->SetVertexDeclaration(nullptr);
     }
+    mVertexProgram = nullptr;
+    mDeclaration = nullptr;
     if (mVertexArray != nullptr) {
         mVertexArray->Shutdown();
     }

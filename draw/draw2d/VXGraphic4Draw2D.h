@@ -192,6 +192,9 @@ private:
     void RecordChangeCounter();
     // Records the default, blit-mode and engine state blocks that are missing (the engine's always).
     void MakeStateBlocks();
+    // Assembles the vertex program and makes the declaration when either is missing or not initialized.
+    void MakeProgramAndDeclaration();
+    bool DeclarationInitialized() const;
     void ReleaseStateBlocks();
     void Shape(cIBrush::tShapeType shape, int32_t count, const nVXNumerics::cVector2f* points, const float* values);
     void Push(int32_t x, int32_t y, const cKJRect& clip, bool relative, float depth);
@@ -211,6 +214,8 @@ private:
     uint32_t mLastChangeCounter = 0;
     uint8_t mAlphaBlendPreferred = 0;
     cKJAutoRefCount<cIVertexFormat> mVertexFormat;
+    cKJAutoRefCount<cIShaderProgram> mVertexProgram;
+    cKJAutoRefCount<cIVertexDeclaration> mDeclaration;
     uint32_t mPositionOffset = 0;
     uint32_t mColorOffset = 0;
     uint32_t mUVOffset = 0;

@@ -279,7 +279,8 @@ void cDraw2D::DrawEngineVertices(const cVertex* vertices, uint32_t count, bool q
             uvs[i * kStride] = v.u;
             uvs[i * kStride + 1] = v.v;
             // A R G B in the word becomes the bytes R G B A.
-            const uint32_t rgba = (v.color << 8) | (v.color >> 24);
+            const cColorARGBPacked rgba{static_cast<uint8_t>(v.color >> 16), static_cast<uint8_t>(v.color >> 8),
+                                        static_cast<uint8_t>(v.color), static_cast<uint8_t>(v.color >> 24)};
             std::memcpy(reinterpret_cast<uint8_t*>(colors) + i * kVertexSize, &rgba, 4);
         }
         if (quads) {

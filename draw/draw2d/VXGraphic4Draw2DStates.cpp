@@ -76,7 +76,8 @@ void cDraw2D::SetDefaultStateForBrushInit() {
     cull.mode = 0;
     state->SetStateObject(cull);
     Blending(*state, true, kBlendSourceAlpha, kBlendInverseSourceAlpha);
-    state->SetVertexDeclaration(nullptr);
+    state->SetVertexProgram(mVertexProgram);
+    state->SetVertexDeclaration(mDeclaration);
     state->SetVertexComponentArray(0, mVertexArray, kVertexSize, 0);
     state->SetVertexIndexArray(mIndexArray);
 }

@@ -18,8 +18,16 @@ public:
     void DrawPrimitivesIndexed(tPrimType type, uint32_t primitives, uint32_t baseVertex, uint32_t minIndex,
                                uint32_t vertices, uint32_t startIndex) override {
         draws.push_back({static_cast<uint32_t>(type), primitives, baseVertex, minIndex, vertices, startIndex});
+        if (reachDevice) {
+            State().CommitState(kCategoryAll);
+            Real()->BeginScene();
+            Real()->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(type + 1), static_cast<INT>(baseVertex),
+                                         minIndex, vertices, startIndex, primitives);
+            Real()->EndScene();
+        }
     }
     std::vector<IndexedDraw> draws;
+    bool reachDevice = false;
 };
 
 // Held so that the device goes after the last test (an environment resets it).
@@ -151,6 +159,13 @@ vx::testing::TestDevice& SharedDevice() {
 std::vector<IndexedDraw>& DeviceDraws() {
     SharedDevice();
     return gDevice->draws;
+}
+
+void SetDrawsReachDevice(bool reach) {
+    SharedDevice();
+    if (gDevice != nullptr) {
+        gDevice->reachDevice = reach;
+    }
 }
 
 void RefuseTextureFormatBits(std::vector<int32_t> bitsPerPixel) {

@@ -27,6 +27,8 @@ struct IndexedDraw {
     uint32_t startIndex;
 };
 std::vector<IndexedDraw>& DeviceDraws();
+// Makes the indexed draws also reach the real device (committing the device state first), or only be kept.
+void SetDrawsReachDevice(bool reach);
 
 // Makes the shared device refuse texture formats of these bits per pixel until the next call.
 void RefuseTextureFormatBits(std::vector<int32_t> bitsPerPixel);
