@@ -88,10 +88,11 @@ public:
         return result;
     }
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override {
-        return Valid(adapter) ? mReal->GetAdapterModeCount(0, format) : 0;
+        return Valid(adapter) && !noFullscreenModes ? mReal->GetAdapterModeCount(0, format) : 0;
     }
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out) override {
-        return Valid(adapter) ? mReal->EnumAdapterModes(0, format, mode, out) : D3DERR_INVALIDCALL;
+        return Valid(adapter) && !noFullscreenModes ? mReal->EnumAdapterModes(0, format, mode, out)
+                                                    : D3DERR_INVALIDCALL;
     }
     HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) override {
         return Valid(adapter) ? mReal->GetAdapterDisplayMode(0, mode) : D3DERR_INVALIDCALL;
@@ -115,8 +116,13 @@ public:
     }
     HRESULT CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, D3DFORMAT targetFormat,
                                    D3DFORMAT depthFormat) override {
-        return Valid(adapter) ? mReal->CheckDepthStencilMatch(0, type, adapterFormat, targetFormat, depthFormat)
-                              : D3DERR_INVALIDCALL;
+        if (!Valid(adapter)) {
+            return D3DERR_INVALIDCALL;
+        }
+        if (refusedDepthStencil.count(depthFormat) != 0) {
+            return D3DERR_NOTAVAILABLE;
+        }
+        return mReal->CheckDepthStencilMatch(0, type, adapterFormat, targetFormat, depthFormat);
     }
     HRESULT CheckDeviceFormatConversion(UINT adapter, D3DDEVTYPE type, D3DFORMAT source, D3DFORMAT target) override {
         return Valid(adapter) ? mReal->CheckDeviceFormatConversion(0, type, source, target) : D3DERR_INVALIDCALL;
@@ -166,6 +172,10 @@ public:
     std::map<UINT, HMONITOR> monitors;
     // Adapters whose hardware caps cannot be read.
     std::set<UINT> failingCaps;
+    // Every adapter lists no display mode for full screen (its current mode is still reported).
+    bool noFullscreenModes = false;
+    // Depth-stencil formats that no render target matches on any adapter.
+    std::set<D3DFORMAT> refusedDepthStencil;
     // Results the next CreateDevice calls answer without creating anything.
     std::deque<HRESULT> createResults;
     std::vector<Creation> creations;

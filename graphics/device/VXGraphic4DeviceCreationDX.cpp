@@ -2,6 +2,7 @@
 // present parameters and behaviour flags, the retries with less, the back buffers as surfaces and the
 // start-up frames.
 #include <algorithm>
+#include <cstdint>
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
@@ -195,8 +196,9 @@ bool cDeviceDX::CreateOrResetDevice() {
         present.SwapEffect = D3DSWAPEFFECT_DISCARD;
     }
     if (present.SwapEffect == D3DSWAPEFFECT_DISCARD) {
-        auto level = static_cast<int32_t>(mParam.multisampleLevel);
-        auto quality = static_cast<int32_t>(mParam.multisampleQuality);
+        // Requests past the signed range are the largest level and quality, not negative ones.
+        auto level = static_cast<int32_t>(std::min<uint32_t>(mParam.multisampleLevel, INT32_MAX));
+        auto quality = static_cast<int32_t>(std::min<uint32_t>(mParam.multisampleQuality, INT32_MAX));
         nKJGraphic4::ValidateMultisampleLevel(&level, &quality, *mEnum, displayFormat, backbufferFormat);
         present.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(level);
         present.MultiSampleQuality = static_cast<DWORD>(quality);

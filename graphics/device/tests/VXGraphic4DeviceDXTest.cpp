@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXEventSystemService.h"
+#include "files/KJTextOStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXFrameWorkW32.h"
@@ -916,6 +920,48 @@ namespace {
     fake->createResults.clear();
     VX_CHILD_CHECK(24, system->CurrentDeviceNum() == other);
     VX_CHILD_CHECK(25, system->Device(other)->IsOperational() || system->Device(other)->WasSetup());
+    // Back onto the adapter of the window's monitor (only adapter 0's monitor is real), where no move of
+    // the window takes the device elsewhere.
+    const int32_t home = system->DeviceNumFromCanvasClientRect();
+    VX_CHILD_CHECK(26, home >= 0 && nKJGraphic4::SetupDeviceAsWindowed(static_cast<uint32_t>(home), argb, nullptr, 1, 0, 0, 0));
+    cDeviceDX* current = system->DeviceDX(home);
+    VX_CHILD_CHECK(27, system->CurrentDeviceNum() == home && current->IsOperational());
+    // An adapter past the last changes nothing.
+    VX_CHILD_CHECK(30, !nKJGraphic4::SetupDeviceAsWindowed(2, argb, nullptr, 1, 0, 0, 0));
+    VX_CHILD_CHECK(31, system->CurrentDeviceNum() == home && current->IsOperational());
+    VX_CHILD_CHECK(32, !system->Device(1 - home)->WasSetup());
+    // Full screen in the smallest listed mode that holds the window, and back.
+    VX_CHILD_CHECK(33, nKJGraphic4::CurrentDeviceToggleFullscreen());
+    const cDisplayMode fullscreen = current->SetupParam().displayMode;
+    VX_CHILD_CHECK(34, current->IsOperational() && current->IsFullscreen() && canvas->IsFullscreen());
+    VX_CHILD_CHECK(35, fullscreen.width >= 160 && fullscreen.height >= 120);
+    bool listed = false;
+    for (tDisplayModeSequence modes = current->AsIDeviceEnum()->DisplayModes(nullptr); !modes.AtEnd();
+         modes.Next()) {
+        listed = listed || modes.Current() == fullscreen;
+    }
+    VX_CHILD_CHECK(37, listed);
+    VX_CHILD_CHECK(38, nKJGraphic4::CurrentDeviceToggleFullscreen());
+    VX_CHILD_CHECK(39, current->IsOperational() && !current->IsFullscreen() && !canvas->IsFullscreen());
+    VX_CHILD_CHECK(40, current->SetupParam().displayMode == kWindowedDisplayMode);
+    // The new adapter refuses, the old one is set up again as before.
+    fake->createResults = {D3DERR_INVALIDCALL};
+    VX_CHILD_CHECK(41, !nKJGraphic4::SetupDeviceAsWindowed(static_cast<uint32_t>(1 - home), argb, nullptr, 1, 0, 0, 0));
+    VX_CHILD_CHECK(42, fake->createResults.empty() && system->CurrentDeviceNum() == home);
+    VX_CHILD_CHECK(43, current->IsOperational() && !current->IsLost() && current->SetupParam().backbufferCount == 1);
+    VX_CHILD_CHECK(44, !system->Device(1 - home)->WasSetup());
+    // Both refuse: the old device is left lost.
+    fake->createResults = {D3DERR_INVALIDCALL, D3DERR_INVALIDCALL};
+    VX_CHILD_CHECK(45, !nKJGraphic4::SetupDeviceAsWindowed(static_cast<uint32_t>(1 - home), argb, nullptr, 1, 0, 0, 0));
+    VX_CHILD_CHECK(46, fake->createResults.empty() && system->CurrentDeviceNum() == home);
+    VX_CHILD_CHECK(47, current->IsLost() && !current->IsOperational());
+    // Not operational: the back-buffer information is the adapter's current mode.
+    D3DDISPLAYMODE adapterMode{};
+    VX_CHILD_CHECK(48, fake->GetAdapterDisplayMode(static_cast<UINT>(home), &adapterMode) == D3D_OK);
+    const nKJGraphic4::tBackbufferInfo lostInfo = nKJGraphic4::CurrentDeviceBackbufferInfo();
+    VX_CHILD_CHECK(49, lostInfo.width == static_cast<int32_t>(adapterMode.Width) &&
+                           lostInfo.height == static_cast<int32_t>(adapterMode.Height));
+    VX_CHILD_CHECK(50, !nKJGraphic4::CurrentDeviceToggleFullscreen() && current->IsLost());
     std::fflush(stderr);
     std::_Exit(0);
 }
@@ -984,6 +1030,258 @@ TEST_F(DeviceDX, ClearClipRectPacksTheColourAndKeepsOnlyFlagsTheTargetsHave) {
         EXPECT_TRUE(Near(image.At(80, 60), 0x4080FF)) << std::hex << image.At(80, 60);
         Current()->ClearClipRect(0x00, cColorARGB{}, 1.0f, 0);
         EXPECT_EQ(Recorder()->CallsOf("Clear").size(), 1u);
+        Current()->Shutdown();
+    }
+}
+
+} // namespace
+
+namespace {
+
+int32_t StencilBitsOf(D3DFORMAT id) {
+    const cIPixelFormat* format = cPixelFormatsManagerDX::Instance().FromID(id);
+    if (format == nullptr || format->TypeIID() != cIPixelFormatDepthStencil::kIID) {
+        return 0;
+    }
+    return static_cast<const cIPixelFormatDepthStencil*>(format)->StencilBits();
+}
+
+TEST_F(DeviceDX, AFullScreenRequestNoModeFitsShutsTheDeviceDownWithoutAnEvent) {
+    mFake->noFullscreenModes = true;
+    Start();
+    ASSERT_TRUE(Current()->AsIDeviceEnum()->DisplayModes(nullptr).AtEnd());
+    cDeviceSetupParam param = Windowed();
+    param.displayMode = {1024, 768, 0.0f, 60, cPixelFormatsManagerDX::Instance().FromID(D3DFMT_X8R8G8B8)};
+    // Never set up: nothing is announced and nothing is created.
+    mListener->heard.clear();
+    EXPECT_FALSE(Current()->Setup(param));
+    EXPECT_TRUE(mListener->heard.empty());
+    EXPECT_TRUE(mFake->creations.empty());
+    EXPECT_FALSE(Current()->WasSetup());
+    // Set up in a window first: the device is shut down (kind 3) and never announces a creation.
+    SetUpWindowed();
+    const size_t creations = mFake->creations.size();
+    EXPECT_FALSE(Current()->Setup(param));
+    EXPECT_EQ(mListener->Values(nEvents::kCurrentDeviceEvent), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(mFake->creations.size(), creations);
+    EXPECT_FALSE(Current()->WasSetup());
+    EXPECT_EQ(Current()->Direct3DDevice(), nullptr);
+    EXPECT_FALSE(mCanvas->IsFullscreen());
+    // The window still works.
+    ASSERT_TRUE(Current()->Setup(Windowed()));
+    EXPECT_TRUE(Current()->IsOperational());
+}
+
+TEST_F(DeviceDX, ADisplayChangeKeepsThePendingSetUpWhileTheDeviceIsFullScreenOrLost) {
+    Start();
+    std::vector<cDisplayMode> modes;
+    for (tDisplayModeSequence all = Current()->AsIDeviceEnum()->DisplayModes(nullptr); !all.AtEnd(); all.Next()) {
+        modes.push_back(all.Current());
+    }
+    ASSERT_FALSE(modes.empty());
+    enum class Why { kFullscreen, kLost };
+    for (const Why why : {Why::kFullscreen, Why::kLost}) {
+        const char* name = why == Why::kFullscreen ? "full screen" : "lost";
+        if (why == Why::kFullscreen) {
+            cDeviceSetupParam param = Windowed();
+            param.displayMode = modes.front();
+            ASSERT_TRUE(Current()->Setup(param)) << name;
+            ASSERT_TRUE(Current()->IsFullscreen());
+        } else {
+            ASSERT_TRUE(Current()->Setup(Windowed())) << name;
+            Current()->EnterLostState();
+        }
+        IDirect3DDevice9* kept = Current()->Direct3DDevice();
+        mCanvas->SendNotification(nEvents::kCanvasEvent.id, 0, cCanvasEvent(cCanvasEvent::kDisplayModeChanged));
+        EXPECT_TRUE(mSystem->PendingSetup()) << name;
+        EXPECT_EQ(Current()->Direct3DDevice(), kept) << name;
+        EXPECT_EQ(Current()->IsFullscreen(), why == Why::kFullscreen) << name;
+        // Back in a working window: the next change hands the saved request to the device.
+        if (why == Why::kFullscreen) {
+            ASSERT_TRUE(Current()->Setup(Windowed(2))) << name;
+        } else {
+            Recorder()->Inject("TestCooperativeLevel", kD3DErrDeviceNotReset);
+            Timer();
+        }
+        ASSERT_TRUE(Current()->IsOperational()) << name;
+        ASSERT_FALSE(Current()->IsLost()) << name;
+        const uint32_t buffers = Current()->SetupParam().backbufferCount;
+        mCanvas->SendNotification(nEvents::kCanvasEvent.id, 0, cCanvasEvent(cCanvasEvent::kDisplayModeChanged));
+        EXPECT_FALSE(mSystem->PendingSetup()) << name;
+        EXPECT_TRUE(Current()->IsLost()) << name;
+        EXPECT_EQ(Current()->Direct3DDevice(), nullptr) << name;
+        Paint();
+        EXPECT_TRUE(Current()->IsOperational()) << name;
+        EXPECT_FALSE(Current()->IsFullscreen()) << name;
+        EXPECT_EQ(Current()->NumBackbuffers(), buffers) << name;
+    }
+}
+
+TEST_F(DeviceDX, ADepthStencilFormatWhoseStencilCannotBeMatchedFallsBackToOneWithout) {
+    struct Case {
+        std::set<D3DFORMAT> refused;
+        D3DFORMAT requested;
+        bool stencil; // whether the chosen format still has stencil bits
+    };
+    const std::set<D3DFORMAT> allStencil = {D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D24X4S4};
+    Start();
+    for (const Case& c : {Case{allStencil, D3DFMT_D24S8, false}, Case{{D3DFMT_D24X4S4}, D3DFMT_D24X4S4, true}}) {
+        mFake->refusedDepthStencil = c.refused;
+        cDeviceSetupParam param = Windowed();
+        param.depthStencilFormat = cPixelFormatsManagerDX::Instance().FromID(c.requested);
+        ASSERT_TRUE(Current()->Setup(param)) << c.requested;
+        const D3DFORMAT chosen = mFake->creations.back().parameters.AutoDepthStencilFormat;
+        EXPECT_EQ(c.refused.count(chosen), 0u) << chosen;
+        EXPECT_EQ(StencilBitsOf(chosen) > 0, c.stencil) << c.requested << " gave " << chosen;
+        if (c.stencil) {
+            EXPECT_GE(StencilBitsOf(chosen), StencilBitsOf(c.requested)) << chosen;
+        }
+        EXPECT_EQ(Current()->SetupParam().depthStencilFormat, param.depthStencilFormat);
+        EXPECT_TRUE(Current()->IsOperational());
+        Current()->Shutdown();
+    }
+}
+
+TEST_F(DeviceDX, ClearRenderTargetClearsTheRectangleOfEachTargetAndDepthOnce) {
+    Start();
+    cDeviceSetupParam param = Windowed();
+    param.depthStencilFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_D24S8);
+    SetUpWindowed(param);
+    ASSERT_EQ(mFake->creations.back().parameters.AutoDepthStencilFormat, D3DFMT_D24S8);
+    cISurface* backbuffer = Current()->Backbuffer(0);
+    ASSERT_NE(backbuffer, nullptr);
+    const cKJRect rect{10, 20, 50, 60};
+    const cColorARGB colour{1.0f, 0.25f, 0.5f, 1.0f};
+    struct Case {
+        int first; // the first filled slot; a second target follows two slots later
+        bool depth;
+        uint32_t flags;
+        std::vector<uint64_t> clears;
+    };
+    for (const Case& c :
+         {Case{0, true, 0x07, {D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, D3DCLEAR_TARGET}},
+          Case{1, true, 0x06, {D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL}},
+          Case{0, false, 0x07, {D3DCLEAR_TARGET, D3DCLEAR_TARGET}}, Case{0, false, 0x06, {}}}) {
+        Current()->ClearClipRect(0x01, cColorARGB{1.0f, 0.0f, 0.0f, 0.0f}, 1.0f, 0);
+        cRenderTargetsState targets;
+        targets.targets[c.first] = backbuffer;
+        targets.targets[c.first + 2] = backbuffer;
+        targets.depthStencil = c.depth ? Current()->BackbufferDepthStencilSurface() : nullptr;
+        Recorder()->Clear();
+        Current()->ClearRenderTarget(targets, rect, c.flags, colour, 0.5f, 7);
+        std::vector<uint64_t> flags;
+        for (const RecordingD3DDevice::Call& clear : Recorder()->CallsOf("Clear")) {
+            flags.push_back(clear.args[2]);
+            EXPECT_EQ(clear.args[0], 1u);
+            EXPECT_EQ(clear.args[3], 0x4080FFFFu);
+            EXPECT_EQ(clear.args[4], std::bit_cast<uint32_t>(0.5f));
+            EXPECT_EQ(clear.args[5], 7u);
+        }
+        EXPECT_EQ(flags, c.clears) << c.flags << " depth " << c.depth;
+        // The device's own render target is back.
+        EXPECT_EQ(Current()->RenderTargetDimensions().cx, 160);
+        EXPECT_EQ(Current()->RenderTargetDimensions().cy, 120);
+        const Image image = ReadBack(Current()->Direct3DDevice());
+        ASSERT_EQ(image.width, 160u);
+        const bool coloured = (c.flags & 0x01) != 0;
+        EXPECT_TRUE(Near(image.At(30, 40), coloured ? 0x4080FF : 0x000000)) << std::hex << image.At(30, 40);
+        EXPECT_TRUE(Near(image.At(10, 20), coloured ? 0x4080FF : 0x000000)) << std::hex << image.At(10, 20);
+        for (const auto& [x, y] : {std::pair{9u, 40u}, std::pair{50u, 40u}, std::pair{30u, 19u}, std::pair{30u, 60u}}) {
+            EXPECT_TRUE(Near(image.At(x, y), 0x000000)) << x << "," << y << std::hex << " " << image.At(x, y);
+        }
+    }
+}
+
+TEST_F(DeviceDX, ProcessVerticesRunsInTheTemporaryStateAndRestoresItEvenOnFailure) {
+    Start();
+    SetUpWindowed();
+    for (const HRESULT result : {D3D_OK, D3DERR_INVALIDCALL}) {
+        Recorder()->Clear();
+        Recorder()->Inject("ProcessVertices", result);
+        if (result == D3D_OK) {
+            Current()->ProcessVertices(2, 5, 7, nullptr, nullptr);
+        } else {
+            try {
+                Current()->ProcessVertices(2, 5, 7, nullptr, nullptr);
+                ADD_FAILURE() << "no error";
+            } catch (const nKJGraphic4::cD3DException& error) {
+                EXPECT_EQ(error.Result(), D3DERR_INVALIDCALL);
+            }
+        }
+        const std::vector<RecordingD3DDevice::Call>& calls = Recorder()->Calls();
+        const auto processed = std::find_if(calls.begin(), calls.end(), [](const RecordingD3DDevice::Call& call) {
+            return call.name == "ProcessVertices";
+        });
+        ASSERT_NE(processed, calls.end());
+        EXPECT_EQ(processed->args, (std::vector<uint64_t>{2, 5, 7, 0, 0, 0x1800}));
+        // Clipping is switched off around the call and switched back on afterwards.
+        auto clipping = [](const RecordingD3DDevice::Call& call, uint64_t value) {
+            return call.name == "SetRenderState" && call.args.size() == 2 && call.args[0] == D3DRS_CLIPPING &&
+                   call.args[1] == value;
+        };
+        EXPECT_TRUE(std::any_of(calls.begin(), processed, [&](const auto& call) { return clipping(call, 0); }));
+        EXPECT_TRUE(std::any_of(processed, calls.end(), [&](const auto& call) { return clipping(call, 1); }));
+    }
+}
+
+// A text stream that keeps what is written to it.
+class CaptureStream : public cKJTextOStream {
+public:
+    bool SetKJCharStr(const char* text) override {
+        text_ += text != nullptr ? text : "";
+        return true;
+    }
+    bool Flush() override { return true; }
+    std::string text_;
+};
+
+TEST_F(DeviceDX, PrintDeviceInfoWritesTheBannerThenTheEnumerationAndTheState) {
+    Start();
+    SetUpWindowed();
+    cKJAutoRefCount<CaptureStream> stream(new CaptureStream());
+    Current()->PrintDeviceInfo(stream);
+    const std::string rule(80, '=');
+    const std::string banner = rule + "\n=" + std::string(32, ' ') + "Device info" + std::string(35, ' ') + "=\n" +
+                               rule + "\n";
+    const std::string& text = stream->text_;
+    ASSERT_GT(text.size(), banner.size() + 1);
+    EXPECT_EQ(text.substr(0, banner.size()), banner);
+    EXPECT_EQ(text.back(), '\n');
+    // What follows the banner is the enumeration's and the state's own report.
+    cKJAutoRefCount<CaptureStream> parts(new CaptureStream());
+    Current()->DeviceEnumerationDX()->PrintDeviceInfo(parts);
+    EXPECT_EQ(text.substr(banner.size(), parts->text_.size()), parts->text_);
+    EXPECT_GT(text.size(), banner.size() + parts->text_.size() + 1);
+    // Without a stream it writes to the debug output.
+    Current()->PrintDeviceInfo(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The enumeration offers no multisample level, so every request ends with none before the first
+// creation: the retries never have multisampling to drop.
+TEST_F(DeviceDX, EveryMultisampleRequestIsCorrectedToNoneBeforeTheDeviceIsMade) {
+    Start();
+    struct Case {
+        uint32_t level;
+        uint32_t quality;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 2}, Case{4, 0}, Case{20, 7}, Case{0xFFFFFFFFu, 5},
+                          Case{0x80000000u, 0xFFFFFFFFu}}) {
+        mFake->creations.clear();
+        cDeviceSetupParam param = Windowed(2, 0, c.level);
+        param.multisampleQuality = c.quality;
+        ASSERT_TRUE(Current()->Setup(param)) << c.level;
+        ASSERT_FALSE(mFake->creations.empty());
+        const D3DPRESENT_PARAMETERS& made = mFake->creations.front().parameters;
+        EXPECT_EQ(made.MultiSampleType, D3DMULTISAMPLE_NONE) << c.level << " " << c.quality;
+        EXPECT_EQ(made.MultiSampleQuality, 0u) << c.level << " " << c.quality;
+        EXPECT_EQ(made.BackBufferCount, 2u);
+        // The request itself is kept.
+        EXPECT_EQ(Current()->SetupParam().multisampleLevel, c.level);
+        EXPECT_EQ(Current()->SetupParam().multisampleQuality, c.quality);
         Current()->Shutdown();
     }
 }
