@@ -31,6 +31,7 @@
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXWindowTestHost.h"
 #include "text/KJString.h"
 #include "text/KJVariant.h"
 
@@ -38,49 +39,17 @@ using namespace nVXGraphic4;
 
 namespace {
 
-struct SDLHost {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    bool Ready() const { return source && display && windows && layout; }
-};
-
-SDLHost& Host() {
-    static auto* host = new SDLHost();
-    return *host;
-}
+using vx::testing::SDLHost;
 
 // The framework of the whole program: the event system service the wires need and the Win32 side that
 // takes the main window. The message server is added and removed by each test.
-class CanvasFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
+class CanvasFrameWork : public vx::testing::EventFrameWorkW32 {
 public:
-    CanvasFrameWork() {
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        AddSystemService(static_cast<cIVXSystemService*>(service));
-    }
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
     bool AddToTick(cIVXSystemService*) override { return true; }
     bool IsTickEnabled() override { return true; }
     void ToggleTick(bool) override {}
     void Quit(int32_t) override {}
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
 
-    HWND mainWindow = nullptr;
 };
 
 CanvasFrameWork& Framework() {
@@ -242,13 +211,13 @@ class Canvas : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mXInput.Acquire());
-        ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
+        ASSERT_TRUE(SDLHost().Ready()) << "no display: run the tests under xvfb-run";
         mPrevious = KJGetFramework();
         KJSetFramework(&Framework());
-        KRN::SetEventSource(Host().source.get());
-        KRN::SetDisplayServices(Host().display.get());
-        KRN::SetWindowFactory(Host().windows.get());
-        KRN::SetKeyboardLayout(Host().layout.get());
+        KRN::SetEventSource(SDLHost().source.get());
+        KRN::SetDisplayServices(SDLHost().display.get());
+        KRN::SetWindowFactory(SDLHost().windows.get());
+        KRN::SetKeyboardLayout(SDLHost().layout.get());
         GameDisplay::ResetForTesting();
 
         mServer = new cVXMessageServer2();
@@ -577,7 +546,7 @@ TEST_F(Canvas, WindowOperationsGoToTheDeviceCanvas) {
     EXPECT_EQ(mDeviceCanvas->Style(), 15u);
 
     vx::host::ScreenRect screen;
-    ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
+    ASSERT_TRUE(SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen));
     const int32_t left = screen.x + 30;
     const int32_t top = screen.y + 40;
     ASSERT_TRUE(mCanvas->SetArea(left, top, left + 200, top + 120));
@@ -669,7 +638,7 @@ protected:
         ResetKeyTablesForTesting();
         KRN::InstallEventTranslation();
         vx::host::ScreenRect screen;
-        ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
+        ASSERT_TRUE(SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen));
         mDeviceCanvas->SetCaption("vxtest framework canvas");
         mDeviceCanvas->Show(15);
         MoveWindow_Win32(mDeviceCanvas->Handle(), screen.x + screen.width - 260, screen.y + screen.height - 180, 240,

@@ -30,45 +30,18 @@
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXWindowTestHost.h"
 
 using namespace nVXGraphic4;
 
 namespace {
 
-// The SDL facilities for the whole run: SDL keeps its video up once started.
-struct SDLHost {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    bool Ready() const { return source && display && windows && layout; }
-};
-
-SDLHost& Host() {
-    static auto* host = new SDLHost();
-    return *host;
-}
+using vx::testing::SDLHost;
 
 // A framework that records what the canvas asks of it, with the event system service the canvas's wires
 // need and the Win32 side that takes the main window.
-class CanvasFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
+class CanvasFrameWork : public vx::testing::EventFrameWorkW32 {
 public:
-    CanvasFrameWork() {
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        AddSystemService(static_cast<cIVXSystemService*>(service));
-    }
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
 
     bool AddToTick(cIVXSystemService* service) override {
         ticked.push_back(service);
@@ -81,16 +54,11 @@ public:
     }
     void Quit(int32_t exitCode) override { quits.push_back(exitCode); }
 
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
 
     std::vector<cIVXSystemService*> ticked;
     std::vector<bool> toggles;
     std::vector<int32_t> quits;
     bool tickEnabled = true;
-    HWND mainWindow = nullptr;
 };
 
 // One event as a listener received it.
@@ -188,7 +156,7 @@ protected:
     void SetUp() override {
         // Window activation and focus are the X server's: no other test program may steer it meanwhile.
         ASSERT_TRUE(mXInput.Acquire());
-        ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
+        ASSERT_TRUE(SDLHost().Ready()) << "no display: run the tests under xvfb-run";
         GraphicsTestEnvironment::Get();
         mPrevious = KJGetFramework();
         KJSetFramework(&Framework());
@@ -196,10 +164,10 @@ protected:
         Framework().toggles.clear();
         Framework().quits.clear();
         Framework().tickEnabled = true;
-        KRN::SetEventSource(Host().source.get());
-        KRN::SetDisplayServices(Host().display.get());
-        KRN::SetWindowFactory(Host().windows.get());
-        KRN::SetKeyboardLayout(Host().layout.get());
+        KRN::SetEventSource(SDLHost().source.get());
+        KRN::SetDisplayServices(SDLHost().display.get());
+        KRN::SetWindowFactory(SDLHost().windows.get());
+        KRN::SetKeyboardLayout(SDLHost().layout.get());
         GameDisplay::ResetForTesting();
         std::fill(std::begin(KRN::mKeyMap), std::end(KRN::mKeyMap), 0);
 
@@ -326,7 +294,7 @@ TEST_F(CanvasW32SDL, InitFailsWithoutItsWindow) {
     cKJAutoRefCount<cCanvasW32> canvas(new cCanvasW32());
     EXPECT_FALSE(canvas->Init());
     EXPECT_EQ(canvas->Handle(), nullptr);
-    KRN::SetWindowFactory(Host().windows.get());
+    KRN::SetWindowFactory(SDLHost().windows.get());
 }
 
 TEST_F(CanvasW32SDL, MouseMessagesBecomeMouseEventsWithTheirModifiers) {
@@ -738,7 +706,7 @@ protected:
         ResetKeyTablesForTesting();
         KRN::InstallEventTranslation();
         vx::host::ScreenRect screen;
-        ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
+        ASSERT_TRUE(SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen));
         mCanvas->SetCaption("vxtest canvas");
         mCanvas->Show(15);
         MoveWindow_Win32(mCanvas->Handle(), screen.x + screen.width - 260, screen.y + screen.height - 180, 240, 160,
@@ -824,7 +792,7 @@ TEST_F(CanvasW32SDL, CentringShrinksAnAreaTooLargeForTheMonitorAndTracksTheMinim
         cKJRect area;
     } monitor;
     vx::host::ScreenRect screen;
-    ASSERT_TRUE(Host().display->Bounds(Host().display->MainDisplay(), screen));
+    ASSERT_TRUE(SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen));
     monitor.area = cKJRect{screen.x + 20, screen.y + 30, screen.x + 20 + 400, screen.y + 30 + 300};
 
     // Wider than the area: it becomes the area less 10 and is centred; the height fits and is centred.

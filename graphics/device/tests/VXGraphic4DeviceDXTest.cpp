@@ -41,6 +41,7 @@
 #include "shell/Win32Window.h"
 #include "testing/VXFakeDirect3D.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXWindowTestHost.h"
 #include "testing/VXRecordingD3DDevice.h"
 
 using namespace nVXGraphic4;
@@ -49,49 +50,18 @@ using vx::testing::RecordingD3DDevice;
 
 namespace {
 
-struct SDLHost {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    bool Ready() const { return source && display && windows && layout; }
-};
-
-SDLHost& Host() {
-    static auto* host = new SDLHost();
-    return *host;
-}
+using vx::testing::SDLHost;
 
 // The framework of these tests: the event system for the wires, the Win32 side for the main window, and
 // the order in which services arrive.
-class DeviceFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
+class DeviceFrameWork : public vx::testing::EventFrameWorkW32 {
 public:
-    DeviceFrameWork() {
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        FakeFrameWork::AddSystemService(static_cast<cIVXSystemService*>(service));
-    }
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
     bool AddSystemService(cIVXSystemService* service) override {
         added.push_back(service != nullptr ? service->GetServiceID() : 0);
         return FakeFrameWork::AddSystemService(service);
     }
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
 
     std::vector<uint32_t> added;
-    HWND mainWindow = nullptr;
 };
 
 // What a listener heard, in order: the attribute and the body's one member.
@@ -211,14 +181,14 @@ class DeviceDX : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mXInput.Acquire());
-        ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
+        ASSERT_TRUE(SDLHost().Ready()) << "no display: run the tests under xvfb-run";
         mPrevious = KJGetFramework();
         KJSetFramework(&Framework());
         Framework().added.clear();
-        KRN::SetEventSource(Host().source.get());
-        KRN::SetDisplayServices(Host().display.get());
-        KRN::SetWindowFactory(Host().windows.get());
-        KRN::SetKeyboardLayout(Host().layout.get());
+        KRN::SetEventSource(SDLHost().source.get());
+        KRN::SetDisplayServices(SDLHost().display.get());
+        KRN::SetWindowFactory(SDLHost().windows.get());
+        KRN::SetKeyboardLayout(SDLHost().layout.get());
         GameDisplay::ResetForTesting();
         static const bool sAdopted = (KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector()),
                                       Framework().COM().RealInit(), true);
@@ -872,13 +842,13 @@ namespace {
 
 [[noreturn]] void RunHelpersOverTheRealObjects() {
     vx::host::ProcessLock lock{XInputLockName()};
-    VX_CHILD_CHECK(1, lock.Acquire() && Host().Ready());
+    VX_CHILD_CHECK(1, lock.Acquire() && SDLHost().Ready());
     auto* framework = new DeviceFrameWork();
     KJSetFramework(framework);
-    KRN::SetEventSource(Host().source.get());
-    KRN::SetDisplayServices(Host().display.get());
-    KRN::SetWindowFactory(Host().windows.get());
-    KRN::SetKeyboardLayout(Host().layout.get());
+    KRN::SetEventSource(SDLHost().source.get());
+    KRN::SetDisplayServices(SDLHost().display.get());
+    KRN::SetWindowFactory(SDLHost().windows.get());
+    KRN::SetKeyboardLayout(SDLHost().layout.get());
     KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
     framework->COM().RealInit();
     auto* fake = new MultiAdapterDirect3D(2);
