@@ -1,5 +1,6 @@
 #include "draw/draw2d/VXGraphic4Draw2D.h"
 
+#include "framework/VXFrameWork.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/VXGraphic4DeviceState.h"
 #include "graphics/resources/VXGraphic4VertexArrays.h"
@@ -25,6 +26,17 @@ template <class I> I* TakeInterface(cIVXUnknown* object) {
 } // namespace
 
 cDraw2D::cDraw2D() {
+    // The current-device event of the graphic system arrives in HandleNotification.
+    cIVXFrameWork* framework = KJGetFramework();
+    void* out = nullptr;
+    if (framework != nullptr &&
+        framework->GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystem::kIID, &out) &&
+        out != nullptr) {
+        auto* graphicSystem = static_cast<cIGraphicSystem*>(out);
+        const uint32_t id = cAttributes::CurrentDeviceEvent().id;
+        graphicSystem->ConnectTarget(id, static_cast<nVXEvent::cIAbstractBehaviorType*>(this), id);
+        graphicSystem->Release();
+    }
     cIDevice* device = nKJGraphic4::CurrentDevice();
     if (device != nullptr && device->IsOperational()) {
         InitDeviceResources();
@@ -45,25 +57,54 @@ bool cDraw2D::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr) {
         return false;
     }
-    if (iid == 1 || iid == kIID) {
+    if (iid == kIID) {
         *out = static_cast<cIDraw2D*>(this);
     } else if (iid == cIVXDrawContextEngine::kIID) {
         *out = static_cast<cIVXDrawContextEngine*>(this);
     } else if (iid == cIVXDrawContextEngineFactory::kIID) {
         *out = static_cast<cIVXDrawContextEngineFactory*>(this);
     } else {
-        return false;
+        return tBehavior::QueryInterface(iid, out);
     }
     AddRef();
     return true;
 }
 
-uint32_t cDraw2D::Release() {
-    const uint32_t count = --mRefCount;
-    if (count == 0) {
-        delete this;
+void cDraw2D::HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
+                                 nVXEvent::cIAbstractBehaviorType* sender) {
+    tBehavior::HandleNotification(attribute, index, body, sender);
+    if (attribute != cAttributes::CurrentDeviceEvent().id || body.TypeID() != cDeviceEvent::kTypeID) {
+        return;
     }
-    return count;
+    switch (static_cast<const cDeviceEvent&>(body).kind) {
+    case cDeviceEvent::kCreatedOrReset:
+        InitDeviceResources();
+        break;
+    case cDeviceEvent::kAboutToShutdown:
+        ShutdownDeviceResources();
+        break;
+    default:
+        break;
+    }
+}
+
+uint32_t cDraw2D::NumAttributes() const {
+    return static_cast<uint32_t>(cAttributes::Map().size());
+}
+
+nVXEvent::tAttributeIDSequence cDraw2D::AttributeIDs() const {
+    cKJAutoRefCount<nVXEvent::cAttributeIDIterator::tIDVector> ids(
+        new nVXEvent::cAttributeIDIterator::tIDVector());
+    for (const auto& entry : cAttributes::Map()) {
+        ids->push_back(entry.first);
+    }
+    return nVXEvent::AttributeIDSequence(ids);
+}
+
+nVXEvent::cAttributeInfo cDraw2D::AttributeInfo(uint32_t attribute) const {
+    const nVXEvent::tAttributeMap& map = cAttributes::Map();
+    auto found = map.find(attribute);
+    return found != map.end() ? found->second : nVXEvent::cAttributeInfo();
 }
 
 void cDraw2D::InitDeviceResources() {
@@ -89,8 +130,8 @@ void cDraw2D::InitDeviceResources() {
                                  mVertexProgram->Info().hardwareVertexProcessing != 0;
     const uint32_t arrayFlags = hardwareProgram ? 1 : 2;
     if (mVertexArray == nullptr) {
-        *mVertexArray.AsPPTypeParam() =
-            TakeInterface<cIDynamicVertexComponentArray>(VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+        *mVertexArray.AsPPTypeParam() = TakeInterface<cIDynamicVertexComponentArray>(
+            VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
     }
     if (mIndexArray == nullptr) {
         *mIndexArray.AsPPTypeParam() =

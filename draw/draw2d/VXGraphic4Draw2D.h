@@ -9,8 +9,10 @@
 #include "draw/draw2d/VXDrawContextRenderToHardware.h"
 #include "draw/draw2d/VXGraphic4Brush.h"
 #include "draw/VXBuffer.h"
+#include "event/VXAbstractBehaviorTypeT.h"
 #include "framework/KJAutoRefCount.h"
 #include "graphics/device/KJGraphic4Page.h"
+#include "graphics/device/VXGraphic4DeviceEvents.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
 #include "graphics/resources/VXGraphic4Color.h"
 #include "graphics/resources/VXGraphic4PixelFormat.h"
@@ -25,10 +27,29 @@
 // only, 16-bit, 32-bit). Handles are indices into the records, with a reference count; freed handles are
 // reused last in, first out. The layout can be rebuilt at any time from the backing stores (compaction),
 // after device loss or when freed tiles left holes.
+//
+// As a behaviour object it receives the graphic system's current-device event: a device set up makes the
+// device resources (and repacks every image onto it), a device shutting down frees them; image records and
+// their backing stores survive both. The last Release cuts its wires before the object goes.
 namespace nVXGraphic4 {
 
-class cDraw2D : public cIDraw2D, public cVXDrawContextRenderToHardware, public cIVXDrawContextEngineFactory {
+class cDraw2D
+    : public nVXEvent::cAbstractBehaviorTypeT<nVXEvent::cIAbstractBehaviorType, nVXEvent::cRefSingleThreaded>,
+      public cIDraw2D,
+      public cVXDrawContextRenderToHardware,
+      public cIVXDrawContextEngineFactory {
+    using tBehavior =
+        nVXEvent::cAbstractBehaviorTypeT<nVXEvent::cIAbstractBehaviorType, nVXEvent::cRefSingleThreaded>;
+
 public:
+    // The behaviour-type table and the event it receives.
+    class cAttributes : public nVXEvent::cAttributesBase<cAttributes, nVXEvent::cIAbstractBehaviorType> {
+    public:
+        VX_EVENT_ATTRIBUTE(CurrentDeviceEvent, nEvents::Received(nEvents::kCurrentDeviceEvent));
+    };
+    // The shared descriptor of the current-device event.
+    static const nVXEvent::cAttributeInfo& CurrentDeviceEvent() { return nEvents::kCurrentDeviceEvent; }
+
     static constexpr uint32_t kIID = 0xBA25716F;
     static constexpr uint32_t kNullImage = 0xFFFFFFFF;
     // Page classes; kNoTiles marks a record without tiles.
@@ -74,7 +95,12 @@ public:
         std::vector<cKJAutoRefCount<cITexture>> textures;
     };
 
-    enum tBlitMode : uint32_t { kBlitOpaque = 0, kBlitAlphaTest = 1, kBlitAlphaBlend = 2, kBlitPremultiplied = 3 };
+    enum tBlitMode : uint32_t {
+        kBlitOpaque = 0,
+        kBlitAlphaTest = 1,
+        kBlitAlphaBlend = 2,
+        kBlitPremultiplied = 3
+    };
     // Most vertices and indices one reservation may take (64 KB of 20-byte vertices, 64 KB of indices).
     static constexpr uint32_t kMaxReserveVertices = 3276;
     static constexpr uint32_t kMaxReserveIndices = 32768;
@@ -94,8 +120,16 @@ public:
     virtual ~cDraw2D();
 
     bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override { return ++mRefCount; }
-    uint32_t Release() override;
+    uint32_t AddRef() override { return tBehavior::AddRef(); }
+    uint32_t Release() override { return tBehavior::Release(); }
+
+    // The behaviour type: the current-device event's state 1 (set up) makes the device resources, state 3
+    // (shutting down) frees them; every other state (4, lost) and every other event only reaches the base.
+    void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
+                            nVXEvent::cIAbstractBehaviorType* sender) override;
+    uint32_t NumAttributes() const override;
+    nVXEvent::tAttributeIDSequence AttributeIDs() const override;
+    nVXEvent::cAttributeInfo AttributeInfo(uint32_t attribute) const override;
 
     // The engine for draw contexts on the device's back buffer (this object's engine facet); every
     // other target is refused and `engine` left alone.
@@ -180,14 +214,15 @@ protected:
     void HWSetViewport(const cKJRect& rect) override;
     void HWSetTransform(const float* matrix) override;
     bool HWSetImage(cIVXBuffer* buffer) override;
-    void HWGetImageFragments(std::vector<cImageTexture>& textures, std::vector<cImageFragment>& fragments) override;
+    void HWGetImageFragments(std::vector<cImageTexture>& textures,
+                             std::vector<cImageFragment>& fragments) override;
     void HWSetTexture(uint32_t index, bool scaled, bool unused) override;
     void HWDrawTriangleList(const cVertex* vertices, uint32_t count) override;
     void HWDrawQuadList(const cVertex* vertices, uint32_t count) override;
 
 private:
-    void BlitTile(const cImageInfo& record, size_t tile, float x0, float y0, float x1, float y1, float u0, float v0,
-                  float u1, float v1);
+    void BlitTile(const cImageInfo& record, size_t tile, float x0, float y0, float x1, float y1, float u0,
+                  float v0, float u1, float v1);
     void DrawEngineVertices(const cVertex* vertices, uint32_t count, bool quads);
     void RecordChangeCounter();
     // Records the default, blit-mode and engine state blocks that are missing (the engine's always).
@@ -196,13 +231,13 @@ private:
     void MakeProgramAndDeclaration();
     bool DeclarationInitialized() const;
     void ReleaseStateBlocks();
-    void Shape(cIBrush::tShapeType shape, int32_t count, const nVXNumerics::cVector2f* points, const float* values);
+    void Shape(cIBrush::tShapeType shape, int32_t count, const nVXNumerics::cVector2f* points,
+               const float* values);
     void Push(int32_t x, int32_t y, const cKJRect& clip, bool relative, float depth);
     // The page format of a class, or null when the device cannot make textures of it.
     cIPixelFormat* PageFormat(int32_t pageClass) const;
     void ReleasePage(cImagePages& set, uint32_t index);
 
-    uint32_t mRefCount = 0;
     cKJAutoRefCount<cIDevice> mDevice;
     cIStateBlock* mDefaultBlock = nullptr;
     cIStateBlock* mBlitBlocks[4] = {};
@@ -229,10 +264,10 @@ private:
 
 // Copies rows of 16- or 32-bit pixels into a rectangle of a surface, writing 0 for every pixel whose
 // value masked by `mask` equals `key` (16-bit: the low 16 bits of the mask). Nothing for an empty size.
-void CopyKeyedRows16(const void* source, uint32_t width, uint32_t height, int32_t stride, cILockableSurface* dest,
-                     const cKJRect& destRect, uint32_t key, uint32_t mask);
-void CopyKeyedRows32(const void* source, uint32_t width, uint32_t height, int32_t stride, cILockableSurface* dest,
-                     const cKJRect& destRect, uint32_t key, uint32_t mask);
+void CopyKeyedRows16(const void* source, uint32_t width, uint32_t height, int32_t stride,
+                     cILockableSurface* dest, const cKJRect& destRect, uint32_t key, uint32_t mask);
+void CopyKeyedRows32(const void* source, uint32_t width, uint32_t height, int32_t stride,
+                     cILockableSurface* dest, const cKJRect& destRect, uint32_t key, uint32_t mask);
 
 // Copies memory of one ARGB format into memory of another (the same format row by row), scaling by the
 // nearest pixel when the sizes differ. False for formats that are not ARGB.
