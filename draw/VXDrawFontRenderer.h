@@ -1,20 +1,25 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "draw/KJPoint.h"
 #include "draw/VXFontRenderer.h"
 #include "framework/VXCOMFactory.h"
 
+class cIVXBuffer;
 class cIVXDrawContext;
 
 // The font renderer of draw contexts. A target that is a draw context's buffer face over memory (its
 // context's Lock succeeds) is drawn by a buffer font renderer made through the COM object (class
 // 0x08CDA30B), with the glyphs moved by the context's origin; a plain buffer goes there too. A context
-// over the device back buffer would take the glyphs from a texture page of glyph images drawn as blits
-// of that page; that path needs the device's texture pages and is not part of this renderer yet, so
-// DrawBegin refuses such a target and nothing is drawn.
+// that cannot be locked as memory (the device back buffer) gets its glyphs from one page of glyph images
+// (a 4-4-4-4 buffer made through the COM object: white with the coverage in alpha), each drawn as a
+// modulated, blended blit of the page in the text colour, in batches of up to 64. Glyphs already on the
+// page are drawn before new images are made, and the page is emptied only when a glyph fits nowhere else.
 //
 // Plain reference count starting at 0; the object is deleted when Release takes it to 0. One thread at
 // a time, like the fonts that use it.
@@ -23,6 +28,9 @@ public:
     static constexpr uint32_t kCLSID = 0x8B3255F9;
     static constexpr uint32_t kBufferFontRendererCLSID = 0x08CDA30B;
     static constexpr uint32_t kDefaultPageSize = 256;
+    // The class of the page buffer, made through the COM object.
+    static constexpr uint32_t kPageCLSID = 0xC470D325;
+    static constexpr size_t kBatchSize = 64;
 
     cVXDrawFontRenderer();
     cVXDrawFontRenderer(const cVXDrawFontRenderer&) = delete;
@@ -51,8 +59,26 @@ public:
     // The buffer renderer of the surface path; borrowed, null when the COM object could not make one.
     cIVXFontRenderer* GetFallback() const { return mFallback; }
     bool IsSurfacePath() const { return mSurfacePath; }
+    // The page of glyph images; borrowed, null before the first texture-path draw.
+    cIVXBuffer* GetPage() const { return mPage; }
+    // How many times the page was emptied to make room (creating a page counts once).
+    uint32_t GetFlushCount() const { return mFlushCount; }
 
 private:
+    struct cCachedGlyphImgInfo {
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    using GlyphImages = std::unordered_map<uint32_t, cCachedGlyphImgInfo>;
+    enum class eImage { kMade, kNoRoom, kTooLarge };
+
+    void CreateTexturePages();
+    void FlushTexturePages();
+    eImage CreateCachedGlyphImg(cIVXFont* font, const sGlyphInfo& glyph, bool mayFlush,
+                                cCachedGlyphImgInfo& info);
+    bool DrawCharsOnPage(cIVXFont* font, cIVXUnknown* target, const sGlyphInfo* glyphs, uint32_t count,
+                         eRenderingMode mode, const uint32_t* color, const cKJRect* clip);
+
     uint32_t mRefCount = 0;
     uint32_t mPageWidth = kDefaultPageSize;
     uint32_t mPageHeight = kDefaultPageSize;
@@ -63,6 +89,19 @@ private:
     cKJPoint mOrigin;
     // The glyphs of a surface-path call, moved by the origin.
     std::vector<sGlyphInfo> mMoved;
+    cIVXBuffer* mPage = nullptr;
+    int32_t mNextX = 0;
+    int32_t mRowTop = 0;
+    int32_t mRowHeight = 0;
+    std::unordered_map<const cIVXFont*, GlyphImages> mGlyphImages;
+    // The images of the font being drawn on the texture path; null otherwise.
+    GlyphImages* mCurrentFont = nullptr;
+    // Page pixel for each coverage value.
+    uint32_t mPixelTable[256] = {};
+    uint32_t mFlushCount = 0;
+    // Working lists of the texture path.
+    std::vector<const sGlyphInfo*> mPending;
+    std::vector<std::pair<const sGlyphInfo*, cCachedGlyphImgInfo>> mBatch;
 };
 
 VXCOM_DECLARE_FACTORY_PAIR(cVXDrawFontRenderer);

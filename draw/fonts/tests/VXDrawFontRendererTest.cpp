@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "FontTestSupport.h"
 #include "TextTestSupport.h"
 #include "draw/VXBuffer.h"
@@ -142,20 +145,96 @@ TEST_F(DrawFontRenderer, FontsOfTheFontSystemGetItAsTheirDefault) {
 
 namespace {
 
-TEST_F(DrawFontRenderer, AContextThatIsNoMemoryRefusesTheDraw) {
-    // A buffer without pixels gives its context no engine, so the context cannot be locked as memory.
-    cKJAutoRefCount<cVXBuffer> empty(new cVXBuffer());
-    cKJAutoRefCount<cVXDrawContext> context(new cVXDrawContext());
-    cKJAutoRefCount<cVXDrawContextAsBuffer> face(new cVXDrawContextAsBuffer());
-    ASSERT_TRUE(face->Init(context, B(empty)));
-    cIVXUnknown* target = static_cast<cIVXBuffer*>(static_cast<cVXDrawContextAsBuffer*>(face));
-    EXPECT_FALSE(font.DrawTextLine(target, 0, 0, "abc", 3, 0xFF000000, kDefaultFontColor, nullptr, nullptr));
-    EXPECT_FALSE(static_cast<cVXDrawFontRenderer*>(renderer)->IsSurfacePath());
+// A context whose target cannot be locked as memory (a buffer without pixels gives its context no engine,
+// so its draws go nowhere) takes the texture path: the glyph images land on the renderer's page.
+class DrawFontRendererPage : public DrawFontRenderer {
+protected:
+    void SetUp() override {
+        DrawFontRenderer::SetUp();
+        context = cKJAutoRefCount<cVXDrawContext>(new cVXDrawContext());
+        face = cKJAutoRefCount<cVXDrawContextAsBuffer>(new cVXDrawContextAsBuffer());
+        ASSERT_TRUE(face->Init(context, B(empty)));
+    }
+    cIVXUnknown* Target() { return static_cast<cIVXBuffer*>(static_cast<cVXDrawContextAsBuffer*>(face)); }
+    cVXDrawFontRenderer* Draw() { return static_cast<cVXDrawFontRenderer*>(renderer); }
+    // Page pixels by value: 0 transparent, 0xFFFF full coverage.
+    std::vector<uint32_t> PagePixels() {
+        std::vector<uint32_t> pixels;
+        cIVXBuffer* page = Draw()->GetPage();
+        for (uint32_t y = 0; page != nullptr && y < page->Height(); ++y) {
+            for (uint32_t x = 0; x < page->Width(); ++x) {
+                pixels.push_back(page->GetPixel(int32_t(x), int32_t(y)));
+            }
+        }
+        return pixels;
+    }
+
+    cKJAutoRefCount<cVXBuffer> empty{new cVXBuffer()};
+    cKJAutoRefCount<cVXDrawContext> context;
+    cKJAutoRefCount<cVXDrawContextAsBuffer> face;
+};
+
+TEST_F(DrawFontRendererPage, GlyphImagesAreWhiteWithTheirCoverageInAlpha) {
+    EXPECT_TRUE(font.DrawTextLine(Target(), 0, 0, "abc", 3, 0xFF000000, kDefaultFontColor, nullptr, nullptr));
+    EXPECT_FALSE(Draw()->IsSurfacePath());
+    cIVXBuffer* page = Draw()->GetPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Width(), 256u);
+    EXPECT_EQ(page->GetColorType().colorType, cVXBufferColorType::kColorTypeARGB4444);
+    int full = 0, partial = 0;
+    for (uint32_t pixel : PagePixels()) {
+        if (pixel != 0) {
+            ASSERT_EQ(pixel & 0x0FFF, 0x0FFFu) << std::hex << pixel;
+            full += pixel == 0xFFFF;
+            partial += pixel != 0xFFFF;
+        }
+    }
+    EXPECT_GT(full, 20);
+    EXPECT_GT(partial, 5);
     // The next memory target goes the surface way again.
     auto memory = White(20, 20);
     EXPECT_TRUE(
         font.DrawTextLine(B(memory), 0, 0, "abc", 3, 0xFF000000, kDefaultFontColor, nullptr, nullptr));
-    EXPECT_TRUE(static_cast<cVXDrawFontRenderer*>(renderer)->IsSurfacePath());
+    EXPECT_TRUE(Draw()->IsSurfacePath());
+}
+
+TEST_F(DrawFontRendererPage, MoreDistinctGlyphsThanThePageHoldsEmptyItOnceAndKeepTheLastOnes) {
+    // At size 15 a glyph takes about 10 by 16 pixels with its gaps: a 64 by 64 page holds some 20.
+    Draw()->SetGlyphCacheDimensionsHint(64, 64);
+    const uint32_t created = Draw()->GetFlushCount();
+    const char* text = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456";
+    EXPECT_TRUE(font.DrawTextLine(Target(), 0, 0, text, int32_t(strlen(text)), 0xFF000000, kDefaultFontColor,
+                                  nullptr, nullptr));
+    EXPECT_EQ(Draw()->GetFlushCount(), created + 1);
+    int inked = 0;
+    for (uint32_t pixel : PagePixels()) {
+        inked += pixel != 0;
+    }
+    EXPECT_GT(inked, 50);
+    // Drawn again, the glyphs still on the page are drawn first and the rest need one more emptying.
+    EXPECT_TRUE(font.DrawTextLine(Target(), 0, 0, text, int32_t(strlen(text)), 0xFF000000, kDefaultFontColor,
+                                  nullptr, nullptr));
+    EXPECT_EQ(Draw()->GetFlushCount(), created + 2);
+}
+
+TEST_F(DrawFontRendererPage, GlyphsLargerThanThePageAreRefusedAndTheDrawEnds) {
+    struct Case {
+        const char* name;
+        uint32_t width;
+        uint32_t height;
+    };
+    // Too narrow (the height would pass) and too low.
+    for (const Case& c : {Case{"narrow", 4, 256}, Case{"low", 256, 4}}) {
+        SCOPED_TRACE(c.name);
+        Draw()->SetGlyphCacheDimensionsHint(c.width, c.height);
+        const uint32_t created = Draw()->GetFlushCount();
+        EXPECT_TRUE(
+            font.DrawTextLine(Target(), 0, 0, "MWM", 3, 0xFF000000, kDefaultFontColor, nullptr, nullptr));
+        EXPECT_EQ(Draw()->GetFlushCount(), created);
+        for (uint32_t pixel : PagePixels()) {
+            ASSERT_EQ(pixel, 0u);
+        }
+    }
 }
 
 } // namespace
