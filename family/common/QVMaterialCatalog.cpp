@@ -23,6 +23,7 @@
 #include "text/VXAny.h"
 #include "text/VXPropertySetSerializer.h"
 
+using nQVCatalog::PlaceNewEntry;
 using nQVCatalog::tRecordSet;
 using nQVCatalog::ViewOf;
 
@@ -625,34 +626,8 @@ bool cQVMaterialCatalog::AddEntry(cIQVModelMaterialEntryBase* entry, cIVXPersist
     if (key.type == 0) {
         return false;
     }
-    cKJAutoRefCount<cIVXPersistDBSegment> target(segment);
-    auto findTarget = [&] {
-        if (segment == nullptr) {
-            target = nullptr;
-            if (!manager->FindDBSegment(key, target.AsPPTypeParam()) || target == nullptr) {
-                target = mDefaultSegment;
-            }
-        }
-    };
-    if (drawInstance) {
-        bool fresh = false;
-        for (int draw = 0; draw < 64 && !fresh; ++draw) {
-            uint32_t id = 0;
-            cIVXCOM* com = VXCOM();
-            if (com == nullptr || !com->CreateGuid(&id)) {
-                return false;
-            }
-            key.instance = id;
-            findTarget();
-            fresh = id != 0 && (target == nullptr || !target->TestForRecord(key));
-        }
-        if (!fresh) {
-            return false;
-        }
-    } else {
-        findTarget();
-    }
-    if (target == nullptr) {
+    cKJAutoRefCount<cIVXPersistDBSegment> target;
+    if (!PlaceNewEntry(*manager, segment, mDefaultSegment, drawInstance, key, target)) {
         return false;
     }
     if (manager->HasRegisteredResource(key)) {

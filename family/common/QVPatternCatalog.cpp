@@ -17,6 +17,7 @@
 #include "text/KJString.h"
 #include "text/VXPropertySetSerializer.h"
 
+using nQVCatalog::PlaceNewEntry;
 using nQVCatalog::tRecordSet;
 using nQVCatalog::ViewOf;
 
@@ -28,9 +29,6 @@ constexpr uint32_t kRoofType = 0xACA8EA06;
 constexpr uint32_t kFenceType = 0x2CB230B8;
 constexpr uint32_t kCanhType = 0x6D619378;
 constexpr uint32_t kTerrainPaintType = 0x4DCADB7E;
-// A new entry's instance is drawn again when the target segment already holds a record under it; this
-// bounds the draws.
-constexpr int kInstanceDraws = 64;
 
 cKJAutoRefCount<cIVXPersistResourceManager> ResourceManager() {
     cKJAutoRefCount<cIVXPersistResourceManager> manager;
@@ -406,35 +404,8 @@ bool cQVPatternCatalog::AddEntry(cIQVPatternEntryBase* entry, cIVXPersistDBSegme
     if (key.type == 0) {
         return false;
     }
-    cKJAutoRefCount<cIVXPersistDBSegment> target(segment);
-    auto findTarget = [&] {
-        if (segment == nullptr) {
-            target = nullptr;
-            if (!manager->FindDBSegment(key, target.AsPPTypeParam()) || target == nullptr) {
-                target = mDefaultSegment;
-            }
-        }
-    };
-    if (drawInstance) {
-        // A drawn instance that the target segment already holds would replace another entry.
-        bool fresh = false;
-        for (int draw = 0; draw < kInstanceDraws && !fresh; ++draw) {
-            uint32_t id = 0;
-            cIVXCOM* com = VXCOM();
-            if (com == nullptr || !com->CreateGuid(&id)) {
-                return false;
-            }
-            key.instance = id;
-            findTarget();
-            fresh = id != 0 && (target == nullptr || !target->TestForRecord(key));
-        }
-        if (!fresh) {
-            return false;
-        }
-    } else {
-        findTarget();
-    }
-    if (target == nullptr) {
+    cKJAutoRefCount<cIVXPersistDBSegment> target;
+    if (!PlaceNewEntry(*manager, segment, mDefaultSegment, drawInstance, key, target)) {
         return false;
     }
     if (target->TestForRecord(key)) {

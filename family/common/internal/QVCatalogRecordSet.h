@@ -3,6 +3,7 @@
 #include "files/VXStream.h"
 #include "framework/VXCOM.h"
 #include "resdb/VXPersistDB.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "resdb/VXPropertySetResource.h"
 #include "text/VXPropertySetSerializer.h"
 
@@ -34,5 +35,42 @@ struct tRecordSet {
     cKJAutoRefCount<cIVXPropertySetString> set;
     cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
 };
+
+// Where an added entry's record goes: `segment` when given, else the manager's segment for the key, else
+// `fallback`. With `drawInstance`, instances are drawn into the key until one that the target segment does
+// not hold yet comes up (64 draws at most; an instance the target already held would replace another
+// entry). False when there is no target or no fresh instance.
+inline bool PlaceNewEntry(cIVXPersistResourceManager& manager, cIVXPersistDBSegment* segment,
+                          cIVXPersistDBSegment* fallback, bool drawInstance, cVXPersistResourceKey& key,
+                          cKJAutoRefCount<cIVXPersistDBSegment>& target) {
+    target = segment;
+    auto findTarget = [&] {
+        if (segment == nullptr) {
+            target = nullptr;
+            if (!manager.FindDBSegment(key, target.AsPPTypeParam()) || target == nullptr) {
+                target = fallback;
+            }
+        }
+    };
+    if (drawInstance) {
+        bool fresh = false;
+        for (int draw = 0; draw < 64 && !fresh; ++draw) {
+            uint32_t id = 0;
+            cIVXCOM* com = VXCOM();
+            if (com == nullptr || !com->CreateGuid(&id)) {
+                return false;
+            }
+            key.instance = id;
+            findTarget();
+            fresh = id != 0 && (target == nullptr || !target->TestForRecord(key));
+        }
+        if (!fresh) {
+            return false;
+        }
+    } else {
+        findTarget();
+    }
+    return target != nullptr;
+}
 
 } // namespace nQVCatalog
