@@ -17,6 +17,7 @@
 #include "text/KJString.h"
 #include "text/VXPropertySetSerializer.h"
 
+using nQVCatalog::CreateFromRecord;
 using nQVCatalog::PlaceNewEntry;
 using nQVCatalog::tRecordSet;
 using nQVCatalog::ViewOf;
@@ -150,16 +151,7 @@ bool cQVProductPatternFactory::CreateInstance(uint32_t type, uint32_t iid, void*
 
 bool cQVProductPatternFactory::CreateInstance(cIVXPersistDBRecord* record, uint32_t iid, void** out,
                                               uint32_t creationNumber, cIVXUnknown* outer) {
-    if (record == nullptr) {
-        return false;
-    }
-    cKJAutoRefCount<cIVXPersistResource> resource;
-    if (!CreateInstance(record->GetKey().type, cIVXPersistResource::kIID, resource.AsPPVoidParam(), creationNumber,
-                        outer) ||
-        !Read(resource, record)) {
-        return false;
-    }
-    return resource->QueryInterface(iid, out);
+    return CreateFromRecord(*this, record, iid, out, creationNumber, outer);
 }
 
 bool cQVProductPatternFactory::Read(cIVXPersistResource* resource, cIVXPersistDBRecord* record) {

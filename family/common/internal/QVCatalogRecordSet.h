@@ -73,4 +73,21 @@ inline bool PlaceNewEntry(cIVXPersistResourceManager& manager, cIVXPersistDBSegm
     return target != nullptr;
 }
 
+// A factory's making of a resource from a record: the resource of the record's type, made through the
+// factory's own `CreateInstance`, then read from the record by the factory.
+template <typename Factory>
+bool CreateFromRecord(Factory& factory, cIVXPersistDBRecord* record, uint32_t iid, void** out,
+                      uint32_t creationNumber, cIVXUnknown* outer) {
+    if (record == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXPersistResource> resource;
+    if (!factory.CreateInstance(record->GetKey().type, cIVXPersistResource::kIID, resource.AsPPVoidParam(),
+                                creationNumber, outer) ||
+        !factory.Read(resource, record)) {
+        return false;
+    }
+    return resource->QueryInterface(iid, out);
+}
+
 } // namespace nQVCatalog
