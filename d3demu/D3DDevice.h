@@ -237,6 +237,8 @@ private:
     void ApplyColorMaterial();
     void LoadModelview();
     UINT TargetHeight() const;
+    // The OpenGL viewport for a Direct3D one, given from OpenGL's bottom-left corner.
+    void ApplyGLViewport(GLint x, GLint y, GLsizei width, GLsizei height);
     bool VerticesPretransformed() const;
     template <bool kAlpha>
     void SyncOperation(UINT unit, GLStageState& stage, const DWORD* words);

@@ -349,7 +349,8 @@ HRESULT IDirect3DDevice_Mac::createGLContext() {
     mCurrentBuffer = GL_BACK;
 
     set2DRendering(false);
-    gGL.Viewport(0, 0, static_cast<GLsizei>(mPresent.BackBufferWidth), static_cast<GLsizei>(mPresent.BackBufferHeight));
+    ApplyGLViewport(0, 0, static_cast<GLsizei>(mPresent.BackBufferWidth),
+                    static_cast<GLsizei>(mPresent.BackBufferHeight));
     Build2DProjection(mPresent.BackBufferWidth, mPresent.BackBufferHeight);
 
     GLint previous = 0;
@@ -405,7 +406,7 @@ HRESULT IDirect3DDevice_Mac::Reset(D3DPRESENT_PARAMETERS* parameters) {
     mViewport.Height = height;
     if (mContext) {
         BuildBackBuffer(width, height);
-        gGL.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        ApplyGLViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         Build2DProjection(width, height);
         gGL.DepthRange(0, 1);
     }

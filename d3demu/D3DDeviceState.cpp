@@ -149,13 +149,26 @@ HRESULT IDirect3DDevice_Mac::GetTransform(D3DTRANSFORMSTATETYPE type, D3DMATRIX*
     return D3D_OK;
 }
 
+// Direct3D 9 puts pixel centres on integer screen coordinates, OpenGL half a pixel further right and
+// down (up from OpenGL's bottom edge). The OpenGL viewport moves by a little less than that half pixel,
+// so that transformed and pretransformed vertices cover the pixels Direct3D would: a quad from 9.5 to
+// 19.5 covers pixels 10 to 19, and an edge exactly on a pixel centre takes the pixel when it is a left
+// or top edge, whichever way OpenGL breaks its own ties (it counts rows from the bottom).
+constexpr GLfloat kPixelCentreOffset = 63.0f / 128.0f;
+
+void IDirect3DDevice_Mac::ApplyGLViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+    gGL.ViewportIndexedf(0, static_cast<GLfloat>(x) + kPixelCentreOffset,
+                         static_cast<GLfloat>(y) - kPixelCentreOffset,
+                         static_cast<GLfloat>(width), static_cast<GLfloat>(height));
+}
+
 HRESULT IDirect3DDevice_Mac::SetViewport(const D3DVIEWPORT9* viewport) {
     if (!viewport)
         return D3DERR_INVALIDCALL;
     mViewport = *viewport;
     const GLint height = static_cast<GLint>(TargetHeight());
-    gGL.Viewport(static_cast<GLint>(viewport->X), height - static_cast<GLint>(viewport->Y + viewport->Height),
-                 static_cast<GLsizei>(viewport->Width), static_cast<GLsizei>(viewport->Height));
+    ApplyGLViewport(static_cast<GLint>(viewport->X), height - static_cast<GLint>(viewport->Y + viewport->Height),
+                    static_cast<GLsizei>(viewport->Width), static_cast<GLsizei>(viewport->Height));
     gGL.DepthRange(viewport->MinZ, viewport->MaxZ);
     return D3D_OK;
 }

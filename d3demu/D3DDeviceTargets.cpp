@@ -149,8 +149,8 @@ HRESULT IDirect3DDevice_Mac::SetRenderTarget(DWORD index, IDirect3DSurface9* tar
     mViewport.Width = surface->MacWidth();
     mViewport.Height = surface->MacHeight();
     const GLint height = static_cast<GLint>(surface->MacRenderHeight());
-    gGL.Viewport(0, height - static_cast<GLint>(surface->MacHeight()), static_cast<GLsizei>(surface->MacWidth()),
-                 static_cast<GLsizei>(surface->MacHeight()));
+    ApplyGLViewport(0, height - static_cast<GLint>(surface->MacHeight()), static_cast<GLsizei>(surface->MacWidth()),
+                    static_cast<GLsizei>(surface->MacHeight()));
     const RECT scissor{0, 0, static_cast<LONG>(surface->MacWidth()), static_cast<LONG>(surface->MacHeight())};
     SetScissorRect(&scissor);
     return D3D_OK;

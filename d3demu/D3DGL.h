@@ -24,6 +24,7 @@ class GLContext;
     X(void, Disable, (GLenum cap), (cap))                                                                     \
     X(GLboolean, IsEnabled, (GLenum cap), (cap))                                                              \
     X(void, Viewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                                 \
+    X(void, ViewportIndexedf, (GLuint i, GLfloat x, GLfloat y, GLfloat w, GLfloat h), (i, x, y, w, h))         \
     X(void, DepthRange, (GLclampd n, GLclampd f), (n, f))                                                     \
     X(void, Scissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))                                  \
     X(void, Clear, (GLbitfield mask), (mask))                                                                 \

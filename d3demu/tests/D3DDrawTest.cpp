@@ -289,6 +289,45 @@ TEST_F(D3DDraw, PretransformedTrianglesLandOnTheirPixelsAndRHWScalesTextureCoord
     EXPECT_EQ(d3dtest::ReadBackBuffer(mDevice).At(10, 10)[0], 255);
 }
 
+// Direct3D 9 samples pixels at integer screen coordinates: a quad from 9.5 to 19.5 covers pixels 10
+// to 19 (and only those), one whose edges lie on pixel centres takes the top-left ones.
+TEST_F(D3DDraw, PixelCentresLieOnIntegerScreenCoordinatesAsInDirect3D) {
+    Begin();
+    struct Transformed {
+        float x, y, z, rhw;
+        uint8_t rgba[4];
+    };
+    const struct {
+        float left, top, right, bottom;
+        int firstX, firstY, lastX, lastY;
+    } cases[] = {
+        {9.5f, 4.5f, 19.5f, 14.5f, 10, 5, 19, 14},
+        {10.0f, 5.0f, 20.0f, 15.0f, 10, 5, 19, 14},
+        {9.6f, 4.6f, 10.4f, 5.4f, 10, 5, 10, 5},
+    };
+    ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE), D3D_OK);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << ", " << c.top << " - " << c.right << ", " << c.bottom);
+        const Transformed quad[] = {{c.left, c.top, 0.5f, 1.0f, {0, 255, 0, 255}},
+                                    {c.right, c.top, 0.5f, 1.0f, {0, 255, 0, 255}},
+                                    {c.left, c.bottom, 0.5f, 1.0f, {0, 255, 0, 255}},
+                                    {c.right, c.bottom, 0.5f, 1.0f, {0, 255, 0, 255}}};
+        ClearTarget();
+        ASSERT_EQ(mDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Transformed)), D3D_OK);
+        const Image image = d3dtest::ReadBackBuffer(mDevice);
+        int covered = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const bool inside = x >= c.firstX && x <= c.lastX && y >= c.firstY && y <= c.lastY;
+                const bool green = image.At(x, y)[1] == 255;
+                covered += green ? 1 : 0;
+                EXPECT_EQ(green, inside) << "pixel " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(covered, (c.lastX - c.firstX + 1) * (c.lastY - c.firstY + 1));
+    }
+}
+
 TEST_F(D3DDraw, ArraysAreSetUpAgainOnlyAfterSomethingTheyDependOnChanged) {
     Begin();
     const std::vector<ColorVertex> ring = Ring(8);

@@ -347,12 +347,14 @@ TEST_F(D3DState, StageAndSamplerRecordsStartAtTheirDefaultsAndTheHighSamplersAli
 TEST_F(D3DState, ViewportScissorAndMaterialGoToGLFromTheTopLeft) {
     const D3DVIEWPORT9 viewport{4, 8, 20, 10, 0.25f, 0.75f};
     ASSERT_EQ(mDevice->SetViewport(&viewport), D3D_OK);
+    // The origin carries (a little less than) Direct3D's half-pixel offset of the pixel centres.
+    GLfloat view[4] = {};
+    gGL.GetFloatv(GL_VIEWPORT, view);
+    EXPECT_EQ(view[0], 4 + 63.0f / 128);
+    EXPECT_EQ(view[1], 64 - (8 + 10) - 63.0f / 128);
+    EXPECT_EQ(view[2], 20.0f);
+    EXPECT_EQ(view[3], 10.0f);
     GLint box[4] = {};
-    gGL.GetIntegerv(GL_VIEWPORT, box);
-    EXPECT_EQ(box[0], 4);
-    EXPECT_EQ(box[1], 64 - (8 + 10));
-    EXPECT_EQ(box[2], 20);
-    EXPECT_EQ(box[3], 10);
     GLfloat range[2] = {};
     gGL.GetFloatv(GL_DEPTH_RANGE, range);
     EXPECT_EQ(range[0], 0.25f);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,13 @@ TEST_F(BrushReadBackTest, ColourBrushesDrawBlackGradientsAndAlternatingCorners) 
     EXPECT_LT(end.r, 15) << end;
     EXPECT_NEAR(middle.r, 128, 4) << middle;
     EXPECT_NEAR(middle.b, 128, 4) << middle;
+    // The rectangle covers exactly its pixels.
+    for (const auto& [x, y, inside] : {std::tuple{399, 150, false}, std::tuple{400, 150, true},
+                                       std::tuple{499, 150, true}, std::tuple{500, 150, false},
+                                       std::tuple{450, 99, false}, std::tuple{450, 100, true},
+                                       std::tuple{450, 199, true}, std::tuple{450, 200, false}}) {
+        EXPECT_EQ(At(image, x, y) == (Rgb{129, 129, 129}), !inside) << x << ", " << y;
+    }
     // Corners in order take colours 0, 1, 0, 1.
     // (One pixel in from each corner: the colour there is within 3 % of the corner's.)
     const Rgb corners[4] = {At(image, 401, 101), At(image, 498, 101), At(image, 498, 198), At(image, 401, 198)};
@@ -144,29 +152,20 @@ TEST_F(BrushReadBackTest, TheOutlineBrushDrawsLinesInItsBorderAndRectanglesWithA
     const Rgb red{255, 0, 0};
     const Rgb green{0, 255, 0};
     // Across the line and across each edge of the rectangle from outside: one pixel of border, then fill,
-    // then the opposite border (where the runs start depends on how edges on pixel centres rasterize).
+    // then the opposite border, each run exactly where its edges put it.
     const struct {
         int x, y, dx, dy, n;
-        std::vector<Rgb> colours;
-        std::vector<int> lengths; // of the inner runs
+        std::vector<std::pair<Rgb, int>> runs;
     } cases[] = {
-        {150, 495, 0, 1, 10, {black, red, black}, {1}},
-        {625, 295, 0, 1, 50, {black, red, green, red, black}, {1, 38, 1}},
-        {595, 320, 1, 0, 60, {black, red, green, red, black}, {1, 48, 1}},
+        {150, 495, 0, 1, 10, {{black, 5}, {red, 1}, {black, 4}}},
+        {625, 295, 0, 1, 50, {{black, 5}, {red, 1}, {green, 38}, {red, 1}, {black, 5}}},
+        {595, 320, 1, 0, 60, {{black, 5}, {red, 1}, {green, 48}, {red, 1}, {black, 5}}},
+        // Along the line: it covers its pixels from 100 to 200, both ends included.
+        {95, 500, 1, 0, 110, {{black, 5}, {red, 101}, {black, 4}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-        const auto runs = Runs(image, c.x, c.y, c.dx, c.dy, c.n);
-        std::vector<Rgb> colours;
-        std::vector<int> lengths;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            colours.push_back(runs[i].first);
-            if (i > 0 && i + 1 < runs.size()) {
-                lengths.push_back(runs[i].second);
-            }
-        }
-        EXPECT_EQ(colours, c.colours);
-        EXPECT_EQ(lengths, c.lengths);
+        EXPECT_EQ(Runs(image, c.x, c.y, c.dx, c.dy, c.n), c.runs);
     }
 }
 
@@ -180,17 +179,23 @@ TEST_F(BrushReadBackTest, APatternMovedByOneWholePatternDrawsTheSameAndSurvivesT
     cKJAutoRefCount<cPatternBrush> brush(new cPatternBrush());
     brush->Init(texels, format, kW, kH, kW * 4);
 
-    const auto drawn = [&](float x, float y) {
+    // The rectangle's pixels; with `ring`, the background just outside each edge is checked too (the
+    // loss made below by hand leaves the Draw2D object's own state behind, so not after it).
+    const auto drawn = [&](float x, float y, bool ring = true) {
         Background(kGrey);
         brush->SetOffset(x, y);
         draw->SelectBrush(brush);
         draw->FillRect(200, 200, 40, 30);
         const vx::testing::TestImage image = SharedDevice().ReadBack();
         std::vector<Rgb> pixels;
-        // The inside only: the edges lie on pixel centres, where rasterization may go either way.
-        for (int py = 201; py < 229; ++py) {
-            for (int px = 201; px < 239; ++px) {
-                pixels.push_back(At(image, px, py));
+        for (int py = 199; py <= 230; ++py) {
+            for (int px = 199; px <= 240; ++px) {
+                const bool inside = px >= 200 && px < 240 && py >= 200 && py < 230;
+                if (inside) {
+                    pixels.push_back(At(image, px, py));
+                } else if (ring) {
+                    EXPECT_EQ(At(image, px, py), (Rgb{129, 129, 129})) << px << ", " << py;
+                }
             }
         }
         return pixels;
@@ -209,7 +214,7 @@ TEST_F(BrushReadBackTest, APatternMovedByOneWholePatternDrawsTheSameAndSurvivesT
     // both again from the brush's copy.
     brush->Texture()->Shutdown();
     brush->StateBlock()->Shutdown();
-    EXPECT_EQ(drawn(0, 0), plain);
+    EXPECT_EQ(drawn(0, 0, false), plain);
     EXPECT_TRUE(brush->Texture()->IsInitialized());
 }
 

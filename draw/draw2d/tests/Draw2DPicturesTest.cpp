@@ -10,8 +10,10 @@
 #include "draw/VXDrawContext.h"
 #include "draw/VXDrawSystem.h"
 #include "draw/draw2d/VXGraphic4BackbufferAsVXBuffer.h"
+#include "draw/draw2d/VXGraphic4Brushes.h"
 #include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "framework/KJAutoRefCount.h"
+#include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 
 // Whole pictures drawn through a draw context on the device's back buffer, read back from the device:
 // against the software engine's picture of the same calls, or against pixels computed here.
@@ -155,6 +157,65 @@ TEST_F(Draw2DPicturesTest, UnscaledOpaqueBlitsEqualTheSoftwareEngine) {
         context.Blt(source, cKJRect{0, 0, 70, 40}, cKJRect{400, 300, 470, 340});
     });
     EXPECT_EQ(MismatchesAgainstSoftware(0), 0);
+}
+
+// The Draw2D object's own calls, not a draw context: its coordinates put pixel edges on integers, so
+// rectangles and unscaled blits land exactly where the software engine would put them, also inside a
+// pushed coordinate space.
+TEST_F(Draw2DPicturesTest, TheDraw2DObjectsOwnFillsAndBlitsLandOnTheirPixels) {
+    // Channels below 128, which the colour brush's rounding (byte / 255 × 256) keeps as they are.
+    constexpr uint32_t kFill = 0xFF602010;
+    const auto colour = [](uint32_t argb) {
+        return cColorARGBPacked{static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                                static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    };
+    constexpr uint32_t kWidth = 70;
+    constexpr uint32_t kHeight = 40;
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            pixels[y * kWidth + x] = Pattern(x, y);
+        }
+    }
+    const uint32_t image = draw->CreateImage(kWidth, kHeight, 32, 8);
+    ASSERT_NE(image, cDraw2D::kNullImage);
+    draw->UpdateImage(image, pixels.data(), cPixelFormatsManagerDX::Instance().PixelFormatARGB(32, 8, 8, 8, 8),
+                      kWidth, kHeight, kWidth * 4, cColorARGBPacked{});
+
+    cKJAutoRefCount<cColorBrush> brush(new cColorBrush());
+    brush->SetNumColors(1);
+    brush->SetColor(0, colour(kBackground));
+    draw->SelectBrush(brush);
+    draw->FillRect(0, 0, size.cx, size.cy);
+    brush->SetColor(0, colour(kFill));
+    draw->FillRect(10, 20, 30, 15);
+    draw->PushCoordSpace(300, 200, cKJRect{0, 0, 50, 50}, true, 0.5f);
+    draw->FillRect(5, 6, 7, 8);
+    draw->FillRect(40, 40, 30, 30); // cut by the space's clip at (350, 250)
+    draw->PopCoordSpace();
+    draw->SetBlitMode(cDraw2D::kBlitOpaque, 1.0f);
+    draw->Blit(100, 50, image);
+    draw->Blit(cKJRect{500, 400, 540, 426}, image, cKJRect{5, 7, 45, 33});
+    shot = SharedDevice().ReadBack();
+
+    const auto expected = [&](int32_t x, int32_t y) -> uint32_t {
+        const auto in = [&](int32_t l, int32_t t, int32_t r, int32_t b) {
+            return x >= l && x < r && y >= t && y < b;
+        };
+        if (in(100, 50, 100 + kWidth, 50 + kHeight)) {
+            return Pattern(static_cast<uint32_t>(x - 100), static_cast<uint32_t>(y - 50));
+        }
+        if (in(500, 400, 540, 426)) {
+            return Pattern(static_cast<uint32_t>(x - 500 + 5), static_cast<uint32_t>(y - 400 + 7));
+        }
+        if (in(10, 20, 40, 35) || in(305, 206, 312, 214) || in(340, 240, 350, 250)) {
+            return kFill;
+        }
+        return kBackground;
+    };
+    EXPECT_EQ(Mismatches(cKJRect{0, 0, size.cx, size.cy}, expected, 0), 0);
+    draw->SelectBrush(nullptr);
+    draw->ReleaseImageHandle(image);
 }
 
 TEST_F(Draw2DPicturesTest, GradientsAreWithinTwoPerChannelOfTheSoftwareEngine) {
