@@ -193,6 +193,8 @@ bool cVXGraphicSystem::SetUpDevice() {
                                       1000)) {
         return false;
     }
+    // The mode carries the display format; the back-buffer format goes in its own place and the device picks
+    // the depth-stencil format.
     return nKJGraphic4::SetupDeviceAsFullscreen(0xFFFFFFFF, mode, backbufferFormat, nullptr, 1, 0, 0, 0);
 }
 
