@@ -372,8 +372,10 @@ public:
     std::vector<const nVXGraphic4::cIDisplayMonitor*> centredOn;
 };
 
-// The Draw2D service with an image table of reference counts.
-class StandInDraw2D : public cKJSystemService, public nVXGraphic4::cIDraw2DSystemService, public nVXGraphic4::cIDraw2D {
+// The Draw2D service with an image table of reference counts; the other Draw2D operations are inert.
+class StandInDraw2D : public cKJSystemService,
+                      public nVXGraphic4::cIDraw2DSystemService,
+                      public StandInBehavior<nVXGraphic4::cIDraw2D> {
 public:
     StandInDraw2D() : cKJSystemService(nVXGraphic4::cIDraw2DSystemService::kServiceID, 1400000) {}
 
@@ -400,6 +402,37 @@ public:
             --references[id];
         }
     }
+
+    void SelectBrush(const nVXGraphic4::cIBrush*) override {}
+    void PushCoordSpace(int32_t, int32_t, const cKJRect&, bool, float) override {}
+    void PushCoordSpace(int32_t, int32_t, bool, float) override {}
+    void PushCoordSpace(const cKJRect&, bool, float) override {}
+    void PopCoordSpace() override {}
+    void Line(int32_t, int32_t, int32_t, int32_t, float) override {}
+    void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void FillPolygon3(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void FillPolygon4(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override {}
+    void SetBlitMode(tBlitMode, float) override {}
+    void Blit(int32_t, int32_t, uint32_t) override {}
+    void Blit(int32_t, int32_t, uint32_t, const cKJRect&) override {}
+    void Blit(const cKJRect&, uint32_t) override {}
+    void Blit(const cKJRect&, uint32_t, const cKJRect&) override {}
+    uint32_t CreateImage(uint32_t, uint32_t, uint32_t, uint32_t) override { return kNullImage; }
+    void UpdateImage(uint32_t, const void*, const nVXGraphic4::cIPixelFormat*, uint32_t, uint32_t, int32_t,
+                     const nVXGraphic4::cColorARGBPacked&) override {}
+    void CompactImages() override {}
+    void DoDelayedCompact() override {}
+    void SetDefaultStateForBrushInit() override {}
+    bool ReserveVertexData(uint32_t, uint32_t, float**, nVXGraphic4::cColorARGBPacked**, float**,
+                           uint16_t**) override {
+        return false;
+    }
+    bool DrawTriangleList() override { return false; }
+    int32_t CoordSpaceStackDepth() const override { return 0; }
+    cKJPoint CoordSpaceTranslation() const override { return {}; }
+    cKJRect CoordSpaceClippingRegion() const override { return {}; }
+    const nVXGraphic4::cIBrush* SelectedBrush() const override { return nullptr; }
+    tImageDesc ImageInfo(uint32_t) const override { return {}; }
 
     std::map<uint32_t, int> references;
     std::vector<std::string> calls;

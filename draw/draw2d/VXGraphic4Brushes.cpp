@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "draw/draw2d/VXGraphic4Draw2D.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/KJGraphic4Selection.h"
 #include "graphics/device/KJGraphic4TextureValidation.h"
 #include "graphics/device/VXGraphic4DeviceState.h"
+#include "graphics/device/VXGraphic4Interfaces.h"
 #include "graphics/device/VXGraphic4StateObjects.h"
 #include "graphics/resources/VXGraphic4ImageManip.h"
 #include "graphics/resources/VXGraphic4TextureDX.h"
@@ -22,9 +22,6 @@ constexpr uint8_t kMipNone = 0;
 constexpr uint8_t kSelectArg1 = 1;
 constexpr uint8_t kArgTexture = 2;
 constexpr uint8_t kArgDiffuse = 3;
-
-// The Draw2D object behind the interface brushes are handed.
-cDraw2D* AsDraw2D(cIDraw2D* draw2D) { return draw2D != nullptr ? static_cast<cDraw2D*>(draw2D) : nullptr; }
 
 // A brush answers the base questions and its own interface with itself.
 template <class I> bool Answer(I* self, uint32_t iid, void** out) {
@@ -42,18 +39,18 @@ struct Reservation {
     float* uvs = nullptr;
     uint16_t* indices = nullptr;
 
-    bool Take(cDraw2D* draw, uint32_t vertices, uint32_t count) {
+    bool Take(cIDraw2D* draw, uint32_t vertices, uint32_t count) {
         return draw != nullptr && draw->ReserveVertexData(vertices, count, &positions, &colors, &uvs, &indices);
     }
-    // Vertices are cDraw2D::kVertexSize bytes apart in every array.
+    // Vertices are cIDraw2D::kVertexSize bytes apart in every array.
     float* Position(uint32_t i) const {
-        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(positions) + i * cDraw2D::kVertexSize);
+        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(positions) + i * cIDraw2D::kVertexSize);
     }
     cColorARGBPacked& Color(uint32_t i) const {
-        return *reinterpret_cast<cColorARGBPacked*>(reinterpret_cast<uint8_t*>(colors) + i * cDraw2D::kVertexSize);
+        return *reinterpret_cast<cColorARGBPacked*>(reinterpret_cast<uint8_t*>(colors) + i * cIDraw2D::kVertexSize);
     }
     float* UV(uint32_t i) const {
-        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(uvs) + i * cDraw2D::kVertexSize);
+        return reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(uvs) + i * cIDraw2D::kVertexSize);
     }
     void Vertex(uint32_t i, float x, float y, const cColorARGBPacked& c, float u, float v) const {
         float* p = Position(i);
@@ -80,6 +77,18 @@ uint8_t ToByte(float value) {
     const float scaled = std::nearbyint(value * 256.0f);
     return static_cast<uint8_t>(std::clamp(scaled, 0.0f, 255.0f));
 }
+
+// The byte of each channel value when a point falls exactly on a list entry (t = 0): the same
+// conversion as Mix, worked out once.
+struct ExactBytes {
+    uint8_t of[256];
+    ExactBytes() {
+        for (int a = 0; a < 256; ++a) {
+            of[a] = ToByte(static_cast<float>(a) / 255.0f);
+        }
+    }
+};
+const ExactBytes kExact;
 
 uint8_t Mix(uint8_t a, uint8_t b, float t) {
     const float fa = static_cast<float>(a) / 255.0f;
@@ -162,6 +171,9 @@ cColorARGBPacked cColorBrush::ColorAt(float value) const {
     const float t = value - whole;
     const auto uk = static_cast<uint32_t>(k);
     const cColorARGBPacked& a = mColors[uk % n];
+    if (t == 0.0f) {
+        return cColorARGBPacked{kExact.of[a.r], kExact.of[a.g], kExact.of[a.b], kExact.of[a.a]};
+    }
     const cColorARGBPacked& b = mColors[(uk + 1u) % n];
     return cColorARGBPacked{Mix(a.r, b.r, t), Mix(a.g, b.g, t), Mix(a.b, b.b, t), Mix(a.a, b.a, t)};
 }
@@ -172,14 +184,14 @@ bool cColorBrush::Draw(cIDraw2D* draw2D, tShapeType, int32_t count, const nVXNum
         return false;
     }
     Reservation r;
-    if (!r.Take(AsDraw2D(draw2D), static_cast<uint32_t>(count), FanIndices(count))) {
+    if (!r.Take(draw2D, static_cast<uint32_t>(count), FanIndices(count))) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
         r.Vertex(static_cast<uint32_t>(i), points[i][0], points[i][1], ColorAt(values[i]), 0.0f, 0.0f);
     }
     r.Fan(count);
-    return AsDraw2D(draw2D)->DrawTriangleList();
+    return draw2D->DrawTriangleList();
 }
 
 // Outline colour brush.
@@ -200,7 +212,7 @@ cIStateBlock* cOutlineColorBrush::OnBrushSelected(cIDraw2D*, cIDevice*) { return
 
 bool cOutlineColorBrush::Draw(cIDraw2D* draw2D, tShapeType shape, int32_t count,
                               const nVXNumerics::cVector2f* points, const float*) {
-    cDraw2D* draw = AsDraw2D(draw2D);
+    cIDraw2D* draw = draw2D;
     if (count < 0 || draw == nullptr) {
         return false;
     }
@@ -386,7 +398,7 @@ bool cPatternBrush::MakeTexture(cIDevice* device) {
 }
 
 cIStateBlock* cPatternBrush::OnBrushSelected(cIDraw2D* draw2D, cIDevice* device) {
-    cDraw2D* draw = AsDraw2D(draw2D);
+    cIDraw2D* draw = draw2D;
     if (!TextureReady() && !MakeTexture(device)) {
         return nullptr;
     }
@@ -421,7 +433,7 @@ bool cPatternBrush::Draw(cIDraw2D* draw2D, tShapeType, int32_t count, const nVXN
         return false;
     }
     Reservation r;
-    if (!r.Take(AsDraw2D(draw2D), static_cast<uint32_t>(count), FanIndices(count))) {
+    if (!r.Take(draw2D, static_cast<uint32_t>(count), FanIndices(count))) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -431,7 +443,7 @@ bool cPatternBrush::Draw(cIDraw2D* draw2D, tShapeType, int32_t count, const nVXN
         r.Vertex(static_cast<uint32_t>(i), points[i][0], points[i][1], cColorARGBPacked{}, u, v);
     }
     r.Fan(count);
-    return AsDraw2D(draw2D)->DrawTriangleList();
+    return draw2D->DrawTriangleList();
 }
 
 } // namespace nVXGraphic4

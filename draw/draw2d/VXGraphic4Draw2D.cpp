@@ -88,25 +88,6 @@ void cDraw2D::HandleNotification(uint32_t attribute, uint32_t index, const nVXEv
     }
 }
 
-uint32_t cDraw2D::NumAttributes() const {
-    return static_cast<uint32_t>(cAttributes::Map().size());
-}
-
-nVXEvent::tAttributeIDSequence cDraw2D::AttributeIDs() const {
-    cKJAutoRefCount<nVXEvent::cAttributeIDIterator::tIDVector> ids(
-        new nVXEvent::cAttributeIDIterator::tIDVector());
-    for (const auto& entry : cAttributes::Map()) {
-        ids->push_back(entry.first);
-    }
-    return nVXEvent::AttributeIDSequence(ids);
-}
-
-nVXEvent::cAttributeInfo cDraw2D::AttributeInfo(uint32_t attribute) const {
-    const nVXEvent::tAttributeMap& map = cAttributes::Map();
-    auto found = map.find(attribute);
-    return found != map.end() ? found->second : nVXEvent::cAttributeInfo();
-}
-
 void cDraw2D::InitDeviceResources() {
     mBrush = nullptr;
     mDevice = nKJGraphic4::CurrentDevice();

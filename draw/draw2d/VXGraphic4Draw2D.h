@@ -33,34 +33,22 @@
 // their backing stores survive both. The last Release cuts its wires before the object goes.
 namespace nVXGraphic4 {
 
-class cDraw2D
-    : public nVXEvent::cAbstractBehaviorTypeT<nVXEvent::cIAbstractBehaviorType, nVXEvent::cRefSingleThreaded>,
-      public cIDraw2D,
-      public cVXDrawContextRenderToHardware,
-      public cIVXDrawContextEngineFactory {
-    using tBehavior =
-        nVXEvent::cAbstractBehaviorTypeT<nVXEvent::cIAbstractBehaviorType, nVXEvent::cRefSingleThreaded>;
+class cDraw2D : public nVXEvent::cAbstractBehaviorTypeT<cIDraw2D, nVXEvent::cRefSingleThreaded>,
+                public cVXDrawContextRenderToHardware,
+                public cIVXDrawContextEngineFactory {
+    using tBehavior = nVXEvent::cAbstractBehaviorTypeT<cIDraw2D, nVXEvent::cRefSingleThreaded>;
 
 public:
-    // The behaviour-type table and the event it receives.
-    class cAttributes : public nVXEvent::cAttributesBase<cAttributes, nVXEvent::cIAbstractBehaviorType> {
-    public:
-        VX_EVENT_ATTRIBUTE(CurrentDeviceEvent, nEvents::Received(nEvents::kCurrentDeviceEvent));
-    };
+    // The interface's table: the behaviour type's and the current-device event it receives.
+    using cAttributes = cIDraw2D::cAttributes;
     // The shared descriptor of the current-device event.
     static const nVXEvent::cAttributeInfo& CurrentDeviceEvent() { return nEvents::kCurrentDeviceEvent; }
 
-    static constexpr uint32_t kIID = 0xBA25716F;
-    static constexpr uint32_t kNullImage = 0xFFFFFFFF;
+    // The other bases have ids of their own.
+    static constexpr uint32_t kIID = cIDraw2D::kIID;
     // Page classes; kNoTiles marks a record without tiles.
     enum : int32_t { kPageAlpha = 0, kPage16 = 1, kPage32 = 2, kNoTiles = 3 };
     static constexpr int32_t kPageSize = 256;
-
-    struct tImageDesc {
-        uint32_t width = 0;
-        uint32_t height = 0;
-        const cIPixelFormat* format = nullptr;
-    };
 
     struct cTile {
         uint32_t page = 0;
@@ -95,16 +83,6 @@ public:
         std::vector<cKJAutoRefCount<cITexture>> textures;
     };
 
-    enum tBlitMode : uint32_t {
-        kBlitOpaque = 0,
-        kBlitAlphaTest = 1,
-        kBlitAlphaBlend = 2,
-        kBlitPremultiplied = 3
-    };
-    // Most vertices and indices one reservation may take (64 KB of 20-byte vertices, 64 KB of indices).
-    static constexpr uint32_t kMaxReserveVertices = 3276;
-    static constexpr uint32_t kMaxReserveIndices = 32768;
-
     // One entry of the coordinate-space stack: translation and clip in target pixels, and the z of
     // everything drawn in it.
     struct cCoordSpaceClipRegion {
@@ -127,9 +105,6 @@ public:
     // (shutting down) frees them; every other state (4, lost) and every other event only reaches the base.
     void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
                             nVXEvent::cIAbstractBehaviorType* sender) override;
-    uint32_t NumAttributes() const override;
-    nVXEvent::tAttributeIDSequence AttributeIDs() const override;
-    nVXEvent::cAttributeInfo AttributeInfo(uint32_t attribute) const override;
 
     // The engine for draw contexts on the device's back buffer (this object's engine facet); every
     // other target is refused and `engine` left alone.
@@ -139,54 +114,51 @@ public:
 
     // Brushes and shapes. Positions are relative to the top coordinate space; shapes hand the selected
     // brush its points and per-point values, and draw nothing without a brush or while the clip is empty.
-    void SelectBrush(const cIBrush* brush);
-    const cIBrush* SelectedBrush() const { return mBrush; }
-    void PushCoordSpace(int32_t x, int32_t y, const cKJRect& clip, bool relative, float depth);
-    void PushCoordSpace(int32_t x, int32_t y, bool relative, float depth);
-    void PushCoordSpace(const cKJRect& clip, bool relative, float depth);
-    void PopCoordSpace();
-    int32_t CoordSpaceStackDepth() const { return static_cast<int32_t>(mCoordSpaces.size()); }
-    cKJPoint CoordSpaceTranslation() const;
-    cKJRect CoordSpaceClippingRegion() const;
+    void SelectBrush(const cIBrush* brush) override;
+    const cIBrush* SelectedBrush() const override { return mBrush; }
+    void PushCoordSpace(int32_t x, int32_t y, const cKJRect& clip, bool relative, float depth) override;
+    void PushCoordSpace(int32_t x, int32_t y, bool relative, float depth) override;
+    void PushCoordSpace(const cKJRect& clip, bool relative, float depth) override;
+    void PopCoordSpace() override;
+    int32_t CoordSpaceStackDepth() const override { return static_cast<int32_t>(mCoordSpaces.size()); }
+    cKJPoint CoordSpaceTranslation() const override;
+    cKJRect CoordSpaceClippingRegion() const override;
     bool IsClipEmpty() const { return mEmptyClip != 0; }
-    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float width);
-    void FillRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    void FillPolygon3(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float width) override;
+    void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) override;
+    void FillPolygon3(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void FillPolygon4(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
-                      int32_t y3);
+                      int32_t y3) override;
     // Drops the brush, applies the mode's state block and sets the texture factor to alpha (0 to 1).
-    void SetBlitMode(tBlitMode mode, float alpha);
+    void SetBlitMode(tBlitMode mode, float alpha) override;
     // Vertex and index space for brushes in the dynamic device arrays: false, with nothing reserved,
-    // past the limits above or without the arrays. Successive vertices are kVertexSize bytes apart;
-    // indices count from the first reserved vertex.
-    static constexpr uint32_t kVertexSize = 20;
+    // past the limits of the interface or without the arrays.
     bool ReserveVertexData(uint32_t vertices, uint32_t indices, float** positions, cColorARGBPacked** colors,
-                           float** uvs, uint16_t** index);
+                           float** uvs, uint16_t** index) override;
     // Draws the last reservation as an indexed triangle list.
-    bool DrawTriangleList();
-    // Image blits in the blit mode set last: the whole image or a part of it, at its size or stretched,
-    // one draw per tile. Nothing for the null handle or while the clip is empty.
-    void Blit(int32_t x, int32_t y, uint32_t image);
-    void Blit(int32_t x, int32_t y, uint32_t image, const cKJRect& source);
-    void Blit(const cKJRect& dest, uint32_t image);
-    void Blit(const cKJRect& dest, uint32_t image, const cKJRect& source);
+    bool DrawTriangleList() override;
+    // Image blits, one draw per tile.
+    void Blit(int32_t x, int32_t y, uint32_t image) override;
+    void Blit(int32_t x, int32_t y, uint32_t image, const cKJRect& source) override;
+    void Blit(const cKJRect& dest, uint32_t image) override;
+    void Blit(const cKJRect& dest, uint32_t image, const cKJRect& source) override;
     cIDynamicVertexComponentArray* VertexArray() const { return mVertexArray; }
     // The 2D device state brushes start their own state blocks from: defaults, no depth or culling, alpha
     // blending, and the Draw2D program, declaration and arrays.
-    void SetDefaultStateForBrushInit();
+    void SetDefaultStateForBrushInit() override;
     // Applies the top coordinate space to the device: viewport, clipping, depth range and the two
     // vertex-program constants that map coordinate-space positions to the viewport.
     void SetCoordSpaceState();
 
     // Images.
-    uint32_t CreateImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t alphaBits);
+    uint32_t CreateImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t alphaBits) override;
     void UpdateImage(uint32_t image, const void* pixels, const cIPixelFormat* format, uint32_t width,
-                     uint32_t height, int32_t pitch, const cColorARGBPacked& key);
-    void CompactImages();
-    void DoDelayedCompact();
+                     uint32_t height, int32_t pitch, const cColorARGBPacked& key) override;
+    void CompactImages() override;
+    void DoDelayedCompact() override;
     void DuplicateImageHandle(uint32_t image) override;
     void ReleaseImageHandle(uint32_t image) override;
-    tImageDesc ImageInfo(uint32_t image) const;
+    tImageDesc ImageInfo(uint32_t image) const override;
 
     // Used by the buffer caches.
     uint32_t AllocateImageHandle();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "d3demu/D3D9.h"
+#include "draw/KJPoint.h"
 #include "draw/KJRect.h"
 #include "event/VXAbstractBehaviorType.h"
 #include "framework/VXSequence.h"
@@ -30,6 +31,7 @@ class ID3DXMesh;
 // system, devices, enumerations and the canvas implement them; the helpers of nKJGraphic4 call them.
 namespace nVXGraphic4 {
 
+class cIBrush;
 class cIDevice;
 class cIDeviceEnum;
 class cIDeviceEnumDX;
@@ -338,11 +340,97 @@ protected:
     ~cICanvas() = default;
 };
 
-// The 2D drawing interface, as far as image handles use it.
-class cIDraw2D : public cIVXUnknown {
+// The 2D drawing object on the graphics device: shapes filled by brushes and image blits, drawn in a stack
+// of coordinate spaces (each a translation, a clip rectangle in target pixels and a depth). Positions passed
+// to the drawing operations are relative to the top space. As a behaviour type it receives the graphic
+// system's current-device event.
+//
+// An image handle is an index into the object's image records; kNullImage is no image. Handles are counted
+// with DuplicateImageHandle and ReleaseImageHandle, which both ignore the null handle.
+class cIDraw2D : public nVXEvent::cIAbstractBehaviorType {
 public:
-    virtual void DuplicateImageHandle(uint32_t imageID) = 0;
-    virtual void ReleaseImageHandle(uint32_t imageID) = 0;
+    static constexpr uint32_t kIID = 0xBA25716F;
+    static constexpr uint32_t kNullImage = 0xFFFFFFFF;
+    // The vertex the brushes fill through ReserveVertexData: position x, y (floats), a packed colour and
+    // texture coordinates u, v (floats), kVertexSize bytes apart; indices are 16-bit.
+    static constexpr uint32_t kVertexSize = 20;
+    // Most vertices and indices one reservation may take (64 KB of vertices, 64 KB of indices).
+    static constexpr uint32_t kMaxReserveVertices = 3276;
+    static constexpr uint32_t kMaxReserveIndices = 32768;
+
+    // The attribute table: the behaviour type's, plus the current-device event it receives.
+    class cAttributes : public nVXEvent::cAttributesBase<cAttributes, nVXEvent::cIAbstractBehaviorType> {
+    public:
+        VX_EVENT_ATTRIBUTE(CurrentDeviceEvent, nEvents::Received(nEvents::kCurrentDeviceEvent));
+    };
+
+    // How images are blitted; the values index the object's blit-mode state blocks.
+    enum tBlitMode : uint32_t {
+        kBlitOpaque = 0,
+        kBlitAlphaTest = 1,
+        kBlitAlphaBlend = 2,
+        kBlitPremultiplied = 3
+    };
+
+    // What ImageInfo tells of an image: its size and the pixel format of its backing store.
+    struct tImageDesc {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        const cIPixelFormat* format = nullptr;
+    };
+
+    // Selects the brush that fills the shapes (a reference is held) and applies its device state; null
+    // only drops the brush.
+    virtual void SelectBrush(const cIBrush* brush) = 0;
+    // Pushes a coordinate space: relative to the top one (translations add, clips intersect) or absolute
+    // (limited to the render target). The forms without a clip take (0, 0, 99999, 99999), the form
+    // without a position (0, 0).
+    virtual void PushCoordSpace(int32_t x, int32_t y, const cKJRect& clip, bool relative, float depth) = 0;
+    virtual void PushCoordSpace(int32_t x, int32_t y, bool relative, float depth) = 0;
+    virtual void PushCoordSpace(const cKJRect& clip, bool relative, float depth) = 0;
+    // Drops the top space; every push is paired with a pop.
+    virtual void PopCoordSpace() = 0;
+    // Shapes, handed to the selected brush; nothing while the top clip is empty or without a brush.
+    virtual void Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, float width) = 0;
+    virtual void FillRect(int32_t x, int32_t y, int32_t width, int32_t height) = 0;
+    virtual void FillPolygon3(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+    virtual void FillPolygon4(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              int32_t x3, int32_t y3) = 0;
+    // Drops the brush, applies the mode's device state and sets the constant alpha factor (0 to 1).
+    virtual void SetBlitMode(tBlitMode mode, float alpha) = 0;
+    // Image blits in the blit mode set last: the whole image or a part of it, at its size or stretched
+    // onto a destination rectangle. Nothing for the null handle or while the top clip is empty.
+    virtual void Blit(int32_t x, int32_t y, uint32_t image) = 0;
+    virtual void Blit(int32_t x, int32_t y, uint32_t image, const cKJRect& source) = 0;
+    virtual void Blit(const cKJRect& dest, uint32_t image) = 0;
+    virtual void Blit(const cKJRect& dest, uint32_t image, const cKJRect& source) = 0;
+    // Images: a new image (kNullImage on failure; its count is 0 until the creator duplicates the handle),
+    // its pixels from memory of any format with a colour key, and the repacking of the texture pages.
+    virtual uint32_t CreateImage(uint32_t width, uint32_t height, uint32_t bitsPerPixel, uint32_t alphaBits) = 0;
+    virtual void UpdateImage(uint32_t image, const void* pixels, const cIPixelFormat* format, uint32_t width,
+                             uint32_t height, int32_t pitch, const cColorARGBPacked& key) = 0;
+    virtual void CompactImages() = 0;
+    virtual void DoDelayedCompact() = 0;
+    virtual void DuplicateImageHandle(uint32_t image) = 0;
+    // Drops one reference; at zero the image's tiles and its handle are freed for reuse.
+    virtual void ReleaseImageHandle(uint32_t image) = 0;
+    // The 2D device state brushes start their own state blocks from.
+    virtual void SetDefaultStateForBrushInit() = 0;
+    // Vertex and index space in the device arrays for one triangle list: false, with nothing reserved,
+    // past the limits above. The pointers address the first vertex's elements (kVertexSize apart) and the
+    // first index; indices count from the first reserved vertex.
+    virtual bool ReserveVertexData(uint32_t vertices, uint32_t indices, float** positions,
+                                   cColorARGBPacked** colors, float** uvs, uint16_t** index) = 0;
+    // Draws the last reservation as an indexed triangle list; the device's answer.
+    virtual bool DrawTriangleList() = 0;
+    virtual int32_t CoordSpaceStackDepth() const = 0;
+    // The top space's translation and clip.
+    virtual cKJPoint CoordSpaceTranslation() const = 0;
+    virtual cKJRect CoordSpaceClippingRegion() const = 0;
+    // The selected brush, no reference added.
+    virtual const cIBrush* SelectedBrush() const = 0;
+    // (0, 0, null) for the null handle.
+    virtual tImageDesc ImageInfo(uint32_t image) const = 0;
 
 protected:
     ~cIDraw2D() = default;
