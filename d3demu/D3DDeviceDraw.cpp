@@ -308,7 +308,9 @@ HRESULT IDirect3DDevice_Mac::DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UI
     if (!StreamsHold(start, count))
         return D3DERR_INVALIDCALL;
     if (start != mLastStartVertex) {
-        mVertexArraysDirty = true;
+        // The shader arrays compare the start themselves and only move their pointers for it.
+        if (!mVertexShader)
+            mVertexArraysDirty = true;
         mLastStartVertex = start;
     }
     SyncGLState();
@@ -349,7 +351,9 @@ HRESULT IDirect3DDevice_Mac::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT bas
         return D3DERR_INVALIDCALL;
     const UINT start = static_cast<UINT>(baseVertex);
     if (start != mLastStartVertex) {
-        mVertexArraysDirty = true;
+        // The shader arrays compare the start themselves and only move their pointers for it.
+        if (!mVertexShader)
+            mVertexArraysDirty = true;
         mLastStartVertex = start;
     }
     SyncGLState();

@@ -214,12 +214,20 @@ void IDirect3DDevice_Mac::MacEnableShaderArrays(UINT v) {
     inputs.shader = mVertexShader;
     if (mShaderArraysSet && std::memcmp(&inputs, &mShaderArrayInputs, sizeof inputs) == 0)
         return;
+    // Only the start vertex moved (a dynamic buffer filled draw after draw): the same attributes stay
+    // on and only their pointers follow it.
+    ShaderArrayInputs moved;
+    std::memcpy(static_cast<void*>(&moved), &mShaderArrayInputs, sizeof moved);
+    moved.start = v;
+    const bool pointersOnly = mShaderArraysSet && std::memcmp(&inputs, &moved, sizeof inputs) == 0;
     mShaderArraysSet = true;
     std::memcpy(static_cast<void*>(&mShaderArrayInputs), &inputs, sizeof inputs);
     // The fixed-function arrays are set up afresh after these (the position array may change here).
     mArrayInputsValid = false;
 
     uint16_t used = 0;
+    bool bound = false;
+    GLuint boundObject = 0;
     for (const D3DVERTEXELEMENT9& element : layout->MacElements()) {
         if (element.Stream == 0xFF)
             break;
@@ -266,8 +274,11 @@ void IDirect3DDevice_Mac::MacEnableShaderArrays(UINT v) {
         const size_t at = static_cast<size_t>(v) * s.stride + s.offset + element.Offset;
         const GLuint object = s.buffer->MacBufferObject();
         const uint8_t* address = object ? reinterpret_cast<const uint8_t*>(at) : s.buffer->MacData() + at;
-        if (mHasBufferObjects)
+        // Elements of one buffer share one bind.
+        if (mHasBufferObjects && (!bound || object != boundObject))
             gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, object);
+        bound = true;
+        boundObject = object;
         gGL.VertexAttribPointerARB(binding->attribute, size, type, normalized, static_cast<GLsizei>(s.stride),
                                    address);
         if (binding->attribute == 0 && s.buffer->MacAttribute0()) {
@@ -276,6 +287,8 @@ void IDirect3DDevice_Mac::MacEnableShaderArrays(UINT v) {
         }
         used = static_cast<uint16_t>(used | (1u << binding->attribute));
     }
+    if (pointersOnly && used == mEnabledAttributes)
+        return;
     for (GLuint attribute = 0; attribute < kShaderAttributeCount; ++attribute) {
         if (used & (1u << attribute))
             gGL.EnableVertexAttribArrayARB(attribute);

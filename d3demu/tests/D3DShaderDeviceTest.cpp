@@ -275,6 +275,35 @@ TEST_F(D3DShaderDevice, AttributeArraysAreSetOnlyAfterAChange) {
     EXPECT_EQ(mDevice->MacEnabledAttributes(), 0x1);
 }
 
+TEST_F(D3DShaderDevice, AMovedStartVertexMovesOnlyThePointers) {
+    const ColorVertex other[3] = {{-0.9f, 0.9f, 0.5f, {255, 255, 0, 255}},
+                                  {0.9f, 0.9f, 0.5f, {255, 255, 0, 255}},
+                                  {0.0f, -0.2f, 0.5f, {0, 255, 255, 255}}};
+    ColorVertex both[6];
+    std::memcpy(both, kTriangle, sizeof kTriangle);
+    std::memcpy(both + 3, other, sizeof other);
+    mDevice->SetVertexDeclaration(Declaration(kColorElements));
+    mDevice->SetVertexShader(Vertex(kTransformColor.data()));
+    mDevice->SetVertexShaderConstantF(0, kTransform, 4);
+    // The second triangle from a buffer of its own.
+    mDevice->SetStreamSource(0, Buffer(other, sizeof other), 0, sizeof(ColorVertex));
+    Clear();
+    ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    const Image alone = d3dtest::ReadBackBuffer(mDevice);
+
+    mDevice->SetStreamSource(0, Buffer(both, sizeof both), 0, sizeof(ColorVertex));
+    ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+    Clear();
+    GLCallCounter calls;
+    ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 3, 1), D3D_OK);
+    EXPECT_EQ(calls.Count("glVertexAttribPointerARB"), 2u);
+    EXPECT_EQ(calls.Count("glEnableVertexAttribArrayARB") + calls.Count("glDisableVertexAttribArrayARB"), 0u)
+        << "the same attributes stay on";
+    EXPECT_EQ(mDevice->MacEnabledAttributes(), 0x3);
+    const Image moved = d3dtest::ReadBackBuffer(mDevice);
+    EXPECT_TRUE(SameImage(alone, moved)) << d3dtest::KeepDiff("moved-start", moved, alone);
+}
+
 TEST_F(D3DShaderDevice, FixedFunctionDrawsAfterAShaderAsBefore) {
     mDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
     const ColorVertex other[3] = {{-0.9f, 0.9f, 0.5f, {255, 255, 0, 255}},
