@@ -3,10 +3,21 @@
 // (hardware engine, Draw2D object, emulated Direct3D device on Mesa llvmpipe),
 // against the same quads drawn by direct GL calls in the same context: one
 // buffer object, one glDrawElements per 3,276 vertices.
+//
+// Every blit through a context reaches the device as a draw of its own, so two
+// more peers split the cost of a blit: the blits by direct GL as one
+// glDrawElements each (what llvmpipe itself costs per draw), and the same in
+// the emulation's own GL state with the calls it makes around each draw. The
+// direct peers change GL state behind the emulation's back, so they run after
+// the benchmarks that draw through it (the order of registration; do not
+// interleave them at random).
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -164,6 +175,48 @@ void BM_Draw2DBackBufferContext(benchmark::State& state) {
 // 0: the whole frame; 1: the rectangles only; 2: the blits only.
 BENCHMARK(BM_Draw2DBackBufferContext)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The GL calls one blit of the frame makes, counted over the blits of one frame (after one frame that
+// settles the state). VX_BENCH_GL_CALLS=1 prints them per entry point.
+void BM_Draw2DGLCallsPerBlit(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.Ok()) {
+        state.SkipWithError("no llvmpipe device with the Draw2D engine");
+        return;
+    }
+    cVXDrawContext& context = *rig.context;
+    const auto frame = [&] {
+        for (const Quad& q : rig.blits) {
+            context.Blt(rig.source, cKJRect{q.cellX, q.cellY, q.cellX + 32, q.cellY + 32},
+                        cKJRect{q.x, q.y, q.x + 32, q.y + 32});
+        }
+        context.Flush();
+    };
+    frame();
+    gGL.Finish();
+    d3demu::GLCallCounter counter;
+    for (auto _ : state) {
+        counter.Reset();
+        frame();
+    }
+    gGL.Finish();
+    const double blits = kBlits;
+    state.counters["gl_calls"] = counter.Total() / blits;
+    state.counters["draws"] =
+        (counter.Count(d3demu::kGLDrawElements) + counter.Count(d3demu::kGLDrawRangeElements) +
+         counter.Count(d3demu::kGLDrawArrays)) /
+        blits;
+    if (std::getenv("VX_BENCH_GL_CALLS") != nullptr) {
+        for (uint16_t e = 0; e < d3demu::kGLEntryCount; ++e) {
+            if (counter.Count(static_cast<d3demu::GLEntry>(e)) != 0) {
+                std::fprintf(stderr, "%-32s %8.3f\n",
+                             std::string(d3demu::GLEntryName(static_cast<d3demu::GLEntry>(e))).c_str(),
+                             counter.Count(static_cast<d3demu::GLEntry>(e)) / blits);
+            }
+        }
+    }
+}
+BENCHMARK(BM_Draw2DGLCallsPerBlit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The Draw2D vertex: position, colour bytes red, green, blue, alpha, texture
 // coordinate.
 struct Vertex {
@@ -189,49 +242,290 @@ void PutQuad(Vertex* out, const Quad& q, bool textured, uint32_t color) {
     }
 }
 
+// The GL calls one blit of the emulation makes (texture bind and base level, buffer unbinds, array
+// pointers, array switches, the draw), caught by wrappers put into the GL table for one blit.
+struct CapturedCall {
+    enum Kind { kBindTexture, kTexParameteri, kBindBuffer, kAttribPointer, kEnable, kDisable, kDraw } kind;
+    GLenum a = 0;
+    GLint b = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    GLboolean normalized = GL_FALSE;
+    GLsizei stride = 0;
+    const uint8_t* pointer = nullptr;
+    size_t offset = 0; // from the lowest array pointer of the blit
+};
+std::vector<CapturedCall>* gCapture = nullptr;
+d3demu::GLTable gCaptureReal;
+
+void APIENTRY CaptureBindTexture(GLenum target, GLuint name) {
+    gCapture->push_back({CapturedCall::kBindTexture, target, static_cast<GLint>(name)});
+    gCaptureReal.BindTexture(target, name);
+}
+void APIENTRY CaptureTexParameteri(GLenum target, GLenum name, GLint value) {
+    CapturedCall call{CapturedCall::kTexParameteri, target, value};
+    call.type = name;
+    gCapture->push_back(call);
+    gCaptureReal.TexParameteri(target, name, value);
+}
+void APIENTRY CaptureBindBuffer(GLenum target, GLuint name) {
+    gCapture->push_back({CapturedCall::kBindBuffer, target, static_cast<GLint>(name)});
+    gCaptureReal.BindBufferARB(target, name);
+}
+void APIENTRY CaptureAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized,
+                                   GLsizei stride, const void* pointer) {
+    CapturedCall call{CapturedCall::kAttribPointer, index};
+    call.size = size;
+    call.type = type;
+    call.normalized = normalized;
+    call.stride = stride;
+    call.pointer = static_cast<const uint8_t*>(pointer);
+    gCapture->push_back(call);
+    gCaptureReal.VertexAttribPointerARB(index, size, type, normalized, stride, pointer);
+}
+void APIENTRY CaptureEnable(GLuint index) {
+    gCapture->push_back({CapturedCall::kEnable, index});
+    gCaptureReal.EnableVertexAttribArrayARB(index);
+}
+void APIENTRY CaptureDisable(GLuint index) {
+    gCapture->push_back({CapturedCall::kDisable, index});
+    gCaptureReal.DisableVertexAttribArrayARB(index);
+}
+void APIENTRY CaptureDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    CapturedCall call{CapturedCall::kDraw, mode, count};
+    call.type = type;
+    gCapture->push_back(call);
+    gCaptureReal.DrawElements(mode, count, type, indices);
+}
+
+// The calls of the second of two blits through the context (the first settles the state), with the
+// array pointers as offsets into one vertex. Empty when the blit did not end in one draw.
+std::vector<CapturedCall> CaptureOneBlit(Rig& rig) {
+    const Quad& q = rig.blits.front();
+    const auto blit = [&] {
+        rig.context->Blt(rig.source, cKJRect{q.cellX, q.cellY, q.cellX + 32, q.cellY + 32},
+                         cKJRect{q.x, q.y, q.x + 32, q.y + 32});
+    };
+    blit();
+    std::vector<CapturedCall> calls;
+    gCaptureReal = gGL;
+    gCapture = &calls;
+    gGL.BindTexture = CaptureBindTexture;
+    gGL.TexParameteri = CaptureTexParameteri;
+    gGL.BindBufferARB = CaptureBindBuffer;
+    gGL.VertexAttribPointerARB = CaptureAttribPointer;
+    gGL.EnableVertexAttribArrayARB = CaptureEnable;
+    gGL.DisableVertexAttribArrayARB = CaptureDisable;
+    gGL.DrawElements = CaptureDrawElements;
+    blit();
+    gGL = gCaptureReal;
+    gCapture = nullptr;
+    const uint8_t* lowest = nullptr;
+    size_t draws = 0;
+    for (const CapturedCall& call : calls) {
+        if (call.kind == CapturedCall::kAttribPointer && (lowest == nullptr || call.pointer < lowest)) {
+            lowest = call.pointer;
+        }
+        draws += call.kind == CapturedCall::kDraw;
+    }
+    if (draws != 1 || calls.back().kind != CapturedCall::kDraw) {
+        return {};
+    }
+    for (CapturedCall& call : calls) {
+        if (call.kind == CapturedCall::kAttribPointer) {
+            call.offset = static_cast<size_t>(call.pointer - lowest);
+        }
+    }
+    return calls;
+}
+
+// A third peer between the two: the blits as one glDrawElements each, made directly in the GL state
+// the emulation set up (its programs, texture environment, alpha test and page texture) with exactly
+// the calls the emulation makes around each draw, so that what remains between it and the context is
+// the work of the Draw2D layer, the device state and the emulation themselves.
+void BM_GLPerBlitInEmulationState(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.Ok()) {
+        state.SkipWithError("no llvmpipe device with the Draw2D engine");
+        return;
+    }
+    const std::vector<CapturedCall> calls = CaptureOneBlit(rig);
+    if (calls.empty()) {
+        state.SkipWithError("a blit did not end in one draw");
+        return;
+    }
+    // Generic attribute 0 is the position; the other float array the texture coordinate.
+    GLsizei stride = 0;
+    size_t positionAt = 0, colorAt = 0, uvAt = 0;
+    for (const CapturedCall& call : calls) {
+        if (call.kind != CapturedCall::kAttribPointer) {
+            continue;
+        }
+        stride = call.stride;
+        (call.a == 0 ? positionAt : call.type == GL_UNSIGNED_BYTE ? colorAt : uvAt) = call.offset;
+    }
+    std::vector<uint8_t> ring(static_cast<size_t>(kBlits) * 4 * static_cast<size_t>(stride));
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    const auto put = [&](uint8_t* at, float x, float y, float u, float v) {
+        const float xy[2] = {x, y};
+        const float uv[2] = {u, v};
+        const uint8_t white[4] = {255, 255, 255, 255};
+        std::memcpy(at + positionAt, xy, sizeof xy);
+        std::memcpy(at + uvAt, uv, sizeof uv);
+        std::memcpy(at + colorAt, white, sizeof white);
+    };
+    const auto replay = [&](uint8_t* at) {
+        for (const CapturedCall& call : calls) {
+            switch (call.kind) {
+            case CapturedCall::kBindTexture:
+                gGL.BindTexture(call.a, static_cast<GLuint>(call.b));
+                break;
+            case CapturedCall::kTexParameteri:
+                gGL.TexParameteri(call.a, call.type, call.b);
+                break;
+            case CapturedCall::kBindBuffer:
+                gGL.BindBufferARB(call.a, static_cast<GLuint>(call.b));
+                break;
+            case CapturedCall::kAttribPointer:
+                gGL.VertexAttribPointerARB(call.a, call.size, call.type, call.normalized, call.stride,
+                                           at + call.offset);
+                break;
+            case CapturedCall::kEnable:
+                gGL.EnableVertexAttribArrayARB(call.a);
+                break;
+            case CapturedCall::kDisable:
+                gGL.DisableVertexAttribArrayARB(call.a);
+                break;
+            case CapturedCall::kDraw:
+                gGL.DrawElements(call.a, call.b, call.type, kIndices);
+                break;
+            }
+        }
+    };
+    const auto quad = [&](uint8_t* at, const Quad& q) {
+        const auto x = static_cast<float>(q.x);
+        const auto y = static_cast<float>(q.y);
+        const float u = static_cast<float>(q.cellX) / 256.0f;
+        const float v = static_cast<float>(q.cellY) / 256.0f;
+        const float d = 32.0f / 256.0f;
+        put(at, x, y, u, v);
+        put(at + stride, x, y + 32, u, v + d);
+        put(at + 2 * stride, x + 32, y + 32, u + d, v + d);
+        put(at + 3 * stride, x + 32, y, u + d, v);
+    };
+    // The arrays point at the emulation's own vertices again, as it believes.
+    const auto restore = [&] {
+        for (const CapturedCall& call : calls) {
+            if (call.kind == CapturedCall::kAttribPointer) {
+                gGL.VertexAttribPointerARB(call.a, call.size, call.type, call.normalized, call.stride,
+                                           call.pointer);
+            }
+        }
+    };
+    // One replayed blit on a cleared target covers its 32 x 32 pixels, or the peer draws nothing.
+    GLfloat clearColor[4] = {};
+    gGL.GetFloatv(GL_COLOR_CLEAR_VALUE, clearColor);
+    gGL.ClearColor(0, 0, 0, 0);
+    gGL.Clear(GL_COLOR_BUFFER_BIT);
+    gGL.ClearColor(clearColor[0], clearColor[1], clearColor[2], clearColor[3]);
+    quad(ring.data(), rig.blits.front());
+    replay(ring.data());
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    gGL.ReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        lit += (pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0;
+    }
+    if (lit != 32 * 32) {
+        restore();
+        state.SkipWithError("a replayed blit does not cover its 32 x 32 pixels");
+        return;
+    }
+    for (auto _ : state) {
+        uint8_t* at = ring.data();
+        for (const Quad& q : rig.blits) {
+            quad(at, q);
+            replay(at);
+            at += 4 * stride;
+        }
+        gGL.Finish();
+    }
+    restore();
+    state.SetItemsProcessed(state.iterations() * kBlits);
+}
+BENCHMARK(BM_GLPerBlitInEmulationState)->Unit(benchmark::kMillisecond);
+
+// The fixed-function state both direct peers draw with: no programs, no lighting, culling, depth test
+// or blending, the pixel projection, and the source as one 256 x 256 texture with nearest filtering.
+class DirectGLState {
+public:
+    DirectGLState() {
+        gGL.Disable(GL_VERTEX_PROGRAM_ARB);
+        gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
+        gGL.Disable(GL_LIGHTING);
+        gGL.Disable(GL_CULL_FACE);
+        gGL.Disable(GL_DEPTH_TEST);
+        gGL.Disable(GL_BLEND);
+        gGL.Disable(GL_ALPHA_TEST);
+        for (GLuint i = 0; i < 16; ++i) {
+            gGL.DisableVertexAttribArrayARB(i);
+        }
+        gGL.Viewport(0, 0, kWidth, kHeight);
+        gGL.MatrixMode(GL_PROJECTION);
+        gGL.LoadIdentity();
+        gGL.Ortho(0, kWidth, kHeight, 0, -1, 1);
+        gGL.MatrixMode(GL_MODELVIEW);
+        gGL.LoadIdentity();
+        gGL.GenTextures(1, &mTexture);
+        gGL.ActiveTexture(GL_TEXTURE0_ARB);
+        gGL.BindTexture(GL_TEXTURE_2D, mTexture);
+        std::vector<uint8_t> texels(256 * 256 * 4);
+        for (int y = 0; y < 256; ++y) {
+            for (int x = 0; x < 256; ++x) {
+                uint8_t* t = &texels[static_cast<size_t>(y * 256 + x) * 4];
+                t[0] = static_cast<uint8_t>(x);
+                t[1] = static_cast<uint8_t>(y);
+                t[2] = 0;
+                t[3] = 255;
+            }
+        }
+        gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gGL.EnableClientState(GL_VERTEX_ARRAY);
+        gGL.EnableClientState(GL_COLOR_ARRAY);
+        gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
+        gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    ~DirectGLState() {
+        gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
+        gGL.DisableClientState(GL_COLOR_ARRAY);
+        gGL.DisableClientState(GL_VERTEX_ARRAY);
+        gGL.DeleteTextures(1, &mTexture);
+    }
+    DirectGLState(const DirectGLState&) = delete;
+    DirectGLState& operator=(const DirectGLState&) = delete;
+    GLuint Texture() const { return mTexture; }
+
+private:
+    GLuint mTexture = 0;
+};
+
+void Pointers(const Vertex* base) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(base);
+    gGL.VertexPointer(2, GL_FLOAT, sizeof(Vertex), bytes);
+    gGL.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), bytes + 8);
+    gGL.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bytes + 12);
+}
+
 void BM_DirectGL(benchmark::State& state) {
     Rig& rig = TheRig();
     if (!rig.Ok()) {
         state.SkipWithError("no llvmpipe device");
         return;
     }
-    // The emulation's programs and arrays off: fixed-function client arrays from
-    // one buffer object.
-    gGL.Disable(GL_VERTEX_PROGRAM_ARB);
-    gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
-    gGL.Disable(GL_LIGHTING);
-    gGL.Disable(GL_CULL_FACE);
-    gGL.Disable(GL_DEPTH_TEST);
-    gGL.Disable(GL_BLEND);
-    for (GLuint i = 0; i < 16; ++i) {
-        gGL.DisableVertexAttribArrayARB(i);
-    }
-    gGL.Viewport(0, 0, kWidth, kHeight);
-    gGL.MatrixMode(GL_PROJECTION);
-    gGL.LoadIdentity();
-    gGL.Ortho(0, kWidth, kHeight, 0, -1, 1);
-    gGL.MatrixMode(GL_MODELVIEW);
-    gGL.LoadIdentity();
-
-    GLuint texture = 0;
-    gGL.GenTextures(1, &texture);
-    gGL.ActiveTexture(GL_TEXTURE0_ARB);
-    gGL.BindTexture(GL_TEXTURE_2D, texture);
-    std::vector<uint8_t> texels(256 * 256 * 4);
-    for (int y = 0; y < 256; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            uint8_t* t = &texels[static_cast<size_t>(y * 256 + x) * 4];
-            t[0] = static_cast<uint8_t>(x);
-            t[1] = static_cast<uint8_t>(y);
-            t[2] = 0;
-            t[3] = 255;
-        }
-    }
-    gGL.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-
+    const DirectGLState gl;
     GLuint buffers[2] = {};
     gGL.GenBuffersARB(2, buffers);
     gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[0]);
@@ -247,13 +541,7 @@ void BM_DirectGL(benchmark::State& state) {
     gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers[1]);
     gGL.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(indices.size() * 2),
                       indices.data(), GL_STATIC_DRAW_ARB);
-    gGL.EnableClientState(GL_VERTEX_ARRAY);
-    gGL.EnableClientState(GL_COLOR_ARRAY);
-    gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
-    gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gGL.VertexPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(0));
-    gGL.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<const void*>(8));
-    gGL.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(12));
+    Pointers(nullptr);
 
     std::vector<Vertex> chunk(kChunkVertices);
     const auto drawAll = [&](const std::vector<Quad>& quads, bool textured) {
@@ -282,15 +570,55 @@ void BM_DirectGL(benchmark::State& state) {
         gGL.Finish();
     }
     state.SetItemsProcessed(state.iterations() * ((rects ? kRects : 0) + (blits ? kBlits : 0)));
-    gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-    gGL.DisableClientState(GL_COLOR_ARRAY);
-    gGL.DisableClientState(GL_VERTEX_ARRAY);
     gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     gGL.DeleteBuffersARB(2, buffers);
-    gGL.DeleteTextures(1, &texture);
 }
 BENCHMARK(BM_DirectGL)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The second peer: the 10,000 blits drawn by direct GL as one glDrawElements per blit, the way a
+// Direct3D device must draw them one draw call each: the four vertices written into client memory
+// at the next place of a ring, the arrays pointed at them, six client indices. It shows what llvmpipe
+// itself costs per draw, apart from what the emulation and the Draw2D layer add.
+// Variant 0: only what each draw needs (pointers and the draw). Variant 1: also redundant calls of
+// the kinds the emulation makes around a draw when nothing changed (texture bind and base level,
+// buffer-object unbinds, unused generic attribute arrays switched off), to show what such calls cost.
+void BM_DirectGLPerBlit(benchmark::State& state) {
+    Rig& rig = TheRig();
+    if (!rig.Ok()) {
+        state.SkipWithError("no llvmpipe device");
+        return;
+    }
+    const DirectGLState gl;
+    const bool redundant = state.range(0) == 1;
+    gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    gGL.Enable(GL_TEXTURE_2D);
+    std::vector<Vertex> ring(static_cast<size_t>(kBlits) * 4);
+    static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+    for (auto _ : state) {
+        Vertex* at = ring.data();
+        for (const Quad& q : rig.blits) {
+            PutQuad(at, q, true, 0xFFFFFFFFu);
+            if (redundant) {
+                gGL.BindTexture(GL_TEXTURE_2D, gl.Texture());
+                gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+                for (int i = 0; i < 4; ++i) {
+                    gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+                }
+                for (GLuint i = 3; i < 16; ++i) {
+                    gGL.DisableVertexAttribArrayARB(i);
+                }
+            }
+            Pointers(at);
+            gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
+            at += 4;
+        }
+        gGL.Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kBlits);
+}
+BENCHMARK(BM_DirectGLPerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
