@@ -8,29 +8,27 @@
 // more peers split the cost of a blit: the blits by direct GL as one
 // glDrawElements each (what llvmpipe itself costs per draw), and the same in
 // the emulation's own GL state with the calls it makes around each draw. The
-// direct peers change GL state behind the emulation's back, so they run after
-// the benchmarks that draw through it (the order of registration; do not
-// interleave them at random).
+// frame through the context is one scene of the device, which commits pending
+// state before a draw, as the device module's own device does. The direct peers
+// draw in GL state of their own and put the emulation's back; the replay draws
+// in the emulation's state itself. They run after the benchmarks that draw
+// through the emulation (the order of registration; do not interleave them at
+// random). After the benchmarks, one quad drawn in the direct peers' GL state
+// must cover its pixels, or the program ends with status 2.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "d3demu/D3DGL.h"
+#include "bench/VXBenchDraw2D.h"
 #include "draw/VXBuffer.h"
 #include "draw/VXDrawContext.h"
-#include "draw/VXDrawSystem.h"
 #include "draw/draw2d/VXGraphic4BackbufferAsVXBuffer.h"
-#include "draw/draw2d/VXGraphic4Draw2D.h"
-#include "framework/KJAutoRefCount.h"
-#include "testing/VXFakeDeviceEnum.h"
-#include "testing/VXTestDevice.h"
 
 namespace {
 
@@ -43,20 +41,6 @@ constexpr int kRects = 10000;
 constexpr int kBlits = 10000;
 constexpr int kChunkVertices = 3276;
 constexpr int kChunkQuads = kChunkVertices / 4;
-
-// The test device whose indexed draws reach the real device.
-class DrawingDevice final : public vx::testing::TestDevice {
-public:
-    using TestDevice::TestDevice;
-    void DrawPrimitivesIndexed(tPrimType type, uint32_t primitives, uint32_t baseVertex, uint32_t minIndex,
-                               uint32_t vertices, uint32_t startIndex) override {
-        State().CommitState(kCategoryAll);
-        Real()->BeginScene();
-        Real()->DrawIndexedPrimitive(static_cast<D3DPRIMITIVETYPE>(type + 1), static_cast<INT>(baseVertex),
-                                     minIndex, vertices, startIndex, primitives);
-        Real()->EndScene();
-    }
-};
 
 struct Quad {
     int x, y;
@@ -76,10 +60,9 @@ std::vector<Quad> Quads(int count, uint32_t seed) {
     return quads;
 }
 
+// The Draw2D rig with a draw context on the device's back buffer and the blit source.
 struct Rig {
-    std::unique_ptr<DrawingDevice> device;
-    cDraw2D* draw = nullptr;
-    cKJAutoRefCount<cVXDrawSystem> system;
+    vxbench::Draw2DBenchRig base{kWidth, kHeight};
     cKJAutoRefCount<cBackbufferAsVXBuffer> view;
     cKJAutoRefCount<cVXDrawContext> context;
     cKJAutoRefCount<cVXBuffer> source;
@@ -87,32 +70,11 @@ struct Rig {
     std::vector<Quad> blits = Quads(kBlits, 2);
 
     Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        vx::testing::TestDevice::Options options;
-        options.record = false;
-        options.width = kWidth;
-        options.height = kHeight;
-        device = std::make_unique<DrawingDevice>(options);
-        if (!device->Ok()) {
+        if (!base.Ok()) {
             return;
         }
-        void* out = nullptr;
-        if (device->Framework().GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystem::kIID, &out) &&
-            out != nullptr) {
-            auto* graphics =
-                static_cast<vx::testing::FakeEnumGraphicSystem*>(static_cast<cIGraphicSystemDX*>(out));
-            graphics->devices.push_back(device.get());
-            graphics->SetCurrentDeviceNum(0);
-            graphics->Release();
-        }
-        draw = new cDraw2D();
-        draw->AddRef();
-        system = cKJAutoRefCount<cVXDrawSystem>(new cVXDrawSystem());
-        system->AddEngine(draw);
-        device->Framework().AddSystemService(system);
-        system->Init();
         view = cKJAutoRefCount<cBackbufferAsVXBuffer>(new cBackbufferAsVXBuffer());
-        view->InitForBackBuffer(device->Backbuffer(0));
+        view->InitForBackBuffer(base.device->Backbuffer(0));
         context = cKJAutoRefCount<cVXDrawContext>(new cVXDrawContext());
         context->SetTarget(static_cast<cIVXBuffer*>(view));
         source = cKJAutoRefCount<cVXBuffer>(new cVXBuffer());
@@ -131,16 +93,14 @@ struct Rig {
             context->SetTarget(nullptr);
         }
         context = cKJAutoRefCount<cVXDrawContext>();
-        if (system != nullptr) {
-            system->Shutdown();
-            device->Framework().RemoveSystemService(system);
-        }
-        system = cKJAutoRefCount<cVXDrawSystem>();
-        if (draw != nullptr) {
-            draw->Release();
-        }
     }
-    bool Ok() const { return device && device->Ok() && context != nullptr && context->GetEngine() == draw; }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    bool Ok() const { return base.Ok() && context != nullptr && context->GetEngine() == base.draw; }
+    // What is drawn between the two makes one scene of the device.
+    void BeginFrame() { base.device->BeginRender(); }
+    void EndFrame() { base.device->EndRender(); }
 };
 
 Rig& TheRig() {
@@ -159,6 +119,7 @@ void BM_Draw2DBackBufferContext(benchmark::State& state) {
     const bool blits = state.range(0) != 1;
     const std::vector<Quad> kNone;
     for (auto _ : state) {
+        rig.BeginFrame();
         for (const Quad& q : rects ? rig.rects : kNone) {
             context.SetColor(q.color);
             context.Fill(cKJRect{q.x, q.y, q.x + 32, q.y + 32});
@@ -168,6 +129,7 @@ void BM_Draw2DBackBufferContext(benchmark::State& state) {
                         cKJRect{q.x, q.y, q.x + 32, q.y + 32});
         }
         context.Flush();
+        rig.EndFrame();
         gGL.Finish();
     }
     state.SetItemsProcessed(state.iterations() * ((rects ? kRects : 0) + (blits ? kBlits : 0)));
@@ -185,11 +147,13 @@ void BM_Draw2DGLCallsPerBlit(benchmark::State& state) {
     }
     cVXDrawContext& context = *rig.context;
     const auto frame = [&] {
+        rig.BeginFrame();
         for (const Quad& q : rig.blits) {
             context.Blt(rig.source, cKJRect{q.cellX, q.cellY, q.cellX + 32, q.cellY + 32},
                         cKJRect{q.x, q.y, q.x + 32, q.y + 32});
         }
         context.Flush();
+        rig.EndFrame();
     };
     frame();
     gGL.Finish();
@@ -298,14 +262,16 @@ void APIENTRY CaptureDrawElements(GLenum mode, GLsizei count, GLenum type, const
     gCaptureReal.DrawElements(mode, count, type, indices);
 }
 
-// The calls of the second of two blits through the context (the first settles the state), with the
-// array pointers as offsets into one vertex. Empty when the blit did not end in one draw.
+// The calls of the second of two blits through the context in one scene (the first settles the
+// state), with the array pointers as offsets into one vertex. Empty when the blit did not end in one
+// draw.
 std::vector<CapturedCall> CaptureOneBlit(Rig& rig) {
     const Quad& q = rig.blits.front();
     const auto blit = [&] {
         rig.context->Blt(rig.source, cKJRect{q.cellX, q.cellY, q.cellX + 32, q.cellY + 32},
                          cKJRect{q.x, q.y, q.x + 32, q.y + 32});
     };
+    rig.BeginFrame();
     blit();
     std::vector<CapturedCall> calls;
     gCaptureReal = gGL;
@@ -320,6 +286,8 @@ std::vector<CapturedCall> CaptureOneBlit(Rig& rig) {
     blit();
     gGL = gCaptureReal;
     gCapture = nullptr;
+    rig.context->Flush();
+    rig.EndFrame();
     const uint8_t* lowest = nullptr;
     size_t draws = 0;
     for (const CapturedCall& call : calls) {
@@ -455,27 +423,35 @@ void BM_GLPerBlitInEmulationState(benchmark::State& state) {
 }
 BENCHMARK(BM_GLPerBlitInEmulationState)->Unit(benchmark::kMillisecond);
 
-// The fixed-function state both direct peers draw with: no programs, no lighting, culling, depth test
-// or blending, the pixel projection, and the source as one 256 x 256 texture with nearest filtering.
+// The GL state both direct peers draw with, for as long as it lives, the emulation's put back after:
+// the Draw2D vertex program, no fragment program, lighting, culling, depth, scissor, stencil or alpha
+// test, fog or blending, and the source as one 256 x 256 texture on unit 0 with nearest filtering,
+// replacing the vertex colour.
 class DirectGLState {
 public:
-    DirectGLState() {
-        gGL.Disable(GL_VERTEX_PROGRAM_ARB);
+    explicit DirectGLState(Rig& rig) : mSaved(rig.base.device->Emulated()) {
+        mProgram = vxbench::MakeVertexProgram(vxbench::Draw2DVertexProgram(
+            static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), 0.5f));
+        gGL.Enable(GL_VERTEX_PROGRAM_ARB);
         gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
         gGL.Disable(GL_LIGHTING);
         gGL.Disable(GL_CULL_FACE);
         gGL.Disable(GL_DEPTH_TEST);
+        gGL.Disable(GL_SCISSOR_TEST);
+        gGL.Disable(GL_STENCIL_TEST);
+        gGL.Disable(GL_FOG);
         gGL.Disable(GL_BLEND);
         gGL.Disable(GL_ALPHA_TEST);
+        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        for (GLenum unit = 0; unit < 8; ++unit) {
+            gGL.ActiveTexture(GL_TEXTURE0_ARB + unit);
+            gGL.Disable(GL_TEXTURE_2D);
+        }
         for (GLuint i = 0; i < 16; ++i) {
             gGL.DisableVertexAttribArrayARB(i);
         }
         gGL.Viewport(0, 0, kWidth, kHeight);
-        gGL.MatrixMode(GL_PROJECTION);
-        gGL.LoadIdentity();
-        gGL.Ortho(0, kWidth, kHeight, 0, -1, 1);
-        gGL.MatrixMode(GL_MODELVIEW);
-        gGL.LoadIdentity();
+        gGL.DepthRange(0.0, 1.0);
         gGL.GenTextures(1, &mTexture);
         gGL.ActiveTexture(GL_TEXTURE0_ARB);
         gGL.BindTexture(GL_TEXTURE_2D, mTexture);
@@ -493,22 +469,27 @@ public:
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        gGL.DisableClientState(GL_NORMAL_ARRAY);
+        gGL.DisableClientState(GL_SECONDARY_COLOR_ARRAY);
         gGL.EnableClientState(GL_VERTEX_ARRAY);
         gGL.EnableClientState(GL_COLOR_ARRAY);
         gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
         gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
     }
     ~DirectGLState() {
-        gGL.DisableClientState(GL_TEXTURE_COORD_ARRAY);
-        gGL.DisableClientState(GL_COLOR_ARRAY);
-        gGL.DisableClientState(GL_VERTEX_ARRAY);
         gGL.DeleteTextures(1, &mTexture);
+        if (mProgram != 0) {
+            gGL.DeleteProgramsARB(1, &mProgram);
+        }
     }
     DirectGLState(const DirectGLState&) = delete;
     DirectGLState& operator=(const DirectGLState&) = delete;
+    bool Ok() const { return mProgram != 0; }
     GLuint Texture() const { return mTexture; }
 
 private:
+    vxbench::PeerGLState mSaved;
+    GLuint mProgram = 0;
     GLuint mTexture = 0;
 };
 
@@ -519,13 +500,54 @@ void Pointers(const Vertex* base) {
     gGL.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bytes + 12);
 }
 
+// One white 32 x 32 quad drawn in the peers' GL state on a cleared back buffer changes its 1,024
+// pixels and no others, or the peers draw nothing where they should. Checked once after all the
+// benchmarks: one such draw before a peer's frames makes those of the one-buffer peer take half as
+// long again on llvmpipe.
+bool PeersDrawOneQuad(Rig& rig) {
+    rig.base.device->Real()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const vx::testing::TestImage cleared = rig.base.device->ReadBack();
+    {
+        const DirectGLState gl(rig);
+        if (!gl.Ok()) {
+            return false;
+        }
+        Vertex quad[4];
+        PutQuad(quad, rig.rects.front(), false, 0xFFFFFFFFu);
+        static constexpr uint16_t kIndices[6] = {0, 1, 2, 0, 2, 3};
+        GLuint buffers[2] = {};
+        gGL.GenBuffersARB(2, buffers);
+        gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[0]);
+        gGL.BufferDataARB(GL_ARRAY_BUFFER_ARB, sizeof quad, quad, GL_STATIC_DRAW_ARB);
+        gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers[1]);
+        gGL.BufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, sizeof kIndices, kIndices, GL_STATIC_DRAW_ARB);
+        Pointers(nullptr);
+        gGL.DrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        gGL.Finish();
+        gGL.DeleteBuffersARB(2, buffers);
+    }
+    const vx::testing::TestImage drawn = rig.base.device->ReadBack();
+    if (drawn.rgba.size() != cleared.rgba.size()) {
+        return false;
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); i += 4) {
+        changed += !std::equal(&drawn.rgba[i], &drawn.rgba[i + 4], &cleared.rgba[i]);
+    }
+    return changed == 32 * 32;
+}
+
 void BM_DirectGL(benchmark::State& state) {
     Rig& rig = TheRig();
     if (!rig.Ok()) {
         state.SkipWithError("no llvmpipe device");
         return;
     }
-    const DirectGLState gl;
+    const DirectGLState gl(rig);
+    if (!gl.Ok()) {
+        state.SkipWithError("GL refused the vertex program");
+        return;
+    }
     GLuint buffers[2] = {};
     gGL.GenBuffersARB(2, buffers);
     gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[0]);
@@ -570,8 +592,6 @@ void BM_DirectGL(benchmark::State& state) {
         gGL.Finish();
     }
     state.SetItemsProcessed(state.iterations() * ((rects ? kRects : 0) + (blits ? kBlits : 0)));
-    gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     gGL.DeleteBuffersARB(2, buffers);
 }
 BENCHMARK(BM_DirectGL)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
@@ -589,7 +609,11 @@ void BM_DirectGLPerBlit(benchmark::State& state) {
         state.SkipWithError("no llvmpipe device");
         return;
     }
-    const DirectGLState gl;
+    const DirectGLState gl(rig);
+    if (!gl.Ok()) {
+        state.SkipWithError("GL refused the vertex program");
+        return;
+    }
     const bool redundant = state.range(0) == 1;
     gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
@@ -622,4 +646,17 @@ BENCHMARK(BM_DirectGLPerBlit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    const bool drawn = TheRig().Ok() && PeersDrawOneQuad(TheRig());
+    if (!drawn) {
+        std::fprintf(stderr, "draw2d: a quad drawn in the direct peers' GL state does not cover its "
+                             "32 x 32 pixels\n");
+    }
+    benchmark::Shutdown();
+    return drawn ? 0 : 2;
+}
