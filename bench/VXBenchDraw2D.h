@@ -152,6 +152,48 @@ private:
     GLint mDrawFramebuffer = 0;
 };
 
+// The plain state a direct-GL peer draws Draw2D vertices in (after PeerGLState saved the emulation's):
+// the vertex program on and no fragment program, no lighting, culling, depth, alpha, scissor, stencil or
+// fog test, every colour channel written, blending as the Draw2D default (source alpha) or off, every
+// texture unit off with unit 0 active, no generic attribute array, the viewport over the whole target.
+inline void SetPeerDrawState(uint32_t width, uint32_t height, bool blend) {
+    using d3demu::gGL;
+    gGL.Enable(GL_VERTEX_PROGRAM_ARB);
+    gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
+    for (GLenum test : {GL_LIGHTING, GL_CULL_FACE, GL_DEPTH_TEST, GL_ALPHA_TEST, GL_SCISSOR_TEST,
+                        GL_STENCIL_TEST, GL_FOG}) {
+        gGL.Disable(test);
+    }
+    gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (blend) {
+        gGL.Enable(GL_BLEND);
+        gGL.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        gGL.Disable(GL_BLEND);
+    }
+    for (GLenum unit = 0; unit < 8; ++unit) {
+        gGL.ActiveTexture(GL_TEXTURE0_ARB + unit);
+        gGL.Disable(GL_TEXTURE_2D);
+    }
+    gGL.ActiveTexture(GL_TEXTURE0_ARB);
+    for (GLuint i = 0; i < 16; ++i) {
+        gGL.DisableVertexAttribArrayARB(i);
+    }
+    gGL.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    gGL.DepthRange(0.0, 1.0);
+}
+
+// The client arrays of the Draw2D vertex (position, colour, texture coordinate on unit 0) on, the rest off.
+inline void EnablePeerClientArrays() {
+    using d3demu::gGL;
+    gGL.DisableClientState(GL_NORMAL_ARRAY);
+    gGL.DisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    gGL.EnableClientState(GL_VERTEX_ARRAY);
+    gGL.EnableClientState(GL_COLOR_ARRAY);
+    gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
+    gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
 // The Draw2D vertex program for GL, with the constants of a coordinate space covering the whole
 // width × height target at `depth`: position × c0 + c1, colour and texture coordinate passed through.
 // The Draw2D object moves positions by half a pixel to Direct3D's pixel centres, and the emulation moves

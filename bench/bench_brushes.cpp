@@ -154,38 +154,12 @@ public:
             mColors[k] = rig.brush->ColorAt(static_cast<float>(k));
         }
         mProgram = vxbench::MakeVertexProgram(vxbench::Draw2DVertexProgram(kWidth, kHeight, 0.5f));
-        gGL.Enable(GL_VERTEX_PROGRAM_ARB);
-        gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        gGL.Disable(GL_LIGHTING);
-        gGL.Disable(GL_CULL_FACE);
-        gGL.Disable(GL_DEPTH_TEST);
-        gGL.Disable(GL_ALPHA_TEST);
-        gGL.Disable(GL_SCISSOR_TEST);
-        gGL.Disable(GL_STENCIL_TEST);
-        gGL.Disable(GL_FOG);
-        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        gGL.Enable(GL_BLEND);
-        gGL.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (GLenum unit = 0; unit < 8; ++unit) {
-            gGL.ActiveTexture(GL_TEXTURE0_ARB + unit);
-            gGL.Disable(GL_TEXTURE_2D);
-        }
-        gGL.ActiveTexture(GL_TEXTURE0_ARB);
-        for (GLuint i = 0; i < 16; ++i) {
-            gGL.DisableVertexAttribArrayARB(i);
-        }
-        gGL.Viewport(0, 0, kWidth, kHeight);
-        gGL.DepthRange(0.0, 1.0);
+        vxbench::SetPeerDrawState(kWidth, kHeight, true);
         gGL.GenBuffersARB(1, &mBuffer);
         gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, mBuffer);
         gGL.BufferDataARB(GL_ARRAY_BUFFER_ARB, kStreamVertices * sizeof(Vertex), nullptr, GL_STREAM_DRAW_ARB);
         gGL.BindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-        gGL.DisableClientState(GL_NORMAL_ARRAY);
-        gGL.DisableClientState(GL_SECONDARY_COLOR_ARRAY);
-        gGL.EnableClientState(GL_VERTEX_ARRAY);
-        gGL.EnableClientState(GL_COLOR_ARRAY);
-        gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
-        gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        vxbench::EnablePeerClientArrays();
         gGL.VertexPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(0));
         gGL.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), reinterpret_cast<const void*>(8));
         gGL.TexCoordPointer(2, GL_FLOAT, sizeof(Vertex), reinterpret_cast<const void*>(12));

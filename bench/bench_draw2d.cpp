@@ -432,26 +432,7 @@ public:
     explicit DirectGLState(Rig& rig) : mSaved(rig.base.device->Emulated()) {
         mProgram = vxbench::MakeVertexProgram(vxbench::Draw2DVertexProgram(
             static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), 0.5f));
-        gGL.Enable(GL_VERTEX_PROGRAM_ARB);
-        gGL.Disable(GL_FRAGMENT_PROGRAM_ARB);
-        gGL.Disable(GL_LIGHTING);
-        gGL.Disable(GL_CULL_FACE);
-        gGL.Disable(GL_DEPTH_TEST);
-        gGL.Disable(GL_SCISSOR_TEST);
-        gGL.Disable(GL_STENCIL_TEST);
-        gGL.Disable(GL_FOG);
-        gGL.Disable(GL_BLEND);
-        gGL.Disable(GL_ALPHA_TEST);
-        gGL.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        for (GLenum unit = 0; unit < 8; ++unit) {
-            gGL.ActiveTexture(GL_TEXTURE0_ARB + unit);
-            gGL.Disable(GL_TEXTURE_2D);
-        }
-        for (GLuint i = 0; i < 16; ++i) {
-            gGL.DisableVertexAttribArrayARB(i);
-        }
-        gGL.Viewport(0, 0, kWidth, kHeight);
-        gGL.DepthRange(0.0, 1.0);
+        vxbench::SetPeerDrawState(static_cast<uint32_t>(kWidth), static_cast<uint32_t>(kHeight), false);
         gGL.GenTextures(1, &mTexture);
         gGL.ActiveTexture(GL_TEXTURE0_ARB);
         gGL.BindTexture(GL_TEXTURE_2D, mTexture);
@@ -469,12 +450,7 @@ public:
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gGL.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gGL.TexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        gGL.DisableClientState(GL_NORMAL_ARRAY);
-        gGL.DisableClientState(GL_SECONDARY_COLOR_ARRAY);
-        gGL.EnableClientState(GL_VERTEX_ARRAY);
-        gGL.EnableClientState(GL_COLOR_ARRAY);
-        gGL.ClientActiveTexture(GL_TEXTURE0_ARB);
-        gGL.EnableClientState(GL_TEXTURE_COORD_ARRAY);
+        vxbench::EnablePeerClientArrays();
     }
     ~DirectGLState() {
         gGL.DeleteTextures(1, &mTexture);
