@@ -90,12 +90,29 @@ bool SDLEventSource::PollEvent(Event& event) {
     return false;
 }
 
+// Not SDL_WaitEventTimeout: while it blocks with a window open, the first event to arrive sends a
+// wake-up message to that window over a second X connection, which can reach the server after the
+// window was destroyed on the first (a click that closes a dialog came in during a wait), and Xlib
+// then ends the process over the error. Polling with short pauses, as SDL waits without windows,
+// sends none.
 bool SDLEventSource::WaitEvent(uint32_t timeoutMs) {
-    const int timeout =
-        timeoutMs == kWaitForever ? -1 : static_cast<int>(std::min<uint32_t>(timeoutMs, INT32_MAX));
-    const bool woken = SDL_WaitEventTimeout(nullptr, timeout) == 1;
-    SDL_FlushEvent(mWakeType);
-    return woken;
+    constexpr uint32_t kLongestPauseMs = 4;
+    const uint64_t start = SDL_GetTicks64();
+    for (uint32_t pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+            SDL_FlushEvent(mWakeType);
+            return true;
+        }
+        uint32_t wait = pause;
+        if (timeoutMs != kWaitForever) {
+            const uint64_t elapsed = SDL_GetTicks64() - start;
+            if (elapsed >= timeoutMs)
+                return false;
+            wait = static_cast<uint32_t>(std::min<uint64_t>(wait, timeoutMs - elapsed));
+        }
+        SDL_Delay(wait);
+    }
 }
 
 void SDLEventSource::Wake() {
@@ -239,6 +256,11 @@ std::unique_ptr<EventSource> CreateSDLEventSource() {
     // SDL ends each batch of polled events with a sentinel, at which SDL_PollEvent answers "none"
     // once although events are pending; this source takes one event per call and needs no batches.
     SDL_SetHint(SDL_HINT_POLL_SENTINEL, "0");
+    // SDL otherwise drops a click whose press it reads within 10 ms of reading a focus change: that
+    // depends on when this program reads its events, not on when they came, and lost clicks made as
+    // a window appeared whenever the program was busy. Without a window manager SDL itself focuses
+    // every window it shows.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return nullptr;
     const uint32_t wakeType = SDL_RegisterEvents(1);
