@@ -54,46 +54,80 @@ SDLHost& Host() {
 // A shell command that finds the mapped X window of the title (by class, as there is no window
 // manager; a closed window of the same title may linger unmapped) and runs `command` on it ($w),
 // looking for up to thirty seconds. The script goes into a file of the temporary home, so no quoting
-// gets in the way.
+// gets in the way. A screen read that hangs (a window going away under it) gives up after a few
+// seconds, so a test never waits on it for ever while holding the X input lock.
 //
-// Clicks from outside can be lost on a busy server, so `command` clicks through two functions that
-// look at what each click did and click again when it did nothing: `click_until X Y PX PY` clicks at
-// (X, Y) until the pixel (PX, PY) of the window is dark (a radio button or check box taken), and
-// `click_closing X Y` clicks at (X, Y) until the window is gone. Each waits a moment between the
-// pointer's arrival and the click.
+// `command` steers the window with these functions. Each acts and then waits (about ten seconds)
+// until the window shows that it was taken. The window is raised before each look, as other
+// programs' windows may come up over it, and a look counts only when the window shows its own drawing
+// (its top-left background pixel light grey): a window just mapped or uncovered shows whatever lay
+// over or under it, often black, until it has drawn itself again.
+//   drawn                      until the window shows its own drawing
+//   click_at X Y               a click at (X, Y), the pointer resting a moment before and after; it
+//                              clicks only once the pointer is seen over the window
+//   click_showing X Y PX PY V  a click at (X, Y), then until the red of pixel (PX, PY) is V
+//   click_closing X Y          a click at (X, Y), then until the window is gone
+//   key_closing KEY            the key (an xdotool key name) to the focused window, then until the
+//                              window is gone
+// Only a click or key that showed nothing for the whole wait is repeated, up to three times (another
+// program's window may have come up under the pointer or taken the focus), so a click that is only
+// late is never doubled, which would undo a check box. What never showed is written to the script's
+// ".failed" file, which WaitForXScripts reports.
 std::string OnXWindow(const std::string& folder, const std::string& title, const std::string& command) {
     static int count = 0;
     const std::string path = folder + "/x" + std::to_string(++count) + ".sh";
     vx::testing::WriteFileText(
         path,
-        "click_at() { xdotool windowraise $w mousemove --window $w $1 $2 sleep 0.3 click 1 sleep 0.3; }\n"
-        "click_until() { for n in 1 2 3 4 5 6 7 8; do click_at $1 $2; "
-        "v=$(import-im6.q16 -window $w -crop 1x1+$3+$4 +repage -format '%[fx:int(255*r)]' info: 2>/dev/null); "
-        "[ -n \"$v\" ] && [ \"$v\" -lt 128 ] && return 0; done; return 1; }\n"
-        "visible() { xdotool search --onlyvisible --classname '.*' 2>/dev/null | grep -qx \"$w\"; }\n"
-        "click_closing() { for n in 1 2 3 4 5 6 7 8; do visible || return 0; click_at $1 $2; sleep 0.5; done; "
+        "report() { echo \"$*\" >> \"$0.failed\"; }\n"
+        "px() { xdotool windowraise $w; timeout 5 import-im6.q16 -window $w -format "
+        "\"%[fx:int(255*p{5,5}.r+0.5)] %[fx:int(255*p{$1,$2}.r+0.5)]\" info: 2>/dev/null; }\n"
+        "shows() { for n in $(seq 50); do [ \"$(px $1 $2)\" = \"236 $3\" ] && return 0; sleep 0.2; done; "
         "return 1; }\n"
+        "visible() { xdotool search --onlyvisible --classname '.*' 2>/dev/null | grep -qx \"$w\"; }\n"
+        "gone() { for n in $(seq 50); do visible || return 0; sleep 0.2; done; return 1; }\n"
+        "drawn() { shows 5 5 236 || shows 5 5 236 || report \"no drawing: $(px 5 5)\"; }\n"
+        "over() { xdotool getmouselocation --shell 2>/dev/null | grep -qx \"WINDOW=$w\"; }\n"
+        "click_at() { for n in $(seq 60); do xdotool windowraise $w mousemove --window $w $1 $2 sleep 0.3; "
+        "over && { xdotool click 1 sleep 0.3; return 0; }; done; "
+        "report \"the pointer did not stay over the window\"; return 1; }\n"
+        "click_showing() { [ \"$(px $3 $4)\" = \"236 $5\" ] && report \"pixel $3,$4 was $5 before\"; "
+        "for n in 1 2 3; do click_at $1 $2; shows $3 $4 $5 && return 0; done; "
+        "report \"pixel $3,$4 did not become $5: $(px $3 $4)\"; return 1; }\n"
+        "click_closing() { for n in 1 2 3; do click_at $1 $2; gone && return 0; done; "
+        "report \"the window stayed after clicks at $1,$2\"; return 1; }\n"
+        "key_closing() { for n in 1 2 3; do xdotool key $1; gone && return 0; xdotool windowfocus $w; done; "
+        "report \"the window stayed after the key $1\"; return 1; }\n"
         "for i in $(seq 300); do for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
         "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
-            title + "' ]; then sleep 0.5; " + command + "; exit $?; fi; done; sleep 0.1; done; exit 1\n");
+            title + "' ]; then sleep 0.5; " + command + "; exit $?; fi; done; sleep 0.1; done; " +
+            "report 'no window: " + title + "'; exit 1\n");
     return "(sh '" + path + "'; touch '" + path + ".done')";
 }
 
 // Waits until every script OnXWindow wrote into the folder has ended, so that the clicks of one
-// window's script can never reach the next window of the same title.
+// window's script can never reach the next window of the same title, and reports what the scripts
+// found missing.
 void WaitForXScripts(const std::string& folder) {
-    for (int tries = 0; tries < 600; ++tries) {
-        bool running = false;
+    bool running = true;
+    for (int tries = 0; running && tries < 1200; ++tries) {
+        running = false;
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().string();
             if (name.ends_with(".sh") && !std::filesystem::exists(name + ".done"))
                 running = true;
         }
-        if (!running)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (running)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ADD_FAILURE() << "a script driving the X server did not end";
+    if (running)
+        ADD_FAILURE() << "a script driving the X server did not end";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().string();
+        if (name.ends_with(".sh.failed")) {
+            ADD_FAILURE() << name << ": " << vx::testing::ReadFileText(name);
+            std::filesystem::remove(name);
+        }
+    }
 }
 
 // The lock that test programs sharing one X server take while they steer its pointer and keys or read
@@ -107,7 +141,7 @@ std::string XInputLockName() {
 class KRNStartupWindowsSDL : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mXInput.Acquire());
+        ASSERT_TRUE(mXInput.held) << "the X input lock could not be taken";
         ASSERT_TRUE(Host().Ready()) << "no display: run the tests under xvfb-run";
         KRN::SetEventSource(Host().source.get());
         KRN::SetDisplayServices(Host().display.get());
@@ -139,7 +173,12 @@ protected:
         std::strcpy(KRN::mGameName, mSavedName);
     }
 
-    vx::host::ProcessLock mXInput{XInputLockName()};
+    // Taken as the fixture is made, before mHome moves XDG_RUNTIME_DIR, where lock files live, into
+    // the test's own folder: a lock taken after that would shut out no other test program.
+    struct HeldLock {
+        vx::host::ProcessLock lock{XInputLockName()};
+        bool held = lock.Acquire();
+    } mXInput;
     vx::testing::TempHome mHome;
     vx::host::Preferences mPreferences{"Morphery"};
     char mSavedName[KRN::kGameNameSize] = {};
@@ -154,7 +193,7 @@ TEST_F(KRNStartupWindowsSDL, TheProgressWindowShowsItsTextsAndIsNotTheMainWindow
     window.SetItemText("Neighborhoods");
     // The background where nothing is written, and dark text pixels on the item line.
     const std::string script = OnXWindow(mHome.Path(), "The Kivos 2 Morphery",
-                                         "import-im6.q16 -window $w -crop 440x110+0+0 +repage -format "
+                                         "timeout 10 import-im6.q16 -window $w -crop 440x110+0+0 +repage -format "
                                          "'%[pixel:p{5,5}] %[fx:minima.r<0.5]' info:");
     const std::string result = vx::testing::RunCommandPumping(script + " 2>&1", [] {
         vx::host::Event event;
@@ -164,13 +203,44 @@ TEST_F(KRNStartupWindowsSDL, TheProgressWindowShowsItsTextsAndIsNotTheMainWindow
     EXPECT_EQ(result, "srgb(238,238,238) 1");
 }
 
+// A window just shown has the keyboard focus, and a click made at once must reach the program even
+// when the program reads the focus change and the click together (it was busy meanwhile).
+TEST_F(KRNStartupWindowsSDL, AClickOnAWindowJustShownReachesTheProgramThatReadsItLate) {
+    KRN::FirstRunWindow window;
+    ASSERT_TRUE(window.Create());
+    window.Show();
+    HWND_Mac* record = HWND_Mac::FromHandle(window.Window());
+    ASSERT_TRUE(record && record->HostWindow());
+    const uint32_t id = record->HostWindow()->Id();
+    // No event is read until the script has clicked and ended.
+    ASSERT_EQ(std::system(OnXWindow(mHome.Path(), "The Kivos 2 Morphery", "click_at 30 40").c_str()), 0);
+    WaitForXScripts(mHome.Path());
+    bool down = false;
+    bool up = false;
+    for (int tries = 0; tries < 100 && !up; ++tries) {
+        vx::host::Event event;
+        while (KRN::GetEventSource().PollEvent(event)) {
+            if (event.window != id || (event.kind != vx::host::EventKind::kMouseDown &&
+                                       event.kind != vx::host::EventKind::kMouseUp))
+                continue;
+            EXPECT_EQ(event.x, 30);
+            EXPECT_EQ(event.y, 40);
+            (event.kind == vx::host::EventKind::kMouseDown ? down : up) = true;
+        }
+        if (!up)
+            KRN::GetEventSource().WaitEvent(50);
+    }
+    EXPECT_TRUE(down);
+    EXPECT_TRUE(up);
+}
+
 TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     GameDisplay::GameDisplayInfo description;
     GameDisplay::GetDefaults(&description);
     const GameDisplay::GameDisplayInfo before = description;
     const std::string title = "The Kivos 2 Morphery Display";
     // "Window" taken (its radio button filled), then Cancel: nothing changes.
-    const std::string cancel = "click_until 210 50 206 50; click_closing 260 292";
+    const std::string cancel = "drawn; click_showing 210 50 206 50 0; click_closing 260 292";
     std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_FALSE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     WaitForXScripts(mHome.Path());
@@ -178,13 +248,22 @@ TEST_F(KRNStartupWindowsSDL, TheDialogTakesClicksAndKeys) {
     EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 
     // "Window" taken, the first check box ticked, then OK.
-    const std::string clicks = "click_until 210 50 206 50; click_until 25 199 26 199; click_closing 360 292";
+    const std::string clicks =
+        "drawn; click_showing 210 50 206 50 0; click_showing 25 199 26 199 0; click_closing 360 292";
     std::system((OnXWindow(mHome.Path(), title, clicks) + " >/dev/null 2>&1 &").c_str());
     EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
     WaitForXScripts(mHome.Path());
     EXPECT_EQ(description.mode, GameDisplay::kModeWindow);
     EXPECT_TRUE(KRN::GetPrefAsBoolean("PrefsDialogAlways", false));
     EXPECT_EQ(HWND_Mac::GetMainHWND(), nullptr);
+
+    // "Full screen" taken, then Return, with the keyboard focus the dialog has from the start: OK.
+    const std::string keys = "drawn; click_showing 30 50 26 50 0; key_closing Return";
+    std::system((OnXWindow(mHome.Path(), title, keys) + " >/dev/null 2>&1 &").c_str());
+    EXPECT_TRUE(KRN::RunDisplayPreferencesWindow(&description, nullptr));
+    WaitForXScripts(mHome.Path());
+    EXPECT_EQ(description.mode, GameDisplay::kModeFullScreen);
+    EXPECT_EQ(GameDisplay::SuspendCount(), 0);
 }
 
 TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
@@ -192,11 +271,12 @@ TEST_F(KRNStartupWindowsSDL, ThePickerAnswersTheClickedDisplayOrNothing) {
     ASSERT_NE(main, 0u);
     const std::string title = "Pick Monitor";
     // A click on the screen in the pane (the only one, so taking it again changes nothing), then OK.
-    std::system((OnXWindow(mHome.Path(), title, "click_at 140 90; click_closing 225 187") + " >/dev/null 2>&1 &")
-                    .c_str());
+    const std::string pick = "drawn; click_at 140 90; click_closing 225 187";
+    std::system((OnXWindow(mHome.Path(), title, pick) + " >/dev/null 2>&1 &").c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), main);
     WaitForXScripts(mHome.Path());
-    std::system((OnXWindow(mHome.Path(), title, "click_closing 140 187") + " >/dev/null 2>&1 &").c_str());
+    const std::string cancel = "drawn; click_closing 140 187";
+    std::system((OnXWindow(mHome.Path(), title, cancel) + " >/dev/null 2>&1 &").c_str());
     EXPECT_EQ(KRN::PickMonitorWindow(main), 0u);
     WaitForXScripts(mHome.Path());
 }
