@@ -1,10 +1,12 @@
 #include "host/VXHostWindow.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -223,4 +225,84 @@ TEST(VXHostMessageBox, SDLAlertAnswersWithTheChosenButton) {
     EXPECT_NE(WEXITSTATUS(status), 21) << "no display: run the tests under xvfb-run";
     EXPECT_EQ(WEXITSTATUS(status), 11) << "Return chose the default button";
     EXPECT_EQ(vx::host::NullAlertAnswer(vx::host::Alert{}), 0u);
+}
+
+// An X server turns connections away while it resets, which it does each time its last client
+// leaves, so a box can be refused for a moment even on a working display. Here the box's server is
+// not running yet when the box is first tried: it starts once the box has been refused, and the box
+// must still come up and take the key instead of answering for the user.
+TEST(VXHostMessageBox, SDLAlertRefusedByTheServerIsTriedAgain) {
+    ASSERT_EQ(std::system("command -v xdotool > /dev/null && command -v Xvfb > /dev/null"), 0)
+        << "xdotool and Xvfb are needed";
+    int number = 0;
+    for (int n = 400 + static_cast<int>(getpid() % 400); n < 900 && number == 0; ++n) {
+        const std::string id = std::to_string(n);
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + id) &&
+            !std::filesystem::exists("/tmp/.X" + id + "-lock"))
+            number = n;
+    }
+    ASSERT_NE(number, 0) << "no free display number";
+    const std::string display = ":" + std::to_string(number);
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(said[0]);
+        dup2(said[1], STDERR_FILENO);
+        setenv("DISPLAY", display.c_str(), 1);
+        vx::host::Alert alert;
+        alert.title = "VXHostAlertRetryTest";
+        alert.message = "Message";
+        alert.buttons = {"First", "Second"};
+        alert.defaultButton = 1;
+        size_t chosen = 99;
+        const bool shown = vx::host::ShowSDLAlert(alert, &chosen);
+        _exit(static_cast<int>(chosen) + (shown ? 10 : 20));
+    }
+    close(said[1]);
+    // The server starts only after the box was turned away once.
+    std::string output;
+    char buffer[256];
+    while (output.find("trying again") == std::string::npos) {
+        const ssize_t count = read(said[0], buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        output.append(buffer, static_cast<size_t>(count));
+    }
+    EXPECT_NE(output.find("trying again"), std::string::npos) << output;
+    const pid_t server = fork();
+    ASSERT_GE(server, 0);
+    if (server == 0) {
+        close(said[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("Xvfb", "Xvfb", display.c_str(), "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string press = "export DISPLAY=" + display +
+                              "; for w in $(xdotool search --classname '.*' 2>/dev/null); do "
+                              "[ \"$(xdotool getwindowname $w 2>/dev/null)\" = VXHostAlertRetryTest ] && "
+                              "xdotool windowfocus --sync $w key Return; done > /dev/null 2>&1";
+    int status = 0;
+    bool ended = false;
+    for (int attempt = 0; attempt < 100 && !ended; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::system(press.c_str());
+        ended = waitpid(child, &status, WNOHANG) == child;
+    }
+    if (!ended) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    // Kept open until the box's program ended: its later reports must not find the pipe closed.
+    close(said[0]);
+    ASSERT_TRUE(ended) << "the alert never took the key";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 11)
+        << "the box came up once the server answered, and Return chose the default button (21: it gave up)";
 }
