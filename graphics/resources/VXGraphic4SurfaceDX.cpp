@@ -438,9 +438,14 @@ bool cImageSurfaceDX::Init(cIDevice* device, int32_t width, int32_t height, cIPi
 namespace {
 
 // Render targets and depth-stencil surfaces live in the default pool: managed textures make room first.
-template <class Create>
-bool InitDefaultPoolSurface(cIDevice* device, cIDeviceDX* deviceDX, Create create,
-                            cKJAutoRefCount<IDirect3DSurface9>& out) {
+// The surface `create` makes on the operational device (deviceDX, null when there is none) becomes
+// `target`'s.
+template <class Target, class Create>
+bool InitDefaultPoolSurface(Target& target, cIDevice* device, cIDeviceDX* deviceDX, const cIPixelFormat* format,
+                            Create create) {
+    if (deviceDX == nullptr || format == nullptr) {
+        return false;
+    }
     if (cIDeviceResourceManager* manager = device->AsIDeviceResourceManager()) {
         manager->FreeDeviceMemoryForManagedResources();
     }
@@ -448,69 +453,47 @@ bool InitDefaultPoolSurface(cIDevice* device, cIDeviceDX* deviceDX, Create creat
     if (direct3D == nullptr) {
         return false;
     }
-    const HRESULT result = create(direct3D, out.AsPPTypeParam());
+    cKJAutoRefCount<IDirect3DSurface9> surface;
+    const HRESULT result = create(direct3D, surface.AsPPTypeParam());
     if (result == D3DERR_INVALIDCALL) {
         throw nKJGraphic4::cD3DException(result);
     }
-    return Succeeded(result) && out != nullptr;
+    if (!Succeeded(result) || surface == nullptr) {
+        return false;
+    }
+    target.InitDirect(device, surface);
+    return true;
 }
 
 } // namespace
 
 bool cLockableRenderTargetDX::Init(cIDevice* device, int32_t width, int32_t height, cIPixelFormat* format) {
-    cIDeviceDX* deviceDX = OperationalDeviceDX(device);
-    if (deviceDX == nullptr || format == nullptr) {
-        return false;
-    }
-    cKJAutoRefCount<IDirect3DSurface9> surface;
     const auto create = [&](IDirect3DDevice9* direct3D, IDirect3DSurface9** out) {
         return direct3D->CreateRenderTarget(static_cast<UINT>(width), static_cast<UINT>(height),
                                             static_cast<D3DFORMAT>(format->FormatID()), D3DMULTISAMPLE_NONE,
                                             0, TRUE, out, nullptr);
     };
-    if (!InitDefaultPoolSurface(device, deviceDX, create, surface)) {
-        return false;
-    }
-    InitDirect(device, surface);
-    return true;
+    return InitDefaultPoolSurface(*this, device, OperationalDeviceDX(device), format, create);
 }
 
 bool cRenderTargetDX::Init(cIDevice* device, int32_t width, int32_t height, cIPixelFormat* format,
                            uint32_t multisampleType, uint32_t multisampleQuality) {
-    cIDeviceDX* deviceDX = OperationalDeviceDX(device);
-    if (deviceDX == nullptr || format == nullptr) {
-        return false;
-    }
-    cKJAutoRefCount<IDirect3DSurface9> surface;
     const auto create = [&](IDirect3DDevice9* direct3D, IDirect3DSurface9** out) {
         return direct3D->CreateRenderTarget(
             static_cast<UINT>(width), static_cast<UINT>(height), static_cast<D3DFORMAT>(format->FormatID()),
             static_cast<D3DMULTISAMPLE_TYPE>(multisampleType), multisampleQuality, FALSE, out, nullptr);
     };
-    if (!InitDefaultPoolSurface(device, deviceDX, create, surface)) {
-        return false;
-    }
-    InitDirect(device, surface);
-    return true;
+    return InitDefaultPoolSurface(*this, device, OperationalDeviceDX(device), format, create);
 }
 
 bool cDepthStencilSurfaceDX::Init(cIDevice* device, int32_t width, int32_t height, cIPixelFormat* format,
                                   uint32_t multisampleType, uint32_t multisampleQuality) {
-    cIDeviceDX* deviceDX = OperationalDeviceDX(device);
-    if (deviceDX == nullptr || format == nullptr) {
-        return false;
-    }
-    cKJAutoRefCount<IDirect3DSurface9> surface;
     const auto create = [&](IDirect3DDevice9* direct3D, IDirect3DSurface9** out) {
         return direct3D->CreateDepthStencilSurface(
             static_cast<UINT>(width), static_cast<UINT>(height), static_cast<D3DFORMAT>(format->FormatID()),
             static_cast<D3DMULTISAMPLE_TYPE>(multisampleType), multisampleQuality, FALSE, out, nullptr);
     };
-    if (!InitDefaultPoolSurface(device, deviceDX, create, surface)) {
-        return false;
-    }
-    InitDirect(device, surface);
-    return true;
+    return InitDefaultPoolSurface(*this, device, OperationalDeviceDX(device), format, create);
 }
 
 } // namespace nVXGraphic4
