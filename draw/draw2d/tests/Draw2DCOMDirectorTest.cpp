@@ -10,6 +10,7 @@
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "draw/draw2d/VXGraphic4Draw2DSystemService.h"
 #include "draw/draw2d/VXGraphicSystem.h"
+#include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "draw/fonts/VXFontSys.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
@@ -139,26 +140,8 @@ public:
     }
 };
 
-// The framework with its start-up order visible.
-class cOrderedFramework : public cVXFramework {
-public:
-    // The ids of the services in the order the framework initialises them.
-    std::vector<uint32_t> InitOrder() {
-        cServiceList services;
-        MakeSystemServiceListCopy(services, false);
-        std::vector<uint32_t> ids;
-        for (cIVXSystemService* service : services) {
-            ids.push_back(service->GetServiceID());
-        }
-        return ids;
-    }
-};
-
-bool Running(cIVXFrameWork& framework, uint32_t serviceId) {
-    cKJAutoRefCount<cIVXSystemService> service;
-    return framework.GetSystemService(serviceId, cIVXSystemService::kIID, service.AsPPVoidParam()) &&
-           service->IsServiceRunning();
-}
+using draw2dtest::cOrderedFramework;
+using draw2dtest::Running;
 
 TEST(Draw2DCOMDirector, AFrameworkStartedWithTheDirectorRunsTheDrawSideServices) {
     cVXFramework::mnReturnCode = 0;

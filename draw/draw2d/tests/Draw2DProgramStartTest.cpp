@@ -14,6 +14,7 @@
 #include "draw/VXFontSys.h"
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "draw/draw2d/VXGraphicSystem.h"
+#include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "event/VXEventSystemService.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
@@ -102,25 +103,8 @@ public:
     bool preInitDone = false;
 };
 
-// The framework with its start-up order visible.
-class cOrderedFramework : public cVXFramework {
-public:
-    std::vector<uint32_t> InitOrder() {
-        cServiceList services;
-        MakeSystemServiceListCopy(services, false);
-        std::vector<uint32_t> ids;
-        for (cIVXSystemService* service : services) {
-            ids.push_back(service->GetServiceID());
-        }
-        return ids;
-    }
-};
-
-bool Running(cIVXFrameWork& framework, uint32_t serviceId) {
-    cKJAutoRefCount<cIVXSystemService> service;
-    return framework.GetSystemService(serviceId, cIVXSystemService::kIID, service.AsPPVoidParam()) &&
-           service->IsServiceRunning();
-}
+using draw2dtest::cOrderedFramework;
+using draw2dtest::Running;
 
 // The back buffer as 0xAARRGGBB words, rows top first, read from the emulation's framebuffer behind it (its
 // copy to memory takes only A8R8G8B8 targets; the windowed set-up picks X8R8G8B8).

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "draw/draw2d/VXGraphic4Draw2D.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/VXFrameworkObject.h"
 #include "testing/VXTestDevice.h"
 
 namespace draw2dtest {
@@ -35,5 +37,27 @@ void RefuseTextureFormatBits(std::vector<int32_t> bitsPerPixel);
 
 // Level 0 of a texture read back as 32-bit words (16-bit formats widen to the low half).
 std::vector<uint32_t> ReadTexture(cITexture* texture, int32_t* width = nullptr);
+
+// The framework with its start-up order visible.
+class cOrderedFramework : public cVXFramework {
+public:
+    // The ids of the services in the order the framework initialises them.
+    std::vector<uint32_t> InitOrder() {
+        cServiceList services;
+        MakeSystemServiceListCopy(services, false);
+        std::vector<uint32_t> ids;
+        for (cIVXSystemService* service : services) {
+            ids.push_back(service->GetServiceID());
+        }
+        return ids;
+    }
+};
+
+// Whether the framework has the service and it is running.
+inline bool Running(cIVXFrameWork& framework, uint32_t serviceId) {
+    cKJAutoRefCount<cIVXSystemService> service;
+    return framework.GetSystemService(serviceId, cIVXSystemService::kIID, service.AsPPVoidParam()) &&
+           service->IsServiceRunning();
+}
 
 } // namespace draw2dtest
