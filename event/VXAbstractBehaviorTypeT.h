@@ -131,16 +131,16 @@ public:
     void ReadAttribute(cIEventHeader*, uint32_t, uint32_t) const override {}
     // The flag kept by ConnectionChanged, without asking the manager.
     bool HasOutputConnections() const override { return (Policy::Load(mWord) & kOutputFlag) != 0; }
-    uint32_t NumAttributes() const override { return static_cast<uint32_t>(I::cAttributes::Map().size()); }
+    uint32_t NumAttributes() const override { return static_cast<uint32_t>(InterfaceAttributeMap().size()); }
     tAttributeIDSequence AttributeIDs() const override {
         cKJAutoRefCount<cAttributeIDIterator::tIDVector> ids(new cAttributeIDIterator::tIDVector());
-        for (const auto& entry : I::cAttributes::Map()) {
+        for (const auto& entry : InterfaceAttributeMap()) {
             ids->push_back(entry.first);
         }
         return AttributeIDSequence(ids);
     }
     cAttributeInfo AttributeInfo(uint32_t attribute) const override {
-        const tAttributeMap& map = I::cAttributes::Map();
+        const tAttributeMap& map = InterfaceAttributeMap();
         auto found = map.find(attribute);
         return found != map.end() ? found->second : cAttributeInfo();
     }
@@ -162,6 +162,8 @@ public:
         }
         return manager;
     }
+    // The map the three attribute operations answer from: that of I::cAttributes.
+    static const tAttributeMap& InterfaceAttributeMap() { return I::cAttributes::Map(); }
     // The count bits of the reference word.
     uint32_t GetRefCount() const { return Policy::Load(mWord) & kCountMask; }
 
