@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+
+#include "event/VXAbstractBehaviorType.h"
+#include "event/VXAttributeInfo.h"
+#include "event/VXSharedAttributes.h"
+#include "framework/VXIterator.h"
+#include "framework/VXSequence.h"
+
+namespace nVXGraphic4 {
+struct cTextureFilterState;
+struct cTextureMipFilterState;
+} // namespace nVXGraphic4
+
+namespace nVXSceneGraph {
+
+class cITexture;
+
+// The scene graph's registry of textures by name. Users ask for a numbered handle by name, count their
+// references on it (DuplicateHandle, ReleaseHandle) and turn it into the texture when they draw. A name
+// without a loadable image gets a placeholder texture that shows the name. The manager also keeps the
+// texture quality parameters, and re-creates the device textures of textures registered for it when the
+// current device is set up again. Main thread only.
+//
+// Before Init and after Shutdown lookups and registrations work, while reference changes and
+// TextureInfoFromHandle do nothing.
+class cITextureManager : public nVXEvent::cIAbstractBehaviorType {
+public:
+    static constexpr uint32_t kIID = 0x4B05E995;
+    static constexpr uint32_t kNullHandle = 0xFFFFFFFF;
+
+    // The behaviour type's attributes, plus the graphic system's current-device event it receives.
+    class cAttributes : public nVXEvent::cAttributesBase<cAttributes, nVXEvent::cIAbstractBehaviorType> {
+    public:
+        VX_EVENT_ATTRIBUTE(CurrentDeviceEvent, nVXEvent::WithFlags(nVXEvent::nAttributes::kCurrentDeviceEvent,
+                                                                   nVXEvent::cAttributeInfo::kFlowIn));
+    };
+
+    // Registration flags.
+    enum tTextureFlags : uint32_t {
+        // The entry goes when its last handle reference is released.
+        kTextureRemoveOnRelease = 1,
+        // The texture's device textures are created again on the current-device event.
+        kTextureAutoDeviceTextures = 4
+    };
+
+    // How sampler filter states are filled.
+    enum tTextureFilterHint : uint32_t {
+        kFilterHintPoint = 0,
+        kFilterHintBilinear = 1,
+        kFilterHintTrilinear = 2,
+        kFilterHintAnisotropic = 3
+    };
+
+    // Quality flags: bit 0 lets texture kinds keep ARGB formats above 16 bits per pixel, bit 1 DXT formats.
+    struct tTextureQualityParameters {
+        uint32_t flags = 0;
+        tTextureFilterHint filterHint = kFilterHintPoint;
+        float mipLODBias = 0.0f;
+    };
+
+    // What a handle names: the texture's name (null for none) and its count of handle references.
+    struct tTextureHandleInfo {
+        const char* name = nullptr;
+        uint32_t referenceCount = 0;
+    };
+
+    // The allocated handles in ascending order.
+    using tHandleSequence = cVXSequence<cIVXIteratorTraits<cIVXForwardIterator<uint32_t>>>;
+
+    virtual void Init() = 0;
+    // Reports textures still referenced and empties the registry.
+    virtual void Shutdown() = 0;
+    // The handle of the name, registering a texture for it first when there is none. Adds no reference:
+    // a user that keeps the handle calls DuplicateHandle.
+    virtual uint32_t HandleForTexture(const char* name) = 0;
+    // Add or remove one handle reference; nothing for the null handle.
+    virtual void DuplicateHandle(uint32_t handle) = 0;
+    virtual void ReleaseHandle(uint32_t handle) = 0;
+    // Registers the texture (a reference is held) under the name with tTextureFlags. An existing name keeps
+    // its handle and reference count and takes the new texture and flags.
+    virtual uint32_t RegisterTexture(cITexture* texture, const char* name, uint32_t flags) = 0;
+    // Creates the device textures of the entries registered with kTextureAutoDeviceTextures.
+    virtual void InitializeAutoDeviceTextures() = 0;
+    // Stored only; textures read them the next time they choose a format or have their filters filled.
+    virtual void SetTextureQualityParameters(uint32_t flags, tTextureFilterHint filterHint,
+                                             float mipLODBias) = 0;
+    // The texture of an allocated handle; borrowed.
+    virtual cITexture* TextureFromHandle(uint32_t handle) const = 0;
+    // No name and count 0 for the null handle.
+    virtual tTextureHandleInfo TextureInfoFromHandle(uint32_t handle) const = 0;
+    virtual bool HasRegisteredTextureByName(const char* name) const = 0;
+    virtual tTextureQualityParameters TextureQualityParameters() const = 0;
+    // Fills the sampler filter states for the texture from the filter hint and the mip LOD bias.
+    virtual void TextureFilterInfo(nVXGraphic4::cTextureFilterState* filter,
+                                   nVXGraphic4::cTextureMipFilterState* mipFilter, cITexture* texture) = 0;
+    virtual tHandleSequence AllocatedHandles() const = 0;
+
+protected:
+    ~cITextureManager() = default;
+};
+
+} // namespace nVXSceneGraph
