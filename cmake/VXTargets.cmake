@@ -72,8 +72,11 @@ function(vx_threaded_test_sources out)
     # Editing a test file may add or remove a threaded test, so the build looks again.
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
     file(STRINGS ${source} tests REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(")
-    # Any mention counts, so that a test whose name sits on the macro's second line is not lost.
+    # Any mention counts, so that a test whose name sits on the macro's second line is not lost; the
+    # behaviour types' reference policies (cRefSingleThreaded, cRefMultiThreaded) are not tests.
     file(STRINGS ${source} threaded REGEX "Threaded")
+    list(TRANSFORM threaded REPLACE "cRef(Single|Multi)Threaded" "")
+    list(FILTER threaded INCLUDE REGEX "Threaded")
     if(threaded OR NOT tests)
       list(APPEND kept ${source})
     endif()
