@@ -4,21 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "event/tests/VXEventTestSupport.h"
-#include "testing/VXQueryInterfaceCases.h"
 
 using namespace nVXEvent;
+using vx::testing::cTraced;
 using vx::testing::EventTrace;
-using vx::testing::Hex;
+using vx::testing::Ids;
+using vx::testing::tInstance;
 
 namespace {
-
-template <class I> using tInstance = cAbstractBehaviorTypeT<I, cRefSingleThreaded>;
 
 // The smallest slot brush. Like the application's brushes it is also a Draw2D brush, so the object holds a
 // second unknown beside its behaviour type; the unknown's operations are the instance's.
@@ -71,46 +70,8 @@ public:
     nPendra::cTextureBrush* GetFadeBrush() override { return nullptr; }
 };
 
-// A stub that writes what it receives into the shared trace in the recorders' format, under a name the
-// recorders know it by: the address of its behaviour-type sub-object.
-template <class tStub> class cTraced : public tStub {
-public:
-    cTraced(const char* name, EventTrace* trace, bool* alive) : mName(name), mTrace(trace), mAlive(alive) {
-        *mAlive = true;
-        vx::testing::cRecorder::Names()[Behavior()] = mName;
-    }
-    ~cTraced() override {
-        vx::testing::cRecorder::Names().erase(Behavior());
-        *mAlive = false;
-    }
-
-    cIAbstractBehaviorType* Behavior() { return this; }
-
-    void HandleNotification(uint32_t attribute, uint32_t index, const cIEventHeader& body,
-                            cIAbstractBehaviorType* sender) override {
-        if (attribute == cIAbstractBehaviorType::kConnectionChangedID) {
-            const auto& change = static_cast<const cConnectionChangedEvent&>(body);
-            Note("CC " + std::to_string(change.change) + " " + NameOf(change.source) + ":" +
-                 Hex(change.sourceAttribute) + " " + NameOf(change.target) + ":" +
-                 Hex(change.targetAttribute) + " refs " + std::to_string(this->GetRefCount()));
-        } else {
-            Note("N " + Hex(attribute) + " " + std::to_string(index) + " from " + NameOf(sender));
-        }
-        tStub::HandleNotification(attribute, index, body, sender);
-    }
-
-private:
-    static std::string NameOf(const cIAbstractBehaviorType* object) {
-        auto found = vx::testing::cRecorder::Names().find(object);
-        return found != vx::testing::cRecorder::Names().end() ? found->second : "?";
-    }
-    void Note(const std::string& entry) { mTrace->push_back(mName + "<-" + entry); }
-
-    std::string mName;
-    EventTrace* mTrace;
-    bool* mAlive;
-};
-
+// cTraced<stub> writes what the stub receives into the shared trace in the recorders' format, under a name
+// the recorders know it by: the address of its behaviour-type sub-object.
 template <class tStub> class cInstanceTest : public vx::testing::EventFixture {};
 using tStubs = ::testing::Types<cStubBrush, cStubScreenFade>;
 TYPED_TEST_SUITE(cInstanceTest, tStubs);
@@ -118,18 +79,11 @@ TYPED_TEST_SUITE(cInstanceTest, tStubs);
 } // namespace
 
 TEST(JQBehaviorTypes, InstancesReadTheBehaviorTypesOwnMap) {
-    struct Case {
-        const char* name;
-        const tAttributeMap* map;
-    };
     const tAttributeMap* own = &cIAbstractBehaviorType::cAttributes::Map();
-    for (const Case& c :
-         {Case{"cIJQBrush", &tInstance<nPendra::cIJQBrush>::InterfaceAttributeMap()},
-          Case{"cIJQScreenFade", &tInstance<nPendra::cIJQScreenFade>::InterfaceAttributeMap()}}) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.map, own);
-        EXPECT_EQ(c.map->size(), 2u);
-    }
+    vx::testing::ExpectInstancesRead({
+        {"cIJQBrush", &tInstance<nPendra::cIJQBrush>::InterfaceAttributeMap(), own, 2},
+        {"cIJQScreenFade", &tInstance<nPendra::cIJQScreenFade>::InterfaceAttributeMap(), own, 2},
+    });
 }
 
 TYPED_TEST(cInstanceTest, AnswersFromTheBehaviorTypesMap) {
@@ -137,7 +91,7 @@ TYPED_TEST(cInstanceTest, AnswersFromTheBehaviorTypesMap) {
     cKJAutoRefCount<cTraced<TypeParam>> object(new cTraced<TypeParam>("B", &this->mTrace, &alive));
     cIAbstractBehaviorType* self = object->Behavior();
     EXPECT_EQ(self->NumAttributes(), 2u);
-    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), (std::vector<uint32_t>{0x5B51E806, 0xE9DD42CF}));
+    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), Ids(vx::testing::kBehaviorTypeMap));
     EXPECT_EQ(self->AttributeInfo(0xE9DD42CF), cIAbstractBehaviorType::cAttributes::AttributeInfosUpdated());
     // The device events the brush and the fade receive belong to their classes' own tables, not to the
     // interfaces' map.
@@ -150,21 +104,9 @@ TYPED_TEST(cInstanceTest, QueryInterfaceHandsOutTheBehaviorTypeSubObject) {
     bool alive = false;
     cKJAutoRefCount<cTraced<TypeParam>> object(new cTraced<TypeParam>("B", &this->mTrace, &alive));
     cIAbstractBehaviorType* self = object->Behavior();
-    vx::testing::ExpectQueryInterface(self, self,
-                                      {
-                                          {"unknown", cIVXUnknown::kIID, true, true},
-                                          {"behaviour type", cIAbstractBehaviorType::kIID, true, true},
-                                          {"null out", cIAbstractBehaviorType::kIID, false, false},
-                                          {"manager", 0xBB254040, true, false},
-                                      });
     // Asked through the interface it implements, the object gives the same sub-object.
     typename TypeParam::tInterface* asInterface = object.operator->();
-    void* out = nullptr;
-    ASSERT_TRUE(asInterface->QueryInterface(cIAbstractBehaviorType::kIID, &out));
-    EXPECT_EQ(out, self);
-    static_cast<cIAbstractBehaviorType*>(out)->Release();
-    ASSERT_TRUE(asInterface->QueryInterface(cIAbstractBehaviorType::kBorrowIID, &out));
-    EXPECT_EQ(out, self);
+    vx::testing::ExpectHandsOutTheSubObject(self, asInterface, self);
     EXPECT_EQ(object->GetRefCount(), 1u);
 }
 

@@ -1,101 +1,66 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXEventHeader.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "event/tests/VXEventTestSupport.h"
 #include "family/cameras/QVCameraControllerManager.h"
 #include "family/cameras/QVCameraGenericController.h"
 #include "graphics/device/VXGraphic4CanvasEvents.h"
 #include "testing/VXQueryInterfaceCases.h"
 #include "testing/VXRefBalance.h"
-#include "testing/VXTestData.h"
 
 using namespace nVXEvent;
 using vx::testing::cRecorder;
+using vx::testing::Descriptor;
 using vx::testing::EventTrace;
+using vx::testing::Ids;
 using vx::testing::MakeRecorder;
 
 namespace {
 
-// One descriptor as an interface must register it, written out from the camera tables (count is 1).
-struct Expected {
-    uint32_t id;
-    const char* name;
-    uint32_t bodyType;
-    uint32_t kind;
-    uint32_t flags;
-};
+// The descriptors as an interface must register them, written out from the camera tables.
+constexpr cAttributeInfo::tType kRequest = cAttributeInfo::kRequest;
+constexpr cAttributeInfo::tType kNote = cAttributeInfo::kNotification;
 
 constexpr uint32_t kNullBody = 0x7B256782;
 constexpr uint32_t kVector3Body = 0x7B5B330C;
 constexpr uint32_t kVector4Body = 0x5B5B331A;
 constexpr uint32_t kFloatBody = 0xBB22DD17;
 constexpr uint32_t kCanvasBody = 0x7B637514;
-constexpr uint32_t kConnectionBody = 0xDB27D6D4;
 
 constexpr uint32_t kCanvasEventID = 0x1B637474;
 constexpr uint32_t kViewerUpdatedID = 0xEB0EC49A;
 constexpr uint32_t kZoomInID = 0x9B65FB1F;
 
-// In ascending unsigned id order.
-const std::vector<Expected> kManagerMap = {
-    {kCanvasEventID, "CanvasEvent", kCanvasBody, 2, 4},
-    {0x5B51E806, "ConnectionChanged", kConnectionBody, 2, 4},
-    {0xE9DD42CF, "AttributeInfosUpdated", kNullBody, 2, 12},
-    {kViewerUpdatedID, "ViewerUpdated", kNullBody, 2, 12},
+// In ascending unsigned id order; every count is 1.
+const std::vector<Descriptor> kManagerMap = {
+    {kCanvasEventID, "CanvasEvent", 1, kCanvasBody, kNote, 4},
+    vx::testing::kConnectionChangedRow,
+    vx::testing::kAttributeInfosUpdatedRow,
+    {kViewerUpdatedID, "ViewerUpdated", 1, kNullBody, kNote, 12},
 };
-const std::vector<Expected> kControllerMap = {
-    {0x2C851DF7, "OrientRelative", kVector4Body, 1, 4},
-    {0x5B51E806, "ConnectionChanged", kConnectionBody, 2, 4},
-    {0x6C8FFFA9, "ContHeadingRelative", kFloatBody, 1, 4},
-    {0x7B65FB6B, "ZoomOut", kNullBody, 1, 4},
-    {0x8C8EA211, "StartHeadingRelative", kFloatBody, 1, 4},
-    {kZoomInID, "ZoomIn", kNullBody, 1, 4},
-    {0x9B66110A, "MoveToRelative", kVector3Body, 1, 4},
-    {0xBB661105, "MoveTo", kVector3Body, 1, 4},
-    {0xBB661106, "MoveToImmediateAndStopMotion", kVector3Body, 1, 4},
-    {0xBCF566D5, "RotateRight", kNullBody, 1, 4},
-    {0xCCB772E6, "Orient", kVector4Body, 1, 4},
-    {0xE9DD42CF, "AttributeInfosUpdated", kNullBody, 2, 12},
-    {kViewerUpdatedID, "ViewerUpdated", kNullBody, 2, 12},
-    {0xFCF566CD, "RotateLeft", kNullBody, 1, 4},
+const std::vector<Descriptor> kControllerMap = {
+    {0x2C851DF7, "OrientRelative", 1, kVector4Body, kRequest, 4},
+    vx::testing::kConnectionChangedRow,
+    {0x6C8FFFA9, "ContHeadingRelative", 1, kFloatBody, kRequest, 4},
+    {0x7B65FB6B, "ZoomOut", 1, kNullBody, kRequest, 4},
+    {0x8C8EA211, "StartHeadingRelative", 1, kFloatBody, kRequest, 4},
+    {kZoomInID, "ZoomIn", 1, kNullBody, kRequest, 4},
+    {0x9B66110A, "MoveToRelative", 1, kVector3Body, kRequest, 4},
+    {0xBB661105, "MoveTo", 1, kVector3Body, kRequest, 4},
+    {0xBB661106, "MoveToImmediateAndStopMotion", 1, kVector3Body, kRequest, 4},
+    {0xBCF566D5, "RotateRight", 1, kNullBody, kRequest, 4},
+    {0xCCB772E6, "Orient", 1, kVector4Body, kRequest, 4},
+    vx::testing::kAttributeInfosUpdatedRow,
+    {kViewerUpdatedID, "ViewerUpdated", 1, kNullBody, kNote, 12},
+    {0xFCF566CD, "RotateLeft", 1, kNullBody, kRequest, 4},
 };
-
-void ExpectMap(const tAttributeMap& map, const std::vector<Expected>& expected) {
-    ASSERT_TRUE(std::is_sorted(expected.begin(), expected.end(),
-                               [](const Expected& a, const Expected& b) { return a.id < b.id; }));
-    ASSERT_EQ(map.size(), expected.size());
-    auto entry = map.begin();
-    for (const Expected& want : expected) {
-        SCOPED_TRACE(want.name);
-        const cAttributeInfo& got = entry->second;
-        EXPECT_EQ(entry->first, want.id);
-        EXPECT_EQ(got.id, want.id);
-        EXPECT_STREQ(got.name, want.name);
-        EXPECT_EQ(got.count, 1u);
-        EXPECT_EQ(got.eventTypeID, want.bodyType);
-        EXPECT_EQ(static_cast<uint32_t>(got.type), want.kind);
-        EXPECT_EQ(got.flags, want.flags);
-        ++entry;
-    }
-}
-
-// Runs this test program again with only `test` selected and kFreshVariable set, so that the test's body
-// runs in a process in which no attribute map has been built yet. Returns the child's exit status.
-constexpr const char* kFreshVariable = "QV_CAMERA_FRESH_MAPS";
-int RunInFreshProgram(const char* test) {
-    const std::string command = std::string(kFreshVariable) + "=1 '" + vx::testing::TestBinaryPath() +
-                                "' --gtest_filter=" + test + " > /dev/null 2>&1";
-    return std::system(command.c_str());
-}
 
 using tControllerBase = cAbstractBehaviorTypeT<cGenericControllerV, cRefSingleThreaded>;
 using tManagerBase = cAbstractBehaviorTypeT<cIQVCameraControllerManager, cRefSingleThreaded>;
@@ -173,14 +138,10 @@ using QVCameraControllerObject = vx::testing::EventFixture;
 } // namespace
 
 TEST(QVCameraAttributes, MapsHoldTheBehaviourTypesAttributesAndTheirOwnInIdOrder) {
-    {
-        SCOPED_TRACE("cIQVCameraControllerManager");
-        ExpectMap(cIQVCameraControllerManager::cAttributes::Map(), kManagerMap);
-    }
-    {
-        SCOPED_TRACE("cIQVCameraGenericController");
-        ExpectMap(cIQVCameraGenericController::cAttributes::Map(), kControllerMap);
-    }
+    vx::testing::ExpectMaps({
+        {"cIQVCameraControllerManager", &cIQVCameraControllerManager::cAttributes::Map(), kManagerMap},
+        {"cIQVCameraGenericController", &cIQVCameraGenericController::cAttributes::Map(), kControllerMap},
+    });
 }
 
 TEST(QVCameraAttributes, TheManagerReceivesTheCanvasEventThatTheCanvasSends) {
@@ -203,12 +164,7 @@ TEST(QVCameraAttributes, TheManagerReceivesTheCanvasEventThatTheCanvasSends) {
 }
 
 TEST(QVCameraAttributes, IdsOfOtherInterfacesAndIdZeroAreNotInTheMaps) {
-    struct Case {
-        const char* name;
-        const tAttributeMap* map;
-        uint32_t id;
-    };
-    const Case cases[] = {
+    vx::testing::ExpectAbsent({
         {"id 0 of the manager", &cIQVCameraControllerManager::cAttributes::Map(), 0},
         {"id 0 of the controller", &cIQVCameraGenericController::cAttributes::Map(), 0},
         {"a controller request on the manager", &cIQVCameraControllerManager::cAttributes::Map(), kZoomInID},
@@ -216,46 +172,29 @@ TEST(QVCameraAttributes, IdsOfOtherInterfacesAndIdZeroAreNotInTheMaps) {
          kCanvasEventID},
         {"a mouse gesture on the controller", &cIQVCameraGenericController::cAttributes::Map(),
          nAttributes::kStartRotMovement.id},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.map->count(c.id), 0u);
-    }
+    });
 }
 
 TEST(QVCameraAttributes, FirstUseOfAControllerMapBuildsTheBaseMapFirst) {
-    if (std::getenv(kFreshVariable) == nullptr) {
-        EXPECT_EQ(RunInFreshProgram("QVCameraAttributes.FirstUseOfAControllerMapBuildsTheBaseMapFirst"), 0);
-        return;
-    }
-    // Nothing in this process has touched a map yet: the first one asked for is a derived one.
-    const tAttributeMap& controller = cIQVCameraGenericController::cAttributes::Map();
-    EXPECT_EQ(controller.size(), 14u);
-    EXPECT_EQ(controller.count(0x5B51E806), 1u);
-    EXPECT_EQ(controller.count(0xE9DD42CF), 1u);
-    EXPECT_EQ(cIAbstractBehaviorType::cAttributes::Map().size(), 2u);
-    EXPECT_EQ(cIQVCameraControllerManager::cAttributes::Map().size(), 4u);
+    vx::testing::ExpectInFreshProgram([] {
+        // Nothing in this process has touched a map yet: the first one asked for is a derived one.
+        const tAttributeMap& controller = cIQVCameraGenericController::cAttributes::Map();
+        EXPECT_EQ(controller.size(), 14u);
+        EXPECT_EQ(controller.count(0x5B51E806), 1u);
+        EXPECT_EQ(controller.count(0xE9DD42CF), 1u);
+        EXPECT_EQ(cIAbstractBehaviorType::cAttributes::Map().size(), 2u);
+        EXPECT_EQ(cIQVCameraControllerManager::cAttributes::Map().size(), 4u);
+    });
 }
 
 TEST(QVCameraAttributes, EachInstanceReadsTheMapOfItsDeclaringInterface) {
-    struct Case {
-        const char* name;
-        const tAttributeMap* read;
-        const tAttributeMap* declared;
-        size_t size;
-    };
-    const Case cases[] = {
+    vx::testing::ExpectInstancesRead({
         {"cIQVCameraControllerManager", &tManagerBase::InterfaceAttributeMap(),
          &cIQVCameraControllerManager::cAttributes::Map(), 4},
         // cGenericControllerV declares no attribute class: it reads the generic controller's.
         {"cGenericControllerV", &tControllerBase::InterfaceAttributeMap(),
          &cIQVCameraGenericController::cAttributes::Map(), 14},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.read, c.declared);
-        EXPECT_EQ(c.read->size(), c.size);
-    }
+    });
 }
 
 TEST_F(QVCameraControllerObject, IsKnownByItsOneBehaviourTypeSubObject) {
@@ -291,11 +230,7 @@ TEST_F(QVCameraControllerObject, IsKnownByItsOneBehaviourTypeSubObject) {
 
     // Attribute answers come from the generic controller's map.
     EXPECT_EQ(self->NumAttributes(), 14u);
-    std::vector<uint32_t> ids;
-    for (const Expected& entry : kControllerMap) {
-        ids.push_back(entry.id);
-    }
-    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), ids);
+    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), Ids(kControllerMap));
     EXPECT_EQ(self->AttributeInfo(kViewerUpdatedID), nAttributes::kViewerUpdated);
     EXPECT_EQ(self->AttributeInfo(0), cAttributeInfo());
     EXPECT_EQ(self->AttributeInfo(kCanvasEventID), cAttributeInfo());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "event/tests/VXEventTestSupport.h"
 #include "framework/KJNullRandomAccessIterator.h"
 #include "scenegraph/core/VXSGBoundedNode.h"
@@ -18,34 +20,26 @@
 #include "scenegraph/core/VXSGResourceNode.h"
 #include "scenegraph/core/VXSGSceneNode.h"
 #include "scenegraph/core/VXSGTransformNode.h"
-#include "testing/VXQueryInterfaceCases.h"
 
 using namespace nVXSceneGraph;
 using nVXEvent::cAttributeInfo;
 using nVXEvent::cIAbstractBehaviorType;
 using nVXEvent::tAttributeMap;
+using vx::testing::Descriptor;
 using vx::testing::EventTrace;
+using vx::testing::Ids;
+using vx::testing::tInstance;
 
 namespace {
 
-template <class I> using tInstance = nVXEvent::cAbstractBehaviorTypeT<I, nVXEvent::cRefSingleThreaded>;
-
 // The descriptors of the composition chain's maps, as the interfaces declare them.
-struct Descriptor {
-    uint32_t id;
-    const char* name;
-    uint32_t count;
-    uint32_t eventTypeID;
-    cAttributeInfo::tType type;
-    uint32_t flags;
-};
 constexpr cAttributeInfo::tType kNote = cAttributeInfo::kNotification;
 constexpr cAttributeInfo::tType kValue = cAttributeInfo::kValue;
 const std::vector<Descriptor> kDescriptors = {
-    {0x5B51E806, "ConnectionChanged", 1, 0xDB27D6D4, kNote, 4},
-    {0xE9DD42CF, "AttributeInfosUpdated", 1, 0x7B256782, kNote, 12},
-    {0x7B54C99C, "GraphConnChanged", 1, 0x3B5CB427, kNote, 12},
-    {0x1D05597B, "SubordinateListChanged", 1, 0x9D054E5E, kNote, 4},
+    vx::testing::kConnectionChangedRow,
+    vx::testing::kAttributeInfosUpdatedRow,
+    vx::testing::kGraphConnChangedRow,
+    vx::testing::kSubordinateListChangedRow,
     {0x0A884A15, "PartitioningUpdateReqStateChanged", 1, 0x7B256782, kNote, 12},
     {0xCC6C9992, "IncludeInPartitionStateChanged", 1, 0x7B256782, kNote, 12},
     {0xC9DE8B96, "BoneID", 1, 0x7B22DD0F, kValue, 12},
@@ -60,32 +54,19 @@ const std::vector<uint32_t> kCompositionIDs = {0x0A884A15, 0x1D05597B, 0x5B51E80
 const std::vector<uint32_t> kTransformIDs = {0x0A884A15, 0x1D05597B, 0x5B51E806, 0x7B54C99C, 0x9B59FB00,
                                              0x9B5B3506, 0xC9DE8B96, 0xCC6C9992, 0xE9DD42CF, 0xFB5B3383};
 
-std::vector<uint32_t> Ids(const tAttributeMap& map) {
-    std::vector<uint32_t> ids;
-    for (const auto& entry : map) {
-        ids.push_back(entry.first);
-    }
-    return ids;
-}
-
-// Every stored descriptor is the declared one, field by field, and is stored under its own id.
-void ExpectDeclaredDescriptors(const tAttributeMap& map) {
-    for (const auto& [id, info] : map) {
-        SCOPED_TRACE(vx::testing::Hex(id));
-        EXPECT_EQ(info.id, id);
-        const Descriptor* declared = nullptr;
-        for (const Descriptor& d : kDescriptors) {
-            if (d.id == id) {
-                declared = &d;
-            }
+// The declared descriptors of `ids`, in that order.
+std::vector<Descriptor> Declared(const std::vector<uint32_t>& ids) {
+    std::vector<Descriptor> declared;
+    for (uint32_t id : ids) {
+        auto found = std::find_if(kDescriptors.begin(), kDescriptors.end(),
+                                  [id](const Descriptor& d) { return d.id == id; });
+        if (found == kDescriptors.end()) {
+            ADD_FAILURE() << "no declared descriptor " << vx::testing::Hex(id);
+            continue;
         }
-        ASSERT_NE(declared, nullptr);
-        EXPECT_STREQ(info.name, declared->name);
-        EXPECT_EQ(info.count, declared->count);
-        EXPECT_EQ(info.eventTypeID, declared->eventTypeID);
-        EXPECT_EQ(info.type, declared->type);
-        EXPECT_EQ(info.flags, declared->flags);
+        declared.push_back(*found);
     }
+    return declared;
 }
 
 // The tree operations of a composition-tree node that answers nothing: enough for the read side of the
@@ -190,36 +171,9 @@ protected:
     ~cITestExtension() = default;
 };
 
-// Writes what it receives into the shared trace in the recorders' format, under a name the recorders know
-// it by: the address of its behaviour-type sub-object.
-class cTestExtension : public tInstance<cExtensionV>, public virtual cITestExtension {
+// The extension's own operations; cTestExtension adds the trace.
+class cTestExtensionBase : public tInstance<cExtensionV>, public virtual cITestExtension {
 public:
-    cTestExtension(const char* name, EventTrace* trace, bool* alive)
-        : mName(name), mTrace(trace), mAlive(alive) {
-        *mAlive = true;
-        vx::testing::cRecorder::Names()[Behavior()] = mName;
-    }
-    ~cTestExtension() override {
-        vx::testing::cRecorder::Names().erase(Behavior());
-        *mAlive = false;
-    }
-
-    cIAbstractBehaviorType* Behavior() { return static_cast<cIExtension*>(this); }
-
-    void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
-                            cIAbstractBehaviorType* sender) override {
-        if (attribute == cIAbstractBehaviorType::kConnectionChangedID) {
-            const auto& change = static_cast<const nVXEvent::cConnectionChangedEvent&>(body);
-            Note("CC " + std::to_string(change.change) + " " + NameOf(change.source) + ":" +
-                 vx::testing::Hex(change.sourceAttribute) + " " + NameOf(change.target) + ":" +
-                 vx::testing::Hex(change.targetAttribute) + " refs " + std::to_string(GetRefCount()));
-        } else {
-            Note("N " + vx::testing::Hex(attribute) + " " + std::to_string(index) + " from " +
-                 NameOf(sender));
-        }
-        tInstance<cExtensionV>::HandleNotification(attribute, index, body, sender);
-    }
-
     cIExtension* Clone() const override { return nullptr; }
     cIVXPersistSerializableReferent* AsIVXPersistSerializableReferent() override { return nullptr; }
     cIObjectGraphNode* ExtensionOwner() override { return nullptr; }
@@ -235,63 +189,41 @@ public:
     const char* ExtensionName() const override { return "test"; }
     void ExtensionDataString(cIVXString&) const override {}
     uint32_t Value() const override { return 7; }
-
-private:
-    static std::string NameOf(const cIAbstractBehaviorType* object) {
-        auto& names = vx::testing::cRecorder::Names();
-        auto found = names.find(object);
-        return found != names.end() ? found->second : "?";
-    }
-    void Note(const std::string& entry) { mTrace->push_back(mName + "<-" + entry); }
-
-    std::string mName;
-    EventTrace* mTrace;
-    bool* mAlive;
 };
 
-using cExtensionInstanceTest = vx::testing::EventFixture;
+// Writes what it receives into the shared trace in the recorders' format, under a name the recorders know
+// it by: the address of its behaviour-type sub-object.
+using cTestExtension = vx::testing::cTraced<cTestExtensionBase>;
 
-// The first use of the transform node's map, in a process that has built no map of the chain yet: the
-// map starts as a copy of the complete composition-tree map, which starts from the complete object-graph
-// map, so all ten entries are there. Exits 0 when the maps are as declared.
-[[noreturn]] void AskTheTransformMapFirst() {
-    const tAttributeMap& transform = cITransformNode::cAttributes::Map();
-    const bool complete = Ids(transform) == kTransformIDs &&
-                          Ids(cICompositionTreeNode::cAttributes::Map()) == kCompositionIDs &&
-                          Ids(cIObjectGraphNode::cAttributes::Map()) == kObjectGraphIDs &&
-                          cIAbstractBehaviorType::cAttributes::Map().size() == 2;
-    std::exit(complete ? 0 : 1);
-}
+using cExtensionInstanceTest = vx::testing::EventFixture;
 
 } // namespace
 
 TEST(SGCoreAttributes, FirstUseOfTheTransformMapBuildsItsBasesFirst) {
-    // A fresh process, so that no test before this one has built a map of the chain.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AskTheTransformMapFirst(), ::testing::ExitedWithCode(0), "");
+    // A fresh process, so that no test before this one has built a map of the chain. The first use of the
+    // transform node's map starts it as a copy of the complete composition-tree map, which starts from the
+    // complete object-graph map, so all ten entries are there.
+    vx::testing::ExpectInFreshProgram([] {
+        EXPECT_EQ(Ids(cITransformNode::cAttributes::Map()), kTransformIDs);
+        EXPECT_EQ(Ids(cICompositionTreeNode::cAttributes::Map()), kCompositionIDs);
+        EXPECT_EQ(Ids(cIObjectGraphNode::cAttributes::Map()), kObjectGraphIDs);
+        EXPECT_EQ(cIAbstractBehaviorType::cAttributes::Map().size(), 2u);
+    });
 }
 
 TEST(SGCoreAttributes, MapsHoldTheirBasesAttributesInIdOrder) {
-    struct Case {
-        const char* name;
-        const tAttributeMap& map;
-        const std::vector<uint32_t>& ids;
-    };
-    for (const Case& c : {
-             Case{"cIObjectGraphNode", cIObjectGraphNode::cAttributes::Map(), kObjectGraphIDs},
-             Case{"cICompositionTreeNode", cICompositionTreeNode::cAttributes::Map(), kCompositionIDs},
-             Case{"cIResourceNode", cIResourceNode::cAttributes::Map(), kCompositionIDs},
-             Case{"cITransformNode", cITransformNode::cAttributes::Map(), kTransformIDs},
-             Case{"cIBoundedNode", cIBoundedNode::cAttributes::Map(), kTransformIDs},
-             Case{"cIExplicitBoundNode", cIExplicitBoundNode::cAttributes::Map(), kTransformIDs},
-             Case{"cIPartitionNode", cIPartitionNode::cAttributes::Map(), kTransformIDs},
-             Case{"cISceneNode", cISceneNode::cAttributes::Map(), kTransformIDs},
-         }) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.map.size(), c.ids.size());
-        EXPECT_EQ(Ids(c.map), c.ids);
-        ExpectDeclaredDescriptors(c.map);
-    }
+    // Each map holds exactly these ids, in this order; every stored descriptor is the declared one, field by
+    // field, and is stored under its own id.
+    vx::testing::ExpectMaps({
+        {"cIObjectGraphNode", &cIObjectGraphNode::cAttributes::Map(), Declared(kObjectGraphIDs)},
+        {"cICompositionTreeNode", &cICompositionTreeNode::cAttributes::Map(), Declared(kCompositionIDs)},
+        {"cIResourceNode", &cIResourceNode::cAttributes::Map(), Declared(kCompositionIDs)},
+        {"cITransformNode", &cITransformNode::cAttributes::Map(), Declared(kTransformIDs)},
+        {"cIBoundedNode", &cIBoundedNode::cAttributes::Map(), Declared(kTransformIDs)},
+        {"cIExplicitBoundNode", &cIExplicitBoundNode::cAttributes::Map(), Declared(kTransformIDs)},
+        {"cIPartitionNode", &cIPartitionNode::cAttributes::Map(), Declared(kTransformIDs)},
+        {"cISceneNode", &cISceneNode::cAttributes::Map(), Declared(kTransformIDs)},
+    });
     // Extensions declare nothing: they answer the behaviour type's own two attributes.
     EXPECT_EQ(&cIExtension::cAttributes::Map(), &cIAbstractBehaviorType::cAttributes::Map());
 }
@@ -343,32 +275,22 @@ TEST(SGCoreAttributes, AccessorsReturnEachInterfacesOwnDescriptor) {
 }
 
 TEST(SGCoreAttributes, InstancesReadTheMapOfTheNearestDeclaringInterface) {
-    struct Case {
-        const char* name;
-        const tAttributeMap* instanceMap;
-        const tAttributeMap* declaringMap;
-        size_t size;
-    };
-    for (const Case& c : {
-             Case{"cIObjectGraphNode", &tInstance<cIObjectGraphNode>::InterfaceAttributeMap(),
-                  &cIObjectGraphNode::cAttributes::Map(), 4},
-             Case{"cICompositionTreeNode", &tInstance<cICompositionTreeNode>::InterfaceAttributeMap(),
-                  &cICompositionTreeNode::cAttributes::Map(), 6},
-             Case{"cIResourceNode", &tInstance<cIResourceNode>::InterfaceAttributeMap(),
-                  &cICompositionTreeNode::cAttributes::Map(), 6},
-             Case{"cITransformNode", &tInstance<cITransformNode>::InterfaceAttributeMap(),
-                  &cITransformNode::cAttributes::Map(), 10},
-             Case{"cIExplicitBoundNode", &tInstance<cIExplicitBoundNode>::InterfaceAttributeMap(),
-                  &cITransformNode::cAttributes::Map(), 10},
-             Case{"cISceneNode", &tInstance<cISceneNode>::InterfaceAttributeMap(),
-                  &cITransformNode::cAttributes::Map(), 10},
-             Case{"cExtensionV", &tInstance<cExtensionV>::InterfaceAttributeMap(),
-                  &cIAbstractBehaviorType::cAttributes::Map(), 2},
-         }) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.instanceMap, c.declaringMap);
-        EXPECT_EQ(c.instanceMap->size(), c.size);
-    }
+    vx::testing::ExpectInstancesRead({
+        {"cIObjectGraphNode", &tInstance<cIObjectGraphNode>::InterfaceAttributeMap(),
+         &cIObjectGraphNode::cAttributes::Map(), 4},
+        {"cICompositionTreeNode", &tInstance<cICompositionTreeNode>::InterfaceAttributeMap(),
+         &cICompositionTreeNode::cAttributes::Map(), 6},
+        {"cIResourceNode", &tInstance<cIResourceNode>::InterfaceAttributeMap(),
+         &cICompositionTreeNode::cAttributes::Map(), 6},
+        {"cITransformNode", &tInstance<cITransformNode>::InterfaceAttributeMap(),
+         &cITransformNode::cAttributes::Map(), 10},
+        {"cIExplicitBoundNode", &tInstance<cIExplicitBoundNode>::InterfaceAttributeMap(),
+         &cITransformNode::cAttributes::Map(), 10},
+        {"cISceneNode", &tInstance<cISceneNode>::InterfaceAttributeMap(),
+         &cITransformNode::cAttributes::Map(), 10},
+        {"cExtensionV", &tInstance<cExtensionV>::InterfaceAttributeMap(),
+         &cIAbstractBehaviorType::cAttributes::Map(), 2},
+    });
 }
 
 TEST(SGCoreAttributes, NodesAnswerFromTheirInterfacesMap) {
@@ -398,23 +320,11 @@ TEST_F(cExtensionInstanceTest, QueryInterfaceHandsOutTheOneBehaviorTypeSubObject
     cITestExtension* asOwn = extension.operator->();
     // Both interface paths lead to the one virtual cIExtension.
     EXPECT_EQ(static_cast<cIExtension*>(asOwn), asExtension);
-    vx::testing::ExpectQueryInterface(asExtension, self,
-                                      {
-                                          {"unknown", cIVXUnknown::kIID, true, true},
-                                          {"behaviour type", cIAbstractBehaviorType::kIID, true, true},
-                                          {"null out", cIAbstractBehaviorType::kIID, false, false},
-                                          {"manager", 0xBB254040, true, false},
-                                      });
-    void* out = nullptr;
-    ASSERT_TRUE(asOwn->QueryInterface(cIAbstractBehaviorType::kIID, &out));
-    EXPECT_EQ(out, self);
-    static_cast<cIAbstractBehaviorType*>(out)->Release();
-    ASSERT_TRUE(asOwn->QueryInterface(cIAbstractBehaviorType::kBorrowIID, &out));
-    EXPECT_EQ(out, self);
+    vx::testing::ExpectHandsOutTheSubObject(asExtension, asOwn, self);
     EXPECT_EQ(extension->GetRefCount(), 1u);
     // Its attributes are the behaviour type's own two.
     EXPECT_EQ(self->NumAttributes(), 2u);
-    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), (std::vector<uint32_t>{0x5B51E806, 0xE9DD42CF}));
+    EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), Ids(vx::testing::kBehaviorTypeMap));
 }
 
 TEST_F(cExtensionInstanceTest, WiresKnowTheExtensionByItsBehaviorTypeSubObject) {

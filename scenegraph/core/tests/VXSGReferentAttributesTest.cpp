@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <type_traits>
 #include <vector>
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "event/tests/VXEventTestSupport.h"
 #include "scenegraph/core/VXSGTransformNode.h"
 
@@ -20,24 +19,11 @@ using namespace nVXSceneGraph;
 using nVXEvent::cAttributeInfo;
 using nVXEvent::tAttributeMap;
 using vx::testing::EventTrace;
+using vx::testing::Ids;
+using vx::testing::Lookup;
+using vx::testing::tInstance;
 
 namespace {
-
-template <class I> using tInstance = nVXEvent::cAbstractBehaviorTypeT<I, nVXEvent::cRefSingleThreaded>;
-
-std::vector<uint32_t> Ids(const tAttributeMap& map) {
-    std::vector<uint32_t> ids;
-    for (const auto& entry : map) {
-        ids.push_back(entry.first);
-    }
-    return ids;
-}
-
-// The descriptor AttributeInfo answers from a map: the stored copy or the empty descriptor.
-cAttributeInfo Lookup(const tAttributeMap& map, uint32_t id) {
-    auto found = map.find(id);
-    return found != map.end() ? found->second : cAttributeInfo();
-}
 
 // A second face of the test item that shares its behaviour type. It comes first, so the behaviour-type
 // sub-object lies apart from the item's instance and a hand-out of the wrong pointer shows.
@@ -94,46 +80,6 @@ public:
 
 using cDataListItemTest = vx::testing::EventFixture;
 
-// Checks made in a fresh copy of the program, where nothing has asked for an attribute map yet. Prints
-// every failed check; the exit code is the number of failures.
-[[noreturn]] void AskTheReferentMapFirst() {
-    int failures = 0;
-    const tAttributeMap& referent = tInstance<cILight>::InterfaceAttributeMap();
-    if (referent.size() != 5) {
-        ++failures;
-        std::fprintf(stderr, "failed: the referent map has %zu entries\n", referent.size());
-    }
-    struct Base {
-        const char* name;
-        const tAttributeMap& map;
-        size_t size;
-    };
-    const Base bases[] = {
-        {"behaviour type", nVXEvent::cIAbstractBehaviorType::cAttributes::Map(), 2},
-        {"object-graph node", cIObjectGraphNode::cAttributes::Map(), 4},
-    };
-    for (const Base& base : bases) {
-        if (base.map.size() != base.size) {
-            ++failures;
-            std::fprintf(stderr, "failed: the %s map has %zu entries\n", base.name, base.map.size());
-        }
-        for (const auto& entry : base.map) {
-            if (!(Lookup(referent, entry.first) == entry.second)) {
-                ++failures;
-                std::fprintf(stderr, "failed: %s entry %X differs in the referent map\n", base.name,
-                             entry.first);
-            }
-        }
-    }
-    std::exit(failures);
-}
-
-class cReferentAttributesFirstUse : public ::testing::Test {
-protected:
-    // The case re-runs the program for itself alone, so that its map request is the first of the process.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
 } // namespace
 
 TEST(cIReferentNode, MapHoldsTheObjectGraphNodesAttributesAndBoundsUpdated) {
@@ -145,9 +91,7 @@ TEST(cIReferentNode, MapHoldsTheObjectGraphNodesAttributesAndBoundsUpdated) {
               cAttributeInfo(0xDD041F30, "BoundsUpdated", 1, 0x7B256782, cAttributeInfo::kNotification, 8));
     EXPECT_EQ(cIReferentNode::cAttributes::BoundsUpdated(), Lookup(map, 0xDD041F30));
     // The copied base entries are those of the object-graph node's map.
-    for (const auto& entry : cIObjectGraphNode::cAttributes::Map()) {
-        EXPECT_EQ(Lookup(map, entry.first), entry.second) << std::hex << entry.first;
-    }
+    vx::testing::ExpectHoldsAllOf(map, cIObjectGraphNode::cAttributes::Map());
     // Id 0, and ids that only other interfaces declare.
     const uint32_t missing[] = {0, 0xC9DE8B96 /* BoneID */, 0x29DE3049 /* LightColor */};
     for (uint32_t id : missing) {
@@ -162,40 +106,18 @@ TEST(cIReferentNode, InterfacesWithoutDeclarationsAnswerTheirNearestDeclaringAnc
     static_assert(std::is_same_v<cIRenderableNode::cAttributes, cITransformNode::cAttributes>);
     static_assert(std::is_same_v<cIDataListItem::cAttributes, nVXEvent::cIAbstractBehaviorType::cAttributes>);
 
-    struct Case {
-        const char* name;
-        const tAttributeMap& (*instanceMap)();
-        const tAttributeMap* declaringMap;
-        size_t size;
-    };
-    const Case cases[] = {
-        {"light", &tInstance<cILight>::InterfaceAttributeMap, &cIReferentNode::cAttributes::Map(), 5},
-        {"renderable node", &tInstance<cIRenderableNode>::InterfaceAttributeMap,
+    vx::testing::ExpectInstancesRead({
+        {"light", &tInstance<cILight>::InterfaceAttributeMap(), &cIReferentNode::cAttributes::Map(), 5},
+        {"renderable node", &tInstance<cIRenderableNode>::InterfaceAttributeMap(),
          &cITransformNode::cAttributes::Map(), 10},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(&c.instanceMap(), c.declaringMap);
-        EXPECT_EQ(c.instanceMap().size(), c.size);
-    }
+    });
 }
 
 TEST(cIReferentNode, TheInstanceTableNamesTheDeclaringMaps) {
-    struct Case {
-        const char* name;
-        const tAttributeMap& (*instanceMap)();
-        const tAttributeMap* declaringMap;
-        size_t size;
-    };
-    const Case cases[] = {
-        {"data-list item", &tInstance<cIDataListItem>::InterfaceAttributeMap,
+    vx::testing::ExpectInstancesRead({
+        {"data-list item", &tInstance<cIDataListItem>::InterfaceAttributeMap(),
          &nVXEvent::cIAbstractBehaviorType::cAttributes::Map(), 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(&c.instanceMap(), c.declaringMap);
-        EXPECT_EQ(c.instanceMap().size(), c.size);
-    }
+    });
 }
 
 TEST_F(cDataListItemTest, TheItemIsKnownByItsOneBehaviourTypeSubObject) {
@@ -217,7 +139,7 @@ TEST_F(cDataListItemTest, TheItemIsKnownByItsOneBehaviourTypeSubObject) {
 
     // The item declares nothing: it answers the behaviour type's two attributes.
     EXPECT_EQ(item->NumAttributes(), 2u);
-    EXPECT_EQ(vx::testing::Elements(item->AttributeIDs()), (std::vector<uint32_t>{0x5B51E806, 0xE9DD42CF}));
+    EXPECT_EQ(vx::testing::Elements(item->AttributeIDs()), Ids(vx::testing::kBehaviorTypeMap));
     EXPECT_EQ(item->AttributeInfo(0), cAttributeInfo());
     EXPECT_EQ(item->AttributeInfo(0xDD041F30), cAttributeInfo());
 
@@ -238,6 +160,15 @@ TEST_F(cDataListItemTest, TheItemIsKnownByItsOneBehaviourTypeSubObject) {
     vx::testing::cRecorder::Names().erase(self);
 }
 
-TEST_F(cReferentAttributesFirstUse, AReferentMapAskedFirstBuildsTheBaseMapsFirst) {
-    EXPECT_EXIT(AskTheReferentMapFirst(), ::testing::ExitedWithCode(0), "");
+TEST(cReferentAttributesFirstUse, AReferentMapAskedFirstBuildsTheBaseMapsFirst) {
+    // The case re-runs the program for itself alone, so that its map request is the first of the process.
+    vx::testing::ExpectInFreshProgram([] {
+        const tAttributeMap& referent = tInstance<cILight>::InterfaceAttributeMap();
+        EXPECT_EQ(referent.size(), 5u);
+        vx::testing::ExpectBasesCopied(
+            referent, {
+                          {"behaviour type", &nVXEvent::cIAbstractBehaviorType::cAttributes::Map(), 2},
+                          {"object-graph node", &cIObjectGraphNode::cAttributes::Map(), 4},
+                      });
+    });
 }

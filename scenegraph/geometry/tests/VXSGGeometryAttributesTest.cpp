@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "event/tests/VXEventTestSupport.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
 #include "scenegraph/core/VXSGLight.h"
@@ -24,124 +24,66 @@ using namespace nVXSceneGraph;
 using nVXEvent::cAttributeInfo;
 using nVXEvent::cIAbstractBehaviorType;
 using nVXEvent::tAttributeMap;
+using vx::testing::Descriptor;
 using vx::testing::EventTrace;
+using vx::testing::Ids;
+using vx::testing::kAttributeInfosUpdatedRow;
+using vx::testing::kConnectionChangedRow;
+using vx::testing::kGraphConnChangedRow;
+using vx::testing::kSubordinateListChangedRow;
+using vx::testing::tInstance;
 
 namespace {
 
-template <class I> using tInstance = nVXEvent::cAbstractBehaviorTypeT<I, nVXEvent::cRefSingleThreaded>;
-
-// A descriptor as the interface that declares it registers it.
-struct Descriptor {
-    uint32_t id;
-    const char* name;
-    uint32_t count;
-    uint32_t eventTypeID;
-    cAttributeInfo::tType type;
-    uint32_t flags;
-};
 constexpr cAttributeInfo::tType kRequest = cAttributeInfo::kRequest;
 constexpr cAttributeInfo::tType kNote = cAttributeInfo::kNotification;
 
-const Descriptor kConnectionChanged{0x5B51E806, "ConnectionChanged", 1, 0xDB27D6D4, kNote, 4};
-const Descriptor kAttributeInfosUpdated{0xE9DD42CF, "AttributeInfosUpdated", 1, 0x7B256782, kNote, 12};
-const Descriptor kGraphConnChanged{0x7B54C99C, "GraphConnChanged", 1, 0x3B5CB427, kNote, 12};
-const Descriptor kSubordinateListChanged{0x1D05597B, "SubordinateListChanged", 1, 0x9D054E5E, kNote, 4};
+// A descriptor as the interface that declares it registers it.
 const Descriptor kBoundsUpdated{0xDD041F30, "BoundsUpdated", 1, 0x7B256782, kNote, 8};
 
 // Each map in ascending unsigned id order: its bases' rows and the interface's own.
-const std::vector<Descriptor> kReferentMap = {kSubordinateListChanged, kConnectionChanged, kGraphConnChanged,
-                                              kBoundsUpdated, kAttributeInfosUpdated};
+const std::vector<Descriptor> kReferentMap = {kSubordinateListChangedRow, kConnectionChangedRow,
+                                              kGraphConnChangedRow, kBoundsUpdated,
+                                              kAttributeInfosUpdatedRow};
 const std::vector<Descriptor> kShapeMap = {
-    kSubordinateListChanged,
+    kSubordinateListChangedRow,
     {0x2A7E3A48, "HandleGeometryNodeUpdated", 1, 0x7B256782, kRequest, 12},
     {0x3D44B140, "MaterialBindingsUpdated", 1, 0x2C27F3DE, kNote, 8},
-    kConnectionChanged,
-    kGraphConnChanged,
+    kConnectionChangedRow,
+    kGraphConnChangedRow,
     {0x9BB24282, "GeometryNodeUpdated", 1, 0x7B256782, kNote, 4},
     kBoundsUpdated,
-    kAttributeInfosUpdated,
+    kAttributeInfosUpdatedRow,
     {0xEDF79966, "PartCountUpdated", 1, 0x7B256782, kNote, 8},
 };
 const std::vector<Descriptor> kStandardLightMap = {
-    kSubordinateListChanged,
-    kConnectionChanged,
+    kSubordinateListChangedRow,
+    kConnectionChangedRow,
     {0x69F75EBA, "LightDependentAttributesChanged", 1, 0x7B256782, kNote, 8},
-    kGraphConnChanged,
+    kGraphConnChangedRow,
     kBoundsUpdated,
-    kAttributeInfosUpdated,
+    kAttributeInfosUpdatedRow,
 };
 const std::vector<Descriptor> kGeometryNodeMap = {
-    kSubordinateListChanged,
+    kSubordinateListChangedRow,
     {0x2A7E3A48, "HandleGeometryNodeUpdated", 1, 0x7B256782, kRequest, 8},
-    kConnectionChanged,
-    kGraphConnChanged,
+    kConnectionChangedRow,
+    kGraphConnChangedRow,
     {0x9BB24282, "GeometryNodeUpdated", 1, 0x7B256782, kNote, 8},
     {0xBBB112F6, "BuildGeometry", 1, 0x7B256782, kNote, 4},
     {0xCA7CCBBC, "CurrentDeviceEvent", 1, 0x3B6C3E0A, kNote, 4},
-    kAttributeInfosUpdated,
+    kAttributeInfosUpdatedRow,
 };
 const std::vector<Descriptor> kGeometryBuilderMap = {
-    kConnectionChanged,
+    kConnectionChangedRow,
     {0xBBB112F6, "BuildGeometry", 1, 0x7B256782, kNote, 8},
-    kAttributeInfosUpdated,
+    kAttributeInfosUpdatedRow,
 };
 const std::vector<Descriptor> kDisplayListMap = {
-    kConnectionChanged,
+    kConnectionChangedRow,
     {0xCA7CCBBC, "CurrentDeviceEvent", 1, 0x3B6C3E0A, kNote, 4},
-    kAttributeInfosUpdated,
+    kAttributeInfosUpdatedRow,
 };
-
-std::vector<uint32_t> Ids(const tAttributeMap& map) {
-    std::vector<uint32_t> ids;
-    for (const auto& entry : map) {
-        ids.push_back(entry.first);
-    }
-    return ids;
-}
-
-std::vector<uint32_t> Ids(const std::vector<Descriptor>& descriptors) {
-    std::vector<uint32_t> ids;
-    for (const Descriptor& d : descriptors) {
-        ids.push_back(d.id);
-    }
-    return ids;
-}
-
-// The map holds exactly the expected descriptors, walked in the expected order, each under its own id.
-void ExpectMap(const tAttributeMap& map, const std::vector<Descriptor>& expected) {
-    ASSERT_EQ(Ids(map), Ids(expected));
-    size_t position = 0;
-    for (const auto& [id, info] : map) {
-        const Descriptor& d = expected[position++];
-        SCOPED_TRACE(d.name);
-        EXPECT_EQ(info.id, id);
-        EXPECT_STREQ(info.name, d.name);
-        EXPECT_EQ(info.count, d.count);
-        EXPECT_EQ(info.eventTypeID, d.eventTypeID);
-        EXPECT_EQ(info.type, d.type);
-        EXPECT_EQ(info.flags, d.flags);
-    }
-}
-
-// The first use of a map, in a process that has built no map of its chain yet (death tests in the threadsafe
-// style run in a freshly started copy of the program). Exits 0 when the map and every map below it are
-// complete.
-[[noreturn]] void AskTheShapeMapFirst() {
-    const bool complete = Ids(cIShape::cAttributes::Map()) == Ids(kShapeMap) &&
-                          Ids(cIReferentNode::cAttributes::Map()) == Ids(kReferentMap) &&
-                          cIObjectGraphNode::cAttributes::Map().size() == 4 &&
-                          cIAbstractBehaviorType::cAttributes::Map().size() == 2;
-    std::exit(complete ? 0 : 1);
-}
-
-[[noreturn]] void AskTheStandardLightInstanceFirst() {
-    // Through the instance, which reads the light's map; cILight declares nothing and reads the referent's.
-    const bool complete =
-        Ids(tInstance<cIStandardLight>::InterfaceAttributeMap()) == Ids(kStandardLightMap) &&
-        &cILight::cAttributes::Map() == &cIReferentNode::cAttributes::Map() &&
-        Ids(cILight::cAttributes::Map()) == Ids(kReferentMap);
-    std::exit(complete ? 0 : 1);
-}
 
 // A builder kind of its own, declared as every builder interface is: virtually over cIGeometryBuilder, so
 // that an object over the builder instance holds one cIGeometryBuilder and one behaviour-type sub-object.
@@ -153,71 +95,56 @@ protected:
     ~cITestBuilder() = default;
 };
 
-// Counts its runs and writes what it receives into the shared trace, under the name the recorders know it by
-// (the address of its behaviour-type sub-object).
-class cTestBuilder : public tInstance<cIGeometryBuilderV>, public virtual cITestBuilder {
+// Counts its runs; cTestBuilder adds the trace.
+class cTestBuilderBase : public tInstance<cIGeometryBuilderV>, public virtual cITestBuilder {
 public:
-    cTestBuilder(const char* name, EventTrace* trace, bool* alive)
-        : mName(name), mTrace(trace), mAlive(alive) {
-        *mAlive = true;
-        vx::testing::cRecorder::Names()[Behavior()] = mName;
-    }
-    ~cTestBuilder() override {
-        vx::testing::cRecorder::Names().erase(Behavior());
-        *mAlive = false;
-    }
-
-    cIAbstractBehaviorType* Behavior() { return static_cast<cIGeometryBuilder*>(this); }
-
-    void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
-                            cIAbstractBehaviorType* sender) override {
-        if (attribute == cIAbstractBehaviorType::kConnectionChangedID) {
-            mTrace->push_back(mName + "<-CC");
-        }
-        tInstance<cIGeometryBuilderV>::HandleNotification(attribute, index, body, sender);
-    }
     void SetOwner(cIAbstractBehaviorType*) override {}
     void ProcessGeometryData(cIGeometryDataContainer*) override { ++mRuns; }
     const char* BuilderTypeName() const override { return "TestBuilder"; }
     uint32_t Runs() const override { return mRuns; }
 
 private:
-    std::string mName;
-    EventTrace* mTrace;
-    bool* mAlive;
     uint32_t mRuns = 0;
 };
+
+// Writes what it receives into the shared trace, under the name the recorders know it by (the address of its
+// behaviour-type sub-object).
+using cTestBuilder = vx::testing::cTraced<cTestBuilderBase>;
 
 using cGeometryBuilderInstanceTest = vx::testing::EventFixture;
 
 } // namespace
 
 TEST(SGGeometryAttributes, FirstUseOfADerivedMapBuildsItsBasesFirst) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(AskTheShapeMapFirst(), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(AskTheStandardLightInstanceFirst(), ::testing::ExitedWithCode(0), "");
+    // The first use of a map, in a process that has built no map of its chain yet: the map and every map
+    // below it are complete.
+    vx::testing::ExpectInFreshProgram([] {
+        EXPECT_EQ(Ids(cIShape::cAttributes::Map()), Ids(kShapeMap));
+        EXPECT_EQ(Ids(cIReferentNode::cAttributes::Map()), Ids(kReferentMap));
+        EXPECT_EQ(cIObjectGraphNode::cAttributes::Map().size(), 4u);
+        EXPECT_EQ(cIAbstractBehaviorType::cAttributes::Map().size(), 2u);
+    });
+    vx::testing::ExpectInFreshProgram([] {
+        // Through the instance, which reads the light's map; cILight declares nothing and reads the
+        // referent's.
+        EXPECT_EQ(Ids(tInstance<cIStandardLight>::InterfaceAttributeMap()), Ids(kStandardLightMap));
+        EXPECT_EQ(&cILight::cAttributes::Map(), &cIReferentNode::cAttributes::Map());
+        EXPECT_EQ(Ids(cILight::cAttributes::Map()), Ids(kReferentMap));
+    });
 }
 
 TEST(SGGeometryAttributes, MapsHoldTheirBasesAndOwnDescriptorsInIdOrder) {
-    struct Case {
-        const char* name;
-        const tAttributeMap& map;
-        const std::vector<Descriptor>& expected;
-    };
-    for (const Case& c : {
-             Case{"cIShape", cIShape::cAttributes::Map(), kShapeMap},
-             Case{"cIStandardLight", cIStandardLight::cAttributes::Map(), kStandardLightMap},
-             Case{"cITextureLight", cITextureLight::cAttributes::Map(), kReferentMap},
-             Case{"cILinearFogLight", cILinearFogLight::cAttributes::Map(), kReferentMap},
-             Case{"cIDrawStateLight", cIDrawStateLight::cAttributes::Map(), kReferentMap},
-             Case{"cIGeometryNode", cIGeometryNode::cAttributes::Map(), kGeometryNodeMap},
-             Case{"cIGeometryBuilder", cIGeometryBuilder::cAttributes::Map(), kGeometryBuilderMap},
-             Case{"cIGeometryBuilderV", cIGeometryBuilderV::cAttributes::Map(), kGeometryBuilderMap},
-             Case{"cIDisplayList", cIDisplayList::cAttributes::Map(), kDisplayListMap},
-         }) {
-        SCOPED_TRACE(c.name);
-        ExpectMap(c.map, c.expected);
-    }
+    vx::testing::ExpectMaps({
+        {"cIShape", &cIShape::cAttributes::Map(), kShapeMap},
+        {"cIStandardLight", &cIStandardLight::cAttributes::Map(), kStandardLightMap},
+        {"cITextureLight", &cITextureLight::cAttributes::Map(), kReferentMap},
+        {"cILinearFogLight", &cILinearFogLight::cAttributes::Map(), kReferentMap},
+        {"cIDrawStateLight", &cIDrawStateLight::cAttributes::Map(), kReferentMap},
+        {"cIGeometryNode", &cIGeometryNode::cAttributes::Map(), kGeometryNodeMap},
+        {"cIGeometryBuilder", &cIGeometryBuilder::cAttributes::Map(), kGeometryBuilderMap},
+        {"cIGeometryBuilderV", &cIGeometryBuilderV::cAttributes::Map(), kGeometryBuilderMap},
+        {"cIDisplayList", &cIDisplayList::cAttributes::Map(), kDisplayListMap},
+    });
     // The sizes the interfaces are known by.
     EXPECT_EQ(cIShape::cAttributes::Map().size(), 9u);
     EXPECT_EQ(cIGeometryNode::cAttributes::Map().size(), 8u);
@@ -292,36 +219,25 @@ TEST(SGGeometryAttributes, MapsHoldNoIdZeroNorAnotherInterfacesIds) {
 }
 
 TEST(SGGeometryAttributes, InstancesReadTheMapOfTheNearestDeclaringInterface) {
-    struct Case {
-        const char* name;
-        const tAttributeMap* instanceMap;
-        const tAttributeMap* declaringMap;
-        size_t size;
-    };
-    for (const Case& c : {
-             Case{"cIShape", &tInstance<cIShape>::InterfaceAttributeMap(), &cIShape::cAttributes::Map(), 9},
-             Case{"cIDrawStateLight", &tInstance<cIDrawStateLight>::InterfaceAttributeMap(),
-                  &cIReferentNode::cAttributes::Map(), 5},
-             Case{"cILinearFogLight", &tInstance<cILinearFogLight>::InterfaceAttributeMap(),
-                  &cIReferentNode::cAttributes::Map(), 5},
-             Case{"cITextureLight", &tInstance<cITextureLight>::InterfaceAttributeMap(),
-                  &cIReferentNode::cAttributes::Map(), 5},
-             Case{"cIStandardLight", &tInstance<cIStandardLight>::InterfaceAttributeMap(),
-                  &cIStandardLight::cAttributes::Map(), 6},
-             Case{"cIGeometryNode", &tInstance<cIGeometryNode>::InterfaceAttributeMap(),
-                  &cIGeometryNode::cAttributes::Map(), 8},
-             Case{"cIGeometryBuilderV", &tInstance<cIGeometryBuilderV>::InterfaceAttributeMap(),
-                  &cIGeometryBuilder::cAttributes::Map(), 3},
-             Case{"cIDisplayList", &tInstance<cIDisplayList>::InterfaceAttributeMap(),
-                  &cIDisplayList::cAttributes::Map(), 3},
-             Case{"cILooseOctreePartitionNode",
-                  &tInstance<cILooseOctreePartitionNode>::InterfaceAttributeMap(),
-                  &cITransformNode::cAttributes::Map(), 10},
-         }) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.instanceMap, c.declaringMap);
-        EXPECT_EQ(c.instanceMap->size(), c.size);
-    }
+    vx::testing::ExpectInstancesRead({
+        {"cIShape", &tInstance<cIShape>::InterfaceAttributeMap(), &cIShape::cAttributes::Map(), 9},
+        {"cIDrawStateLight", &tInstance<cIDrawStateLight>::InterfaceAttributeMap(),
+         &cIReferentNode::cAttributes::Map(), 5},
+        {"cILinearFogLight", &tInstance<cILinearFogLight>::InterfaceAttributeMap(),
+         &cIReferentNode::cAttributes::Map(), 5},
+        {"cITextureLight", &tInstance<cITextureLight>::InterfaceAttributeMap(),
+         &cIReferentNode::cAttributes::Map(), 5},
+        {"cIStandardLight", &tInstance<cIStandardLight>::InterfaceAttributeMap(),
+         &cIStandardLight::cAttributes::Map(), 6},
+        {"cIGeometryNode", &tInstance<cIGeometryNode>::InterfaceAttributeMap(),
+         &cIGeometryNode::cAttributes::Map(), 8},
+        {"cIGeometryBuilderV", &tInstance<cIGeometryBuilderV>::InterfaceAttributeMap(),
+         &cIGeometryBuilder::cAttributes::Map(), 3},
+        {"cIDisplayList", &tInstance<cIDisplayList>::InterfaceAttributeMap(),
+         &cIDisplayList::cAttributes::Map(), 3},
+        {"cILooseOctreePartitionNode", &tInstance<cILooseOctreePartitionNode>::InterfaceAttributeMap(),
+         &cITransformNode::cAttributes::Map(), 10},
+    });
 }
 
 TEST_F(cGeometryBuilderInstanceTest, ABuilderAnswersFromTheBuilderMap) {
@@ -375,8 +291,8 @@ TEST_F(cGeometryBuilderInstanceTest, ABuilderIsKnownByItsOneBehaviorTypeSubObjec
     mTrace.clear();
     EXPECT_EQ(builder->Release(), 0u);
     EXPECT_FALSE(alive);
-    EXPECT_EQ(mTrace.size(), 2u);
-    EXPECT_EQ(mTrace.at(0), "B<-CC");
-    EXPECT_EQ(mTrace.at(1).rfind("N<-CC 1 B:BBB112F6 N:BBB112F6", 0), 0u) << mTrace.at(1);
+    // Both ends hear the break, the builder first; it still reports one reference meanwhile.
+    EXPECT_EQ(mTrace,
+              (EventTrace{"B<-CC 1 B:BBB112F6 N:BBB112F6 refs 1", "N<-CC 1 B:BBB112F6 N:BBB112F6 refs 1"}));
     EXPECT_FALSE(Manager().HasInputConnections(node));
 }

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <type_traits>
@@ -14,6 +12,7 @@
 
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXSharedAttributes.h"
+#include "event/tests/VXAttributeTestSupport.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
 #include "scenegraph/core/VXSGObjectGraphNode.h"
 #include "scenegraph/core/VXSGReferentNode.h"
@@ -22,24 +21,12 @@
 using namespace nVXSceneGraph;
 using nVXEvent::cAttributeInfo;
 using nVXEvent::tAttributeMap;
+using vx::testing::Descriptor;
+using vx::testing::Ids;
+using vx::testing::Lookup;
+using vx::testing::tInstance;
 
 namespace {
-
-template <class I> using tInstance = nVXEvent::cAbstractBehaviorTypeT<I, nVXEvent::cRefSingleThreaded>;
-
-std::vector<uint32_t> Ids(const tAttributeMap& map) {
-    std::vector<uint32_t> ids;
-    for (const auto& entry : map) {
-        ids.push_back(entry.first);
-    }
-    return ids;
-}
-
-// The descriptor AttributeInfo answers from a map: the stored copy or the empty descriptor.
-cAttributeInfo Lookup(const tAttributeMap& map, uint32_t id) {
-    auto found = map.find(id);
-    return found != map.end() ? found->second : cAttributeInfo();
-}
 
 // The transform node's map, which the reference nodes start from, in ascending unsigned order.
 const std::vector<uint32_t> kTransformIds = {0x0A884A15, 0x1D05597B, 0x5B51E806, 0x7B54C99C, 0x9B59FB00,
@@ -50,7 +37,7 @@ constexpr auto kNotification = cAttributeInfo::kNotification;
 constexpr auto kValue = cAttributeInfo::kValue;
 
 // The descriptors each reference-node interface adds, as the declarations give them.
-const cAttributeInfo kLightRefOwn[] = {
+const Descriptor kLightRefOwn[] = {
     {0xDD041F30, "BoundsUpdated", 1, 0x7B256782, kNotification, 4},
     {0x69F75EBA, "LightDependentAttributesChanged", 1, 0x7B256782, kNotification, 4},
     {0xE9D24D51, "LightDiffuseScale", 0, 0xBB22DD17, kValue, 12},
@@ -61,7 +48,7 @@ const cAttributeInfo kLightRefOwn[] = {
     {0x29DE5328, "LightConeAngle", 0, 0xBB22DD17, kValue, 12},
     {0x49DE5331, "LightConePenumbra", 0, 0xBB22DD17, kValue, 12},
 };
-const cAttributeInfo kShapeRefOwn[] = {
+const Descriptor kShapeRefOwn[] = {
     {0xDD041F30, "BoundsUpdated", 1, 0x7B256782, kNotification, 4},
     {0x2A7E3A48, "HandleGeometryNodeUpdated", 1, 0x7B256782, kRequest, 4},
     {0x3D44B140, "MaterialBindingsUpdated", 1, 0x2C27F3DE, kNotification, 4},
@@ -73,25 +60,15 @@ const cAttributeInfo kShapeRefOwn[] = {
     {0x09F5FDC0, "MaterialFloat4", 0, 0x5B5B331A, kValue, 12},
     {0x8C798726, "ShapeColor", 1, 0x5B5B331A, kValue, 12},
 };
-const cAttributeInfo kViewerOwn[] = {
+const Descriptor kViewerOwn[] = {
     {0x4D40C00F, "ViewerFOV", 0, 0xBB22DD17, kValue, 12},
     {0x4D40C014, "ViewerNearFarClip", 0, 0x9B5B3300, kValue, 12},
 };
 
-// Field by field, names by their text.
-void ExpectSameDescriptor(const cAttributeInfo& got, const cAttributeInfo& want) {
-    EXPECT_EQ(got.id, want.id);
-    EXPECT_STREQ(got.name, want.name);
-    EXPECT_EQ(got.count, want.count);
-    EXPECT_EQ(got.eventTypeID, want.eventTypeID);
-    EXPECT_EQ(got.type, want.type);
-    EXPECT_EQ(got.flags, want.flags);
-}
-
 struct MapCase {
     const char* name;
     const tAttributeMap& (*map)();
-    std::vector<cAttributeInfo> own;
+    std::vector<Descriptor> own;
     size_t size;
     // Ids that only other interfaces declare.
     std::vector<uint32_t> foreign;
@@ -119,51 +96,6 @@ std::vector<MapCase> MapCases() {
     };
 }
 
-// Checks made in a fresh copy of the program, where nothing has asked for an attribute map yet. Prints
-// every failed check; the exit code is the number of failures.
-int gFailures = 0;
-
-void Check(bool holds, const char* what) {
-    if (!holds) {
-        ++gFailures;
-        std::fprintf(stderr, "failed: %s\n", what);
-    }
-}
-
-[[noreturn]] void AskTheShapeReferenceMapFirst() {
-    const tAttributeMap& shapeRef = tInstance<cIShapeRefNode>::InterfaceAttributeMap();
-    Check(shapeRef.size() == 20, "the shape-reference map has 20 entries");
-    struct Base {
-        const char* name;
-        const tAttributeMap& map;
-        size_t size;
-    };
-    const Base bases[] = {
-        {"behaviour type", nVXEvent::cIAbstractBehaviorType::cAttributes::Map(), 2},
-        {"object-graph node", cIObjectGraphNode::cAttributes::Map(), 4},
-        {"composition tree node", cICompositionTreeNode::cAttributes::Map(), 6},
-        {"transform node", cITransformNode::cAttributes::Map(), 10},
-    };
-    for (const Base& base : bases) {
-        if (base.map.size() != base.size) {
-            ++gFailures;
-            std::fprintf(stderr, "failed: the %s map has %zu entries\n", base.name, base.map.size());
-        }
-        // Each base map was complete when the next one copied it.
-        for (const auto& entry : base.map) {
-            if (!(Lookup(shapeRef, entry.first) == entry.second)) {
-                ++gFailures;
-                std::fprintf(stderr, "failed: %s entry %X differs in the shape-reference map\n", base.name,
-                             entry.first);
-            }
-        }
-    }
-    Check(Ids(cITransformNode::cAttributes::Map()) == kTransformIds, "the transform map's ids");
-    Check(&cIRenderableNode::cAttributes::Map() == &cITransformNode::cAttributes::Map(),
-          "the renderable node answers the transform map");
-    std::exit(gFailures);
-}
-
 } // namespace
 
 TEST(cRefNodeAttributes, MapsHoldTheTransformNodesAttributesAndTheirOwn) {
@@ -172,18 +104,16 @@ TEST(cRefNodeAttributes, MapsHoldTheTransformNodesAttributesAndTheirOwn) {
         const tAttributeMap& map = c.map();
         EXPECT_EQ(map.size(), c.size);
         std::vector<uint32_t> expected = kTransformIds;
-        for (const cAttributeInfo& info : c.own) {
+        for (const Descriptor& info : c.own) {
             expected.push_back(info.id);
         }
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(Ids(map), expected);
-        for (const cAttributeInfo& info : c.own) {
+        for (const Descriptor& info : c.own) {
             SCOPED_TRACE(info.name);
-            ExpectSameDescriptor(Lookup(map, info.id), info);
+            vx::testing::ExpectDescriptor(Lookup(map, info.id), info);
         }
-        for (const auto& entry : cITransformNode::cAttributes::Map()) {
-            EXPECT_EQ(Lookup(map, entry.first), entry.second) << std::hex << entry.first;
-        }
+        vx::testing::ExpectHoldsAllOf(map, cITransformNode::cAttributes::Map());
         EXPECT_EQ(Lookup(map, 0), cAttributeInfo());
         for (uint32_t id : c.foreign) {
             EXPECT_EQ(Lookup(map, id), cAttributeInfo()) << std::hex << id;
@@ -228,35 +158,32 @@ TEST(cRefNodeAttributes, TheInstanceTableNamesTheDeclaringMaps) {
     // node's.
     static_assert(std::is_same_v<cIViewerRefNodeBase::cAttributes, cITransformNode::cAttributes>);
     static_assert(std::is_same_v<cIViewerRefNodeRecursive::cAttributes, cITransformNode::cAttributes>);
-    struct Case {
-        const char* name;
-        const tAttributeMap& (*instanceMap)();
-        const tAttributeMap* declaringMap;
-        size_t size;
-    };
-    const Case cases[] = {
-        {"light-reference node", &tInstance<cILightRefNode>::InterfaceAttributeMap,
+    vx::testing::ExpectInstancesRead({
+        {"light-reference node", &tInstance<cILightRefNode>::InterfaceAttributeMap(),
          &cILightRefNode::cAttributes::Map(), 19},
-        {"shape-reference node", &tInstance<cIShapeRefNode>::InterfaceAttributeMap,
+        {"shape-reference node", &tInstance<cIShapeRefNode>::InterfaceAttributeMap(),
          &cIShapeRefNode::cAttributes::Map(), 20},
-        {"viewer-reference node", &tInstance<cIViewerRefNode>::InterfaceAttributeMap,
+        {"viewer-reference node", &tInstance<cIViewerRefNode>::InterfaceAttributeMap(),
          &cIViewerRefNode::cAttributes::Map(), 12},
-        {"recursive viewer", &tInstance<cIViewerRefNodeRecursive>::InterfaceAttributeMap,
+        {"recursive viewer", &tInstance<cIViewerRefNodeRecursive>::InterfaceAttributeMap(),
          &cITransformNode::cAttributes::Map(), 10},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(&c.instanceMap(), c.declaringMap);
-        EXPECT_EQ(c.instanceMap().size(), c.size);
-    }
+    });
 }
 
-class cRefNodeAttributesFirstUse : public ::testing::Test {
-protected:
+TEST(cRefNodeAttributesFirstUse, AShapeReferenceMapAskedFirstBuildsEveryBaseMapFirst) {
     // The case re-runs the program for itself alone, so that its map request is the first of the process.
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-TEST_F(cRefNodeAttributesFirstUse, AShapeReferenceMapAskedFirstBuildsEveryBaseMapFirst) {
-    EXPECT_EXIT(AskTheShapeReferenceMapFirst(), ::testing::ExitedWithCode(0), "");
+    vx::testing::ExpectInFreshProgram([] {
+        const tAttributeMap& shapeRef = tInstance<cIShapeRefNode>::InterfaceAttributeMap();
+        EXPECT_EQ(shapeRef.size(), 20u);
+        vx::testing::ExpectBasesCopied(
+            shapeRef, {
+                          {"behaviour type", &nVXEvent::cIAbstractBehaviorType::cAttributes::Map(), 2},
+                          {"object-graph node", &cIObjectGraphNode::cAttributes::Map(), 4},
+                          {"composition tree node", &cICompositionTreeNode::cAttributes::Map(), 6},
+                          {"transform node", &cITransformNode::cAttributes::Map(), 10},
+                      });
+        EXPECT_EQ(Ids(cITransformNode::cAttributes::Map()), kTransformIds);
+        // The renderable node answers the transform map.
+        EXPECT_EQ(&cIRenderableNode::cAttributes::Map(), &cITransformNode::cAttributes::Map());
+    });
 }
