@@ -24,12 +24,11 @@
 namespace {
 
 using namespace nVXGraphic4;
-
-constexpr uint32_t kDrawSystemService = 0xEB2EA3CB;
-constexpr uint32_t kDraw2DService = 0x89027355;
-constexpr uint32_t kCanvasService = 0xA3460DEB;
-constexpr uint32_t kGraphicSystemService = 0xC416025C;
-constexpr uint32_t kFontSystemService = 0x20673960;
+using draw2dtest::kCanvasService;
+using draw2dtest::kDraw2DService;
+using draw2dtest::kDrawSystemService;
+using draw2dtest::kFontSystemService;
+using draw2dtest::kGraphicSystemService;
 
 void ChainOnce() {
     static const bool sChained = (KJGetCOMDllDirector()->AddDirector(
@@ -141,6 +140,7 @@ public:
 };
 
 using draw2dtest::cOrderedFramework;
+using draw2dtest::ExpectDrawServicesInPriorityOrder;
 using draw2dtest::Running;
 
 TEST(Draw2DCOMDirector, AFrameworkStartedWithTheDirectorRunsTheDrawSideServices) {
@@ -156,19 +156,7 @@ TEST(Draw2DCOMDirector, AFrameworkStartedWithTheDirectorRunsTheDrawSideServices)
         EXPECT_TRUE(Running(framework, kDraw2DService));
         EXPECT_TRUE(Running(framework, kFontSystemService));
         // Started by priority, not in the order the director added them.
-        std::vector<uint32_t> ours;
-        for (uint32_t id : framework.InitOrder()) {
-            if (id == kDrawSystemService || id == kDraw2DService || id == kCanvasService ||
-                id == kGraphicSystemService || id == kFontSystemService) {
-                ours.push_back(id);
-            }
-        }
-        ASSERT_EQ(ours.size(), 5u);
-        EXPECT_EQ(ours[0], kDrawSystemService);
-        EXPECT_EQ(ours[1], kDraw2DService);
-        EXPECT_EQ((std::set<uint32_t>{ours[2], ours[3]}),
-                  (std::set<uint32_t>{kCanvasService, kGraphicSystemService}));
-        EXPECT_EQ(ours[4], kFontSystemService);
+        ExpectDrawServicesInPriorityOrder(framework);
         // The Draw2D service started after the draw system and gave it the engine of back-buffer contexts.
         cKJAutoRefCount<cIDraw2DSystemService> draw2d;
         ASSERT_TRUE(

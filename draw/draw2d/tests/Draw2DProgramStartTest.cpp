@@ -42,13 +42,13 @@
 namespace {
 
 using namespace nVXGraphic4;
+using draw2dtest::kCanvasService;
+using draw2dtest::kDraw2DService;
+using draw2dtest::kDrawSystemService;
+using draw2dtest::kFontSystemService;
+using draw2dtest::kGraphicSystemService;
 using vx::testing::SDLHost;
 
-constexpr uint32_t kDrawSystemService = 0xEB2EA3CB;
-constexpr uint32_t kDraw2DService = 0x89027355;
-constexpr uint32_t kCanvasService = 0xA3460DEB;
-constexpr uint32_t kGraphicSystemService = 0xC416025C;
-constexpr uint32_t kFontSystemService = 0x20673960;
 constexpr uint32_t kWidth = 320;
 constexpr uint32_t kHeight = 240;
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -104,6 +104,7 @@ public:
 };
 
 using draw2dtest::cOrderedFramework;
+using draw2dtest::ExpectDrawServicesInPriorityOrder;
 using draw2dtest::Running;
 
 // The back buffer as 0xAARRGGBB words, rows top first, read from the emulation's framebuffer behind it (its
@@ -175,19 +176,7 @@ TEST(Draw2DProgramStart, TheDrawSideStartsInPriorityOrderAndDrawsTextOnTheWindow
              {kDrawSystemService, kDraw2DService, kCanvasService, kGraphicSystemService, kFontSystemService}) {
             EXPECT_TRUE(Running(framework, id)) << std::hex << id;
         }
-        std::vector<uint32_t> ours;
-        for (uint32_t id : framework.InitOrder()) {
-            if (id == kDrawSystemService || id == kDraw2DService || id == kCanvasService ||
-                id == kGraphicSystemService || id == kFontSystemService) {
-                ours.push_back(id);
-            }
-        }
-        ASSERT_EQ(ours.size(), 5u);
-        EXPECT_EQ(ours[0], kDrawSystemService);
-        EXPECT_EQ(ours[1], kDraw2DService);
-        EXPECT_EQ((std::set<uint32_t>{ours[2], ours[3]}),
-                  (std::set<uint32_t>{kCanvasService, kGraphicSystemService}));
-        EXPECT_EQ(ours[4], kFontSystemService);
+        ExpectDrawServicesInPriorityOrder(framework);
 
         // The graphic system set the device up windowed at the asked size and draws through its screen context.
         cKJAutoRefCount<cIVXGraphicSystem> graphicsRef;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "draw/draw2d/VXGraphic4Draw2D.h"
@@ -58,6 +59,31 @@ inline bool Running(cIVXFrameWork& framework, uint32_t serviceId) {
     cKJAutoRefCount<cIVXSystemService> service;
     return framework.GetSystemService(serviceId, cIVXSystemService::kIID, service.AsPPVoidParam()) &&
            service->IsServiceRunning();
+}
+
+// The services the 2D director adds, and the two it needs that others add.
+constexpr uint32_t kDrawSystemService = 0xEB2EA3CB;
+constexpr uint32_t kDraw2DService = 0x89027355;
+constexpr uint32_t kCanvasService = 0xA3460DEB;
+constexpr uint32_t kGraphicSystemService = 0xC416025C;
+constexpr uint32_t kFontSystemService = 0x20673960;
+
+// The five were initialised by priority: the draw system, the Draw2D service, the canvas and the graphic
+// system (equal priorities, either first), the font system.
+inline void ExpectDrawServicesInPriorityOrder(cOrderedFramework& framework) {
+    std::vector<uint32_t> ours;
+    for (uint32_t id : framework.InitOrder()) {
+        if (id == kDrawSystemService || id == kDraw2DService || id == kCanvasService ||
+            id == kGraphicSystemService || id == kFontSystemService) {
+            ours.push_back(id);
+        }
+    }
+    ASSERT_EQ(ours.size(), 5u);
+    EXPECT_EQ(ours[0], kDrawSystemService);
+    EXPECT_EQ(ours[1], kDraw2DService);
+    EXPECT_EQ((std::set<uint32_t>{ours[2], ours[3]}),
+              (std::set<uint32_t>{kCanvasService, kGraphicSystemService}));
+    EXPECT_EQ(ours[4], kFontSystemService);
 }
 
 } // namespace draw2dtest
