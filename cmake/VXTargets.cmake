@@ -20,6 +20,13 @@ set(VX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 option(VX_TEST_THREADED_ONLY "Build only the threaded tests and what they link (ThreadSanitizer build)" OFF)
 option(VX_TEST_PCH "Precompile the GoogleTest headers of the test programs" ON)
 
+# Most of what a library source parses is the standard library; precompiling its common headers once per
+# library saves about a third of a library's compile time. The optimised preset builds without them, so
+# every source there still has to include what it uses.
+option(VX_LIBRARY_PCH "Precompile the common standard library headers of each library" ON)
+set(VX_STD_PCH_HEADERS <algorithm> <atomic> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <functional>
+    <map> <memory> <mutex> <string> <unordered_map> <utility> <vector>)
+
 function(vx_apply_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VX_WERROR)
@@ -62,6 +69,9 @@ function(vx_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} Threads::Threads PRIVATE ${ARG_PRIVATE})
   vx_apply_options(${name})
   vx_apply_sanitizers(${name})
+  if(VX_LIBRARY_PCH)
+    target_precompile_headers(${name} PRIVATE ${VX_STD_PCH_HEADERS})
+  endif()
 endfunction()
 
 # The test files of a folder that the threaded-only build keeps: those that name a threaded test, and the
