@@ -350,11 +350,21 @@ private:
 
 enum eRleRow { kRleRowFailed, kRleRowDone, kRleBitmapDone };
 
-// One run-length row: commands up to the command that ends the row. Pixels past the width are dropped
-// (writers pad rows with runs beyond the width), and an end-of-bitmap command ends the whole image.
+// Bytes of one decoded pixel: an index up to 8 bits per pixel, alpha, red, green, blue above.
+size_t FrameBytes(const cBmpRowDecoder& decoder) {
+    return decoder.Depth() <= 8 ? 1 : 4;
+}
+
+// One run-length row. Rows of indices end at the command that ends the row, and pixels past the width
+// are dropped (writers pad rows with runs beyond the width). 24-bit rows end as soon as they hold their
+// width, with or without an end-of-line command (one that follows is passed over at the start of the
+// next row). An end-of-bitmap command ends the whole image. Pixels the row does not reach are set to 0,
+// as in a fresh image.
 eRleRow DecodeRleRow(cStreamReader& reader, const cBmpRowDecoder& decoder, int32_t width, uint8_t* out) {
+    const bool endsAtWidth = decoder.Depth() == 24;
     int32_t x = 0;
-    for (;;) {
+    eRleRow result = kRleRowDone;
+    while (!endsAtWidth || x < width) {
         uint8_t n = 0;
         uint8_t v = 0;
         if (!reader.ReadByte(n) || !reader.ReadByte(v)) {
@@ -376,11 +386,15 @@ eRleRow DecodeRleRow(cStreamReader& reader, const cBmpRowDecoder& decoder, int32
             decoder.Unpack(data, out, x, v);
             x = std::min(x + v, width);
         } else if (v == 1) {
-            return kRleBitmapDone;
+            result = kRleBitmapDone;
+            break;
         } else if (x > 0) {
-            return kRleRowDone;
+            break;
         }
     }
+    const size_t bytes = FrameBytes(decoder);
+    std::memset(out + static_cast<size_t>(x) * bytes, 0, static_cast<size_t>(width - x) * bytes);
+    return result;
 }
 
 int32_t BMP_read(GINSTANCE* instance, GINFO* info, uint8_t* pixels, int32_t pitch) {
@@ -461,6 +475,12 @@ int32_t BMP_read(GINSTANCE* instance, GINFO* info, uint8_t* pixels, int32_t pitc
                 return 0;
             }
             if (row == kRleBitmapDone) {
+                // The rows after the end of the bitmap hold index 0 or transparent black.
+                for (int32_t j = i + 1; j < info->height; ++j) {
+                    const int32_t rest = topDown ? j : info->height - 1 - j;
+                    std::memset(pixels + static_cast<int64_t>(pitch) * rest, 0,
+                                static_cast<size_t>(info->width) * FrameBytes(decoder));
+                }
                 break;
             }
         } else {

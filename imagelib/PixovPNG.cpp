@@ -356,6 +356,17 @@ bool IsGrayPalette(const GINFO& info) {
     return true;
 }
 
+// True when the grey of every palette entry is a level of a gray image of `bitDepth` bits.
+bool GreysFitDepth(const GINFO& info, int bitDepth) {
+    const uint32_t top = (1u << bitDepth) - 1;
+    for (uint32_t i = 0; i < std::min<uint32_t>(info.colorCount, 256); ++i) {
+        if (info.palette[i][2] * top % 255 != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int32_t PNG_write(GINSTANCE* instance, GINFO* info, const uint8_t* pixels, int32_t pitch) {
     if (instance == nullptr || info == nullptr || pixels == nullptr || instance->framesWritten != 0 ||
         info->width <= 0 || info->height <= 0 || (info->bitsPerPixel != 8 && info->bitsPerPixel != 32)) {
@@ -393,7 +404,8 @@ int32_t PNG_write(GINSTANCE* instance, GINFO* info, const uint8_t* pixels, int32
         bitDepth = info->sourceDepth == 1 ? 1 : info->sourceDepth == 2 ? 2 : info->sourceDepth > 4 ? 8 : 4;
         if (IsGrayPalette(*info)) {
             colorType = alpha ? PNG_COLOR_TYPE_GRAY_ALPHA : PNG_COLOR_TYPE_GRAY;
-            if (alpha) {
+            // Greys between the levels of the image's depth need the full 8 bits to keep their values.
+            if (alpha || !GreysFitDepth(*info, bitDepth)) {
                 bitDepth = 8;
             }
         } else {
@@ -434,9 +446,7 @@ int32_t PNG_write(GINSTANCE* instance, GINFO* info, const uint8_t* pixels, int32
     if (row == nullptr) {
         png_error(png, "Out of memory");
     }
-    const uint32_t depth = std::clamp<uint32_t>(info->sourceDepth, 1, 8);
-    const uint32_t half = depth == 1 ? 0 : (1u << depth) / 2;
-    const uint32_t divisor = depth == 1 ? 1 : (1u << depth) - 1;
+    const uint32_t top = (1u << bitDepth) - 1;
     for (int32_t y = 0; y < info->height; ++y) {
         const uint8_t* source = pixels + static_cast<int64_t>(pitch) * y;
         png_bytep out = row;
@@ -452,9 +462,9 @@ int32_t PNG_write(GINSTANCE* instance, GINFO* info, const uint8_t* pixels, int32
             } else if (colorType == PNG_COLOR_TYPE_PALETTE) {
                 *out++ = source[x];
             } else {
-                // The index as an 8-bit level: the repeated bit pattern whose low bits are the index, so
-                // packing below 8 bits keeps the index.
-                *out++ = static_cast<png_byte>(std::min<uint32_t>((half + source[x] * 255u) / divisor, 255));
+                // The entry's grey as a sample of the file's depth (libpng packs the low bits).
+                const uint32_t grey = info->palette[source[x]][2];
+                *out++ = static_cast<png_byte>((grey * top + 127) / 255);
                 if (channels == 2) {
                     *out++ = info->palette[source[x]][0];
                 }

@@ -144,12 +144,11 @@ void WriteColourBlock(const sBlock& block, uint32_t selection, const double* wei
             }
         }
         mode = 3;
-        // Equal endpoints already decode in the three-colour mode; at the top value the increment would
-        // wrap round to the four-colour mode and lose the transparent index.
-        if (colour0 != 0xFFFF) {
-            colour1 = static_cast<uint16_t>(colour0 + 1);
-        }
-    } else if ((mode == 4) != (colour0 > colour1)) {
+        // At the top value the second end point wraps round to 0; the swap below puts the pair back into
+        // three-colour order, with the colour at index 1.
+        colour1 = static_cast<uint16_t>(colour0 + 1);
+    }
+    if ((mode == 4) != (colour0 > colour1)) {
         std::swap(colour0, colour1);
         for (int32_t i = 0; i < 16; ++i) {
             if (pointOf[i] < 0) {

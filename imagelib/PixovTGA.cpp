@@ -494,7 +494,7 @@ int32_t TGA_write(GINSTANCE* instance, GINFO* info, const uint8_t* pixels, int32
     out.push_back(static_cast<uint8_t>(type + (packed ? 8 : 0)));
     PutLE16(out, mapCount != 0 ? mapFirst : 0);
     PutLE16(out, mapCount);
-    out.push_back(static_cast<uint8_t>(mapCount != 0 ? mapEntrySize : 0));
+    out.push_back(static_cast<uint8_t>(mapCount != 0 ? mapEntrySize : 32));
     PutLE16(out, static_cast<uint32_t>(info->centreX));
     PutLE16(out, static_cast<uint32_t>(-info->centreY));
     PutLE16(out, static_cast<uint32_t>(info->width));

@@ -302,44 +302,108 @@ TEST(PixovBMP, HostileFilesAreRefused) {
     }
 }
 
-// A bottom-up 8-bit run-length file of 4 x 3 pixels with a two-entry palette and the given commands.
-std::vector<uint8_t> MakeRle8(const std::vector<uint8_t>& commands) {
-    std::vector<uint8_t> bytes(54 + 8, 0);
+// A bottom-up run-length file with a 40-byte header and the given commands; 8-bit files have a
+// two-entry palette.
+std::vector<uint8_t> MakeRunLength(uint32_t depth, int32_t width, int32_t height,
+                                   const std::vector<uint8_t>& commands) {
+    const size_t paletteBytes = depth <= 8 ? 8 : 0;
+    std::vector<uint8_t> bytes(54 + paletteBytes, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    PutLE32(bytes, 10, 62);
+    PutLE32(bytes, 10, static_cast<uint32_t>(bytes.size()));
     PutLE32(bytes, 14, 40);
-    PutLE32(bytes, 18, 4);
-    PutLE32(bytes, 22, 3);
+    PutLE32(bytes, 18, static_cast<uint32_t>(width));
+    PutLE32(bytes, 22, static_cast<uint32_t>(height));
     PutLE16(bytes, 26, 1);
-    PutLE16(bytes, 28, 8);
+    PutLE16(bytes, 28, depth);
     PutLE32(bytes, 30, 1);
-    PutLE32(bytes, 46, 2);
+    PutLE32(bytes, 46, depth <= 8 ? 2 : 0);
     bytes.insert(bytes.end(), commands.begin(), commands.end());
+    PutLE32(bytes, 2, static_cast<uint32_t>(bytes.size()));
     return bytes;
 }
+
+// The buffer the rows are decoded into holds this beforehand, so that pixels the decoder leaves
+// alone show.
+constexpr uint8_t kStale = 0xEE;
 
 TEST(PixovBMP, RunLengthRowsEndAtTheirEndCommand) {
     TempFolder folder;
     struct Case {
         const char* name;
+        int32_t height; // of 4-pixel rows
         std::vector<uint8_t> commands;
         std::vector<uint8_t> pixels; // top row first
     };
     const Case cases[] = {
         // Writers pad rows with runs past the width; the row still ends at its end-of-line command.
-        {"padding run", {4, 1, 2, 0, 0, 0, 2, 1, 0, 0, 4, 1, 0, 1}, {1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}},
-        // The end of the bitmap leaves the rows it does not reach as they were.
-        {"early end of bitmap", {4, 1, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},
+        // A row that ends short is filled up with index 0.
+        {"padding run", 3, {4, 1, 2, 0, 0, 0, 2, 1, 0, 0, 4, 1, 0, 1}, {1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}},
+        {"single short row", 1, {2, 1, 0, 0, 0, 1}, {1, 1, 0, 0}},
+        // The end of the bitmap leaves the rows it does not reach at index 0.
+        {"early end of bitmap", 3, {4, 1, 0, 1}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}},
+        {"end of bitmap inside a row", 3, {4, 1, 0, 0, 1, 1, 0, 1}, {0, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1}},
         {"absolute run",
+         3,
          {0, 3, 1, 0, 1, 0, 1, 0, 0, 0, 4, 1, 0, 0, 4, 0, 0, 1},
          {0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0}},
+        // A delta ends the row; its offset bytes are not read.
+        {"delta", 3, {3, 1, 0, 2, 2, 1, 0, 0, 1, 1, 0, 1}, {1, 0, 0, 0, 1, 1, 0, 0, 1, 1, 1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFileBytes(folder.Path("r.bmp"), MakeRle8(c.commands));
-        const auto decoded = DecodeFile(kBMP, folder.Path("r.bmp"));
+        WriteFileBytes(folder.Path("r.bmp"), MakeRunLength(8, 4, c.height, c.commands));
+        const auto decoded = DecodeFile(kBMP, folder.Path("r.bmp"), kStale);
         ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->pixels, c.pixels);
+    }
+}
+
+TEST(PixovBMP, RunLength24BitRowsEndAtTheirWidth) {
+    TempFolder folder;
+    // Pixel values of the commands: blue, green, red.
+    const std::vector<uint8_t> a = {10, 20, 30};
+    const std::vector<uint8_t> b = {40, 50, 60};
+    const std::vector<uint8_t> aPixel = {255, 30, 20, 10};
+    const std::vector<uint8_t> bPixel = {255, 60, 50, 40};
+    const std::vector<uint8_t> none = {0, 0, 0, 0};
+    auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+        std::vector<uint8_t> out;
+        for (const std::vector<uint8_t>& part : parts) {
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    };
+    auto run = [](uint8_t count, const std::vector<uint8_t>& value) {
+        std::vector<uint8_t> out = {count};
+        out.insert(out.end(), value.begin(), value.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> commands; // bottom row first
+        std::vector<uint8_t> pixels;   // top row first
+    };
+    const Case cases[] = {
+        {"runs fill each row", join({run(3, a), run(2, b), run(1, a)}),
+         join({bPixel, bPixel, aPixel, aPixel, aPixel, aPixel})},
+        {"absolute run fills a row", join({{0, 3}, a, b, a, {0}, run(3, b)}),
+         join({bPixel, bPixel, bPixel, aPixel, bPixel, aPixel})},
+        {"run past the width is cut", join({run(5, a), run(3, b)}),
+         join({bPixel, bPixel, bPixel, aPixel, aPixel, aPixel})},
+        {"end-of-row commands after full rows", join({run(3, a), {0, 0}, run(3, b), {0, 0, 0, 1}}),
+         join({bPixel, bPixel, bPixel, aPixel, aPixel, aPixel})},
+        {"row ended early", join({run(1, a), {0, 0}, run(3, b)}),
+         join({bPixel, bPixel, bPixel, aPixel, none, none})},
+        {"end of bitmap after the first row", join({run(3, a), {0, 1}}),
+         join({none, none, none, aPixel, aPixel, aPixel})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(folder.Path("t.bmp"), MakeRunLength(24, 3, 2, c.commands));
+        const auto decoded = DecodeFile(kBMP, folder.Path("t.bmp"), kStale);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->info.sourceDepth, 24u);
         EXPECT_EQ(decoded->pixels, c.pixels);
     }
 }

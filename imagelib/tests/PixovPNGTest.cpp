@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,62 @@ TEST(PixovPNG, WrittenFilesPassPngcheckAndReadBack) {
         const Decoded original{info, pixels};
         EXPECT_EQ(decoded->RGBA(), original.RGBA());
         EXPECT_EQ(MagickRGBA(path), original.RGBA());
+    }
+}
+
+// ImageMagick's "bit depth, colour type" of a file's header.
+std::string MagickHeader(const std::string& path) {
+    const CommandResult shown =
+        RunCommand(Tool("identify-im6.q16") +
+                   " -format '%[png:IHDR.bit-depth-orig],%[png:IHDR.color-type-orig]' '" + path + "' 2>&1");
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    return shown.output;
+}
+
+// Grey palettes of any levels are written as the palette's grey values; the file keeps the image's bit
+// depth when the entries are levels of it, else takes 8 bits.
+TEST(PixovPNG, GreyPalettesAreWrittenAsTheirValues) {
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        uint32_t sourceDepth;
+        uint32_t alphaBits;
+        std::vector<std::array<uint8_t, 2>> entries; // grey, alpha
+        const char* header;                          // bit depth, colour type
+    };
+    const Case cases[] = {
+        {"white and black", 8, 0, {{255, 255}, {0, 255}}, "8,0"},
+        {"white and black, 1 bit", 1, 0, {{255, 255}, {0, 255}}, "1,0"},
+        {"falling 2-bit ramp", 2, 0, {{255, 255}, {170, 255}, {85, 255}, {0, 255}}, "2,0"},
+        {"rising 4-bit ramp", 4, 0, {{0, 255}, {17, 255}, {34, 255}, {255, 255}}, "4,0"},
+        {"greys off the 2-bit levels", 2, 0, {{0, 255}, {100, 255}, {200, 255}, {255, 255}}, "8,0"},
+        {"grey with alpha", 4, 8, {{200, 255}, {10, 128}, {90, 0}}, "8,4"},
+    };
+    const int32_t width = 7;
+    const int32_t height = 3;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GINFO info = MakeRecord(width, height, 8);
+        info.sourceDepth = c.sourceDepth;
+        info.alphaBits = c.alphaBits;
+        info.colorCount = static_cast<uint32_t>(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            info.palette[i][0] = c.entries[i][1];
+            info.palette[i][1] = info.palette[i][2] = info.palette[i][3] = c.entries[i][0];
+        }
+        std::vector<uint8_t> pixels;
+        for (int32_t i = 0; i < width * height; ++i) {
+            pixels.push_back(static_cast<uint8_t>(i * 5 % info.colorCount));
+        }
+        const std::string path = folder.Path("g" + std::to_string(index++) + ".png");
+        ASSERT_TRUE(EncodeFile(kPNG, path, info, pixels));
+        EXPECT_EQ(MagickHeader(path), c.header);
+        const Decoded original{info, pixels};
+        EXPECT_EQ(MagickRGBA(path), original.RGBA());
+        const auto decoded = DecodeFile(kPNG, path);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->RGBA(), original.RGBA());
     }
 }
 

@@ -112,6 +112,62 @@ TEST(PixovS3TC, OneColourBlockTakesOneIndex) {
     EXPECT_EQ(Bytes(white.begin(), white.begin() + 4), (Bytes{255, 255, 255, 255}));
 }
 
+// Blocks whose packed end points come out equal: the second end point is the first plus one, wrapping
+// round at the top value, and the pair is then put into three-colour order with the indices following.
+TEST(PixovS3TC, EqualEndPointsGoThreeColour) {
+    const Pixel white = {255, 255, 255, 255};
+    const Pixel clear = {0, 255, 255, 255};
+    Bytes punchThrough = Block({clear});
+    std::copy(white.begin(), white.end(), punchThrough.begin());
+    struct Case {
+        const char* name;
+        Bytes pixels;
+        uint32_t flags;
+        Bytes colourBlock;
+    };
+    const Case cases[] = {
+        {"white", Block({white}), 0, {0x00, 0x00, 0xFF, 0xFF, 0x55, 0x55, 0x55, 0x55}},
+        {"white with punch-through",
+         punchThrough,
+         kS3tcSelectOpaque,
+         {0x00, 0x00, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF}},
+        {"white in 1:5:5:5", Block({white}), kDxtFlag1555, {0x00, 0x00, 0xFF, 0xFF, 0x55, 0x55, 0x55, 0x55}},
+        {"white big-endian",
+         Block({white}),
+         kDxtFlagBigEndian,
+         {0x00, 0x00, 0xFF, 0xFF, 0x55, 0x55, 0x55, 0x55}},
+        {"white under interpolated alpha",
+         Block({white}),
+         kDxtFlagDxt5,
+         {0x00, 0x00, 0xFF, 0xFF, 0x55, 0x55, 0x55, 0x55}},
+        {"black", Block({{255, 0, 0, 0}}), 0, {0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = Encode(c.pixels, c.flags);
+        const size_t at = (c.flags & kDxtFlagDxt5) != 0 ? 16 : 8;
+        EXPECT_EQ(Bytes(stream.begin() + at, stream.begin() + at + 8), c.colourBlock);
+        // The colours decode as they were; pixels left out decode transparent.
+        Bytes expected = c.pixels;
+        for (size_t i = 0; i < expected.size(); i += 4) {
+            if (c.flags == kS3tcSelectOpaque && expected[i] <= 64) {
+                std::fill_n(expected.begin() + i, 4, 0);
+            }
+        }
+        EXPECT_EQ(Decode(stream, 64), expected);
+        if (c.flags == 0 || c.flags == kS3tcSelectOpaque) {
+            uint8_t rgba[64];
+            squish::Decompress(rgba, &stream[8], squish::kDxt1);
+            for (int i = 0; i < 16; ++i) {
+                const Bytes pixel(expected.begin() + i * 4, expected.begin() + i * 4 + 4);
+                EXPECT_EQ(Bytes(rgba + i * 4, rgba + i * 4 + 4),
+                          (Bytes{pixel[1], pixel[2], pixel[3], pixel[0]}))
+                    << i;
+            }
+        }
+    }
+}
+
 TEST(PixovS3TC, FullAlphaStaysFull) {
     const Bytes stream = Encode(Picture(1, 4, 2), kDxtFlagDxt5);
     ASSERT_EQ(stream.size(), 8u + 4 * 16);

@@ -239,20 +239,20 @@ TEST(PixovTGA, WrittenFilesReadBackAndInImageMagick) {
         uint32_t compression;
         uint8_t type;
         uint8_t depth;
-        uint8_t mapEntrySize;
+        uint8_t mapEntrySize; // 32 also when no map is written
         int tolerance;
     };
     const Case cases[] = {
-        {"32 bit", 32, 8, 8, false, 0, 2, 32, 0, 0},
-        {"32 bit packed", 32, 8, 8, false, 1, 10, 32, 0, 0},
-        {"24 bit packed", 32, 0, 8, false, 1, 10, 24, 0, 0},
-        {"16 bit with alpha bit", 32, 1, 5, false, 0, 2, 16, 0, 8},
-        {"16 bit packed opaque", 32, 0, 5, false, 1, 10, 16, 0, 8},
+        {"32 bit", 32, 8, 8, false, 0, 2, 32, 32, 0},
+        {"32 bit packed", 32, 8, 8, false, 1, 10, 32, 32, 0},
+        {"24 bit packed", 32, 0, 8, false, 1, 10, 24, 32, 0},
+        {"16 bit with alpha bit", 32, 1, 5, false, 0, 2, 16, 32, 8},
+        {"16 bit packed opaque", 32, 0, 5, false, 1, 10, 16, 32, 8},
         {"colour-mapped", 8, 0, 8, false, 0, 1, 8, 24, 0},
         {"colour-mapped packed with alpha", 8, 8, 8, false, 1, 9, 8, 32, 0},
         {"colour-mapped 16-bit entries", 8, 0, 5, false, 1, 9, 8, 16, 8},
-        {"grey ramp", 8, 0, 8, true, 0, 3, 8, 0, 0},
-        {"grey ramp packed", 8, 0, 8, true, 1, 11, 8, 0, 0},
+        {"grey ramp", 8, 0, 8, true, 0, 3, 8, 32, 0},
+        {"grey ramp packed", 8, 0, 8, true, 1, 11, 8, 32, 0},
     };
     const int32_t width = 150;
     const int32_t height = 5;
@@ -283,7 +283,8 @@ TEST(PixovTGA, WrittenFilesReadBackAndInImageMagick) {
         const std::string path = folder.Path("w" + std::to_string(&c - cases) + ".tga");
         ASSERT_TRUE(EncodeFile(kTGA, path, info, pixels));
         const std::vector<uint8_t> bytes = ReadFileBytes(path);
-        EXPECT_EQ(bytes[1], c.mapEntrySize != 0 ? 1 : 0);
+        const bool mapped = (c.type & 7) == 1;
+        EXPECT_EQ(bytes[1], mapped ? 1 : 0);
         EXPECT_EQ(bytes[2], c.type);
         EXPECT_EQ(bytes[7], c.mapEntrySize);
         EXPECT_EQ(bytes[16], c.depth);

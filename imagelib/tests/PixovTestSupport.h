@@ -180,7 +180,8 @@ struct Decoded {
     }
 };
 
-inline std::optional<Decoded> DecodeWith(int32_t codec, cIVXFile* file) {
+// The pixel buffer starts out holding `fill` in every byte.
+inline std::optional<Decoded> DecodeWith(int32_t codec, cIVXFile* file, uint8_t fill = 0) {
     PIXOV_set(codec);
     GINSTANCE* instance = nullptr;
     if (PIXOV_open(&instance, file, nullptr, 1) == 0) {
@@ -195,7 +196,7 @@ inline std::optional<Decoded> DecodeWith(int32_t codec, cIVXFile* file) {
     decoded.info = *info;
     gfree(info);
     const uint32_t bytes = decoded.info.bitsPerPixel / 8;
-    decoded.pixels.assign(static_cast<size_t>(decoded.info.width) * decoded.info.height * bytes, 0);
+    decoded.pixels.assign(static_cast<size_t>(decoded.info.width) * decoded.info.height * bytes, fill);
     const bool read = PIXOV_read(instance, &decoded.info, decoded.pixels.data(),
                                  decoded.info.width * static_cast<int32_t>(bytes)) == 1;
     PIXOV_close(instance);
@@ -205,9 +206,9 @@ inline std::optional<Decoded> DecodeWith(int32_t codec, cIVXFile* file) {
     return decoded;
 }
 
-inline std::optional<Decoded> DecodeFile(int32_t codec, const std::string& path) {
+inline std::optional<Decoded> DecodeFile(int32_t codec, const std::string& path, uint8_t fill = 0) {
     OpenFile file(path, cIVXFile::kAccessRead);
-    return DecodeWith(codec, file);
+    return DecodeWith(codec, file, fill);
 }
 
 // Writes one frame through a codec; true when every entry succeeded.
