@@ -1,11 +1,13 @@
 // Reads the fuzz input as a stored property set of both key kinds, in the binary and in the XML form.
 // A set that reads must write itself in the binary form and read back from it entry for entry. Its XML
-// form must read back too: texts that are not UTF-8 come back with U+FFFD in place of the bad bytes (so
-// keys may merge), after which a second round trip changes nothing.
+// form is refused, with nothing written, when two keys would read back as one; otherwise it reads back
+// with every entry but one under an empty text key, which the XML form skips (texts that are not UTF-8
+// come back with U+FFFD in place of the bad bytes), after which a second round trip changes nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "files/KJSerializableStream.h"
 #include "files/VXExpatCOMDirector.h"
@@ -42,6 +44,15 @@ template <typename Traits> bool SameEntries(cIVXPropertySetT<Traits>& left, cIVX
     return true;
 }
 
+// Entries that the XML form does not carry: one under an empty text key.
+template <typename Traits> uint32_t EntriesXmlSkips(cIVXPropertySetT<Traits>& set) {
+    if constexpr (std::is_integral_v<typename Traits::tKey>) {
+        return 0;
+    } else {
+        return set.Value(typename Traits::tKey()) != nullptr ? 1 : 0;
+    }
+}
+
 template <typename Traits> void ReadAs(const uint8_t* data, size_t size, bool binary) {
     cKJAutoRefCount<cKJSerializableStream> input(new cKJSerializableStream);
     input->SetVoid(data, static_cast<uint32_t>(size));
@@ -56,23 +67,32 @@ template <typename Traits> void ReadAs(const uint8_t* data, size_t size, bool bi
     Check(serializer->Read(*stored, *again, kBinary));
     Check(SameEntries<Traits>(*set, *again));
 
+    // Null when the XML form is refused.
     const auto xmlRoundTrip = [&](cIVXPropertySetT<Traits>& from, std::string& xml) {
         cKJAutoRefCount<cKJSerializableStream> text(new cKJSerializableStream);
-        Check(serializer->Write(*text, from, kXml));
+        cKJAutoRefCount<cVXPropertySetT<Traits>> back;
+        if (!serializer->Write(*text, from, kXml)) {
+            Check(text->GetCurrentSize() == 0);
+            return back;
+        }
         const uint8_t* start = text->GetDataStart();
         xml.assign(start == nullptr ? "" : reinterpret_cast<const char*>(start), text->GetCurrentSize());
-        cKJAutoRefCount<cVXPropertySetT<Traits>> back(new cVXPropertySetT<Traits>);
+        back = new cVXPropertySetT<Traits>;
         Check(serializer->Read(*text, *back, kXml));
+        Check(back->NumValues() + EntriesXmlSkips<Traits>(from) == from.NumValues());
         return back;
     };
     std::string firstXml;
     std::string secondXml;
     cKJAutoRefCount<cVXPropertySetT<Traits>> fromXml = xmlRoundTrip(*set, firstXml);
-    Check(fromXml->NumValues() <= set->NumValues());
+    if (fromXml == nullptr) {
+        return;
+    }
     cKJAutoRefCount<cVXPropertySetT<Traits>> stable = xmlRoundTrip(*fromXml, secondXml);
+    Check(stable != nullptr);
     Check(SameEntries<Traits>(*fromXml, *stable));
     std::string thirdXml;
-    xmlRoundTrip(*stable, thirdXml);
+    Check(xmlRoundTrip(*stable, thirdXml) != nullptr);
     Check(secondXml == thirdXml);
 }
 

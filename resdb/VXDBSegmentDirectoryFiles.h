@@ -91,9 +91,11 @@ protected:
 // found on disk.
 //
 // A key has one writer or any number of readers at a time. A segment opened for reading only refuses to
-// create, write or delete files. With change detection on, a refresh pass on the callback-timer thread
-// brings the key table up to date with the folder every one to two intervals; the running timer holds a
-// reference to the segment, so call Shutdown before the last Release.
+// create, write or delete files. Deleting a closed record removes its file and its key; a file that is
+// gone already counts as removed, while one that cannot be removed keeps both (the delete answers false).
+// With change detection on, a refresh pass on the callback-timer thread brings the key table up to date
+// with the folder every one to two intervals; the running timer holds a reference to the segment, so
+// call Shutdown before the last Release.
 //
 // Threads: every operation that reads or changes the key table holds the segment lock; the refresh pass
 // lists the folder outside it and applies the changes under it.

@@ -187,7 +187,9 @@ bool cVXDBSegmentDirectoryFiles::DoDeleteRecord(const cVXPersistResourceKey& key
     }
     cKJString path(mPath);
     path.Append(found->second.fileName);
-    if (!cKJFile::Remove(path)) {
+    // A file that someone else removed already is deleted all the same. Anything still at the path keeps
+    // its key, so that the record stays known for as long as its file can be found.
+    if (!cKJFile::Remove(path) && cKJFile::FileExists(path)) {
         return false;
     }
     mKeyTable.erase(found);

@@ -1,6 +1,10 @@
 #include "text/VXPropertySetSerializerXml.h"
 
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -8,6 +12,7 @@
 #include "files/VXXmlBufferWriter.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "system/KJStd.h"
 #include "text/KJNumberText.h"
 #include "text/VXPropertySetRecordAccess.h"
 #include "text/internal/VXPropertySetValueText.h"
@@ -23,6 +28,78 @@ constexpr const char* kMemberElement = "Element";
 constexpr uint32_t kInitialInputReserve = 8096;
 
 template <typename Key> constexpr bool kTextKeys = !std::is_integral_v<Key>;
+
+constexpr const char* kLogGroup = "VXPropertySet";
+constexpr int32_t kLogError = 2;
+
+// What a reader gets from an attribute value as the writer put it between its quotes: the writer's five
+// entities stand for their characters again, and a line break (CR LF, CR or LF) or tab reads as one
+// blank, as XML reads every attribute value.
+std::string AttributeValueAsRead(const char* written, size_t length) {
+    struct Entity {
+        const char* text;
+        char character;
+    };
+    static constexpr Entity kEntities[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&apos;", '\''},
+                                           {"&lt;", '<'},   {"&gt;", '>'}};
+    std::string value;
+    value.reserve(length);
+    for (size_t at = 0; at < length; ++at) {
+        const char byte = written[at];
+        if (byte == '&') {
+            for (const Entity& entity : kEntities) {
+                const size_t size = std::strlen(entity.text);
+                if (length - at >= size && std::memcmp(written + at, entity.text, size) == 0) {
+                    value.push_back(entity.character);
+                    at += size - 1;
+                    break;
+                }
+            }
+        } else if (byte == '\r') {
+            value.push_back(' ');
+            if (at + 1 < length && written[at + 1] == '\n') {
+                ++at;
+            }
+        } else if (byte == '\n' || byte == '\t') {
+            value.push_back(' ');
+        } else {
+            value.push_back(byte);
+        }
+    }
+    return value;
+}
+
+// The value of the attribute that an AppendAttribute call added to a document: `written` is the text the
+// call added, " name=\"value\"".
+std::string AddedAttributeValueAsRead(const char* written, size_t length) {
+    const char* open = static_cast<const char*>(std::memchr(written, '"', length));
+    if (open == nullptr || written + length - open < 2) {
+        return std::string();
+    }
+    return AttributeValueAsRead(open + 1, static_cast<size_t>(written + length - open - 2));
+}
+
+// A key for a log line: printable ASCII as it is, every other byte as \xNN.
+std::string Printable(const char* key) {
+    std::string text;
+    for (; *key != '\0'; ++key) {
+        const auto byte = static_cast<unsigned char>(*key);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            text.push_back(static_cast<char>(byte));
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\x%02X", byte);
+            text += escaped;
+        }
+    }
+    return text;
+}
+
+struct cKeyTextLess {
+    bool operator()(const std::string& left, const std::string& right) const {
+        return VXPropertyKeyLessNoCase(left.c_str(), right.c_str());
+    }
+};
 
 } // namespace
 
@@ -105,6 +182,10 @@ bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXProper
     cKJString keyText;
     cKJString typeText;
     cKJString valueText;
+    // Each text key as a reader will get it back, with the key it was written for. The document may hold
+    // a key only in a form that XML can carry (U+FFFD for the bytes it cannot, blanks for tabs and line
+    // breaks), so two keys of the set can come back as one, and one of the values would be lost.
+    std::map<std::string, std::string, cKeyTextLess> keysAsRead;
     for (bool more = set.FirstKeyAndValue(&key, &value); more; more = set.NextKeyAndValue(&key, &value)) {
         if (!nVXPropertySetValueText::IsKnownKind(*value)) {
             return false;
@@ -112,7 +193,22 @@ bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXProper
         KeyToString(key, keyText);
         typeText.Sprintf("0x%08x", value->TypeID());
         writer->BeginElement(value->TypeString());
+        const uint32_t keyStart = buffer->GetBufferLength();
         writer->AppendAttribute(kKeyAttribute, keyText.ToChar());
+        if constexpr (kTextKeys<tKey>) {
+            const uint32_t keyEnd = buffer->GetBufferLength();
+            std::string asRead = AddedAttributeValueAsRead(buffer->GetBuffer() + keyStart, keyEnd - keyStart);
+            const auto [place, added] = keysAsRead.emplace(std::move(asRead), keyText.ToChar());
+            if (!added) {
+                cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                    .LogSprintf(kLogGroup, kLogError,
+                                "The property set is not written as XML: its keys \"%s\" and \"%s\" would read "
+                                "back as the one key \"%s\"; only the binary form can hold both\n",
+                                Printable(place->second.c_str()).c_str(), Printable(keyText.ToChar()).c_str(),
+                                Printable(place->first.c_str()).c_str());
+                return false;
+            }
+        }
         writer->AppendAttribute(kTypeAttribute, typeText.ToChar());
         if (const auto* members = dynamic_cast<const AnyStringSet*>(value)) {
             for (const AnyStringSet::tMember& member : members->Members()) {

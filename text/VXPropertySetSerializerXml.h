@@ -42,8 +42,10 @@ public:
 
     // False without a parser, for an empty input, a failed record read or input that is not well-formed.
     bool Read(cIVXIStream& stream, cIVXPropertySetT<Traits>& set) override;
-    // False without a buffer writer, for a value of an unknown kind (nothing reaches the stream then) and
-    // when the stream refuses the document.
+    // False without a buffer writer, for a value of an unknown kind, for two text keys that would read
+    // back as one key (nothing reaches the stream then; the reason is logged) and when the stream refuses
+    // the document. A key reads back as the document can carry it: U+FFFD for each byte the writer
+    // replaces, a blank for each tab and line break, letter case folded as the set folds it.
     bool Write(cIVXOStream& stream, cIVXPropertySetT<Traits>& set, bool binary) override;
 
     // The reader, called by the parser during Read.

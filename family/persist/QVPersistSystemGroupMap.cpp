@@ -5,6 +5,7 @@
 
 #include "family/common/QVAppCommon.h"
 #include "family/persist/QVPersistSystemService.h"
+#include "files/KJAtomicFile.h"
 #include "files/KJFile.h"
 #include "files/KJHash.h"
 #include "files/KJPath.h"
@@ -430,22 +431,20 @@ void cQVPersistSystem::save_groupmap_cache() {
     CanonicalizeDirectory(folder, '/');
     cKJString path(folder);
     path += kGroupsCacheName;
-    // The new cache is written as a package of its own beside the old one and renamed over it only when
-    // every record was written; otherwise the old file stays as it was.
-    cKJString reserved("Groups.cache.");
-    if (!cKJFile::MakeTempFileName(folder, reserved, ".tmp")) {
+    // The new cache is written as a package of its own in a temporary file beside the old one and renamed
+    // over it only when every record was written; otherwise the old file stays as it was. Starting the
+    // save clears the temporary files that killed saves left in the folder.
+    cKJAtomicFile save(path);
+    if (!save.Begin()) {
         return;
     }
-    cKJString temporary(reserved);
-    temporary += ".new";
     cKJAutoRefCount<cIVXPersistDBSegment> file;
     if (VXCOM() == nullptr ||
         !VXCOM()->GetClassObject(cVXDBSegmentPackedFile::kCLSID, cIVXPersistDBSegment::kIID, file.AsPPVoidParam()) ||
         file == nullptr) {
-        cKJFile::Remove(reserved);
         return;
     }
-    bool written = file->SetPath(temporary) && file->Init() && file->Open(true, true);
+    bool written = file->SetPath(save.TemporaryPath()) && file->Init() && file->Open(true, true);
     cKJAutoRefCount<cIVXDBSegmentPackedFile> package;
     if (written && file->QueryInterface(cIVXDBSegmentPackedFile::kIID, package.AsPPVoidParam()) &&
         package != nullptr) {
@@ -465,10 +464,10 @@ void cQVPersistSystem::save_groupmap_cache() {
     }
     file->Shutdown();
     file = nullptr;
-    if (!written || !cKJFile::ReplaceFile(temporary, path)) {
-        cKJFile::Remove(temporary);
+    // A save that is not committed removes its temporary file.
+    if (written) {
+        save.Commit();
     }
-    cKJFile::Remove(reserved);
 }
 
 bool cQVPersistSystem::IsOwnerThread() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "files/KJDirectory.h"
 #include "files/KJHash.h"
 #include "framework/KJAutoRefCount.h"
@@ -232,21 +234,51 @@ TEST_F(VXDBSegmentDirectoryFilesTest, AbortedRewriteRestoresTheOldBytes) {
     EXPECT_EQ(SortedHostFolder(mDir.Path()), std::vector<std::string>{"0000002a.dat"});
 }
 
-TEST_F(VXDBSegmentDirectoryFilesTest, DeleteRemovesFileAndKeyAtOnceAndReportsAFailedRemoval) {
-    WriteHostFile(mDir / "0000002a.dat", "a");
-    WriteHostFile(mDir / "0000002b.dat", "b");
-    MakeSegment(kRead, kWrite);
-    const Key a(kType, kGroup, 0x2A);
-    const Key b(kType, kGroup, 0x2B);
-    EXPECT_TRUE(mSegment->DeleteRecord(a));
-    EXPECT_FALSE(mSegment->TestForRecord(a));
-    EXPECT_FALSE(HostFileExists(mDir / "0000002a.dat"));
-    EXPECT_FALSE(mSegment->DeleteRecord(a)) << "no longer known";
+TEST_F(VXDBSegmentDirectoryFilesTest, DeleteDropsTheKeyOnceTheFileIsGoneAndKeepsBothWhileItStays) {
+    enum class Change { kNone, kRemovedBehindTheSegment, kReplacedByAFolderWithContent };
+    struct Case {
+        const char* name;
+        Change change;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"file in the folder", Change::kNone, true},
+        {"file already removed", Change::kRemovedBehindTheSegment, true},
+        // A removal that fails for another reason, even for the superuser.
+        {"folder with content in its place", Change::kReplacedByAFolderWithContent, false},
+    };
+    uint32_t instance = 0x2A;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        char name[16];
+        std::snprintf(name, sizeof(name), "%08x.dat", instance);
+        const std::string path = mDir / name;
+        WriteHostFile(path, "bytes");
+        MakeSegment(kRead, kWrite);
+        const Key key(kType, kGroup, instance++);
+        ASSERT_TRUE(mSegment->TestForRecord(key));
+        if (item.change != Change::kNone) {
+            ASSERT_EQ(::remove(path.c_str()), 0);
+        }
+        if (item.change == Change::kReplacedByAFolderWithContent) {
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+            WriteHostFile(path + "/inside", "kept");
+        }
 
-    // Gone behind the segment's back: the removal fails, so the key stays until a refresh pass.
-    ASSERT_EQ(::remove((mDir / "0000002b.dat").c_str()), 0);
-    EXPECT_FALSE(mSegment->DeleteRecord(b));
-    EXPECT_TRUE(mSegment->TestForRecord(b));
+        EXPECT_EQ(mSegment->DeleteRecord(key), item.deleted);
+        EXPECT_EQ(mSegment->TestForRecord(key), !item.deleted);
+        EXPECT_EQ(HostFileExists(path), !item.deleted);
+        if (item.deleted) {
+            EXPECT_FALSE(mSegment->DeleteRecord(key)) << "no longer known";
+            continue;
+        }
+        EXPECT_EQ(ReadHostFile(path + "/inside"), "kept");
+        // Once nothing stands in the way, the kept key is deleted.
+        ASSERT_EQ(::remove((path + "/inside").c_str()), 0);
+        ASSERT_EQ(::remove(path.c_str()), 0);
+        EXPECT_TRUE(mSegment->DeleteRecord(key));
+        EXPECT_FALSE(mSegment->TestForRecord(key));
+    }
 }
 
 TEST_F(VXDBSegmentDirectoryFilesTest, SegmentOpenedForReadingOnlyChangesNoFile) {

@@ -13,11 +13,15 @@
 #include "files/VXXmlUtilsCOMDirector.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
+#include "resdb/VXDBSegmentDirectoryFiles.h"
 #include "resdb/VXPersistBinaryResource.h"
 #include "resdb/VXPersistDBRecord.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "resdb/VXPropertySetResource.h"
+#include "resdb/tests/VXLooseFileTestSupport.h"
 #include "resdb/tests/VXMemoryRecord.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXTempHome.h"
 #include "text/VXAny.h"
 
 namespace {
@@ -366,6 +370,48 @@ TEST_F(VXPropertySetFactory, ARecordThatCannotBeReadLeavesNoResource) {
                                               0, nullptr));
         EXPECT_EQ(out, &sentinel);
     }
+}
+
+// Two keys that are not UTF-8 would read back from the XML form as one key: a set holding both is not
+// saved in that form, and the file it would replace keeps its bytes. The binary form keeps both keys.
+TEST_F(VXPropertySetFactory, KeysTheXmlFormWouldMergeLeaveTheSavedFileAsItWas) {
+    constexpr uint32_t kXmlType = 0xEBFEE33F;
+    constexpr uint32_t kBinaryType = 0xEBFEE342;
+    vx::testing::TempDir dir;
+    const std::string stored = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cVXPropertySetString/>";
+    vx::testing::WriteHostFile(dir / "0000002a.xml", stored);
+    cKJAutoRefCount<cVXDBSegmentDirectoryFiles> folder(new cVXDBSegmentDirectoryFiles());
+    folder->Init();
+    folder->SetPath(cKJString(dir.Path()));
+    folder->SetSegmentID(0x55);
+    folder->AddExtensionAssociation(kXmlType, cKJString("xml"));
+    folder->AddExtensionAssociation(kBinaryType, cKJString("bin"));
+    ASSERT_TRUE(folder->Open(true, true));
+    cKJAutoRefCount<cVXPersistResourceManager> manager(new cVXPersistResourceManager());
+    ASSERT_TRUE(manager->RegisterObjectFactory(cVXPropertySetFactory::kCLSID, kXmlType, mFactory));
+    ASSERT_TRUE(manager->RegisterObjectFactory(cVXPropertySetFactory::kCLSID, kBinaryType, mFactory));
+    manager->RegisterDBSegment(folder);
+
+    for (uint32_t type : {kXmlType, kBinaryType}) {
+        SCOPED_TRACE(type);
+        const cVXPersistResourceKey key(type, 0x55, 0x2A);
+        cKJAutoRefCount<cIVXPropertySetString> set;
+        ASSERT_TRUE(manager->GetNewResource(key, kTextSetIID, set.AsPPVoidParam(), 0, nullptr));
+        set->SetValue(tTextKey("\xC0"), AnyString("first"));
+        set->SetValue(tTextKey("\xFF"), AnyString("second"));
+        ASSERT_EQ(set->NumValues(), 2u);
+        EXPECT_EQ(manager->Save(key, folder), type == kBinaryType);
+    }
+    EXPECT_EQ(vx::testing::ReadHostFile(dir / "0000002a.xml"), stored);
+    EXPECT_EQ(vx::testing::SortedHostFolder(dir.Path()), (std::vector<std::string>{"0000002a.bin", "0000002a.xml"}));
+
+    cKJAutoRefCount<cIVXPersistDBRecord> record;
+    ASSERT_TRUE(folder->OpenRecord(cVXPersistResourceKey(kBinaryType, 0x55, 0x2A), record.AsPPTypeParam(), 1));
+    cKJAutoRefCount<cIVXPropertySetString> readBack;
+    ASSERT_TRUE(mFactory->CreateInstance(record, kTextSetIID, readBack.AsPPVoidParam(), 0, nullptr));
+    EXPECT_TRUE(record->Close());
+    EXPECT_EQ(Dump(*readBack), "\xC0=S:first;\xFF=S:second;");
+    manager->Shutdown();
 }
 
 // One factory serves several threads: each makes, writes and reads back its own resources.

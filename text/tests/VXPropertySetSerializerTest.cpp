@@ -1,5 +1,7 @@
 #include "text/VXPropertySetSerializer.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/KJAutoRefCount.h"
+#include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 #include "text/tests/VXPropertySetTestSupport.h"
 
 using vx::testing::cTestRecord;
@@ -136,6 +140,62 @@ TEST_F(PropertySetSerializerTest, ChoosesTheFormFromARecord) {
     cTestRecord tooShort(std::string("\xE0\x50", 2));
     EXPECT_FALSE(text->Read(tooShort, *set));
     EXPECT_EQ(binaryRecord.Refs() + xmlRecord.Refs() + tooShort.Refs(), 0u);
+}
+
+// Keys that the XML form would read back as one key (bytes that are not UTF-8 or not allowed in XML
+// become U+FFFD, tabs and line breaks in a key read as blanks, letter case does not count) would lose a
+// value there: such a set is not written in it, and the record keeps what it held. The binary form keeps
+// every key as it is.
+TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryFormOnly) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        bool xmlWritten;
+    };
+    const Case cases[] = {
+        {"two bytes that are not UTF-8", "\xC0", "\xFF", false},
+        {"a byte that is not UTF-8 and the replacement character", "a\xC0", "a\xEF\xBF\xBD", false},
+        {"replaced bytes before letters of another case", "\x80name", "\xFE" "NAME", false},
+        {"control characters", "k\x01", "k\x1F", false},
+        {"a tab and a line break", "a\tb", "a\r\nb", false},
+        {"replaced bytes before different texts", "\xC0" "a", "\xC0" "b", true},
+    };
+    cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
+    vx::testing::TempDir folder;
+    const std::string messages = folder / "messages.txt";
+    setenv("KJSTD_OUTPUT_FILE_PATH", messages.c_str(), 1);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::ofstream(messages, std::ios::trunc).close();
+        cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
+        set->SetValue(item.first, AnyString("first"));
+        set->SetValue(item.second, AnyString("second"));
+        set->SetValue("plain", AnyUint32(3));
+        ASSERT_EQ(set->NumValues(), 3u);
+        {
+            cTestRecordAccess access;
+            cTestRecord record("what the record held");
+            EXPECT_EQ(serializer->Write(record, *set, kXml), item.xmlWritten);
+            if (!item.xmlWritten) {
+                EXPECT_EQ(record.Bytes(), "what the record held");
+                EXPECT_NE(vx::testing::ReadFileText(messages).find("would read back as the one key"),
+                          std::string::npos);
+            } else {
+                ASSERT_TRUE(record.Seek(0));
+                cKJAutoRefCount<cVXPropertySetString> back(new cVXPropertySetString());
+                EXPECT_TRUE(serializer->Read(record, *back));
+                EXPECT_EQ(back->NumValues(), 3u);
+            }
+        }
+        auto plain = vx::testing::PlainStream();
+        EXPECT_EQ(serializer->Write(*plain->AsIVXOStream(), *set, kXml), item.xmlWritten);
+        if (!item.xmlWritten) {
+            EXPECT_EQ(vx::testing::PlainBytes(*plain), "");
+        }
+        ExpectRoundTrip(*set, kBinary);
+    }
+    unsetenv("KJSTD_OUTPUT_FILE_PATH");
 }
 
 TEST_F(PropertySetSerializerTest, CountingAndInterfaces) {

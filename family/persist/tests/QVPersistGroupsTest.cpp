@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include "family/persist/QVResourceFactoryForIVXSerializable.h"
 #include "family/persist/tests/QVPersistTestSupport.h"
 #include "files/KJHash.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXTestFiles.h"
 
@@ -35,8 +37,8 @@ constexpr uint32_t kSAMP = nQVSampleGame::kSampleType;
 constexpr uint32_t kSTR = nQVSampleGame::kStringTableType;
 constexpr uint32_t kLocal = cQVPersistSystem::kLocalGroup;
 
-// A persistence system that counts the key listings of its group bookkeeping, can pretend a fuller disk
-// and can make the writes of "Groups.cache" fail.
+// A persistence system that counts the key listings of its group bookkeeping, can pretend a fuller disk,
+// can make the writes of "Groups.cache" fail and can run a step of its own between them.
 class TestSystem : public cQVPersistSystem {
 public:
     uint32_t ListSegmentKeys(cIVXPersistDBSegment& segment, cVXPersistResourceKeyList* keys,
@@ -51,8 +53,13 @@ public:
     }
     bool WriteGroupsCacheRecord(cIVXPersistDBSegment& file, const cVXPersistResourceKey& key,
                                 const std::vector<uint8_t>& bytes) override {
-        if (mFailCacheWrites && key == formats::CacheDetailKey()) {
-            return false;
+        if (key == formats::CacheDetailKey()) {
+            if (mBetweenCacheRecords) {
+                mBetweenCacheRecords();
+            }
+            if (mFailCacheWrites) {
+                return false;
+            }
         }
         return cQVPersistSystem::WriteGroupsCacheRecord(file, key, bytes);
     }
@@ -70,6 +77,7 @@ public:
     std::vector<std::string> mListed;
     uint64_t mFreeSpace = 0;
     bool mFailCacheWrites = false;
+    std::function<void()> mBetweenCacheRecords;
 };
 
 // A package whose commit fails.
@@ -163,6 +171,17 @@ protected:
         return segment;
     }
     uint32_t Group(const char* name) { return mSystem->GetGroupId(name); }
+    // What lies beside "Groups.cache" in the user data folder under a name that starts with its own.
+    std::set<std::string> CacheLeftovers() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(UserData())) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Groups.cache", 0) == 0 && name != "Groups.cache") {
+                names.insert(name);
+            }
+        }
+        return names;
+    }
 
     ListFrameWork mFramework;
     std::unique_ptr<vx::testing::SampleGameHome> mHome;
@@ -386,6 +405,37 @@ TEST_F(PersistGroups, GroupsCacheVersionsDetailAndFailedSaves) {
     TestSystem* fourth = NewSystem();
     ASSERT_TRUE(fourth->BuildGroupMap(0x0000F000));
     EXPECT_EQ(fourth->mListed.size(), 1u);
+}
+
+// A save killed halfway leaves its files for the next save to clear; a save still running in another
+// process keeps its files whatever saves run beside it.
+TEST_F(PersistGroups, GroupsCacheSaveKilledHalfwayIsClearedByTheNextSave) {
+    ASSERT_TRUE(mSystem->BuildGroupMap(0));
+    ASSERT_TRUE(CacheLeftovers().empty());
+    const std::vector<uint8_t> emptyCache{4, 0, 0, 0, 0, 0, 0, 0};
+
+    vx::testing::ChildProcess child([&](const std::function<void()>& readyAndWait) {
+        TestSystem* halfway = NewSystem();
+        halfway->mBetweenCacheRecords = readyAndWait;
+        return halfway->BuildGroupMap(0) ? 0 : 1;
+    });
+    ASSERT_TRUE(child.WaitReady());
+    const std::set<std::string> running = CacheLeftovers();
+    EXPECT_FALSE(running.empty());
+
+    TestSystem* beside = NewSystem();
+    ASSERT_TRUE(beside->BuildGroupMap(0));
+    EXPECT_EQ(CacheLeftovers(), running) << "the running save keeps its files";
+
+    child.Kill();
+    EXPECT_EQ(child.Join(), -1);
+    EXPECT_EQ(CacheLeftovers(), running);
+    EXPECT_EQ(CacheRecord(CachePath(), formats::CacheKey()), emptyCache) << "the cache stays whole";
+
+    TestSystem* next = NewSystem();
+    ASSERT_TRUE(next->BuildGroupMap(0));
+    EXPECT_EQ(CacheLeftovers(), std::set<std::string>{});
+    EXPECT_EQ(CacheRecord(CachePath(), formats::CacheKey()), emptyCache);
 }
 
 TEST_F(PersistGroups, GroupIdsAndAdjustedPaths) {
