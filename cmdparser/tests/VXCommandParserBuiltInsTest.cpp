@@ -312,4 +312,23 @@ TEST(VXCommandParserBuiltIns, WildIncludeDescendsOnlyWithSubfolders) {
     }
 }
 
+TEST(VXCommandParserBuiltIns, IncludesScriptsStoredUnderDotFolders) {
+    vx::testing::TempDir dir;
+    const std::string folder = dir / ".config/app";
+    WriteFile(folder + "/main.cfg",
+              "include .hidden.cfg\ninclude .inner/b.cfg\ninclude ./c.cfg\ninclude .inner/../c.cfg\n"
+              "wildInclude .inner/*.txt\ntrace main\n");
+    WriteFile(folder + "/.hidden.cfg", "trace hidden\n");
+    WriteFile(folder + "/.inner/b.cfg", "trace b\n");
+    WriteFile(folder + "/.inner/w.txt", "trace w\n");
+    WriteFile(folder + "/c.cfg", "trace c\n");
+    ParserFixture fixture;
+    try {
+        fixture.mParser->ParseFile((folder + "/main.cfg").c_str(), 0);
+    } catch (const cError& error) {
+        ADD_FAILURE() << error.What();
+    }
+    EXPECT_EQ(fixture.mOutput->mText, "hidden\nb\nc\nc\nw\nmain\n");
+}
+
 } // namespace
