@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "shell/KRNPath.h"
+#include "system/KJStd.h"
 
 namespace nQVHostFiles {
 
@@ -44,9 +45,18 @@ std::string TemporaryName(const std::string& name) {
 } // namespace
 
 bool HostPath(const cIVXString& programPath, std::string& hostPath) {
-    return programPath.Strlen() != 0 &&
-           KRN::ConvertDOSPath(programPath.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
-                               KRN::CaseMatch::kWholePath, &hostPath);
+    if (programPath.Strlen() == 0) {
+        return false;
+    }
+    if (!KRN::ConvertDOSPath(programPath.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
+                             KRN::CaseMatch::kWholePath, &hostPath)) {
+        // Only a path longer than the host layer takes fails here; say so rather than fail in silence.
+        cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+            .LogSprintf("Archive", 2, "The path is too long to be used (%u bytes): %.200s...",
+                        unsigned(programPath.Strlen()), programPath.ToChar());
+        return false;
+    }
+    return true;
 }
 
 bool IsBareComponent(const cIVXString& name) {

@@ -10,7 +10,8 @@
 // exclusive temporary file, renamed into place in one step, and chunked copies between descriptors.
 namespace nQVHostFiles {
 
-// A program path as a host path (case resolved as the path layer does); false when it cannot be converted.
+// A program path as a host path (case resolved as the path layer does); false, with an error logged, when
+// it cannot be converted (a path longer than the host layer takes).
 bool HostPath(const cIVXString& programPath, std::string& hostPath);
 
 // Whether a name from outside data can name one file in a folder: not empty, at most 255 bytes, not "."
