@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -197,11 +198,10 @@ void cBaseParser::ParseFile(const char* path, uint32_t flags) {
         }
         return;
     }
-    if (!identified) {
-        ParseFileRaw(text.data(), static_cast<uint32_t>(text.size() - 1), resolved.c_str());
-        return;
+    std::optional<cStackEntry<std::pair<uint64_t, uint64_t>>> onStack;
+    if (identified) {
+        onStack.emplace(mFileIdentities, identity);
     }
-    const cStackEntry<std::pair<uint64_t, uint64_t>> onStack(mFileIdentities, identity);
     ParseFileRaw(text.data(), static_cast<uint32_t>(text.size() - 1), resolved.c_str());
 }
 
