@@ -172,6 +172,7 @@ void cBaseParser::ClearParserState() {
     mRecording = nullptr;
     mLastError.clear();
     mErrorReported = false;
+    mParseAborted = false;
     mIgnoreErrors = false;
     mFilePath.clear();
     mLineNumber = 0;

@@ -32,7 +32,8 @@ class cBaseParser : public cIBaseParser, public cParserIsState {
 public:
     static constexpr uint32_t kCLSID = 0xEAAAD987;
     // Nested ParseCommand calls (includes, macro expansions, evaluated lines) deeper than this fail with a
-    // cError instead of exhausting the stack.
+    // cError instead of exhausting the stack. That error, and an include of a file that is already being
+    // parsed, end the whole parse: neither ignore errors nor ParseFiles goes on after them.
     static constexpr int32_t kMaxNestingDepth = 64;
 
     // One entry of the conditional stack.
@@ -204,6 +205,10 @@ private:
     tExpressionValue EvaluateScalar(const char* text);
     // Throws unless a name given to an including command stays inside the folder of the including script.
     static void CheckIncludedName(const char* name);
+    // Whether a text of that name is being parsed now, at any level of includes.
+    bool IsBeingParsed(const char* path) const;
+    // Marks the parse as ended and throws the message as a cError.
+    [[noreturn]] void AbortParse(const std::string& message);
     cVariableScope* FindVariableScope(cVariableScope* scope, const char* name, const char*& lastPart) const;
 
     uint32_t mRefCount = 0;
@@ -251,6 +256,12 @@ private:
     std::vector<cKJAutoRefCount<cIExpressionFunction>> mRegisteredFunctions;
     std::string mLastError;
     bool mErrorReported = false;
+    // The names of the texts being parsed, outermost first, and the identities (device, inode) of those
+    // of them that ParseFile read from disk.
+    std::vector<std::string> mParseStack;
+    std::vector<std::pair<uint64_t, uint64_t>> mFileIdentities;
+    // Set by an error that ends the whole parse, until the next outermost parse begins.
+    bool mParseAborted = false;
     std::vector<std::unique_ptr<cLineBuffer>> mFreeLineBuffers;
     std::vector<std::unique_ptr<cLineBuffer>> mLineBuffersInUse;
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -56,6 +58,32 @@ void ListFilesBelow(const std::string& folder, const cKJString& filter, std::vec
             ListFilesBelow(child, filter, paths);
         }
     }
+}
+
+// Pushes an entry on a stack for its lifetime and pops it on every way out.
+template <typename tEntry> class cStackEntry {
+public:
+    cStackEntry(std::vector<tEntry>& stack, tEntry entry) : mStack(stack) {
+        mStack.push_back(std::move(entry));
+    }
+    ~cStackEntry() { mStack.pop_back(); }
+    cStackEntry(const cStackEntry&) = delete;
+    cStackEntry& operator=(const cStackEntry&) = delete;
+
+private:
+    std::vector<tEntry>& mStack;
+};
+
+// The device and inode of the file a program path names, links followed; false when it names none.
+bool FileIdentity(const char* path, std::pair<uint64_t, uint64_t>& identity) {
+    std::string host = path;
+    std::replace(host.begin(), host.end(), '\\', '/');
+    struct stat info {};
+    if (stat(host.c_str(), &info) != 0 && stat(KRN::ResolvePathCase(host).c_str(), &info) != 0) {
+        return false;
+    }
+    identity = {uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return true;
 }
 
 } // namespace
@@ -126,6 +154,24 @@ void cBaseParser::CheckIncludedName(const char* name) {
     }
 }
 
+bool cBaseParser::IsBeingParsed(const char* path) const {
+    const auto same = [](char a, char b) {
+        return a == b || ((a == '/' || a == '\\') && (b == '/' || b == '\\'));
+    };
+    const size_t length = std::strlen(path);
+    for (const std::string& name : mParseStack) {
+        if (name.size() == length && std::equal(name.begin(), name.end(), path, same)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void cBaseParser::AbortParse(const std::string& message) {
+    mParseAborted = true;
+    throw cError::FromText(message);
+}
+
 void cBaseParser::ParseFile(const char* path, uint32_t flags) {
     cKJString resolved(path);
     if ((flags & kResolveRelative) != 0) {
@@ -136,6 +182,15 @@ void cBaseParser::ParseFile(const char* path, uint32_t flags) {
         mLastError = cError("Path type not supported: %s", path).Message();
         throw cError::FromText(mLastError);
     }
+    // Including it again would repeat the same includes without end. A file is known by its name and,
+    // where it is one on disk, by its identity, which also catches a loop through a link.
+    std::pair<uint64_t, uint64_t> identity;
+    const bool identified = FileIdentity(resolved.c_str(), identity);
+    if (IsBeingParsed(resolved.c_str()) ||
+        (identified &&
+         std::find(mFileIdentities.begin(), mFileIdentities.end(), identity) != mFileIdentities.end())) {
+        AbortParse(cError("Include loop: '%s' is already being parsed", resolved.c_str()).Message());
+    }
     ivector<char> text;
     if (!mSource->LoadResource(resolved.c_str(), text) || text.empty()) {
         if ((flags & kMissingIsNoError) == 0) {
@@ -143,10 +198,17 @@ void cBaseParser::ParseFile(const char* path, uint32_t flags) {
         }
         return;
     }
+    std::optional<cStackEntry<std::pair<uint64_t, uint64_t>>> onStack;
+    if (identified) {
+        onStack.emplace(mFileIdentities, identity);
+    }
     ParseFileRaw(text.data(), static_cast<uint32_t>(text.size() - 1), resolved.c_str());
 }
 
 void cBaseParser::ParseFiles(const char* pattern, uint32_t flags) {
+    if (mParseStack.empty()) {
+        mParseAborted = false;
+    }
     cKJString resolved(pattern);
     if ((flags & kResolveRelative) != 0) {
         CheckIncludedName(pattern);
@@ -188,8 +250,14 @@ void cBaseParser::ParseFiles(const char* pattern, uint32_t flags) {
         try {
             ParseFile(path.c_str(), flags & ~kResolveRelative);
         } catch (const cIVXExceptionBase& error) {
+            if (mParseAborted) {
+                throw;
+            }
             collect(path, error.What());
         } catch (...) {
+            if (mParseAborted) {
+                throw;
+            }
             collect(path, nullptr);
         }
     }
@@ -201,6 +269,10 @@ void cBaseParser::ParseFiles(const char* pattern, uint32_t flags) {
 void cBaseParser::ParseFileRaw(char* text, uint32_t length, const char* name) {
     const std::string savedPath = mFilePath;
     mFilePath = name != nullptr ? name : "";
+    if (mParseStack.empty()) {
+        mParseAborted = false;
+    }
+    const cStackEntry<std::string> onStack(mParseStack, mFilePath);
     const size_t blockDepth = mBlockStack.size();
     const size_t metaDepth = mMetaStack.size();
     // Only `length` bytes are read; the lines are cut in a copy, so the text needs no terminating zero.
@@ -232,7 +304,7 @@ void cBaseParser::ParseFileRaw(char* text, uint32_t length, const char* name) {
                 cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
                     .LogSprintf("CommandParser", 2, "\n%s\n", mLastError.c_str());
             }
-            if (!mIgnoreErrors) {
+            if (!mIgnoreErrors || mParseAborted) {
                 mErrorReported = true;
                 throw cError::FromText(mLastError);
             }
@@ -259,7 +331,8 @@ void cBaseParser::ParseCommand(const char* line) {
     mNextLineIsMacroLine = false;
     try {
         if (static_cast<int32_t>(mLineBuffersInUse.size()) >= kMaxNestingDepth) {
-            throw cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth));
+            AbortParse(
+                cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth)).Message());
         }
         cLineBufferLease lease(*this);
         cLineBuffer& buffer = lease.Buffer();
@@ -309,7 +382,8 @@ void cBaseParser::RunPreparedCommand(cICommand* command, tPreparedWork work, tPr
     mNextLineIsMacroLine = false;
     try {
         if (static_cast<int32_t>(mLineBuffersInUse.size()) >= kMaxNestingDepth) {
-            throw cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth));
+            AbortParse(
+                cError("Commands nested too deeply (more than %d levels)", int(kMaxNestingDepth)).Message());
         }
         // The lease counts towards the nesting limit as the line's own buffer would.
         cLineBufferLease lease(*this);

@@ -63,6 +63,13 @@ void cFileSource::ResolvePath(const char* name, const char* currentFile, cIVXStr
     cKJString folder;
     Splitpath(full, nullptr, &folder, nullptr, nullptr);
     folder.Append(cKJString(name));
+    // "." and ".." components are resolved here, so that a name such as "./a.cfg" names a full path; a
+    // text too long to resolve is kept as it is, and refused as not full.
+    char resolved[kKJFullpathLength + 1];
+    if (!IsFullPath(folder) && Fullpath(resolved, folder.c_str(), sizeof(resolved), "") != nullptr) {
+        out.FromChar(resolved);
+        return;
+    }
     out.FromChar(folder.c_str());
 }
 

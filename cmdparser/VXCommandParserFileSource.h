@@ -15,7 +15,8 @@ public:
     bool PathSupported(const char* path) override;
     bool Exists(const char* path) override;
     bool LoadResource(const char* path, ivector<char>& out) override;
-    // The folder of the current file (made full) followed directly by the name.
+    // The folder of the current file (made full) followed directly by the name, its "." and ".."
+    // components resolved.
     void ResolvePath(const char* name, const char* currentFile, cIVXString& out) override;
     bool FilePath(const char* path, cIVXString& out) override;
 };

@@ -53,7 +53,12 @@ public:
     virtual void ClearParserState() = 0;
     virtual void OnErrorClearParserTempState() = 0;
     virtual void CommitParserState() = 0;
+    // Parses a file. A file that is already being parsed, at any level of includes, is not parsed again:
+    // that include loop, like nesting past the parser's limit, throws an error that ends the whole parse,
+    // whatever ignore errors says.
     virtual void ParseFile(const char* path, uint32_t flags) = 0;
+    // Parses every file matching the pattern and throws their errors together, except an error that ends
+    // the whole parse, which leaves at once.
     virtual void ParseFiles(const char* pattern, uint32_t flags) = 0;
     // Parses `length` bytes of text line by line; `name` is used in messages.
     virtual void ParseFileRaw(char* text, uint32_t length, const char* name) = 0;

@@ -188,8 +188,20 @@ bool Fullpath(cIVXString& out, const cIVXString& path, const cIVXString* base) {
 }
 
 bool IsFullPath(const char* path) {
-    return path != nullptr && IsSeparator(path[0]) && std::strstr(path, "\\.") == nullptr &&
-           std::strstr(path, "/.") == nullptr;
+    if (path == nullptr || !IsSeparator(path[0]))
+        return false;
+    // Every component follows a separator; a name such as ".config" or "..." is an ordinary one.
+    for (const char* separator = path; *separator != 0; ++separator) {
+        if (!IsSeparator(*separator))
+            continue;
+        const char* component = separator + 1;
+        uint32_t length = 0;
+        while (component[length] != 0 && !IsSeparator(component[length]))
+            ++length;
+        if (IsDotComponent(component, length))
+            return false;
+    }
+    return true;
 }
 
 bool IsFullPath(const cIVXString& path) {

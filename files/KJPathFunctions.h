@@ -30,6 +30,8 @@ constexpr uint32_t kKJMakepathSize = 284;
 // extension from the last '.' of the name on, dot included (".profile" has an empty name). A null
 // buffer is a piece not wanted; a null path gives empty pieces.
 void Splitpath(const char* path, char* drive, char* directory, char* name, char* extension);
+// The same pieces as strings (a null string is a piece not wanted), never cut, whatever their length;
+// an output may be the path itself.
 void Splitpath(const cIVXString& path, cIVXString* drive, cIVXString* directory, cIVXString* name,
                cIVXString* extension);
 
@@ -66,8 +68,8 @@ char* Fullpath(char* out, const char* path, uint32_t capacity);
 // relative path stays relative. `out` is assigned only on success.
 bool Fullpath(cIVXString& out, const cIVXString& path, const cIVXString* base = nullptr);
 
-// True when the text begins with a separator and holds neither "\." nor "/.", so a path through a
-// dot-folder or with "." or ".." components is not full. A null text is not full.
+// True when the text begins with a separator and no component is "." or "..". A component that merely
+// begins with a dot (".config", ".profile", "...") is an ordinary name. A null text is not full.
 bool IsFullPath(const char* path);
 bool IsFullPath(const cIVXString& path);
 

@@ -19,11 +19,6 @@ void CopyPiece(char* destination, const char* begin, size_t length) {
     destination[length] = 0;
 }
 
-void AssignPiece(cIVXString* destination, const char* piece) {
-    if (destination != nullptr)
-        destination->FromChar(piece);
-}
-
 // Appends to a fixed buffer and silently stops at its end, so a joined text can never overrun it.
 class cBoundedWriter {
 public:
@@ -46,41 +41,57 @@ private:
 
 } // namespace
 
+namespace {
+
+// Where the pieces of a path begin: the name after the last separator, the extension at the last '.' of
+// the name (the length when there is none).
+struct cSplit {
+    size_t nameStart = 0;
+    size_t extensionStart = 0;
+    size_t length = 0;
+};
+
+cSplit FindPieces(const char* text) {
+    cSplit split;
+    const char* lastDot = nullptr;
+    for (; text[split.length] != 0; ++split.length) {
+        if (IsSeparator(text[split.length]))
+            split.nameStart = split.length + 1;
+        else if (text[split.length] == '.')
+            lastDot = text + split.length;
+    }
+    // A dot before the last separator belongs to a folder, not to the name.
+    const bool hasExtension = lastDot != nullptr && lastDot >= text + split.nameStart;
+    split.extensionStart = hasExtension ? static_cast<size_t>(lastDot - text) : split.length;
+    return split;
+}
+
+} // namespace
+
 void Splitpath(const char* path, char* drive, char* directory, char* name, char* extension) {
     const char* text = path != nullptr ? path : "";
-    size_t nameStart = 0;
-    const char* lastDot = nullptr;
-    size_t length = 0;
-    for (; text[length] != 0; ++length) {
-        if (IsSeparator(text[length]))
-            nameStart = length + 1;
-        else if (text[length] == '.')
-            lastDot = text + length;
-    }
+    const cSplit split = FindPieces(text);
     CopyPiece(drive, text, 0);
-    CopyPiece(directory, text, nameStart);
-    // A dot before the last separator belongs to a folder, not to the name.
-    const char* nameBegin = text + nameStart;
-    if (lastDot != nullptr && lastDot >= nameBegin) {
-        CopyPiece(name, nameBegin, static_cast<size_t>(lastDot - nameBegin));
-        CopyPiece(extension, lastDot, static_cast<size_t>(text + length - lastDot));
-    } else {
-        CopyPiece(name, nameBegin, length - nameStart);
-        CopyPiece(extension, text, 0);
-    }
+    CopyPiece(directory, text, split.nameStart);
+    CopyPiece(name, text + split.nameStart, split.extensionStart - split.nameStart);
+    CopyPiece(extension, text + split.extensionStart, split.length - split.extensionStart);
 }
 
 void Splitpath(const cIVXString& path, cIVXString* drive, cIVXString* directory, cIVXString* name,
                cIVXString* extension) {
-    char drivePiece[kKJPathPieceSize];
-    char directoryPiece[kKJPathPieceSize];
-    char namePiece[kKJPathPieceSize];
-    char extensionPiece[kKJPathPieceSize];
-    Splitpath(path.ToChar(), drivePiece, directoryPiece, namePiece, extensionPiece);
-    AssignPiece(drive, drivePiece);
-    AssignPiece(directory, directoryPiece);
-    AssignPiece(name, namePiece);
-    AssignPiece(extension, extensionPiece);
+    // Unlike the character form, nothing is cut: a shortened piece would name another folder or file.
+    // The text is copied first, so a piece may be written into the string being split.
+    const std::string copy(path.ToChar());
+    const char* text = copy.c_str();
+    const cSplit split = FindPieces(text);
+    const auto assign = [text](cIVXString* piece, size_t begin, size_t end) {
+        if (piece != nullptr)
+            piece->FromChar(text + begin, static_cast<uint32_t>(end - begin));
+    };
+    assign(drive, 0, 0);
+    assign(directory, 0, split.nameStart);
+    assign(name, split.nameStart, split.extensionStart);
+    assign(extension, split.extensionStart, split.length);
 }
 
 char* Makepath(char* out, const char*, const char* directory, const char* name, const char* extension) {

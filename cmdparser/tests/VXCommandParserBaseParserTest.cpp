@@ -328,7 +328,7 @@ TEST(VXCommandParserBaseParser, IncludedNamesStayInsideTheIncludingFolder) {
     EXPECT_STREQ(parser.Variable("reached"), "1");
 }
 
-TEST(VXCommandParserBaseParser, SelfIncludeStopsAtTheNestingLimit) {
+TEST(VXCommandParserBaseParser, SelfIncludeStopsAtTheFirstRepetition) {
     vx::testing::LoggingFrameWork logging;
     ParserFixture fixture;
     try {
@@ -336,8 +336,11 @@ TEST(VXCommandParserBaseParser, SelfIncludeStopsAtTheNestingLimit) {
         FAIL();
     } catch (const cError& error) {
         std::string text = error.What();
-        EXPECT_NE(text.find("error: Commands nested too deeply (more than 64 levels)"), std::string::npos) << text;
-        EXPECT_EQ(text.size(), 2047u) << "the context of 64 levels is cut to the message limit";
+        EXPECT_NE(text.find("self.txt(1): error: Include loop: '" + DataPath("loop/self.txt") +
+                            "' is already being parsed\n"
+                            "      in command 'include self.txt'"),
+                  std::string::npos)
+            << text;
     }
 }
 

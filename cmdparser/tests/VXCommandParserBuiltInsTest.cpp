@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -9,6 +11,7 @@
 #include "cmdparser/VXCommandParserBaseParser.h"
 #include "cmdparser/VXCommandParserError.h"
 #include "cmdparser/tests/VXCommandParserTestSupport.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
 
 namespace {
@@ -310,6 +313,86 @@ TEST(VXCommandParserBuiltIns, WildIncludeDescendsOnlyWithSubfolders) {
         EXPECT_NO_THROW(fixture.mParser->ParseFile((dir / c.script).c_str(), 0));
         EXPECT_EQ(fixture.mOutput->mText, c.output);
     }
+}
+
+TEST(VXCommandParserBuiltIns, IncludesScriptsStoredUnderDotFolders) {
+    vx::testing::TempDir dir;
+    const std::string folder = dir / ".config/app";
+    WriteFile(folder + "/main.cfg",
+              "include .hidden.cfg\ninclude .inner/b.cfg\ninclude ./c.cfg\ninclude .inner/../c.cfg\n"
+              "wildInclude .inner/*.txt\ntrace main\n");
+    WriteFile(folder + "/.hidden.cfg", "trace hidden\n");
+    WriteFile(folder + "/.inner/b.cfg", "trace b\n");
+    WriteFile(folder + "/.inner/w.txt", "trace w\n");
+    WriteFile(folder + "/c.cfg", "trace c\n");
+    ParserFixture fixture;
+    try {
+        fixture.mParser->ParseFile((folder + "/main.cfg").c_str(), 0);
+    } catch (const cError& error) {
+        ADD_FAILURE() << error.What();
+    }
+    EXPECT_EQ(fixture.mOutput->mText, "hidden\nb\nc\nc\nw\nmain\n");
+}
+
+TEST(VXCommandParserBuiltIns, IncludeLoopsEndAtOnceWithAnError) {
+    vx::testing::TempDir dir;
+    // Each file would repeat its includes twice at every level; once an error was swallowed one level
+    // up, the work doubled with every level of nesting.
+    WriteFile(dir / "self/self.cfg", "ignoreErrors 1\ninclude self.cfg\ninclude self.cfg\ntrace end\n");
+    WriteFile(dir / "wild/a.cfg", "wildInclude *.cfg\n");
+    WriteFile(dir / "wild/b.cfg", "wildInclude *.cfg\n");
+    // Through a link to its own folder each include has a new path but is the same file.
+    WriteFile(dir / "link/link.cfg", "ignoreErrors 1\ninclude loop/link.cfg\ninclude loop/link.cfg\n");
+    std::filesystem::create_directory_symlink(".", dir / "link/loop");
+    // No loop, but a chain deeper than the nesting limit, each file including the next one twice.
+    for (int i = 0; i < 70; ++i) {
+        WriteFile(dir / ("chain/f" + std::to_string(i) + ".cfg"),
+                  "ignoreErrors 1\ninclude f" + std::to_string(i + 1) + ".cfg\ninclude f" +
+                      std::to_string(i + 1) + ".cfg\n");
+    }
+    struct Case {
+        const char* script;
+        std::string message;
+        // The context of 64 enclosing commands is cut to the message limit.
+        bool cutToLimit;
+    };
+    const Case kCases[] = {
+        {"self/self.cfg", "(2): error: Include loop: '" + dir / "self/self.cfg" + "' is already being parsed",
+         false},
+        {"wild/a.cfg", "(1): error: Include loop: '" + dir / "wild/a.cfg" + "' is already being parsed",
+         false},
+        {"link/link.cfg",
+         "(2): error: Include loop: '" + dir / "link/loop/link.cfg" + "' is already being parsed", false},
+        {"chain/f0.cfg", "f64.cfg(1): error: Commands nested too deeply (more than 64 levels)", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.script);
+        const std::string path = dir / c.script;
+        // A child, so that a parse that does not end fails the test instead of hanging it.
+        const int status = vx::testing::RunInChild([&] {
+            ::alarm(60);
+            ParserFixture fixture;
+            try {
+                fixture.mParser->ParseFile(path.c_str(), 0);
+            } catch (const cError& error) {
+                const std::string text = error.What();
+                const bool cut = text.size() == cError::kMaxMessageLength;
+                return Contains(text, c.message) && cut == c.cutToLimit &&
+                               !Contains(fixture.mOutput->mText, "end")
+                           ? 0
+                           : 2;
+            }
+            return 1;
+        });
+        EXPECT_EQ(status, 0);
+    }
+
+    // The same file included again after it ended is no loop.
+    WriteFile(dir / "twice/main.cfg", "include x.cfg\ninclude x.cfg\n");
+    WriteFile(dir / "twice/x.cfg", "trace x\n");
+    ParserFixture fixture;
+    EXPECT_NO_THROW(fixture.mParser->ParseFile((dir / "twice/main.cfg").c_str(), 0));
+    EXPECT_EQ(fixture.mOutput->mText, "x\nx\n");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "cmdparser/VXLogConfig.h"
 #include "cmdparser/tests/VXCommandParserTestSupport.h"
 #include "system/VXLogReporter.h"
+#include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 
 namespace {
@@ -214,6 +215,16 @@ TEST_F(LogConfigTest, SettingsAndFileNamesStayInTheOutputFolder) {
     // The folder without a trailing separator is joined as a path.
     EXPECT_EQ(Run("logFile Out out.log\n"), "");
     EXPECT_TRUE(std::filesystem::exists(mFolder / "out.log"));
+}
+
+TEST_F(LogConfigTest, AFullPathThroughADotFolderIsUsedAsItIs) {
+    const vx::testing::TempDir home;
+    const std::filesystem::path folder = home / ".cache";
+    std::filesystem::create_directories(folder);
+    EXPECT_EQ(Run("logFile Out " + (folder / "full.log").string() + "\n"), "");
+    EXPECT_TRUE(std::filesystem::exists(folder / "full.log"));
+    // Nothing went below the output folder.
+    EXPECT_TRUE(std::filesystem::is_empty(mFolder));
 }
 
 TEST_F(LogConfigTest, FailedSettingsWriteKeepsTheOldFile) {

@@ -245,7 +245,10 @@ bool cQVArchiveReader::GetRequiredProductInfo(uint32_t index, cIVXString& produc
 }
 
 bool cQVArchiveReader::RegisterDirectoryForType(const cIVXString& type, const cIVXString& folder) {
-    if (type.Strlen() == 0 || !cKJPath::DirectoryExists(folder)) {
+    // A folder whose path the host cannot take is refused here, with its error, before any extraction.
+    std::string hostFolder;
+    if (type.Strlen() == 0 || !nQVHostFiles::HostPath(folder, hostFolder) ||
+        !cKJPath::DirectoryExists(folder)) {
         return false;
     }
     cKJString drive;

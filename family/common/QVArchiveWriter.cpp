@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 #include "family/common/QVArchiveFormat.h"
 #include "family/common/internal/QVHostFiles.h"
 #include "files/KJAtomicFile.h"
@@ -13,6 +16,7 @@
 #include "files/VXXmlBufferWriter.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "system/KJStd.h"
 
 namespace nQVArchive {
 
@@ -59,6 +63,31 @@ bool CopyWhole(const cIVXString& path, uint64_t length, int target, std::vector<
     }
     ::close(source);
     return copied;
+}
+
+// The name an entry is stored under: its path's file name and extension, without folders.
+cKJString EntryName(const cIVXString& path) {
+    cKJString name;
+    cKJString extension;
+    Splitpath(path, nullptr, nullptr, &name, &extension);
+    name.append(extension);
+    return name;
+}
+
+// Bytes outside printable ASCII as \xNN, so that a refused name can be shown in a message as it is.
+std::string Printable(const cKJString& text) {
+    std::string shown;
+    for (const char c : std::string(text.ToChar())) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            shown += c;
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        }
+    }
+    return shown;
 }
 
 } // namespace
@@ -120,6 +149,14 @@ bool cQVArchiveWriter::AddPackageFile(const cIVXString& type, const cIVXString& 
     if (type.Strlen() == 0 || !cKJFile::FileExists(path)) {
         return false;
     }
+    // Every name the archive holds must extract under that same name, so the reader's refusals are
+    // made here, before anything is written.
+    const cKJString name = EntryName(path);
+    if (const char* problem = nQVHostFiles::ArchiveNameProblem(name)) {
+        cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+            .LogSprintf("Archive", 2, "Cannot package \"%s\": the name %s", Printable(name).c_str(), problem);
+        return false;
+    }
     mEntries.push_back({cKJString(type), cKJString(path), checksum, cKJString(description), {}});
     return true;
 }
@@ -176,10 +213,7 @@ bool cQVArchiveWriter::WriteXML(cIVXXmlWriter& writer, const std::vector<uint64_
     cKJString text;
     for (size_t i = 0; i < mEntries.size(); ++i) {
         const PackageEntry& entry = mEntries[i];
-        cKJString name;
-        cKJString extension;
-        Splitpath(entry.path, nullptr, nullptr, &name, &extension);
-        name.append(extension);
+        const cKJString name = EntryName(entry.path);
         auto element = [&writer](const char* elementName, const char* value) {
             return writer.BeginElement(elementName) && writer.WriteCharData(value) &&
                    writer.EndElement(elementName);

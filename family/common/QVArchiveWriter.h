@@ -21,7 +21,9 @@ public:
     virtual const cIVXString& GetArchivePath() = 0;
     virtual bool SetArchiveType(const cIVXString& type) = 0;
     virtual const cIVXString& GetArchiveType() = 0;
-    // False for an empty type or a file that does not exist.
+    // False for an empty type or a file that does not exist, and, with an error logged, for a file whose
+    // name (its path without folders) the reader would refuse or change: one with ':', a control
+    // character or DEL, bytes that are not UTF-8, U+FFFE or U+FFFF, or more than 255 bytes.
     virtual bool AddPackageFile(const cIVXString& type, const cIVXString& path, const cQVCrc128& checksum,
                                 const cIVXString& description) = 0;
     // Sets the localized description of the first file added with that checksum; false when none has it.

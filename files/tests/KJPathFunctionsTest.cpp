@@ -110,6 +110,15 @@ TEST(KJPathFunctions, SplitpathCutsLongPiecesAndSkipsUnwantedOnes) {
     Splitpath(("\\d\\" + longName + ".e").c_str(), drive, nullptr, name, nullptr);
     EXPECT_EQ(std::string(name), longName.substr(0, kKJPathPieceSize - 1));
 
+    // The string form has no fixed buffers: a cut piece would name another folder or file.
+    const std::string longFolder = "\\" + std::string(150, 'a') + "\\" + std::string(150, 'b') + "\\";
+    cKJString stringDirectory, stringName, stringExtension;
+    Splitpath(cKJString((longFolder + longName + "." + longName).c_str()), nullptr, &stringDirectory,
+              &stringName, &stringExtension);
+    EXPECT_EQ(std::string(stringDirectory.ToChar()), longFolder);
+    EXPECT_EQ(std::string(stringName.ToChar()), longName);
+    EXPECT_EQ(std::string(stringExtension.ToChar()), "." + longName);
+
     cKJString extension;
     Splitpath(cKJString("a\\b.c"), nullptr, nullptr, nullptr, &extension);
     EXPECT_EQ(extension, ".c");
@@ -275,15 +284,47 @@ TEST(KJPathFunctions, ResolvePathKeepsFullPathsAndCompletesOthers) {
 
 TEST(KJPathFunctions, IsFullPathNeedsLeadingSeparatorAndNoDotComponent) {
     struct Case {
+        const char* name;
         const char* path;
         bool full;
     };
+    // Only the components "." and ".." make a path not full; a name that merely begins with a dot is
+    // an ordinary folder or file, as ~/.config and ~/.profile are.
     const Case kCases[] = {
-        {"\\a\\b", true},   {"/a/b", true},     {"\\", true},     {"\\a\\.b", false}, {"a\\b", false},
-        {"/a/../b", false}, {"\\a/./b", false}, {"C:\\a", false}, {"", false},
+        {"plain", "\\a\\b", true},
+        {"slashes", "/a/b", true},
+        {"root", "\\", true},
+        {"repeated separators", "\\\\a//b", true},
+        {"dot-folder", "\\home\\u\\.config\\app\\x.cfg", true},
+        {"dot-folder, slashes", "/home/u/.local/share/x", true},
+        {"dot-folder, mixed separators", "/home\\u/.cache\\x", true},
+        {"dot-folder first", "/.cache/x", true},
+        {"dot-folder last", "\\a\\.b\\", true},
+        {"dot-file", "\\a\\.b", true},
+        {"dot-file, slash", "/home/u/.profile", true},
+        {"three dots", "\\a\\...\\b", true},
+        {"three dots last", "/a/...", true},
+        {"two dots and a name", "/a/..b/c", true},
+        {"name ending in dots", "/a/b../c", true},
+        {"dot and a space", "/a/. /b", true},
+        {"dot first", "/./a", false},
+        {"dot in the middle", "\\a/./b", false},
+        {"dot last", "\\a\\.", false},
+        {"dot last with a separator", "/a/./", false},
+        {"dot alone", "\\.", false},
+        {"dots first", "\\..\\a", false},
+        {"dots in the middle", "/a/../b", false},
+        {"dots in the middle, mixed", "\\a/..\\b", false},
+        {"dots last", "/a/..", false},
+        {"dots alone", "/..", false},
+        {"relative", "a\\b", false},
+        {"relative dot-folder", ".config\\x", false},
+        {"relative dot", ".", false},
+        {"drive", "C:\\a", false},
+        {"empty", "", false},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.name);
         EXPECT_EQ(IsFullPath(c.path), c.full);
         EXPECT_EQ(IsFullPath(cKJString(c.path)), c.full);
     }

@@ -154,7 +154,9 @@ TEST(cKJPath, FullPathKinds) {
     const Case kCases[] = {
         {"\\a\\b.txt", true, false},
         {"\\a\\", false, true},
-        {"\\a\\.hidden\\", false, false},
+        // A folder or file whose name begins with a dot is as full as any other.
+        {"\\a\\.hidden\\", false, true},
+        {"\\a\\.config\\b.txt", true, false},
         {"\\a\\.ext", false, false},
     };
     for (const Case& c : kCases) {

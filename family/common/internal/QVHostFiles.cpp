@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/VXUtf8.h"
 #include "shell/KRNPath.h"
+#include "system/KJStd.h"
 
 namespace nQVHostFiles {
 
@@ -44,25 +46,71 @@ std::string TemporaryName(const std::string& name) {
 } // namespace
 
 bool HostPath(const cIVXString& programPath, std::string& hostPath) {
-    return programPath.Strlen() != 0 &&
-           KRN::ConvertDOSPath(programPath.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
-                               KRN::CaseMatch::kWholePath, &hostPath);
+    if (programPath.Strlen() == 0) {
+        return false;
+    }
+    if (!KRN::ConvertDOSPath(programPath.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
+                             KRN::CaseMatch::kWholePath, &hostPath)) {
+        // Only a path longer than the host layer takes fails here; say so rather than fail in silence.
+        cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+            .LogSprintf("Archive", 2, "The path is too long to be used (%u bytes): %.200s...",
+                        unsigned(programPath.Strlen()), programPath.ToChar());
+        return false;
+    }
+    return true;
 }
 
-bool IsBareComponent(const cIVXString& name) {
+const char* BareComponentProblem(const cIVXString& name) {
     const uint32_t length = name.Strlen();
-    if (length == 0 || length > kMaxComponentLength || name.IsEqual(".", cIVXString::kCaseSensitive) ||
-        name.IsEqual("..", cIVXString::kCaseSensitive)) {
-        return false;
+    if (length == 0) {
+        return "is empty";
+    }
+    if (length > kMaxComponentLength) {
+        return "is longer than 255 bytes";
+    }
+    if (name.IsEqual(".", cIVXString::kCaseSensitive) || name.IsEqual("..", cIVXString::kCaseSensitive)) {
+        return "names a folder (\".\" or \"..\")";
     }
     const char* data = name.Data();
     for (uint32_t i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') {
-            return false;
+        if (c == '/' || c == '\\') {
+            return "holds a folder separator";
+        }
+        if (c == ':') {
+            return "holds ':', which reads as a drive";
+        }
+        if (c < 0x20 || c == 0x7F) {
+            return "holds a control character";
         }
     }
-    return true;
+    return nullptr;
+}
+
+bool IsBareComponent(const cIVXString& name) {
+    return BareComponentProblem(name) == nullptr;
+}
+
+const char* ArchiveNameProblem(const cIVXString& name) {
+    if (const char* problem = BareComponentProblem(name)) {
+        return problem;
+    }
+    // The manifest is XML in UTF-8: its writer replaces what XML cannot hold by U+FFFD, so such a name
+    // would come back as another one.
+    const char* data = name.Data();
+    const uint32_t length = name.Strlen();
+    for (uint32_t i = 0; i < length;) {
+        uint32_t codePoint = 0;
+        const size_t sequence = vx::host::DecodeUtf8(data + i, length - i, codePoint);
+        if (sequence == 0) {
+            return "is not valid UTF-8";
+        }
+        if (codePoint == 0xFFFE || codePoint == 0xFFFF) {
+            return "holds U+FFFE or U+FFFF, which XML cannot hold";
+        }
+        i += uint32_t(sequence);
+    }
+    return nullptr;
 }
 
 cNewFile::~cNewFile() {

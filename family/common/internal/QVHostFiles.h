@@ -10,12 +10,20 @@
 // exclusive temporary file, renamed into place in one step, and chunked copies between descriptors.
 namespace nQVHostFiles {
 
-// A program path as a host path (case resolved as the path layer does); false when it cannot be converted.
+// A program path as a host path (case resolved as the path layer does); false, with an error logged, when
+// it cannot be converted (a path longer than the host layer takes).
 bool HostPath(const cIVXString& programPath, std::string& hostPath);
 
 // Whether a name from outside data can name one file in a folder: not empty, at most 255 bytes, not "."
-// or "..", and free of '/', '\', ':' (a drive), NUL and the other control characters.
+// or "..", and free of '/', '\', ':' (a drive), NUL and the other control characters (DEL included).
 bool IsBareComponent(const cIVXString& name);
+// Why IsBareComponent refuses a name, as a phrase for a message ("holds a control character"); null when
+// it accepts it.
+const char* BareComponentProblem(const cIVXString& name);
+// Why the archive writer cannot store a name so that the reader extracts it under the very same name;
+// null when it can. Beyond BareComponentProblem, the name must be valid UTF-8 without U+FFFE and U+FFFF,
+// which the manifest's XML writer would replace.
+const char* ArchiveNameProblem(const cIVXString& name);
 
 // A new file in a folder, written through a temporary file of its own: created with O_CREAT | O_EXCL |
 // O_NOFOLLOW beside the final name, put on disk, then renamed to the final name. A file that is not

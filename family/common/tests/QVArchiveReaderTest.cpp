@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "family/common/QVCommonCOMDirector.h"
 #include "family/common/QVContentChecksum.h"
 #include "family/common/tests/QVCommonTestSupport.h"
@@ -315,5 +318,78 @@ TEST_F(QVArchiveReader, ExpandsManyFilesInOrderAndStopsAtTheFirstBadOne) {
     EXPECT_EQ(EntryCount(mOut), size_t(kBad));
     for (uint32_t i = 0; i < kBad; ++i) {
         EXPECT_EQ(ReadFile(mOut + "/f" + std::to_string(i) + ".package"), Text("file " + std::to_string(i)));
+    }
+}
+
+TEST_F(QVArchiveReader, ExtractsIntoFoldersOfLongPaths) {
+    const std::string path =
+        Put(Archive(Manifest(Entry("a.package", "2", "0") + Entry("b.package", "3", "2")), Text("AABBB")));
+    enum class eHow { kExpand, kFolderWithSeparator, kFolderWithoutSeparator, kFilePath };
+    struct Case {
+        const char* name;
+        size_t length;
+        eHow how;
+        bool extracted;
+    };
+    const Case kCases[] = {
+        {"expand, 262 bytes", 262, eHow::kExpand, true},
+        {"expand, 300 bytes", 300, eHow::kExpand, true},
+        {"extract into a folder, 300 bytes", 300, eHow::kFolderWithSeparator, true},
+        {"extract into an existing folder, 300 bytes", 300, eHow::kFolderWithoutSeparator, true},
+        {"extract to a file path, 300 bytes", 300, eHow::kFilePath, true},
+        {"expand, 1000 bytes", 1000, eHow::kExpand, true},
+        {"extract to a file path, 1000 bytes", 1000, eHow::kFilePath, true},
+        {"expand, 2000 bytes", 2000, eHow::kExpand, false},
+        {"extract into a folder, 2000 bytes", 2000, eHow::kFolderWithSeparator, false},
+    };
+    char tag = 'a';
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The parent's path, its separator included, is 255 bytes: a folder path cut there names the parent.
+        std::string parent = mDir.Path() + "/" + tag++ + "/";
+        while (parent.size() < 255) {
+            parent += std::string(std::min<size_t>(100, 255 - parent.size() - 1), 'p') + "/";
+        }
+        ASSERT_EQ(parent.size(), 255u);
+        // A destination of exactly `length` bytes with its separator.
+        std::string destination = parent;
+        while (destination.size() < c.length) {
+            destination += std::string(std::min<size_t>(200, c.length - destination.size() - 1), 'd') + "/";
+        }
+        ASSERT_EQ(destination.size(), c.length);
+        std::filesystem::create_directories(destination);
+        auto reader = NewReader(path);
+        std::string written = destination + "b.package";
+        switch (c.how) {
+        case eHow::kExpand:
+            EXPECT_EQ(reader->RegisterDirectoryForType(cKJString("kivo"), cKJString(destination)) &&
+                          reader->ExpandArchive(),
+                      c.extracted);
+            if (c.extracted) {
+                EXPECT_EQ(ReadFile(destination + "a.package"), Text("AA"));
+            }
+            break;
+        case eHow::kFolderWithSeparator:
+            EXPECT_EQ(reader->ExtractPackage(1, cKJString(destination)), c.extracted);
+            break;
+        case eHow::kFolderWithoutSeparator:
+            EXPECT_EQ(reader->ExtractPackage(1, cKJString(destination.substr(0, destination.size() - 1))),
+                      c.extracted);
+            break;
+        case eHow::kFilePath:
+            written = destination + "renamed.bin";
+            EXPECT_EQ(reader->ExtractPackage(1, cKJString(written)), c.extracted);
+            break;
+        }
+        if (c.extracted) {
+            EXPECT_EQ(ReadFile(written), Text("BBB"));
+        }
+        // Nothing went anywhere else: each folder on the way holds only the next one.
+        for (std::string folder = destination; folder.size() > mDir.Path().size() + 1;
+             folder.erase(folder.find_last_of('/', folder.size() - 2) + 1)) {
+            const size_t expected =
+                folder == destination ? (c.extracted ? 1 + (c.how == eHow::kExpand) : 0) : 1;
+            EXPECT_EQ(EntryCount(folder), expected) << folder;
+        }
     }
 }

@@ -179,3 +179,94 @@ TEST_F(QVArchiveWriter, FailedSavesLeaveNothingBehind) {
         ::unlink((mDir / "gone.package").c_str());
     }
 }
+
+TEST_F(QVArchiveWriter, StoresOnlyNamesTheReaderExtractsUnchanged) {
+    const std::string source = mDir / "source";
+    const std::string out = mDir / "out";
+    ::mkdir(source.c_str(), 0755);
+    ::mkdir(out.c_str(), 0755);
+    const std::string good = source + "/good.package";
+    WriteFile(good, Text("good"));
+
+    // Names the reader would refuse (':' reads as a drive, control bytes, DEL) or that the manifest would
+    // change (bytes that are not UTF-8 and the non-characters U+FFFE and U+FFFF become U+FFFD).
+    const char* const kRefused[] = {
+        "drive:name.package",
+        "tab\there.package",
+        "line\nbreak.package",
+        "return\r.package",
+        "bell\x07.package",
+        "delete\x7F.package",
+        "byte\xFF.package",
+        "cut\xC3.package",
+        "overlong\xC0\xAF.package",
+        "surrogate\xED\xA0\x80.package",
+        "non-character\xEF\xBF\xBE.package",
+        "\xEF\xBF\xBF",
+        "past U+10FFFF\xF4\x90\x80\x80.package",
+    };
+    for (const char* name : kRefused) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(name)));
+        const std::string file = source + "/" + name;
+        WriteFile(file, Text("refused"));
+        auto writer = NewWriter();
+        ASSERT_TRUE(writer->SetArchivePath(cKJString(mDir / "refused")));
+        ASSERT_TRUE(writer->AddPackageFile(cKJString("kivo"), cKJString(good), cQVCrc128(), cKJString("")));
+        EXPECT_FALSE(writer->AddPackageFile(cKJString("kivo"), cKJString(file), cQVCrc128(), cKJString("")));
+        EXPECT_EQ(FolderEntries(mDir.Path()), (std::vector<std::string>{"out", "source"}));
+        // The archive holds the files that were taken, and nothing of the refused one.
+        ASSERT_TRUE(writer->SaveArchive(true));
+        auto reader = NewReader(mDir / "refused.Kivos2Pack");
+        uint32_t count = 0;
+        EXPECT_TRUE(reader->GetPackageFileCount(count));
+        EXPECT_EQ(count, 1u);
+        EXPECT_EQ(PackageFileName(*reader, 0), "good.package");
+        ::unlink((mDir / "refused.Kivos2Pack").c_str());
+        ::unlink(file.c_str());
+    }
+
+    // Awkward names that are valid come back exactly, from the listing and on disk.
+    const std::vector<std::string> kAccepted = {
+        "with spaces.package",
+        " leading and trailing ",
+        "\xC3\x9Cmlaut-\xE5\x90\x8D\xE5\x89\x8D-\xF0\x9F\x98\x80.package",
+        "a.b.c.d",
+        "...",
+        ".hidden",
+        "ends in a dot.",
+        "markup <&>\"'.package",
+        "#hash %percent ;semicolon $dollar.package",
+        "replacement \xEF\xBF\xBD as written",
+        "next line\xC2\x85 no-break\xC2\xA0space line separator\xE2\x80\xA8",
+        "last code point \xF4\x8F\xBF\xBF",
+        std::string(247, 'n') + ".package",
+    };
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer->SetArchivePath(cKJString(mDir / "awkward")));
+    for (const std::string& name : kAccepted) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        const Bytes bytes = Text("bytes of " + name);
+        WriteFile(source + "/" + name, bytes);
+        // The reader checks what it extracts against the checksum of the bytes.
+        cQVCrc128 crc;
+        nQVContentChecksum::AddData(crc, bytes.data(), uint32_t(bytes.size()), false);
+        EXPECT_TRUE(
+            writer->AddPackageFile(cKJString("kivo"), cKJString(source + "/" + name), crc, cKJString("")));
+    }
+    ASSERT_TRUE(writer->SaveArchive(true));
+    auto reader = NewReader(mDir / "awkward.Kivos2Pack");
+    uint32_t count = 0;
+    ASSERT_TRUE(reader->GetPackageFileCount(count));
+    ASSERT_EQ(count, kAccepted.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        EXPECT_EQ(PackageFileName(*reader, i), kAccepted[i]);
+    }
+    ASSERT_TRUE(reader->RegisterDirectoryForType(cKJString("kivo"), cKJString(out + "/")));
+    ASSERT_TRUE(reader->ExpandArchive());
+    std::vector<std::string> sorted = kAccepted;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(FolderEntries(out), sorted);
+    for (const std::string& name : kAccepted) {
+        EXPECT_EQ(ReadFile(out + "/" + name), Text("bytes of " + name)) << ::testing::PrintToString(name);
+    }
+}

@@ -56,6 +56,20 @@ protected:
         return reader;
     }
 
+    // The name the reader lists for a packaged file; empty when it has no such entry.
+    static std::string PackageFileName(cIQVArchiveReader& reader, uint32_t index) {
+        cKJString name;
+        cKJString type;
+        cKJString description;
+        uint32_t length = 0;
+        bool hasChecksum = false;
+        cQVCrc128 checksum;
+        if (!reader.GetPackageFileInfo(index, name, length, type, description, hasChecksum, checksum)) {
+            return {};
+        }
+        return name.ToChar();
+    }
+
     vx::testing::FakeFrameWork mFramework;
     vx::testing::TempDir mDir;
 };
