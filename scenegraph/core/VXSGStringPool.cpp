@@ -49,6 +49,7 @@ cStringPool* cStringPool::Instance() {
 
 cStringPool::cStringPool() {
     mHandles.reserve(kReservedHandles);
+    mCounts.reserve(kReservedHandles);
     mFreeHandles.reserve(kReservedFreeHandles);
 }
 
@@ -86,6 +87,7 @@ bool cStringPool::Shutdown() {
     mBucketDivisor = 0;
     mEntryCount = 0;
     mHandles.clear();
+    mCounts.clear();
     mFreeHandles.clear();
     mScratch.clear();
     mInitialized = false;
@@ -157,15 +159,17 @@ uint32_t cStringPool::Add(const char* text, uint32_t length, uint32_t hash) {
     } else {
         handle = static_cast<uint32_t>(mHandles.size());
         mHandles.push_back(nullptr);
+        mCounts.push_back(kFreeSlot);
     }
     void* block = ::operator new(sizeof(cStringData) + length + 1);
-    auto* entry = new (block) cStringData{0, hash, 0, handle, length, nullptr};
+    auto* entry = new (block) cStringData{hash, 0, handle, length, nullptr};
     std::memcpy(entry->Text(), text, length);
     entry->Text()[length] = '\0';
     cStringData*& head = mBuckets[BucketOf(hash)];
     entry->next = head;
     head = entry;
     mHandles[handle] = entry;
+    mCounts[handle] = 0;
     ++mEntryCount;
     return handle;
 }
@@ -194,38 +198,11 @@ void cStringPool::Remove(cStringData* entry) {
         }
     }
     mHandles[entry->handle] = nullptr;
+    mCounts[entry->handle] = kFreeSlot;
     mFreeHandles.push_back(entry->handle);
     --mEntryCount;
     entry->~cStringData();
     ::operator delete(entry);
-}
-
-const cStringPool::cStringData* cStringPool::LiveEntry(uint32_t handle) const {
-    if (!mInitialized || handle >= mHandles.size()) {
-        return nullptr;
-    }
-    return mHandles[handle];
-}
-
-cStringPool::cStringData* cStringPool::LiveEntry(uint32_t handle) {
-    return const_cast<cStringData*>(static_cast<const cStringPool*>(this)->LiveEntry(handle));
-}
-
-void cStringPool::DuplicateHandle(uint32_t handle) {
-    if (cStringData* entry = LiveEntry(handle)) {
-        ++entry->referenceCount;
-    }
-}
-
-void cStringPool::ReleaseHandle(uint32_t handle) {
-    cStringData* entry = LiveEntry(handle);
-    // An entry that nobody holds would otherwise go below zero and could never be freed again.
-    if (entry == nullptr || entry->referenceCount <= 0) {
-        return;
-    }
-    if (--entry->referenceCount == 0) {
-        Remove(entry);
-    }
 }
 
 const char* cStringPool::StringFromHandle(uint32_t handle) const {

@@ -61,7 +61,8 @@ protected:
 //
 // Entries sit in a chained hash set whose bucket count is prime: an entry goes to bucket hash modulo the
 // count, entries compare by hash, length and bytes, and an addition that would put more than two entries
-// per bucket re-buckets to the next prime at least four times as large.
+// per bucket re-buckets to the next prime at least four times as large. The reference counts live apart
+// from the entries, in a dense table indexed by handle, so that counting touches only that table.
 class cStringPool : public cIStringPool {
 public:
     static cStringPool* Instance();
@@ -78,8 +79,19 @@ public:
     bool Init() override;
     bool Shutdown() override;
     uint32_t HandleFromString(const char* text, bool caseSensitive) override;
-    void DuplicateHandle(uint32_t handle) override;
-    void ReleaseHandle(uint32_t handle) override;
+    // Inline, so that handle references that know this pool count without a virtual call.
+    void DuplicateHandle(uint32_t handle) override {
+        if (int32_t* count = LiveCount(handle)) {
+            ++*count;
+        }
+    }
+    void ReleaseHandle(uint32_t handle) override {
+        int32_t* count = LiveCount(handle);
+        // An entry that nobody holds would otherwise go below zero and could never be freed again.
+        if (count != nullptr && *count > 0 && --*count == 0) {
+            Remove(mHandles[handle]);
+        }
+    }
     const char* StringFromHandle(uint32_t handle) const override;
     uint32_t StringLengthFromHandle(uint32_t handle) const override;
     uint32_t StringHashFromHandle(uint32_t handle) const override;
@@ -90,9 +102,11 @@ public:
     uint32_t BucketCount() const { return static_cast<uint32_t>(mBuckets.size()); }
 
 private:
-    // One pooled text, allocated in one block with its bytes, which follow it.
+    static constexpr int32_t kFreeSlot = -1;
+
+    // One pooled text, allocated in one block with its bytes, which follow it; a look-up that matches
+    // reads one block.
     struct cStringData {
-        int32_t referenceCount;
         uint32_t hash;
         mutable uint32_t checksum;
         uint32_t handle;
@@ -103,8 +117,13 @@ private:
         const char* Text() const { return reinterpret_cast<const char*>(this + 1); }
     };
 
-    const cStringData* LiveEntry(uint32_t handle) const;
-    cStringData* LiveEntry(uint32_t handle);
+    cStringData* LiveEntry(uint32_t handle) const {
+        return mInitialized && handle < mHandles.size() ? mHandles[handle] : nullptr;
+    }
+    int32_t* LiveCount(uint32_t handle) {
+        return mInitialized && handle < mCounts.size() && mCounts[handle] != kFreeSlot ? &mCounts[handle]
+                                                                                       : nullptr;
+    }
     uint32_t BucketOf(uint32_t hash) const;
     cStringData* Find(const char* text, uint32_t length, uint32_t hash) const;
     uint32_t Add(const char* text, uint32_t length, uint32_t hash);
@@ -119,6 +138,8 @@ private:
     uint32_t mEntryCount = 0;
     // Indexed by handle; null marks a free handle.
     std::vector<cStringData*> mHandles;
+    // kFreeSlot for a free handle.
+    std::vector<int32_t> mCounts;
     // Used as a stack: the newest freed handle is given out first.
     std::vector<uint32_t> mFreeHandles;
     // Where case-folded texts are lower-cased.

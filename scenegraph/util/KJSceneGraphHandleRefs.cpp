@@ -9,34 +9,6 @@ namespace nKJSceneGraph {
 
 namespace {
 
-// Each pool through its accessor.
-nVXSceneGraph::cIStringPool* PoolOf(nVXSceneGraph::cIStringPool*) {
-    return StringPool();
-}
-nVXSceneGraph::cIMaterialManager* PoolOf(nVXSceneGraph::cIMaterialManager*) {
-    return MaterialManager();
-}
-nVXSceneGraph::cITextureManager* PoolOf(nVXSceneGraph::cITextureManager*) {
-    return TextureManager();
-}
-
-template <typename Pool> Pool* CurrentPool() {
-    return PoolOf(static_cast<Pool*>(nullptr));
-}
-
-// The handle a new reference holds: kNullHandle, with nothing called, when there is no pool.
-template <typename Pool> uint32_t Take(uint32_t handle) {
-    if (handle == kNullHandle) {
-        return kNullHandle;
-    }
-    Pool* pool = CurrentPool<Pool>();
-    if (pool == nullptr) {
-        return kNullHandle;
-    }
-    pool->DuplicateHandle(handle);
-    return handle;
-}
-
 cStringHandleRef PooledName(const char* name, bool keepCase) {
     if (name == nullptr || name[0] == '\0') {
         return cStringHandleRef();
@@ -44,45 +16,35 @@ cStringHandleRef PooledName(const char* name, bool keepCase) {
     return cStringHandleRef(name, keepCase);
 }
 
+template <typename Manager> bool DuplicateOn(Manager* manager, uint32_t handle) {
+    if (manager == nullptr) {
+        return false;
+    }
+    manager->DuplicateHandle(handle);
+    return true;
+}
+
 } // namespace
 
-template <typename Pool> cHandleRefT<Pool>::cHandleRefT(uint32_t handle) : mHandle(Take<Pool>(handle)) {}
-
-template <typename Pool>
-cHandleRefT<Pool>::cHandleRefT(const cHandleRefT& other) : mHandle(Take<Pool>(other.mHandle)) {}
-
-template <typename Pool> cHandleRefT<Pool>& cHandleRefT<Pool>::operator=(const cHandleRefT& other) {
-    // The new reference is taken before the old one goes, so that an entry held only by this reference
-    // survives being assigned to itself.
-    const uint32_t taken = Take<Pool>(other.mHandle);
-    Release();
-    mHandle = taken;
-    return *this;
+bool tPoolAccess<nVXSceneGraph::cIMaterialManager>::Duplicate(uint32_t handle) {
+    return DuplicateOn(MaterialManager(), handle);
 }
 
-template <typename Pool> cHandleRefT<Pool>::~cHandleRefT() {
-    Release();
-}
-
-template <typename Pool> void cHandleRefT<Pool>::Release() {
-    if (Pool* pool = HeldPool()) {
-        pool->ReleaseHandle(mHandle);
+void tPoolAccess<nVXSceneGraph::cIMaterialManager>::Release(uint32_t handle) {
+    if (nVXSceneGraph::cIMaterialManager* manager = MaterialManager()) {
+        manager->ReleaseHandle(handle);
     }
-    mHandle = kNullHandle;
 }
 
-template <typename Pool> void cHandleRefT<Pool>::Adopt(uint32_t handle) {
-    Release();
-    mHandle = Take<Pool>(handle);
+bool tPoolAccess<nVXSceneGraph::cITextureManager>::Duplicate(uint32_t handle) {
+    return DuplicateOn(TextureManager(), handle);
 }
 
-template <typename Pool> Pool* cHandleRefT<Pool>::HeldPool() const {
-    return mHandle != kNullHandle ? CurrentPool<Pool>() : nullptr;
+void tPoolAccess<nVXSceneGraph::cITextureManager>::Release(uint32_t handle) {
+    if (nVXSceneGraph::cITextureManager* manager = TextureManager()) {
+        manager->ReleaseHandle(handle);
+    }
 }
-
-template class cHandleRefT<nVXSceneGraph::cIStringPool>;
-template class cHandleRefT<nVXSceneGraph::cIMaterialManager>;
-template class cHandleRefT<nVXSceneGraph::cITextureManager>;
 
 cStringHandleRef::cStringHandleRef(const char* text, bool keepCase) {
     if (nVXSceneGraph::cIStringPool* pool = StringPool()) {
@@ -91,12 +53,12 @@ cStringHandleRef::cStringHandleRef(const char* text, bool keepCase) {
 }
 
 const char* cStringHandleRef::String() const {
-    nVXSceneGraph::cIStringPool* pool = HeldPool();
+    nVXSceneGraph::cIStringPool* pool = IsNullHandle() ? nullptr : StringPool();
     return pool != nullptr ? pool->StringFromHandle(Handle()) : "";
 }
 
 uint32_t cStringHandleRef::Length() const {
-    nVXSceneGraph::cIStringPool* pool = HeldPool();
+    nVXSceneGraph::cIStringPool* pool = IsNullHandle() ? nullptr : StringPool();
     return pool != nullptr ? pool->StringLengthFromHandle(Handle()) : 0;
 }
 
@@ -115,7 +77,7 @@ cTextureHandleRef::cTextureHandleRef(const char* name) {
 }
 
 nVXSceneGraph::cITexture* cTextureHandleRef::Texture() const {
-    nVXSceneGraph::cITextureManager* manager = HeldPool();
+    nVXSceneGraph::cITextureManager* manager = IsNullHandle() ? nullptr : TextureManager();
     return manager != nullptr ? manager->TextureFromHandle(Handle()) : nullptr;
 }
 

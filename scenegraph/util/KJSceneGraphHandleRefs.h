@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
+
 namespace nVXSceneGraph {
 class cIMaterialManager;
-class cIStringPool;
 class cITexture;
 class cITextureManager;
 } // namespace nVXSceneGraph
@@ -23,28 +25,82 @@ constexpr uint32_t kNullHandle = 0xFFFFFFFF;
 constexpr bool kPoolAsWritten = true;
 constexpr bool kPoolFolded = false;
 
+// How a reference reaches its pool: Duplicate adds a reference to a handle (false, with nothing called,
+// when there is no pool) and Release drops one. The string pool's are inline, as names are copied
+// everywhere; the managers' live in the source file.
+template <typename Pool> struct tPoolAccess;
+
+template <> struct tPoolAccess<nVXSceneGraph::cIStringPool> {
+    static bool Duplicate(uint32_t handle) {
+        if (nVXSceneGraph::cStringPool* own = nManagerCache::gProcessPool.load(std::memory_order_acquire)) {
+            own->cStringPool::DuplicateHandle(handle);
+            return true;
+        }
+        nVXSceneGraph::cIStringPool* pool = StringPool();
+        if (pool == nullptr) {
+            return false;
+        }
+        pool->DuplicateHandle(handle);
+        return true;
+    }
+    static void Release(uint32_t handle) {
+        if (nVXSceneGraph::cStringPool* own = nManagerCache::gProcessPool.load(std::memory_order_acquire)) {
+            own->cStringPool::ReleaseHandle(handle);
+        } else if (nVXSceneGraph::cIStringPool* pool = StringPool()) {
+            pool->ReleaseHandle(handle);
+        }
+    }
+};
+
+template <> struct tPoolAccess<nVXSceneGraph::cIMaterialManager> {
+    static bool Duplicate(uint32_t handle);
+    static void Release(uint32_t handle);
+};
+
+template <> struct tPoolAccess<nVXSceneGraph::cITextureManager> {
+    static bool Duplicate(uint32_t handle);
+    static void Release(uint32_t handle);
+};
+
 // The counting shared by the three references; Pool is the interface of the pool the handle belongs to.
 template <typename Pool> class cHandleRefT {
 public:
     cHandleRefT() = default;
-    explicit cHandleRefT(uint32_t handle);
-    cHandleRefT(const cHandleRefT& other);
-    cHandleRefT& operator=(const cHandleRefT& other);
-    ~cHandleRefT();
+    explicit cHandleRefT(uint32_t handle) : mHandle(Take(handle)) {}
+    cHandleRefT(const cHandleRefT& other) : mHandle(Take(other.mHandle)) {}
+    cHandleRefT& operator=(const cHandleRefT& other) {
+        // The new reference is taken before the old one goes, so that an entry held only by this reference
+        // survives being assigned to itself.
+        const uint32_t taken = Take(other.mHandle);
+        Release();
+        mHandle = taken;
+        return *this;
+    }
+    ~cHandleRefT() { Release(); }
 
     // Drops the reference; the handle becomes kNullHandle.
-    void Release();
+    void Release() {
+        if (mHandle != kNullHandle) {
+            tPoolAccess<Pool>::Release(mHandle);
+            mHandle = kNullHandle;
+        }
+    }
 
     uint32_t Handle() const { return mHandle; }
     bool IsNullHandle() const { return mHandle == kNullHandle; }
 
 protected:
     // Holds `handle`, a handle the pool just gave out, with a reference of its own.
-    void Adopt(uint32_t handle);
-    // The pool, when the reference holds a handle and the pool is there.
-    Pool* HeldPool() const;
+    void Adopt(uint32_t handle) {
+        Release();
+        mHandle = Take(handle);
+    }
 
 private:
+    static uint32_t Take(uint32_t handle) {
+        return handle != kNullHandle && tPoolAccess<Pool>::Duplicate(handle) ? handle : kNullHandle;
+    }
+
     uint32_t mHandle = kNullHandle;
 };
 
@@ -79,10 +135,6 @@ public:
     // The texture of the handle, borrowed; null for the null reference, without asking the manager.
     nVXSceneGraph::cITexture* Texture() const;
 };
-
-extern template class cHandleRefT<nVXSceneGraph::cIStringPool>;
-extern template class cHandleRefT<nVXSceneGraph::cIMaterialManager>;
-extern template class cHandleRefT<nVXSceneGraph::cITextureManager>;
 
 // Names to string-pool references. Material, texture, subset and morph-target names are pooled folded
 // to lower case, so they match whatever their case; material definition names and shader parameter

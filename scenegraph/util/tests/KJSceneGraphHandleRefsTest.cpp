@@ -162,6 +162,39 @@ TEST(KJSceneGraphHandleRefs, EachReferenceHoldsOneReferenceOfItsEntry) {
     });
 }
 
+TEST(KJSceneGraphHandleRefs, ReferencesCountTheSameOnTheProcessPool) {
+    ExpectInChild(kWithService, [](FakeFrameWork&, cStandInSystem* system) {
+        system->answerProcessPool = true;
+        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
+        ASSERT_EQ(StringPool(), pool);
+        ASSERT_TRUE(pool->Init());
+        {
+            cStringHandleRef first("Bone", kPoolFolded);
+            const uint32_t bone = first.Handle();
+            EXPECT_STREQ(first.String(), "bone");
+            cStringHandleRef& same = first;
+            first = same;
+            {
+                const cStringHandleRef copy(first);
+                first.Release();
+                EXPECT_STREQ(copy.String(), "bone");
+            }
+            // The copy was the last reference.
+            EXPECT_STREQ(pool->StringFromHandle(bone), "");
+            const cStringHandleRef next("tag", kPoolAsWritten);
+            EXPECT_EQ(next.Handle(), bone);
+            // A reference to an entry that nobody else holds frees it when it goes.
+            const uint32_t unheld =
+                pool->HandleFromString("unheld", nVXSceneGraph::cIStringPool::kCaseSensitive);
+            cStringHandleRef(unheld).Release();
+            EXPECT_STREQ(pool->StringFromHandle(unheld), "");
+            EXPECT_STREQ(next.String(), "tag");
+        }
+        EXPECT_TRUE(pool->AllocatedHandles().AtEnd());
+        pool->Shutdown();
+    });
+}
+
 TEST(KJSceneGraphHandleRefs, MaterialAndTextureReferencesCountOnTheirManagers) {
     ExpectInChild(kWithService, [](FakeFrameWork&, cStandInSystem* system) {
         nKJSceneGraphTest::tPoolCounts& materials = system->materials.names.counts;

@@ -176,8 +176,8 @@ public:
     mutable int textureQueries = 0;
 };
 
-// The system service as the handle references see it: the counting pool and managers. A manager may be
-// withheld (answered as null) to show what happens before it exists.
+// The system service as the handle references see it: the counting pool (or the process's own) and the
+// counting managers. A manager may be withheld (answered as null) to show what happens before it exists.
 class cStandInSystem : public nVXSceneGraph::cISceneGraphSystem, public cKJSystemService {
 public:
     cStandInSystem() : cKJSystemService(kServiceID, 200000) {}
@@ -203,7 +203,9 @@ public:
         return withholdManagers ? nullptr : &textures;
     }
     nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    cIStringPool* StringPool() override { return &pool; }
+    cIStringPool* StringPool() override {
+        return answerProcessPool ? static_cast<cIStringPool*>(nVXSceneGraph::cStringPool::Instance()) : &pool;
+    }
     nVXSceneGraph::cIDisplayList* DisplayList() override { return nullptr; }
     nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
     nVXSceneGraph::cIMaterialParser* MaterialParser() override { return nullptr; }
@@ -213,6 +215,8 @@ public:
     cCountingMaterialManager materials;
     cCountingTextureManager textures;
     bool withholdManagers = false;
+    // Answer the process's own pool, as the real service does, instead of the counting one.
+    bool answerProcessPool = false;
     int materialManagerQuestions = 0;
 
 protected:
