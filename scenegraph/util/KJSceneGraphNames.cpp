@@ -7,12 +7,12 @@
 
 #include "files/KJHash.h"
 #include "text/KJNumberText.h"
+#include "text/KJString.h"
 
 namespace nKJSceneGraph {
 
 namespace {
 
-constexpr uint32_t kHashedGroupBits = 0x7F000000;
 constexpr uint32_t kHashedInstanceBits = 0xFF000000;
 
 struct tSuffix {
@@ -108,6 +108,60 @@ bool CreateKeyFromName(cVXPersistResourceKey* key, const char* name, uint32_t ty
         key->instance &= 0x00FFFFFF;
     }
     return true;
+}
+
+bool CreateAbsolutePrefix(cIVXString& prefix, uint32_t group, const char* groupName, uint32_t highBits,
+                          uint32_t* groupOut) {
+    if (groupName != nullptr) {
+        group = nKJHash::CRC24(groupName, nKJHash::kFoldCase) | highBits;
+    }
+    prefix.Sprintf("%c%c0x%08x%c", '#', '#', group, '!');
+    if (groupOut != nullptr) {
+        *groupOut = group;
+    }
+    return true;
+}
+
+bool RelocateName(cIVXString& relocated, const char* name, uint32_t group, const char* groupName) {
+    if (name != nullptr && name[0] == '#' && name[1] == '#') {
+        relocated.FromChar(name);
+        return true;
+    }
+    if (groupName != nullptr) {
+        group = nKJHash::CRC24(groupName, nKJHash::kFoldCase) | kHashedGroupBits;
+    }
+    if (group == kDefaultGroup) {
+        group = 0;
+    }
+    // The last '!', so that a name carrying several prefixes keeps only its base name.
+    const char* baseName = name;
+    if (name != nullptr) {
+        if (const char* bang = std::strrchr(name, '!')) {
+            baseName = bang + 1;
+        }
+    }
+    if (group != 0) {
+        if (baseName != nullptr) {
+            relocated.Sprintf("%c0x%08x%c%s", '#', group, '!', baseName);
+        } else {
+            relocated.Sprintf("%c0x%08x%c", '#', group, '!');
+        }
+    } else {
+        relocated.FromChar(baseName);
+    }
+    return true;
+}
+
+void GenerateLODName(const char* name, int32_t level, cKJString& lodName) {
+    if (level == 0) {
+        lodName.Strcpy(name);
+        return;
+    }
+    const std::string text = name != nullptr ? name : "";
+    const size_t underscore = text.find('_');
+    const std::string head = text.substr(0, underscore);
+    const char* tail = underscore == std::string::npos ? "" : text.c_str() + underscore;
+    lodName.Sprintf("%sLOD%d%s", head.c_str(), level, tail);
 }
 
 } // namespace nKJSceneGraph

@@ -85,6 +85,14 @@ public:
     }
     uint32_t GetVXCLSID() const override { return kCLSID; }
     const char* Name() override { return mName.c_str(); }
+    // The scene-graph resource's graph side is not used: the resource travels as a serialisable object.
+    bool ReadFrom(cIVXPersistReader*) override { return false; }
+    cVXPersistTypeInfo TypeInfo() const override { return {}; }
+    bool WriteTo(cIVXPersistWriter*) const override { return false; }
+    cIVXPersistResource2* Resource() override { return this; }
+    cIVXPersistResource* AsIVXPersistResource() override { return this; }
+    bool Serialize() override { return false; }
+    cIVXPersistDBSegment* Segment() override { return nullptr; }
 
     uint32_t mValue = 0;
     std::string mName = "unnamed";

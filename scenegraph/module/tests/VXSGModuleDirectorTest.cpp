@@ -1,0 +1,77 @@
+#include "scenegraph/module/VXSGModuleDirector.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "framework/VXCOM.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
+#include "scenegraph/module/tests/VXSGModuleTestSupport.h"
+
+namespace {
+
+using namespace nVXSceneGraph;
+
+TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
+    cDllCOMDirector* director = GetVXSceneGraphCOMDllDirector();
+    EXPECT_EQ(director, GetVXSceneGraphCOMDllDirector());
+    EXPECT_EQ(director->GetDirectorID(), 0xDB4CE149u);
+
+    // The table's classes, in row order, and the command parser's through the child.
+    const std::vector<tClassEntry> table = SceneGraphClassTable();
+    std::vector<uint32_t> rows;
+    std::vector<uint32_t> tableClasses;
+    for (const tClassEntry& entry : table) {
+        rows.push_back(entry.row);
+        tableClasses.push_back(entry.clsid);
+        EXPECT_NE(entry.create, nullptr);
+    }
+    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2}));
+    EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B}));
+    std::set<uint32_t> registered;
+    director->EnumClassObjects(
+        [](uint32_t clsid, uint32_t, void* context) {
+            static_cast<std::set<uint32_t>*>(context)->insert(clsid);
+        },
+        &registered);
+    EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xEAAAD987, 0x5CF9459A}));
+}
+
+TEST(VXSGModuleDirector, MakesItsClassesAndStartsTheSystemService) {
+    vx::testing::FakeFrameWork framework;
+    nVXSGModuleTest::ChainDirectors();
+    ASSERT_TRUE(framework.COM().RealInit());
+
+    // The factory's class answers the one factory; the service's class makes a new service each time.
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_TRUE(VXCOM()->GetClassObject(0xE5259C1B, cISceneGraphFactory::kIID, &first));
+    ASSERT_TRUE(VXCOM()->GetClassObject(0xE5259C1B, cISceneGraphFactory::kIID, &second));
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first, static_cast<void*>(static_cast<cISceneGraphFactory*>(cSceneGraphFactory::Instance())));
+    static_cast<cISceneGraphFactory*>(first)->Release();
+    static_cast<cISceneGraphFactory*>(second)->Release();
+    ASSERT_TRUE(VXCOM()->GetClassObject(0x65074B5E, cISceneGraphSystem::kIID, &first));
+    ASSERT_TRUE(VXCOM()->GetClassObject(0x65074B5E, cISceneGraphSystem::kIID, &second));
+    EXPECT_NE(first, second);
+    static_cast<cISceneGraphSystem*>(first)->Release();
+    static_cast<cISceneGraphSystem*>(second)->Release();
+
+    // Starting the module adds the service; a second start finds its id taken and keeps the first.
+    EXPECT_TRUE(GetVXSceneGraphCOMDllDirector()->OnStart(&framework.COM()));
+    cKJAutoRefCount<cISceneGraphSystem> service;
+    ASSERT_TRUE(framework.GetSystemService(0xE5074B6B, 0x25074B4D, service.AsPPVoidParam()));
+    EXPECT_TRUE(GetVXSceneGraphCOMDllDirector()->OnStart(&framework.COM()));
+    cKJAutoRefCount<cISceneGraphSystem> again;
+    ASSERT_TRUE(framework.GetSystemService(0xE5074B6B, 0x25074B4D, again.AsPPVoidParam()));
+    EXPECT_EQ(again.operator->(), service.operator->());
+    // Without a framework there is nothing to add to.
+    EXPECT_TRUE(GetVXSceneGraphCOMDllDirector()->OnStart(nullptr));
+    service = nullptr;
+    again = nullptr;
+    framework.COM().RealShutdown();
+}
+
+} // namespace
