@@ -4,6 +4,7 @@
 // offscreen driver (Mesa llvmpipe) unless SDL_VIDEODRIVER names another. Compare runs with one
 // benchmark per process (--benchmark_filter): llvmpipe's memory use, and with it the time of a
 // frame, depends on what ran before in the same process.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -62,6 +63,12 @@ struct Rig : vxbench::BenchD3DHost {
         SetVBOEnabled(true);
         device->SetRenderState(D3DRS_LIGHTING, 0);
         device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        // The quad is given in clip space: every matrix is the identity.
+        D3DMATRIX identity{};
+        for (int i = 0; i < 4; ++i)
+            identity.m[i][i] = 1.0f;
+        for (D3DTRANSFORMSTATETYPE type : {D3DTS_WORLD, D3DTS_VIEW, D3DTS_PROJECTION})
+            device->SetTransform(type, &identity);
         device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         device->CreateVertexBuffer(sizeof kQuad, 0, D3DFVF_XYZ | D3DFVF_DIFFUSE, D3DPOOL_MANAGED, &quad, nullptr);
         void* data = nullptr;
@@ -86,6 +93,32 @@ struct Rig : vxbench::BenchD3DHost {
             device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
         }
         gGL.Finish();
+    }
+
+    // Whether one frame draws the quad where it belongs: its 26 x 26 pixels in the middle of the 256 x 256
+    // back buffer (within a pixel, for the half-pixel offset of Direct3D's pixel centres) and nothing
+    // else, so that the timing is of draws that reach the target.
+    bool FrameDrawsTheQuad() {
+        // Grey, so that the order of the colour's bytes does not matter.
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x40404040, 1.0f, 0);
+        Frame();
+        const int size = 256;
+        std::vector<uint8_t> pixels(static_cast<size_t>(size) * size * 4);
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, device->MacBackBufferFramebuffer());
+        gGL.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gGL.ReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        int drawn = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * size + x) * 4];
+                if (p[0] == 0x40 && p[1] == 0x40 && p[2] == 0x40)
+                    continue;
+                // Clip space from -0.1 to 0.1 is pixels 115.2 to 140.8.
+                if (x < 114 || x > 141 || y < 114 || y > 141)
+                    return false;
+                ++drawn;
+            }
+        return drawn >= 25 * 25;
     }
 
     // What the frame asks of GL, called directly: arrays once, then the binds and the draws.
@@ -158,6 +191,10 @@ void BM_DrawIndexedPrimitiveFrame(benchmark::State& state) {
         state.SkipWithError("no GL device (SDL video or GL missing)");
         return;
     }
+    if (!rig.FrameDrawsTheQuad()) {
+        state.SkipWithError("the frame does not draw the quad where it belongs");
+        return;
+    }
     for (auto _ : state)
         rig.Frame();
     state.SetItemsProcessed(state.iterations() * kDraws);
@@ -169,7 +206,10 @@ void BM_DirectGLFrame(benchmark::State& state) {
         state.SkipWithError("no GL device (SDL video or GL missing)");
         return;
     }
-    rig.Frame(); // leaves the GL state the direct frame draws in
+    if (!rig.FrameDrawsTheQuad()) { // also leaves the GL state the direct frame draws in
+        state.SkipWithError("the frame does not draw the quad where it belongs");
+        return;
+    }
     for (auto _ : state)
         rig.DirectFrame();
     state.SetItemsProcessed(state.iterations() * kDraws);

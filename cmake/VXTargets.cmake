@@ -140,7 +140,8 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
     TEST_PREFIX "${library}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT 300)
+    # One llvmpipe thread count whatever the machine's cores, so that the GL tests run alike everywhere.
+    PROPERTIES TIMEOUT 300 ENVIRONMENT LP_NUM_THREADS=4)
 endfunction()
 
 function(vx_benchmark name)

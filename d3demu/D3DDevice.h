@@ -233,6 +233,8 @@ private:
     void SetUPStream(IDirect3DVertexBuffer_Mac* buffer, UINT stride);
     bool BuildBackBuffer(UINT width, UINT height);
     void DestroyBackBuffer();
+    // Keeps the pixel projection of a back buffer of this size and leaves GL_PROJECTION holding what
+    // GetTransform answers (the 2D one while 2D rendering is on).
     void Build2DProjection(UINT width, UINT height);
     void ApplyColorMaterial();
     void LoadModelview();

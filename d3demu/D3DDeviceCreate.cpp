@@ -283,6 +283,10 @@ void IDirect3DDevice_Mac::Build2DProjection(UINT width, UINT height) {
     gGL.Scalef(1, -1, 1);
     gGL.Translatef(0, -static_cast<float>(height), 0);
     gGL.GetFloatv(GL_PROJECTION_MATRIX, m2DProjection);
+    // Untransformed vertices go through the device's own projection (identity until the program sets
+    // one), so that what is drawn agrees with GetTransform; in 2D mode it waits one level down.
+    if (!is2DRendering())
+        gGL.LoadMatrixf(&mProjection.m[0][0]);
 }
 
 HRESULT IDirect3DDevice_Mac::createGLContext() {

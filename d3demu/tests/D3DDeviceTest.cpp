@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "d3demu/tests/D3DTestSupport.h"
 #include "host/VXHostGL.h"
 #include "shell/KRNHost.h"
@@ -109,6 +113,82 @@ TEST_F(D3DFixture, AnUnchangedResetMakesNoGLCallAndAChangedOneRetargetsTheBackBu
     RECT client{};
     GetClientRect(mWindows.back(), &client);
     EXPECT_EQ(device->MacPresentParameters().BackBufferWidth, static_cast<UINT>(client.right));
+}
+
+// Untransformed vertices go through the projection GetTransform answers: identity on a fresh
+// device, the stored one after a reset, never the pixel projection kept for pretransformed ones.
+TEST_F(D3DFixture, UntransformedVerticesUseTheProjectionGetTransformAnswersAfterCreationAndReset) {
+    struct Case {
+        const char* name;
+        float stored;    // x and y scale of a projection set before the reset; 0 sets none
+        UINT resetWidth; // 0 keeps the device as created
+        UINT resetHeight;
+        float extent; // the quad's corners at plus and minus this, in untransformed units
+    } cases[] = {
+        {"fresh device", 0, 0, 0, 0.5f},
+        {"reset without a projection", 0, 96, 48, 0.5f},
+        {"reset with a stored projection", 0.5f, 96, 48, 1.0f},
+    };
+    struct Vertex {
+        float x, y, z;
+        D3DCOLOR colour;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DDevice_Mac* device = MakeDevice(64, 64);
+        ASSERT_NE(device, nullptr);
+        D3DMATRIX projection{};
+        for (int i = 0; i < 4; ++i)
+            projection.m[i][i] = 1.0f;
+        if (c.stored != 0) {
+            projection.m[0][0] = projection.m[1][1] = c.stored;
+            ASSERT_EQ(device->SetTransform(D3DTS_PROJECTION, &projection), D3D_OK);
+        }
+        if (c.resetWidth != 0) {
+            D3DPRESENT_PARAMETERS resized = device->MacPresentParameters();
+            resized.BackBufferWidth = c.resetWidth;
+            resized.BackBufferHeight = c.resetHeight;
+            ASSERT_EQ(device->Reset(&resized), D3D_OK);
+        }
+        D3DMATRIX answered{};
+        ASSERT_EQ(device->GetTransform(D3DTS_PROJECTION, &answered), D3D_OK);
+        EXPECT_EQ(std::memcmp(&answered, &projection, sizeof answered), 0);
+
+        device->SetRenderState(D3DRS_LIGHTING, 0);
+        device->SetRenderState(D3DRS_ZENABLE, 0);
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+        const float e = c.extent;
+        const Vertex quad[] = {{-e, -e, 0.5f, 0xFF00FF00},
+                               {e, -e, 0.5f, 0xFF00FF00},
+                               {-e, e, 0.5f, 0xFF00FF00},
+                               {e, e, 0.5f, 0xFF00FF00}};
+        ASSERT_EQ(device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), D3D_OK);
+
+        // The quad covers the middle half of the back buffer in each direction, and nothing else.
+        const d3dtest::Image image = d3dtest::ReadBackBuffer(device);
+        int left = image.width, top = image.height, right = -1, bottom = -1, drawn = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = image.At(x, y);
+                if (p[1] == 255 && p[2] == 0) {
+                    ++drawn;
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        const int w = image.width;
+        const int h = image.height;
+        EXPECT_EQ(w, static_cast<int>(c.resetWidth != 0 ? c.resetWidth : 64));
+        EXPECT_EQ((std::vector<int>{left, top, right, bottom}),
+                  (std::vector<int>{w / 4, h / 4, 3 * w / 4 - 1, 3 * h / 4 - 1}));
+        EXPECT_EQ(drawn, (w / 2) * (h / 2));
+        EXPECT_EQ(device->Release(), 0u);
+        mDevice = nullptr;
+    }
 }
 
 TEST_F(D3DFixture, TheDeviceAndSwapChainAnswerTheirOwnInterfacesOnly) {

@@ -157,3 +157,15 @@ std::unique_ptr<GLContext> CreateHeadlessGLContext(const GLContextAttributes& at
 }
 
 } // namespace vx::host
+
+// Mesa's llvmpipe brings in LLVM, a library loaded after start-up whose thread-locals live in blocks
+// the dynamic linker allocates for each thread on first use. The leak checker of the sanitized builds
+// follows those allocations by intercepting __tls_get_addr, and takes a block that starts 16 bytes
+// into a page for one with the header of an old dynamic linker: it reads the block's bounds from the
+// allocator's chunk header instead, and its check at exit dies scanning that range. Which block lands
+// there depends on everything allocated before, the number of llvmpipe's threads among it. Without
+// the interception the checker holds the dynamic linker's allocations reachable, which covers these
+// blocks. Weak, so that a program with options of its own keeps them.
+extern "C" __attribute__((weak, visibility("default"))) const char* __asan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
