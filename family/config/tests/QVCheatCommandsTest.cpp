@@ -44,6 +44,9 @@ protected:
         mCheats->RegisterCheat(new RecordingCommand("beta", "beta text"));
         mCheats->RegisterCheat(new RecordingCommand("Alpha", "alpha text"));
         mCheats->RegisterCheat(new RecordingCommand("zeta"));
+        auto* nameless = new RecordingCommand("nameless", "visible");
+        mCheats->RegisterCheat(nameless);
+        nameless->mNameless = true;
         ClearLog();
     }
 };

@@ -114,6 +114,9 @@ TEST_F(CheatSystem, MatchingCheatsListsVisibleCommandsWithoutRegardToCase) {
     mCheats->RegisterCheat(new RecordingCommand("zNoDescription"));
     mCheats->RegisterCheat(new RecordingCommand("zHidden", "*hidden"));
     mCheats->RegisterCheat(new RecordingCommand("zShown", "shown"));
+    auto* nameless = new RecordingCommand("zNameless", "visible");
+    mCheats->RegisterCheat(nameless);
+    nameless->mNameless = true;
 
     std::vector<const char*> names;
     ASSERT_TRUE(mCheats->MatchingCheats("", &names));

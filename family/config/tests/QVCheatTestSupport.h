@@ -47,11 +47,13 @@ public:
         }
         mLines.push_back(line);
     }
-    const char* Name() const override { return mName.c_str(); }
+    const char* Name() const override { return mNameless ? nullptr : mName.c_str(); }
     const char* Description(nVXCommandParser::tCommandHelpType) const override { return mDescription; }
 
     std::string mName;
     const char* mDescription;
+    // Answers a null name once set (the parser keeps the name it registered).
+    bool mNameless = false;
     std::vector<std::string> mLines;
 };
 
