@@ -24,7 +24,6 @@
 
 namespace {
 
-using nVXCommandParser::cError;
 using nVXCommandParser::cExpression;
 using nVXCommandParser::cIArguments;
 using nVXCommandParser::cIBaseParser;
@@ -148,7 +147,7 @@ public:
         if (arguments->SwitchNoArguments("on")) {
             enable = true;
         } else if (!arguments->SwitchNoArguments("off")) {
-            throw cError("options: -on|-off\n");
+            nVXCommandParser::ThrowFormatted("options: -on|-off\n");
         }
         // The manager's own set, so that watchers of the key hear of the change.
         const cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>
@@ -197,7 +196,7 @@ protected:
         nVXGraphic4::cIDevice* device = mDevice != nullptr ? mDevice : nKJGraphic4::CurrentDevice();
         nVXGraphic4::cIDeviceEnum* enumeration = device != nullptr ? device->AsIDeviceEnum() : nullptr;
         if (enumeration == nullptr) {
-            throw cError("no graphics device");
+            nVXCommandParser::ThrowFormatted("no graphics device");
         }
         return enumeration;
     }

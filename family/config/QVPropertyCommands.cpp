@@ -18,7 +18,6 @@
 
 namespace {
 
-using nVXCommandParser::cError;
 using nVXCommandParser::cExpression;
 using nVXCommandParser::cIArguments;
 using nVXCommandParser::tCommandHelpType;
@@ -245,7 +244,7 @@ public:
 protected:
     tKey ReadKey(const char** cursor, const cExpression& expression) const {
         if (mProperties == nullptr) {
-            throw cError("no property set");
+            nVXCommandParser::ThrowFormatted("no property set");
         }
         cExpression::DiscardWhiteSpaceAndChar(cursor, '(');
         const nVXCommandParser::cSubString token = expression.EvalToken(cursor);
@@ -256,10 +255,10 @@ protected:
     void Read(const char** cursor, const cExpression& expression, cIVXAny& value, const char* kind) const {
         const tKey key = ReadKey(cursor, expression);
         if (!mProperties->HasValue(key)) {
-            throw cError("no such property '%s'", key.c_str());
+            nVXCommandParser::ThrowFormatted("no such property '%s'", key.c_str());
         }
         if (!mProperties->Value(key, &value)) {
-            throw cError("not %s property '%s'", kind, key.c_str());
+            nVXCommandParser::ThrowFormatted("not %s property '%s'", kind, key.c_str());
         }
     }
     static tExpressionValue Number(float value) {
