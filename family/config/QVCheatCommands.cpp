@@ -34,7 +34,9 @@ constexpr int32_t kLevelAlways = 4;
 constexpr uint32_t kLogFolder = 0x4D4896BA;
 constexpr uint32_t kVerticalSyncFlag = 1;
 
-cKJStd Log() { return cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__); }
+cKJStd Log() {
+    return cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__);
+}
 
 class cRunCheat : public nVXCommandParser::cCommand {
 public:
@@ -98,7 +100,8 @@ public:
         case nVXCommandParser::kHelpBrief:
             return "[wildcard] [-all]  Logs this help output.";
         case nVXCommandParser::kHelpPlainText:
-            return "help [<nameOrPattern:string>]\n   Return help for all cheats, or all cheats matching the given "
+            return "help [<nameOrPattern:string>]\n   Return help for all cheats, or all cheats matching the "
+                   "given "
                    "pattern, or the\n   cheat with the given name. Options:\n   -all\n      Include the base "
                    "parser commands as well as cheats.";
         default:
@@ -118,8 +121,8 @@ public:
         version.GetModuleName(name);
         version.GetModuleVersion(number);
         version.GetModuleDebugVersion(debug);
-        Log().LogSprintf("GameVersion", kLevelAlways, "%s v%s [%s Configuration %s]\n", name.c_str(), number.c_str(),
-                         "ReleaseSRT", debug.c_str());
+        Log().LogSprintf("GameVersion", kLevelAlways, "%s v%s [%s Configuration %s]\n", name.c_str(),
+                         number.c_str(), "ReleaseSRT", debug.c_str());
     }
     const char* Name() const override { return "gameVersion"; }
     const char* Description(tCommandHelpType) const override { return "*Outputs the version of the Game."; }
@@ -135,7 +138,8 @@ public:
     }
     const char* Name() const override { return "vsync"; }
     const char* Description() const override {
-        return "[on|off] Enables/disables vertical sync - can improve performance, but will sometimes cause visual "
+        return "[on|off] Enables/disables vertical sync - can improve performance, but will sometimes cause "
+               "visual "
                "artifacts if off";
     }
 };
@@ -150,7 +154,8 @@ public:
             nVXCommandParser::ThrowFormatted("options: -on|-off\n");
         }
         // The manager's own set, so that watchers of the key hear of the change.
-        const cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>
+        const cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID,
+                            cVXPropertyManager::kServiceID>
             properties;
         if (properties) {
             properties->SetValue(ibasic_string<char>("checkForPatch"), AnyBoolean(enable));
@@ -188,7 +193,8 @@ public:
 
 protected:
     // The capability number named in "(name)" and the device's enumeration to ask.
-    nVXGraphic4::cIDeviceEnum* Read(const char** cursor, const cExpression& expression, uint32_t& capability) const {
+    nVXGraphic4::cIDeviceEnum* Read(const char** cursor, const cExpression& expression,
+                                    uint32_t& capability) const {
         cExpression::DiscardWhiteSpaceAndChar(cursor, '(');
         const nVXCommandParser::cSubString token = expression.EvalToken(cursor);
         cExpression::DiscardWhiteSpaceAndChar(cursor, ')');
@@ -214,7 +220,8 @@ private:
 
 class cQueryIntegerDeviceCapFunction : public cDeviceCapFunction {
 public:
-    explicit cQueryIntegerDeviceCapFunction(nVXGraphic4::cIDevice* device) : cDeviceCapFunction(device, kIntegerCaps) {}
+    explicit cQueryIntegerDeviceCapFunction(nVXGraphic4::cIDevice* device)
+        : cDeviceCapFunction(device, kIntegerCaps) {}
     tExpressionValue operator()(const char** cursor, const cExpression& expression) const override {
         uint32_t capability = 0;
         nVXGraphic4::cIDeviceEnum* enumeration = Read(cursor, expression, capability);
@@ -225,7 +232,8 @@ public:
 
 class cQueryBooleanDeviceCapFunction : public cDeviceCapFunction {
 public:
-    explicit cQueryBooleanDeviceCapFunction(nVXGraphic4::cIDevice* device) : cDeviceCapFunction(device, kBooleanCaps) {}
+    explicit cQueryBooleanDeviceCapFunction(nVXGraphic4::cIDevice* device)
+        : cDeviceCapFunction(device, kBooleanCaps) {}
     tExpressionValue operator()(const char** cursor, const cExpression& expression) const override {
         uint32_t capability = 0;
         nVXGraphic4::cIDeviceEnum* enumeration = Read(cursor, expression, capability);
@@ -256,9 +264,10 @@ void RegisterPerfCommands(cIBaseParser* parser) {
     if (parser == nullptr) {
         return;
     }
-    RegisterStubs(parser, {"metricsReset", "metricsReport", "metricsReportHtml", "perfWin", "perfLog", "perfLogPeaks",
-                           "perfLogStats", "perfCollect", "perfReset", "perfScopeAutoDisable", "perfLogLongFrames",
-                           "perfScopeDisable", "perfScopeEnable", "perfScopeVTuneDisable", "perfScopeVTuneEnable"});
+    RegisterStubs(parser,
+                  {"metricsReset", "metricsReport", "metricsReportHtml", "perfWin", "perfLog", "perfLogPeaks",
+                   "perfLogStats", "perfCollect", "perfReset", "perfScopeAutoDisable", "perfLogLongFrames",
+                   "perfScopeDisable", "perfScopeEnable", "perfScopeVTuneDisable", "perfScopeVTuneEnable"});
 }
 
 void RegisterCommonSceneGraphCommands(cIBaseParser*) {}
@@ -291,4 +300,6 @@ void RegisterLogCommands(cIBaseParser* parser) {
     nVXLog::cVXLogConfig::RegisterCommands(parser, config.State());
 }
 
-cIQVCheatSystem::cCheatCommand* QVCreateCheckForPatchCheat() { return new cCheckForPatchCheat(); }
+cIQVCheatSystem::cCheatCommand* QVCreateCheckForPatchCheat() {
+    return new cCheckForPatchCheat();
+}

@@ -27,7 +27,9 @@ using tCheatSystemPtr = cKJSysServPtr<cIQVCheatSystem, cIQVCheatSystem::kIID, cI
 using tPropertySetPtr =
     cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>;
 
-cKJStd Log() { return cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__); }
+cKJStd Log() {
+    return cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__);
+}
 
 bool TestingCheatsEnabled() {
     const tPropertySetPtr properties;
@@ -38,7 +40,9 @@ bool TestingCheatsEnabled() {
     return properties->Value(ibasic_string<char>("testingCheatsEnabled"), &enabled) && enabled.Get();
 }
 
-bool RegisteredPath(uint32_t id, cKJString& path) { return QV::Dir(id, &path, true, false) && path.c_str()[0] != '\0'; }
+bool RegisteredPath(uint32_t id, cKJString& path) {
+    return QV::Dir(id, &path, true, false) && path.c_str()[0] != '\0';
+}
 
 } // namespace
 
@@ -51,7 +55,9 @@ bool cIQVCheatSystem::cCheatCommand::QueryInterface(uint32_t iid, void** out) {
     return true;
 }
 
-uint32_t cIQVCheatSystem::cCheatCommand::AddRef() { return ++mRefCount; }
+uint32_t cIQVCheatSystem::cCheatCommand::AddRef() {
+    return ++mRefCount;
+}
 
 uint32_t cIQVCheatSystem::cCheatCommand::Release() {
     if (mRefCount == 0 || --mRefCount == 0) {
@@ -61,7 +67,8 @@ uint32_t cIQVCheatSystem::cCheatCommand::Release() {
     return mRefCount;
 }
 
-void cIQVCheatSystem::cCheatCommand::OnRegister(nVXCommandParser::cIBaseParser* parser, nVXCommandParser::cState*) {
+void cIQVCheatSystem::cCheatCommand::OnRegister(nVXCommandParser::cIBaseParser* parser,
+                                                nVXCommandParser::cState*) {
     mParser = parser;
 }
 
@@ -82,13 +89,21 @@ bool cQVCheatSystem::QueryInterface(uint32_t iid, void** out) {
     return cKJSystemService::QueryInterface(iid, out);
 }
 
-uint32_t cQVCheatSystem::AddRef() { return cKJSystemService::AddRef(); }
+uint32_t cQVCheatSystem::AddRef() {
+    return cKJSystemService::AddRef();
+}
 
-uint32_t cQVCheatSystem::Release() { return cKJSystemService::Release(); }
+uint32_t cQVCheatSystem::Release() {
+    return cKJSystemService::Release();
+}
 
-bool cQVCheatSystem::Init() { return cBaseParser::Init(false); }
+bool cQVCheatSystem::Init() {
+    return cBaseParser::Init(false);
+}
 
-bool cQVCheatSystem::Shutdown() { return cBaseParser::Shutdown(); }
+bool cQVCheatSystem::Shutdown() {
+    return cBaseParser::Shutdown();
+}
 
 void cQVCheatSystem::ParseCommand(const char* line) {
     if (line == nullptr) {
@@ -114,13 +129,21 @@ void cQVCheatSystem::ParseCommand(const char* line) {
     cBaseParser::ParseCommand(copy.c_str());
 }
 
-nVXCommandParser::cIBaseParser* cQVCheatSystem::AsParser() { return this; }
+nVXCommandParser::cIBaseParser* cQVCheatSystem::AsParser() {
+    return this;
+}
 
-void cQVCheatSystem::RegisterCheat(nVXCommandParser::cICommand* command) { RegisterCommand(command); }
+void cQVCheatSystem::RegisterCheat(nVXCommandParser::cICommand* command) {
+    RegisterCommand(command);
+}
 
-bool cQVCheatSystem::UnregisterCheat(nVXCommandParser::cICommand* command) { return UnregisterCommand(command); }
+bool cQVCheatSystem::UnregisterCheat(nVXCommandParser::cICommand* command) {
+    return UnregisterCommand(command);
+}
 
-bool cQVCheatSystem::UnregisterCheat(const char* name) { return UnregisterCommand(name); }
+bool cQVCheatSystem::UnregisterCheat(const char* name) {
+    return UnregisterCommand(name);
+}
 
 bool cQVCheatSystem::ParseCheat(const char* line) {
     try {
@@ -164,9 +187,13 @@ bool cQVCheatSystem::MatchingCheats(const char* prefix, std::vector<const char*>
     return true;
 }
 
-cIVXUnknown* VXCOM_CreatecQVCheatSystem() { return static_cast<cIQVCheatSystem*>(new cQVCheatSystem()); }
+cIVXUnknown* VXCOM_CreatecQVCheatSystem() {
+    return static_cast<cIQVCheatSystem*>(new cQVCheatSystem());
+}
 
-uint32_t VXCOM_cQVCheatSystemCLSID() { return cQVCheatSystem::kCLSID; }
+uint32_t VXCOM_cQVCheatSystemCLSID() {
+    return cQVCheatSystem::kCLSID;
+}
 
 void QVRegisterTestingCheat(nVXCommandParser::cICommand* command) {
     if (command == nullptr || !TestingCheatsEnabled()) {

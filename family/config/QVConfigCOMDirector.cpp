@@ -2,9 +2,13 @@
 
 #include "family/config/QVCheatSystem.h"
 
-cQVConfigCOMDirector::cQVConfigCOMDirector() { AddCls(VXCOM_cQVCheatSystemCLSID(), VXCOM_CreatecQVCheatSystem); }
+cQVConfigCOMDirector::cQVConfigCOMDirector() {
+    AddCls(VXCOM_cQVCheatSystemCLSID(), VXCOM_CreatecQVCheatSystem);
+}
 
-uint32_t cQVConfigCOMDirector::GetDirectorID() { return kDirectorID; }
+uint32_t cQVConfigCOMDirector::GetDirectorID() {
+    return kDirectorID;
+}
 
 cKJCOMDllDirector* GetQVConfigCOMDirector() {
     static cQVConfigCOMDirector sDirector;

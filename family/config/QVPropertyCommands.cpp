@@ -80,7 +80,8 @@ public:
     using cPropertyCommand::cPropertyCommand;
     void Execute(cIArguments* arguments) override {
         if (const char* const* values = KeyAndValue(arguments, mProperties)) {
-            mProperties->SetValue(tKey(values[0]), AnyUint32(ToUint32(mParser->ParseFloatExpression(values[1]))));
+            mProperties->SetValue(tKey(values[0]),
+                                  AnyUint32(ToUint32(mParser->ParseFloatExpression(values[1]))));
         }
     }
     const char* Name() const override { return "uintProp"; }
@@ -98,7 +99,8 @@ public:
     using cPropertyCommand::cPropertyCommand;
     void Execute(cIArguments* arguments) override {
         if (const char* const* values = KeyAndValue(arguments, mProperties)) {
-            mProperties->SetValue(tKey(values[0]), AnySint32(ToSint32(mParser->ParseFloatExpression(values[1]))));
+            mProperties->SetValue(tKey(values[0]),
+                                  AnySint32(ToSint32(mParser->ParseFloatExpression(values[1]))));
         }
     }
     const char* Name() const override { return "sintProp"; }
@@ -169,7 +171,8 @@ std::string ValueText(const cIVXAny& value) {
         std::snprintf(text, sizeof(text), "%d", static_cast<const AnySint32&>(value).Get());
         return text;
     case AnyFloat32::kTypeID:
-        std::snprintf(text, sizeof(text), "%g", static_cast<double>(static_cast<const AnyFloat32&>(value).Get()));
+        std::snprintf(text, sizeof(text), "%g",
+                      static_cast<double>(static_cast<const AnyFloat32&>(value).Get()));
         return text;
     case AnyBoolean::kTypeID:
         return static_cast<const AnyBoolean&>(value).Get() ? "true" : "false";

@@ -30,7 +30,8 @@ std::string Line(const char* name, const char* description) {
 
 constexpr const char* kHelpBrief = "[wildcard] [-all]  Logs this help output.";
 constexpr const char* kHelpFull =
-    "help [<nameOrPattern:string>]\n   Return help for all cheats, or all cheats matching the given pattern, or "
+    "help [<nameOrPattern:string>]\n   Return help for all cheats, or all cheats matching the given pattern, "
+    "or "
     "the\n   cheat with the given name. Options:\n   -all\n      Include the base parser commands as well as "
     "cheats.";
 constexpr const char* kVSync = "[on|off] Enables/disables vertical sync - can improve performance, but will "
@@ -89,7 +90,8 @@ TEST_F(BasicCommands, HelpWithAnUnknownSwitchListsAndThenFails) {
 }
 
 TEST_F(BasicCommands, PlaceholdersAndRunWithOtherCountsDoNothing) {
-    const char* lines[] = {"perfLog 1 2", "perf_Log", "PLTextCvt -x y", "metricsReportHtml", "run a b", "run"};
+    const char* lines[] = {"perfLog 1 2",       "perf_Log", "PLTextCvt -x y",
+                           "metricsReportHtml", "run a b",  "run"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         ClearLog();
@@ -101,8 +103,8 @@ TEST_F(BasicCommands, PlaceholdersAndRunWithOtherCountsDoNothing) {
 }
 
 TEST_F(BasicCommands, RunParsesTheFileThroughTheCheatSystem) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("vx_cheat_run_" + std::to_string(::getpid()) + ".cheat");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("vx_cheat_run_" + std::to_string(::getpid()) + ".cheat");
     std::ofstream(file) << "uint_Prop ran 5\n";
     EXPECT_TRUE(mCheats->ParseCheat(("run " + file.string()).c_str()));
     std::filesystem::remove(file);
@@ -135,11 +137,8 @@ TEST_F(BasicCommands, AutoPatchSetsCheckForPatch) {
         bool value;
     };
     const Case cases[] = {
-        {"autoPatch -on", true, true},
-        {"auto_Patch -off", true, false},
-        {"autoPatch -on -off", true, true},
-        {"autoPatch", false, true},
-        {"autoPatch on", false, true},
+        {"autoPatch -on", true, true}, {"auto_Patch -off", true, false}, {"autoPatch -on -off", true, true},
+        {"autoPatch", false, true},    {"autoPatch on", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -83,10 +83,14 @@ TEST_F(CheatGraphics, CapabilityFunctionsAskTheCurrentDevice) {
         {"queryBooleanGraphicsDeviceCap( hasProgrammableVPHW )", Enumeration().BoolCap(2) ? "1" : "0"},
         {"queryBooleanGraphicsDeviceCap(hasFixedFunctionVPHW)", Enumeration().BoolCap(0) ? "1" : "0"},
         {"queryBooleanGraphicsDeviceCap(hasUByte4VertexType)", Enumeration().BoolCap(4) ? "1" : "0"},
-        {"queryIntegerGraphicsDeviceCap(maxPixelProgramVersionMajor)", std::to_string(Enumeration().IntCap(8))},
-        {"queryIntegerGraphicsDeviceCap(maxPixelProgramVersionMinor)", std::to_string(Enumeration().IntCap(9))},
-        {"queryIntegerGraphicsDeviceCap(maxVertexProgramVersionMajorHW)", std::to_string(Enumeration().IntCap(4))},
-        {"queryIntegerGraphicsDeviceCap(maxVertexProgramVersionMinorHW)", std::to_string(Enumeration().IntCap(5))},
+        {"queryIntegerGraphicsDeviceCap(maxPixelProgramVersionMajor)",
+         std::to_string(Enumeration().IntCap(8))},
+        {"queryIntegerGraphicsDeviceCap(maxPixelProgramVersionMinor)",
+         std::to_string(Enumeration().IntCap(9))},
+        {"queryIntegerGraphicsDeviceCap(maxVertexProgramVersionMajorHW)",
+         std::to_string(Enumeration().IntCap(4))},
+        {"queryIntegerGraphicsDeviceCap(maxVertexProgramVersionMinorHW)",
+         std::to_string(Enumeration().IntCap(5))},
         {"queryIntegerGraphicsDeviceCap(numSimultaneousRTs)", std::to_string(Enumeration().IntCap(1))},
         {"queryIntegerGraphicsDeviceCap(maxSimultaneousTextures)", std::to_string(Enumeration().IntCap(3))},
         {"queryBooleanGraphicsDeviceCap(numSimultaneousRTs)", "Unknown enum 'numSimultaneousRTs'"},
@@ -128,12 +132,8 @@ TEST_F(CheatGraphics, VSyncSwitchesConfigurationFlagOne) {
         bool flagAfter;
     };
     const Case cases[] = {
-        {"vsync on", true, true},
-        {"vsync off", true, false},
-        {"v_sync 1+1", true, true},
-        {"vsync", false, true},
-        {"vsync -x on", false, true},
-        {"vsync on off", false, true},
+        {"vsync on", true, true},     {"vsync off", true, false},   {"v_sync 1+1", true, true},
+        {"vsync", false, true},       {"vsync -x on", false, true}, {"vsync on off", false, true},
         {"vsync false", true, false},
     };
     mDevice->param.configFlags = 6;

@@ -54,13 +54,15 @@ using CheatStartup = CheatHomeFixture;
 TEST_F(CheatSystem, IsFoundAsAServiceAndMadeByItsClass) {
     cIQVCheatSystem* cheats = Service();
     ASSERT_NE(cheats, nullptr);
-    EXPECT_EQ(cheats->AsParser(), static_cast<nVXCommandParser::cIBaseParser*>(static_cast<cQVCheatSystem*>(mCheats)));
+    EXPECT_EQ(cheats->AsParser(),
+              static_cast<nVXCommandParser::cIBaseParser*>(static_cast<cQVCheatSystem*>(mCheats)));
     EXPECT_EQ(mCheats->GetServicePriority(), 4000000);
     EXPECT_EQ(mCheats->GetServiceTickPriority(), 4000000);
     EXPECT_FALSE(mCheats->AsParser()->IsCaseSensitive());
 
     cKJAutoRefCount<cIQVCheatSystem> made;
-    ASSERT_TRUE(GetQVConfigCOMDirector()->GetClassObject(0x2A490DDA, cIQVCheatSystem::kIID, made.AsPPVoidParam()));
+    ASSERT_TRUE(
+        GetQVConfigCOMDirector()->GetClassObject(0x2A490DDA, cIQVCheatSystem::kIID, made.AsPPVoidParam()));
     cKJAutoRefCount<cIVXSystemService> asService;
     ASSERT_TRUE(made->QueryInterface(cIVXSystemService::kIID, asService.AsPPVoidParam()));
     EXPECT_EQ(asService->GetServiceID(), 0x2A4915EAu);
@@ -103,7 +105,8 @@ TEST_F(CheatSystem, AnErrorAnswersFalseAndLogsTheParserMessageWithTheLine) {
     ASSERT_FALSE(parserMessage.empty());
     ClearLog();
     EXPECT_FALSE(mCheats->ParseCheat("noSuch_Cheat 1 2"));
-    EXPECT_EQ(Logged(), "QVCheatSystem|ERROR IN CHEAT: " + parserMessage + "\n with command noSuch_Cheat 1 2");
+    EXPECT_EQ(Logged(),
+              "QVCheatSystem|ERROR IN CHEAT: " + parserMessage + "\n with command noSuch_Cheat 1 2");
     ClearLog();
     EXPECT_TRUE(mCheats->ParseCheat(""));
     EXPECT_EQ(Logged(), "");
@@ -228,7 +231,8 @@ TEST_F(CheatStartup, LogSettingsFilesConfigureTheLogService) {
     const std::string config = RegisteredPath(0xCC9F7591);
     const std::string logs = RegisteredPath(nQVDirectoryIds::kLogs);
     std::filesystem::create_directories(logs);
-    WriteFile(config + "LogSettings.cheat", "logFile first first.txt\nlogServiceLevel nonsense\nlogFile never n.txt\n");
+    WriteFile(config + "LogSettings.cheat",
+              "logFile first first.txt\nlogServiceLevel nonsense\nlogFile never n.txt\n");
     WriteFile(config + "UserLogSettings.cheat", "logFile second second.txt\n");
     ClearLog();
     LoadLoggingFiles();

@@ -42,7 +42,8 @@ protected:
     std::string Evaluate(const char* expression) {
         try {
             char text[32];
-            std::snprintf(text, sizeof(text), "%g", static_cast<double>(mParser->ParseFloatExpression(expression)));
+            std::snprintf(text, sizeof(text), "%g",
+                          static_cast<double>(mParser->ParseFloatExpression(expression)));
             return text;
         } catch (const nVXCommandParser::cError& error) {
             return error.What();
