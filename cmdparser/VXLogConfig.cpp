@@ -64,8 +64,8 @@ public:
 class cLogCommand : public cCommandT<cVXLogParserState> {
 protected:
     cIService* Service() const { return mState != nullptr ? mState->mLogService : nullptr; }
+    // Switches a command does not read are ignored, as log-settings files may carry ones it has no use for.
     const char* const* Positional(cIArguments* arguments, int32_t count) {
-        arguments->CheckForUnhandledSwitches();
         return arguments->NonSwitchArguments(count);
     }
     bool BoolOption(cIArguments* arguments, const char* name, bool& value) {
@@ -85,12 +85,6 @@ public:
         if (service == nullptr) {
             return;
         }
-        bool timestamp = false;
-        bool append = false;
-        bool openOnFirstEntry = false;
-        BoolOption(arguments, "timestamp", timestamp);
-        BoolOption(arguments, "append", append);
-        BoolOption(arguments, "openOnFirstEntry", openOnFirstEntry);
         const char* const* values = Positional(arguments, 2);
         cIOutputBackEnd* existing = nullptr;
         if (service->GetOutputBackEnd(values[0], &existing)) {
@@ -99,6 +93,12 @@ public:
             }
             return;
         }
+        bool timestamp = false;
+        bool append = false;
+        bool openOnFirstEntry = false;
+        BoolOption(arguments, "timestamp", timestamp);
+        BoolOption(arguments, "append", append);
+        BoolOption(arguments, "openOnFirstEntry", openOnFirstEntry);
         cKJString name(values[1]);
         if (timestamp) {
             service->GetTimestampedFilename(name);
@@ -327,6 +327,11 @@ cVXLogConfig::~cVXLogConfig() {
     mParser->Shutdown();
     mParser = nullptr;
     delete mState;
+}
+
+cVXLogConfig& cVXLogConfig::Global() {
+    static cVXLogConfig sConfig;
+    return sConfig;
 }
 
 void cVXLogConfig::SetOutputDirectory(const char* path) { mState->mOutputDirectory = path != nullptr ? path : ""; }

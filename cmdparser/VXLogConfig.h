@@ -47,6 +47,9 @@ public:
     cVXLogConfig();
     ~cVXLogConfig();
     cVXLogConfig(const cVXLogConfig&) = delete;
+    // The process-wide configuration, made on the first call; the log-settings files and the log commands
+    // of the cheat system share it.
+    static cVXLogConfig& Global();
     cVXLogConfig& operator=(const cVXLogConfig&) = delete;
 
     // The folder for relative file names of logFile and logSettings; a separator is put between the folder

@@ -160,6 +160,19 @@ TEST_F(LogConfigTest, ReporterPropDisablesFirstAndEnablesLast) {
     EXPECT_EQ(calls, (std::vector<std::string>{"flush 3", "enabled"}));
 }
 
+TEST_F(LogConfigTest, SwitchesACommandDoesNotReadAreIgnored) {
+    std::vector<std::string> calls;
+    cKJAutoRefCount<CaptureStream> stream(new CaptureStream());
+    mService->AddOutputBackEnd("Rec", new RecordingReporter("Rec", stream, &calls));
+    calls.clear();
+    EXPECT_EQ(Run("logReporterProp Rec -colour red -flush 4\n"), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"flush 4"}));
+    // The help text names the time-stamp switch "timestampFilename"; the one read is "timestamp".
+    EXPECT_EQ(Run("logFile Out plain.log -timestampFilename true\n"), "");
+    EXPECT_TRUE(std::filesystem::exists(mFolder / "plain.log"));
+    EXPECT_EQ(Run("logFilter Extra -quiet\n"), "");
+}
+
 TEST_F(LogConfigTest, UserSettingsOverrideShippedOnes) {
     mService->SetReporterLevel("Mem", "G", 6);
     mConfig.ParseFile(DataPath("logconfig/settings/LogSettings.cheat").c_str());
@@ -243,6 +256,13 @@ TEST_F(LogConfigTest, LogFileForAnExistingReporterChangesNothing) {
     EXPECT_EQ(Run("logFile Out second.log -append true -openOnFirstEntry true\n"), "");
     EXPECT_TRUE(std::filesystem::exists(mFolder / "first.log"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "second.log"));
+    // Nothing of the line is looked at once the reporter exists, not even its switch values.
+    EXPECT_EQ(Run("logFile Out third.log -append notAValue\n"), "");
+}
+
+TEST(LogConfigGlobal, IsOneObjectForTheProcess) {
+    EXPECT_EQ(&nVXLog::cVXLogConfig::Global(), &nVXLog::cVXLogConfig::Global());
+    EXPECT_TRUE(nVXLog::cVXLogConfig::Global().Parser()->CommandExists("logFile"));
 }
 
 TEST(LogConfigServices, UpdateStateFindsBothServicesAndLogWindowUsesTheWindowService) {
