@@ -8,8 +8,8 @@ const cQVLID cQVLID::EmptyId{};
 
 std::string cQVLID::ToString() const {
     char text[kTextLength + 1];
-    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x", mWords[0], mWords[1] >> 16, mWords[1] & 0xFFFF,
-                  mWords[2] >> 16, mWords[2] & 0xFFFF, mWords[3]);
+    std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%04x%08x", mWords[0], mWords[1] >> 16,
+                  mWords[1] & 0xFFFF, mWords[2] >> 16, mWords[2] & 0xFFFF, mWords[3]);
     return text;
 }
 

@@ -29,7 +29,9 @@ public:
     // fourth run are not used. A null text gives the empty id.
     void FromString(const char* text);
 
-    bool operator==(const cQVLID& other) const { return std::memcmp(mWords, other.mWords, sizeof(mWords)) == 0; }
+    bool operator==(const cQVLID& other) const {
+        return std::memcmp(mWords, other.mWords, sizeof(mWords)) == 0;
+    }
     bool operator!=(const cQVLID& other) const { return !(*this == other); }
 
 private:

@@ -62,7 +62,8 @@ bool IsSkinEntryResourceType(uint32_t type);
 // Sets the key's type, group and instance from the properties prefix + "restypeid", prefix + "groupid"
 // and prefix + "id", each only when it holds an unsigned 32-bit number; the fourth word is never
 // touched. True.
-bool ReadPersistenceKeyFromPropertySet(cVXPersistResourceKey& key, const char* prefix, const cIVXPropertySetString& set);
+bool ReadPersistenceKeyFromPropertySet(cVXPersistResourceKey& key, const char* prefix,
+                                       const cIVXPropertySetString& set);
 
 class cIQVSkinMaterialOverride : public cIVXUnknown {
 public:
@@ -347,9 +348,15 @@ protected:
 #define QV_SKIN_KIND_COMMON(Kind)                                                                            \
     static constexpr uint32_t kResourceType = Kind##ResourceType;                                            \
     bool QueryInterface(uint32_t iid, void** out) override;                                                  \
-    uint32_t AddRef() override { return cQVSkinBase::AddRef(); }                                             \
-    uint32_t Release() override { return cQVSkinBase::Release(); }                                           \
-    cIQVSkinEntryBase* AsIQVSkinEntryBase() override { return this; }                                        \
+    uint32_t AddRef() override {                                                                             \
+        return cQVSkinBase::AddRef();                                                                        \
+    }                                                                                                        \
+    uint32_t Release() override {                                                                            \
+        return cQVSkinBase::Release();                                                                       \
+    }                                                                                                        \
+    cIQVSkinEntryBase* AsIQVSkinEntryBase() override {                                                       \
+        return this;                                                                                         \
+    }                                                                                                        \
     void FillProperties(cIVXPropertySetString& set, tResourceKeyList* keys) const override;                  \
     void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) override;            \
     void CopyData(const cIQVSkinEntryBase* source) override;

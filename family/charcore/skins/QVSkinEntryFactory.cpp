@@ -46,7 +46,8 @@ cQVSkinBase* NewEntry(uint32_t type) {
     }
 }
 
-cKJAutoRefCount<cIQVPersistResKeyList> StoredKeyList(cIQVPersistSystem* system, const cVXPersistResourceKey& key) {
+cKJAutoRefCount<cIQVPersistResKeyList> StoredKeyList(cIQVPersistSystem* system,
+                                                     const cVXPersistResourceKey& key) {
     cKJAutoRefCount<cIQVPersistResKeyList> list;
     if (system != nullptr) {
         system->GetResource(key, cIQVPersistResKeyList::kIID, list.AsPPVoidParam(), 0, nullptr);
@@ -94,8 +95,8 @@ bool cQVSkinEntryFactory::CreateInstance(cIVXPersistDBRecord* record, uint32_t i
         return false;
     }
     cKJAutoRefCount<cIVXPersistResource> resource;
-    if (!CreateInstance(record->GetKey().type, cIVXPersistResource::kIID, resource.AsPPVoidParam(), creationNumber,
-                        outer) ||
+    if (!CreateInstance(record->GetKey().type, cIVXPersistResource::kIID, resource.AsPPVoidParam(),
+                        creationNumber, outer) ||
         !Read(resource, record)) {
         return false;
     }
@@ -154,7 +155,8 @@ bool cQVSkinEntryFactory::Write(cIVXPersistResource* resource, cIVXPersistDBReco
         return false;
     }
     cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    if (!record->GetParentSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam()) || segment == nullptr) {
+    if (!record->GetParentSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam()) ||
+        segment == nullptr) {
         return false;
     }
     cIQVPersistSystem* system = QV::PersistSystem();
@@ -166,7 +168,8 @@ bool cQVSkinEntryFactory::Write(cIVXPersistResource* resource, cIVXPersistDBReco
     if (list == nullptr) {
         cIVXCOM* com = VXCOM();
         if (com == nullptr ||
-            !com->GetClassObject(cQVPersistResKeyList::kCLSID, cIQVPersistResKeyList::kIID, list.AsPPVoidParam()) ||
+            !com->GetClassObject(cQVPersistResKeyList::kCLSID, cIQVPersistResKeyList::kIID,
+                                 list.AsPPVoidParam()) ||
             list == nullptr) {
             return false;
         }

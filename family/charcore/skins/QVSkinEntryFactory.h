@@ -75,7 +75,9 @@ public:
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return ++mRefCount; }
     uint32_t Release() override;
-    bool IsKeyIncluded(const cVXPersistResourceKey& key) override { return IsSkinEntryResourceType(key.type); }
+    bool IsKeyIncluded(const cVXPersistResourceKey& key) override {
+        return IsSkinEntryResourceType(key.type);
+    }
 
 private:
     uint32_t mRefCount = 0;

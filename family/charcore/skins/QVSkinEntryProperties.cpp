@@ -21,7 +21,9 @@ constexpr uint32_t kMaxPositions = 4096;
 // A key name made from a format with one decimal position.
 class cPositionName {
 public:
-    cPositionName(const char* format, uint32_t position) { std::snprintf(mText, sizeof mText, format, position); }
+    cPositionName(const char* format, uint32_t position) {
+        std::snprintf(mText, sizeof mText, format, position);
+    }
     operator const char*() const { return mText; }
 
 private:
@@ -58,7 +60,8 @@ uint32_t KeyPosition(tResourceKeyList* keys, const cVXPersistResourceKey& key) {
     return uint32_t(keys->size() - 1);
 }
 
-void PutKey(cIVXPropertySetString& set, const char* name, tResourceKeyList* keys, const cVXPersistResourceKey& key) {
+void PutKey(cIVXPropertySetString& set, const char* name, tResourceKeyList* keys,
+            const cVXPersistResourceKey& key) {
     PutUint32(set, name, KeyPosition(keys, key));
 }
 
@@ -155,7 +158,8 @@ void FillOverrides(cIVXPropertySetString& set, tResourceKeyList* keys, const tOw
     }
 }
 
-void ReadOverrides(const cIVXPropertySetString& set, const tResourceKeyList* keys, tOwnedOverrides& overrides) {
+void ReadOverrides(const cIVXPropertySetString& set, const tResourceKeyList* keys,
+                   tOwnedOverrides& overrides) {
     uint32_t count = 0;
     if (!ReadNumber(set, "numoverrides", count)) {
         return;
@@ -171,7 +175,8 @@ void ReadOverrides(const cIVXPropertySetString& set, const tResourceKeyList* key
         }
         cVXPersistResourceKey key;
         if (!GetKeyAt(set, cPositionName("override%uresourcekeyidx", position), keys, key)) {
-            nQVMKRCore::ReadPersistenceKeyFromPropertySet(key, cPositionName("override%uresource", position), set);
+            nQVMKRCore::ReadPersistenceKeyFromPropertySet(key, cPositionName("override%uresource", position),
+                                                          set);
         }
         entry->SetResourceKey(key);
         overrides.push_back(entry);
@@ -179,7 +184,8 @@ void ReadOverrides(const cIVXPropertySetString& set, const tResourceKeyList* key
 }
 
 // The face kinds' shape key: the older form when present, else its list position.
-void ReadShapeKey(const cIVXPropertySetString& set, const tResourceKeyList* keys, cVXPersistResourceKey& shape) {
+void ReadShapeKey(const cIVXPropertySetString& set, const tResourceKeyList* keys,
+                  cVXPersistResourceKey& shape) {
     ReadKeys(set, keys, "shape", {{"shape", "shapekeyidx", &shape}});
 }
 

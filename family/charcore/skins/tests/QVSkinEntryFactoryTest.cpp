@@ -68,8 +68,8 @@ protected:
         const std::string folder = mHome->Layout().userDataDir + "Downloads/";
         fs::create_directories(folder);
         ASSERT_TRUE(mSystem->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mPackage.AsPPVoidParam(), 1,
-                                                   folder.c_str(), "Skins", cIQVPersistSystem::kSegmentTypePackage,
-                                                   true));
+                                                   folder.c_str(), "Skins",
+                                                   cIQVPersistSystem::kSegmentTypePackage, true));
         mGroup = mSystem->GetGroupId("Skins");
     }
     void TearDown() override {
@@ -170,7 +170,8 @@ TEST_F(SkinEntryFactoryOnPersistence, WritingAnEntryWritesItsKeyListIntoTheSameS
     const Key key(0xEBCF3E27, mGroup, 0x5000, 3);
     ASSERT_TRUE(Save(*skin, key));
     EXPECT_TRUE(mPackage->TestForRecord(key));
-    const std::vector<Key> expected{skin->ResourceKey(), skin->ShapeResourceKey(), Key(0x49596978, 0x1C050000, 0x12, 0),
+    const std::vector<Key> expected{skin->ResourceKey(), skin->ShapeResourceKey(),
+                                    Key(0x49596978, 0x1C050000, 0x12, 0),
                                     Key(0x49596978, 0x1C050000, 0x13, 0)};
     EXPECT_EQ(StoredKeys(key), expected);
     EXPECT_NE(RecordBytes(key).substr(0, 1), "<") << "the binary form unless asked for text";
@@ -259,12 +260,14 @@ TEST_F(SkinEntryFactoryOnPersistence, RecordsWithoutAKeyListStillReadTheirOlderK
         ASSERT_TRUE(mPackage->CloseRecord(record));
         record->Release();
     }
-    cKJAutoRefCount<cIQVFaceArchetypeEntry> archetype = Reread<cIQVFaceArchetypeEntry>(Key(0x8C93E35C, mGroup, 0x8000, 0));
+    cKJAutoRefCount<cIQVFaceArchetypeEntry> archetype =
+        Reread<cIQVFaceArchetypeEntry>(Key(0x8C93E35C, mGroup, 0x8000, 0));
     ASSERT_NE(archetype, nullptr);
     EXPECT_STREQ(archetype->AsIQVSkinEntryBase()->Name(), "Old tone");
     EXPECT_EQ(archetype->FamilyId(), cQVLID(1, 0, 0, 2));
     EXPECT_EQ(archetype->ShapeResourceKey(), Key(0x10, 0x20, 0x30, 0));
-    cKJAutoRefCount<cIQVTextureOverlayEntry> texture = Reread<cIQVTextureOverlayEntry>(Key(0x2C1FD8A1, mGroup, 0x8001, 0));
+    cKJAutoRefCount<cIQVTextureOverlayEntry> texture =
+        Reread<cIQVTextureOverlayEntry>(Key(0x2C1FD8A1, mGroup, 0x8001, 0));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->Material(), Key(0x40, 0, 0, 0)) << "a position without a key list is ignored";
 }
@@ -301,15 +304,16 @@ TEST(QVSkinEntryFactory, CreatesTheKindOfEachEntryType) {
         uint32_t type;
         eSEEntryTypes entryType;
     };
-    const Case cases[] = {{0xEBCF3E27, kSEEntrySkin},          {0x4C158081, kSEEntrySkinTone},
-                          {0x8C1580B5, kSEEntryHairTone},      {0x2C1FD8A1, kSEEntryTextureOverlay},
-                          {0x0C1FE246, kSEEntryMeshOverlay},   {0x6C93B566, kSEEntryFaceNeutral},
+    const Case cases[] = {{0xEBCF3E27, kSEEntrySkin},           {0x4C158081, kSEEntrySkinTone},
+                          {0x8C1580B5, kSEEntryHairTone},       {0x2C1FD8A1, kSEEntryTextureOverlay},
+                          {0x0C1FE246, kSEEntryMeshOverlay},    {0x6C93B566, kSEEntryFaceNeutral},
                           {0x8C93BF6C, kSEEntryFaceRegionMask}, {0x8C93E35C, kSEEntryFaceArchetype},
                           {0x0C93E3DE, kSEEntryFaceModifier}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         cKJAutoRefCount<cIQVSkinEntryBase> entry;
-        ASSERT_TRUE(factory->CreateInstance(c.type, cIQVSkinEntryBase::kIID, entry.AsPPVoidParam(), 0, nullptr));
+        ASSERT_TRUE(
+            factory->CreateInstance(c.type, cIQVSkinEntryBase::kIID, entry.AsPPVoidParam(), 0, nullptr));
         EXPECT_EQ(entry->EntryType(), c.entryType);
         EXPECT_EQ(entry->GetType(), c.type);
         EXPECT_EQ(entry->GetRefCount(), 1u);
@@ -325,8 +329,8 @@ TEST(QVSkinEntryFactory, CreatesTheKindOfEachEntryType) {
     EXPECT_FALSE(factory->CreateInstance(0x8C93BF6C, cIQVSkinEntry::kIID, &out, 0, nullptr));
     EXPECT_EQ(out, &sentinel);
     cIVXPersistResourceFactory* asFactory = factory;
-    vx::testing::ExpectQueryInterface(asFactory, asFactory, {{"factory", 0xA56B8F17, true, true},
-                                                             {"filter", 0x8865CD89, true, false}});
+    vx::testing::ExpectQueryInterface(
+        asFactory, asFactory, {{"factory", 0xA56B8F17, true, true}, {"filter", 0x8865CD89, true, false}});
 }
 
 TEST(QVSkinEntryFactory, FilterLetsThroughTheNineEntryTypes) {
@@ -338,9 +342,10 @@ TEST(QVSkinEntryFactory, FilterLetsThroughTheNineEntryTypes) {
         EXPECT_FALSE(filter->IsKeyIncluded(Key(type, 1, 2, 3))) << std::hex << type;
     }
     cIVXPersistResourceKeyFilter* asFilter = filter;
-    vx::testing::ExpectQueryInterface(asFilter, asFilter, {{"unknown", 1, true, true},
-                                                           {"filter", 0x8865CD89, true, true},
-                                                           {"factory", 0xA56B8F17, true, false}});
+    vx::testing::ExpectQueryInterface(asFilter, asFilter,
+                                      {{"unknown", 1, true, true},
+                                       {"filter", 0x8865CD89, true, true},
+                                       {"factory", 0xA56B8F17, true, false}});
 }
 
 } // namespace

@@ -25,7 +25,8 @@ struct Set {
     bool Has(const char* key) const { return set->HasValue(tKey(key)); }
     std::string Text(const char* key) const {
         AnyString value;
-        return set->Value(tKey(key), &value) ? std::string(value.String().Data(), value.String().Strlen()) : "<absent>";
+        return set->Value(tKey(key), &value) ? std::string(value.String().Data(), value.String().Strlen())
+                                             : "<absent>";
     }
     // The number under `key`, or 0xDEADDEAD when absent or not a number.
     uint32_t Number(const char* key) const {
@@ -41,7 +42,8 @@ struct Set {
         std::map<std::string, std::string> dump;
         tKey key;
         const cIVXAny* value = nullptr;
-        for (bool more = set->FirstKeyAndValue(&key, &value); more; more = set->NextKeyAndValue(&key, &value)) {
+        for (bool more = set->FirstKeyAndValue(&key, &value); more;
+             more = set->NextKeyAndValue(&key, &value)) {
             std::string text = value->TypeString();
             if (value->TypeID() == AnyUint32::kTypeID) {
                 text += ":" + std::to_string(static_cast<const AnyUint32*>(value)->Get());
@@ -307,7 +309,8 @@ TEST(QVSkinEntryProperties, KeysAreWrittenAsListPositions) {
 }
 
 TEST(QVSkinEntryProperties, KeysByPositionNeedAListAndAPositionInIt) {
-    const tResourceKeyList five{Key(1, 0, 0, 0), Key(2, 0, 0, 0), Key(3, 0, 0, 0), Key(4, 0, 0, 0), Key(5, 0, 0, 0)};
+    const tResourceKeyList five{Key(1, 0, 0, 0), Key(2, 0, 0, 0), Key(3, 0, 0, 0), Key(4, 0, 0, 0),
+                                Key(5, 0, 0, 0)};
     struct Case {
         const char* name;
         uint32_t position;

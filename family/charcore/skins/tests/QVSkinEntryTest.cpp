@@ -50,13 +50,16 @@ struct KindCase {
     std::function<const void*(cQVSkinBase*)> kindPart;
 };
 
-template <typename Kind, typename Interface> KindCase Kind_(const char* name, eSEEntryTypes type, uint32_t resourceType) {
+template <typename Kind, typename Interface>
+KindCase Kind_(const char* name, eSEEntryTypes type, uint32_t resourceType) {
     return {name,
             [] { return new Kind(); },
             type,
             Interface::kIID,
             resourceType,
-            [](cQVSkinBase* entry) { return static_cast<const void*>(static_cast<Interface*>(static_cast<Kind*>(entry))); }};
+            [](cQVSkinBase* entry) {
+                return static_cast<const void*>(static_cast<Interface*>(static_cast<Kind*>(entry)));
+            }};
 }
 
 std::vector<KindCase> Kinds() {
@@ -64,11 +67,14 @@ std::vector<KindCase> Kinds() {
         Kind_<cQVSkinEntry, cIQVSkinEntry>("skin", kSEEntrySkin, 0xEBCF3E27),
         Kind_<cQVSkinToneEntry, cIQVSkinToneEntry>("skin tone", kSEEntrySkinTone, 0x4C158081),
         Kind_<cQVHairToneEntry, cIQVHairToneEntry>("hair tone", kSEEntryHairTone, 0x8C1580B5),
-        Kind_<cQVTextureOverlayEntry, cIQVTextureOverlayEntry>("texture overlay", kSEEntryTextureOverlay, 0x2C1FD8A1),
+        Kind_<cQVTextureOverlayEntry, cIQVTextureOverlayEntry>("texture overlay", kSEEntryTextureOverlay,
+                                                               0x2C1FD8A1),
         Kind_<cQVMeshOverlayEntry, cIQVMeshOverlayEntry>("mesh overlay", kSEEntryMeshOverlay, 0x0C1FE246),
         Kind_<cQVFaceNeutralEntry, cIQVFaceNeutralEntry>("face neutral", kSEEntryFaceNeutral, 0x6C93B566),
-        Kind_<cQVFaceRegionMaskEntry, cIQVFaceRegionMaskEntry>("face region mask", kSEEntryFaceRegionMask, 0x8C93BF6C),
-        Kind_<cQVFaceArchetypeEntry, cIQVFaceArchetypeEntry>("face archetype", kSEEntryFaceArchetype, 0x8C93E35C),
+        Kind_<cQVFaceRegionMaskEntry, cIQVFaceRegionMaskEntry>("face region mask", kSEEntryFaceRegionMask,
+                                                               0x8C93BF6C),
+        Kind_<cQVFaceArchetypeEntry, cIQVFaceArchetypeEntry>("face archetype", kSEEntryFaceArchetype,
+                                                             0x8C93E35C),
         Kind_<cQVFaceModifierEntry, cIQVFaceModifierEntry>("face modifier", kSEEntryFaceModifier, 0x0C93E3DE),
     };
 }
@@ -102,13 +108,14 @@ TEST(QVSkinEntry, EveryKindAnswersItsInterfacesAndRefusesOthers) {
     EXPECT_EQ(SkinEntryResourceType(kSEEntryNone), 0u);
     EXPECT_FALSE(IsSkinEntryResourceType(0xAC506764));
     cIQVSkinEntryBase* base = bare;
-    vx::testing::ExpectQueryInterface(base, base, {{"entry base", 0x8C1571D6, true, true},
-                                                   {"skin", 0xEBCF3E20, true, false}});
+    vx::testing::ExpectQueryInterface(
+        base, base, {{"entry base", 0x8C1571D6, true, true}, {"skin", 0xEBCF3E20, true, false}});
     cKJAutoRefCount<cQVSkinMaterialOverride> material(new cQVSkinMaterialOverride());
     cIQVSkinMaterialOverride* override = material;
-    vx::testing::ExpectQueryInterface(override, override, {{"unknown", 1, true, true},
-                                                           {"override", 0xABCF3EED, true, true},
-                                                           {"entry base", 0x8C1571D6, true, false}});
+    vx::testing::ExpectQueryInterface(override, override,
+                                      {{"unknown", 1, true, true},
+                                       {"override", 0xABCF3EED, true, true},
+                                       {"entry base", 0x8C1571D6, true, false}});
 }
 
 TEST(QVSkinEntry, ReleaseDestroysWhenItFindsACountBelowTwo) {
