@@ -531,7 +531,7 @@ protected:
         [[maybe_unused]] const int status = std::system(command.c_str());
         setenv("LOCPATH", mDir.Path().c_str(), 1);
         if (std::setlocale(LC_NUMERIC, "fra") == nullptr) {
-            GTEST_SKIP() << "localedef cannot build a test locale here";
+            FAIL() << "localedef could not build the test locale";
         }
         std::setlocale(LC_NUMERIC, "C");
     }

@@ -156,7 +156,7 @@ TEST_F(KJLanguageUtility, FormattedNumberStringsAsTable) {
 TEST_F(KJLanguageUtility, FormatsNumbersInTheCLocale) {
     vx::testing::ScopedCommaLocale locale;
     if (!locale.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma can be built here";
+        FAIL() << "localedef could not build the test locale with a decimal comma";
     }
     EXPECT_TRUE(In(1).MakeFormattedNumberString(2.5, mText, cKJString("%.2f")));
     EXPECT_EQ(mText, "2.50");

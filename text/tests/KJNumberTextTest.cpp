@@ -302,7 +302,7 @@ TEST(KJNumberText, ConvertsBytesToHexadecimalTextAndBack) {
 TEST(KJNumberText, IgnoresTheProcessLocale) {
     vx::testing::ScopedCommaLocale locale;
     if (!locale.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma can be built here";
+        FAIL() << "localedef could not build the test locale with a decimal comma";
     }
     ASSERT_EQ(std::strtod("1,5", nullptr), 1.5);
 

@@ -11,7 +11,7 @@ namespace vx::testing {
 
 // Switches the whole process to a locale whose decimal point is a comma, for the life of the object,
 // then back to the C locale. The locale is compiled from tests/data/comma_numeric.def with the C
-// library's localedef into a temporary folder; Active() is false when that is not possible here.
+// library's localedef into a temporary folder; Active() is false when localedef could not build it.
 class ScopedCommaLocale {
 public:
     ScopedCommaLocale() {

@@ -352,7 +352,7 @@ TEST(cKJVariantText, SetFromStringChoosesByType) {
 TEST(cKJVariantText, IgnoresTheProcessLocale) {
     vx::testing::ScopedCommaLocale locale;
     if (!locale.Active()) {
-        GTEST_SKIP() << "no locale with a decimal comma can be built here";
+        FAIL() << "localedef could not build the test locale with a decimal comma";
     }
     EXPECT_EQ(TextForm(cKJVariant(0.5)), "0.5");
     EXPECT_EQ(TextForm(Array<double>(tagKJVariant::kFloat64, {0.5, 2.0}), 0, ';'), "0.500000;2.000000");

@@ -58,7 +58,7 @@ TEST_F(PropertySetXmlFormTest, WritesTheDocumentedExampleAsWellFormedXml) {
                    "</cVXPropertySetString>");
 
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "xmllint is not installed";
+        FAIL() << "xmllint is missing (Debian package libxml2-utils)";
     }
     vx::testing::TempDir folder;
     const std::string path = folder.Path() + "/propertyset.xml";
