@@ -82,16 +82,16 @@ void InstallerController::ShowPanel(int32_t panelID) {
     mCurrentPanelID = panelID;
 }
 
-int32_t InstallerController::NextPanel() const {
-    if (mCurrentPanelID < 0)
+int32_t InstallerController::PanelAfter(int32_t panelID) {
+    if (panelID < 0)
         return 1;
-    if (mCurrentPanelID >= 3)
+    if (panelID >= 3)
         return 3;
-    return mCurrentPanelID + 1;
+    return panelID + 1;
 }
 
-int32_t InstallerController::PreviousPanel() const {
-    switch (mCurrentPanelID) {
+int32_t InstallerController::PanelBefore(int32_t panelID) {
+    switch (panelID) {
     case 0:
         return 1;
     case 1:
@@ -101,7 +101,7 @@ int32_t InstallerController::PreviousPanel() const {
     case 3:
         return 2;
     default:
-        return mCurrentPanelID < 0 ? 1 : 2;
+        return panelID < 0 ? 1 : 2;
     }
 }
 

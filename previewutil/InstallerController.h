@@ -51,8 +51,12 @@ public:
     void SetTitle(InstallerControl control, const std::string& title);
 
     void ShowPanel(int32_t panelID);
-    int32_t NextPanel() const;
-    int32_t PreviousPanel() const;
+    int32_t NextPanel() const { return PanelAfter(mCurrentPanelID); }
+    int32_t PreviousPanel() const { return PanelBefore(mCurrentPanelID); }
+    // The panel orders for any current id: after 0 comes 1, 1 → 2, 2 → 3, 3 → 3, below 0 → 1, above 3 → 3;
+    // before 1 comes 0, 0 → 1, 2 → 1, 3 → 2, below 0 → 1, above 3 → 2.
+    static int32_t PanelAfter(int32_t panelID);
+    static int32_t PanelBefore(int32_t panelID);
     void GotoPanel(int32_t panelID);
     void GotoNextPanel() { GotoPanel(NextPanel()); }
     void GotoPreviousPanel() { GotoPanel(PreviousPanel()); }
