@@ -108,7 +108,8 @@ bool Merge::MergeEntry(const char* name, bool* enter) {
         if (mHandler != nullptr)
             mHandler->WillProcessPath(FullPath(mSource));
         internal::CopyFailure failure;
-        if (internal::CopyEntry(sourceFolder, level.destination, name, sourceFound ? &source : nullptr, &failure))
+        if (internal::CopyEntry(sourceFolder, level.destination, name, sourceFound ? &source : nullptr,
+                                destinationFound, &failure))
             return true;
         return CopyError(failure.atDestination, failure.message);
     }

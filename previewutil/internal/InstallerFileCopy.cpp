@@ -55,9 +55,9 @@ bool Fail(CopyFailure* failure, bool atDestination, const char* what, int error)
 // that it fits whatever the final name's length.
 std::string TemporaryName() {
     static std::atomic<uint32_t> counter{0};
+    static const int process = static_cast<int>(getpid());
     char name[64];
-    std::snprintf(name, sizeof name, ".merge-%d-%u.partial", static_cast<int>(getpid()),
-                  counter.fetch_add(1, std::memory_order_relaxed));
+    std::snprintf(name, sizeof name, ".merge-%d-%u.partial", process, counter.fetch_add(1, std::memory_order_relaxed));
     return name;
 }
 
@@ -117,7 +117,7 @@ bool CopyData(int in, int out, int* error) {
     }
 }
 
-bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const struct stat& status,
+bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const struct stat& status, bool replacing,
               CopyFailure* failure) {
     std::vector<char> text(static_cast<size_t>(status.st_size) + 2);
     ssize_t length = -1;
@@ -130,6 +130,13 @@ bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const s
         text.resize(text.size() * 2); // The link changed since it was looked at.
     }
     text[static_cast<size_t>(length)] = '\0';
+    if (!replacing) {
+        if (symlinkat(text.data(), destinationFolder, name) == 0)
+            return true;
+        if (errno != EEXIST)
+            return Fail(failure, true, "Could not create the link", errno);
+        // An entry of that name came meanwhile; it is replaced as any other.
+    }
     for (int attempt = 0;; ++attempt) {
         std::string temporary = TemporaryName();
         if (symlinkat(text.data(), destinationFolder, temporary.c_str()) == 0)
@@ -139,7 +146,7 @@ bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const s
     }
 }
 
-bool CopyFile(int sourceFolder, int destinationFolder, const char* name, CopyFailure* failure) {
+bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool replacing, CopyFailure* failure) {
     // Not blocking: a special file put in the file's place since it was looked at must not stall the copy.
     Descriptor in(openat(sourceFolder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (in.Get() < 0)
@@ -149,11 +156,19 @@ bool CopyFile(int sourceFolder, int destinationFolder, const char* name, CopyFai
         return Fail(failure, false, "Could not read the file", errno);
     if (!S_ISREG(status.st_mode))
         return Fail(failure, false, "Could not copy the entry", EINVAL);
-    fcntl(in.Get(), F_SETFL, fcntl(in.Get(), F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it has no effect on the reads of a regular file.
 
     std::string temporary;
     Descriptor out;
-    for (int attempt = 0;; ++attempt) {
+    if (!replacing) {
+        out.Reset(openat(destinationFolder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (out.Get() >= 0)
+            temporary = name;
+        else if (errno != EEXIST)
+            return Fail(failure, true, "Could not create the file", errno);
+        // An entry of that name came meanwhile: it is replaced as any other.
+    }
+    for (int attempt = 0; out.Get() < 0; ++attempt) {
         temporary = TemporaryName();
         int fd = openat(destinationFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -180,19 +195,19 @@ bool CopyFile(int sourceFolder, int destinationFolder, const char* name, CopyFai
         unlinkat(destinationFolder, temporary.c_str(), 0);
         return Fail(failure, true, "Could not write the file", error);
     }
-    return Install(destinationFolder, temporary, name, failure);
+    return temporary == name || Install(destinationFolder, temporary, name, failure);
 }
 
 } // namespace
 
 bool CopyEntry(int sourceFolder, int destinationFolder, const char* name, const struct stat* sourceStatus,
-               CopyFailure* failure) {
+               bool replacing, CopyFailure* failure) {
     if (sourceStatus == nullptr)
         return Fail(failure, false, "Could not find the file", ENOENT);
     if (S_ISLNK(sourceStatus->st_mode))
-        return CopyLink(sourceFolder, destinationFolder, name, *sourceStatus, failure);
+        return CopyLink(sourceFolder, destinationFolder, name, *sourceStatus, replacing, failure);
     if (S_ISREG(sourceStatus->st_mode))
-        return CopyFile(sourceFolder, destinationFolder, name, failure);
+        return CopyFile(sourceFolder, destinationFolder, name, replacing, failure);
     failure->atDestination = false;
     failure->message = "Could not copy the entry: it is not a file, a folder or a link.";
     return false;
