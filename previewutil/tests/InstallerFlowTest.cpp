@@ -76,6 +76,10 @@ protected:
         mController = std::make_unique<InstallerController>(*mWindow, bundle.empty() ? mHome.Bundle() : bundle);
         mWindow->Connect(*mController);
         mController->AwakeFromNib();
+        // Off the screen, so that the window never covers the real program's in the program test, which
+        // may run at the same time on the same display; its alerts follow it.
+        gtk_window_set_position(mWindow->Window(), GTK_WIN_POS_NONE);
+        gtk_window_move(mWindow->Window(), -4000, -4000);
         mController->ShowInstallerWindow();
         mController->ApplicationDidFinishLaunching();
         Pump();

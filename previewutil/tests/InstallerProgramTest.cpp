@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 
@@ -68,6 +69,8 @@ bool RunTool(const std::vector<std::string>& command, std::string* output = null
 std::map<std::string, Point> ControlCentres() {
     std::map<std::string, Point> centres;
     InstallerWindow window([] {});
+    gtk_window_set_position(window.Window(), GTK_WIN_POS_NONE);
+    gtk_window_move(window.Window(), -4000, -4000);
     gtk_widget_show(GTK_WIDGET(window.Window()));
     PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window.Window())); }, std::chrono::seconds(30));
     Pump();
@@ -150,6 +153,28 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
     return true;
 }
 
+// The top-level window under the pointer, as the X server stacks them (there is no window manager to ask).
+std::string WindowUnderPointer() {
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return std::to_string(child);
+}
+
+// Clicks at a point of a window. Other tests' windows may share the display, so the window is raised first
+// and the click is made only once the pointer is over it.
+void ClickIn(const std::string& window, int x, int y) {
+    bool over = WaitFor([&] {
+        RunTool({"xdotool", "windowraise", window});
+        RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+        return WindowUnderPointer() == window;
+    }, std::chrono::seconds(60));
+    EXPECT_TRUE(over) << "the pointer never came over window " << window;
+    RunTool({"xdotool", "click", "1"});
+}
+
 void Screenshot(const std::string& folder, const std::string& name) {
     // A moment for the last change to be painted; the picture is a record, not a check.
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -208,7 +233,7 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     ASSERT_FALSE(window.empty()) << "the program ended: " << vx::testing::ReadFileText(log);
     auto click = [&](const char* control) {
         Point at = centres.at(control);
-        RunTool({"xdotool", "mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
+        ClickIn(window, at.x, at.y);
     };
     Screenshot(screens, "panel1-intro.png");
 
@@ -225,8 +250,7 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     Screenshot(screens, "panel2-installing.png");
     Point alertSize = WindowSize(alert);
     Point proceed = centres.at("alertDefaultButton");
-    RunTool({"xdotool", "mousemove", "--window", alert, std::to_string(proceed.x * alertSize.x / 1000),
-             std::to_string(alertSize.y - proceed.y), "click", "1"});
+    ClickIn(alert, proceed.x * alertSize.x / 1000, alertSize.y - proceed.y);
 
     Tree expected = {{"Projects", "d"},          {"Projects/Skin.package", "f:skin"}, {"Projects/Mine.package", "f:mine"},
                      {"Projects/Hair", "d"},     {"Projects/Hair/Long.package", "f:hair"},
