@@ -56,7 +56,7 @@ const fs::path& MixedTree() {
             fs::path folder = tree / ("Folder" + std::to_string(i % 200));
             if (i < 200)
                 fs::create_directories(folder);
-            size_t size = i < 30 ? (size_t{4} << 20)
+            size_t size = i < 30    ? (size_t{4} << 20)
                           : i < 130 ? (size_t{256} << 10) + random() % (size_t{768} << 10)
                                     : 1024 + random() % 1024;
             WriteFile(folder / ("File" + std::to_string(i) + ".package"), size, random);
@@ -135,12 +135,14 @@ void BM_MergeAgainstCp(benchmark::State& state) {
         for (int order = 0; order < 2; ++order) {
             PrepareDestination(destination, halfFilled);
             if ((order + turn) % 2 == 0) {
-                merge = Seconds([&] { return InstallerFileManager::MergePath(source, destination, nullptr); });
+                merge =
+                    Seconds([&] { return InstallerFileManager::MergePath(source, destination, nullptr); });
             } else {
                 // "source/." into the destination: cp merges into a folder that exists, as the merge does.
                 fs::create_directories(destination);
                 copy = Seconds([&] {
-                    return Spawn({"/bin/cp", "-a", (source / ".").string(), destination.string()}, nullptr) == 0;
+                    return Spawn({"/bin/cp", "-a", (source / ".").string(), destination.string()}, nullptr) ==
+                           0;
                 });
             }
         }
@@ -155,7 +157,13 @@ void BM_MergeAgainstCp(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (int64_t{200} << 20));
     fs::remove_all(destination);
 }
-BENCHMARK(BM_MergeAgainstCp)->ArgName("half_filled")->Arg(0)->Arg(1)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeAgainstCp)
+    ->ArgName("half_filled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The merge's peak resident memory in a fresh process, for a tree of small files.
 void BM_MergeMemory(benchmark::State& state) {
@@ -174,7 +182,12 @@ void BM_MergeMemory(benchmark::State& state) {
     state.counters["max_rss_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     fs::remove_all(destination);
 }
-BENCHMARK(BM_MergeMemory)->ArgName("files")->Arg(2000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeMemory)
+    ->ArgName("files")
+    ->Arg(2000)
+    ->Arg(200000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

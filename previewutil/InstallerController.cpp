@@ -35,7 +35,8 @@ const InstallerAlert kCancelAlert = {
 
 } // namespace
 
-InstallerController::InstallerController(InstallerView& view, std::string bundlePath, std::string applicationID)
+InstallerController::InstallerController(InstallerView& view, std::string bundlePath,
+                                         std::string applicationID)
     : mView(view), mBundlePath(std::move(bundlePath)), mApplicationID(std::move(applicationID)) {}
 
 InstallerController::~InstallerController() {
@@ -233,7 +234,8 @@ void InstallerController::DoInstall() {
     OnMain([this] { GotoPanel(3); });
 }
 
-bool InstallerController::InstallPreviewData(const std::string& previewFolder, const std::string& gameFolder) {
+bool InstallerController::InstallPreviewData(const std::string& previewFolder,
+                                             const std::string& gameFolder) {
     if (!InstallerFileManager::FileExistsAtPath(gameFolder, true)) {
         mErrorStatus.store(kStatusGameNotInstalled);
         return false;

@@ -138,7 +138,8 @@ bool Merge::Run() {
         if (entry == nullptr) {
             if (errno != 0) {
                 mRelative.resize(level.pathLength);
-                result = CopyError(false, std::string("Could not read the folder: ") + std::strerror(errno) + ".");
+                result =
+                    CopyError(false, std::string("Could not read the folder: ") + std::strerror(errno) + ".");
             }
             Pop();
             continue;
@@ -156,7 +157,8 @@ bool Merge::Run() {
         if (result && mHandler != nullptr)
             result = mHandler->ShouldProceed();
         if (result && enter)
-            result = Push(dirfd(level.source), name, level.destination, name, mRelative.size()) != Entered::kFailed;
+            result = Push(dirfd(level.source), name, level.destination, name, mRelative.size()) !=
+                     Entered::kFailed;
     }
     return result;
 }

@@ -54,8 +54,8 @@ void ReleaseState(gpointer data) {
 } // namespace
 
 InstallerMainThread::InstallerMainThread(GMainContext* context)
-    : mContext(context != nullptr ? context : g_main_context_default()), mMainThread(std::this_thread::get_id()),
-      mState(std::make_shared<State>()) {
+    : mContext(context != nullptr ? context : g_main_context_default()),
+      mMainThread(std::this_thread::get_id()), mState(std::make_shared<State>()) {
     g_main_context_ref(mContext);
 }
 
@@ -82,7 +82,8 @@ void InstallerMainThread::PerformAndWait(const std::function<void()>& task) {
     });
 }
 
-void InstallerMainThread::PerformAndWaitUntilDone(const std::function<void(std::function<void()> done)>& task) {
+void InstallerMainThread::PerformAndWaitUntilDone(
+    const std::function<void(std::function<void()> done)>& task) {
     State::Request request{&task};
     if (IsMainThread()) {
         task([&request] { request.done = true; });

@@ -20,7 +20,8 @@ bool FindDocumentsFolder(std::string* path) {
 }
 
 bool MoveToTrash(const std::string& path, bool* missing) {
-    *missing = !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK);
+    *missing =
+        !g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && !g_file_test(path.c_str(), G_FILE_TEST_IS_SYMLINK);
     if (*missing)
         return false;
     GFile* file = g_file_new_for_path(path.c_str());

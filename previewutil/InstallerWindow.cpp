@@ -161,7 +161,7 @@ void InstallerWindow::RemoveQuitButton() {
 
 bool InstallerWindow::IsOptionChosen(InstallerOption option) const {
     const char* id = option == InstallerOption::kInstallPreviewData ? "installMRPreviewDataButton"
-                                                                     : "uninstallMRPreviewButton";
+                                                                    : "uninstallMRPreviewButton";
     return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Widget(id)));
 }
 
@@ -179,8 +179,9 @@ void InstallerWindow::SetProgressAnimating(bool animating) {
 }
 
 void InstallerWindow::ShowAlert(const InstallerAlert& alert, std::function<void(bool defaultChosen)> answer) {
-    GtkWidget* dialog = gtk_message_dialog_new(mWindow, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", alert.title.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(mWindow, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                               GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", alert.title.c_str());
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", alert.message.c_str());
     gtk_dialog_add_button(GTK_DIALOG(dialog), alert.alternateButton.c_str(), kAlternateResponse);
     gtk_dialog_add_button(GTK_DIALOG(dialog), alert.defaultButton.c_str(), kDefaultResponse);

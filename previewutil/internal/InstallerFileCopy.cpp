@@ -57,7 +57,8 @@ std::string TemporaryName() {
     static std::atomic<uint32_t> counter{0};
     static const int process = static_cast<int>(getpid());
     char name[64];
-    std::snprintf(name, sizeof name, ".merge-%d-%u.partial", process, counter.fetch_add(1, std::memory_order_relaxed));
+    std::snprintf(name, sizeof name, ".merge-%d-%u.partial", process,
+                  counter.fetch_add(1, std::memory_order_relaxed));
     return name;
 }
 
@@ -83,7 +84,8 @@ bool CopyData(int in, int out, int* error) {
         if (way == Way::kCopyRange) {
             copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
             if (copied < 0 && !started &&
-                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+                (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                 errno == EBADF)) {
                 way = Way::kSendFile;
                 continue;
             }
@@ -117,8 +119,8 @@ bool CopyData(int in, int out, int* error) {
     }
 }
 
-bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const struct stat& status, bool replacing,
-              CopyFailure* failure) {
+bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const struct stat& status,
+              bool replacing, CopyFailure* failure) {
     std::vector<char> text(static_cast<size_t>(status.st_size) + 2);
     ssize_t length = -1;
     for (;;) {
@@ -146,7 +148,8 @@ bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const s
     }
 }
 
-bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool replacing, CopyFailure* failure) {
+bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool replacing,
+              CopyFailure* failure) {
     // Not blocking: a special file put in the file's place since it was looked at must not stall the copy.
     Descriptor in(openat(sourceFolder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (in.Get() < 0)

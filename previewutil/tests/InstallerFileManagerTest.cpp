@@ -43,7 +43,8 @@ protected:
     std::string Source() const { return mDir / "source"; }
     std::string Destination() const { return mDir / "destination"; }
     // The names the merge left in a destination folder that are not in `tree` (temporary copies).
-    std::vector<std::string> StrayNames(const std::string& folder, const Tree& tree, const std::string& prefix) {
+    std::vector<std::string> StrayNames(const std::string& folder, const Tree& tree,
+                                        const std::string& prefix) {
         std::vector<std::string> stray;
         for (const auto& entry : fs::directory_iterator(folder)) {
             std::string name = prefix + entry.path().filename().string();
@@ -78,7 +79,8 @@ TEST_F(Merge, MissingDestinationReceivesTheWholeTree) {
         WriteTree(Source(), kSourceTree);
         chmod((Source() + "/note.txt").c_str(), 0604);
         RecordingHandler handler;
-        EXPECT_TRUE(InstallerFileManager::MergePath(Source(), Destination(), withHandler ? &handler : nullptr));
+        EXPECT_TRUE(
+            InstallerFileManager::MergePath(Source(), Destination(), withHandler ? &handler : nullptr));
         EXPECT_EQ(ReadTree(Destination()), kSourceTree);
         struct stat copied;
         ASSERT_EQ(stat((Destination() + "/note.txt").c_str(), &copied), 0);
@@ -297,7 +299,8 @@ TEST_F(Merge, UnreadableFolderIsReportedToTheHandler) {
 
 TEST(InstallerFileManager, ExistenceTestsFollowLinksOnlyWhenAsked) {
     vx::testing::TempDir dir;
-    WriteTree(dir.Path(), {{"folder", "d"}, {"file", "f:x"}, {"link to folder", "l:folder"}, {"dangling", "l:none"}});
+    WriteTree(dir.Path(),
+              {{"folder", "d"}, {"file", "f:x"}, {"link to folder", "l:folder"}, {"dangling", "l:none"}});
     struct Case {
         const char* name;
         bool traverse;
@@ -305,9 +308,9 @@ TEST(InstallerFileManager, ExistenceTestsFollowLinksOnlyWhenAsked) {
         bool isFolder;
     };
     const Case kCases[] = {
-        {"folder", false, true, true},        {"file", false, true, false},
+        {"folder", false, true, true},          {"file", false, true, false},
         {"link to folder", false, true, false}, {"link to folder", true, true, true},
-        {"dangling", false, true, false},     {"dangling", true, false, false},
+        {"dangling", false, true, false},       {"dangling", true, false, false},
         {"missing", false, false, false},
     };
     for (const Case& c : kCases) {

@@ -33,8 +33,9 @@ constexpr const char* kUninstalled =
     "Morphery Preview has been moved to the trash. Empty the trash to completely uninstall Morphery Preview.";
 
 const Tree kPreviewTree = {
-    {"Projects", "d"},           {"Projects/Skin.package", "f:new skin"}, {"Projects/Hair", "d"},
-    {"Projects/Hair/Long.package", "f:long hair"}, {"SavedKivos", "d"},   {"SavedKivos/Ana.package", "f:ana"},
+    {"Projects", "d"},      {"Projects/Skin.package", "f:new skin"},
+    {"Projects/Hair", "d"}, {"Projects/Hair/Long.package", "f:long hair"},
+    {"SavedKivos", "d"},    {"SavedKivos/Ana.package", "f:ana"},
 };
 const Tree kGameTree = {
     {"Projects", "d"},
@@ -73,7 +74,8 @@ protected:
 
     void Launch(const std::string& bundle = {}) {
         mWindow = std::make_unique<InstallerWindow>([this] { ++mQuitRequests; });
-        mController = std::make_unique<InstallerController>(*mWindow, bundle.empty() ? mHome.Bundle() : bundle);
+        mController =
+            std::make_unique<InstallerController>(*mWindow, bundle.empty() ? mHome.Bundle() : bundle);
         mWindow->Connect(*mController);
         mController->AwakeFromNib();
         // Off the screen, so that the window never covers the real program's in the program test, which
@@ -102,7 +104,8 @@ protected:
     }
     std::string Text(const char* id) const {
         GtkWidget* widget = Widget(id);
-        return GTK_IS_BUTTON(widget) ? gtk_button_get_label(GTK_BUTTON(widget)) : gtk_label_get_text(GTK_LABEL(widget));
+        return GTK_IS_BUTTON(widget) ? gtk_button_get_label(GTK_BUTTON(widget))
+                                     : gtk_label_get_text(GTK_LABEL(widget));
     }
     bool Enabled(const char* id) const { return gtk_widget_get_sensitive(Widget(id)); }
     // The panel the stack shows: 1, 2 or 3.
@@ -116,7 +119,9 @@ protected:
         return 0;
     }
     bool Finished() const { return mController->CurrentPanelID() == 3; }
-    void PumpToFinish() { ASSERT_TRUE(PumpUntil([this] { return Finished() && OpenAlert() == nullptr; })); }
+    void PumpToFinish() {
+        ASSERT_TRUE(PumpUntil([this] { return Finished() && OpenAlert() == nullptr; }));
+    }
     // Starts the run and waits for the finishing panel; no alert may come up on the way.
     void RunWithoutAlerts() {
         Click("forwardButton");
@@ -196,41 +201,98 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
     const std::string elsewhere = Desktop().home + "/Applications/Utilities/Morphery Preview Utility";
     const Case kCases[] = {
         {"install", true, false, both, {}, 0, kInstalled, true, false, false, false},
-        {"uninstall without the game", false, true, previewOnly, {}, 0, kUninstalled, false, true, true, true},
-        {"install and uninstall", true, true, both, {}, 0, std::string(kInstalled) + kUninstalled, true, true,
-         true, true},
+        {"uninstall without the game",
+         false,
+         true,
+         previewOnly,
+         {},
+         0,
+         kUninstalled,
+         false,
+         true,
+         true,
+         true},
+        {"install and uninstall",
+         true,
+         true,
+         both,
+         {},
+         0,
+         std::string(kInstalled) + kUninstalled,
+         true,
+         true,
+         true,
+         true},
         {"install without a preview folder",
-         true, false, [](const HomeLayout& home) { WriteTree(home.GameFolder(), kGameTree); }, {}, 0, kInstalled,
-         false, false, false, false},
+         true,
+         false,
+         [](const HomeLayout& home) { WriteTree(home.GameFolder(), kGameTree); },
+         {},
+         0,
+         kInstalled,
+         false,
+         false,
+         false,
+         false},
         {"no documents folder",
-         true, true,
+         true,
+         true,
          [&](const HomeLayout& home) {
              both(home);
              fs::rename(home.Documents(), home.home + "/Documents moved");
          },
-         {}, 1, kNotCompleted, false, false, false, false},
-        {"game not installed", true, true, previewOnly, {}, 3,
-         "The Kivos 2 does not appear to be installed. Your request was not completed.", false, false, false,
+         {},
+         1,
+         kNotCompleted,
+         false,
+         false,
+         false,
+         false},
+        {"game not installed",
+         true,
+         true,
+         previewOnly,
+         {},
+         3,
+         "The Kivos 2 does not appear to be installed. Your request was not completed.",
+         false,
+         false,
+         false,
          false},
         {"program outside a Morphery Preview folder", false, true, both, elsewhere, 4,
-         "Could not uninstall Morphery Preview because it could not be located. A folder named Morphery Preview "
+         "Could not uninstall Morphery Preview because it could not be located. A folder named Morphery "
+         "Preview "
          "was expected to be found.",
          false, true, false, true},
         {"merge meets a file where a folder belongs",
-         true, true,
+         true,
+         true,
          [&](const HomeLayout& home) {
              both(home);
              WriteTree(home.GameFolder(), {{"SavedKivos", "f:not a folder"}});
          },
-         {}, 2, kNotCompleted, false, false, false, false},
+         {},
+         2,
+         kNotCompleted,
+         false,
+         false,
+         false,
+         false},
         {"trash that cannot take the folders",
-         false, true,
+         false,
+         true,
          [&](const HomeLayout& home) {
              previewOnly(home);
              fs::create_directories(fs::path(home.Trash()).parent_path());
              WriteTree(fs::path(home.Trash()).parent_path(), {{"Trash", "f:not a folder"}});
          },
-         {}, 2, kNotCompleted, false, false, false, true},
+         {},
+         2,
+         kNotCompleted,
+         false,
+         false,
+         false,
+         true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +396,8 @@ TEST_F(InstallerFlow, CopyErrorsAskUnlessTheyAreFolderSettings) {
 TEST_F(InstallerFlow, StopInTheCancelAlertEndsTheRunAfterTheCurrentFile) {
     Tree preview;
     for (int i = 0; i < 40; ++i)
-        preview["Projects/Project" + std::to_string(i) + ".package"] = "f:" + std::string(4096, char('a' + i % 26));
+        preview["Projects/Project" + std::to_string(i) + ".package"] =
+            "f:" + std::string(4096, char('a' + i % 26));
     WriteTree(mHome.PreviewFolder(), preview);
     WriteTree(mHome.GameFolder(), kGameTree);
     Launch();
@@ -351,8 +414,8 @@ TEST_F(InstallerFlow, StopInTheCancelAlertEndsTheRunAfterTheCurrentFile) {
         SeenAlert alert = WaitForAlert();
         ASSERT_NE(alert.dialog, nullptr);
         EXPECT_EQ(alert.title, "Do you want to stop the installation of the software?");
-        EXPECT_EQ(alert.message,
-                  "Stopping the installer before it is complete will leave your software in an undetermined state.");
+        EXPECT_EQ(alert.message, "Stopping the installer before it is complete will leave your software in "
+                                 "an undetermined state.");
         EXPECT_EQ(alert.defaultButton, "Stop");
         EXPECT_EQ(alert.alternateButton, "Don't Stop");
         gtk_dialog_response(alert.dialog, answer);
@@ -366,7 +429,8 @@ TEST_F(InstallerFlow, StopInTheCancelAlertEndsTheRunAfterTheCurrentFile) {
     bool stayedStopping = true;
     ASSERT_TRUE(PumpUntil([&] {
         if (!Finished())
-            stayedStopping = stayedStopping && Text("forwardButton") == "Stopping" && !Enabled("forwardButton");
+            stayedStopping =
+                stayedStopping && Text("forwardButton") == "Stopping" && !Enabled("forwardButton");
         return Finished();
     }));
     EXPECT_TRUE(stayedStopping);
@@ -437,7 +501,10 @@ TEST_F(InstallerFlow, ForwardButtonNeedsAnOption) {
         bool uninstall;
         bool enabled;
     };
-    const Step kSteps[] = {{false, false, false}, {false, true, true}, {true, true, true}, {false, false, false},
+    const Step kSteps[] = {{false, false, false},
+                           {false, true, true},
+                           {true, true, true},
+                           {false, false, false},
                            {true, false, true}};
     for (const Step& step : kSteps) {
         SCOPED_TRACE(::testing::Message() << step.install << step.uninstall);
@@ -480,7 +547,9 @@ TEST_F(InstallerFlow, UninstallLeavesTheFoldersInTheTrashWithTheirRecords) {
         gchar* unescaped = g_uri_unescape_string(path.c_str() + 5, nullptr);
         EXPECT_STREQ(unescaped, moved.from.c_str());
         g_free(unescaped);
-        EXPECT_TRUE(std::regex_match(date, std::regex("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d"))) << date;
+        EXPECT_TRUE(
+            std::regex_match(date, std::regex("DeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d")))
+            << date;
     }
     EXPECT_FALSE(fs::exists(mHome.Settings()));
 }
@@ -505,7 +574,8 @@ TEST_F(InstallerFlow, DocumentsFolderNotConfiguredGivesStatusOne) {
 }
 
 TEST_F(InstallerFlow, DISABLED_InFreshProcessWithoutDocumentsFolder) {
-    ASSERT_NE(std::getenv("VX_PREVIEW_FRESH_PROCESS"), nullptr) << "run by DocumentsFolderNotConfiguredGivesStatusOne";
+    ASSERT_NE(std::getenv("VX_PREVIEW_FRESH_PROCESS"), nullptr)
+        << "run by DocumentsFolderNotConfiguredGivesStatusOne";
     mHome.Reset(false);
     WriteTree(mHome.PreviewFolder(), kPreviewTree);
     WriteTree(mHome.GameFolder(), kGameTree);

@@ -77,7 +77,8 @@ std::map<std::string, Point> ControlCentres() {
     for (const char* id : {"forwardButton", "quitButton", "installMRPreviewDataButton"}) {
         GtkWidget* widget = window.Widget(id);
         int x = 0, y = 0;
-        gtk_widget_translate_coordinates(widget, GTK_WIDGET(window.Window()), gtk_widget_get_allocated_width(widget) / 2,
+        gtk_widget_translate_coordinates(widget, GTK_WIDGET(window.Window()),
+                                         gtk_widget_get_allocated_width(widget) / 2,
                                          gtk_widget_get_allocated_height(widget) / 2, &x, &y);
         centres[id] = {x, y};
     }
@@ -85,17 +86,20 @@ std::map<std::string, Point> ControlCentres() {
     // centre is kept as a share of the alert's width and a distance from its bottom edge.
     window.ShowAlert({"Installation error.", "A message", "Proceed", "Stop"}, [](bool) {});
     GtkWidget* dialog = nullptr;
-    PumpUntil([&] {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* item = windows; item != nullptr; item = item->next) {
-            if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
-                dialog = GTK_WIDGET(item->data);
-        }
-        g_list_free(windows);
-        return dialog != nullptr;
-    }, std::chrono::seconds(30));
+    PumpUntil(
+        [&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* item = windows; item != nullptr; item = item->next) {
+                if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                    dialog = GTK_WIDGET(item->data);
+            }
+            g_list_free(windows);
+            return dialog != nullptr;
+        },
+        std::chrono::seconds(30));
     Pump();
-    GtkWidget* proceed = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), InstallerWindow::kDefaultResponse);
+    GtkWidget* proceed =
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), InstallerWindow::kDefaultResponse);
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(proceed, dialog, gtk_widget_get_allocated_width(proceed) / 2,
                                      gtk_widget_get_allocated_height(proceed) / 2, &x, &y);
@@ -131,8 +135,9 @@ std::vector<std::string> VisibleWindows(GPid pid) {
     gchar* printed = nullptr;
     gint status = 0;
     // No match is an exit status of 1, not a failure here.
-    if (g_spawn_sync(nullptr, argv.data(), nullptr, GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                     nullptr, &printed, nullptr, &status, nullptr)) {
+    if (g_spawn_sync(nullptr, argv.data(), nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                     &printed, nullptr, &status, nullptr)) {
         std::istringstream lines(printed != nullptr ? printed : "");
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty())
@@ -166,11 +171,13 @@ std::string WindowUnderPointer() {
 // Clicks at a point of a window. Other tests' windows may share the display, so the window is raised first
 // and the click is made only once the pointer is over it.
 void ClickIn(const std::string& window, int x, int y) {
-    bool over = WaitFor([&] {
-        RunTool({"xdotool", "windowraise", window});
-        RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
-        return WindowUnderPointer() == window;
-    }, std::chrono::seconds(60));
+    bool over = WaitFor(
+        [&] {
+            RunTool({"xdotool", "windowraise", window});
+            RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+            return WindowUnderPointer() == window;
+        },
+        std::chrono::seconds(60));
     EXPECT_TRUE(over) << "the pointer never came over window " << window;
     RunTool({"xdotool", "click", "1"});
 }
@@ -196,8 +203,10 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     vx::testing::TempDir home;
     HomeLayout layout{home.Path()};
     layout.Reset();
-    Tree preview = {{"Projects/Skin.package", "f:skin"},    {"Projects/Hair/Long.package", "f:hair"},
-                    {"Projects/Broken.package", "p"},      {"SavedKivos/Ana.package", "f:ana"},
+    Tree preview = {{"Projects/Skin.package", "f:skin"},
+                    {"Projects/Hair/Long.package", "f:hair"},
+                    {"Projects/Broken.package", "p"},
+                    {"SavedKivos/Ana.package", "f:ana"},
                     {"SavedKivos/Ben.package", "f:ben"}};
     WriteTree(layout.PreviewFolder(), preview);
     const Tree previewBefore = ReadTree(layout.PreviewFolder());
@@ -207,29 +216,33 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     fs::permissions(program, fs::perms::owner_all);
 
     gchar** environment = g_get_environ();
-    for (auto [name, value] : std::map<std::string, std::string>{{"HOME", layout.home},
-                                                                 {"XDG_CONFIG_HOME", layout.Config()},
-                                                                 {"XDG_DATA_HOME", layout.home + "/.local/share"},
-                                                                 {"XDG_CACHE_HOME", layout.home + "/.cache"},
-                                                                 {"NO_AT_BRIDGE", "1"}})
+    for (auto [name, value] :
+         std::map<std::string, std::string>{{"HOME", layout.home},
+                                            {"XDG_CONFIG_HOME", layout.Config()},
+                                            {"XDG_DATA_HOME", layout.home + "/.local/share"},
+                                            {"XDG_CACHE_HOME", layout.home + "/.cache"},
+                                            {"NO_AT_BRIDGE", "1"}})
         environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
     const std::string log = screens + "/program.log";
     std::string shell = "exec \"$0\" >\"$1\" 2>&1";
-    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), shell.data(),
+    char* argv[] = {const_cast<char*>("/bin/sh"),       const_cast<char*>("-c"),        shell.data(),
                     const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), nullptr};
     GPid pid = 0;
     GError* error = nullptr;
-    ASSERT_TRUE(g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error));
+    ASSERT_TRUE(
+        g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error));
     g_strfreev(environment);
     int exitStatus = -1;
     auto exited = [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; };
 
     std::string window;
-    ASSERT_TRUE(WaitFor([&] {
-        std::vector<std::string> windows = VisibleWindows(pid);
-        window = windows.empty() ? "" : windows[0];
-        return !window.empty() || exited();
-    }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<std::string> windows = VisibleWindows(pid);
+            window = windows.empty() ? "" : windows[0];
+            return !window.empty() || exited();
+        },
+        std::chrono::seconds(120)));
     ASSERT_FALSE(window.empty()) << "the program ended: " << vx::testing::ReadFileText(log);
     auto click = [&](const char* control) {
         Point at = centres.at(control);
@@ -240,21 +253,27 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     // Start: the copy of the named pipe fails, and the error alert holds the run on panel 2.
     click("forwardButton");
     std::string alert;
-    ASSERT_TRUE(WaitFor([&] {
-        for (const std::string& shown : VisibleWindows(pid)) {
-            if (shown != window)
-                alert = shown;
-        }
-        return !alert.empty();
-    }, std::chrono::seconds(120)));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& shown : VisibleWindows(pid)) {
+                if (shown != window)
+                    alert = shown;
+            }
+            return !alert.empty();
+        },
+        std::chrono::seconds(120)));
     Screenshot(screens, "panel2-installing.png");
     Point alertSize = WindowSize(alert);
     Point proceed = centres.at("alertDefaultButton");
     ClickIn(alert, proceed.x * alertSize.x / 1000, alertSize.y - proceed.y);
 
-    Tree expected = {{"Projects", "d"},          {"Projects/Skin.package", "f:skin"}, {"Projects/Mine.package", "f:mine"},
-                     {"Projects/Hair", "d"},     {"Projects/Hair/Long.package", "f:hair"},
-                     {"SavedKivos", "d"},        {"SavedKivos/Ana.package", "f:ana"},
+    Tree expected = {{"Projects", "d"},
+                     {"Projects/Skin.package", "f:skin"},
+                     {"Projects/Mine.package", "f:mine"},
+                     {"Projects/Hair", "d"},
+                     {"Projects/Hair/Long.package", "f:hair"},
+                     {"SavedKivos", "d"},
+                     {"SavedKivos/Ana.package", "f:ana"},
                      {"SavedKivos/Ben.package", "f:ben"}};
     EXPECT_TRUE(WaitFor([&] { return ReadTree(layout.GameFolder()) == expected; }, std::chrono::seconds(120)))
         << "the merge did not complete";
@@ -263,20 +282,22 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
 
     // Quit. Should the click have come before the finishing panel, the cancel alert it raised is closed
     // ("Don't Stop") and the click is made again.
-    EXPECT_TRUE(WaitFor([&] {
-        if (exited())
-            return true;
-        for (const std::string& shown : VisibleWindows(pid)) {
-            if (shown != window) {
-                RunTool({"xdotool", "windowfocus", "--sync", shown});
-                RunTool({"xdotool", "key", "Escape"});
-                return false;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (exited())
+                return true;
+            for (const std::string& shown : VisibleWindows(pid)) {
+                if (shown != window) {
+                    RunTool({"xdotool", "windowfocus", "--sync", shown});
+                    RunTool({"xdotool", "key", "Escape"});
+                    return false;
+                }
             }
-        }
-        click("forwardButton");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        return exited();
-    }, std::chrono::seconds(120)));
+            click("forwardButton");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return exited();
+        },
+        std::chrono::seconds(120)));
     if (exitStatus == -1) {
         kill(pid, SIGKILL);
         waitpid(pid, &exitStatus, 0);

@@ -74,7 +74,8 @@ inline bool StartGtk() {
 }
 
 // Runs the default main context until `done` holds or the time is up; true when it holds.
-inline bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+inline bool PumpUntil(const std::function<bool()>& done,
+                      std::chrono::seconds limit = std::chrono::seconds(120)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
         if (done())
