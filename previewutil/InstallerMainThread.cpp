@@ -9,8 +9,8 @@
 namespace vx::preview {
 
 // What a waiting thread and the main thread share. Every hand-over goes through the mutex, so the data of
-// a request is seen whole on the other side. The idle source owns a reference, so a source that runs after
-// the dispatcher went away finds an empty queue instead of freed memory.
+// a request is seen whole on the other side; GLib carries nothing but the pointer to this state, which is
+// made on the main thread before any other thread can use it.
 struct InstallerMainThread::State {
     struct Request {
         const std::function<void(std::function<void()>)>* task;
@@ -19,7 +19,7 @@ struct InstallerMainThread::State {
     std::mutex mutex;
     std::condition_variable finished;
     std::deque<Request*> queue;
-    bool scheduled = false;
+    GSource* pending = nullptr; // The idle source that will run the queue; ours to release.
 };
 
 namespace {
@@ -30,13 +30,17 @@ using State = InstallerMainThread::State;
 constexpr int kRequestPriority = G_PRIORITY_HIGH_IDLE + 30;
 
 gboolean RunRequests(gpointer data) {
-    auto& state = **static_cast<std::shared_ptr<State>*>(data);
+    auto& state = *static_cast<State*>(data);
     std::deque<State::Request*> requests;
+    GSource* source = nullptr;
     {
         std::lock_guard lock(state.mutex);
         requests.swap(state.queue);
-        state.scheduled = false;
+        source = state.pending;
+        state.pending = nullptr;
     }
+    // The context keeps its own reference while the source runs.
+    g_source_unref(source);
     for (State::Request* request : requests) {
         (*request->task)([&state, request] {
             std::lock_guard lock(state.mutex);
@@ -47,19 +51,20 @@ gboolean RunRequests(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void ReleaseState(gpointer data) {
-    delete static_cast<std::shared_ptr<State>*>(data);
-}
-
 } // namespace
 
 InstallerMainThread::InstallerMainThread(GMainContext* context)
     : mContext(context != nullptr ? context : g_main_context_default()),
-      mMainThread(std::this_thread::get_id()), mState(std::make_shared<State>()) {
+      mMainThread(std::this_thread::get_id()), mState(std::make_unique<State>()) {
     g_main_context_ref(mContext);
 }
 
 InstallerMainThread::~InstallerMainThread() {
+    // A source that has not run yet would find the state gone.
+    if (mState->pending != nullptr) {
+        g_source_destroy(mState->pending);
+        g_source_unref(mState->pending);
+    }
     g_main_context_unref(mContext);
 }
 
@@ -92,13 +97,11 @@ void InstallerMainThread::PerformAndWaitUntilDone(
     State& state = *mState;
     std::unique_lock lock(state.mutex);
     state.queue.push_back(&request);
-    if (!state.scheduled) {
-        state.scheduled = true;
-        GSource* source = g_idle_source_new();
-        g_source_set_priority(source, kRequestPriority);
-        g_source_set_callback(source, RunRequests, new std::shared_ptr<State>(mState), ReleaseState);
-        g_source_attach(source, mContext);
-        g_source_unref(source);
+    if (state.pending == nullptr) {
+        state.pending = g_idle_source_new();
+        g_source_set_priority(state.pending, kRequestPriority);
+        g_source_set_callback(state.pending, RunRequests, &state, nullptr);
+        g_source_attach(state.pending, mContext);
     }
     state.finished.wait(lock, [&request] { return request.done; });
 }

@@ -14,7 +14,8 @@ namespace vx::preview {
 class InstallerMainThread {
 public:
     // `context` null means the default main context. The constructing thread counts as the main thread
-    // until RecordCurrentThread says otherwise.
+    // until RecordCurrentThread says otherwise. The dispatcher is made and destroyed on the main thread, and
+    // no other thread may be waiting in it when it goes.
     explicit InstallerMainThread(GMainContext* context = nullptr);
     ~InstallerMainThread();
     InstallerMainThread(const InstallerMainThread&) = delete;
@@ -37,7 +38,7 @@ public:
 private:
     GMainContext* mContext;
     std::thread::id mMainThread;
-    std::shared_ptr<State> mState;
+    std::unique_ptr<State> mState;
 };
 
 } // namespace vx::preview

@@ -38,8 +38,9 @@ struct Point {
     int y = 0;
 };
 
-// Runs a tool and returns what it printed; false (with a failure) when it could not run or failed.
-bool RunTool(const std::vector<std::string>& command, std::string* output = nullptr) {
+// Runs a tool and returns what it printed; false (with a failure unless `quiet`) when it could not run or
+// failed.
+bool RunTool(const std::vector<std::string>& command, std::string* output = nullptr, bool quiet = false) {
     std::vector<char*> argv;
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -59,7 +60,7 @@ bool RunTool(const std::vector<std::string>& command, std::string* output = null
     bool ok = ran && g_spawn_check_wait_status(status, nullptr);
     if (output != nullptr)
         *output = printed;
-    if (!ok)
+    if (!ok && !quiet)
         ADD_FAILURE() << command[0] << " failed: " << complaint;
     return ok;
 }
@@ -125,26 +126,15 @@ Point WindowSize(const std::string& window) {
 }
 
 std::vector<std::string> VisibleWindows(GPid pid) {
-    std::string out;
+    std::string printed;
+    // No window is an exit status of 1, not a failure here.
+    RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &printed, true);
     std::vector<std::string> windows;
-    std::vector<std::string> command = {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)};
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    gchar* printed = nullptr;
-    gint status = 0;
-    // No match is an exit status of 1, not a failure here.
-    if (g_spawn_sync(nullptr, argv.data(), nullptr,
-                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                     &printed, nullptr, &status, nullptr)) {
-        std::istringstream lines(printed != nullptr ? printed : "");
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty())
-                windows.push_back(line);
-        }
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            windows.push_back(line);
     }
-    g_free(printed);
     return windows;
 }
 
