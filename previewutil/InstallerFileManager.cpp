@@ -23,6 +23,7 @@ struct Level {
     DIR* source = nullptr;
     int destination = -1;
     size_t pathLength = 0;
+    std::string spare; // See internal::CopyEntry.
 };
 
 // Walks the source tree depth first, a folder before its contents. Each level is a pair of open folders,
@@ -46,6 +47,7 @@ private:
     Entered Push(int parentSource, const char* sourceName, int parentDestination, const char* destinationName,
                  size_t pathLength);
     void Pop() {
+        internal::RemoveSpare(mLevels.back().destination, &mLevels.back().spare);
         closedir(mLevels.back().source);
         close(mLevels.back().destination);
         mLevels.pop_back();
@@ -78,7 +80,7 @@ Merge::Entered Merge::Push(int parentSource, const char* sourceName, int parentD
     if (listing != nullptr) {
         int destination = openat(parentDestination, destinationName, kFolderFlags);
         if (destination >= 0) {
-            mLevels.push_back({listing, destination, pathLength});
+            mLevels.push_back({listing, destination, pathLength, {}});
             return Entered::kYes;
         }
         error = errno, atDestination = true;
@@ -94,7 +96,7 @@ bool Merge::CopyError(bool atDestination, const std::string& message) {
 }
 
 bool Merge::MergeEntry(const char* name, bool* enter) {
-    const Level& level = mLevels.back();
+    Level& level = mLevels.back();
     int sourceFolder = dirfd(level.source);
     struct stat source;
     bool sourceFound = fstatat(sourceFolder, name, &source, AT_SYMLINK_NOFOLLOW) == 0;
@@ -109,7 +111,7 @@ bool Merge::MergeEntry(const char* name, bool* enter) {
             mHandler->WillProcessPath(FullPath(mSource));
         internal::CopyFailure failure;
         if (internal::CopyEntry(sourceFolder, level.destination, name, sourceFound ? &source : nullptr,
-                                destinationFound, &failure))
+                                destinationFound, &level.spare, &failure))
             return true;
         return CopyError(failure.atDestination, failure.message);
     }

@@ -148,7 +148,24 @@ bool CopyLink(int sourceFolder, int destinationFolder, const char* name, const s
     }
 }
 
-bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool replacing,
+// The folder's spare file, opened empty for a copy; -1 (and no spare any more) when it is not a plain file of
+// its own: a file with other links must keep its contents, and a link or anything else is only removed.
+int OpenSpare(int destinationFolder, std::string* spare) {
+    if (spare->empty())
+        return -1;
+    int fd =
+        openat(destinationFolder, spare->c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+        ftruncate(fd, 0) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    RemoveSpare(destinationFolder, spare);
+    return -1;
+}
+
+bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool replacing, std::string* spare,
               CopyFailure* failure) {
     // Not blocking: a special file put in the file's place since it was looked at must not stall the copy.
     Descriptor in(openat(sourceFolder, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
@@ -170,6 +187,11 @@ bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool re
         else if (errno != EEXIST)
             return Fail(failure, true, "Could not create the file", errno);
         // An entry of that name came meanwhile: it is replaced as any other.
+    }
+    if (out.Get() < 0) {
+        out.Reset(OpenSpare(destinationFolder, spare));
+        if (out.Get() >= 0)
+            temporary = *spare, spare->clear();
     }
     for (int attempt = 0; out.Get() < 0; ++attempt) {
         temporary = TemporaryName();
@@ -198,19 +220,33 @@ bool CopyFile(int sourceFolder, int destinationFolder, const char* name, bool re
         unlinkat(destinationFolder, temporary.c_str(), 0);
         return Fail(failure, true, "Could not write the file", error);
     }
-    return temporary == name || Install(destinationFolder, temporary, name, failure);
+    if (temporary == name)
+        return true;
+    // Exchanged in one step, the old file stays under the temporary name and becomes the folder's spare.
+    if (renameat2(destinationFolder, temporary.c_str(), destinationFolder, name, RENAME_EXCHANGE) == 0) {
+        RemoveSpare(destinationFolder, spare);
+        *spare = temporary;
+        return true;
+    }
+    return Install(destinationFolder, temporary, name, failure);
 }
 
 } // namespace
 
+void RemoveSpare(int destinationFolder, std::string* spare) {
+    if (!spare->empty())
+        unlinkat(destinationFolder, spare->c_str(), 0);
+    spare->clear();
+}
+
 bool CopyEntry(int sourceFolder, int destinationFolder, const char* name, const struct stat* sourceStatus,
-               bool replacing, CopyFailure* failure) {
+               bool replacing, std::string* spare, CopyFailure* failure) {
     if (sourceStatus == nullptr)
         return Fail(failure, false, "Could not find the file", ENOENT);
     if (S_ISLNK(sourceStatus->st_mode))
         return CopyLink(sourceFolder, destinationFolder, name, *sourceStatus, replacing, failure);
     if (S_ISREG(sourceStatus->st_mode))
-        return CopyFile(sourceFolder, destinationFolder, name, replacing, failure);
+        return CopyFile(sourceFolder, destinationFolder, name, replacing, spare, failure);
     failure->atDestination = false;
     failure->message = "Could not copy the entry: it is not a file, a folder or a link.";
     return false;

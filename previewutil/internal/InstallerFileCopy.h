@@ -19,7 +19,16 @@ struct CopyFailure {
 // in the destination folder and renamed over it, so on failure the old entry stays as it was; a new entry
 // is created under its own name, exclusively, and removed again when its copy fails. No partial copy is
 // left either way. False on failure, with `failure` filled in.
+//
+// `spare` belongs to the destination folder: the hidden name of a file that a replacement has put aside (the
+// old file, exchanged with its copy in one step), or empty. The next replacement in the folder writes its
+// copy into that file instead of a new one, so replacing many files frees one file per folder rather than one
+// per file (on ext4 freeing the files is what makes replacing through new files several times slower than
+// overwriting them); the caller removes the spare when it is done with the folder (RemoveSpare).
 bool CopyEntry(int sourceFolder, int destinationFolder, const char* name, const struct stat* sourceStatus,
-               bool replacing, CopyFailure* failure);
+               bool replacing, std::string* spare, CopyFailure* failure);
+
+// Removes the folder's spare file, if any.
+void RemoveSpare(int destinationFolder, std::string* spare);
 
 } // namespace vx::preview::internal

@@ -114,6 +114,32 @@ TEST_F(Merge, ReplacesFilesAndKeepsWhatTheSourceLacks) {
     EXPECT_EQ(ReadTree(Destination()), expected);
 }
 
+// Replacing writes each copy beside the old file and exchanges the two; the old files are reused for later
+// copies of the folder. A file with another link keeps its contents there, and nothing is left behind.
+TEST_F(Merge, ReplacedFilesLeaveNoTraceAndOtherLinksKeepTheirContents) {
+    Tree source = {{"Folder", "d"}, {"Folder/Sub", "d"}, {"Folder/Sub/deep.package", "f:new deep"}};
+    Tree destination = {{"Folder", "d"}, {"Folder/Sub", "d"}, {"Folder/Sub/deep.package", "f:old"}};
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "Folder/file" + std::to_string(i);
+        source[name] = "f:new " + std::to_string(i) + std::string(static_cast<size_t>(i) * 1000, 'n');
+        destination[name] = "f:old " + std::string(static_cast<size_t>(12 - i) * 700, 'o');
+    }
+    WriteTree(Source(), source);
+    WriteTree(Destination(), destination);
+    // Every second old file has a second name outside the merged folder.
+    fs::create_directories(mDir / "elsewhere");
+    for (int i = 0; i < 12; i += 2)
+        fs::create_hard_link(Destination() + "/Folder/file" + std::to_string(i),
+                             mDir / ("elsewhere/" + std::to_string(i)));
+    Tree others = ReadTree(mDir / "elsewhere");
+    EXPECT_TRUE(InstallerFileManager::MergePath(Source(), Destination(), nullptr));
+    Tree after = ReadTree(Destination());
+    EXPECT_EQ(after, source);
+    EXPECT_TRUE(StrayNames(Destination() + "/Folder", after, "Folder/").empty());
+    EXPECT_TRUE(StrayNames(Destination() + "/Folder/Sub", after, "Folder/Sub/").empty());
+    EXPECT_EQ(ReadTree(mDir / "elsewhere"), others);
+}
+
 TEST_F(Merge, NothingToMergeGivesTrueAndCreatesNothing) {
     struct Case {
         const char* name;
