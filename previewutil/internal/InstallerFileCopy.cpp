@@ -26,11 +26,11 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return mFd; }
-    // Closes now and tells whether the close succeeded (a late write error shows here).
     void Reset(int fd) {
         Close();
         mFd = fd;
     }
+    // Closes now and tells whether the close succeeded (a late write error shows here).
     bool Close() {
         int fd = mFd;
         mFd = -1;
