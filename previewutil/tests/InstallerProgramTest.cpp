@@ -1,0 +1,297 @@
+// The real program under the test's display, driven from outside with synthetic input (xdotool), as a
+// person would: the window's controls are clicked where GTK lays them out, and a screenshot of each panel
+// is kept in the build folder (previewutil-screens/).
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+
+#include "previewutil/InstallerWindow.h"
+#include "previewutil/tests/PreviewDesktop.h"
+#include "previewutil/tests/PreviewTrees.h"
+#include "testing/VXTempHome.h"
+#include "testing/VXTestData.h"
+#include "testing/VXTestFiles.h"
+
+namespace fs = std::filesystem;
+using vx::preview::InstallerWindow;
+using vx::preview::testing::HomeLayout;
+using vx::preview::testing::Pump;
+using vx::preview::testing::PumpUntil;
+using vx::preview::testing::ReadTree;
+using vx::preview::testing::Tree;
+using vx::preview::testing::WriteTree;
+
+namespace {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+// Runs a tool and returns what it printed; false (with a failure unless `quiet`) when it could not run or
+// failed.
+bool RunTool(const std::vector<std::string>& command, std::string* output = nullptr, bool quiet = false) {
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    gchar* out = nullptr;
+    gchar* err = nullptr;
+    gint status = -1;
+    GError* error = nullptr;
+    bool ran = g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, &err,
+                            &status, &error);
+    std::string printed = out != nullptr ? out : "";
+    std::string complaint = err != nullptr ? err : (error != nullptr ? error->message : "");
+    g_free(out);
+    g_free(err);
+    if (error != nullptr)
+        g_error_free(error);
+    bool ok = ran && g_spawn_check_wait_status(status, nullptr);
+    if (output != nullptr)
+        *output = printed;
+    if (!ok && !quiet)
+        ADD_FAILURE() << command[0] << " failed: " << complaint;
+    return ok;
+}
+
+// Where GTK puts the centres of the window's controls, relative to the window: the same description laid
+// out on the same display as the program's.
+std::map<std::string, Point> ControlCentres() {
+    std::map<std::string, Point> centres;
+    InstallerWindow window([] {});
+    gtk_window_set_position(window.Window(), GTK_WIN_POS_NONE);
+    gtk_window_move(window.Window(), -4000, -4000);
+    gtk_widget_show(GTK_WIDGET(window.Window()));
+    PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window.Window())); }, std::chrono::seconds(30));
+    Pump();
+    for (const char* id : {"forwardButton", "quitButton", "installMRPreviewDataButton"}) {
+        GtkWidget* widget = window.Widget(id);
+        int x = 0, y = 0;
+        gtk_widget_translate_coordinates(widget, GTK_WIDGET(window.Window()),
+                                         gtk_widget_get_allocated_width(widget) / 2,
+                                         gtk_widget_get_allocated_height(widget) / 2, &x, &y);
+        centres[id] = {x, y};
+    }
+    // An alert's buttons sit in a row at its bottom whatever the length of its message: the default button's
+    // centre is kept as a share of the alert's width and a distance from its bottom edge.
+    window.ShowAlert({"Installation error.", "A message", "Proceed", "Stop"}, [](bool) {});
+    GtkWidget* dialog = nullptr;
+    PumpUntil(
+        [&] {
+            GList* windows = gtk_window_list_toplevels();
+            for (GList* item = windows; item != nullptr; item = item->next) {
+                if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data)))
+                    dialog = GTK_WIDGET(item->data);
+            }
+            g_list_free(windows);
+            return dialog != nullptr;
+        },
+        std::chrono::seconds(30));
+    Pump();
+    GtkWidget* proceed =
+        gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), InstallerWindow::kDefaultResponse);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(proceed, dialog, gtk_widget_get_allocated_width(proceed) / 2,
+                                     gtk_widget_get_allocated_height(proceed) / 2, &x, &y);
+    centres["alertDefaultButton"] = {x * 1000 / gtk_widget_get_allocated_width(dialog),
+                                     gtk_widget_get_allocated_height(dialog) - y};
+    window.DismissAlerts();
+    return centres;
+}
+
+// The size of a window of the display.
+Point WindowSize(const std::string& window) {
+    std::string shell;
+    RunTool({"xdotool", "getwindowgeometry", "--shell", window}, &shell);
+    Point size;
+    std::istringstream lines(shell);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WIDTH=", 0) == 0)
+            size.x = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0)
+            size.y = std::stoi(line.substr(7));
+    }
+    return size;
+}
+
+std::vector<std::string> VisibleWindows(GPid pid) {
+    std::string printed;
+    // No window is an exit status of 1, not a failure here.
+    RunTool({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)}, &printed, true);
+    std::vector<std::string> windows;
+    std::istringstream lines(printed);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            windows.push_back(line);
+    }
+    return windows;
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// The top-level window under the pointer, as the X server stacks them (there is no window manager to ask).
+std::string WindowUnderPointer() {
+    Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return std::to_string(child);
+}
+
+// Clicks at a point of a window. Other tests' windows may share the display, so the window is raised first
+// and the click is made only once the pointer is over it.
+void ClickIn(const std::string& window, int x, int y) {
+    bool over = WaitFor(
+        [&] {
+            RunTool({"xdotool", "windowraise", window});
+            RunTool({"xdotool", "mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+            return WindowUnderPointer() == window;
+        },
+        std::chrono::seconds(60));
+    EXPECT_TRUE(over) << "the pointer never came over window " << window;
+    RunTool({"xdotool", "click", "1"});
+}
+
+void Screenshot(const std::string& folder, const std::string& name) {
+    // A moment for the last change to be painted; the picture is a record, not a check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    RunTool({"import-im6.q16", "-window", "root", folder + "/" + name});
+    EXPECT_TRUE(fs::file_size(folder + "/" + name) > 0) << name;
+}
+
+} // namespace
+
+TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
+    ASSERT_TRUE(vx::preview::testing::StartGtk());
+    const std::string binaryFolder = fs::path(VX_TEST_BINARY).parent_path().string();
+    const std::string screens = binaryFolder + "/previewutil-screens";
+    fs::remove_all(screens);
+    fs::create_directories(screens);
+    std::map<std::string, Point> centres = ControlCentres();
+
+    // The program's own home, apart from this process's.
+    vx::testing::TempDir home;
+    HomeLayout layout{home.Path()};
+    layout.Reset();
+    Tree preview = {{"Projects/Skin.package", "f:skin"},
+                    {"Projects/Hair/Long.package", "f:hair"},
+                    {"Projects/Broken.package", "p"},
+                    {"SavedKivos/Ana.package", "f:ana"},
+                    {"SavedKivos/Ben.package", "f:ben"}};
+    WriteTree(layout.PreviewFolder(), preview);
+    const Tree previewBefore = ReadTree(layout.PreviewFolder());
+    WriteTree(layout.GameFolder(), {{"Projects/Skin.package", "f:old"}, {"Projects/Mine.package", "f:mine"}});
+    const std::string program = layout.Bundle() + "/morphery-preview-utility";
+    fs::copy_file(binaryFolder + "/" + VX_PREVIEW_UTILITY_PROGRAM, program);
+    fs::permissions(program, fs::perms::owner_all);
+
+    gchar** environment = g_get_environ();
+    for (auto [name, value] :
+         std::map<std::string, std::string>{{"HOME", layout.home},
+                                            {"XDG_CONFIG_HOME", layout.Config()},
+                                            {"XDG_DATA_HOME", layout.home + "/.local/share"},
+                                            {"XDG_CACHE_HOME", layout.home + "/.cache"},
+                                            {"NO_AT_BRIDGE", "1"}})
+        environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
+    const std::string log = screens + "/program.log";
+    std::string shell = "exec \"$0\" >\"$1\" 2>&1";
+    char* argv[] = {const_cast<char*>("/bin/sh"),       const_cast<char*>("-c"),        shell.data(),
+                    const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), nullptr};
+    GPid pid = 0;
+    GError* error = nullptr;
+    ASSERT_TRUE(
+        g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error));
+    g_strfreev(environment);
+    int exitStatus = -1;
+    auto exited = [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; };
+
+    std::string window;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<std::string> windows = VisibleWindows(pid);
+            window = windows.empty() ? "" : windows[0];
+            return !window.empty() || exited();
+        },
+        std::chrono::seconds(120)));
+    ASSERT_FALSE(window.empty()) << "the program ended: " << vx::testing::ReadFileText(log);
+    auto click = [&](const char* control) {
+        Point at = centres.at(control);
+        ClickIn(window, at.x, at.y);
+    };
+    Screenshot(screens, "panel1-intro.png");
+
+    // Start: the copy of the named pipe fails, and the error alert holds the run on panel 2.
+    click("forwardButton");
+    std::string alert;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& shown : VisibleWindows(pid)) {
+                if (shown != window)
+                    alert = shown;
+            }
+            return !alert.empty();
+        },
+        std::chrono::seconds(120)));
+    Screenshot(screens, "panel2-installing.png");
+    Point alertSize = WindowSize(alert);
+    Point proceed = centres.at("alertDefaultButton");
+    ClickIn(alert, proceed.x * alertSize.x / 1000, alertSize.y - proceed.y);
+
+    Tree expected = {{"Projects", "d"},
+                     {"Projects/Skin.package", "f:skin"},
+                     {"Projects/Mine.package", "f:mine"},
+                     {"Projects/Hair", "d"},
+                     {"Projects/Hair/Long.package", "f:hair"},
+                     {"SavedKivos", "d"},
+                     {"SavedKivos/Ana.package", "f:ana"},
+                     {"SavedKivos/Ben.package", "f:ben"}};
+    EXPECT_TRUE(WaitFor([&] { return ReadTree(layout.GameFolder()) == expected; }, std::chrono::seconds(120)))
+        << "the merge did not complete";
+    EXPECT_EQ(ReadTree(layout.PreviewFolder()), previewBefore) << "install alone leaves the preview folder";
+    Screenshot(screens, "panel3-finished.png");
+
+    // Quit. Should the click have come before the finishing panel, the cancel alert it raised is closed
+    // ("Don't Stop") and the click is made again.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            if (exited())
+                return true;
+            for (const std::string& shown : VisibleWindows(pid)) {
+                if (shown != window) {
+                    RunTool({"xdotool", "windowfocus", "--sync", shown});
+                    RunTool({"xdotool", "key", "Escape"});
+                    return false;
+                }
+            }
+            click("forwardButton");
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return exited();
+        },
+        std::chrono::seconds(120)));
+    if (exitStatus == -1) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &exitStatus, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << vx::testing::ReadFileText(log);
+    g_spawn_close_pid(pid);
+}
