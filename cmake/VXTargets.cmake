@@ -70,7 +70,10 @@ function(vx_library name)
   vx_apply_options(${name})
   vx_apply_sanitizers(${name})
   if(VX_LIBRARY_PCH)
-    target_precompile_headers(${name} PRIVATE ${VX_STD_PCH_HEADERS})
+    # C++ sources only: a library may hold generated C sources too.
+    list(TRANSFORM VX_STD_PCH_HEADERS REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>"
+         OUTPUT_VARIABLE headers)
+    target_precompile_headers(${name} PRIVATE ${headers})
   endif()
 endfunction()
 
