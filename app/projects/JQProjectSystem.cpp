@@ -132,6 +132,11 @@ void cJQProjectSystem::CheckInit() {
         mInitialised = false;
         return;
     }
+    // A store prepared before a Shutdown is replaced, so the store is never listed twice.
+    for (const cKJAutoRefCount<cIVXPersistDBSegment>& earlier : mStoreSegments) {
+        manager->UnregisterDBSegment(earlier);
+    }
+    mStoreSegments.clear();
     cKJAutoRefCount<cJQProjectFactory> factory(new cJQProjectFactory());
     for (uint32_t type : kProjectTypes) {
         manager->RegisterObjectFactory(cJQProjectFactory::kFactoryID, type, factory);
