@@ -24,6 +24,7 @@
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistCOMDirector.h"
+#include "family/persist/QVPersistDBRecord.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
@@ -246,11 +247,11 @@ void BM_ProjectRecordWriteRead(benchmark::State& state) {
 }
 
 void BM_SerializerWriteRead(benchmark::State& state) {
+    cVXPropertySetSerializerT<tVXPropertyKeyStringTraits> serializer;
     RecordLoop(state, [&](cIVXPersistDBSegment& segment, const cVXPersistResourceKey& key,
                           nPendra::cIJQProject& project) {
         cVXPropertySetString set;
         project.FillProperties(set);
-        cVXPropertySetSerializerT<tVXPropertyKeyStringTraits> serializer;
         const bool written = WithRecord(segment, key, cIVXPersistDBSegment::kAccessWrite, [&](cIVXPersistDBRecord* record) {
             cKJAutoRefCount<cIVXOStream> stream;
             return record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam()) &&
@@ -267,10 +268,58 @@ void BM_SerializerWriteRead(benchmark::State& state) {
     });
 }
 
+// The same pair on the persistence system's in-memory record, without the file rewrite that dominates the
+// store's record.
+template <typename tWriteRead> void MemoryRecordLoop(benchmark::State& state, tWriteRead writeRead) {
+    // The XML reader and writer are components of the framework.
+    tStore store;
+    auto project = MakeProject(1);
+    const cVXPersistResourceKey key(nPendra::kProjectTypePlain, 0x6CA3A629, 0x12345678);
+    for (auto _ : state) {
+        cKJAutoRefCount<cQVPersistDBRecord> record(new cQVPersistDBRecord(true));
+        record->Init(true);
+        record->SetKey(key);
+        if (!writeRead(*record, *project)) {
+            state.SkipWithError("record failed");
+            return;
+        }
+    }
+}
+
+void BM_ProjectRecordWriteReadInMemory(benchmark::State& state) {
+    cKJAutoRefCount<nPendra::cJQProjectFactory> factory(new nPendra::cJQProjectFactory());
+    MemoryRecordLoop(state, [&](cQVPersistDBRecord& record, nPendra::cIJQProject& project) {
+        const bool written = factory->Write(&project, record.AsIVXPersistDBRecord());
+        record.AsIVXPersistDBRecord()->SeekAbsolute(0);
+        nPendra::cJQProject copy;
+        copy.AddRef();
+        const bool read = factory->Read(&copy, record.AsIVXPersistDBRecord());
+        benchmark::DoNotOptimize(copy.Name());
+        return written && read;
+    });
+}
+
+void BM_SerializerWriteReadInMemory(benchmark::State& state) {
+    // One serializer for every iteration, as the factory keeps one.
+    cVXPropertySetSerializerT<tVXPropertyKeyStringTraits> serializer;
+    MemoryRecordLoop(state, [&](cQVPersistDBRecord& record, nPendra::cIJQProject& project) {
+        cVXPropertySetString set;
+        project.FillProperties(set);
+        const bool written = serializer.Write(*record.AsIVXOStream(), set, false);
+        record.AsIVXPersistDBRecord()->SeekAbsolute(0);
+        cVXPropertySetString readSet;
+        const bool read = serializer.Read(*record.AsIVXIStream(), readSet);
+        benchmark::DoNotOptimize(readSet.NumValues());
+        return written && read && readSet.NumValues() == 5;
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_GetSortedProjects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatNamesWithStrcoll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjectRecordWriteRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SerializerWriteRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProjectRecordWriteReadInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SerializerWriteReadInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

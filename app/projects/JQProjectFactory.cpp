@@ -5,7 +5,6 @@
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistDB.h"
-#include "resdb/VXPropertySetResource.h"
 #include "resdb/VXPropertySetResourceRecordAccess.h"
 
 namespace nPendra {
@@ -29,23 +28,6 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeMeshOverlay, nullptr},
 };
 
-// A property-set resource with its set and serializer; incomplete when either is missing.
-struct tPropertySet {
-    tPropertySet() {
-        // The serializers size their input by the record and cut a rewritten record to what they wrote.
-        VXInstallPropertySetRecordAccess();
-        cKJAutoRefCount<cIVXPersistResource> resource(new cVXPropertySetResourceString());
-        if (resource->QueryInterface(cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>::kIID,
-                                     serializer.AsPPVoidParam())) {
-            resource->QueryInterface(cIVXPropertySetString::kIID, set.AsPPVoidParam());
-        }
-    }
-    bool IsComplete() const { return set != nullptr && serializer != nullptr; }
-
-    cKJAutoRefCount<cIVXPropertySetString> set;
-    cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
-};
-
 } // namespace
 
 cIJQProject* CreateProjectOfType(uint32_t type) {
@@ -55,6 +37,11 @@ cIJQProject* CreateProjectOfType(uint32_t type) {
         }
     }
     return nullptr;
+}
+
+cJQProjectFactory::cJQProjectFactory() {
+    // The serializers size their input by the record and cut a rewritten record to what they wrote.
+    VXInstallPropertySetRecordAccess();
 }
 
 bool cJQProjectFactory::QueryInterface(uint32_t iid, void** out) {
@@ -113,18 +100,18 @@ bool cJQProjectFactory::Read(cIVXPersistResource* resource, cIVXPersistDBRecord*
     if (record->GetSize() > kMaxProjectRecordBytes) {
         return false;
     }
-    tPropertySet properties;
-    if (!properties.IsComplete() || !properties.serializer->Read(*stream, *properties.set)) {
+    cVXPropertySetString set;
+    if (!mSerializer.Read(*stream, set)) {
         return false;
     }
-    if (properties.set->NumValues() > kMaxProjectRecordKeys || !IsProjectType(record->GetKey().type)) {
+    if (set.NumValues() > kMaxProjectRecordKeys || !IsProjectType(record->GetKey().type)) {
         return false;
     }
     cKJAutoRefCount<cIJQProject> project;
     if (!resource->QueryInterface(cIJQProject::kIID, project.AsPPVoidParam())) {
         return false;
     }
-    project->ReadProperties(*properties.set);
+    project->ReadProperties(set);
     return true;
 }
 
@@ -136,8 +123,7 @@ bool cJQProjectFactory::Write(cIVXPersistResource* resource, cIVXPersistDBRecord
     if (!record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam())) {
         return false;
     }
-    tPropertySet properties;
-    if (!properties.IsComplete() || !IsProjectType(record->GetKey().type)) {
+    if (!IsProjectType(record->GetKey().type)) {
         return false;
     }
     cKJAutoRefCount<cIJQProject> project;
@@ -145,9 +131,9 @@ bool cJQProjectFactory::Write(cIVXPersistResource* resource, cIVXPersistDBRecord
         return false;
     }
     // The record lists the properties in the order in which the project gives them.
-    cKJAutoRefCount<cRecordPropertySet> set(new cRecordPropertySet());
-    project->FillProperties(*set);
-    return properties.serializer->Write(*stream, *set, false);
+    cRecordPropertySet set;
+    project->FillProperties(set);
+    return mSerializer.Write(*stream, set, false);
 }
 
 bool cProjectFilter::IsKeyIncluded(const cVXPersistResourceKey& key) {

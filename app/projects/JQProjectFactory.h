@@ -5,6 +5,7 @@
 #include "framework/KJUnknown.h"
 #include "resdb/VXPersistResource.h"
 #include "resdb/VXPersistResourceKeyFilter.h"
+#include "text/VXPropertySetSerializer.h"
 
 namespace nPendra {
 
@@ -20,12 +21,13 @@ cIJQProject* CreateProjectOfType(uint32_t type);
 
 // The resource factory of the seven project record types (registered under 0x8CA3A43A). Writes a project
 // as the XML form of its property set; reads the XML form and both binary forms. Out pointers carry a new
-// reference for the caller and are left untouched on failure. Plain count; main thread only.
+// reference for the caller and are left untouched on failure. Plain count; main thread only (one serializer
+// serves every record).
 class cJQProjectFactory : public cIVXPersistResourceFactory, public cKJUnknown {
 public:
     static constexpr uint32_t kFactoryID = 0x8CA3A43A;
 
-    cJQProjectFactory() = default;
+    cJQProjectFactory();
     ~cJQProjectFactory() override = default;
 
     // Answers cIVXPersistResourceFactory::kIID, and 1 through cKJUnknown.
@@ -42,6 +44,10 @@ public:
     // kMaxProjectRecordKeys properties, or a resource that is not a project.
     bool Read(cIVXPersistResource* resource, cIVXPersistDBRecord* record) override;
     bool Write(cIVXPersistResource* resource, cIVXPersistDBRecord* record) override;
+
+private:
+    // The serializer that a property-set resource carries, kept for every record the factory handles.
+    cVXPropertySetSerializerT<tVXPropertyKeyStringTraits> mSerializer;
 };
 
 // Includes the keys of the seven project types, whatever their group and instance. Plain count from 0.

@@ -153,7 +153,6 @@ TEST_F(ProjectSystem, AFailedRewriteKeepsTheStoredRecord) {
     EXPECT_EQ(FileText(StoreFolder() + name), stored);
     EXPECT_EQ(project->GetKey(), key);
 
-    auto fresh = NewProject("Coat", nPendra::kProjectTypePlain);
     cKJAutoRefCount<cUnwritableProject> unwritable(new cUnwritableProject());
     unwritable->SetName("Coat");
     unwritable->SetType(nPendra::kProjectTypePlain);
