@@ -44,6 +44,20 @@ struct tStore {
     tStore() {
         char folder[] = "/tmp/bench_projects_XXXXXX";
         root = ::mkdtemp(folder);
+        // A home of its own, so that the folders, preferences and lock files of the run are not shared with
+        // other programs of the user.
+        const char* const redirected[][2] = {{"HOME", ""},
+                                             {"XDG_CONFIG_HOME", "/.config"},
+                                             {"XDG_DATA_HOME", "/.local/share"},
+                                             {"XDG_CACHE_HOME", "/.cache"},
+                                             {"XDG_RUNTIME_DIR", "/run"},
+                                             {"VX_DOCUMENTS_DIR", "/Documents"},
+                                             {"VX_DESKTOP_DIR", "/Desktop"}};
+        for (const auto& [name, subfolder] : redirected) {
+            const std::string path = root + subfolder;
+            std::filesystem::create_directories(path);
+            ::setenv(name, path.c_str(), 1);
+        }
         nQVSampleGame::AddComponentDirectors();
         KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector());
         framework.COM().RealInit();
@@ -142,7 +156,8 @@ struct tNameParser {
             return;
         }
         for (int index = 0; attributes[index] != nullptr; index += 2) {
-            if (std::strcmp(attributes[index], "key") == 0 && std::strcmp(attributes[index + 1], "name") == 0) {
+            if (std::strcmp(attributes[index], "key") == 0 &&
+                std::strcmp(attributes[index + 1], "name") == 0) {
                 self->inName = true;
             }
         }
@@ -193,8 +208,9 @@ void BM_ExpatNamesWithStrcoll(benchmark::State& state) {
             }
             XML_ParserFree(xml);
         }
-        std::sort(names.begin(), names.end(),
-                  [](const std::string& a, const std::string& b) { return std::strcoll(a.c_str(), b.c_str()) < 0; });
+        std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+            return std::strcoll(a.c_str(), b.c_str()) < 0;
+        });
         if (names.size() != static_cast<size_t>(kProjectCount)) {
             state.SkipWithError("names missing");
             return;
@@ -219,8 +235,8 @@ template <typename tWriteRead> void RecordLoop(benchmark::State& state, tWriteRe
     }
 }
 
-template <typename tUse> bool WithRecord(cIVXPersistDBSegment& segment, const cVXPersistResourceKey& key,
-                                          int32_t access, tUse use) {
+template <typename tUse>
+bool WithRecord(cIVXPersistDBSegment& segment, const cVXPersistResourceKey& key, int32_t access, tUse use) {
     cIVXPersistDBRecord* record = nullptr;
     if (!segment.OpenRecord(key, &record, access)) {
         return false;
@@ -235,12 +251,14 @@ void BM_ProjectRecordWriteRead(benchmark::State& state) {
     cKJAutoRefCount<nPendra::cJQProjectFactory> factory(new nPendra::cJQProjectFactory());
     RecordLoop(state, [&](cIVXPersistDBSegment& segment, const cVXPersistResourceKey& key,
                           nPendra::cIJQProject& project) {
-        const bool written = WithRecord(segment, key, cIVXPersistDBSegment::kAccessWrite,
-                                        [&](cIVXPersistDBRecord* record) { return factory->Write(&project, record); });
+        const bool written =
+            WithRecord(segment, key, cIVXPersistDBSegment::kAccessWrite,
+                       [&](cIVXPersistDBRecord* record) { return factory->Write(&project, record); });
         nPendra::cJQProject copy;
         copy.AddRef();
-        const bool read = WithRecord(segment, key, cIVXPersistDBSegment::kAccessRead,
-                                     [&](cIVXPersistDBRecord* record) { return factory->Read(&copy, record); });
+        const bool read =
+            WithRecord(segment, key, cIVXPersistDBSegment::kAccessRead,
+                       [&](cIVXPersistDBRecord* record) { return factory->Read(&copy, record); });
         benchmark::DoNotOptimize(copy.Name());
         return written && read;
     });
@@ -252,17 +270,19 @@ void BM_SerializerWriteRead(benchmark::State& state) {
                           nPendra::cIJQProject& project) {
         cVXPropertySetString set;
         project.FillProperties(set);
-        const bool written = WithRecord(segment, key, cIVXPersistDBSegment::kAccessWrite, [&](cIVXPersistDBRecord* record) {
-            cKJAutoRefCount<cIVXOStream> stream;
-            return record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam()) &&
-                   serializer.Write(*stream, set, false);
-        });
+        const bool written =
+            WithRecord(segment, key, cIVXPersistDBSegment::kAccessWrite, [&](cIVXPersistDBRecord* record) {
+                cKJAutoRefCount<cIVXOStream> stream;
+                return record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam()) &&
+                       serializer.Write(*stream, set, false);
+            });
         cVXPropertySetString readSet;
-        const bool read = WithRecord(segment, key, cIVXPersistDBSegment::kAccessRead, [&](cIVXPersistDBRecord* record) {
-            cKJAutoRefCount<cIVXIStream> stream;
-            return record->QueryInterface(cIVXIStream::kIID, stream.AsPPVoidParam()) &&
-                   serializer.Read(*stream, readSet);
-        });
+        const bool read =
+            WithRecord(segment, key, cIVXPersistDBSegment::kAccessRead, [&](cIVXPersistDBRecord* record) {
+                cKJAutoRefCount<cIVXIStream> stream;
+                return record->QueryInterface(cIVXIStream::kIID, stream.AsPPVoidParam()) &&
+                       serializer.Read(*stream, readSet);
+            });
         benchmark::DoNotOptimize(readSet.NumValues());
         return written && read;
     });

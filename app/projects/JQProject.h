@@ -18,8 +18,8 @@ constexpr uint32_t kProjectTypeEyeColor = 0x6D1BA05D;
 constexpr uint32_t kProjectTypeHair = 0xECC6313D;
 constexpr uint32_t kProjectTypeTextureOverlay = 0x8CC631E2;
 constexpr uint32_t kProjectTypeMeshOverlay = 0xACC63204;
-constexpr uint32_t kProjectTypes[] = {kProjectTypePlain,    kProjectTypeSkin,           kProjectTypeSkinTone,
-                                      kProjectTypeEyeColor, kProjectTypeHair,           kProjectTypeTextureOverlay,
+constexpr uint32_t kProjectTypes[] = {kProjectTypePlain,      kProjectTypeSkin, kProjectTypeSkinTone,
+                                      kProjectTypeEyeColor,   kProjectTypeHair, kProjectTypeTextureOverlay,
                                       kProjectTypeMeshOverlay};
 
 // True for the seven project record types.

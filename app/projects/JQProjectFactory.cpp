@@ -22,9 +22,12 @@ struct tKindRow {
 };
 
 constexpr tKindRow kKinds[] = {
-    {kProjectTypePlain, CreatePlainProject}, {kProjectTypeSkin, nullptr},
-    {kProjectTypeSkinTone, nullptr},         {kProjectTypeEyeColor, nullptr},
-    {kProjectTypeHair, nullptr},             {kProjectTypeTextureOverlay, nullptr},
+    {kProjectTypePlain, CreatePlainProject},
+    {kProjectTypeSkin, nullptr},
+    {kProjectTypeSkinTone, nullptr},
+    {kProjectTypeEyeColor, nullptr},
+    {kProjectTypeHair, nullptr},
+    {kProjectTypeTextureOverlay, nullptr},
     {kProjectTypeMeshOverlay, nullptr},
 };
 

@@ -52,8 +52,8 @@ bool CreateQVLID(cQVLID& id) {
     if (!NewGuid(bytes)) {
         return false;
     }
-    const uint32_t words[4] = {LittleEndianWord(bytes), LittleEndianWord(bytes + 4), LittleEndianWord(bytes + 8),
-                               LittleEndianWord(bytes + 12)};
+    const uint32_t words[4] = {LittleEndianWord(bytes), LittleEndianWord(bytes + 4),
+                               LittleEndianWord(bytes + 8), LittleEndianWord(bytes + 12)};
     id = cQVLID(words);
     return true;
 }

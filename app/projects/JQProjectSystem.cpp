@@ -30,8 +30,8 @@ struct tExtension {
 };
 
 constexpr tExtension kExtensions[] = {
-    {kProjectTypePlain, "prjdata"},  {kProjectTypeSkin, "sknprj"},           {kProjectTypeSkinTone, "sktnprj"},
-    {kProjectTypeEyeColor, "eyeclr"}, {kProjectTypeHair, "hair"},             {kProjectTypeTextureOverlay, "txtovr"},
+    {kProjectTypePlain, "prjdata"},      {kProjectTypeSkin, "sknprj"}, {kProjectTypeSkinTone, "sktnprj"},
+    {kProjectTypeEyeColor, "eyeclr"},    {kProjectTypeHair, "hair"},   {kProjectTypeTextureOverlay, "txtovr"},
     {kProjectTypeMeshOverlay, "mshovr"},
 };
 
@@ -83,8 +83,10 @@ bool SortProjectByName::operator()(const cKJAutoRefCount<cIJQProject>& first,
     return mUtility->CompareStrings(secondName, firstName, true) > 0;
 }
 
-bool SortProjectByDate(const cKJAutoRefCount<cIJQProject>& first, const cKJAutoRefCount<cIJQProject>& second) {
-    return static_cast<int32_t>(first->LastModified().time()) > static_cast<int32_t>(second->LastModified().time());
+bool SortProjectByDate(const cKJAutoRefCount<cIJQProject>& first,
+                       const cKJAutoRefCount<cIJQProject>& second) {
+    return static_cast<int32_t>(first->LastModified().time()) >
+           static_cast<int32_t>(second->LastModified().time());
 }
 
 cJQProjectSystem::cJQProjectSystem() : cKJSystemService(kServiceID, kServicePriority) {}
@@ -117,7 +119,10 @@ bool cJQProjectSystem::StoreFolder(cKJString& folder) {
         return false;
     }
     root.Strcat("Projects/");
-    cKJDirectory::EnsureDirectoryExists(root);
+    // The existence test of the folder functions lists the folder, which grows with the store.
+    if (!IsRealFolder(root)) {
+        cKJDirectory::EnsureDirectoryExists(root);
+    }
     folder = root;
     return true;
 }
@@ -174,7 +179,8 @@ bool cJQProjectSystem::SaveProject(cIJQProject* project, cIVXPersistDBSegment* s
     cKJString folder;
     // The name becomes a folder of the store, so it must be one bare component; the path check alone
     // would let "a/b" and ".." through.
-    if (project == nullptr || manager == nullptr || !IsProjectFolderName(project->Name()) || !StoreFolder(folder)) {
+    if (project == nullptr || manager == nullptr || !IsProjectFolderName(project->Name()) ||
+        !StoreFolder(folder)) {
         return false;
     }
     folder.Strcat(project->Name());
@@ -245,8 +251,9 @@ bool cJQProjectSystem::DeleteProject(cIJQProject* project) {
     if (isFolder) {
         // The package segment is shut down and unregistered so that no open file remains in the folder.
         cKJAutoRefCount<cIQVPersistDBSegment> package;
-        if (persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), 1, folder.Data(),
-                                           project->Name(), cIQVPersistSystem::kSegmentTypePackage, true)) {
+        if (persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
+                                           folder.Data(), project->Name(),
+                                           cIQVPersistSystem::kSegmentTypePackage, true)) {
             cIVXPersistDBSegment* packageSegment = package->AsIVXPersistDBSegment();
             packageSegment->Shutdown();
             manager->UnregisterDBSegment(packageSegment);

@@ -59,7 +59,8 @@ class SortProjectByName {
 public:
     // Borrowed; it must outlive the comparison.
     explicit SortProjectByName(cIVXLanguageUtility* utility) : mUtility(utility) {}
-    bool operator()(const cKJAutoRefCount<cIJQProject>& first, const cKJAutoRefCount<cIJQProject>& second) const;
+    bool operator()(const cKJAutoRefCount<cIJQProject>& first,
+                    const cKJAutoRefCount<cIJQProject>& second) const;
 
 private:
     cIVXLanguageUtility* mUtility;

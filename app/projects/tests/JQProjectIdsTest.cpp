@@ -109,7 +109,8 @@ TEST(ProjectFilter, IncludesTheSevenProjectTypesOnly) {
     cKJAutoRefCount<cIVXPersistResourceKeyFilter> asFilter;
     EXPECT_TRUE(filter->QueryInterface(cIVXPersistResourceKeyFilter::kIID, asFilter.AsPPVoidParam()));
     for (uint32_t type : nPendra::kProjectTypes) {
-        EXPECT_TRUE(filter->IsKeyIncluded(cVXPersistResourceKey(type, 0x12345678, 0xFFFFFFFF, 9))) << std::hex << type;
+        EXPECT_TRUE(filter->IsKeyIncluded(cVXPersistResourceKey(type, 0x12345678, 0xFFFFFFFF, 9)))
+            << std::hex << type;
     }
     EXPECT_TRUE(filter->IsKeyIncluded(cVXPersistResourceKey(0x6cc631bf, 0, 0, 0)));
     EXPECT_FALSE(filter->IsKeyIncluded(cVXPersistResourceKey(0, 0x6CA3A629, 1, 0)));
@@ -118,7 +119,8 @@ TEST(ProjectFilter, IncludesTheSevenProjectTypesOnly) {
 
 TEST(ProjectsDirector, RegistersTheProjectAndTheProjectSystem) {
     vx::testing::FakeFrameWork framework;
-    static const bool sChained = (KJGetCOMDllDirector()->AddDirector(nPendra::GetJQProjectsCOMDirector()), true);
+    static const bool sChained =
+        (KJGetCOMDllDirector()->AddDirector(nPendra::GetJQProjectsCOMDirector()), true);
     (void)sChained;
     ASSERT_TRUE(framework.COM().RealInit());
     cKJAutoRefCount<nPendra::cIJQProject> project;
@@ -128,7 +130,8 @@ TEST(ProjectsDirector, RegistersTheProjectAndTheProjectSystem) {
 
     ASSERT_TRUE(nPendra::GetJQProjectsCOMDirector()->OnStart(VXCOM()));
     cKJAutoRefCount<nPendra::cIJQProjectSystem> system;
-    ASSERT_TRUE(framework.GetSystemService(0x0CA398CA, nPendra::cIJQProjectSystem::kIID, system.AsPPVoidParam()));
+    ASSERT_TRUE(
+        framework.GetSystemService(0x0CA398CA, nPendra::cIJQProjectSystem::kIID, system.AsPPVoidParam()));
     cKJAutoRefCount<cIVXSystemService> service;
     ASSERT_TRUE(system->QueryInterface(cIVXSystemService::kIID, service.AsPPVoidParam()));
     EXPECT_EQ(service->GetServiceID(), 0x0CA398CAu);

@@ -104,9 +104,9 @@ TEST_F(ProjectSystem, NamesThatAreNoBareFolderNameAreNeverSaved) {
         bool ok;
     };
     const Case cases[] = {
-        {"", false},         {".", false},          {"..", false},       {"a/b", false},
-        {"../Escape", false}, {"a\\b", false},       {"tab\there", false}, {"line\nfeed", false},
-        {tooLong, false},    {longest, true},       {".hidden", true},   {"Red Shirt 2", true},
+        {"", false},          {".", false},    {"..", false},        {"a/b", false},
+        {"../Escape", false}, {"a\\b", false}, {"tab\there", false}, {"line\nfeed", false},
+        {tooLong, false},     {longest, true}, {".hidden", true},    {"Red Shirt 2", true},
         {"Ümlaut", true},
     };
     fs::create_directories(StoreFolder());
@@ -180,8 +180,8 @@ TEST_F(ProjectSystem, DeleteRemovesTheRecordTheFolderAndThePackage) {
         ASSERT_TRUE(mPersist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
                                                     folder.c_str(), "Shirt",
                                                     cIQVPersistSystem::kSegmentTypePackage, true));
-        ASSERT_TRUE(package->AsIVXPersistDBSegment()->WriteRecord(cVXPersistResourceKey(0x1C4A276C, 0x7F000001, 1),
-                                                                   "pixels", 6));
+        ASSERT_TRUE(package->AsIVXPersistDBSegment()->WriteRecord(
+            cVXPersistResourceKey(0x1C4A276C, 0x7F000001, 1), "pixels", 6));
         ASSERT_TRUE(package->AsIVXPersistDBSegment()->Flush());
     }
     ASSERT_TRUE(fs::exists(folder + "Shirt.package"));
@@ -231,7 +231,8 @@ TEST_F(ProjectSystem, DeleteOfABadNameRemovesOnlyTheRecord) {
 
 TEST_F(ProjectSystem, SortsByDateNewestFirst) {
     for (int64_t modified : {100, 300, 200}) {
-        auto project = NewProject(("P" + std::to_string(modified)).c_str(), nPendra::kProjectTypePlain, modified);
+        auto project =
+            NewProject(("P" + std::to_string(modified)).c_str(), nPendra::kProjectTypePlain, modified);
         ASSERT_TRUE(mSystem->SaveProject(project, nullptr));
     }
     nPendra::tProjectList projects;
@@ -272,7 +273,8 @@ TEST_F(ProjectSystem, NamesSortByTheCurrentLanguage) {
 // locales do.
 class cLowerFirstUtility : public cKJLanguageUtility {
 public:
-    int32_t CompareStrings(const cIVXString& first, const cIVXString& second, bool caseSensitive) const override {
+    int32_t CompareStrings(const cIVXString& first, const cIVXString& second,
+                           bool caseSensitive) const override {
         const int folded = strcasecmp(first.Data(), second.Data());
         if (folded != 0 || !caseSensitive) {
             return folded < 0 ? -1 : folded > 0 ? 1 : 0;

@@ -36,7 +36,8 @@ inline bool CountingGuid(uint8_t (&bytes)[16]) {
 // Fixes the GUID source for the scope.
 class FixedGuids {
 public:
-    explicit FixedGuids(nPendra::tGuidSource source = CountingGuid) : mPrevious(nPendra::SetGuidSource(source)) {}
+    explicit FixedGuids(nPendra::tGuidSource source = CountingGuid)
+        : mPrevious(nPendra::SetGuidSource(source)) {}
     ~FixedGuids() { nPendra::SetGuidSource(mPrevious); }
     FixedGuids(const FixedGuids&) = delete;
     FixedGuids& operator=(const FixedGuids&) = delete;
