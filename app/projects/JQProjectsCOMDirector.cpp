@@ -1,0 +1,38 @@
+#include "app/projects/JQProjectsCOMDirector.h"
+
+#include "app/projects/JQProject.h"
+#include "app/projects/JQProjectSystem.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXCOM.h"
+#include "framework/VXFrameWork.h"
+
+namespace nPendra {
+
+cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
+    AddCls(VXCOM_nPendra_cJQProjectCLSID(), VXCOM_nPendra_CreatecJQProject);
+    AddCls(VXCOM_nPendra_cJQProjectSystemCLSID(), VXCOM_nPendra_CreatecJQProjectSystem);
+}
+
+uint32_t cJQProjectsCOMDirector::GetDirectorID() {
+    return kDirectorID;
+}
+
+bool cJQProjectsCOMDirector::OnStart(cIVXCOM* com) {
+    cKJCOMDllDirector::OnStart(com);
+    cIVXCOM* factory = com != nullptr ? com : VXCOM();
+    cIVXFrameWork* framework = KJGetFramework();
+    cKJAutoRefCount<cIVXSystemService> service;
+    if (factory != nullptr && framework != nullptr &&
+        factory->GetClassObject(cJQProjectSystem::kCLSID, cIVXSystemService::kIID, service.AsPPVoidParam())) {
+        framework->AddSystemService(service);
+    }
+    return true;
+}
+
+cKJCOMDllDirector* GetJQProjectsCOMDirector() {
+    static cJQProjectsCOMDirector sDirector;
+    return &sDirector;
+}
+
+} // namespace nPendra
