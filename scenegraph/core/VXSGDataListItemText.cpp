@@ -212,7 +212,10 @@ cDataListItem::tTextRead cDataListItem::ReadTextAt(cIVXIStream* stream, uint32_t
     if (type == kKeywordCount) {
         return tTextRead::kRefused;
     }
-    const std::string name = SplitToken(text);
+    std::string name = SplitToken(text);
+    // Names are texts: what follows a zero byte is not part of them, and a name that starts with one is
+    // empty.
+    name.resize(std::strlen(name.c_str()));
     if (name.empty()) {
         return tTextRead::kRefused;
     }

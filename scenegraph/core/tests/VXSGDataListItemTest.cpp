@@ -177,7 +177,7 @@ TEST_F(VXSGDataListItem, TextLinesAreIndentedThreeSpacesALevel) {
 
 TEST_F(VXSGDataListItem, TextLinesReadAsTheFormSays) {
     struct Case {
-        const char* line;
+        std::string line;
         bool read;
         uint32_t type;
         std::string value;
@@ -188,6 +188,7 @@ TEST_F(VXSGDataListItem, TextLinesReadAsTheFormSays) {
         {"Sint32 b : 12\r\n", true, cIDataListItem::kSint32, "12"},
         {"Sint32 b == 12\r\n", false, 0, ""},
         {"Sint32 b = x\r\n", false, 0, ""},
+        {std::string("Bool \0b = true\r\n", 16), false, 0, ""},
         {"Sint32  b = 1\r\n", false, 0, ""},
         {"sint32 b = 1\r\n", false, 0, ""},
         {"Undefined b = 1\r\n", false, 0, ""},
