@@ -20,6 +20,7 @@
 
 #include "files/KJSerializableStream.h"
 #include "framework/KJAutoRefCount.h"
+#include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistBinaryReader.h"
 #include "resdb/VXPersistBinaryWriter.h"
 #include "resdb/VXResManCOMDirector.h"
@@ -405,3 +406,4 @@ BENCHMARK(SetByName_VX);
 BENCHMARK(SetByName_Vector);
 BENCHMARK(GetByName_VX);
 BENCHMARK(GetByName_Vector);
+BENCHMARK_MAIN();

@@ -16,6 +16,7 @@ namespace nVXSceneGraph {
 namespace {
 
 constexpr uint32_t kValueSizes[] = {0, 1, 4, 4, 8, 12, 0, 0, 16, 0};
+constexpr uint32_t kUncheckedRoom = 4096;
 
 } // namespace
 
@@ -39,6 +40,9 @@ uint64_t nDataListRead::RemainingBytes(cIVXIStream* stream) {
 
 cDataListItem::~cDataListItem() {
     ReleaseChildren();
+    if (mSize > kInlineBytes) {
+        delete[] mHeap;
+    }
 }
 
 bool cDataListItem::QueryInterface(uint32_t iid, void** out) {
@@ -87,13 +91,16 @@ uint32_t cDataListItem::Type() const {
 }
 
 uint8_t* cDataListItem::ResizeValue(uint32_t size) {
-    if (size <= kInlineBytes) {
-        mHeap.reset();
-    } else if (mHeap == nullptr || size > mSize) {
-        mHeap.reset(new uint8_t[size]);
+    const bool onHeap = mSize > kInlineBytes;
+    // Bytes on the heap are kept only for a value that needs the heap and no more room.
+    if (onHeap && (size <= kInlineBytes || size > mSize)) {
+        delete[] mHeap;
+    }
+    if (size > kInlineBytes && (!onHeap || size > mSize)) {
+        mHeap = new uint8_t[size];
     }
     mSize = size;
-    return mHeap != nullptr ? mHeap.get() : mInline;
+    return mSize > kInlineBytes ? mHeap : mInline;
 }
 
 uint8_t* cDataListItem::SetValue(uint32_t type, uint32_t size) {
@@ -303,6 +310,9 @@ uint32_t cDataListItem::NumItems() const {
 }
 
 void cDataListItem::ReleaseChildren() {
+    if (mChildren.empty()) {
+        return;
+    }
     // Taken out first, so that a child whose release reaches back into this list finds it empty.
     std::vector<tChild> children;
     children.swap(mChildren);
@@ -375,7 +385,8 @@ bool cDataListItem::ReadFrom(cIVXPersistReader* reader) {
 }
 
 bool cDataListItem::ReadBlock(cIVXPersistReader* reader, uint32_t depth) {
-    cIVXIStream* stream = reader->InputStream();
+    // A read past the end marks the reader's graph as failed, and the name of the next item then fails
+    // to read, which ends every list being read: so scalar values need no check of their own.
     mType = reader->SReadUint8();
     if (!reader->SReadString(mName)) {
         return false;
@@ -383,13 +394,13 @@ bool cDataListItem::ReadBlock(cIVXPersistReader* reader, uint32_t depth) {
     switch (mType) {
     case kBool:
         SetBoolValue(reader->SReadBool());
-        break;
+        return true;
     case kSint32:
         SetSint32Value(reader->SReadSint32());
-        break;
+        return true;
     case kFloat32:
         SetFloat32Value(reader->SReadFloat32());
-        break;
+        return true;
     case kVector2f:
     case kVector3f:
     case kQuaternionf: {
@@ -410,19 +421,23 @@ bool cDataListItem::ReadBlock(cIVXPersistReader* reader, uint32_t depth) {
         ReleaseChildren();
         const uint32_t count = reader->SReadUint32();
         // Every child takes at least two bytes (its type code and its name's length).
-        if (depth >= kMaxDepth || uint64_t{count} * 2 > nDataListRead::RemainingBytes(stream)) {
+        const uint64_t remaining = nDataListRead::RemainingBytes(reader->InputStream());
+        if (depth >= kMaxDepth || uint64_t{count} * 2 > remaining) {
             return false;
         }
+        // A count checked against the record is room for real children; an unchecked one gets at most
+        // a fixed amount of room ahead.
+        mChildren.reserve(remaining != nDataListRead::kUnknownSize ? count : std::min(count, kUncheckedRoom));
         for (uint32_t i = 0; i < count; ++i) {
-            if (!AppendNewChild()->ReadBlock(reader, depth + 1) || stream == nullptr || stream->GetError()) {
+            if (!AppendNewChild()->ReadBlock(reader, depth + 1)) {
                 return false;
             }
         }
-        break;
+        return true;
     }
     case kByteArray: {
         const uint32_t count = reader->SReadUint32();
-        if (count > nDataListRead::RemainingBytes(stream)) {
+        if (count > nDataListRead::RemainingBytes(reader->InputStream())) {
             return false;
         }
         std::vector<uint8_t> bytes;
@@ -433,12 +448,11 @@ bool cDataListItem::ReadBlock(cIVXPersistReader* reader, uint32_t depth) {
             return false;
         }
         SetByteArrayValue(bytes.data(), count);
-        break;
+        return true;
     }
     default:
-        break;
+        return true;
     }
-    return stream != nullptr && !stream->GetError();
 }
 
 // The binary form.

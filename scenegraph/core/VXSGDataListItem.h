@@ -110,7 +110,7 @@ protected:
 
 // The data-list item. It keeps its own count (Release at a count below 2 destroys it, children with it),
 // handles no request and sends no notification. Children it creates while reading are made as items of
-// this class. Value bytes of up to 16 bytes are kept inside the object.
+// this class. Value bytes of up to 24 bytes are kept inside the object.
 class cDataListItem final
     : public nVXEvent::cAbstractBehaviorTypeT<cIDataListItem, nVXEvent::cRefSingleThreaded> {
 public:
@@ -162,7 +162,7 @@ public:
     uint32_t NumItems() const override;
 
 private:
-    static constexpr uint32_t kInlineBytes = 16;
+    static constexpr uint32_t kInlineBytes = 24;
 
     // The readers of the three forms, with the depth of this item below the first one read. The text
     // reader tells a line that does not fit from a stream without more lines.
@@ -177,7 +177,7 @@ private:
     // Sets the type, drops the children and sizes the value bytes; returns them for filling.
     uint8_t* SetValue(uint32_t type, uint32_t size);
     uint8_t* ResizeValue(uint32_t size);
-    const uint8_t* Value() const { return mHeap != nullptr ? mHeap.get() : mInline; }
+    const uint8_t* Value() const { return mSize > kInlineBytes ? mHeap : mInline; }
     // Whether `bytes` points into the value bytes.
     bool Holds(const void* bytes) const {
         const auto* at = static_cast<const uint8_t*>(bytes);
@@ -190,11 +190,17 @@ private:
     cDataListItem* AppendNewChild();
     void Append(cIDataListItem* item);
 
-    cKJString mName;
+    // The members are ordered, and the value bytes share their room with the pointer to bytes kept
+    // outside, so that an item fits the allocator's smallest, fastest bins: lists hold many items.
     uint32_t mType = kUndefined;
     uint32_t mSize = 0;
-    uint8_t mInline[kInlineBytes] = {};
-    std::unique_ptr<uint8_t[]> mHeap;
+    uint32_t mRefCount = 0;
+    cKJString mName;
+    // Inside while mSize is at most kInlineBytes, else on the heap (owned).
+    union {
+        uint8_t mInline[kInlineBytes] = {};
+        uint8_t* mHeap;
+    };
     // A counted reference to a child, and the same child when it is of this class, so that looking a
     // name up reads the names without a call.
     struct tChild {
@@ -202,7 +208,6 @@ private:
         cDataListItem* own;
     };
     std::vector<tChild> mChildren;
-    uint32_t mRefCount = 0;
 };
 
 // Copies the source's name into the destination and appends new copies of the source's children to

@@ -3,11 +3,10 @@
 #include <cstdint>
 
 #include "framework/KJAutoRefCount.h"
+#include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceBase.h"
 #include "resdb/VXPersistSerializable.h"
 #include "scenegraph/util/KJSceneGraphHandleRefs.h"
-
-class cIVXPersistDBSegment;
 
 namespace nVXSceneGraph {
 

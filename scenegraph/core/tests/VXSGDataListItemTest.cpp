@@ -296,9 +296,23 @@ TEST_F(VXSGDataListItem, GettersAndIndicesStayInsideTheItem) {
     item->SetStringValue(nullptr);
     EXPECT_EQ(item->GetStringValue(), nullptr);
 
+    // Values longer than the room inside the item, growing, shrinking and taken from the item itself.
+    for (const std::string& text : {std::string(40, 'a'), std::string(90, 'b'), std::string(30, 'c'),
+                                    std::string(3, 'd'), std::string(50, 'e')}) {
+        item->SetStringValue(text.c_str());
+        EXPECT_EQ(item->GetStringValue(), text);
+    }
+    item->SetStringValue(item->GetStringValue() + 10);
+    EXPECT_EQ(item->GetStringValue(), std::string(40, 'e'));
+    uint32_t size = 0;
+    const uint8_t* own = reinterpret_cast<const uint8_t*>(item->GetStringValue());
+    item->SetByteArrayValue(own, 30);
+    EXPECT_EQ(tBytes(item->GetByteArrayValue(&size), item->GetByteArrayValue(&size) + 30), tBytes(30, 'e'));
+    EXPECT_EQ(size, 30u);
+
     EXPECT_EQ(item->Item(0), nullptr);
     EXPECT_EQ(item->AddItem(nullptr), -1);
-    EXPECT_EQ(item->Type(), cIDataListItem::kString);
+    EXPECT_EQ(item->Type(), cIDataListItem::kByteArray);
     tItem root = SampleList();
     EXPECT_EQ(root->Item(-3), root->Item(0));
     EXPECT_EQ(root->Item(2), nullptr);
