@@ -324,7 +324,7 @@ void cDataListItem::ReleaseChildren() {
 uint32_t cDataListItem::WrittenChildCount() const {
     uint32_t count = 0;
     for (const tChild& child : mChildren) {
-        if (child.item->Type() != kUndefined) {
+        if ((child.own != nullptr ? child.own->mType : child.item->Type()) != kUndefined) {
             ++count;
         }
     }
@@ -363,12 +363,19 @@ void cDataListItem::WriteTo(cIVXPersistWriter* writer) const {
         writer->SWriteString(text != nullptr ? text : "");
         break;
     }
-    case kList:
+    case kList: {
+        // Items refer to no other object, so a writer that only surveys the graph for references has
+        // nothing to find among the children.
+        cKJAutoRefCount<cIVXPersistSurveyorWriter> surveyor;
+        if (writer->QueryInterface(cIVXPersistSurveyorWriter::kIID, surveyor.AsPPVoidParam())) {
+            break;
+        }
         writer->SWriteUint32(WrittenChildCount());
         for (const tChild& child : mChildren) {
             child.item->WriteTo(writer);
         }
         break;
+    }
     case kByteArray:
         writer->SWriteUint32(mSize);
         if (mSize != 0) {
