@@ -3,8 +3,9 @@
 #include <cstdint>
 
 #include "event/VXAbstractBehaviorType.h"
+#include "event/VXAbstractBehaviorTypeT.h"
+#include "resdb/VXPersistSerializable.h"
 
-class cIVXPersistSerializableReferent;
 class cIVXString;
 
 namespace nVXSceneGraph {
@@ -56,6 +57,52 @@ protected:
 class cExtensionV : public virtual cIExtension {
 protected:
     ~cExtensionV() = default;
+};
+
+// The common implementation of the extensions: the owner (not counted) and the next link (counted), the
+// behaviour type with its single-threaded count, and the persist part, whose block is the type
+// information ("cExtension", 0, 3) alone. A new or copied extension has count 0, no owner and no next
+// link. Resource is the owner's resource, null while detached. Destruction releases the next link.
+//
+// A concrete extension derives from this class and virtually from its own interface; it answers its own
+// interface id in QueryInterface and Supports before passing on to these, and writes its block as its
+// own type information, this class's block, then its fields.
+class cExtension : public nVXEvent::cAbstractBehaviorTypeT<cExtensionV, nVXEvent::cRefSingleThreaded>,
+                   public cIVXPersistSerializableReferent {
+public:
+    // cIExtension::kIID gives the extension, cIVXPersistSerializable2::kIID and
+    // cIVXPersistSerializableReferent::kIID the persist part; then the behaviour type's ids.
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    cIVXPersistSerializableReferent* AsIVXPersistSerializableReferent() override;
+    cIObjectGraphNode* ExtensionOwner() override;
+    cIExtension* NextExtension() override;
+    void SetExtensionOwner(cIObjectGraphNode* owner) override;
+    void SetNextExtension(cIExtension* next) override;
+    const cIObjectGraphNode* ExtensionOwner() const override;
+    const cIExtension* NextExtension() const override;
+    bool Supports(uint32_t iid) const override;
+    bool IsNativeToSceneDB() const override;
+    // Empties `out`.
+    void ExtensionDataString(cIVXString& out) const override;
+
+    // Reads a type-information record and ignores it.
+    bool ReadFrom(cIVXPersistReader* reader) override;
+    cVXPersistTypeInfo TypeInfo() const override;
+    bool WriteTo(cIVXPersistWriter* writer) const override;
+    cIVXPersistResource2* Resource() override;
+
+protected:
+    cExtension() = default;
+    // Copies nothing of this level.
+    cExtension(const cExtension&) : cExtension() {}
+    ~cExtension() override;
+
+private:
+    cIObjectGraphNode* mOwner = nullptr;
+    cIExtension* mNext = nullptr;
 };
 
 } // namespace nVXSceneGraph

@@ -66,6 +66,20 @@ public:
     bool Serialize() override { return true; }
     const char* Name() override { return mName.c_str(); }
     cIVXPersistDBSegment* Segment() override { return mSegment; }
+    cIVXPersistSerializableReferent* ResolveReference(uint32_t) override { return nullptr; }
+    uint32_t InstanceID(cIVXUnknown*) override { return 0xFFFFFFFF; }
+    const cIVXPersistResource* AsIVXPersistResource() const override { return this; }
+    bool SetNameAndSegment(const char*, cIVXPersistDBSegment*) override { return false; }
+    bool SetGroupAndInstanceID(uint32_t, uint32_t) override { return false; }
+    bool SetNameAndGroupAndSegment(const char*, uint32_t, cIVXPersistDBSegment*) override { return false; }
+    bool SetSegment(cIVXPersistDBSegment*) override { return false; }
+    void SetDirty(bool) override {}
+    const char* NameSuffix() const override { return "_test"; }
+    const char* NameExtension() const override { return "tst"; }
+    bool HasValidKey() const override { return false; }
+    cVXPersistResourceKey ResourceKey() override { return GetKey(); }
+    bool IsDirty() const override { return false; }
+    uint32_t RecordSize() override { return 0xFFFFFFFF; }
 
     std::string mName;
     uint32_t mValue = 0;

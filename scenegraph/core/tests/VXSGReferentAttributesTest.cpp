@@ -43,9 +43,9 @@ public:
     void SetName(const char*) override {}
     uint32_t Type() const override { return kUndefined; }
     void WriteTo(cIVXPersistWriter*) const override {}
-    void ReadFrom(cIVXPersistReader*) override {}
+    bool ReadFrom(cIVXPersistReader*) override { return false; }
     void WriteBinary(cIVXOStream*) const override {}
-    void ReadBinary(cIVXIStream*) override {}
+    bool ReadBinary(cIVXIStream*) override { return false; }
     void WriteASCII(cIVXOStream*, int32_t) const override {}
     bool ReadASCII(cIVXIStream*) override { return false; }
     void SetBoolValue(bool) override {}

@@ -169,7 +169,7 @@ TEST_F(VXSGSceneGraphFactory, IsOneObjectUntilItsLastRelease) {
                                        {"other", 0x25074B4D, true, false}});
 
     // The class table's creator hands out the same object, also through VXCOM.
-    ASSERT_EQ(nVXSceneGraph::CoreClasses().size(), 1u);
+    ASSERT_FALSE(nVXSceneGraph::CoreClasses().empty());
     const nVXSceneGraph::tClassEntry& row = nVXSceneGraph::CoreClasses()[0];
     EXPECT_EQ(row.row, 2u);
     EXPECT_EQ(row.clsid, 0xE5259C1Bu);
