@@ -27,7 +27,8 @@ public:
 // Records every line it runs as its arguments joined by "|".
 class RecordingCommand : public nVXCommandParser::cCommand {
 public:
-    explicit RecordingCommand(const char* name) : mName(name) {}
+    explicit RecordingCommand(const char* name, const char* description = nullptr)
+        : mName(name), mDescription(description) {}
     void Execute(nVXCommandParser::cIArguments* arguments) override {
         std::string line;
         for (int32_t i = 0; i < arguments->NumArguments(); ++i) {
@@ -35,9 +36,13 @@ public:
         }
         mLines.push_back(line);
     }
-    const char* Name() const override { return mName.c_str(); }
+    const char* Name() const override { return mNameless ? nullptr : mName.c_str(); }
+    const char* Description(nVXCommandParser::tCommandHelpType) const override { return mDescription; }
 
     std::string mName;
+    const char* mDescription;
+    // Answers a null name once set (the parser keeps the name it registered).
+    bool mNameless = false;
     std::vector<std::string> mLines;
 };
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdparser/VXCommandParserArguments.h"
-#include "cmdparser/VXCommandParserCommand.h"
+#include "cmdparser/tests/VXCommandParserTestSupport.h"
 #include "cmdparser/VXLogConfig.h"
 #include "family/common/QVServiceAccessors.h"
 #include "family/common/tools/QVSampleGame.h"
@@ -24,38 +23,8 @@
 
 namespace nQVCheatTest {
 
-// Keeps what is written to it.
-class CaptureStream : public cKJTextOStream {
-public:
-    bool SetKJCharStr(const char* text) override {
-        mText += text != nullptr ? text : "";
-        return true;
-    }
-    bool Flush() override { return true; }
-    std::string mText;
-};
-
-// Records every line it runs as its arguments joined by "|".
-class RecordingCommand : public nVXCommandParser::cCommand {
-public:
-    explicit RecordingCommand(const char* name, const char* description = nullptr)
-        : mName(name), mDescription(description) {}
-    void Execute(nVXCommandParser::cIArguments* arguments) override {
-        std::string line;
-        for (int32_t i = 0; i < arguments->NumArguments(); ++i) {
-            line += (i == 0 ? "" : "|") + std::string((*arguments)[i]);
-        }
-        mLines.push_back(line);
-    }
-    const char* Name() const override { return mNameless ? nullptr : mName.c_str(); }
-    const char* Description(nVXCommandParser::tCommandHelpType) const override { return mDescription; }
-
-    std::string mName;
-    const char* mDescription;
-    // Answers a null name once set (the parser keeps the name it registered).
-    bool mNameless = false;
-    std::vector<std::string> mLines;
-};
+using vx::testing::CaptureStream;
+using vx::testing::RecordingCommand;
 
 // A framework with a real log service (every record as "group|message"), the real property manager and a
 // started cheat system registered as a service.
