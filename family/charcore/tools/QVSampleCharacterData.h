@@ -27,7 +27,7 @@ constexpr uint32_t kCharacterGroup = 0x7F00C001;
 constexpr const char* kCharacterPackage = "Catalog/Skins/Skins.package";
 constexpr const char* kCharacterExtrasPackage = "Downloads/KivoExtras.package";
 
-// Writes both packages, replacing earlier ones. False when either could not be written.
-bool WriteCharacterData(const tLayout& layout);
+// WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes both
+// packages, replacing earlier ones; false when either could not be written.
 
 } // namespace nQVSampleGame

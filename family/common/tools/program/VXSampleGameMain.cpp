@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "framework/VXCOM.h"
 #include "host/VXPreferences.h"
