@@ -230,8 +230,13 @@ struct Environment {
     sqlite3_stmt* statement = nullptr;
 };
 
+// Kept to the end of the process (the services stay registered); only its folder is removed after the run.
+Environment* sEnvironment = nullptr;
+
 Environment& Shared() {
-    static Environment* const sEnvironment = new Environment();
+    if (sEnvironment == nullptr) {
+        sEnvironment = new Environment();
+    }
     return *sEnvironment;
 }
 
@@ -368,4 +373,16 @@ BENCHMARK(BM_ParseSkinTwinsExpat)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (sEnvironment != nullptr) {
+        std::error_code error;
+        std::filesystem::remove_all(sEnvironment->folder, error);
+    }
+    return 0;
+}
