@@ -133,3 +133,23 @@ TEST(QVSampleGameProgram, BuildsTheInstallationAndTheProgramsRegistries) {
     // A missing folder argument is refused.
     EXPECT_NE(std::system(("'" + program + "' 2> /dev/null").c_str()), 0);
 }
+
+TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
+    const std::string program = std::string(vx::testing::TestBinaryPath())
+                                    .substr(0, std::string(vx::testing::TestBinaryPath()).rfind('/')) +
+                                "/tools/vx_sample_game";
+    struct Case {
+        const char* option;
+        bool written;
+    } const cases[] = {{"", true}, {"--no-character-data", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        vx::testing::TempHome home;
+        const std::string command = "'" + program + "' '" + home.Path() + "/Game' --documents '" + home.Path() +
+                                    "/Docs' --registry-domain SampleTwo " + c.option + " > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Catalog/Skins/Skins.package"), c.written);
+        EXPECT_EQ(Exists(home.Path() + "/Docs/VE Rovev/The Kivos 2/Downloads/KivoExtras.package"), c.written);
+        EXPECT_TRUE(Exists(home.Path() + "/Game/QVData/Res/Text/Game.string.package"));
+    }
+}

@@ -118,6 +118,10 @@ constexpr uint32_t kKeyListType = 0xAC506764; // instances 1 (current), 2 (versi
 // Everything above, in that order.
 bool Generate(const tLayout& layout, const tOptions& options);
 
+// The character data (the skin catalog packages), described in family/charcore/tools/QVSampleCharacterData.h
+// and defined in vx_family_charcore_tools, which a caller links. Not part of Generate.
+bool WriteCharacterData(const tLayout& layout);
+
 // Adds the directors whose classes the generator and the archive code create (XML writer, XML parser, the
 // common library) to the module director, once per process.
 void AddComponentDirectors();

@@ -1,4 +1,4 @@
-// vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed]
+// vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
@@ -20,7 +20,8 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed]\n");
+                 "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
+                 "[--no-character-data]\n");
     return 2;
 }
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     std::string documentsDir;
     std::vector<std::string> domains;
     nQVSampleGame::tOptions options;
+    bool characterData = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -47,6 +49,8 @@ int main(int argc, char** argv) {
             domains.emplace_back(argv[++i]);
         } else if (argument == "--signed") {
             options.signedData = true;
+        } else if (argument == "--no-character-data") {
+            characterData = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
             installDir = argument;
         } else {
@@ -76,7 +80,8 @@ int main(int argc, char** argv) {
     }
     bool written = nQVSampleGame::WriteSystemFolder(layout, options) &&
                    nQVSampleGame::WriteResourceFolders(layout) && nQVSampleGame::WriteLocaleFolders(layout) &&
-                   nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout);
+                   nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout) &&
+                   (!characterData || nQVSampleGame::WriteCharacterData(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();

@@ -1,0 +1,289 @@
+#include "family/charcore/tools/QVSampleCharacterData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/skins/QVSkinEntryFactory.h"
+#include "family/persist/QVPersistResKeyList.h"
+#include "files/VXStream.h"
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistDB.h"
+#include "resdb/VXPropertySetResource.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
+#include "text/KJString.h"
+#include "text/VXPropertySetSerializer.h"
+
+namespace nQVSampleGame {
+
+namespace {
+
+using namespace nQVMKRCore;
+using Key = cVXPersistResourceKey;
+
+// The "C-NN" ids.
+cQVLID C(uint32_t number) {
+    return cQVLID(0x7F00C001, 0, 0, number);
+}
+
+cQVLID Id(const char* text) {
+    cQVLID id;
+    id.FromString(text);
+    return id;
+}
+
+const cQVLID kSkinTone1 = Id("00000002-0000-0000-0000-000000000000");
+const cQVLID kSkinTone2 = Id("b9a94827-7544-450c-a8f4-6f643ae89a71");
+const cQVLID kHairTone4 = Id("00000001-0000-0000-0000-000000000000");
+const cQVLID kHairTone5 = Id("00000005-0000-0000-0000-000000000000");
+
+Key K(const std::string& name) {
+    Key key;
+    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
+    return key;
+}
+
+template <typename Kind> cKJAutoRefCount<Kind> Make(uint32_t instance, uint8_t ages = 0x3F, uint8_t genders = 3,
+                                                   uint32_t flags = 0) {
+    cKJAutoRefCount<Kind> entry(new Kind());
+    entry->SetKey(Key(Kind::kResourceType, kCharacterGroup, instance));
+    entry->SetSpecies(1);
+    entry->SetAge(ages);
+    entry->SetGender(genders);
+    entry->SetFlags(flags);
+    return entry;
+}
+
+cKJAutoRefCount<cQVSkinMaterialOverride> Override(const char* subset, const Key& material) {
+    cKJAutoRefCount<cQVSkinMaterialOverride> made(new cQVSkinMaterialOverride());
+    made->SetSubsetName(subset);
+    made->SetResourceKey(material);
+    return made;
+}
+
+// Writes the entry's property set in the binary form and the key list it refers to by position, as the
+// entry factory stores them, without needing a running persistence system.
+class cEntryWriter {
+public:
+    explicit cEntryWriter(const std::string& path) {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+        mOk = mPackage->Init() && mPackage->SetPath(cKJString(path)) && mPackage->Open(true, true);
+        cKJAutoRefCount<cIVXPersistResource> resource(new cVXPropertySetResourceString());
+        resource->QueryInterface(cIVXPropertySetString::kIID, mSet.AsPPVoidParam());
+        resource->QueryInterface(cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>::kIID,
+                                 mSerializer.AsPPVoidParam());
+        mOk = mOk && mSet != nullptr && mSerializer != nullptr;
+    }
+
+    void Put(cQVSkinBase& entry) {
+        if (!mOk) {
+            return;
+        }
+        cKJAutoRefCount<cQVPersistResKeyList> list(new cQVPersistResKeyList());
+        mSet->ClearAll();
+        entry.FillProperties(*mSet, &list->Data());
+        mOk = Write(cQVSkinEntryFactory::KeyListKey(entry.GetKey()),
+                    [&](cIVXOStream& stream) { return list->Write(stream); }) &&
+              Write(entry.GetKey(), [&](cIVXOStream& stream) { return mSerializer->Write(stream, *mSet, true); });
+    }
+
+    bool Finish() {
+        const bool closed = mPackage->Close();
+        mPackage->Shutdown();
+        return mOk && closed;
+    }
+
+private:
+    template <typename Body> bool Write(const Key& key, Body&& body) {
+        cIVXPersistDBRecord* record = nullptr;
+        cIVXPersistDBSegment* segment = mPackage->AsIVXPersistDBSegment();
+        if (!segment->CreateNewRecord(key, &record) || record == nullptr) {
+            return false;
+        }
+        cKJAutoRefCount<cIVXOStream> stream;
+        record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam());
+        const bool written = stream != nullptr && body(*stream);
+        stream = nullptr;
+        const bool closed = written ? segment->CloseRecord(record) : segment->AbortRecord(record);
+        record->Release();
+        return written && closed;
+    }
+
+    bool mOk = false;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> mPackage{new cVXDBSegmentPackedFile()};
+    cKJAutoRefCount<cIVXPropertySetString> mSet;
+    cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> mSerializer;
+};
+
+void PutTones(cEntryWriter& writer) {
+    const struct {
+        uint32_t number;
+        cQVLID family;
+        uint32_t flags;
+    } skinTones[] = {{1, kSkinTone1, 1}, {2, kSkinTone2, 1}, {3, C(3), 2}};
+    for (const auto& tone : skinTones) {
+        cKJAutoRefCount<cQVSkinToneEntry> entry = Make<cQVSkinToneEntry>(tone.number, 0x3F, 3, tone.flags);
+        entry->SetFamilyId(tone.family);
+        writer.Put(*entry);
+    }
+    const struct {
+        uint32_t number;
+        cQVLID family;
+        uint8_t ages;
+        uint32_t flags;
+        cQVLID proxy;
+    } hairTones[] = {{4, kHairTone4, 0x3F, 1, {}}, {5, kHairTone5, 0x10, 1, {}}, {6, C(6), 0x3F, 2, kHairTone4}};
+    for (const auto& tone : hairTones) {
+        cKJAutoRefCount<cQVHairToneEntry> entry = Make<cQVHairToneEntry>(tone.number, tone.ages, 3, tone.flags);
+        entry->SetFamilyId(tone.family);
+        entry->SetProxyId(tone.proxy);
+        writer.Put(*entry);
+    }
+}
+
+void PutSkins(cEntryWriter& writer) {
+    const struct {
+        uint32_t number;
+        uint8_t outfit;
+        uint16_t category;
+        uint8_t ages;
+        uint32_t fitness;
+        cQVLID family;
+        cQVLID hairTone;
+        uint32_t flags;
+        const char* name;
+        const char* subset;
+    } skins[] = {
+        {10, 8, 0x080, 0x3F, 0, {}, {}, 0, "kvbody_naked", "body"},
+        {11, 8, 0x080, 0x3F, 2, {}, {}, 0, "kvbody_fat", "body"},
+        {12, 2, 0x080, 0x3F, 0, {}, {}, 0, "kvface_naked", "face"},
+        {13, 1, 0x37F, 0x3E, 0, C(13), kHairTone4, 4, "kvhair_short", "hair"},
+        {14, 1, 0x37F, 0x3E, 0, C(13), C(6), 0, "kvhair_short_dk", "hair"},
+        {16, 4, 0x001, 0x3E, 0, {}, {}, 0, "kvtop_tee", "top"},
+        {17, 16, 0x001, 0x3E, 0, {}, {}, 0, "kvbottom_jeans", "bottom"},
+        {18, 8, 0x020, 0x3E, 0, {}, {}, 0, "kvbody_suit", "body"},
+    };
+    for (const auto& skin : skins) {
+        cKJAutoRefCount<cQVSkinEntry> entry = Make<cQVSkinEntry>(skin.number, skin.ages, 3, skin.flags);
+        entry->SetOutfit(skin.outfit);
+        entry->SetCategory(skin.category);
+        entry->SetFitnessType(skin.fitness);
+        entry->SetFamilyId(skin.family);
+        entry->SetHairTone(skin.hairTone);
+        entry->SetResourceKey(K(std::string(skin.name) + "_cres"));
+        entry->AddOverride(Override(skin.subset, K(std::string(skin.name) + "_txmt")));
+        writer.Put(*entry);
+    }
+}
+
+void PutOverlays(cEntryWriter& writer) {
+    const struct {
+        uint32_t number;
+        uint32_t subType;
+        uint32_t layer;
+        uint32_t bin;
+        uint8_t genders;
+        uint8_t ages;
+        cQVLID hairTone;
+        const char* material;
+    } textures[] = {
+        {20, 1, 2, 1, 1, 0x3E, {}, "kvover_blush"},
+        {21, 3, 1, 2, 3, 0x3F, {}, "kvover_eyes_blue"},
+        {22, 3, 1, 2, 3, 0x3F, kHairTone4, "kvover_eyes_brown"},
+        {23, 0, 3, 3, 2, 0x1C, {}, "kvover_beard"},
+    };
+    for (const auto& overlay : textures) {
+        cKJAutoRefCount<cQVTextureOverlayEntry> entry =
+            Make<cQVTextureOverlayEntry>(overlay.number, overlay.ages, overlay.genders);
+        entry->SetSubType(overlay.subType);
+        entry->SetFamilyId(C(overlay.number));
+        entry->SetLayerIdx(overlay.layer);
+        entry->SetBinIdx(overlay.bin);
+        entry->SetHairTone(overlay.hairTone);
+        entry->SetMaterial(K(std::string(overlay.material) + "_txmt"));
+        writer.Put(*entry);
+    }
+    cKJAutoRefCount<cQVMeshOverlayEntry> glasses = Make<cQVMeshOverlayEntry>(24);
+    glasses->SetSubType(5);
+    glasses->SetFamilyId(C(24));
+    glasses->SetBinIdx(4);
+    glasses->SetResourceKey(K("kvglasses_cres"));
+    glasses->SetShapeResourceKey(K("kvglasses_shpe"));
+    glasses->SetMaskResourceKey(K("kvglasses_mask_cres"));
+    glasses->SetMaskShapeResourceKey(K("kvglasses_mask_shpe"));
+    glasses->AddOverride(Override("glasses", K("kvglasses_txmt")));
+    writer.Put(*glasses);
+}
+
+void PutFaceData(cEntryWriter& writer) {
+    const struct {
+        uint32_t number;
+        uint8_t genders;
+        const char* shape;
+    } neutrals[] = {{30, 1, "kvface_neutral_f_shpe"}, {31, 2, "kvface_neutral_m_shpe"}};
+    for (const auto& neutral : neutrals) {
+        cKJAutoRefCount<cQVFaceNeutralEntry> entry = Make<cQVFaceNeutralEntry>(neutral.number, 0x3F, neutral.genders);
+        entry->SetShapeResourceKey(K(neutral.shape));
+        writer.Put(*entry);
+    }
+    const char* const regions[] = {"eyes", "mouth", "nose", "hairneck", "normals"};
+    for (uint32_t i = 0; i < 5; ++i) {
+        cKJAutoRefCount<cQVFaceRegionMaskEntry> entry = Make<cQVFaceRegionMaskEntry>(32 + i);
+        entry->SetName(regions[i]);
+        entry->SetFamilyId(C(32 + i));
+        entry->SetShapeResourceKey(K(std::string("kvregion_") + regions[i] + "_shpe"));
+        writer.Put(*entry);
+    }
+    const char* const archetypes[] = {"kvarch_round_shpe", "kvarch_long_shpe"};
+    for (uint32_t i = 0; i < 2; ++i) {
+        cKJAutoRefCount<cQVFaceArchetypeEntry> entry = Make<cQVFaceArchetypeEntry>(37 + i);
+        entry->SetFamilyId(C(37 + i));
+        entry->SetShapeResourceKey(K(archetypes[i]));
+        writer.Put(*entry);
+    }
+    cKJAutoRefCount<cQVFaceModifierEntry> chin = Make<cQVFaceModifierEntry>(39, 0x1F);
+    chin->SetFamilyId(C(39));
+    chin->SetCompareAge(8);
+    chin->SetCompareGender(1);
+    chin->SetPositiveScale(0.5F);
+    chin->SetNegativeScale(0.5F);
+    chin->SetPositiveLimit(1.0F);
+    chin->SetNegativeLimit(-1.0F);
+    chin->SetShapeResourceKey(K("kvmod_chin_shpe"));
+    writer.Put(*chin);
+}
+
+bool MakeFolderOf(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    return !error;
+}
+
+} // namespace
+
+bool WriteCharacterData(const tLayout& layout) {
+    const std::string game = layout.resDir + kCharacterPackage;
+    const std::string extras = layout.userDataDir + kCharacterExtrasPackage;
+    if (!MakeFolderOf(game) || !MakeFolderOf(extras)) {
+        return false;
+    }
+    cEntryWriter gameWriter(game);
+    PutTones(gameWriter);
+    PutSkins(gameWriter);
+    PutOverlays(gameWriter);
+    PutFaceData(gameWriter);
+    if (!gameWriter.Finish()) {
+        return false;
+    }
+    cEntryWriter extrasWriter(extras);
+    cKJAutoRefCount<cQVSkinToneEntry> tone = Make<cQVSkinToneEntry>(40, 0x3F, 3, 2);
+    tone->SetFamilyId(C(40));
+    tone->SetCreator(C(0xAA));
+    extrasWriter.Put(*tone);
+    return extrasWriter.Finish();
+}
+
+} // namespace nQVSampleGame

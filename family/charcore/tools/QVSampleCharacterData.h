@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "family/common/tools/QVSampleGame.h"
+
+// The sample installation's skin catalog: a small set of entries of every kind in the game's own record
+// form, written from the project's own tables (nothing comes from a game).
+//
+// Ids written "C-NN" below are 7f00c001-0000-0000-0000-0000000000NN; every entry is in group
+// kCharacterGroup with its number as instance, species 1, no creator and ages 0x3F, genders 3 and flags 0
+// unless its line says otherwise. Keys named k(name) come from the scene graph's name rule.
+//
+// Res/Catalog/Skins/Skins.package:
+//   skin tones 1 (00000002-...), 2 (b9a94827-7544-450c-a8f4-6f643ae89a71), both flags 1; 3 (C-03, flags 2)
+//   hair tones 4 (00000001-..., flags 1); 5 (00000005-..., age 0x10, flags 1); 6 (C-06, flags 2, proxy 4's)
+//   skins (one material override each): 10 body, outfit 8, naked; 11 as 10 with fitness 2; 12 face, outfit
+//     2; 13 and 14 hair, outfit 1, category 0x37F, ages 0x3E, family C-13, hair tones 4's and 6's (13 flags
+//     4); 16 top (outfit 4), 17 bottom (outfit 16), 18 suit (outfit 8, category 0x020), ages 0x3E
+//   texture overlays 20 to 23 (blush, two eye colours, beard) and mesh overlay 24 (glasses)
+//   face data: neutral shapes 30 (gender 1) and 31 (gender 2), region masks 32 to 36, archetypes 37 and 38,
+//     modifier 39
+// Downloads/KivoExtras.package in the user data: skin tone 40 (C-40, flags 2, creator C-AA).
+namespace nQVSampleGame {
+
+constexpr uint32_t kCharacterGroup = 0x7F00C001;
+constexpr const char* kCharacterPackage = "Catalog/Skins/Skins.package";
+constexpr const char* kCharacterExtrasPackage = "Downloads/KivoExtras.package";
+
+// WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes both
+// packages, replacing earlier ones; false when either could not be written.
+
+} // namespace nQVSampleGame
