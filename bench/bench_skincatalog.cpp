@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <expat.h>
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchExpatCount.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/persist/QVPersistCOMDirector.h"
@@ -321,49 +321,13 @@ void BM_ParseCatalogPackage(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kSkins);
 }
 
-struct tCounts {
-    uint64_t elements = 0;
-    uint64_t attributes = 0;
-    uint64_t textBytes = 0;
-};
-
-void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char** attributes) {
-    auto* counts = static_cast<tCounts*>(data);
-    ++counts->elements;
-    for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-        ++counts->attributes;
-    }
-}
-
-void XMLCALL OnEnd(void* data, const XML_Char*) {
-    ++static_cast<tCounts*>(data)->elements;
-}
-
-void XMLCALL OnText(void* data, const XML_Char*, int length) {
-    static_cast<tCounts*>(data)->textBytes += uint64_t(length);
-}
-
 void BM_ParseSkinTwinsExpat(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
         state.SkipWithError("set-up failed");
         return;
     }
-    tCounts counts;
-    for (auto _ : state) {
-        for (const std::string& text : shared.xmlTwins) {
-            XML_Parser parser = XML_ParserCreate(nullptr);
-            XML_SetUserData(parser, &counts);
-            XML_SetElementHandler(parser, OnStart, OnEnd);
-            XML_SetCharacterDataHandler(parser, OnText);
-            if (XML_Parse(parser, text.data(), int(text.size()), 1) != XML_STATUS_OK) {
-                state.SkipWithError("expat refused a record");
-            }
-            XML_ParserFree(parser);
-        }
-    }
-    benchmark::DoNotOptimize(counts);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(shared.xmlTwins.size()));
+    vx::bench::RunExpatCountPeer(state, shared.xmlTwins);
 }
 
 BENCHMARK(BM_QuerySkinsOneOutfitBit)->Unit(benchmark::kMicrosecond)->Repetitions(5);
