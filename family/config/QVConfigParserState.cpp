@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "framework/VXExceptionBase.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
 #include "graphics/resources/VXGraphic4PixelFormat.h"
 #include "system/KJVersion.h"
@@ -122,12 +123,17 @@ void cQVConfigParserState::GatherInformation(uint32_t deviceNumber, const nVXGra
     // 4. and 6.
     mNumbers[8] = static_cast<float>(deviceNumber);
     if (const nVXGraphic4::cIDeviceEnum* enumeration = device.AsIDeviceEnum()) {
-        const nVXGraphic4::cDisplayMode mode = enumeration->CurrentDisplayMode();
-        mNumbers[4] = static_cast<float>(mode.width);
-        mNumbers[5] = static_cast<float>(mode.height);
-        mNumbers[6] = mode.format != nullptr ? static_cast<float>(static_cast<uint32_t>(mode.format->BitsPerPixel()))
-                                             : 0.0f;
-        mNumbers[7] = static_cast<float>(mode.refreshRate);
+        // An adapter whose mode cannot be read leaves the screen numbers 0: gathering reports nothing.
+        try {
+            const nVXGraphic4::cDisplayMode mode = enumeration->CurrentDisplayMode();
+            mNumbers[4] = static_cast<float>(mode.width);
+            mNumbers[5] = static_cast<float>(mode.height);
+            mNumbers[6] = mode.format != nullptr
+                              ? static_cast<float>(static_cast<uint32_t>(mode.format->BitsPerPixel()))
+                              : 0.0f;
+            mNumbers[7] = static_cast<float>(mode.refreshRate);
+        } catch (const cIVXExceptionBase&) {
+        }
         if (enumeration->BoolCap(0)) {
             mFlags |= kFixedFunctionHWTnL;
         }

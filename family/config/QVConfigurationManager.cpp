@@ -352,7 +352,8 @@ std::string cQVConfigurationManager::FindRulesFile() {
     if (IsFile(bundled)) {
         return bundled;
     }
-    // Of several registered paths the last existing one is taken (a later registration overrides).
+    // Of several registered paths the last one that exists is taken, so a path missing from the end of the
+    // list never hides one that is there.
     std::vector<cKJString> paths;
     QV::DirList(kRulesDirID, &paths, true, false);
     for (size_t i = paths.size(); i-- > 0;) {
@@ -367,7 +368,7 @@ void cQVConfigurationManager::ParseConfigFile(cQVConfigParserState& state) {
     // 1.
     const std::string path = FindRulesFile();
     if (path.empty()) {
-        throw cError("configuration script could not be found");
+        nVXCommandParser::ThrowFormatted("configuration script could not be found");
     }
     // 2.
     cKJAutoRefCount<cIBaseParser> parser;
@@ -375,7 +376,7 @@ void cQVConfigurationManager::ParseConfigFile(cQVConfigParserState& state) {
     if (com == nullptr ||
         !com->GetClassObject(nVXCommandParser::cBaseParser::kCLSID, cIBaseParser::kIID, parser.AsPPVoidParam()) ||
         parser == nullptr) {
-        throw cError("the command parser could not be created");
+        nVXCommandParser::ThrowFormatted("the command parser could not be created");
     }
     parser->Init(true);
     parser->SetState(&state);
@@ -396,7 +397,7 @@ void cQVConfigurationManager::ParseConfigFile(cQVConfigParserState& state) {
         // 6.
         const std::string message = error.Message();
         parser->Shutdown();
-        throw cError::FromText(message);
+        nVXCommandParser::ThrowFormatted("%s", message.c_str());
     }
     parser->Shutdown();
 }
