@@ -2,8 +2,11 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 
 #include "framework/VXExceptionBase.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
@@ -84,8 +87,28 @@ const char* QVMonitorAspectText(float aspect) {
 
 bool QVReadDriverBuild(const char* text, int32_t numbers[4]) {
     numbers[0] = numbers[1] = numbers[2] = numbers[3] = 0;
-    return text != nullptr && std::sscanf(text, "%d.%d.%d.%d", &numbers[0], &numbers[1], &numbers[2],
-                                          &numbers[3]) == 4;
+    if (text == nullptr) {
+        return false;
+    }
+    // As "%d.%d.%d.%d" reads, but a number past the 32-bit range saturates instead of being undefined.
+    const char* at = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            if (*at != '.') {
+                return false;
+            }
+            ++at;
+        }
+        char* end = nullptr;
+        errno = 0;
+        const long long value = std::strtoll(at, &end, 10);
+        if (end == at) {
+            return false;
+        }
+        numbers[i] = static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
+        at = end;
+    }
+    return true;
 }
 
 cQVConfigParserState::cQVConfigParserState() : nVXCommandParser::cState(kStateID) {}

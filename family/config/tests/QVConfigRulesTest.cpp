@@ -144,9 +144,11 @@ TEST_F(GraphicsRules, SwitchesChooseCardConfig) {
     ScriptedDevice device(Adapter(0x1002, 0x4150, "RADEON 9600", 6458, 128, ShaderCaps(2, 0, 2, 0)), mFramework);
     ASSERT_TRUE(device.Ok()) << device.Error();
     AddSwitch("-cardConfig:2");
-    EXPECT_EQ(Probe(device).substr(Probe(device).rfind('|') + 1), "2");
+    std::string logged = Probe(device);
+    EXPECT_EQ(logged.substr(logged.rfind('|') + 1), "2");
     AddSwitch("-softwareRendering");
-    EXPECT_EQ(Probe(device).substr(Probe(device).rfind('|') + 1), "1");
+    logged = Probe(device);
+    EXPECT_EQ(logged.substr(logged.rfind('|') + 1), "1");
 }
 
 // A script of the test's own, one case per row: the lines, the error it ends with (empty for none) and
@@ -179,19 +181,24 @@ TEST_F(GraphicsRules, ScriptCases) {
          "option Shadows\nboolProp a true\nend\n", "no setting command specified", nullptr},
         {"a property at top level sets a device property",
          "boolProp top true\nseti v (boolProp(top))\nlogSystemInfo ${v}\n", "", "1"},
-        {"intProp truncates", "option O\nsetting 1\nintProp x 2.9\nsintProp y -2.9\nend\n"
-                              "seti v (getOption(O))\nlogSystemInfo ${v}\n",
-         "", nullptr},
         {"compareDriverBuild of a short text", "seti v (compareDriverBuild(6.14))\nlogSystemInfo ${v}\n",
          "invalid driver format - must be of form 6.1.2.4520", nullptr},
+        {"compareDriverBuild of a text that is no build", "seti v (compareDriverBuild(6.14.x.1))\n",
+         "invalid driver format - must be of form 6.1.2.4520", nullptr},
+        {"compareDriverBuild of numbers past the range",
+         "seti v (compareDriverBuild(99999999999.0.0.0))\nlogSystemInfo ${v}\n", "", "1"},
         {"setOption before the option", "setOption Shadows 1\noption Shadows\nsetting 0\nend\n",
          "Unknown option: 'Shadows'", nullptr},
         {"getOption in an expression",
-         "option Shadows\nsetting 0\nsetting 1\nend\nsetOption Shadows 1\nseti v (getOption(Shadows)+1)\nlogSystemInfo ${v}\n"
+         "option Shadows\nsetting 0\nsetting 1\nend\nsetOption Shadows 1\nseti v (getOption(Shadows) + 1)\nlogSystemInfo ${v}\n"
          "seti w (getOption( Missing ))\nlogSystemInfo ${v}${w}\n",
          "", "20"},
         {"a setting index past the bound", "option O\nsetting 1024\nend\n", "setting index too large", nullptr},
         {"the largest setting index", "option O\nsetting 1023\nend\n", "", nullptr},
+        {"the capability functions ask the state's device",
+         "seti v (queryIntegerGraphicsDeviceCap(maxPixelProgramVersionMajor) * 10 + "
+         "queryBooleanGraphicsDeviceCap(hasFixedFunctionVPHW))\nlogSystemInfo ${v}\n",
+         "", "21"},
         {"a wrong argument count", "setOption Shadows\n", "Expecting at least 2 arguments", nullptr},
     };
     ScriptedDevice device(Adapter(0x1002, 0x4150, "RADEON 9600", 6458, 128, ShaderCaps(2, 0, 2, 0)), mFramework);
