@@ -190,7 +190,7 @@ TEST(ConfigParserState, ApplyKeepsListOrderAndKinds) {
     EXPECT_TRUE(Read(out, "f", f) && f.Get() == 1.5f);
 }
 
-TEST(ConfigParserState, RemeberedSettingsNeedAnUnsignedOptionKey) {
+TEST(ConfigParserState, RememberedSettingsNeedAnUnsignedOptionKey) {
     struct Case {
         const char* label;
         const char* key;
