@@ -153,6 +153,7 @@ bool WriteResourceFolders(const tLayout& layout) {
            WriteText(materialsObjects + "sample.6tx", "sample texture") && MakeFolders(uiFiles) &&
            WriteText(uiFiles + "00000001.SAMP", "sample ui record") &&
            WriteText(res + "Objects/Damaged.package", "DBPF this package is damaged") &&
+           MakeFolders(res + "Config/") && WriteText(res + "Config/Graphics Rules.sgr", GraphicsRulesScript()) &&
            ::symlink("../Objects", loop.c_str()) == 0;
 }
 

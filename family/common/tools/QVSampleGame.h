@@ -63,9 +63,15 @@ bool WriteRegistry(const tLayout& layout);
 // "Sys/" with its ini files; with `signedData` a "Version.sig" too.
 bool WriteSystemFolder(const tLayout& layout, const tOptions& options);
 // "Res/": a package in each scanned folder, a fixed-kind "Objects/" folder in "Materials/", a ".files"
-// folder in "UI/", "Text/Game.string.package" (STR# 147, 300, 301, 302), a damaged package in "Objects/"
-// and a folder link in "Objects/" that leads back to it.
+// folder in "UI/", "Text/Game.string.package" (STR# 147, 300, 301, 302), a damaged package in "Objects/",
+// a folder link in "Objects/" that leads back to it and "Config/Graphics Rules.sgr" (GraphicsRulesScript).
 bool WriteResourceFolders(const tLayout& layout);
+// The sample game's graphics rules: vendor blocks for ATI (0x1002), NVIDIA (0x10DE) and Intel (0x8086),
+// the options "Shadows" and "TextureQuality" (settings 0 to 2) chosen by "textureMemory",
+// "maxPixelProgramVersionMajor", "maxVertexProgramVersionHWMajor" and "fixedFunctionHWTnL", the lowest
+// settings and "unknownCard" for a card it does not know, "oldDriver" for a driver before 6.14.10.5000, and
+// "configParserErrorCode" 0.
+const char* GraphicsRulesScript();
 // "Res/Locale/English/": the locale twins of "Catalog/Bins/", "Catalog/Skins/", "Kivos3D/" and "Sound/".
 bool WriteLocaleFolders(const tLayout& layout);
 // "QV2Downloads/" beside the game data, with a package.
