@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "event/VXEventSystemService.h"
+#include "event/tests/VXEventTestSupport.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/tests/VXMemoryRecord.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/core/tests/VXSGRecordTestSupport.h"
+#include "scenegraph/geometry/VXSGGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 
 // Blocks of the geometry classes moved the way the scene-graph factory moves them, and little writers of
@@ -97,6 +100,43 @@ protected:
         EXPECT_TRUE(ReadBlocks(copy, nVXSceneGraph::cGeometryDataContainer::kCLSID, WrittenBlocks(container)));
         return copy;
     }
+};
+
+// For builders: the event system (so that wires can be made), a recording owner, and the builder's block
+// moved through the real persist writer and reader inside a resource of the test's.
+class cBuilderFixture : public cGeometryFixture {
+protected:
+    void SetUp() override {
+        cGeometryFixture::SetUp();
+        cKJAutoRefCount<cIVXSystemService> service(new nVXEvent::cEventSystemService());
+        ASSERT_TRUE(mFramework.AddSystemService(service));
+        mOwner = vx::testing::MakeRecorder("Owner", &mTrace);
+    }
+    void TearDown() override {
+        mOwner = nullptr;
+        cGeometryFixture::TearDown();
+    }
+
+    // The builder's block as the persist writer stores it.
+    static tBytes BuilderBlock(const cIVXPersistSerializable2* builder) {
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
+        harness->mWrite = [builder](cIVXPersistWriter* writer) { return builder->WriteTo(writer); };
+        return WrittenBlocks(harness);
+    }
+    // Reads the block into the builder through the persist reader; the builder's answer (false also when the
+    // reader refused the record).
+    static bool ReadBuilderBlock(cIVXPersistSerializable2* builder, const tBytes& block) {
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
+        bool answer = false;
+        harness->mRead = [builder, &answer](cIVXPersistReader* reader) {
+            answer = builder->ReadFrom(reader);
+            return answer;
+        };
+        return ReadBlocks(harness, nVXSGBlockTest::cHarnessResource::kCLSID, block) && answer;
+    }
+
+    vx::testing::EventTrace mTrace;
+    cKJAutoRefCount<vx::testing::cRecorder> mOwner;
 };
 
 template <typename Sequence> auto Collect(Sequence sequence) {
