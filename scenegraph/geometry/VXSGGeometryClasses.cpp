@@ -1,5 +1,6 @@
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 
+#include "scenegraph/geometry/VXSGCompactorBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 
 namespace nVXSceneGraph {
@@ -10,6 +11,7 @@ constexpr bool kPersisted = true;
 
 const tClassEntry kGeometryClasses[] = {
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
+    {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
 };
 
 } // namespace
