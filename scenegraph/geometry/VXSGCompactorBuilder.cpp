@@ -21,20 +21,54 @@ std::vector<uint16_t> ToVector(tGDIndexSequence sequence) {
     return values;
 }
 
+// The primitive's indices. The stored list is read in place when the container is this library's own,
+// since walking a sequence costs virtual calls per index; otherwise a copy is kept in `copies`.
+const std::vector<uint16_t>* PrimitiveIndices(const cIGeometryDataContainer* data, uint32_t primitive,
+                                              std::vector<std::vector<uint16_t>>& copies) {
+    if (const auto* own = dynamic_cast<const cGeometryDataContainer*>(data)) {
+        if (const std::vector<uint16_t>* list = own->VertexIndexList(primitive)) {
+            return list;
+        }
+    }
+    copies[primitive] = ToVector(data->PrimitiveVertexIndices(primitive));
+    return &copies[primitive];
+}
+
+// The component's class list, empty when the class has none (the identity).
+std::vector<uint16_t> ClassIndices(const cIGeometryDataContainer* data, uint32_t component,
+                                   tGDElementClass elementClass) {
+    if (!data->HasVertexElementIndices(component, elementClass)) {
+        return {};
+    }
+    if (const auto* own = dynamic_cast<const cGeometryDataContainer*>(data)) {
+        const std::vector<uint16_t>* list = own->ClassList(component, elementClass);
+        return list != nullptr ? *list : std::vector<uint16_t>();
+    }
+    return ToVector(data->VertexElementIndices(component, elementClass));
+}
+
 // Numbers the vertices of one component's primitives, appending the new indices to `list`. False, with
 // `list` as it was, when splitting would need more vertices than 16-bit indices address.
-bool NumberComponent(const std::vector<uint32_t>& primitives, const std::vector<std::vector<uint16_t>>& indices,
-                     uint32_t numVertices, bool split, std::vector<uint16_t>& list,
+bool NumberComponent(const std::vector<uint32_t>& primitives, const std::vector<const std::vector<uint16_t>*>& indices,
+                     bool split, std::vector<int32_t>& newOf, std::vector<uint16_t>& list,
                      std::vector<cCompactorBuilder::cPrimMapInfo>& map) {
     const size_t start = list.size();
-    std::vector<int32_t> newOf(numVertices, kUnassigned);
+    // `newOf` comes and goes back all unassigned; it is shared by the components to save allocations.
+    auto reset = [&] {
+        for (uint32_t p : primitives) {
+            for (uint16_t v : *indices[p]) {
+                newOf[v] = kUnassigned;
+            }
+        }
+    };
     uint32_t next = 0;
     for (uint32_t p : primitives) {
-        const std::vector<uint16_t>& old = indices[p];
+        const std::vector<uint16_t>& old = *indices[p];
         map[p].mFirstIndex = static_cast<uint32_t>(list.size());
         for (uint16_t v : old) {
             if (newOf[v] == kUnassigned) {
                 if (next == kMaxVertices) {
+                    reset();
                     list.resize(start);
                     return false;
                 }
@@ -49,6 +83,7 @@ bool NumberComponent(const std::vector<uint32_t>& primitives, const std::vector<
             }
         }
     }
+    reset();
     return true;
 }
 
@@ -70,31 +105,38 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
     const uint32_t primitiveCount = data->NumPrimitives();
     const uint32_t componentCount = data->NumMeshComponents();
     std::vector<cPrimMapInfo> map(primitiveCount);
-    std::vector<std::vector<uint16_t>> indices(primitiveCount);
+    // Read only until the primitives are rewritten at the end.
+    std::vector<const std::vector<uint16_t>*> indices(primitiveCount, nullptr);
+    std::vector<std::vector<uint16_t>> copies(primitiveCount);
+    size_t total = 0;
     // Each component's primitives, in container order.
     std::vector<std::vector<uint32_t>> primitivesOf(componentCount);
     for (uint32_t p = 0; p < primitiveCount; ++p) {
         const uint32_t component = data->PrimitiveInfo(p).meshComponentIndex;
         if (component < componentCount) {
             primitivesOf[component].push_back(p);
-            indices[p] = ToVector(data->PrimitiveVertexIndices(p));
+            indices[p] = PrimitiveIndices(data, p, copies);
+            total += indices[p]->size();
         }
     }
     std::vector<uint16_t> list;
+    list.reserve(total);
     std::vector<bool> compacted(componentCount, false);
+    std::vector<int32_t> newOf;
     for (uint32_t c = 0; c < componentCount; ++c) {
         const uint32_t numVertices = data->MeshComponentInfo(c).numVertices;
         bool valid = numVertices != 0;
         for (uint32_t p : primitivesOf[c]) {
-            valid = valid && std::all_of(indices[p].begin(), indices[p].end(),
+            valid = valid && std::all_of(indices[p]->begin(), indices[p]->end(),
                                          [numVertices](uint16_t v) { return v < numVertices; });
         }
         if (!valid) {
             continue;
         }
         compacted[c] = true;
-        if (!NumberComponent(primitivesOf[c], indices, numVertices, mSplitPrimitives, list, map)) {
-            NumberComponent(primitivesOf[c], indices, numVertices, false, list, map);
+        newOf.resize(std::max<size_t>(newOf.size(), numVertices), kUnassigned);
+        if (!NumberComponent(primitivesOf[c], indices, mSplitPrimitives, newOf, list, map)) {
+            NumberComponent(primitivesOf[c], indices, false, newOf, list, map);
         }
     }
     if (list.empty()) {
@@ -114,16 +156,16 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
         std::vector<uint16_t> oldOf(n, 0);
         for (uint32_t p : primitivesOf[c]) {
             for (uint32_t k = 0; k < map[p].mNumIndices; ++k) {
-                oldOf[list[map[p].mFirstIndex + k]] = indices[p][k];
+                oldOf[list[map[p].mFirstIndex + k]] = (*indices[p])[k];
             }
         }
         const tGDElementClass classes[] = {kGDPositionClass, kGDSurfaceClass, kGDMaterialClass};
         std::vector<std::vector<uint16_t>> lists;
         for (tGDElementClass elementClass : classes) {
-            const std::vector<uint16_t> current = ToVector(data->VertexElementIndices(c, elementClass));
+            const std::vector<uint16_t> current = ClassIndices(data, c, elementClass);
             std::vector<uint16_t> remapped(n);
             for (uint32_t j = 0; j < n; ++j) {
-                // A class list shorter than the component counts as the identity past its end.
+                // No list, or one shorter than the component, counts as the identity past its end.
                 remapped[j] = oldOf[j] < current.size() ? current[oldOf[j]] : oldOf[j];
             }
             lists.push_back(std::move(remapped));

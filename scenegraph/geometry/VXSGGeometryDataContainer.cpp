@@ -20,6 +20,7 @@ using nVXCompGeom::cITriangleSetShape;
 // Stored lists are read in pieces of this many values, so that a count larger than the bytes behind it
 // fails at the end of the block instead of allocating what the count claims.
 constexpr uint32_t kReadChunk = 16384;
+constexpr uint32_t kRawReadChunk = 1u << 20;
 // Bone bounds are addressed by 16-bit bone numbers.
 constexpr uint32_t kMaxBones = 65536;
 
@@ -267,22 +268,34 @@ bool cGeometryDataContainer::WriteTo(cIVXPersistWriter* writer) const {
         return false;
     }
     bool ok = writer->SWriteUint32(static_cast<uint32_t>(mElementArrays.size()));
-    std::vector<uint8_t> words;
+    // Words are converted through a small buffer, one piece at a time.
+    uint8_t words[16384];
     for (const cGDElementArrayInfoEx& array : mElementArrays) {
         const uint32_t byteCount = static_cast<uint32_t>(array.data.size()) & ~3u;
         ok = ok && writer->SWriteUint32(array.numElements) && writer->SWriteUint32(array.identifier) &&
              writer->SWriteUint32(array.setIndex) && writer->SWriteUint32(array.dataType) &&
              writer->SWriteUint32(array.elementClass) && writer->SWriteUint32(byteCount);
         // The words go out little-endian; colour words alpha first.
-        words.resize(byteCount);
         const bool colour = array.identifier == kColourIdentifier;
-        for (uint32_t at = 0; at < byteCount; at += 4) {
-            uint32_t word = 0;
-            std::memcpy(&word, array.data.data() + at, 4);
-            nKJByteOrder::StoreLittleEndian(colour ? RotateRight8(word) : word, words.data() + at);
+        for (uint32_t start = 0; ok && start < byteCount; start += sizeof words) {
+            const uint32_t n = std::min<uint32_t>(sizeof words, byteCount - start);
+            const uint8_t* from = array.data.data() + start;
+            if (colour) {
+                for (uint32_t at = 0; at < n; at += 4) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, from + at, 4);
+                    nKJByteOrder::StoreLittleEndian(RotateRight8(word), words + at);
+                }
+            } else {
+                for (uint32_t at = 0; at < n; at += 4) {
+                    uint32_t word = 0;
+                    std::memcpy(&word, from + at, 4);
+                    nKJByteOrder::StoreLittleEndian(word, words + at);
+                }
+            }
+            ok = writer->SWriteUint8Array(words, n);
         }
-        ok = ok && (byteCount == 0 || writer->SWriteUint8Array(words.data(), byteCount)) &&
-             WriteIndexList(writer, array.elementIndices);
+        ok = ok && WriteIndexList(writer, array.elementIndices);
     }
     ok = ok && writer->SWriteUint32(static_cast<uint32_t>(mMeshComponents.size()));
     for (const cGDMeshComponentInfoEx& component : mMeshComponents) {
@@ -346,19 +359,28 @@ bool cGeometryDataContainer::ReadFields(cIVXPersistReader* reader, uint32_t vers
         if (StreamFailed(reader)) {
             return false;
         }
+        // Straight into the array, in pieces, so that the size grows only with bytes that were there.
         std::vector<uint8_t>& data = array.data;
-        if (!ReadInPieces<uint8_t>(
-                byteCount, [reader](uint8_t* values, uint32_t n) { return reader->SReadUint8Array(values, n); },
-                [&data](const uint8_t* values, uint32_t n) { data.insert(data.end(), values, values + n); })) {
-            return false;
-        }
-        const bool colour = array.identifier == kColourIdentifier;
-        for (size_t at = 0; at + 4 <= data.size(); at += 4) {
-            uint32_t word = nKJByteOrder::LoadLittleEndian<uint32_t>(data.data() + at);
-            if (colour) {
-                word = RotateLeft8(word);
+        for (uint32_t done = 0; done < byteCount;) {
+            const uint32_t n = std::min(kRawReadChunk, byteCount - done);
+            data.resize(size_t{done} + n);
+            if (!reader->SReadUint8Array(data.data() + done, n)) {
+                return false;
             }
-            std::memcpy(data.data() + at, &word, 4);
+            done += n;
+        }
+        uint8_t* bytes = data.data();
+        const size_t words = data.size() / 4;
+        if (array.identifier == kColourIdentifier) {
+            for (size_t i = 0; i < words; ++i) {
+                const uint32_t word = RotateLeft8(nKJByteOrder::LoadLittleEndian<uint32_t>(bytes + 4 * i));
+                std::memcpy(bytes + 4 * i, &word, 4);
+            }
+        } else {
+            for (size_t i = 0; i < words; ++i) {
+                const uint32_t word = nKJByteOrder::LoadLittleEndian<uint32_t>(bytes + 4 * i);
+                std::memcpy(bytes + 4 * i, &word, 4);
+            }
         }
         if (!ReadIndexList(reader, version, array.elementIndices)) {
             return false;

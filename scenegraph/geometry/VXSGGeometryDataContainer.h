@@ -305,6 +305,12 @@ public:
     void CopyAndAddPrimitive(uint32_t primitive, cIGeometryDataContainer* destination,
                              uint32_t component) const override;
 
+    // Direct views of the stored lists for the builders' bulk work; null for a missing record or class.
+    const std::vector<uint16_t>* ClassList(uint32_t component, tGDElementClass elementClass) const;
+    const std::vector<uint16_t>* VertexIndexList(uint32_t primitive) const {
+        return primitive < mPrimitives.size() ? &mPrimitives[primitive].vertexIndices : nullptr;
+    }
+
 protected:
     ~cGeometryDataContainer() override = default;
 
@@ -313,7 +319,6 @@ private:
     void ClearAll();
     bool ReadFields(cIVXPersistReader* reader, uint32_t version);
     std::vector<uint16_t>* ClassList(uint32_t component, tGDElementClass elementClass);
-    const std::vector<uint16_t>* ClassList(uint32_t component, tGDElementClass elementClass) const;
 
     std::vector<cGDElementArrayInfoEx> mElementArrays;
     std::vector<cGDMeshComponentInfoEx> mMeshComponents;
