@@ -47,11 +47,13 @@ std::vector<uint16_t> ClassIndices(const cIGeometryDataContainer* data, uint32_t
     return ToVector(data->VertexElementIndices(component, elementClass));
 }
 
-// Numbers the vertices of one component's primitives, appending the new indices to `list`. False, with
-// `list` as it was, when splitting would need more vertices than 16-bit indices address.
+// Numbers the vertices of one component's primitives, appending the new indices to `list` and, per new
+// vertex, its old number to `oldOf` (new numbers are given densely, so that is the old-vertex table). False,
+// with `list` as it was and `oldOf` empty, when splitting would need more vertices than 16-bit indices
+// address.
 bool NumberComponent(const std::vector<uint32_t>& primitives, const std::vector<const std::vector<uint16_t>*>& indices,
                      bool split, std::vector<int32_t>& newOf, std::vector<uint16_t>& list,
-                     std::vector<cCompactorBuilder::cPrimMapInfo>& map) {
+                     std::vector<cCompactorBuilder::cPrimMapInfo>& map, std::vector<uint16_t>& oldOf) {
     const size_t start = list.size();
     // `newOf` comes and goes back all unassigned; it is shared by the components to save allocations.
     auto reset = [&] {
@@ -70,9 +72,11 @@ bool NumberComponent(const std::vector<uint32_t>& primitives, const std::vector<
                 if (next == kMaxVertices) {
                     reset();
                     list.resize(start);
+                    oldOf.clear();
                     return false;
                 }
                 newOf[v] = static_cast<int32_t>(next++);
+                oldOf.push_back(v);
             }
             list.push_back(static_cast<uint16_t>(newOf[v]));
         }
@@ -123,6 +127,7 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
     list.reserve(total);
     std::vector<bool> compacted(componentCount, false);
     std::vector<int32_t> newOf;
+    std::vector<std::vector<uint16_t>> oldOf(componentCount);
     for (uint32_t c = 0; c < componentCount; ++c) {
         const uint32_t numVertices = data->MeshComponentInfo(c).numVertices;
         bool valid = numVertices != 0;
@@ -135,8 +140,9 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
         }
         compacted[c] = true;
         newOf.resize(std::max<size_t>(newOf.size(), numVertices), kUnassigned);
-        if (!NumberComponent(primitivesOf[c], indices, mSplitPrimitives, newOf, list, map)) {
-            NumberComponent(primitivesOf[c], indices, false, newOf, list, map);
+        std::vector<uint16_t>& table = oldOf[c];
+        if (!NumberComponent(primitivesOf[c], indices, mSplitPrimitives, newOf, list, map, table)) {
+            NumberComponent(primitivesOf[c], indices, false, newOf, list, map, table);
         }
     }
     if (list.empty()) {
@@ -146,19 +152,12 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
         if (!compacted[c]) {
             continue;
         }
-        uint32_t largest = 0;
-        for (uint32_t p : primitivesOf[c]) {
-            for (uint32_t k = 0; k < map[p].mNumIndices; ++k) {
-                largest = std::max<uint32_t>(largest, list[map[p].mFirstIndex + k]);
-            }
+        // A component no primitive uses keeps its old vertex 0.
+        std::vector<uint16_t>& table = oldOf[c];
+        if (table.empty()) {
+            table.push_back(0);
         }
-        const uint32_t n = largest + 1;
-        std::vector<uint16_t> oldOf(n, 0);
-        for (uint32_t p : primitivesOf[c]) {
-            for (uint32_t k = 0; k < map[p].mNumIndices; ++k) {
-                oldOf[list[map[p].mFirstIndex + k]] = (*indices[p])[k];
-            }
-        }
+        const auto n = static_cast<uint32_t>(table.size());
         const tGDElementClass classes[] = {kGDPositionClass, kGDSurfaceClass, kGDMaterialClass};
         std::vector<std::vector<uint16_t>> lists;
         for (tGDElementClass elementClass : classes) {
@@ -166,7 +165,7 @@ void cCompactorBuilder::RemapVertices(cIGeometryDataContainer* data) const {
             std::vector<uint16_t> remapped(n);
             for (uint32_t j = 0; j < n; ++j) {
                 // No list, or one shorter than the component, counts as the identity past its end.
-                remapped[j] = oldOf[j] < current.size() ? current[oldOf[j]] : oldOf[j];
+                remapped[j] = table[j] < current.size() ? current[table[j]] : table[j];
             }
             lists.push_back(std::move(remapped));
         }
