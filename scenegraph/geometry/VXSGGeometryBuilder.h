@@ -3,8 +3,10 @@
 #include <cstdint>
 
 #include "event/VXAbstractBehaviorType.h"
+#include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXAttributeInfo.h"
 #include "event/VXSharedAttributes.h"
+#include "resdb/VXPersistSerializable.h"
 
 namespace nVXSceneGraph {
 
@@ -44,6 +46,39 @@ protected:
 class cIGeometryBuilderV : public virtual cIGeometryBuilder {
 protected:
     ~cIGeometryBuilderV() = default;
+};
+
+// The base of every builder: the owner link and the base block, the type info ("cGeometryBuilder", 0, 3)
+// with no fields. A concrete builder writes its own type info, then this block, then its fields, and
+// answers its own interface id before this class's.
+//
+// The owner is not counted: it must outlive the link (the node clears it when it drops its builders).
+class cGeometryBuilder : public nVXEvent::cAbstractBehaviorTypeT<cIGeometryBuilderV, nVXEvent::cRefSingleThreaded>,
+                         public cIVXPersistSerializable2 {
+public:
+    static constexpr uint32_t kVersion = 3;
+
+    // cIGeometryBuilder's and cIVXPersistSerializable2's ids, then the behaviour type's.
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    void SetOwner(nVXEvent::cIAbstractBehaviorType* owner) override;
+    // The owner hears every notification first, then the builder's connections.
+    void SendNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body) override;
+
+    bool ReadFrom(cIVXPersistReader* reader) override;
+    cVXPersistTypeInfo TypeInfo() const override;
+    bool WriteTo(cIVXPersistWriter* writer) const override;
+
+    nVXEvent::cIAbstractBehaviorType* Owner() const { return mOwner; }
+
+protected:
+    cGeometryBuilder() = default;
+    ~cGeometryBuilder() override = default;
+
+private:
+    nVXEvent::cIAbstractBehaviorType* mOwner = nullptr;
 };
 
 } // namespace nVXSceneGraph

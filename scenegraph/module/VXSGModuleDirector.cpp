@@ -8,6 +8,7 @@
 #include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistBinaryReader.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/module/VXSGSystemService.h"
 
 namespace nVXSceneGraph {
@@ -25,7 +26,7 @@ const tClassEntry kModuleClasses[] = {
 
 std::vector<tClassEntry> SceneGraphClassTable() {
     std::vector<tClassEntry> table(std::begin(kModuleClasses), std::end(kModuleClasses));
-    for (std::span<const tClassEntry> library : {CoreClasses()}) {
+    for (std::span<const tClassEntry> library : {CoreClasses(), GeometryClasses()}) {
         table.insert(table.end(), library.begin(), library.end());
     }
     std::stable_sort(table.begin(), table.end(),

@@ -1,0 +1,25 @@
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
+
+#include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
+#include "scenegraph/geometry/VXSGCompactorBuilder.h"
+#include "scenegraph/geometry/VXSGGeometryDataContainer.h"
+
+namespace nVXSceneGraph {
+
+namespace {
+
+constexpr bool kPersisted = true;
+
+const tClassEntry kGeometryClasses[] = {
+    {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
+    {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
+    {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
+};
+
+} // namespace
+
+std::span<const tClassEntry> GeometryClasses() {
+    return kGeometryClasses;
+}
+
+} // namespace nVXSceneGraph
