@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelType.h"
@@ -11,6 +12,19 @@
 namespace nVXSceneDBAnim {
 
 namespace {
+
+// Rounds toward zero (std::trunc is a library call without SSE4.1). Floats of 2^23 and more are whole.
+inline float Trunc(float x) {
+    return std::fabs(x) < 8388608.0f ? static_cast<float>(static_cast<int32_t>(x)) : x;
+}
+
+// A whole float as a signed 32-bit number, saturated (stored ticks may be anything).
+inline int32_t ToInt32(float x) {
+    if (!(x > -2147483648.0f)) {
+        return x != x ? 0 : INT32_MIN;
+    }
+    return x < 2147483648.0f ? static_cast<int32_t>(x) : INT32_MAX;
+}
 
 // The instances remember themselves without a reference; the channel types hold them.
 cChannelStrategy* sScalar = nullptr;
@@ -127,21 +141,21 @@ struct tFramePair {
 };
 
 tFramePair FramesAround(float ticks) {
-    int32_t f0 = static_cast<int32_t>(std::trunc(30.0f * ticks / 1000.0f));
-    if (ticks < 0.0f) {
+    int32_t f0 = ToInt32(Trunc(30.0f * ticks / 1000.0f));
+    if (ticks < 0.0f && f0 > INT32_MIN) {
         --f0;
     }
     tFramePair pair;
-    pair.t0 = std::trunc(static_cast<float>(f0) * kTicksPerFrame + kFrameTickRounding);
-    pair.t1 = std::trunc(static_cast<float>(f0 + 1) * kTicksPerFrame + kFrameTickRounding);
-    pair.current = std::trunc(ticks);
+    pair.t0 = Trunc(static_cast<float>(f0) * kTicksPerFrame + kFrameTickRounding);
+    pair.t1 = Trunc((static_cast<float>(f0) + 1.0f) * kTicksPerFrame + kFrameTickRounding);
+    pair.current = Trunc(ticks);
     const float w = (pair.current - pair.t0) / (pair.t1 - pair.t0);
     pair.weight = std::clamp(w, 0.0f, 1.0f);
     return pair;
 }
 
 float NearestFrameTicks(float ticks) {
-    const int32_t frame = static_cast<int32_t>(std::trunc(kFramesPerTick * (ticks + 0.5f * kTicksPerFrame)));
+    const int32_t frame = ToInt32(Trunc(kFramesPerTick * (ticks + 0.5f * kTicksPerFrame)));
     return static_cast<float>(frame) * kTicksPerFrame + kFrameTickRounding;
 }
 

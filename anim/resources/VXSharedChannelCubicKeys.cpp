@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
@@ -11,14 +12,29 @@ namespace nVXSceneDBAnim {
 
 namespace {
 
+// Rounds toward zero (std::trunc is a library call without SSE4.1). Floats of 2^23 and more are whole.
+inline float Trunc(float x) {
+    return std::fabs(x) < 8388608.0f ? static_cast<float>(static_cast<int32_t>(x)) : x;
+}
+
+// A whole float as a signed 32-bit number, saturated (stored ticks may be anything).
+inline int32_t ToInt32(float x) {
+    if (!(x > -2147483648.0f)) {
+        return x != x ? 0 : INT32_MIN;
+    }
+    return x < 2147483648.0f ? static_cast<int32_t>(x) : INT32_MAX;
+}
+
 // A stored key count is trusted this far up front; beyond it the list grows as the keys arrive.
 constexpr uint32_t kMaxReservedKeys = 65536;
+// About 155 hours at 30 frames per second.
+constexpr int64_t kMaxResampledFrames = 1 << 24;
 
 constexpr float kTicksPerFrame = 33.333332f;
 constexpr float kFrameTickRounding = 0.16666667f;
 
 float FrameTicks(int32_t frame) {
-    return std::trunc(static_cast<float>(frame) * kTicksPerFrame + kFrameTickRounding);
+    return Trunc(static_cast<float>(frame) * kTicksPerFrame + kFrameTickRounding);
 }
 
 // The cubic Hermite basis on p0, m0, p1, m1 at u, the tangents unscaled.
@@ -31,6 +47,28 @@ inline float Hermite(float p0, float m0, float p1, float m1, float u) {
 inline float SegmentU(const cSharedChannelCubicKeys::cKeyFrame& a, const cSharedChannelCubicKeys::cKeyFrame& b,
                       float t) {
     return a.ticks < b.ticks ? (t - a.ticks) / (b.ticks - a.ticks) : 0.0f;
+}
+
+// The key search of IndexOfKeyFrame, inlined into the evaluations. Playback advances a tick or two per
+// call, so the walk from the hint is a step or two.
+inline int32_t FindKey(const cSharedChannelCubicKeys::cKeyFrame* keys, uint32_t n, float ticks, uint32_t start) {
+    if (n == 0) {
+        return -1;
+    }
+    uint32_t p = start < n ? start : n - 1;
+    if (ticks >= keys[p].ticks) {
+        while (p + 1 < n && keys[p + 1].ticks <= ticks) {
+            ++p;
+        }
+        return static_cast<int32_t>(p);
+    }
+    while (p > 0) {
+        --p;
+        if (ticks >= keys[p].ticks) {
+            return static_cast<int32_t>(p);
+        }
+    }
+    return -1;
 }
 
 } // namespace
@@ -182,24 +220,7 @@ float cSharedChannelCubicKeys::KeyFrameTicks(uint32_t index, uint32_t component,
 
 int32_t cSharedChannelCubicKeys::IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const {
     const std::vector<cKeyFrame>& list = mKeyFrameLists[component];
-    const uint32_t n = static_cast<uint32_t>(list.size());
-    if (n == 0) {
-        return -1;
-    }
-    uint32_t p = start < n ? start : n - 1;
-    if (ticks >= list[p].ticks) {
-        while (p + 1 < n && list[p + 1].ticks <= ticks) {
-            ++p;
-        }
-        return static_cast<int32_t>(p);
-    }
-    while (p > 0) {
-        --p;
-        if (ticks >= list[p].ticks) {
-            return static_cast<int32_t>(p);
-        }
-    }
-    return -1;
+    return FindKey(list.data(), static_cast<uint32_t>(list.size()), ticks, start);
 }
 
 bool cSharedChannelCubicKeys::IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component,
@@ -237,7 +258,7 @@ bool cSharedChannelCubicKeys::HermiteCubicInterpolation(float ticks, uint32_t* h
         *hint = 0;
         return false;
     }
-    const int32_t a = IndexOfKeyFrame(ticks, *hint, component);
+    const int32_t a = FindKey(list.data(), static_cast<uint32_t>(n), ticks, *hint);
     if (a < 0) {
         *value = list[0].data;
         *hint = 0;
@@ -467,17 +488,18 @@ void cSharedChannelCubicKeys::FilterCubicKeys(bool removeRedundant, bool resampl
         if (resample && list.size() > 2) {
             const float first = list.front().ticks;
             const float last = list.back().ticks;
-            int32_t f0 = static_cast<int32_t>(std::trunc(first * 30.0f / 1000.0f));
-            if (FrameTicks(f0) > first) {
+            int32_t f0 = ToInt32(Trunc(first * 30.0f / 1000.0f));
+            if (FrameTicks(f0) > first && f0 > INT32_MIN) {
                 --f0;
             }
-            int32_t f1 = static_cast<int32_t>(std::trunc(last * 30.0f / 1000.0f));
-            if (FrameTicks(f1) < last) {
+            int32_t f1 = ToInt32(Trunc(last * 30.0f / 1000.0f));
+            if (FrameTicks(f1) < last && f1 < INT32_MAX) {
                 ++f1;
             }
-            const int32_t frames = f1 - f0 + 1;
+            const int64_t frames = static_cast<int64_t>(f1) - f0 + 1;
             const uint32_t needed = static_cast<uint32_t>(0.33f * static_cast<float>(frames));
-            if (frames > 3 && list.size() >= needed) {
+            // Keys spread over more frames than any animation has (ticks read from a bad block) are left.
+            if (frames > 3 && frames <= kMaxResampledFrames && list.size() >= needed) {
                 std::vector<float> values(static_cast<size_t>(frames));
                 uint32_t hint = 0;
                 for (int32_t k = f0; k <= f1; ++k) {
@@ -536,7 +558,7 @@ void cSharedChannelCubicKeys::SnapKeysToMayaFrames(uint32_t ticksPerFrame) {
     for (std::vector<cKeyFrame>& list : mKeyFrameLists) {
         float previous = 0.0f;
         for (cKeyFrame& key : list) {
-            const int32_t n = static_cast<int32_t>(std::trunc(key.ticks));
+            const int32_t n = ToInt32(Trunc(key.ticks));
             const int32_t m = n % 100;
             const bool candidate = m == 67 || (ticksPerFrame != 33 && m == 34);
             if (candidate && key.ticks - 1.0f != previous) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -365,6 +366,35 @@ TEST_F(CubicKeys, NamesMirrorAndASecondInitKeepsOrReplacesTheLists) {
     EXPECT_EQ(static_cast<cISharedChannel*>(out)->AttributeGUID(), 0xFB5B3383u);
     static_cast<cISharedChannel*>(out)->Release();
     EXPECT_FALSE(channel->QueryInterface(0x0BADF00D, &out));
+}
+
+} // namespace
+
+namespace {
+
+using namespace nVXSceneDBAnim;
+
+TEST_F(CubicKeys, TicksFarOutsideAnyAnimationAreHandledWithoutOverflow) {
+    Keys channel = Channel({{-3e9f, 1}, {0, 2}, {67, 3}, {3e30f, 4}});
+    channel->SnapKeysToMayaFrames(30);
+    EXPECT_EQ(TicksOf(channel), (std::vector<float>{-3e9f, 0, 66, 3e30f}));
+    // Far too many frames to resample: the keys stay.
+    channel->FilterCubicKeys(false, true, nullptr);
+    EXPECT_EQ(channel->NumKeyFrames(0), 4u);
+
+    Keys rotation = Channel({}, cChannelTypeQ::GetChannelType());
+    for (uint32_t c = 0; c < 3; ++c) {
+        rotation->AddKeyFrame(0, 90, 0, 0, c, true);
+    }
+    cKJAutoRefCount<cIChannelData> out = animtest::Value(cChannelTypeQ::GetChannelType(), {0, 0, 0, 1});
+    uint32_t hints[3] = {0, 0, 0};
+    for (float ticks : {3e30f, -3e30f, 2147483392.0f}) {
+        SCOPED_TRACE(ticks);
+        EXPECT_TRUE(rotation->ChannelData(ticks, hints, out));
+        for (float v : animtest::Values(out)) {
+            EXPECT_FALSE(std::isnan(v));
+        }
+    }
 }
 
 } // namespace
