@@ -71,6 +71,30 @@ inline int32_t FindKey(const cSharedChannelCubicKeys::cKeyFrame* keys, uint32_t 
     return -1;
 }
 
+// IndexOfKeyFrames: the first search, then a forward scan on from where it stopped.
+inline bool FindKeyPair(const cSharedChannelCubicKeys::cKeyFrame* keys, uint32_t n, float ticks0, float ticks1,
+                        uint32_t start, int32_t* index0, int32_t* index1) {
+    if (n == 0) {
+        *index0 = -1;
+        *index1 = -1;
+        return false;
+    }
+    const int32_t i0 = FindKey(keys, n, ticks0, start);
+    const uint32_t p = start < n ? start : n - 1;
+    uint32_t k = 0;
+    if (i0 >= 0) {
+        k = ticks0 >= keys[p].ticks ? static_cast<uint32_t>(i0) + 1 : static_cast<uint32_t>(i0);
+    }
+    int32_t last = static_cast<int32_t>(k) - 1;
+    while (k < n && keys[k].ticks <= ticks1) {
+        last = static_cast<int32_t>(k);
+        ++k;
+    }
+    *index0 = i0;
+    *index1 = last;
+    return true;
+}
+
 } // namespace
 
 bool cSharedChannelCubicKeys::QueryInterface(uint32_t iid, void** out) {
@@ -226,27 +250,7 @@ int32_t cSharedChannelCubicKeys::IndexOfKeyFrame(float ticks, uint32_t start, ui
 bool cSharedChannelCubicKeys::IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component,
                                                int32_t* index0, int32_t* index1) const {
     const std::vector<cKeyFrame>& list = mKeyFrameLists[component];
-    const uint32_t n = static_cast<uint32_t>(list.size());
-    if (n == 0) {
-        *index0 = -1;
-        *index1 = -1;
-        return false;
-    }
-    const int32_t i0 = IndexOfKeyFrame(ticks0, start, component);
-    // The forward scan goes on from where the first search stopped.
-    const uint32_t p = start < n ? start : n - 1;
-    uint32_t k = 0;
-    if (i0 >= 0) {
-        k = ticks0 >= list[p].ticks ? static_cast<uint32_t>(i0) + 1 : static_cast<uint32_t>(i0);
-    }
-    int32_t last = static_cast<int32_t>(k) - 1;
-    while (k < n && list[k].ticks <= ticks1) {
-        last = static_cast<int32_t>(k);
-        ++k;
-    }
-    *index0 = i0;
-    *index1 = last;
-    return true;
+    return FindKeyPair(list.data(), static_cast<uint32_t>(list.size()), ticks0, ticks1, start, index0, index1);
 }
 
 bool cSharedChannelCubicKeys::HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
@@ -320,7 +324,7 @@ void cSharedChannelCubicKeys::HermiteCubicInterpolations(float ticks0, float tic
     const int32_t n = static_cast<int32_t>(list.size());
     int32_t i0 = -1;
     int32_t i1 = -1;
-    if (!IndexOfKeyFrames(ticks0, ticks1, *hint, component, &i0, &i1)) {
+    if (!FindKeyPair(list.data(), static_cast<uint32_t>(n), ticks0, ticks1, *hint, &i0, &i1)) {
         // No keys: nothing to read.
         *hint = 0;
         *value0 = 0.0f;
