@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/VXUnknown.h"
+
+// The interfaces of the animation runtime that the animation resources call. The runtime's classes
+// implement them; the operations listed are those the resources use, in slot order.
+namespace nVXSceneDBAnim {
+
+class cIActiveAnimIK;
+class cIAnimTarget;
+class cIIKStrategy;
+class cIIKTarget;
+
+// An inverse-kinematics chain of an animation target: names and hash ids of its begin and end bones,
+// twist vector and IK weight channel, its strategy and its targets. Hash ids are 0 for absent names.
+class cIIKChain : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x1D55B138;
+    static constexpr uint32_t kCLSID = 0x7D55B13E;
+
+    // Borrowed.
+    virtual void SetAnimTarget(cIAnimTarget* target) = 0;
+    // Also sets TwistVectorHashID.
+    virtual void SetTwistVectorName(const char* name) = 0;
+    virtual void SetNameHashID(uint32_t hashID) = 0;
+    virtual void SetNameMirrorHashID(uint32_t hashID) = 0;
+    virtual void SetBeginBoneHashID(uint32_t hashID) = 0;
+    virtual void SetEndBoneHashID(uint32_t hashID) = 0;
+    virtual void SetBeginBoneMirrorHashID(uint32_t hashID) = 0;
+    virtual void SetEndBoneMirrorHashID(uint32_t hashID) = 0;
+    // Held; the same pointer does nothing.
+    virtual void SetIKStrategy(cIIKStrategy* strategy) = 0;
+    // Held; the target's chain becomes this one.
+    virtual void AddIKTarget(cIIKTarget* target) = 0;
+    virtual const char* Name() const = 0;
+    virtual const char* NameMirror() const = 0;
+    virtual const char* BeginBoneName() const = 0;
+    virtual const char* BeginBoneNameMirror() const = 0;
+    virtual const char* EndBoneName() const = 0;
+    virtual const char* EndBoneNameMirror() const = 0;
+    virtual const char* TwistVectorName() const = 0;
+    virtual const char* TwistVectorBoneName() const = 0;
+    virtual const char* IKWeightName() const = 0;
+    virtual uint32_t NameHashID() const = 0;
+    virtual uint32_t NameMirrorHashID() const = 0;
+    virtual uint32_t BeginBoneHashID() const = 0;
+    virtual uint32_t EndBoneHashID() const = 0;
+    virtual uint32_t BeginBoneMirrorHashID() const = 0;
+    virtual uint32_t EndBoneMirrorHashID() const = 0;
+    virtual uint32_t TwistVectorHashID() const = 0;
+    virtual uint32_t TwistVectorBoneHashID() const = 0;
+    virtual uint32_t TwistVectorMirrorBoneHashID() const = 0;
+    virtual uint32_t IKWeightHashID() const = 0;
+    virtual cIIKStrategy* IKStrategy() const = 0;
+    // Borrowed.
+    virtual cIIKTarget* IKTarget(uint32_t index) const = 0;
+    virtual uint32_t NumIKTargets() const = 0;
+
+protected:
+    ~cIIKChain() = default;
+};
+
+// What an IK chain reaches for: the object's node, another object, or nothing.
+class cIIKTarget : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xEB2A8DFB;
+    static constexpr uint32_t kCLSID = 0xEB2A8E03;
+
+    enum tTargetType : uint32_t { kNone = 0, kObjectNode = 1, kOtherObject = 2 };
+
+protected:
+    ~cIIKTarget() = default;
+};
+
+// Solves an IK chain for a running IK animation.
+class cIIKStrategy : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xC8EE76BF;
+
+    virtual bool ComputeIKTranslationSolution(cIActiveAnimIK* animation, const float* targetPoint,
+                                              const float* twistVector) = 0;
+    virtual bool ComputeIKRotationSolution(cIActiveAnimIK* animation, const float* targetRotation) = 0;
+    virtual void SetUberChannelIKTypes(cIActiveAnimIK* animation) = 0;
+
+protected:
+    ~cIIKStrategy() = default;
+};
+
+} // namespace nVXSceneDBAnim

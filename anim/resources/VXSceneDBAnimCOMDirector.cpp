@@ -1,0 +1,33 @@
+#include "anim/resources/VXSceneDBAnimCOMDirector.h"
+
+#include "anim/resources/VXChannelData.h"
+#include "anim/resources/VXChannelStrategy.h"
+#include "anim/resources/VXChannelType.h"
+#include "anim/resources/VXSharedChannelCubicKeys.h"
+
+namespace nVXSceneDBAnim {
+
+cDllCOMDirector::cDllCOMDirector() {
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF1CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF1);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF2CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF2);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF3CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF3);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF4CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF4);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeQ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeXYZ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelDataCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelData);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategy);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
+    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(), VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+}
+
+uint32_t cDllCOMDirector::GetDirectorID() {
+    return kDirectorID;
+}
+
+} // namespace nVXSceneDBAnim
+
+nVXSceneDBAnim::cDllCOMDirector* GetVXSceneDBAnimCOMDllDirector() {
+    static nVXSceneDBAnim::cDllCOMDirector sDirector;
+    return &sDirector;
+}
