@@ -121,7 +121,7 @@ TEST_F(ProjectSystem, NamesThatAreNoBareFolderNameAreNeverSaved) {
             EXPECT_EQ(FileNames(StoreFolder()), before);
         }
     }
-    EXPECT_FALSE(fs::exists(mHome->Layout().userDataDir + "Escape"));
+    EXPECT_FALSE(fs::exists(mSample.Layout().userDataDir + "Escape"));
 }
 
 // A project whose record cannot be written once a flag is set: the factory finds no project in it.
@@ -169,10 +169,10 @@ TEST_F(ProjectSystem, DeleteRemovesTheRecordTheFolderAndThePackage) {
     fs::create_directories(folder);
     WriteFile(folder + "Shirt.bmp", "BM image");
     WriteFile(folder + "Shirt_alpha.bmp", "BM alpha");
-    const std::string outside = mHome->Layout().userDataDir + "Keep.txt";
+    const std::string outside = mSample.Layout().userDataDir + "Keep.txt";
     WriteFile(outside, "keep");
     fs::create_symlink(outside, folder + "link");
-    fs::create_directory_symlink(mHome->Layout().userDataDir, folder + "folderlink");
+    fs::create_directory_symlink(mSample.Layout().userDataDir, folder + "folderlink");
     // The package the kinds make in the folder, open and registered as theirs is.
     const uint32_t segmentsBefore = mPersist->AsIVXPersistResourceManager()->GetSegmentCount();
     {
@@ -193,7 +193,7 @@ TEST_F(ProjectSystem, DeleteRemovesTheRecordTheFolderAndThePackage) {
     EXPECT_FALSE(fs::exists(StoreFolder() + name));
     EXPECT_FALSE(fs::exists(StoreFolder() + "Shirt"));
     EXPECT_EQ(FileText(outside), "keep");
-    EXPECT_TRUE(fs::exists(mHome->Layout().userDataDir + "Projects"));
+    EXPECT_TRUE(fs::exists(mSample.Layout().userDataDir + "Projects"));
     EXPECT_EQ(mPersist->AsIVXPersistResourceManager()->GetSegmentCount(), segmentsBefore);
     for (const std::string& path : OpenFiles()) {
         EXPECT_EQ(path.find(folder), std::string::npos) << path;
@@ -218,7 +218,7 @@ TEST_F(ProjectSystem, DeleteOfABadNameRemovesOnlyTheRecord) {
         EXPECT_TRUE(mSystem->DeleteProject(bad));
         EXPECT_FALSE(fs::exists(StoreFolder() + name));
         EXPECT_TRUE(fs::exists(StoreFolder() + "Keep"));
-        EXPECT_TRUE(fs::exists(mHome->Layout().userDataDir + "Projects"));
+        EXPECT_TRUE(fs::exists(mSample.Layout().userDataDir + "Projects"));
     }
     // A folder that is a link is not followed.
     auto linked = NewProject("Linked", nPendra::kProjectTypePlain);

@@ -17,6 +17,7 @@
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "testing/VXFakeFrameWork.h"
@@ -63,18 +64,10 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 class ProjectStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        nQVSampleGame::AddComponentDirectors();
-        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
-        (void)sChained;
-        ASSERT_TRUE(mFramework.COM().RealInit());
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
-        ASSERT_TRUE(mHome->Ok());
-        mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
-        mApp->SetUpDirectories();
-        mFramework.SetApplication(mApp.get());
-        mPersist = new cQVPersistSystem();
-        ASSERT_TRUE(mPersist->Init());
-        ASSERT_TRUE(mFramework.AddSystemService(mPersist));
+        ASSERT_TRUE(mSample.StartComponents());
+        mSample.StartApplication();
+        ASSERT_TRUE(mSample.StartPersistence());
+        mPersist = mSample.Persistence();
         if (WithLanguageManager()) {
             mLanguages = MakeLanguageManager();
             ASSERT_TRUE(mLanguages->Init());
@@ -93,19 +86,13 @@ protected:
             mFramework.RemoveSystemService(mLanguages);
         }
         mLanguages = nullptr;
-        if (mPersist != nullptr) {
-            mPersist->Shutdown();
-            mFramework.RemoveSystemService(mPersist);
-        }
         mPersist = nullptr;
-        mFramework.SetApplication(nullptr);
-        QV::ResetServiceCaches();
-        mFramework.COM().RealShutdown();
+        mSample.Stop();
     }
     virtual bool WithLanguageManager() const { return true; }
     virtual cKJLanguageManager* MakeLanguageManager() const { return new cKJLanguageManager(); }
 
-    std::string StoreFolder() const { return mHome->Layout().userDataDir + "Projects/"; }
+    std::string StoreFolder() const { return mSample.Layout().userDataDir + "Projects/"; }
 
     // A new plain project with a name and a kind's record type, holding one reference.
     static cKJAutoRefCount<nPendra::cIJQProject> NewProject(const char* name, uint32_t type,
@@ -118,8 +105,7 @@ protected:
     }
 
     vx::testing::FakeFrameWork mFramework;
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    std::unique_ptr<cQVSampleGameApp> mApp;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<cQVPersistSystem> mPersist;
     cKJAutoRefCount<cKJLanguageManager> mLanguages;
     cKJAutoRefCount<nPendra::cJQProjectSystem> mSystem;

@@ -17,6 +17,7 @@
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "family/persist/tests/QVPersistTestSupport.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
 #include "resdb/VXPersistDB.h"
@@ -50,22 +51,14 @@ public:
 class PatternCatalogOnPersistence : public ::testing::Test {
 protected:
     void SetUp() override {
-        nQVSampleGame::AddComponentDirectors();
-        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
-        (void)sChained;
-        ASSERT_TRUE(mFramework.COM().RealInit());
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
-        ASSERT_TRUE(mHome->Ok());
-        mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
-        mApp->SetUpDirectories();
-        mFramework.SetApplication(mApp.get());
+        ASSERT_TRUE(mSample.StartComponents());
+        mSample.StartApplication();
         mSystem = new OwnerModeSystem();
-        ASSERT_TRUE(mSystem->Init());
-        ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        ASSERT_TRUE(mSample.StartPersistence(mSystem));
         mCatalog = new cQVPatternCatalog();
         ASSERT_TRUE(mCatalog->Init());
 
-        const std::string folder = mHome->Layout().userDataDir + "Downloads/";
+        const std::string folder = mSample.Layout().userDataDir + "Downloads/";
         fs::create_directories(folder);
         ASSERT_TRUE(mSystem->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mPackage.AsPPVoidParam(), 1,
                                                    folder.c_str(), "Fences", cIQVPersistSystem::kSegmentTypePackage,
@@ -92,14 +85,8 @@ protected:
         }
         mCatalog = nullptr;
         mPackage = nullptr;
-        if (mSystem != nullptr) {
-            mSystem->Shutdown();
-            mFramework.RemoveSystemService(mSystem);
-        }
         mSystem = nullptr;
-        mFramework.SetApplication(nullptr);
-        QV::ResetServiceCaches();
-        mFramework.COM().RealShutdown();
+        mSample.Stop();
     }
 
     cKJAutoRefCount<cIQVPatternEntryBase> Fetch(const cVXPersistResourceKey& key) {
@@ -109,8 +96,7 @@ protected:
     }
 
     nQVPersistTest::ListFrameWork mFramework;
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    std::unique_ptr<cQVSampleGameApp> mApp;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<OwnerModeSystem> mSystem;
     cKJAutoRefCount<cQVPatternCatalog> mCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mPackage;

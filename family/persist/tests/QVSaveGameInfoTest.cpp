@@ -12,6 +12,7 @@
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "family/persist/tests/QVPersistTestSupport.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
 #include "resdb/VXPropertySetResourceFactory.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
@@ -27,24 +28,16 @@ constexpr uint32_t kSaveGameInfoType = 0xEBFEE342;
 class SaveGameInfo : public ::testing::Test {
 protected:
     void SetUp() override {
-        nQVSampleGame::AddComponentDirectors();
-        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
-        (void)sChained;
-        ASSERT_TRUE(mFramework.COM().RealInit());
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
-        ASSERT_TRUE(mHome->Ok());
-        mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
-        mApp->SetUpDirectories();
-        mFramework.SetApplication(mApp.get());
+        ASSERT_TRUE(mSample.StartComponents());
+        mSample.StartApplication();
         ASSERT_TRUE(VXCOM()->GetClassObject(0xCDCBE0E3, 0xCDCBE0DD, mInfo.AsPPVoidParam()));
     }
     void StartPersistence() {
-        mSystem = new cQVPersistSystem();
-        ASSERT_TRUE(mSystem->Init());
-        ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        ASSERT_TRUE(mSample.StartPersistence());
+        mSystem = mSample.Persistence();
         cKJAutoRefCount<cVXPropertySetFactory> factory(new cVXPropertySetFactory());
         ASSERT_TRUE(mSystem->RegisterObjectFactory(kPropertySetFactory, kSaveGameInfoType, factory));
-        const std::string folder = mHome->Layout().userDataDir + "Saves/";
+        const std::string folder = mSample.Layout().userDataDir + "Saves/";
         std::filesystem::create_directories(folder);
         ASSERT_TRUE(mSystem->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mSlot.AsPPVoidParam(), 1,
                                                    folder.c_str(), "Slot1", cIQVPersistSystem::kSegmentTypePackage,
@@ -57,19 +50,12 @@ protected:
     void TearDown() override {
         mInfo = nullptr;
         mSlot = nullptr;
-        if (mSystem != nullptr) {
-            mSystem->Shutdown();
-            mFramework.RemoveSystemService(mSystem);
-        }
         mSystem = nullptr;
-        mFramework.SetApplication(nullptr);
-        QV::ResetServiceCaches();
-        mFramework.COM().RealShutdown();
+        mSample.Stop();
     }
 
     nQVPersistTest::ListFrameWork mFramework;
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    std::unique_ptr<cQVSampleGameApp> mApp;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<cIQVSaveGameInfo> mInfo;
     cKJAutoRefCount<cQVPersistSystem> mSystem;
     cKJAutoRefCount<cIVXPersistDBSegment> mSlot;
@@ -113,7 +99,7 @@ TEST_F(SaveGameInfo, DefaultsNameTheApplication) {
     mInfo->PopulateDefaults();
     cKJString name("none");
     ASSERT_TRUE(mInfo->GetTag(0, name));
-    EXPECT_STREQ(name.Data(), mApp->ModuleName() != nullptr ? mApp->ModuleName() : "");
+    EXPECT_STREQ(name.Data(), mSample.App().ModuleName() != nullptr ? mSample.App().ModuleName() : "");
     cKJString version;
     EXPECT_TRUE(mInfo->GetTag(1, version));
 }

@@ -16,6 +16,7 @@
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJCOMDllDirector.h"
 #include "resdb/VXPersistDB.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
@@ -61,24 +62,14 @@ std::vector<uint32_t> Instances(const ivector<const cIQVSkinEntryBase*>& found) 
 // over it and the catalog as a started service, not yet initialised.
 class SkinCatalog : public ::testing::Test {
 protected:
-    void SetUp() override {
-        nQVSampleGame::AddComponentDirectors();
-        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
-        (void)sChained;
-        ASSERT_TRUE(mFramework.COM().RealInit());
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
-        ASSERT_TRUE(mHome->Ok());
-    }
+    void SetUp() override { ASSERT_TRUE(mSample.StartComponents()); }
     void Start(bool characterData = true) {
         if (characterData) {
             ASSERT_TRUE(nQVSampleGame::WriteCharacterData(Layout()));
         }
-        mApp = std::make_unique<cQVSampleGameApp>(Layout());
-        mApp->SetUpDirectories();
-        mFramework.SetApplication(mApp.get());
-        mSystem = new cQVPersistSystem();
-        ASSERT_TRUE(mSystem->Init());
-        ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        mSample.StartApplication();
+        ASSERT_TRUE(mSample.StartPersistence());
+        mSystem = mSample.Persistence();
         // The user's downloaded packages, as the application's data scan registers them.
         if (characterData) {
             ASSERT_NE(UserPackage("KivoExtras"), nullptr);
@@ -93,17 +84,11 @@ protected:
             mFramework.RemoveSystemService(mCatalog);
         }
         mCatalog = nullptr;
-        if (mSystem != nullptr) {
-            mSystem->Shutdown();
-            mFramework.RemoveSystemService(mSystem);
-        }
         mSystem = nullptr;
-        mFramework.SetApplication(nullptr);
-        QV::ResetServiceCaches();
-        mFramework.COM().RealShutdown();
+        mSample.Stop();
     }
 
-    const nQVSampleGame::tLayout& Layout() const { return mHome->Layout(); }
+    const nQVSampleGame::tLayout& Layout() const { return mSample.Layout(); }
 
     // A package in the user's "Downloads/" folder, created when absent.
     cKJAutoRefCount<cIVXPersistDBSegment> UserPackage(const char* name) {
@@ -126,8 +111,7 @@ protected:
     }
 
     CommandLineFrameWork mFramework;
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    std::unique_ptr<cQVSampleGameApp> mApp;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<cQVPersistSystem> mSystem;
     cKJAutoRefCount<cQVSkinCatalog> mCatalog;
 };
@@ -430,7 +414,7 @@ TEST_F(BuiltSkinCatalog, RemoveAllEntriesMakesTheNextQueryDiscoverAndParse) {
 }
 
 TEST_F(SkinCatalog, TheCatalogFolderTakesNewEntriesAsXmlFiles) {
-    const std::string folder = mHome->Home() + "/SkinCatalog/";
+    const std::string folder = mSample.Home().Home() + "/SkinCatalog/";
     fs::create_directories(folder);
     mFramework.mCommandLine.InsertArgument(cKJString("-skincatdir:" + folder), 1);
     Start(false);

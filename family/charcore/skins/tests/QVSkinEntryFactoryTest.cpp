@@ -16,6 +16,7 @@
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistResKeyList.h"
 #include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
 #include "resdb/VXPersistDB.h"
@@ -49,23 +50,15 @@ cKJAutoRefCount<cQVSkinMaterialOverride> Override(uint32_t shape, const char* su
 class SkinEntryFactoryOnPersistence : public ::testing::Test {
 protected:
     void SetUp() override {
-        nQVSampleGame::AddComponentDirectors();
-        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
-        (void)sChained;
-        ASSERT_TRUE(mFramework.COM().RealInit());
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
-        ASSERT_TRUE(mHome->Ok());
-        mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
-        mApp->SetUpDirectories();
-        mFramework.SetApplication(mApp.get());
-        mSystem = new cQVPersistSystem();
-        ASSERT_TRUE(mSystem->Init());
-        ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        ASSERT_TRUE(mSample.StartComponents());
+        mSample.StartApplication();
+        ASSERT_TRUE(mSample.StartPersistence());
+        mSystem = mSample.Persistence();
         mFactory = new cQVSkinEntryFactory();
         for (uint32_t type : kEntryTypes) {
             ASSERT_TRUE(mSystem->RegisterObjectFactory(cQVSkinEntryFactory::kCLSID, type, mFactory));
         }
-        const std::string folder = mHome->Layout().userDataDir + "Downloads/";
+        const std::string folder = mSample.Layout().userDataDir + "Downloads/";
         fs::create_directories(folder);
         ASSERT_TRUE(mSystem->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mPackage.AsPPVoidParam(), 1,
                                                    folder.c_str(), "Skins",
@@ -75,14 +68,8 @@ protected:
     void TearDown() override {
         mFactory = nullptr;
         mPackage = nullptr;
-        if (mSystem != nullptr) {
-            mSystem->Shutdown();
-            mFramework.RemoveSystemService(mSystem);
-        }
         mSystem = nullptr;
-        mFramework.SetApplication(nullptr);
-        QV::ResetServiceCaches();
-        mFramework.COM().RealShutdown();
+        mSample.Stop();
     }
 
     bool Save(cQVSkinBase& entry, const Key& key) {
@@ -119,8 +106,7 @@ protected:
     }
 
     vx::testing::FakeFrameWork mFramework;
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    std::unique_ptr<cQVSampleGameApp> mApp;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<cQVPersistSystem> mSystem;
     cKJAutoRefCount<cQVSkinEntryFactory> mFactory;
     cKJAutoRefCount<cIVXPersistDBSegment> mPackage;
@@ -227,7 +213,7 @@ TEST_F(SkinEntryFactoryOnPersistence, WriteAsTextWritesXmlThatReadsBackEqual) {
     const std::string text = RecordBytes(key);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.find('<'), text.find_first_not_of(" \t\r\n"));
-    const std::string path = mHome->Home() + "/skin-record.xml";
+    const std::string path = mSample.Home().Home() + "/skin-record.xml";
     std::ofstream(path, std::ios::binary) << text;
     ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0) << "xmllint is needed (libxml2-utils)";
     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0) << text;
