@@ -103,7 +103,8 @@ public:
     virtual void AnimUpdate(int32_t ticks) = 0;
     // Shifts the stored ticks, leaving unset values alone.
     virtual void TimeAdjustment(int32_t deltaTicks) = 0;
-    // Ticks left until the end; 0 or less means finished.
+    // Ticks left until the end; 0 or less means finished. The request classes give `option` its meaning;
+    // the running locomotion passes false.
     virtual int32_t RemainingTicks(bool option) const = 0;
     virtual void SetExpirationRule(tExpirationRule rule) = 0;
     // Applies the rule; once expired the request stays expired and records its actual end ticks.
