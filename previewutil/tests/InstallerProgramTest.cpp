@@ -3,6 +3,7 @@
 // is kept in the build folder (previewutil-screens/).
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 
+#include "host/VXProcessLock.h"
 #include "previewutil/InstallerWindow.h"
 #include "previewutil/tests/PreviewDesktop.h"
 #include "previewutil/tests/PreviewTrees.h"
@@ -182,6 +184,12 @@ void Screenshot(const std::string& folder, const std::string& name) {
 } // namespace
 
 TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
+    // Test programs sharing one X server take this lock while they move its pointer and click, so that
+    // one test's clicks never land in another's window. It lives in the runtime folder, so it is taken
+    // before this program's own home moves that folder.
+    const char* display = std::getenv("DISPLAY");
+    vx::host::ProcessLock xInput{std::string("XInputTest") + (display != nullptr ? display : "")};
+    ASSERT_TRUE(xInput.Acquire()) << "the X input lock could not be taken";
     ASSERT_TRUE(vx::preview::testing::StartGtk());
     const std::string binaryFolder = fs::path(VX_TEST_BINARY).parent_path().string();
     const std::string screens = binaryFolder + "/previewutil-screens";
