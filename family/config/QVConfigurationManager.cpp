@@ -562,7 +562,7 @@ void cQVConfigurationManager::Run() {
             cKJStd(8, "QVConfigurationManager", 600).LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file");
         } else {
             for (cQVOption& option : state.mOptions) {
-                option.mCurrentSetting = option.mDefaultSetting;
+                option.mDefaultSetting = option.mCurrentSetting;
             }
             state.ConvertOptionSettingsToProps(false);
             if (nVXGraphic4::cIDeviceEnum* enumeration = state.mDevice->AsIDeviceEnum()) {
@@ -643,6 +643,31 @@ void cQVConfigurationManager::SaveOldDevice(nVXGraphic4::cIDevice& device) {
     mGlobal->SetValue(tKey("activeDeviceList"), AnyString(list.c_str()));
 }
 
+bool cQVConfigurationManager::RememberedKey(const std::string& list, long long active, std::string& key) {
+    key.clear();
+    // 3.: the values come from the user's saved properties, so a device count past the bound or a number
+    // outside the list is no match rather than a product past the range.
+    long long count = 0;
+    if (!LeadingNumber(list, count) || count == 0 || count > static_cast<long long>(kMaxRememberedDevices) ||
+        active < 0 || active >= count) {
+        return false;
+    }
+    // 4.
+    const std::vector<size_t> separators = Separators(list);
+    const long long fields = separators.empty() ? 0 : static_cast<long long>(separators.size() - 1) / count;
+    const long long first = fields * active + 1;
+    const long long last = fields * (active + 1) + 1;
+    if (fields > 0 && static_cast<size_t>(last) <= separators.size()) {
+        const size_t begin = separators[static_cast<size_t>(first - 1)] + 1;
+        key = list.substr(begin, separators[static_cast<size_t>(last - 1)] - begin);
+    }
+    return true;
+}
+
+std::string cQVConfigurationManager::LogFileName(const std::string& computerName) {
+    return SafeFileName(computerName) + "-config-log.txt";
+}
+
 void cQVConfigurationManager::LookupOldDeviceNum(cIVXPropertySetString& global) {
     // 1. and 2.
     mOldDeviceNum = -1;
@@ -652,26 +677,9 @@ void cQVConfigurationManager::LookupOldDeviceNum(cIVXPropertySetString& global) 
     if (!mOldDeviceFound) {
         return;
     }
-    const std::string list(listValue.String().ToChar());
-    // 3.: the values come from the user's saved properties, so a device count past the bound or a number
-    // outside the list is no match rather than a product past the range.
-    long long count = 0;
-    if (!LeadingNumber(list, count) || count == 0 || count > static_cast<long long>(kMaxRememberedDevices)) {
-        return;
-    }
-    const long long a = active.Get();
-    if (a < 0 || a >= count) {
-        return;
-    }
-    // 4.
-    const std::vector<size_t> separators = Separators(list);
-    const long long fields = separators.empty() ? 0 : static_cast<long long>(separators.size() - 1) / count;
-    const long long first = fields * a + 1;
-    const long long last = fields * (a + 1) + 1;
     std::string key;
-    if (fields > 0 && static_cast<size_t>(last) <= separators.size()) {
-        const size_t begin = separators[static_cast<size_t>(first - 1)] + 1;
-        key = list.substr(begin, separators[static_cast<size_t>(last - 1)] - begin);
+    if (!RememberedKey(listValue.String().ToChar(), active.Get(), key)) {
+        return;
     }
     // 5.
     for (const auto& state : mDevices) {
@@ -813,7 +821,7 @@ void cQVConfigurationManager::LogToFile() {
     const std::string computer = first.mTexts.size() > cQVConfigParserState::kComputerNameText
                                      ? std::string(first.mTexts[cQVConfigParserState::kComputerNameText])
                                      : std::string();
-    mLogPath.FromChar((std::string(folder) + SafeFileName(computer) + "-config-log.txt").c_str());
+    mLogPath.FromChar((std::string(folder) + LogFileName(computer)).c_str());
     mLogFile.Close();
     mLogFile.SetPath(mLogPath);
     mLogFile.Open(2, 1, 1);

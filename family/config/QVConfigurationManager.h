@@ -110,6 +110,13 @@ public:
     // Finds the remembered device among the device table from "activeDeviceNum" and "activeDeviceList"
     // of `global`; the old device number is -1 when the keys are missing or do not parse.
     void LookupOldDeviceNum(cIVXPropertySetString& global);
+    // The key of device `active` in a remembered device list ("N;" then six ";"-ended fields per device);
+    // empty when the list has too few separators. False, for no match at all, when the list does not
+    // start with a count, the count is 0 or above kMaxRememberedDevices, or `active` is not below it.
+    static bool RememberedKey(const std::string& list, long long active, std::string& key);
+    // The log's file name for a computer name: "/", "\" and leading dots become "_", so that the log
+    // stays in the log folder.
+    static std::string LogFileName(const std::string& computerName);
     bool OldDeviceFound() const { return mOldDeviceFound; }
     // The device table, in the graphic system's device order.
     const std::vector<std::unique_ptr<cQVConfigParserState>>& Devices() const { return mDevices; }
