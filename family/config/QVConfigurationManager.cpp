@@ -547,19 +547,22 @@ void cQVConfigurationManager::Run() {
     // 4.
     for (size_t j = 0; j < mDevices.size(); ++j) {
         cQVConfigParserState& state = *mDevices[j];
+        bool stopped = false;
         try {
             ParseConfigFile(state);
         } catch (const cError& error) {
-            cKJStd(8, "QVConfigurationManager", 588)
+            stopped = true;
+            cKJStd(cKJStd::kLogMessageType, "QVConfigurationManager", 588)
                 .LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file for device num: %d, %s\n",
                             static_cast<int32_t>(j), error.Message().c_str());
         }
+        // A script that stopped at an error has not run through, whatever code it set before the error.
         AnyUint32 code(1);
-        if (state.mDeviceProperties.Value(tKey("configParserErrorCode"), &code)) {
+        if (!stopped && state.mDeviceProperties.Value(tKey("configParserErrorCode"), &code)) {
             state.mErrorCode = code.Get();
         }
         if (state.mErrorCode != 0) {
-            cKJStd(8, "QVConfigurationManager", 600).LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file");
+            cKJStd(cKJStd::kLogMessageType, "QVConfigurationManager", 600).LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file");
         } else {
             for (cQVOption& option : state.mOptions) {
                 option.mDefaultSetting = option.mCurrentSetting;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "QVConfigRulesTestSupport.h"
+#include "cmdparser/tests/VXCommandParserTestSupport.h"
+#include "system/VXLogService.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
 #include "testing/VXGraphicsStandIns.h"
 #include "testing/VXTestDevice.h"
@@ -340,6 +342,60 @@ TEST_F(ConfigurationManager, OptionsOfTheStartupDevice) {
     EXPECT_EQ(setting, 0);
     ASSERT_TRUE(Global("optionShadows", chosen));
     EXPECT_EQ(chosen.Get(), 1u);
+}
+
+// The count of "Problem parsing config file" lines without a device number.
+size_t Plain(const std::string& logged) {
+    const std::string line = "ConfigurationManager|Problem parsing config file";
+    size_t count = 0;
+    for (size_t at = logged.find(line); at != std::string::npos; at = logged.find(line, at + 1)) {
+        count += logged.compare(at + line.size(), 4, " for") != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(ConfigurationManager, ScriptErrorsAreLoggedAndMakeTheDeviceInvalid) {
+    cKJAutoRefCount<vx::testing::CaptureStream> capture(new vx::testing::CaptureStream());
+    cKJAutoRefCount<nVXLog::cService> log(new nVXLog::cService());
+    log->AddOutputStream("Capture", capture);
+    log->AddPreset("GroupAndMessage", "%G|%M");
+    log->SetFormatterPreset("Capture", 7, "GroupAndMessage");
+    log->SetReporterLevel("Capture", "NoGroup", 7);
+    ASSERT_TRUE(mFramework.AddSystemService(log));
+    log->SetServiceRunning(true);
+    KJ::ResetServiceCaches();
+
+    WriteRules("uintProp configParserErrorCode 0\nnoSuchCommand\n");
+    mManager->Run();
+    log->SetServiceRunning(false);
+    mFramework.RemoveSystemService(log);
+    KJ::ResetServiceCaches();
+
+    const std::string& logged = capture->mText;
+    for (int device = 0; device < 3; ++device) {
+        SCOPED_TRACE(device);
+        EXPECT_NE(logged.find("ConfigurationManager|Problem parsing config file for device num: " +
+                              std::to_string(device) + ", "),
+                  std::string::npos)
+            << logged;
+    }
+    EXPECT_EQ(Plain(logged), 3u) << logged;
+    // A script that stopped at an error does not count as run through, whatever code it set before.
+    EXPECT_FALSE(mManager->IsValidDevice(0));
+
+    capture->mText.clear();
+    WriteRules("noSuchCommand\n");
+    ASSERT_TRUE(mFramework.AddSystemService(log));
+    log->SetServiceRunning(true);
+    KJ::ResetServiceCaches();
+    mManager->Run();
+    log->SetServiceRunning(false);
+    mFramework.RemoveSystemService(log);
+    KJ::ResetServiceCaches();
+    EXPECT_FALSE(mManager->IsValidDevice(0));
+    EXPECT_EQ(Plain(capture->mText), 3u);
+    AnyUint32 code(5);
+    EXPECT_FALSE(mRadeon->AsIDeviceEnum()->DevicePropertySet()->Value(tKey("configParserErrorCode"), &code));
 }
 
 TEST_F(ConfigurationManager, OptionsOfTheSameName) {
