@@ -535,7 +535,8 @@ void cQVConfigurationManager::Run() {
             auto state = std::make_unique<cQVConfigParserState>();
             state->mDevice = device;
             state->mDeviceNumber = i;
-            state->GatherInformation(static_cast<uint32_t>(i), *device);
+            state->GatherInformation(static_cast<uint32_t>(i), *device,
+                                     mDevices.empty() ? nullptr : mDevices.front().get());
             state->ClearState();
             state->SetKey();
             mDevices.push_back(std::move(state));

@@ -169,6 +169,17 @@ TEST_F(ConfigurationManager, RunKeepsEveryDeviceAndRefusesTheOldDriver) {
         AnyUint32 shadows(9);
         EXPECT_EQ(State(i).mOptionProperties.Value(tKey("optionShadows"), &shadows), c.valid);
     }
+    // The machine is the same for every device; the card is each device's own.
+    cQVConfigParserState alone;
+    alone.GatherInformation(1, *mGeForce);
+    for (uint32_t text : {0u, 1u, 2u, 3u, 4u, 5u, 12u}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(State(1).mTexts[text], alone.mTexts[text]);
+    }
+    EXPECT_EQ(State(1).mFlags, alone.mFlags);
+    EXPECT_EQ(State(1).mNumbers[0], alone.mNumbers[0]);
+    EXPECT_EQ(State(1).mNumbers[2], alone.mNumbers[2]);
+    EXPECT_NE(State(1).mTexts[12], State(0).mTexts[12]);
     AnyBoolean oldDriver(false);
     EXPECT_FALSE(mIntel->AsIDeviceEnum()->DevicePropertySet()->Value(tKey("oldDriver"), &oldDriver));
     // The script's choices become the defaults.
