@@ -1,9 +1,11 @@
 #include "family/config/QVConfigCOMDirector.h"
 
 #include "family/config/QVCheatSystem.h"
+#include "family/config/QVConfigurationManager.h"
 
 cQVConfigCOMDirector::cQVConfigCOMDirector() {
     AddCls(VXCOM_cQVCheatSystemCLSID(), VXCOM_CreatecQVCheatSystem);
+    AddCls(VXCOM_cQVConfigurationManagerCLSID(), VXCOM_CreatecQVConfigurationManager);
 }
 
 uint32_t cQVConfigCOMDirector::GetDirectorID() {

@@ -113,7 +113,8 @@ bool QVReadDriverBuild(const char* text, int32_t numbers[4]) {
 
 cQVConfigParserState::cQVConfigParserState() : nVXCommandParser::cState(kStateID) {}
 
-void cQVConfigParserState::GatherInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device) {
+void cQVConfigParserState::GatherInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device,
+                                             const cQVConfigParserState* machine) {
     // 1.
     mTexts.resize(kNumTexts);
     mNumbers.resize(kNumNumbers, 0.0f);
@@ -121,7 +122,23 @@ void cQVConfigParserState::GatherInformation(uint32_t deviceNumber, const nVXGra
     // 2.
     mTexts[16].FromChar("ReleaseSRT");
 
-    // 3.
+    // 3.: the machine's values are the same for every device of a pass, and asking the system for them
+    // costs more than the rules themselves.
+    if (machine != nullptr && machine->mTexts.size() == kNumTexts && machine->mNumbers.size() == kNumNumbers) {
+        for (uint32_t i = 0; i <= 5; ++i) {
+            mTexts[i] = machine->mTexts[i];
+        }
+        mFlags |= machine->mFlags & (kMMX | kFPU);
+        mNumbers[0] = machine->mNumbers[0];
+        mNumbers[2] = machine->mNumbers[2];
+        mNumbers[3] = machine->mNumbers[3];
+    } else {
+        GatherMachineInformation();
+    }
+    GatherDeviceInformation(deviceNumber, device);
+}
+
+void cQVConfigParserState::GatherMachineInformation() {
     cKJVersion version;
     version.GetUserName(mTexts[0]);
     version.GetModuleName(mTexts[1]);
@@ -142,7 +159,9 @@ void cQVConfigParserState::GatherInformation(uint32_t deviceNumber, const nVXGra
     version.GetSystemMemory(total, available);
     mNumbers[2] = static_cast<float>(total);
     mNumbers[3] = static_cast<float>(available);
+}
 
+void cQVConfigParserState::GatherDeviceInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device) {
     // 4. and 6.
     mNumbers[8] = static_cast<float>(deviceNumber);
     if (const nVXGraphic4::cIDeviceEnum* enumeration = device.AsIDeviceEnum()) {

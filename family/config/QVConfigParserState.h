@@ -63,8 +63,11 @@ public:
 
     cQVConfigParserState();
 
-    // Fills the flags, texts and numbers from the machine, the device's enumeration and its monitor.
-    void GatherInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device);
+    // Fills the flags, texts and numbers from the machine, the device's enumeration and its monitor. With
+    // `machine`, the machine's part (user, program, system, CPU, host and memory) is copied from that
+    // state, gathered earlier in the same pass, instead of being asked for again.
+    void GatherInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device,
+                           const cQVConfigParserState* machine = nullptr);
     // Resets the script's state before a run (ids from the chipset text, no options, no card, error code
     // 1); the log lines, property sets and gathered values stay.
     void ClearState();
@@ -114,6 +117,10 @@ public:
     cKJString mKey;
     nVXGraphic4::cIDevice* mDevice = nullptr;
     uint32_t mErrorCode = 1;
+
+private:
+    void GatherMachineInformation();
+    void GatherDeviceInformation(uint32_t deviceNumber, const nVXGraphic4::cIDevice& device);
 };
 
 // The monitor aspect text of a physical aspect ratio: "4:3", "5:4", "16:9" or "<<UNRECOGNIZED>>".

@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "cmdparser/VXCommandParserArguments.h"
@@ -16,10 +19,15 @@
 #include "family/config/QVPropertyCommands.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "framework/KJSysServPtr.h"
 #include "framework/VXFrameWork.h"
+#include "graphics/device/VXGraphic4Interfaces.h"
 #include "shell/KRNStringFile.h"
 #include "system/KJCmdLine.h"
+#include "system/KJDate.h"
+#include "system/KJStd.h"
 #include "text/KJNumberText.h"
+#include "text/VXPropertyManager.h"
 
 namespace {
 
@@ -400,4 +408,562 @@ void cQVConfigurationManager::ParseConfigFile(cQVConfigParserState& state) {
         nVXCommandParser::ThrowFormatted("%s", message.c_str());
     }
     parser->Shutdown();
+}
+
+namespace {
+
+using tKey = ibasic_string<char>;
+using tGraphicSystemPtr =
+    cKJSysServPtr<nVXGraphic4::cIGraphicSystem, nVXGraphic4::cIGraphicSystem::kIID,
+                  nVXGraphic4::cIGraphicSystem::kServiceID>;
+
+constexpr const char* kLogGroup = "ConfigurationManager";
+constexpr int32_t kLogLevel = 2;
+
+std::string Lowered(const char* text) {
+    std::string result(text != nullptr ? text : "");
+    for (char& c : result) {
+        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return result;
+}
+
+// The positions of every ";" of `text`.
+std::vector<size_t> Separators(const std::string& text) {
+    std::vector<size_t> positions;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ';') {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+// A leading decimal number; false when the text does not start with one or it is out of range.
+bool LeadingNumber(const std::string& text, long long& number) {
+    if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) {
+        return false;
+    }
+    errno = 0;
+    number = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+// A file name that stays inside its folder: separators and leading dots become "_".
+std::string SafeFileName(const std::string& name) {
+    std::string result = name;
+    for (char& c : result) {
+        c = (c == '/' || c == '\\') ? '_' : c;
+    }
+    for (char& c : result) {
+        if (c != '.') {
+            break;
+        }
+        c = '_';
+    }
+    return result;
+}
+
+} // namespace
+
+cQVConfigurationManager::~cQVConfigurationManager() {
+    if (mGlobal != nullptr) {
+        mGlobal->Release();
+    }
+    if (mDefaults != nullptr) {
+        mDefaults->Release();
+    }
+}
+
+bool cQVConfigurationManager::QueryInterface(uint32_t iid, void** out) {
+    if (iid == cIQVConfigurationManager::kIID) {
+        *out = static_cast<cIQVConfigurationManager*>(this);
+        AddRef();
+        return true;
+    }
+    return cKJUnknown::QueryInterface(iid, out);
+}
+
+uint32_t cQVConfigurationManager::AddRef() {
+    return cKJUnknown::AddRef();
+}
+
+uint32_t cQVConfigurationManager::Release() {
+    return cKJUnknown::Release();
+}
+
+bool cQVConfigurationManager::Init() {
+    if (mGlobal != nullptr) {
+        mGlobal->Release();
+        mGlobal = nullptr;
+    }
+    cIVXFrameWork* framework = KJGetFramework();
+    void* global = nullptr;
+    if (framework == nullptr ||
+        !framework->GetSystemService(cVXPropertyManager::kServiceID, cIVXPropertySetString::kIID, &global) ||
+        global == nullptr) {
+        return false;
+    }
+    mGlobal = static_cast<cIVXPropertySetString*>(global);
+    return true;
+}
+
+bool cQVConfigurationManager::Shutdown() {
+    if (mGlobal != nullptr) {
+        mGlobal->Release();
+        mGlobal = nullptr;
+    }
+    mDevices.clear();
+    return true;
+}
+
+void cQVConfigurationManager::Run() {
+    // 1.
+    Shutdown();
+    if (!Init()) {
+        return;
+    }
+    // 2.
+    {
+        const tGraphicSystemPtr graphics;
+        const int32_t count = graphics ? graphics->NumDevices() : 0;
+        for (int32_t i = 0; i < count; ++i) {
+            nVXGraphic4::cIDevice* device = graphics->Device(i);
+            if (device == nullptr) {
+                continue;
+            }
+            auto state = std::make_unique<cQVConfigParserState>();
+            state->mDevice = device;
+            state->mDeviceNumber = i;
+            state->GatherInformation(static_cast<uint32_t>(i), *device,
+                                     mDevices.empty() ? nullptr : mDevices.front().get());
+            state->ClearState();
+            state->SetKey();
+            mDevices.push_back(std::move(state));
+            device->Shutdown();
+        }
+    }
+    // 3.
+    LookupOldDeviceNum(*mGlobal);
+    // 4.
+    for (size_t j = 0; j < mDevices.size(); ++j) {
+        cQVConfigParserState& state = *mDevices[j];
+        bool stopped = false;
+        try {
+            ParseConfigFile(state);
+        } catch (const cError& error) {
+            stopped = true;
+            cKJStd(cKJStd::kLogMessageType, "QVConfigurationManager", 588)
+                .LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file for device num: %d, %s\n",
+                            static_cast<int32_t>(j), error.Message().c_str());
+        }
+        // A script that stopped at an error has not run through, whatever code it set before the error.
+        AnyUint32 code(1);
+        if (!stopped && state.mDeviceProperties.Value(tKey("configParserErrorCode"), &code)) {
+            state.mErrorCode = code.Get();
+        }
+        if (state.mErrorCode != 0) {
+            cKJStd(cKJStd::kLogMessageType, "QVConfigurationManager", 600).LogSprintf(kLogGroup, kLogLevel, "Problem parsing config file");
+        } else {
+            for (cQVOption& option : state.mOptions) {
+                option.mDefaultSetting = option.mCurrentSetting;
+            }
+            state.ConvertOptionSettingsToProps(false);
+            if (nVXGraphic4::cIDeviceEnum* enumeration = state.mDevice->AsIDeviceEnum()) {
+                if (cIVXPropertySet* own = enumeration->DevicePropertySet()) {
+                    state.SetDeviceProps(*own);
+                }
+            }
+        }
+        state.mDevice->Shutdown();
+    }
+    // 5.
+    if (mOldDeviceNum != -1 && IsValidDevice(mOldDeviceNum)) {
+        cQVConfigParserState& old = *mDevices[static_cast<size_t>(mOldDeviceNum)];
+        const tKey key("activeDeviceUseSoftwareRasterizer");
+        AnyBoolean fromDevice(true);
+        old.mDeviceProperties.Value(key, &fromDevice);
+        AnyBoolean fromGlobal(true);
+        if (mGlobal->Value(key, &fromGlobal) && fromGlobal.Get() == fromDevice.Get()) {
+            old.ReadOldOptionSettings(*mGlobal);
+            old.ConvertOptionSettingsToProps(false);
+        }
+    }
+    // 6.
+    LogToFile();
+}
+
+bool cQVConfigurationManager::IsValidDevice(long device) const {
+    // A number outside the table is no device rather than a read past its end.
+    return device >= 0 && static_cast<size_t>(device) < mDevices.size() &&
+           mDevices[static_cast<size_t>(device)]->mErrorCode == 0;
+}
+
+void cQVConfigurationManager::CopyCurrentOptionProperties(long device) const {
+    if (device < 0 || static_cast<size_t>(device) >= mDevices.size() || mGlobal == nullptr) {
+        return;
+    }
+    cQVConfigParserState& state = *mDevices[static_cast<size_t>(device)];
+    if (IsValidDevice(device)) {
+        state.ConvertOptionSettingsToProps(false);
+        state.SetDeviceProps(*mGlobal);
+    }
+    state.SetOptionProps(*mGlobal);
+}
+
+void cQVConfigurationManager::CopyDefaultOptionProperties(long device) const {
+    if (device < 0 || static_cast<size_t>(device) >= mDevices.size() || mGlobal == nullptr) {
+        return;
+    }
+    cQVConfigParserState& state = *mDevices[static_cast<size_t>(device)];
+    if (IsValidDevice(device)) {
+        state.ConvertOptionSettingsToProps(true);
+    }
+    state.SetOptionProps(*mGlobal);
+}
+
+void cQVConfigurationManager::SaveOldDevice(nVXGraphic4::cIDevice& device) {
+    if (mGlobal == nullptr) {
+        return;
+    }
+    for (const auto& state : mDevices) {
+        if (state->mDevice != &device) {
+            continue;
+        }
+        state->SaveOldDevice(*mGlobal);
+        AnyBoolean software(true);
+        if (nVXGraphic4::cIDeviceEnum* enumeration = device.AsIDeviceEnum()) {
+            if (cIVXPropertySet* own = enumeration->DevicePropertySet()) {
+                own->Value(tKey("activeDeviceUseSoftwareRasterizer"), &software);
+            }
+        }
+        mGlobal->SetValue(tKey("activeDeviceUseSoftwareRasterizer"), AnyBoolean(software.Get()));
+        break;
+    }
+    std::string list = std::to_string(mDevices.size()) + ";";
+    for (const auto& state : mDevices) {
+        list += std::string(state->GetKey()) + ";";
+    }
+    mGlobal->SetValue(tKey("activeDeviceList"), AnyString(list.c_str()));
+}
+
+bool cQVConfigurationManager::RememberedKey(const std::string& list, long long active, std::string& key) {
+    key.clear();
+    // 3.: the values come from the user's saved properties, so a device count past the bound or a number
+    // outside the list is no match rather than a product past the range.
+    long long count = 0;
+    if (!LeadingNumber(list, count) || count == 0 || count > static_cast<long long>(kMaxRememberedDevices) ||
+        active < 0 || active >= count) {
+        return false;
+    }
+    // 4.
+    const std::vector<size_t> separators = Separators(list);
+    const long long fields = separators.empty() ? 0 : static_cast<long long>(separators.size() - 1) / count;
+    const long long first = fields * active + 1;
+    const long long last = fields * (active + 1) + 1;
+    if (fields > 0 && static_cast<size_t>(last) <= separators.size()) {
+        const size_t begin = separators[static_cast<size_t>(first - 1)] + 1;
+        key = list.substr(begin, separators[static_cast<size_t>(last - 1)] - begin);
+    }
+    return true;
+}
+
+std::string cQVConfigurationManager::LogFileName(const std::string& computerName) {
+    return SafeFileName(computerName) + "-config-log.txt";
+}
+
+void cQVConfigurationManager::LookupOldDeviceNum(cIVXPropertySetString& global) {
+    // 1. and 2.
+    mOldDeviceNum = -1;
+    AnySint32 active(0);
+    AnyString listValue;
+    mOldDeviceFound = global.Value(tKey("activeDeviceNum"), &active) && global.Value(tKey("activeDeviceList"), &listValue);
+    if (!mOldDeviceFound) {
+        return;
+    }
+    std::string key;
+    if (!RememberedKey(listValue.String().ToChar(), active.Get(), key)) {
+        return;
+    }
+    // 5.
+    for (const auto& state : mDevices) {
+        if (std::string(state->GetKey()) == key) {
+            mOldDeviceNum = state->mDeviceNumber;
+            return;
+        }
+    }
+    // 6.
+    const size_t firstSeparator = key.find(';');
+    const std::string numberText = key.substr(0, firstSeparator);
+    std::string name;
+    if (firstSeparator != std::string::npos) {
+        const size_t end = key.find(';', firstSeparator + 1);
+        name = key.substr(firstSeparator + 1, end == std::string::npos ? std::string::npos : end - firstSeparator - 1);
+    }
+    long long remembered = static_cast<long long>(mDevices.size());
+    long long parsed = 0;
+    if (LeadingNumber(numberText, parsed)) {
+        remembered = parsed;
+    }
+    const bool inTable = remembered >= 0 && remembered < static_cast<long long>(mDevices.size());
+    auto cardName = [this](size_t i) {
+        const cQVConfigParserState& state = *mDevices[i];
+        return state.mTexts.size() > cQVConfigParserState::kCardNameText
+                   ? std::string(state.mTexts[cQVConfigParserState::kCardNameText])
+                   : std::string();
+    };
+    // 7.
+    if (inTable && cardName(static_cast<size_t>(remembered)) == name) {
+        mOldDeviceNum = static_cast<int32_t>(remembered);
+        return;
+    }
+    // 8.
+    for (size_t i = 0; i < mDevices.size(); ++i) {
+        if (cardName(i) == name) {
+            mOldDeviceNum = static_cast<int32_t>(i);
+            return;
+        }
+    }
+    // 9.
+    if (inTable) {
+        mOldDeviceNum = static_cast<int32_t>(remembered);
+    }
+}
+
+const cQVOption* cQVConfigurationManager::FirstOption(const char* name, bool needSettings) const {
+    if (mStartupDeviceNum < 0 || static_cast<size_t>(mStartupDeviceNum) >= mDevices.size() || name == nullptr) {
+        return nullptr;
+    }
+    for (const cQVOption& option : mDevices[static_cast<size_t>(mStartupDeviceNum)]->mOptions) {
+        if (option.mName == name && (!needSettings || !option.mSettings.empty())) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+void cQVConfigurationManager::SetOption(const char* name, int setting) {
+    if (mStartupDeviceNum < 0 || static_cast<size_t>(mStartupDeviceNum) >= mDevices.size() || name == nullptr ||
+        setting < 0 || mGlobal == nullptr) {
+        return;
+    }
+    cQVConfigParserState& state = *mDevices[static_cast<size_t>(mStartupDeviceNum)];
+    for (cQVOption& option : state.mOptions) {
+        if (option.mName != name || option.mSettings.size() <= static_cast<size_t>(setting)) {
+            continue;
+        }
+        option.mCurrentSetting = static_cast<uint32_t>(setting);
+        const tKey key(std::string("option") + name);
+        mGlobal->SetValue(key, AnyUint32(static_cast<uint32_t>(setting)));
+        state.mDeviceProperties.SetValue(key, AnyUint32(static_cast<uint32_t>(setting)));
+        option.mSettings[static_cast<size_t>(setting)].Apply(*mGlobal);
+    }
+}
+
+void cQVConfigurationManager::GetOption(const char* name, int& setting) {
+    const cQVOption* option = FirstOption(name, true);
+    setting = option != nullptr ? static_cast<int>(option->mCurrentSetting) : 0;
+}
+
+void cQVConfigurationManager::GetOptionDefault(const char* name, int& setting) {
+    const cQVOption* option = FirstOption(name, true);
+    setting = option != nullptr ? static_cast<int>(option->mDefaultSetting) : 0;
+}
+
+bool cQVConfigurationManager::GetOptionProperty(const char* name, const char* property, cIVXAny* value) {
+    const cQVOption* option = FirstOption(name, false);
+    if (option == nullptr || property == nullptr || value == nullptr ||
+        option->mCurrentSetting >= option->mSettings.size()) {
+        return false;
+    }
+    cVXPropertySetString properties;
+    option->mSettings[option->mCurrentSetting].Apply(properties);
+    return properties.Value(tKey(property), value);
+}
+
+void cQVConfigurationManager::SetAllPropertyDefaults(cIVXPropertySetString* defaults) {
+    if (defaults == mDefaults) {
+        return;
+    }
+    if (defaults != nullptr) {
+        defaults->AddRef();
+    }
+    if (mDefaults != nullptr) {
+        mDefaults->Release();
+    }
+    mDefaults = defaults;
+}
+
+void cQVConfigurationManager::GetPropertyDefault(const char* name, cIVXAny& value) {
+    if (mDefaults != nullptr && name != nullptr) {
+        mDefaults->Value(tKey(name), &value);
+    }
+}
+
+void cQVConfigurationManager::WriteLine(const char* text) {
+    if (mLogFile.IsOpen()) {
+        mLogFile.WriteLine(text, static_cast<uint32_t>(std::strlen(text)));
+    }
+}
+
+void cQVConfigurationManager::LogToFile() {
+    // 1. to 3.
+    cKJString value;
+    if (SwitchValue("cardConfig", value) && !value.empty()) {
+        return;
+    }
+    if (SwitchValue("writeLog", value) && !value.empty() && Lowered(value.ToChar()) == "off") {
+        return;
+    }
+    if (mDevices.empty()) {
+        return;
+    }
+    // 4.
+    cKJString folder;
+    QV::Dir(kLogDirID, &folder, true, false);
+    const cQVConfigParserState& first = *mDevices[0];
+    const std::string computer = first.mTexts.size() > cQVConfigParserState::kComputerNameText
+                                     ? std::string(first.mTexts[cQVConfigParserState::kComputerNameText])
+                                     : std::string();
+    mLogPath.FromChar((std::string(folder) + LogFileName(computer)).c_str());
+    mLogFile.Close();
+    mLogFile.SetPath(mLogPath);
+    mLogFile.Open(2, 1, 1);
+    // 5.
+    cKJString date;
+    cKJDate().DateString(date, 0);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    mLine.Sprintf("Log generated on %s, %02d:%02d", date.ToChar(), local.tm_hour, local.tm_min);
+    WriteLine(mLine.ToChar());
+    WriteLine("");
+    for (const auto& state : mDevices) {
+        for (const cKJString& line : state->mLogLines) {
+            WriteLine(line.ToChar());
+        }
+    }
+    WriteLine("");
+    WriteLine("Global properties");
+    WriteLine("-----------------");
+    if (mGlobal != nullptr) {
+        LogProperties(*mGlobal);
+    } else {
+        WriteLine("");
+    }
+    WriteLine("");
+    for (const auto& state : mDevices) {
+        mLine.Sprintf("Device %d", state->mDeviceNumber);
+        WriteLine(mLine.ToChar());
+        WriteLine("--------");
+        WriteLine("");
+        LogDevice(*state);
+    }
+    mLogFile.Close();
+}
+
+void cQVConfigurationManager::LogDevice(const cQVConfigParserState& state) {
+    LogOptions(state);
+    WriteLine("Option properties");
+    WriteLine("-----------------");
+    LogProperties(const_cast<cVXPropertySetString&>(state.mOptionProperties));
+    WriteLine("Device properties");
+    WriteLine("-----------------");
+    LogProperties(const_cast<cVXPropertySetString&>(state.mDeviceProperties));
+}
+
+void cQVConfigurationManager::LogOptions(const cQVConfigParserState& state) {
+    WriteLine("Options");
+    WriteLine("-------");
+    for (const cQVOption& option : state.mOptions) {
+        mLine.Sprintf("uintProp %s %u #default: %u", option.mName.ToChar(), option.mCurrentSetting,
+                      option.mDefaultSetting);
+        WriteLine(mLine.ToChar());
+    }
+    WriteLine("");
+}
+
+void cQVConfigurationManager::LogProperties(cIVXPropertySetString& properties) {
+    tKey key;
+    const cIVXAny* value = nullptr;
+    for (bool more = properties.FirstKeyAndValue(&key, &value); more;
+         more = properties.NextKeyAndValue(&key, &value)) {
+        if (value == nullptr) {
+            continue;
+        }
+        const uint32_t type = value->TypeID();
+        if (type == AnyBoolean::kTypeID) {
+            AnyBoolean v;
+            v.CopyFrom(*value);
+            mLine.Sprintf("boolProp   %s %s", key.c_str(), v.Get() ? "true" : "false");
+        } else if (type == AnySint32::kTypeID) {
+            AnySint32 v;
+            v.CopyFrom(*value);
+            mLine.Sprintf("sintProp   %s %d", key.c_str(), v.Get());
+        } else if (type == AnyUint32::kTypeID) {
+            AnyUint32 v;
+            v.CopyFrom(*value);
+            mLine.Sprintf("uintProp   %s %u", key.c_str(), v.Get());
+        } else if (type == AnyFloat32::kTypeID) {
+            AnyFloat32 v;
+            v.CopyFrom(*value);
+            mLine.Sprintf("floatProp  %s %g", key.c_str(), static_cast<double>(v.Get()));
+        } else if (type == AnyString::kTypeID) {
+            AnyString v;
+            v.CopyFrom(*value);
+            mLine.Sprintf("stringProp %s %s", key.c_str(), v.String().ToChar());
+        } else {
+            continue;
+        }
+        WriteLine(mLine.ToChar());
+    }
+    WriteLine("");
+}
+
+bool cQVConfigurationManager::GetFtpInfo(cIVXString& host, cIVXString& directory, cIVXString& file) {
+    // 1. and 2.
+    cKJString value;
+    bool wanted = SwitchValue("uploadLog", value) && Lowered(value.ToChar()) == "on";
+    if (!wanted) {
+        const cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>
+            global;
+        AnyBoolean enabled(false);
+        wanted = global && global->Value(tKey("testingCheatsEnabled"), &enabled) && enabled.Get();
+    }
+    // 3.
+    if (wanted && !mLogPath.empty()) {
+        std::string hostText = kDefaultUploadHost;
+        std::string directoryText = kDefaultUploadDirectory;
+        if (SwitchValue("configLog", value) && !value.empty()) {
+            const std::string given(value.ToChar());
+            const std::string lowered = Lowered(given.c_str());
+            if (lowered == "off") {
+                return false;
+            }
+            if (lowered != "on") {
+                const size_t slash = given.find('/');
+                hostText = given.substr(0, slash);
+                if (slash != std::string::npos && slash + 1 < given.size()) {
+                    directoryText = given.substr(slash + 1);
+                }
+            }
+        }
+        host.FromChar(hostText.c_str());
+        directory.FromChar(directoryText.c_str());
+        file.FromChar(mLogPath.ToChar());
+        return true;
+    }
+    // 4.
+    host.FromChar("");
+    directory.FromChar("");
+    file.FromChar("");
+    return false;
+}
+
+cIVXUnknown* VXCOM_CreatecQVConfigurationManager() {
+    return static_cast<cIQVConfigurationManager*>(new cQVConfigurationManager());
+}
+
+uint32_t VXCOM_cQVConfigurationManagerCLSID() {
+    return cQVConfigurationManager::kCLSID;
 }
