@@ -3,6 +3,8 @@
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
+#include "anim/resources/VXEventChannel.h"
+#include "anim/resources/VXEventKey.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 
 namespace nVXSceneDBAnim {
@@ -19,6 +21,9 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
     AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(), VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);
 }
 
 uint32_t cDllCOMDirector::GetDirectorID() {
