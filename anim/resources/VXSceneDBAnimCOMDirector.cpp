@@ -1,5 +1,6 @@
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 
+#include "anim/resources/VXAnimScene.h"
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
@@ -24,6 +25,8 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
     AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimScene);
+    AddCls(VXCOM_nVXSceneDBAnim_cCinematicSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecCinematicScene);
 }
 
 uint32_t cDllCOMDirector::GetDirectorID() {
