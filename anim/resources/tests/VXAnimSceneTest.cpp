@@ -5,6 +5,8 @@
 
 #include "anim/resources/VXAnimScene.h"
 #include "anim/resources/tests/BlockTestSupport.h"
+#include "resdb/tests/VXMemoryRecord.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
 
 namespace {
 
@@ -241,6 +243,44 @@ TEST_F(Scenes, ActorsEditAndBothScenesRoundTrip) {
     EXPECT_STREQ(static_cast<cIAnimScene*>(anim.operator->())->NameExtension(), "5as");
     EXPECT_STREQ(cine->NameSuffix(), "_cine");
     EXPECT_STREQ(static_cast<cICinematicScene*>(cine.operator->())->NameExtension(), "5cs");
+}
+
+} // namespace
+
+namespace {
+
+using namespace nVXSceneDBAnim;
+
+class SceneRecords : public animtest::AnimFixture {};
+
+// Both scenes travel through the scene-graph factory's records and come back by class id as their type.
+TEST_F(SceneRecords, ScenesWriteAndReadThroughTheSceneGraphFactory) {
+    nVXSceneGraph::cSceneGraphFactory* factory = nVXSceneGraph::cSceneGraphFactory::Instance();
+    cKJAutoRefCount<cAnimScene> anim(new cAnimScene());
+    anim->SetKey(cVXPersistResourceKey(cAnimScene::kCLSID, 1, 2));
+    anim->AddAnimRequest(40, "walk", "hero", "", "", "");
+    cKJAutoRefCount<cCinematicScene> cine(new cCinematicScene());
+    cine->SetKey(cVXPersistResourceKey(cCinematicScene::kCLSID, 1, 3));
+    cine->AddActor("obj", "bob", 2, true, false, false, nullptr, nullptr);
+
+    cKJAutoRefCount<cVXMemoryRecord> animRecord(new cVXMemoryRecord(anim->GetKey(), nullptr, {}));
+    ASSERT_TRUE(factory->Write(anim, animRecord));
+    cKJAutoRefCount<cVXMemoryRecord> cineRecord(new cVXMemoryRecord(cine->GetKey(), nullptr, {}));
+    ASSERT_TRUE(factory->Write(cine, cineRecord));
+
+    cKJAutoRefCount<cIAnimScene> animBack;
+    ASSERT_TRUE(factory->CreateInstance(cAnimScene::kCLSID, cIAnimScene::kIID, animBack.AsPPVoidParam()));
+    cKJAutoRefCount<cVXMemoryRecord> animIn(new cVXMemoryRecord(anim->GetKey(), nullptr, animRecord->GetBytes()));
+    ASSERT_TRUE(factory->Read(animBack->AsIVXPersistResource(), animIn));
+    ASSERT_EQ(animBack->NumAnimRequests(), 1u);
+    EXPECT_STREQ(animBack->ObjectName(0), "hero");
+
+    cKJAutoRefCount<cICinematicScene> cineBack;
+    ASSERT_TRUE(factory->CreateInstance(cCinematicScene::kCLSID, cICinematicScene::kIID, cineBack.AsPPVoidParam()));
+    cKJAutoRefCount<cVXMemoryRecord> cineIn(new cVXMemoryRecord(cine->GetKey(), nullptr, cineRecord->GetBytes()));
+    ASSERT_TRUE(factory->Read(cineBack->AsIVXPersistResource(), cineIn));
+    ASSERT_EQ(cineBack->NumActors(), 1u);
+    EXPECT_STREQ(cineBack->ActorName(0), "bob");
 }
 
 } // namespace
