@@ -1,8 +1,11 @@
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 
+#include "anim/resources/VXAnimScene.h"
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
+#include "anim/resources/VXEventChannel.h"
+#include "anim/resources/VXEventKey.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 
 namespace nVXSceneDBAnim {
@@ -19,6 +22,11 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
     AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(), VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
+    AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimScene);
+    AddCls(VXCOM_nVXSceneDBAnim_cCinematicSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecCinematicScene);
 }
 
 uint32_t cDllCOMDirector::GetDirectorID() {
