@@ -42,6 +42,12 @@ template <typename Kind> const cIQVSkinEntryBase& BaseOf(const Kind& kind) {
     return *const_cast<Kind&>(kind).AsIQVSkinEntryBase();
 }
 
+// The face-data queries: a fresh list of the table's entries that fit the person.
+template <typename Kind, typename Table>
+void QueryForPerson(const Table& table, ivector<const Kind*>* out, uint8_t age, uint8_t gender, uint8_t species) {
+    Walk(table, out, [&](const Kind& face) { return PersonFits(BaseOf(face), age, gender, species); });
+}
+
 template <typename Kind>
 bool OverlayFits(const Kind& overlay, uint8_t age, uint8_t gender, uint8_t species, const cQVLID* skinTone,
                  const cQVLID* hairTone, const cQVLID* family, uint16_t category) {
@@ -156,8 +162,7 @@ void cQVSkinCatalog::QueryFaceNeutralShapes(ivector<const cIQVFaceNeutralEntry*>
     }
     out->clear();
     CheckInit();
-    Walk(mFaceNeutrals, out,
-         [&](const cIQVFaceNeutralEntry& face) { return PersonFits(BaseOf(face), age, gender, species); });
+    QueryForPerson(mFaceNeutrals, out, age, gender, species);
 }
 
 void cQVSkinCatalog::QueryFaceRegionMasks(ivector<const cIQVFaceRegionMaskEntry*>* out, uint8_t age,
@@ -167,8 +172,7 @@ void cQVSkinCatalog::QueryFaceRegionMasks(ivector<const cIQVFaceRegionMaskEntry*
     }
     out->clear();
     CheckInit();
-    Walk(mFaceRegionMasks, out,
-         [&](const cIQVFaceRegionMaskEntry& face) { return PersonFits(BaseOf(face), age, gender, species); });
+    QueryForPerson(mFaceRegionMasks, out, age, gender, species);
 }
 
 void cQVSkinCatalog::QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t age,
@@ -178,8 +182,7 @@ void cQVSkinCatalog::QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>*
     }
     out->clear();
     CheckInit();
-    Walk(mFaceArchetypes, out,
-         [&](const cIQVFaceArchetypeEntry& face) { return PersonFits(BaseOf(face), age, gender, species); });
+    QueryForPerson(mFaceArchetypes, out, age, gender, species);
 }
 
 void cQVSkinCatalog::QueryFaceModifiers(ivector<const cIQVFaceModifierEntry*>* out, uint8_t age,
@@ -189,8 +192,7 @@ void cQVSkinCatalog::QueryFaceModifiers(ivector<const cIQVFaceModifierEntry*>* o
     }
     out->clear();
     CheckInit();
-    Walk(mFaceModifiers, out,
-         [&](const cIQVFaceModifierEntry& face) { return PersonFits(BaseOf(face), age, gender, species); });
+    QueryForPerson(mFaceModifiers, out, age, gender, species);
 }
 
 } // namespace nQVMKRCore
