@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/VXBenchExpatCount.h"
+#include "bench/VXBenchSkinPackages.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/persist/QVPersistCOMDirector.h"
@@ -45,12 +46,6 @@ constexpr uint8_t kAge = 0x08;
 constexpr uint8_t kGender = 0x01;
 constexpr uint8_t kOutfit = 0x04;
 constexpr uint16_t kCategories = 0x007;
-
-// The packages live in the temporary folder, outside any user-data folder.
-class BenchPersistSystem : public cQVPersistSystem {
-public:
-    bool IsDataSegmentWritable(cIVXPersistDBSegment&) override { return true; }
-};
 
 struct tSkinRow {
     uint8_t age;
@@ -91,7 +86,7 @@ struct Environment {
         char pattern[] = "/tmp/vx-bench-skincatalog-XXXXXX";
         ok = ok && ::mkdtemp(pattern) != nullptr;
         folder = pattern;
-        system = new BenchPersistSystem();
+        system = new vx::bench::SkinBenchPersistSystem();
         ok = ok && system->Init() && framework.AddSystemService(system);
         catalog = new cQVSkinCatalog();
         ok = ok && catalog->Init() && framework.AddSystemService(catalog);
@@ -104,15 +99,8 @@ struct Environment {
         ok = ok && factory != nullptr && MakePackage(binary, "binary", kBinaryGroup, false) &&
              MakePackage(text, "text", kTextGroup, true);
         if (ok) {
-            cIVXPersistDBSegment* db = text.segment->AsIVXPersistDBSegment();
-            for (const Key& key : text.entries) {
-                std::string bytes(db->GetRecordSize(key), '\0');
-                uint32_t size = uint32_t(bytes.size());
-                ok = ok && db->ReadRecord(key, bytes.data(), size);
-                bytes.resize(size);
-                xmlTwins.push_back(std::move(bytes));
-            }
-            system->UnregisterDBSegment(db);
+            ok = vx::bench::ReadSkinRecords(text, xmlTwins);
+            system->UnregisterDBSegment(text.segment->AsIVXPersistDBSegment());
             // The catalog lists the binary package only.
             catalog->GetCategoryCount();
             ok = ok && catalog->AddSegment(binary.segment->AsIVXPersistDBSegment()) &&
@@ -126,52 +114,11 @@ struct Environment {
         std::filesystem::remove_all(folder);
     }
 
-    struct Package {
-        cKJAutoRefCount<cVXDBSegmentPackedFile> segment;
-        std::vector<Key> entries;
-        std::vector<Key> keyLists;
-    };
-
-    cKJAutoRefCount<cVXDBSegmentPackedFile> OpenPackage(const std::string& path, bool forWriting) {
-        cKJAutoRefCount<cVXDBSegmentPackedFile> segment(new cVXDBSegmentPackedFile());
-        cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
-        if (!db->Init() || !db->SetPath(cKJString(path.c_str())) || !db->Open(true, forWriting)) {
-            return nullptr;
-        }
-        return segment;
-    }
+    using Package = vx::bench::tSkinPackage;
 
     bool MakePackage(Package& package, const char* name, uint32_t group, bool asText) {
-        const std::string path = folder + "/" + name + ".package";
-        factory->SetWriteAsText(asText);
-        {
-            cKJAutoRefCount<cVXDBSegmentPackedFile> writer = OpenPackage(path, true);
-            if (writer == nullptr || !system->RegisterDBSegment(writer->AsIVXPersistDBSegment())) {
-                return false;
-            }
-            for (uint32_t i = 0; i < kSkins; ++i) {
-                cKJAutoRefCount<cQVSkinEntry> skin = MakeSkin(i);
-                const Key key(kSkinResourceType, group, 0x1000 + i);
-                skin->SetKey(key);
-                if (!system->SaveResource(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()),
-                                          writer->AsIVXPersistDBSegment())) {
-                    return false;
-                }
-                package.entries.push_back(key);
-                package.keyLists.push_back(cQVSkinEntryFactory::KeyListKey(key));
-            }
-            system->UnregisterDBSegment(writer->AsIVXPersistDBSegment());
-            writer->AsIVXPersistDBSegment()->Close();
-        }
-        factory->SetWriteAsText(false);
-        for (const Key& key : package.entries) {
-            system->UnregisterResource(key);
-        }
-        for (const Key& key : package.keyLists) {
-            system->UnregisterResource(key);
-        }
-        package.segment = OpenPackage(path, false);
-        return package.segment != nullptr && system->RegisterDBSegment(package.segment->AsIVXPersistDBSegment());
+        return vx::bench::MakeSkinPackage(*system, *factory, folder + "/" + name + ".package", group, asText, kSkins,
+                                          MakeSkin, package);
     }
 
     // One row per skin and outfit bit, indexed by bit and key, as the catalog's per-bit tables are.
@@ -220,7 +167,7 @@ struct Environment {
     vx::testing::FakeFrameWork framework;
     bool ok = false;
     std::string folder;
-    cKJAutoRefCount<BenchPersistSystem> system;
+    cKJAutoRefCount<vx::bench::SkinBenchPersistSystem> system;
     cKJAutoRefCount<cQVSkinCatalog> catalog;
     cQVSkinEntryFactory* factory = nullptr;
     Package binary;

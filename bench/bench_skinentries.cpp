@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/VXBenchExpatCount.h"
+#include "bench/VXBenchSkinPackages.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/persist/QVPersistCOMDirector.h"
 #include "family/persist/QVPersistSystemService.h"
@@ -39,12 +40,6 @@ using Key = cVXPersistResourceKey;
 constexpr uint32_t kEntries = 5000;
 constexpr uint32_t kBinaryGroup = 0x7F00C0DE;
 constexpr uint32_t kTextGroup = 0x7F00C0DF;
-
-// The packages live in the temporary folder, outside any user-data folder.
-class BenchPersistSystem : public cQVPersistSystem {
-public:
-    bool IsDataSegmentWritable(cIVXPersistDBSegment&) override { return true; }
-};
 
 cKJAutoRefCount<cQVSkinEntry> MakeSkin(uint32_t i) {
     cKJAutoRefCount<cQVSkinEntry> skin(new cQVSkinEntry());
@@ -84,22 +79,13 @@ struct Environment {
         char pattern[] = "/tmp/vx-bench-skinentries-XXXXXX";
         ok = ok && ::mkdtemp(pattern) != nullptr;
         folder = pattern;
-        system = new BenchPersistSystem();
+        system = new vx::bench::SkinBenchPersistSystem();
         ok = ok && system->Init() && framework.AddSystemService(system);
         factory = new cQVSkinEntryFactory();
         ok = ok && system->RegisterObjectFactory(cQVSkinEntryFactory::kCLSID, kSkinResourceType, factory);
         ok = ok && MakePackage(binary, "binary", kBinaryGroup, false) &&
              MakePackage(text, "text", kTextGroup, true);
-        if (ok) {
-            cIVXPersistDBSegment* db = text.segment->AsIVXPersistDBSegment();
-            for (const Key& key : text.entries) {
-                std::string bytes(db->GetRecordSize(key), '\0');
-                uint32_t size = uint32_t(bytes.size());
-                ok = ok && db->ReadRecord(key, bytes.data(), size);
-                bytes.resize(size);
-                xmlTwins.push_back(std::move(bytes));
-            }
-        }
+        ok = ok && vx::bench::ReadSkinRecords(text, xmlTwins);
     }
     ~Environment() {
         for (Package* package : {&binary, &text}) {
@@ -111,55 +97,17 @@ struct Environment {
         std::filesystem::remove_all(folder);
     }
 
-    struct Package {
-        cKJAutoRefCount<cVXDBSegmentPackedFile> segment;
-        std::vector<Key> entries;
-        std::vector<Key> keyLists;
-        uintmax_t fileSize = 0;
-    };
-
-    cKJAutoRefCount<cVXDBSegmentPackedFile> OpenPackage(const std::string& path, bool forWriting) {
-        cKJAutoRefCount<cVXDBSegmentPackedFile> segment(new cVXDBSegmentPackedFile());
-        cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
-        if (!db->Init() || !db->SetPath(cKJString(path.c_str())) || !db->Open(true, forWriting)) {
-            return nullptr;
-        }
-        return segment;
-    }
+    using Package = vx::bench::tSkinPackage;
 
     bool MakePackage(Package& package, const char* name, uint32_t group, bool asText) {
-        const std::string path = folder + "/" + name + ".package";
-        factory->SetWriteAsText(asText);
-        {
-            cKJAutoRefCount<cVXDBSegmentPackedFile> writer = OpenPackage(path, true);
-            if (writer == nullptr || !system->RegisterDBSegment(writer->AsIVXPersistDBSegment())) {
-                return false;
-            }
-            for (uint32_t i = 0; i < kEntries; ++i) {
-                cKJAutoRefCount<cQVSkinEntry> skin = MakeSkin(i);
-                const Key key(kSkinResourceType, group, 0x1000 + i);
-                skin->SetKey(key);
-                if (!system->SaveResource(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()),
-                                          writer->AsIVXPersistDBSegment())) {
-                    return false;
-                }
-                package.entries.push_back(key);
-                package.keyLists.push_back(cQVSkinEntryFactory::KeyListKey(key));
-            }
-            system->UnregisterDBSegment(writer->AsIVXPersistDBSegment());
-            writer->AsIVXPersistDBSegment()->Close();
-        }
-        factory->SetWriteAsText(false);
-        package.segment = OpenPackage(path, false);
-        package.fileSize = std::filesystem::file_size(path);
-        return package.segment != nullptr &&
-               system->RegisterDBSegment(package.segment->AsIVXPersistDBSegment());
+        return vx::bench::MakeSkinPackage(*system, *factory, folder + "/" + name + ".package", group, asText, kEntries,
+                                          MakeSkin, package);
     }
 
     vx::testing::FakeFrameWork framework;
     bool ok = false;
     std::string folder;
-    cKJAutoRefCount<BenchPersistSystem> system;
+    cKJAutoRefCount<vx::bench::SkinBenchPersistSystem> system;
     cKJAutoRefCount<cQVSkinEntryFactory> factory;
     Package binary;
     Package text;
