@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "anim/resources/VXAnimResource.h"
+
 #include "text/KJString.h"
 
 namespace nVXSceneDBAnim {
@@ -134,7 +136,7 @@ void cEventChannel::AddEventKey(cIEventKey* key) {
 }
 
 cIVXPersistResource2* cEventChannel::Resource() {
-    return nullptr;
+    return mAnimResource == nullptr ? nullptr : mAnimResource->Resource();
 }
 
 uint32_t cEventChannel::IndexOfEventKeyGreaterThanTime(float ticks, uint32_t start) const {
