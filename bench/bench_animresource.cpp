@@ -34,8 +34,8 @@ struct Environment {
     Environment() {
         vx::persisttest::RegisterGraphClasses();
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        for (uint32_t clsid : {0x5B0AFF38u, 0x1B115B24u, 0x3B071A5Bu, cSharedChannelCubicKeys::kCLSID, cAnimTarget::kCLSID,
-                               cAnimResource::kCLSID}) {
+        for (uint32_t clsid : {0x5B0AFF38u, 0x1B115B24u, 0x3B071A5Bu, cSharedChannelCubicKeys::kCLSID,
+                               cAnimTarget::kCLSID, cAnimResource::kCLSID}) {
             cVXPersistBinaryReader::RegisterPersistableClass(clsid);
         }
         framework.COM().RealInit();
@@ -133,8 +133,8 @@ std::vector<uint8_t> ResourceBytes() {
         channel->SetName(("bone" + std::to_string(c)).c_str());
         for (uint32_t component = 0; component < kComponents; ++component) {
             for (uint32_t k = 0; k < kKeys; ++k) {
-                channel->AddKeyFrame(static_cast<float>(k) * 33.0f, static_cast<float>(c + k), 0.1f, 0.2f, component,
-                                     false);
+                channel->AddKeyFrame(static_cast<float>(k) * 33.0f, static_cast<float>(c + k), 0.1f, 0.2f,
+                                     component, false);
             }
         }
         target->AddSharedChannel(channel);

@@ -28,11 +28,13 @@ constexpr const char* kBodyNames[] = {
     "l_shorts",     "dress",         "ponytail",     "breathe_trans", "r_thumb0",   "r_thumb1", "r_thumb2",
     "r_index0",     "r_index1",      "r_pinky0",     "r_pinky1",      "l_thumb0",   "l_thumb1", "l_thumb2",
     "l_index0",     "l_index1",      "l_pinky0",     "l_pinky1",      "r_toe",      "l_toe"};
-constexpr const char* kFaceNames[] = {
-    "r_eye",    "l_eye",    "r_brow",    "l_brow",   "r_scrunch", "l_scrunch",   "pinch",       "r_zcorner", "l_zcorner",
-    "r_ycorner", "l_ycorner", "r_xcorner", "l_xcorner", "zt_mouth", "zb_mouth",   "y_mouth",     "x_mouth",   "r_growl",
-    "l_growl",   "x_nose",   "z_nose",    "y_nose",   "r_cheekpuff", "l_cheekpuff", "t_topgrow"};
-static_assert(sizeof kBodyNames / sizeof kBodyNames[0] == 27 && sizeof kFaceNames / sizeof kFaceNames[0] == 25);
+constexpr const char* kFaceNames[] = {"r_eye",     "l_eye",     "r_brow",      "l_brow",      "r_scrunch",
+                                      "l_scrunch", "pinch",     "r_zcorner",   "l_zcorner",   "r_ycorner",
+                                      "l_ycorner", "r_xcorner", "l_xcorner",   "zt_mouth",    "zb_mouth",
+                                      "y_mouth",   "x_mouth",   "r_growl",     "l_growl",     "x_nose",
+                                      "z_nose",    "y_nose",    "r_cheekpuff", "l_cheekpuff", "t_topgrow"};
+static_assert(sizeof kBodyNames / sizeof kBodyNames[0] == 27 &&
+              sizeof kFaceNames / sizeof kFaceNames[0] == 25);
 
 template <std::size_t N> bool IsListed(const char* const (&names)[N], const char* name) {
     for (const char* listed : names) {
@@ -71,8 +73,8 @@ float LocoFinalCyclePortionCompleted(float portion, float turnRotation, bool mir
     if (std::isfinite(x) && x > -2147483648.0f && x < 2147483648.0f) {
         octant = static_cast<uint32_t>(static_cast<int32_t>(x)) & 7u;
     }
-    const bool shift =
-        (portion == 0.0f && (octant == 2 || octant == 3)) || (portion == 0.5f && (octant == 1 || octant == 2));
+    const bool shift = (portion == 0.0f && (octant == 2 || octant == 3)) ||
+                       (portion == 0.5f && (octant == 1 || octant == 2));
     if (shift == mirrored) {
         return portion;
     }
@@ -112,18 +114,19 @@ cVXPersistTypeInfo cAnimResource::TypeInfo() const {
 }
 
 bool cAnimResource::WriteTo(cIVXPersistWriter* writer) const {
-    bool written = writer->WriteTypeInfo(TypeInfo()) && cSGResource::WriteTo(writer) &&
-                   writer->SWriteString(mSkeletonTag) && writer->SWriteString(mString) &&
-                   writer->SWriteFloat32(mDurationTicks) && writer->SWriteFloat32(mHeadingOffset) &&
-                   writer->SWriteUint32(mLocoType) && writer->SWriteFloat32(mLocoDistance) &&
-                   writer->SWriteFloat32(mLocoCyclePortionCompleted) && writer->SWriteFloat32(mLocoStrideLength) &&
-                   writer->SWriteFloat32(mLocoStrideVelocityMPT) && writer->SWriteFloat32(mTurnRotation) &&
-                   writer->SWriteFloat32(mVelocityMPT) && writer->SWriteFloat32(mPreStretchFactor) &&
-                   writer->SWriteFloat32(mRootStretchDisplacement) && writer->SWriteUint32(mPriority) &&
-                   writer->SWriteUint32(mFullBodySkeletal ? 1 : 0) && writer->SWriteUint32(mNewIKSkeleton ? 1 : 0);
+    bool written =
+        writer->WriteTypeInfo(TypeInfo()) && cSGResource::WriteTo(writer) &&
+        writer->SWriteString(mSkeletonTag) && writer->SWriteString(mString) &&
+        writer->SWriteFloat32(mDurationTicks) && writer->SWriteFloat32(mHeadingOffset) &&
+        writer->SWriteUint32(mLocoType) && writer->SWriteFloat32(mLocoDistance) &&
+        writer->SWriteFloat32(mLocoCyclePortionCompleted) && writer->SWriteFloat32(mLocoStrideLength) &&
+        writer->SWriteFloat32(mLocoStrideVelocityMPT) && writer->SWriteFloat32(mTurnRotation) &&
+        writer->SWriteFloat32(mVelocityMPT) && writer->SWriteFloat32(mPreStretchFactor) &&
+        writer->SWriteFloat32(mRootStretchDisplacement) && writer->SWriteUint32(mPriority) &&
+        writer->SWriteUint32(mFullBodySkeletal ? 1 : 0) && writer->SWriteUint32(mNewIKSkeleton ? 1 : 0);
     cIEventChannel* channel = mEventChannel;
-    written = written && writer->SWriteObjectRef(channel == nullptr ? nullptr
-                                                                    : channel->AsIVXPersistSerializableReferent());
+    written = written && writer->SWriteObjectRef(
+                             channel == nullptr ? nullptr : channel->AsIVXPersistSerializableReferent());
     written = written && writer->SWriteUint32(NumAnimTargets());
     for (const cKJAutoRefCount<cIAnimTarget>& target : mAnimTargets) {
         written = written && writer->SWriteObjectRef(static_cast<cIVXPersistSerializableReferent*>(target));
@@ -133,7 +136,8 @@ bool cAnimResource::WriteTo(cIVXPersistWriter* writer) const {
 
 bool cAnimResource::ReadFrom(cIVXPersistReader* reader) {
     const uint32_t version = reader->ReadTypeInfo().version;
-    if (!cSGResource::ReadFrom(reader) || !reader->SReadString(mSkeletonTag) || !reader->SReadString(mString)) {
+    if (!cSGResource::ReadFrom(reader) || !reader->SReadString(mSkeletonTag) ||
+        !reader->SReadString(mString)) {
         return false;
     }
     const float durationTicks = reader->SReadFloat32();
@@ -144,7 +148,8 @@ bool cAnimResource::ReadFrom(cIVXPersistReader* reader) {
     }
     const float locoDistance = reader->SReadFloat32();
     const float locoCyclePortion = reader->SReadFloat32();
-    const float strideLength = version >= kFirstVersionWithStrideLength ? reader->SReadFloat32() : mLocoStrideLength;
+    const float strideLength =
+        version >= kFirstVersionWithStrideLength ? reader->SReadFloat32() : mLocoStrideLength;
     const float strideVelocity =
         version >= kFirstVersionWithStrideVelocity ? reader->SReadFloat32() : mLocoStrideVelocityMPT;
     const float turnRotation = reader->SReadFloat32();
@@ -221,7 +226,8 @@ void cAnimResource::RemoveAnimTarget(uint32_t index) {
 }
 
 cIAnimTarget* cAnimResource::AnimTargetByAnimType(uint32_t type, uint32_t start) {
-    return const_cast<cIAnimTarget*>(static_cast<const cAnimResource*>(this)->AnimTargetByAnimType(type, start));
+    return const_cast<cIAnimTarget*>(
+        static_cast<const cAnimResource*>(this)->AnimTargetByAnimType(type, start));
 }
 
 cIAnimTarget* cAnimResource::SkeletalAnimTarget(uint32_t start) {
@@ -315,7 +321,8 @@ tAnimID cAnimResource::AnimID() {
 }
 
 float cAnimResource::LocoFinalCyclePortionCompleted(bool mirrored) const {
-    return nVXSceneDBAnim::LocoFinalCyclePortionCompleted(mLocoCyclePortionCompleted, mTurnRotation, mirrored);
+    return nVXSceneDBAnim::LocoFinalCyclePortionCompleted(mLocoCyclePortionCompleted, mTurnRotation,
+                                                          mirrored);
 }
 
 } // namespace nVXSceneDBAnim

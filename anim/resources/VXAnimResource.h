@@ -170,7 +170,9 @@ public:
     void SetNewIKSkeleton(bool newIK) override { mNewIKSkeleton = newIK; }
     void RemoveLODChannels() override;
     void SetNextAnimationResourceInCache(cIAnimResource* next) override;
-    void SetPreviousAnimationResourceInCache(cIAnimResource* previous) override { mPreviousInCache = previous; }
+    void SetPreviousAnimationResourceInCache(cIAnimResource* previous) override {
+        mPreviousInCache = previous;
+    }
     void SetIsCached(bool cached, bool permanent) override;
     tAnimID AnimID() override;
     const char* SkeletonTag() const override { return mSkeletonTag.ToChar(); }

@@ -338,13 +338,13 @@ bool cAnimTargetConstProxy::IsSkeletalAnimType() const {
     return IsSkeletal(AnimType());
 }
 
-const cISharedChannel* cAnimTargetConstProxy::SharedChannelByNameAndAttributeGUID(const char* name,
-                                                                                  uint32_t attributeGUID) const {
+const cISharedChannel*
+cAnimTargetConstProxy::SharedChannelByNameAndAttributeGUID(const char* name, uint32_t attributeGUID) const {
     return ChannelByName(*this, name, attributeGUID);
 }
 
-const cISharedChannel* cAnimTargetConstProxy::SharedChannelByHashIDAndAttributeGUID(uint32_t hashID,
-                                                                                    uint32_t attributeGUID) const {
+const cISharedChannel*
+cAnimTargetConstProxy::SharedChannelByHashIDAndAttributeGUID(uint32_t hashID, uint32_t attributeGUID) const {
     return ChannelByHashID(*this, hashID, attributeGUID);
 }
 

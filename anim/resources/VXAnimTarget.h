@@ -27,8 +27,10 @@ public:
     virtual void AddSharedChannel(cISharedChannel* channel) = 0;
     virtual void RemoveSharedChannel(uint32_t index) = 0;
     virtual cISharedChannel* SharedChannel(uint32_t index) = 0;
-    virtual cISharedChannel* SharedChannelByNameAndAttributeGUID(const char* name, uint32_t attributeGUID) = 0;
-    virtual cISharedChannel* SharedChannelByHashIDAndAttributeGUID(uint32_t hashID, uint32_t attributeGUID) = 0;
+    virtual cISharedChannel* SharedChannelByNameAndAttributeGUID(const char* name,
+                                                                 uint32_t attributeGUID) = 0;
+    virtual cISharedChannel* SharedChannelByHashIDAndAttributeGUID(uint32_t hashID,
+                                                                   uint32_t attributeGUID) = 0;
     virtual void AddIKChain(cIIKChain* chain) = 0;
     virtual void RemoveIKChain(uint32_t index) = 0;
     virtual cIIKChain* IKChain(uint32_t index) = 0;
@@ -146,7 +148,8 @@ public:
     // Views `record` with the target's tag and the objects standing for its channel and chain records
     // (as many as the record counts; either array may be null when its count is 0). All must outlive the
     // proxy. Done once by the owning resource as it loads.
-    void Bind(const uint8_t* record, const char* tag, cISharedChannel* const* channels, cIIKChain* const* chains);
+    void Bind(const uint8_t* record, const char* tag, cISharedChannel* const* channels,
+              cIIKChain* const* chains);
     // Set by the owning resource; null detaches.
     void SetOwner(cIAnimResource* owner) { mOwner = owner; }
     // The distance between two of this target's channel records.

@@ -82,8 +82,8 @@ int32_t ByFieldValue(const cIEventKeyList& list, uint32_t type, const char* name
     });
 }
 
-int32_t ByIntegerField(const cIEventKeyList& list, uint32_t type, const char* name, int32_t value, int32_t start,
-                       bool backward) {
+int32_t ByIntegerField(const cIEventKeyList& list, uint32_t type, const char* name, int32_t value,
+                       int32_t start, bool backward) {
     cKJString field;
     return ByType(list, type, start, backward, [&](const cIEventKey& key) {
         key.GetField(name, field);

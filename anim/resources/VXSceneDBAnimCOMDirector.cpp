@@ -24,7 +24,8 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategy);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(), VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(),
+           VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
     AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelUniformFramesCLSID(),
            VXCOM_nVXSceneDBAnim_CreatecSharedChannelUniformFrames);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTarget);

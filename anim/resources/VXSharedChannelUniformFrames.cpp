@@ -27,7 +27,8 @@ float FrameTicks(int64_t frame) {
 }
 
 bool SameType(cIChannelType* a, cIChannelType* b) {
-    return a == b || (a->NumComponents() == b->NumComponents() && a->ChannelStrategy() == b->ChannelStrategy());
+    return a == b ||
+           (a->NumComponents() == b->NumComponents() && a->ChannelStrategy() == b->ChannelStrategy());
 }
 
 void CopyFrame(cIChannelData* out, const cIChannelData* frame) {
@@ -99,8 +100,8 @@ bool cSharedChannelUniformFrames::ReadFrom(cIVXPersistReader* reader) {
 
 bool cSharedChannelUniformFrames::ChannelData(float ticks, uint32_t*, cIChannelData* out) const {
     cIChannelType* type = ChannelType();
-    if (out == nullptr || out->ChannelType() == nullptr || type == nullptr || !SameType(out->ChannelType(), type) ||
-        mFrames.empty()) {
+    if (out == nullptr || out->ChannelType() == nullptr || type == nullptr ||
+        !SameType(out->ChannelType(), type) || mFrames.empty()) {
         return false;
     }
     // Also a tick that is no number: frame 0 is the only frame it can mean.

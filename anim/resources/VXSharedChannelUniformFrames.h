@@ -60,14 +60,18 @@ public:
     // component count and strategy), a channel without type or frames. `hints` is not used.
     bool ChannelData(float ticks, uint32_t* hints, cIChannelData* out) const override;
     // False: uniform frames keep no Euler keys to cache.
-    bool ChannelData(float, uint32_t*, cRotationTemporalCoherencyData*, float*) const override { return false; }
+    bool ChannelData(float, uint32_t*, cRotationTemporalCoherencyData*, float*) const override {
+        return false;
+    }
     float DurationTicks() const override;
     bool IsBaseDataReturned() const override;
 
     cIChannelData* FrameData(int32_t index) override { return mFrames[static_cast<std::size_t>(index)]; }
     void AddFrame(cIChannelData* frame) override { mFrames.emplace_back(frame); }
     void RemoveFrame(int32_t index) override;
-    const cIChannelData* FrameData(int32_t index) const override { return mFrames[static_cast<std::size_t>(index)]; }
+    const cIChannelData* FrameData(int32_t index) const override {
+        return mFrames[static_cast<std::size_t>(index)];
+    }
     int32_t IndexOfFrame(const cIChannelData* frame, uint32_t start) const override;
     uint32_t NumFrames() const override { return static_cast<uint32_t>(mFrames.size()); }
     float FramesPerTick() const override { return 30.0f / 1000.0f; }

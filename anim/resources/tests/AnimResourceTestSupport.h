@@ -139,8 +139,9 @@ inline void RegisterAnimResourceClasses() {
     static const bool sRegistered = [] {
         static cIKChainStandInDirector sDirector;
         KJGetCOMDllDirector()->AddDirector(&sDirector);
-        for (uint32_t clsid : {nVXSceneDBAnim::cSharedChannelUniformFrames::kCLSID, nVXSceneDBAnim::cAnimTarget::kCLSID,
-                               nVXSceneDBAnim::cAnimResource::kCLSID, cIKChainStandIn::kCLSID}) {
+        for (uint32_t clsid :
+             {nVXSceneDBAnim::cSharedChannelUniformFrames::kCLSID, nVXSceneDBAnim::cAnimTarget::kCLSID,
+              nVXSceneDBAnim::cAnimResource::kCLSID, cIKChainStandIn::kCLSID}) {
             cVXPersistBinaryReader::RegisterPersistableClass(clsid);
         }
         return true;
@@ -155,9 +156,10 @@ inline cKJAutoRefCount<cIKChainStandIn> Chain(const char* name) {
 }
 
 // A cubic-key channel of a type, name and attribute.
-inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> KeyedChannel(nVXSceneDBAnim::cIChannelType* type,
-                                                                             const char* name, uint32_t attribute) {
-    cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> channel(new nVXSceneDBAnim::cSharedChannelCubicKeys());
+inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys>
+KeyedChannel(nVXSceneDBAnim::cIChannelType* type, const char* name, uint32_t attribute) {
+    cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> channel(
+        new nVXSceneDBAnim::cSharedChannelCubicKeys());
     channel->Init(type, attribute);
     channel->SetName(name);
     return channel;

@@ -37,10 +37,11 @@ protected:
     void TearDown() override { mSample.Stop(); }
 
     void RegisterTypes() {
-        cIVXPersistResourceFactory* factory = nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory();
+        cIVXPersistResourceFactory* factory =
+            nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory();
         for (uint32_t type : {cAnimResource::kCLSID, cAnimScene::kCLSID, cCinematicScene::kCLSID}) {
-            ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, type,
-                                                                     factory));
+            ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(
+                nVXSceneGraph::cSceneGraphFactory::kCLSID, type, factory));
         }
     }
 
@@ -55,8 +56,8 @@ protected:
 
     cKJAutoRefCount<cIVXPersistDBSegment> Segment(const char* name, int32_t type) {
         cKJAutoRefCount<cIVXPersistDBSegment> segment;
-        EXPECT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
-                                                                 mFolder.c_str(), name, type, true));
+        EXPECT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, mFolder.c_str(), name, type, true));
         return segment;
     }
 
@@ -74,7 +75,8 @@ protected:
 TEST_F(AnimPersistence, AnAnimationSavedInAPackageReadsBackInAFreshSystem) {
     const cVXPersistResourceKey key(cAnimResource::kCLSID, 0x7F001234, 0x51, 0x52);
     {
-        cKJAutoRefCount<cIVXPersistDBSegment> package = Segment("Animations", cIQVPersistSystem::kSegmentTypePackage);
+        cKJAutoRefCount<cIVXPersistDBSegment> package =
+            Segment("Animations", cIQVPersistSystem::kSegmentTypePackage);
         ASSERT_NE(package, nullptr);
         cKJAutoRefCount<cAnimResource> resource(new cAnimResource());
         resource->SetKey(key);
@@ -93,7 +95,8 @@ TEST_F(AnimPersistence, AnAnimationSavedInAPackageReadsBackInAFreshSystem) {
         events->AddEventKey(key500);
         resource->SetEventChannel(events);
         cKJAutoRefCount<cAnimTarget> target = animtest::Target(1, "skeleton");
-        auto channel = animtest::KeyedChannel(cChannelTypeQ::GetChannelType(), "thigh_l", animtest::kBoneOrientation);
+        auto channel =
+            animtest::KeyedChannel(cChannelTypeQ::GetChannelType(), "thigh_l", animtest::kBoneOrientation);
         channel->AddKeyFrame(0.0f, 10.0f, 0.0f, 0.0f, 0, false);
         channel->SetIKChainName("leg_l");
         target->AddSharedChannel(channel);
@@ -127,7 +130,8 @@ TEST_F(AnimPersistence, AnAnimationSavedInAPackageReadsBackInAFreshSystem) {
     EXPECT_STREQ(target->TargetTag(), "skeleton");
     ASSERT_EQ(target->NumSharedChannels(), 1u);
     cKJAutoRefCount<cISharedChannelCubicKeys> channel;
-    ASSERT_TRUE(target->SharedChannel(0)->QueryInterface(cISharedChannelCubicKeys::kIID, channel.AsPPVoidParam()));
+    ASSERT_TRUE(
+        target->SharedChannel(0)->QueryInterface(cISharedChannelCubicKeys::kIID, channel.AsPPVoidParam()));
     EXPECT_EQ(channel->KeyFrameData(0, 0), 10.0f);
     EXPECT_EQ(channel->IKChainIndex(), 0);
 }
@@ -160,9 +164,9 @@ TEST_F(AnimPersistence, LooseSceneFilesInAFolderLoadAsTheirTypes) {
     }
     mSample.Persistence()->SetDefaultSegmentType(cIQVPersistSystem::kSegmentTypeFolder);
     cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
-                                                             mFolder.c_str(), "Scenes",
-                                                             cIQVPersistSystem::kSegmentTypeFixedFolder, false));
+    ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+        cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, mFolder.c_str(), "Scenes",
+        cIQVPersistSystem::kSegmentTypeFixedFolder, false));
     ASSERT_TRUE(segment->TestForRecord(sceneKey));
     ASSERT_TRUE(segment->TestForRecord(cinematicKey));
 

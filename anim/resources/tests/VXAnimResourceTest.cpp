@@ -71,9 +71,10 @@ TEST_F(AnimResources, ANewResourceHasItsDefaults) {
 std::vector<uint8_t> OlderBlock(uint32_t version, uint32_t loco) {
     return animtest::WriteBlock([=](cIVXPersistWriter* w) {
         bool ok = w->WriteTypeInfo({animtest::TypeName("cAnimResource"), cAnimResource::kCLSID, version}) &&
-                  w->WriteTypeInfo({animtest::TypeName("cSGResource"), 0, 2}) && w->SWriteString("walk_anim") &&
-                  w->SWriteString("adult") && w->SWriteString("") && w->SWriteFloat32(1000) &&
-                  w->SWriteFloat32(0.5f) && w->SWriteUint32(loco) && w->SWriteFloat32(2) && w->SWriteFloat32(0.25f);
+                  w->WriteTypeInfo({animtest::TypeName("cSGResource"), 0, 2}) &&
+                  w->SWriteString("walk_anim") && w->SWriteString("adult") && w->SWriteString("") &&
+                  w->SWriteFloat32(1000) && w->SWriteFloat32(0.5f) && w->SWriteUint32(loco) &&
+                  w->SWriteFloat32(2) && w->SWriteFloat32(0.25f);
         if (version >= 27) {
             ok = ok && w->SWriteFloat32(7);
         }
@@ -82,7 +83,8 @@ std::vector<uint8_t> OlderBlock(uint32_t version, uint32_t loco) {
         }
         return ok && w->SWriteFloat32(-1.5f) && w->SWriteFloat32(0.002f) && w->SWriteFloat32(1.25f) &&
                w->SWriteFloat32(3) && w->SWriteUint32(4) && w->SWriteUint32(5) && w->SWriteUint32(0) &&
-               w->SWriteObjectRef(static_cast<cIVXPersistSerializableReferent*>(nullptr)) && w->SWriteUint32(0);
+               w->SWriteObjectRef(static_cast<cIVXPersistSerializableReferent*>(nullptr)) &&
+               w->SWriteUint32(0);
     });
 }
 
@@ -95,7 +97,8 @@ TEST_F(AnimResources, OlderBlocksReadByTheirVersion) {
         float strideVelocity;
     };
     const Case cases[] = {
-        {25, 2, 11, 0, 0}, {25, 3, 3, 0, 0}, {24, 2, 11, 0, 0}, {26, 2, 2, 0, 0}, {27, 2, 2, 7, 0}, {28, 2, 2, 7, 9},
+        {25, 2, 11, 0, 0}, {25, 3, 3, 0, 0}, {24, 2, 11, 0, 0},
+        {26, 2, 2, 0, 0},  {27, 2, 2, 7, 0}, {28, 2, 2, 7, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << ", loco " << c.storedLoco);
@@ -115,7 +118,8 @@ TEST_F(AnimResources, OlderBlocksReadByTheirVersion) {
         EXPECT_FALSE(resource->IsNewIKSkeleton());
 
         // Whatever was read, the writer writes the newest version.
-        const std::vector<uint8_t> written = animtest::WriteBlock([&](cIVXPersistWriter* w) { return resource->WriteTo(w); });
+        const std::vector<uint8_t> written =
+            animtest::WriteBlock([&](cIVXPersistWriter* w) { return resource->WriteTo(w); });
         uint32_t writtenVersion = 0;
         animtest::ReadBlock(written, [&](cIVXPersistReader* r) {
             writtenVersion = r->ReadTypeInfo().version;
@@ -259,7 +263,8 @@ TEST_F(AnimResources, LevelOfDetailChannelsGoOnceByTargetKindAndAttribute) {
     body->AddSharedChannel(animtest::KeyedChannel(mQ, "R_THUMB0", kBoneOrientation));
     body->AddSharedChannel(animtest::KeyedChannel(mF1, "r_thumb0", kMorphWeight));
     body->AddSharedChannel(animtest::KeyedChannel(mQ, "spine", kBoneOrientation));
-    body->AddSharedChannel(animtest::KeyedChannel(cChannelTypeXYZ::GetChannelType(), "l_toe", kBoneTranslation));
+    body->AddSharedChannel(
+        animtest::KeyedChannel(cChannelTypeXYZ::GetChannelType(), "l_toe", kBoneTranslation));
     cKJAutoRefCount<cAnimTarget> face = animtest::Target(7);
     face->AddSharedChannel(animtest::KeyedChannel(mF1, "pinch", kMorphWeight));
     face->AddSharedChannel(animtest::KeyedChannel(mF1, "smile", kMorphWeight));
@@ -268,7 +273,8 @@ TEST_F(AnimResources, LevelOfDetailChannelsGoOnceByTargetKindAndAttribute) {
     other->AddSharedChannel(animtest::KeyedChannel(mF1, "pinch", kMorphWeight));
     cKJAutoRefCount<cAnimTarget> props = animtest::Target(3);
     props->AddSharedChannel(animtest::KeyedChannel(mF1, "pinch", kMorphWeight));
-    for (cAnimTarget* target : {body.operator->(), face.operator->(), other.operator->(), props.operator->()}) {
+    for (cAnimTarget* target :
+         {body.operator->(), face.operator->(), other.operator->(), props.operator->()}) {
         resource->AddAnimTarget(target);
     }
 
@@ -305,13 +311,13 @@ TEST_F(AnimResources, FinalCyclePortionShiftsHalfACycleByTurnAndMirroring) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {0.0f, -1.2f, 0.0f, 0.5f},   // octant 1
-        {0.0f, -2.0f, 0.5f, 0.0f},   // octant 2
+        {0.0f, -1.2f, 0.0f, 0.5f}, // octant 1
+        {0.0f, -2.0f, 0.5f, 0.0f}, // octant 2
         {0.25f, -2.0f, 0.25f, 0.75f},
         {0.25f, 0.0f, 0.25f, 0.75f},
-        {0.5f, -1.2f, 0.0f, 0.5f},   // octant 1 with p = 0.5
-        {0.0f, -2.5f, 0.5f, 0.0f},   // octant 3
-        {0.0f, -8.3f, 0.5f, 0.0f},   // x about 10.96: octant 10 modulo 8 = 2
+        {0.5f, -1.2f, 0.0f, 0.5f}, // octant 1 with p = 0.5
+        {0.0f, -2.5f, 0.5f, 0.0f}, // octant 3
+        {0.0f, -8.3f, 0.5f, 0.0f}, // x about 10.96: octant 10 modulo 8 = 2
         // Turns that give no octant count as octant 0.
         {0.0f, nan, 0.0f, 0.5f},
         {0.0f, -inf, 0.0f, 0.5f},
@@ -401,8 +407,8 @@ TEST_F(AnimResources, ReferencesToNothingAreSkippedAndCountsNeverTrusted) {
         SCOPED_TRACE(c.name);
         const std::vector<uint8_t> resourceBlock = animtest::WriteBlock([&](cIVXPersistWriter* w) {
             bool ok = w->WriteTypeInfo({animtest::TypeName("cAnimResource"), cAnimResource::kCLSID, 28}) &&
-                      w->WriteTypeInfo({animtest::TypeName("cSGResource"), 0, 2}) && w->SWriteString("a_anim") &&
-                      w->SWriteString("") && w->SWriteString("");
+                      w->WriteTypeInfo({animtest::TypeName("cSGResource"), 0, 2}) &&
+                      w->SWriteString("a_anim") && w->SWriteString("") && w->SWriteString("");
             for (int i = 0; i < 14; ++i) {
                 ok = ok && w->SWriteUint32(0);
             }
@@ -413,22 +419,24 @@ TEST_F(AnimResources, ReferencesToNothingAreSkippedAndCountsNeverTrusted) {
             return ok;
         });
         cKJAutoRefCount<cAnimResource> resource = Make();
-        EXPECT_EQ(animtest::ReadBlock(resourceBlock, [&](cIVXPersistReader* r) { return resource->ReadFrom(r); }),
-                  c.ok);
+        EXPECT_EQ(
+            animtest::ReadBlock(resourceBlock, [&](cIVXPersistReader* r) { return resource->ReadFrom(r); }),
+            c.ok);
         EXPECT_EQ(resource->EventChannel(), nullptr);
         EXPECT_EQ(resource->NumAnimTargets(), 0u);
 
         const std::vector<uint8_t> targetBlock = animtest::WriteBlock([&](cIVXPersistWriter* w) {
             bool ok = w->WriteTypeInfo({animtest::TypeName("cAnimTarget"), cAnimTarget::kCLSID, 3}) &&
-                      w->SWriteString("body") && w->SWriteUint32(1) && w->SWriteUint32(1) && WriteRootReference(w) &&
-                      w->SWriteUint32(c.count);
+                      w->SWriteString("body") && w->SWriteUint32(1) && w->SWriteUint32(1) &&
+                      WriteRootReference(w) && w->SWriteUint32(c.count);
             for (uint32_t i = 0; i < c.written; ++i) {
                 ok = ok && WriteRootReference(w);
             }
             return ok;
         });
         cKJAutoRefCount<cAnimTarget> target = animtest::Target(0);
-        EXPECT_EQ(animtest::ReadBlock(targetBlock, [&](cIVXPersistReader* r) { return target->ReadFrom(r); }), c.ok);
+        EXPECT_EQ(animtest::ReadBlock(targetBlock, [&](cIVXPersistReader* r) { return target->ReadFrom(r); }),
+                  c.ok);
         EXPECT_STREQ(target->TargetTag(), "body");
         EXPECT_EQ(target->NumSharedChannels(), 0u);
         EXPECT_EQ(target->NumIKChains(), 0u);

@@ -68,7 +68,8 @@ TEST_F(AnimTargets, IKChainsDecideWhichChannelsAreForwardKinematic) {
     cKJAutoRefCount<cAnimTarget> target = animtest::Target(1);
     target->AddSharedChannel(animtest::KeyedChannel(mXYZ, "pole_l", kBoneTranslation));
     target->AddSharedChannel(animtest::KeyedChannel(mQ, "pole_l", kBoneOrientation));
-    target->AddSharedChannel(animtest::KeyedChannel(cChannelTypeF1::GetChannelType(), "ik_l", animtest::kIKWeight));
+    target->AddSharedChannel(
+        animtest::KeyedChannel(cChannelTypeF1::GetChannelType(), "ik_l", animtest::kIKWeight));
 
     // Without chains every channel is forward-kinematic and neither IK question holds.
     for (uint32_t i = 0; i < 3; ++i) {
@@ -100,13 +101,15 @@ public:
     void OptimizeStaticData() override {}
     void ClampToZero(float, float, float, bool) override {}
     bool ChannelData(float, uint32_t*, cIChannelData*) const override { return false; }
-    bool ChannelData(float, uint32_t*, cRotationTemporalCoherencyData*, float*) const override { return false; }
+    bool ChannelData(float, uint32_t*, cRotationTemporalCoherencyData*, float*) const override {
+        return false;
+    }
     float DurationTicks() const override { return 0.0f; }
     bool IsBaseDataReturned() const override { return false; }
     void SetAnimTarget(cIAnimTarget* target) override {
         cSharedChannel::SetAnimTarget(target);
-        mToldNullWhileHeld = target == nullptr && mHolder != nullptr &&
-                             mHolder->IndexOfSharedChannel(this) >= 0;
+        mToldNullWhileHeld =
+            target == nullptr && mHolder != nullptr && mHolder->IndexOfSharedChannel(this) >= 0;
     }
 
     const cIAnimTarget* mHolder = nullptr;

@@ -32,11 +32,13 @@ protected:
     }
 
     cKJAutoRefCount<cSharedChannelUniformFrames> Ramp(uint32_t count) {
-        return Make(cChannelTypeF1::GetChannelType(), count, [](uint32_t k) { return std::vector<float>{float(k)}; });
+        return Make(cChannelTypeF1::GetChannelType(), count,
+                    [](uint32_t k) { return std::vector<float>{float(k)}; });
     }
 
     static std::vector<float> At(const cISharedChannel& channel, float ticks, cIChannelType* type, bool* ok) {
-        cKJAutoRefCount<cIChannelData> out = animtest::Value(type, std::vector<float>(type->NumFloats(), -7.0f));
+        cKJAutoRefCount<cIChannelData> out =
+            animtest::Value(type, std::vector<float>(type->NumFloats(), -7.0f));
         *ok = channel.ChannelData(ticks, nullptr, out);
         return animtest::Values(out);
     }
@@ -58,8 +60,8 @@ TEST_F(UniformFrames, EvaluationInterpolatesTheTwoFramesAroundATick) {
         float value;
     };
     // Tick 50 is frame 1 with weight 0.5; frame k lies at k × 1000 / 30.
-    const Case cases[] = {{50.0f, 1.5f}, {-5.0f, 0.0f}, {5000.0f, 30.0f}, {0.0f, 0.0f}, {1000.0f, 30.0f},
-                          {10.0f, 0.3f}, {990.0f, 29.7f}};
+    const Case cases[] = {{50.0f, 1.5f},    {-5.0f, 0.0f}, {5000.0f, 30.0f}, {0.0f, 0.0f},
+                          {1000.0f, 30.0f}, {10.0f, 0.3f}, {990.0f, 29.7f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ticks);
         bool ok = false;
@@ -134,9 +136,12 @@ TEST_F(UniformFrames, RotationsInterpolateSpherically) {
     // Identity, then a quarter turn about z: halfway is an eighth of a turn, unit length (a linear blend
     // would be shorter).
     const float s = std::sqrt(0.5f);
-    cKJAutoRefCount<cSharedChannelUniformFrames> channel = Make(q, 2, [s](uint32_t k) {
-        return k == 0 ? std::vector<float>{0, 0, 0, 1} : std::vector<float>{0, 0, s, s};
-    }, animtest::kBoneOrientation);
+    cKJAutoRefCount<cSharedChannelUniformFrames> channel = Make(
+        q, 2,
+        [s](uint32_t k) {
+            return k == 0 ? std::vector<float>{0, 0, 0, 1} : std::vector<float>{0, 0, s, s};
+        },
+        animtest::kBoneOrientation);
     bool ok = false;
     const std::vector<float> half = At(*channel, 1000.0f / 60.0f, q, &ok);
     ASSERT_TRUE(ok);
@@ -149,15 +154,14 @@ TEST_F(UniformFrames, ClampZeroesTheFramesInsideTheInterval) {
         float start;
         float end;
         bool flag;
-        int32_t from;  // the zeroed frames, inclusive; none when from > to
+        int32_t from; // the zeroed frames, inclusive; none when from > to
         int32_t to;
     };
     const Case cases[] = {
-        {100, 200, false, 4, 5},  // frames 3 and 6 lie exactly on the ends
-        {0, 1000, false, 0, 30},  // frame 0 at start and the last frame at end are included
-        {110, 190, false, 4, 5},  {-100, 50, false, 0, 1}, {200, 100, false, 1, 0},
-        {100, 100, true, 1, 0},   {100, 100, false, 1, 0}, {2000, 3000, false, 1, 0},
-        {-500, -100, false, 1, 0},
+        {100, 200, false, 4, 5}, // frames 3 and 6 lie exactly on the ends
+        {0, 1000, false, 0, 30}, // frame 0 at start and the last frame at end are included
+        {110, 190, false, 4, 5}, {-100, 50, false, 0, 1},   {200, 100, false, 1, 0},   {100, 100, true, 1, 0},
+        {100, 100, false, 1, 0}, {2000, 3000, false, 1, 0}, {-500, -100, false, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.start << " to " << c.end);
@@ -175,7 +179,9 @@ TEST_F(UniformFrames, ClampZeroesTheFramesInsideTheInterval) {
 
 TEST_F(UniformFrames, EqualFramesReadBackWholeAndOptimiseToOne) {
     cKJAutoRefCount<cSharedChannelUniformFrames> channel =
-        Make(cChannelTypeXYZ::GetChannelType(), 31, [](uint32_t) { return std::vector<float>{1.0f, 2.0f, 3.0f}; });
+        Make(cChannelTypeXYZ::GetChannelType(), 31, [](uint32_t) {
+            return std::vector<float>{1.0f, 2.0f, 3.0f};
+        });
     channel->FrameData(0)->SetBaseDataEnabled(false);
     cKJAutoRefCount<cISharedChannelUniformFrames> back = RoundTrip<cISharedChannelUniformFrames>(channel);
     ASSERT_NE(back, nullptr);
@@ -248,7 +254,8 @@ TEST_F(UniformFrames, BlocksThatCannotBeSizedOrAreCutShortKeepNoPartialFrame) {
             return ok;
         });
         cKJAutoRefCount<cSharedChannelUniformFrames> channel(new cSharedChannelUniformFrames());
-        EXPECT_EQ(animtest::ReadBlock(bytes, [&](cIVXPersistReader* r) { return channel->ReadFrom(r); }), c.ok);
+        EXPECT_EQ(animtest::ReadBlock(bytes, [&](cIVXPersistReader* r) { return channel->ReadFrom(r); }),
+                  c.ok);
         EXPECT_EQ(channel->NumFrames(), c.frames);
         if (c.frames > 1) {
             EXPECT_EQ(animtest::Values(channel->FrameData(1)), (std::vector<float>{2.0f, 3.0f}));
