@@ -13,6 +13,18 @@ class cIAnimTarget;
 class cIIKStrategy;
 class cIIKTarget;
 
+// What an IK chain reaches for: the object's node, another object, or nothing.
+class cIIKTarget : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xEB2A8DFB;
+    static constexpr uint32_t kCLSID = 0xEB2A8E03;
+
+    enum tTargetType : uint32_t { kNone = 0, kObjectNode = 1, kOtherObject = 2 };
+
+protected:
+    ~cIIKTarget() = default;
+};
+
 // An inverse-kinematics chain of an animation target: names and hash ids of its begin and end bones,
 // twist vector and IK weight channel, its strategy and its targets. Hash ids are 0 for absent names.
 class cIIKChain : public cIVXUnknown {
@@ -57,21 +69,17 @@ public:
     // Borrowed.
     virtual cIIKTarget* IKTarget(uint32_t index) const = 0;
     virtual uint32_t NumIKTargets() const = 0;
+    // True for type 1 when the chain has a twist-vector bone, otherwise when one of its targets has the type.
+    virtual bool DoesIKRequireTarget(cIIKTarget::tTargetType type) const = 0;
+    // Whether the chain drives the channel of that hash id and attribute: its twist vector (a bone
+    // translation), its IK weight, or a channel one of its targets uses.
+    virtual bool UsesSharedChannel(uint32_t hashID, uint32_t attributeGUID) const = 0;
+    // Whether the hash id is the chain's twist vector while it has no twist-vector bone, or a target's
+    // translation while that target has no type.
+    virtual bool UsesTranslationSharedChannelWithoutIKTargetBone(uint32_t hashID) const = 0;
 
 protected:
     ~cIIKChain() = default;
-};
-
-// What an IK chain reaches for: the object's node, another object, or nothing.
-class cIIKTarget : public cIVXUnknown {
-public:
-    static constexpr uint32_t kIID = 0xEB2A8DFB;
-    static constexpr uint32_t kCLSID = 0xEB2A8E03;
-
-    enum tTargetType : uint32_t { kNone = 0, kObjectNode = 1, kOtherObject = 2 };
-
-protected:
-    ~cIIKTarget() = default;
 };
 
 // Solves an IK chain for a running IK animation.

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "anim/resources/VXAnimResource.h"
+
 #include "text/KJString.h"
 
 namespace nVXSceneDBAnim {
@@ -80,8 +82,8 @@ int32_t ByFieldValue(const cIEventKeyList& list, uint32_t type, const char* name
     });
 }
 
-int32_t ByIntegerField(const cIEventKeyList& list, uint32_t type, const char* name, int32_t value, int32_t start,
-                       bool backward) {
+int32_t ByIntegerField(const cIEventKeyList& list, uint32_t type, const char* name, int32_t value,
+                       int32_t start, bool backward) {
     cKJString field;
     return ByType(list, type, start, backward, [&](const cIEventKey& key) {
         key.GetField(name, field);
@@ -134,7 +136,7 @@ void cEventChannel::AddEventKey(cIEventKey* key) {
 }
 
 cIVXPersistResource2* cEventChannel::Resource() {
-    return nullptr;
+    return mAnimResource == nullptr ? nullptr : mAnimResource->Resource();
 }
 
 uint32_t cEventChannel::IndexOfEventKeyGreaterThanTime(float ticks, uint32_t start) const {

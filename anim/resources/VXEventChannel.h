@@ -68,8 +68,7 @@ public:
     }
     uint32_t NumEventKeys() const override { return cEventKeyList::NumEventKeys(); }
     ~cEventChannel() override = default;
-    // Null while no owner is set. With an owner, the owner's resource once the animation resource
-    // interface exists in this library; until then null as well.
+    // The owner's persist resource; null while no owner is set.
     cIVXPersistResource2* Resource() override;
     cIVXPersistSerializableReferent* AsIVXPersistSerializableReferent() override { return this; }
     void SetAnimResource(cIAnimResource* resource) override { mAnimResource = resource; }

@@ -1,12 +1,15 @@
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 
+#include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimScene.h"
+#include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXEventKey.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "anim/resources/VXSharedChannelUniformFrames.h"
 
 namespace nVXSceneDBAnim {
 
@@ -21,7 +24,12 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategy);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(), VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(),
+           VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
+    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelUniformFramesCLSID(),
+           VXCOM_nVXSceneDBAnim_CreatecSharedChannelUniformFrames);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTarget);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimResourceCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimResource);
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
     AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);

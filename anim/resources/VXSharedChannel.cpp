@@ -1,7 +1,9 @@
 #include "anim/resources/VXSharedChannel.h"
 
+#include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
+#include "anim/resources/internal/VXAnimNameCompare.h"
 #include "scenegraph/util/KJSceneDBAnimNames.h"
 
 namespace nVXSceneDBAnim {
@@ -80,9 +82,28 @@ bool cSharedChannel::ReadFrom(cIVXPersistReader* reader) {
 }
 
 int32_t cSharedChannel::FindIKChain(cIIKChain** chain) const {
-    // The chains are counted over the resource's targets in order; reaching them needs the animation
-    // resource interface, which the animation resource brings.
-    (void)chain;
+    if (mIKChainName.ToChar()[0] == '\0' || mAnimTarget == nullptr) {
+        return -1;
+    }
+    cIVXPersistResource2* resource = mAnimTarget->Resource();
+    cKJAutoRefCount<cIAnimResource> animation;
+    if (resource == nullptr || !resource->QueryInterface(cIAnimResource::kIID, animation.AsPPVoidParam())) {
+        return -1;
+    }
+    // Chains are numbered over the resource's targets in order, then over each target's chains.
+    int32_t position = 0;
+    for (uint32_t i = 0; i < animation->NumAnimTargets(); ++i) {
+        cIAnimTarget* target = animation->AnimTarget(i);
+        for (uint32_t j = 0; j < target->NumIKChains(); ++j, ++position) {
+            cIIKChain* candidate = target->IKChain(j);
+            if (EqualNoCase(candidate->Name(), mIKChainName.ToChar())) {
+                if (chain != nullptr) {
+                    *chain = candidate;
+                }
+                return position;
+            }
+        }
+    }
     return -1;
 }
 
