@@ -1,12 +1,14 @@
 #include "family/config/QVConfigPropertyHelper.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "family/common/QVAppCommon.h"
 #include "files/KJDirectory.h"
 #include "files/KJFile.h"
-#include "files/KJIFStream.h"
+#include "files/KJStream.h"
 #include "files/KJPathFunctions.h"
 #include "files/KJTextFile.h"
 #include "framework/VXFrameWork.h"
@@ -61,20 +63,74 @@ void WarnUnreadable(const cIVXString& path, const char* reason) {
                     path.ToChar(), reason);
 }
 
-// Why an existing property file gave no property set. The serializer answers only yes or no, so the
-// cause is told apart here, after the failure.
-const char* PropertyFileFault(const cIVXString& path) {
+// The bytes of a whole file, handed to the serializer as a stream. The serializer takes its input one
+// byte at a time, which over a file stream costs a library call per byte; the file is read in one piece
+// instead.
+class cBufferIStream : public cKJIStream {
+public:
+    explicit cBufferIStream(std::string bytes) : mBytes(std::move(bytes)) {}
+
+    bool Skip(uint32_t count) override {
+        if (count > mBytes.size() - mPosition) {
+            mPosition = mBytes.size();
+            mError = true;
+            return false;
+        }
+        mPosition += count;
+        return true;
+    }
+    bool GetSint8(int8_t& value) override {
+        if (mPosition == mBytes.size()) {
+            mError = true;
+            return false;
+        }
+        value = static_cast<int8_t>(mBytes[mPosition++]);
+        return true;
+    }
+    bool GetVoid(void* bytes, uint32_t count) override {
+        if (count > mBytes.size() - mPosition) {
+            mPosition = mBytes.size();
+            mError = true;
+            return false;
+        }
+        std::memcpy(bytes, mBytes.data() + mPosition, count);
+        mPosition += count;
+        return true;
+    }
+    bool GetError() override { return mError; }
+
+private:
+    std::string mBytes;
+    size_t mPosition = 0;
+    bool mError = false;
+};
+
+// The whole file in `bytes`; else false with the reason in `fault`.
+bool ReadWholeFile(const cIVXString& path, std::string& bytes, const char*& fault) {
     if (cKJDirectory::DoesDirectoryExist(path)) {
-        return "it is a folder";
+        fault = "it is a folder";
+        return false;
     }
     cKJFile file(path);
     if (!file.Open(cIVXFile::kAccessRead, cIVXFile::kOpenExisting, cIVXFile::kShareRead)) {
-        return "it cannot be opened";
+        fault = "it cannot be opened";
+        return false;
     }
-    if (file.Length() == 0) {
-        return "it is empty";
+    const int32_t length = file.Length();
+    if (length < 0) {
+        fault = "its length cannot be read";
+        return false;
     }
-    return "it is not a well-formed XML property set";
+    bytes.resize(static_cast<size_t>(length));
+    if (length > 0 && !file.Read(bytes.data(), static_cast<uint32_t>(length))) {
+        fault = "it cannot be read";
+        return false;
+    }
+    if (bytes.empty()) {
+        fault = "it is empty";
+        return false;
+    }
+    return true;
 }
 
 bool Revision(const cIVXPropertySetString& set, uint32_t& revision) {
@@ -159,13 +215,19 @@ bool cQVConfigPropertyHelper::LoadPropertiesFile(cIVXPropertySetString& destinat
     if (path.empty() || !cKJFile::FileExists(path)) {
         return false;
     }
+    std::string bytes;
+    const char* fault = nullptr;
+    if (!ReadWholeFile(path, bytes, fault)) {
+        WarnUnreadable(path, fault);
+        return false;
+    }
     cVXPropertySetString loaded;
     // Both are counted objects that the parser and the record access may hold while reading.
     cKJAutoRefCount<cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>> serializer(
         new cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>());
-    cKJAutoRefCount<cKJIFStream> stream(new cKJIFStream(path, cKJIFStream::kBinaryMode));
+    cKJAutoRefCount<cBufferIStream> stream(new cBufferIStream(std::move(bytes)));
     if (!serializer->Read(*stream, loaded)) {
-        WarnUnreadable(path, PropertyFileFault(path));
+        WarnUnreadable(path, "it is not a well-formed XML property set");
         return false;
     }
     CopyPropertySet(loaded, destination);

@@ -15,12 +15,13 @@
 #include "family/common/QVServiceAccessors.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
-#include "family/config/tests/QVConfigRulesTestSupport.h"
 #include "files/KJOFStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJUnknown.h"
+#include "system/KJCmdLine.h"
 #include "system/VXLogService.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXTempHome.h"
 #include "text/VXAny.h"
@@ -69,10 +70,27 @@ public:
     int mCount = 0;
 };
 
-class PropertyFiles : public nQVConfigRulesTest::RulesFixture {
+// A framework whose command line the test fills.
+class CommandLineFrameWork : public vx::testing::FakeFrameWork {
+public:
+    cKJCmdLine* CommandLine() override { return &mCommandLine; }
+    cKJCmdLine mCommandLine{"Sample"};
+};
+
+// The sample installation with the application's registered directories, a real log service (every record
+// as "group|message") and the property manager.
+class PropertyFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        RulesFixture::SetUp();
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        nQVSampleGame::AddComponentDirectors();
+        ASSERT_TRUE(mFramework.COM().RealInit());
+        mHome = std::make_unique<vx::testing::SampleGameHome>();
+        ASSERT_TRUE(mHome->Ok());
+        mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
+        mApp->SetUpDirectories();
+        mFramework.SetApplication(mApp.get());
         mCapture = new vx::testing::CaptureStream();
         mLog = new nVXLog::cService();
         mLog->AddOutputStream("Capture", mCapture);
@@ -91,7 +109,10 @@ protected:
         mFramework.RemoveSystemService(mGlobal);
         mLog->SetServiceRunning(false);
         mFramework.RemoveSystemService(mLog);
-        RulesFixture::TearDown();
+        mFramework.SetApplication(nullptr);
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        mFramework.COM().RealShutdown();
     }
 
     static std::string Registered(uint32_t id) {
@@ -157,6 +178,9 @@ protected:
 
     const std::string& Logged() const { return mCapture->mText; }
 
+    CommandLineFrameWork mFramework;
+    std::unique_ptr<vx::testing::SampleGameHome> mHome;
+    std::unique_ptr<cQVSampleGameApp> mApp;
     cKJAutoRefCount<vx::testing::CaptureStream> mCapture;
     cKJAutoRefCount<nVXLog::cService> mLog;
     cKJAutoRefCount<cVXPropertyManager> mGlobal;
