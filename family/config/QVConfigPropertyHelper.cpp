@@ -192,7 +192,7 @@ void cQVConfigPropertyHelper::LoadProperties() {
     if (SwitchValue("propertyList", list)) {
         LoadPropertiesList(loaded, list);
     } else {
-        LoadPropertiesFile(loaded, mGeneralPropertiesPath);
+        ReadPropertiesFile(loaded, mGeneralPropertiesPath);
         if (mLoad) {
             LoadPropertiesFileFiltered(loaded, mUserPropertiesPath);
         }
@@ -204,7 +204,7 @@ void cQVConfigPropertyHelper::LoadProperties() {
 
 void cQVConfigPropertyHelper::LoadLocaleSpecificProperties() {
     cVXPropertySetString loaded;
-    LoadPropertiesFile(loaded, mLocalePropertiesPath);
+    ReadPropertiesFile(loaded, mLocalePropertiesPath);
     loaded.ClearValue(tKey(kRevisionKey));
     if (mGlobal != nullptr) {
         CopyPropertySet(loaded, *mGlobal);
@@ -212,6 +212,15 @@ void cQVConfigPropertyHelper::LoadLocaleSpecificProperties() {
 }
 
 bool cQVConfigPropertyHelper::LoadPropertiesFile(cIVXPropertySetString& destination, const cKJString& path) {
+    cVXPropertySetString loaded;
+    if (!ReadPropertiesFile(loaded, path)) {
+        return false;
+    }
+    CopyPropertySet(loaded, destination);
+    return true;
+}
+
+bool cQVConfigPropertyHelper::ReadPropertiesFile(cVXPropertySetString& fresh, const cKJString& path) {
     if (path.empty() || !cKJFile::FileExists(path)) {
         return false;
     }
@@ -221,23 +230,23 @@ bool cQVConfigPropertyHelper::LoadPropertiesFile(cIVXPropertySetString& destinat
         WarnUnreadable(path, fault);
         return false;
     }
-    cVXPropertySetString loaded;
     // Both are counted objects that the parser and the record access may hold while reading.
     cKJAutoRefCount<cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>> serializer(
         new cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>());
     cKJAutoRefCount<cBufferIStream> stream(new cBufferIStream(std::move(bytes)));
-    if (!serializer->Read(*stream, loaded)) {
+    if (!serializer->Read(*stream, fresh)) {
+        // The entries before the fault are dropped with the rest of the file.
+        fresh.ClearAll();
         WarnUnreadable(path, "it is not a well-formed XML property set");
         return false;
     }
-    CopyPropertySet(loaded, destination);
     return true;
 }
 
 bool cQVConfigPropertyHelper::LoadPropertiesFileFiltered(cIVXPropertySetString& destination,
                                                          const cKJString& path) {
     cVXPropertySetString loaded;
-    if (!LoadPropertiesFile(loaded, path)) {
+    if (!ReadPropertiesFile(loaded, path)) {
         return false;
     }
     uint32_t expected = 0;

@@ -90,6 +90,10 @@ public:
     const cKJString& ConfigFolder() const { return mConfigFolder; }
 
 private:
+    // LoadPropertiesFile into an empty set of the helper's own, which no one watches, so the serializer
+    // can fill it directly; a failed read leaves it empty.
+    bool ReadPropertiesFile(cVXPropertySetString& fresh, const cKJString& path);
+
     bool mSave;
     bool mLoad;
     tKeySet mSavedKeys;
