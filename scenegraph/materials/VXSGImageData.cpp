@@ -32,16 +32,23 @@ nVXGraphic4::cIPixelFormatsManager* FormatsManager() {
 
 uint32_t ImageRowPitch(uint32_t width, cIImageData::tFormat format) {
     switch (format) {
-    case cIImageData::kFormatARGB8888: return 4 * width;
+    case cIImageData::kFormatARGB8888:
+        return 4 * width;
     case cIImageData::kFormatRGB888:
-    case cIImageData::kFormatNormalMap888: return 3 * width;
+    case cIImageData::kFormatNormalMap888:
+        return 3 * width;
     case cIImageData::kFormatA8:
-    case cIImageData::kFormatL8: return width;
-    case cIImageData::kFormatL16: return 2 * width;
-    case cIImageData::kFormatDXT1: return 8 * Blocks(width);
+    case cIImageData::kFormatL8:
+        return width;
+    case cIImageData::kFormatL16:
+        return 2 * width;
+    case cIImageData::kFormatDXT1:
+        return 8 * Blocks(width);
     case cIImageData::kFormatDXT3:
-    case cIImageData::kFormatDXT5: return 16 * Blocks(width);
-    default: return 0;
+    case cIImageData::kFormatDXT5:
+        return 16 * Blocks(width);
+    default:
+        return 0;
     }
 }
 
@@ -49,8 +56,10 @@ uint32_t ImageLevelSize(uint32_t width, uint32_t height, cIImageData::tFormat fo
     switch (format) {
     case cIImageData::kFormatDXT1:
     case cIImageData::kFormatDXT3:
-    case cIImageData::kFormatDXT5: return ImageRowPitch(width, format) * Blocks(height);
-    default: return ImageRowPitch(width, format) * height;
+    case cIImageData::kFormatDXT5:
+        return ImageRowPitch(width, format) * Blocks(height);
+    default:
+        return ImageRowPitch(width, format) * height;
     }
 }
 
@@ -58,16 +67,33 @@ nVXGraphic4::cIPixelFormat* ImagePixelFormat(cIImageData::tFormat format) {
     nVXGraphic4::cIPixelFormatsManager* manager = FormatsManager();
     nVXGraphic4::cIPixelFormat* found = nullptr;
     switch (format) {
-    case cIImageData::kFormatARGB8888: found = manager->PixelFormatARGB(32, 8, 8, 8, 8); break;
+    case cIImageData::kFormatARGB8888:
+        found = manager->PixelFormatARGB(32, 8, 8, 8, 8);
+        break;
     case cIImageData::kFormatRGB888:
-    case cIImageData::kFormatNormalMap888: found = manager->PixelFormatARGB(24, 0, 8, 8, 8); break;
-    case cIImageData::kFormatA8: found = manager->PixelFormatARGB(8, 8, 0, 0, 0); break;
-    case cIImageData::kFormatDXT1: found = manager->PixelFormatDXT(1); break;
-    case cIImageData::kFormatDXT3: found = manager->PixelFormatDXT(3); break;
-    case cIImageData::kFormatDXT5: found = manager->PixelFormatDXT(5); break;
-    case cIImageData::kFormatL8: found = manager->PixelFormatAlphaLuminance(8, 0, 8); break;
-    case cIImageData::kFormatL16: found = manager->PixelFormatAlphaLuminance(16, 0, 16); break;
-    default: break;
+    case cIImageData::kFormatNormalMap888:
+        found = manager->PixelFormatARGB(24, 0, 8, 8, 8);
+        break;
+    case cIImageData::kFormatA8:
+        found = manager->PixelFormatARGB(8, 8, 0, 0, 0);
+        break;
+    case cIImageData::kFormatDXT1:
+        found = manager->PixelFormatDXT(1);
+        break;
+    case cIImageData::kFormatDXT3:
+        found = manager->PixelFormatDXT(3);
+        break;
+    case cIImageData::kFormatDXT5:
+        found = manager->PixelFormatDXT(5);
+        break;
+    case cIImageData::kFormatL8:
+        found = manager->PixelFormatAlphaLuminance(8, 0, 8);
+        break;
+    case cIImageData::kFormatL16:
+        found = manager->PixelFormatAlphaLuminance(16, 0, 16);
+        break;
+    default:
+        break;
     }
     return found != nullptr ? found : manager->PixelFormatUnknown();
 }
@@ -131,8 +157,8 @@ void cImageData::InitImage(cSubImage& subImage, uint32_t width, uint32_t height,
     }
 }
 
-bool cImageData::Init(uint32_t width, uint32_t height, uint32_t levels, tFormat format, float relativeResolution,
-                      uint32_t subImages) {
+bool cImageData::Init(uint32_t width, uint32_t height, uint32_t levels, tFormat format,
+                      float relativeResolution, uint32_t subImages) {
     if (width == 0 || height == 0) {
         return false;
     }
@@ -208,7 +234,8 @@ void cImageData::DiscardTopMipLevels(uint32_t count) {
         return;
     }
     const size_t removed = std::min<size_t>(count, subImage->levels.size() - 1);
-    subImage->levels.erase(subImage->levels.begin(), subImage->levels.begin() + static_cast<ptrdiff_t>(removed));
+    subImage->levels.erase(subImage->levels.begin(),
+                           subImage->levels.begin() + static_cast<ptrdiff_t>(removed));
 }
 
 cISGResource* cImageData::AsISGResourceForLevel(uint32_t level) {

@@ -56,8 +56,8 @@ public:
     // (new ones white with bump scale 10) and rebuilds every chain: `levels` levels halving from
     // `width` x `height` down to 1 x 1, a single one when a side is not a power of two. The new buffers are
     // not cleared. False, changing nothing, for a side of 0.
-    virtual bool Init(uint32_t width, uint32_t height, uint32_t levels, tFormat format, float relativeResolution,
-                      uint32_t subImages) = 0;
+    virtual bool Init(uint32_t width, uint32_t height, uint32_t levels, tFormat format,
+                      float relativeResolution, uint32_t subImages) = 0;
     virtual void SelectSubImage(uint32_t index) = 0;
     virtual uint8_t* PixelData(uint32_t level) = 0;
     virtual void SetRelativeResolution(float relativeResolution) = 0;
@@ -75,7 +75,8 @@ public:
     virtual void ClearRGB(const nVXGraphic4::cColorRGB& color, int32_t level) = 0;
     virtual void ClearARGB(const nVXGraphic4::cColorARGB& color, int32_t level) = 0;
     virtual void SetPixelRGB(uint32_t x, uint32_t y, const nVXGraphic4::cColorRGB& color, uint32_t level) = 0;
-    virtual void SetPixelARGB(uint32_t x, uint32_t y, const nVXGraphic4::cColorARGB& color, uint32_t level) = 0;
+    virtual void SetPixelARGB(uint32_t x, uint32_t y, const nVXGraphic4::cColorARGB& color,
+                              uint32_t level) = 0;
     virtual void SetPixelAlpha(uint32_t x, uint32_t y, float alpha, uint32_t level) = 0;
     // The level's own resource, borrowed, to name it and give it a segment before it is saved on its own.
     virtual cISGResource* AsISGResourceForLevel(uint32_t level) = 0;
@@ -232,7 +233,9 @@ public:
     void SelectSubImage(uint32_t index) override { mSelected = index; }
     uint8_t* PixelData(uint32_t level) override;
     const uint8_t* PixelData(uint32_t level) const override;
-    void SetRelativeResolution(float relativeResolution) override { mRelativeResolution = relativeResolution; }
+    void SetRelativeResolution(float relativeResolution) override {
+        mRelativeResolution = relativeResolution;
+    }
     void SetRepresentativeColor(const nVXGraphic4::cColorARGB& color) override;
     void SetBumpScale(float scale) override;
     void SetImageName(const char* name) override;
@@ -272,7 +275,8 @@ private:
     ~cImageData() override = default;
 
     // Rebuilds the chain of `subImage` from (width, height) with at most `levels` levels of `format`.
-    static void InitImage(cSubImage& subImage, uint32_t width, uint32_t height, uint32_t levels, tFormat format);
+    static void InitImage(cSubImage& subImage, uint32_t width, uint32_t height, uint32_t levels,
+                          tFormat format);
     cSubImage* Selected();
     const cSubImage* Selected() const;
     // The pixel of the selected sub-image's level, null when the format has none of that size.

@@ -20,14 +20,15 @@ nVXGraphic4::cIImageManip* Manip() {
     return &nVXGraphic4::cImageManipDX::Instance();
 }
 
-cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> LevelSurface(cLevelInfo* level, nVXGraphic4::cIPixelFormat* format) {
+cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> LevelSurface(cLevelInfo* level,
+                                                              nVXGraphic4::cIPixelFormat* format) {
     return cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface>(new nKJGraphic4::cMemBlockAsSurface(
         level->Buffer(), format, level->Width(), level->Height(), static_cast<int32_t>(level->Pitch())));
 }
 
 // The whole chain as one memory-block texture.
-cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> ChainTexture(const std::deque<cKJAutoRefCount<cLevelInfo>>& levels,
-                                                              nVXGraphic4::cIPixelFormat* format) {
+cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture>
+ChainTexture(const std::deque<cKJAutoRefCount<cLevelInfo>>& levels, nVXGraphic4::cIPixelFormat* format) {
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> texture(new nKJGraphic4::cMemBlockAsTexture());
     for (size_t i = 0; i < levels.size(); ++i) {
         cLevelInfo* level = levels[i];
@@ -53,7 +54,8 @@ uint32_t Technique(cIImageData::tFormat format) {
 // Converts one level into another format. DXT blocks are decoded by the graphics layer's block decoder
 // first: its surface copy widens 5- and 6-bit channels by shifting, up to 7 below what the decoder (and
 // the device) give.
-void ConvertLevel(cLevelInfo* from, cIImageData::tFormat fromCode, cLevelInfo* to, cIImageData::tFormat toCode) {
+void ConvertLevel(cLevelInfo* from, cIImageData::tFormat fromCode, cLevelInfo* to,
+                  cIImageData::tFormat toCode) {
     nVXGraphic4::cIPixelFormat* toFormat = nVXSceneGraph::ImagePixelFormat(toCode);
     if (!IsDXT(fromCode)) {
         Manip()->CopySurfaceToSurface(LevelSurface(from, nVXSceneGraph::ImagePixelFormat(fromCode)),
@@ -65,23 +67,26 @@ void ConvertLevel(cLevelInfo* from, cIImageData::tFormat fromCode, cLevelInfo* t
     const uint32_t roundedWidth = (width + 3) & ~3u;
     const uint32_t roundedHeight = (height + 3) & ~3u;
     std::vector<uint32_t> decoded(size_t{roundedWidth} * roundedHeight);
-    nVXGraphic4::nImageFast::DecodeDXT(Technique(fromCode), from->Buffer(), static_cast<int32_t>(from->Pitch()), width,
-                                       height, decoded.data(), static_cast<int32_t>(roundedWidth * 4));
+    nVXGraphic4::nImageFast::DecodeDXT(Technique(fromCode), from->Buffer(),
+                                       static_cast<int32_t>(from->Pitch()), width, height, decoded.data(),
+                                       static_cast<int32_t>(roundedWidth * 4));
     if (toCode == cIImageData::kFormatARGB8888) {
         for (uint32_t y = 0; y < height; ++y) {
-            std::memcpy(to->Buffer() + size_t{y} * to->Pitch(), decoded.data() + size_t{y} * roundedWidth, 4 * width);
+            std::memcpy(to->Buffer() + size_t{y} * to->Pitch(), decoded.data() + size_t{y} * roundedWidth,
+                        4 * width);
         }
         return;
     }
     nKJGraphic4::cMemBlockAsSurface source(reinterpret_cast<uint8_t*>(decoded.data()),
-                                          nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888), width,
-                                          height, static_cast<int32_t>(roundedWidth * 4));
+                                           nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888),
+                                           width, height, static_cast<int32_t>(roundedWidth * 4));
     Manip()->CopySurfaceToSurface(&source, LevelSurface(to, toFormat));
 }
 
 // Height maps become normal maps through the graphics layer's 32-bit normal maps, packed into the
 // image's 24-bit pixels (blue, green, red).
-void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights, cIImageData::tFormat heightCode,
+void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
+                        cIImageData::tFormat heightCode,
                         const std::deque<cKJAutoRefCount<cLevelInfo>>& normals, float scale) {
     nVXGraphic4::cIPixelFormat* luminance = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatL8);
     std::deque<cKJAutoRefCount<cLevelInfo>> bytes;
@@ -91,18 +96,21 @@ void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights, 
         if (heightCode == cIImageData::kFormatL8) {
             bytes.push_back(height);
         } else {
-            cKJAutoRefCount<cLevelInfo> narrowed(new cLevelInfo(height->Width(), height->Height(), cIImageData::kFormatL8));
+            cKJAutoRefCount<cLevelInfo> narrowed(
+                new cLevelInfo(height->Width(), height->Height(), cIImageData::kFormatL8));
             narrowed->AllocateBuffer(narrowed->DataSize(), true);
             Manip()->CopySurfaceToSurface(LevelSurface(height, nVXSceneGraph::ImagePixelFormat(heightCode)),
                                           LevelSurface(narrowed, luminance));
             bytes.push_back(narrowed);
         }
-        cKJAutoRefCount<cLevelInfo> word(new cLevelInfo(height->Width(), height->Height(), cIImageData::kFormatARGB8888));
+        cKJAutoRefCount<cLevelInfo> word(
+            new cLevelInfo(height->Width(), height->Height(), cIImageData::kFormatARGB8888));
         word->AllocateBuffer(word->DataSize(), true);
         words.push_back(word);
     }
     nVXGraphic4::cIPixelFormat* words32 = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888);
-    Manip()->ConvertHeightMapToNormalMap(ChainTexture(bytes, luminance), ChainTexture(words, words32), scale, false);
+    Manip()->ConvertHeightMapToNormalMap(ChainTexture(bytes, luminance), ChainTexture(words, words32), scale,
+                                         false);
     for (size_t i = 0; i < normals.size() && i < words.size(); ++i) {
         const uint8_t* from = words[i]->Buffer();
         uint8_t* to = normals[i]->Buffer();

@@ -61,9 +61,11 @@ bool SkipBytes(cIVXPersistReader* reader, uint32_t count) {
 }
 
 // The level's pixels as a one-level memory-block texture.
-cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> LevelTexture(cLevelInfo* level, nVXGraphic4::cIPixelFormat* format) {
+cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> LevelTexture(cLevelInfo* level,
+                                                              nVXGraphic4::cIPixelFormat* format) {
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> texture(new nKJGraphic4::cMemBlockAsTexture());
-    texture->Initialize(level->Buffer(), format, level->Width(), level->Height(), static_cast<int32_t>(level->Pitch()));
+    texture->Initialize(level->Buffer(), format, level->Width(), level->Height(),
+                        static_cast<int32_t>(level->Pitch()));
     return texture;
 }
 
@@ -136,7 +138,8 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
             request = 0;
         }
         const uint32_t skipped = AdjustDimensions(request, header.format, width, height);
-        Init(width, height, header.levels - request, header.format, header.relativeResolution, header.subImages);
+        Init(width, height, header.levels - request, header.format, header.relativeResolution,
+             header.subImages);
         if (version >= 7 && !reader->SReadString(mImageName)) {
             outcome = eLevelsRead::kFailed;
         }
@@ -203,8 +206,8 @@ void cImageData::ResizeInto(cLevelInfo* from, cKJAutoRefCount<cLevelInfo>& to) c
     ImageManipulation()->CopyTextureToTexture(source, dest);
 }
 
-int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes, cSubImage& subImage,
-                           cKJString& missingName) const {
+int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes,
+                           cSubImage& subImage, cKJString& missingName) const {
     const auto levelCount = static_cast<uint32_t>(subImage.levels.size());
     if (version < 9) {
         // All levels back to back, level 0 first, behind a byte count that says nothing more.
@@ -272,8 +275,8 @@ int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t
         cKJAutoRefCount<cLevelInfo> loaded = LoadSeparateLevel(name);
         cLevelInfo* replaced = *target;
         // A level of another size would leave the accessors reading past its buffer.
-        if (loaded == nullptr || loaded->Width() != replaced->Width() || loaded->Height() != replaced->Height() ||
-            loaded->BufferSize() != replaced->BufferSize()) {
+        if (loaded == nullptr || loaded->Width() != replaced->Width() ||
+            loaded->Height() != replaced->Height() || loaded->BufferSize() != replaced->BufferSize()) {
             missingName = name;
             return static_cast<int>(eLevelsRead::kMissing);
         }
@@ -291,7 +294,8 @@ cKJAutoRefCount<cLevelInfo> cImageData::LoadSeparateLevel(const cKJString& name)
     tResourceManager manager;
     cKJAutoRefCount<cLevelInfo> level;
     void* out = nullptr;
-    if (manager != nullptr && manager->GetResource(key, cLevelInfo::kIID, &out, 0, nullptr) && out != nullptr) {
+    if (manager != nullptr && manager->GetResource(key, cLevelInfo::kIID, &out, 0, nullptr) &&
+        out != nullptr) {
         level = static_cast<cLevelInfo*>(out);
         level->Release();
     }
@@ -312,7 +316,8 @@ bool cImageData::ReadSubImageTail(cIVXPersistReader* reader, uint32_t version, c
 void cImageData::ShowMissingLevel(uint32_t width, uint32_t height, const cKJString& missingName) {
     mSubImages.clear();
     Init(width, height, 1, kFormatARGB8888, 1.0f, 1);
-    cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> texture = LevelTexture(mSubImages[0].levels[0], PixelFormat());
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> texture =
+        LevelTexture(mSubImages[0].levels[0], PixelFormat());
     nKJSceneGraph::CopyMissingTextureNameToSurface(texture->LockableMipSurface(0), missingName);
 }
 
@@ -320,16 +325,17 @@ bool cImageData::WriteTo(cIVXPersistWriter* writer) const {
     if (!writer->WriteTypeInfo(TypeInfo()) || !cSGResource::WriteTo(writer)) {
         return false;
     }
-    bool ok = writer->SWriteUint32(Width(0)) && writer->SWriteUint32(Height(0)) && writer->SWriteUint32(mFormat) &&
-              writer->SWriteUint32(NumMipLevels()) && writer->SWriteFloat32(mRelativeResolution) &&
-              writer->SWriteUint32(NumSubImages()) && writer->SWriteUint32(mSelected) &&
-              writer->SWriteString(mImageName);
+    bool ok = writer->SWriteUint32(Width(0)) && writer->SWriteUint32(Height(0)) &&
+              writer->SWriteUint32(mFormat) && writer->SWriteUint32(NumMipLevels()) &&
+              writer->SWriteFloat32(mRelativeResolution) && writer->SWriteUint32(NumSubImages()) &&
+              writer->SWriteUint32(mSelected) && writer->SWriteString(mImageName);
     for (const cSubImage& subImage : mSubImages) {
         ok = ok && writer->SWriteUint32(static_cast<uint32_t>(subImage.levels.size()));
         for (auto level = subImage.levels.rbegin(); ok && level != subImage.levels.rend(); ++level) {
             ok = WriteLevel(writer, *level);
         }
-        ok = ok && writer->SWriteUint32(PackARGB(subImage.color)) && writer->SWriteFloat32(subImage.bumpScale);
+        ok =
+            ok && writer->SWriteUint32(PackARGB(subImage.color)) && writer->SWriteFloat32(subImage.bumpScale);
     }
     return ok;
 }

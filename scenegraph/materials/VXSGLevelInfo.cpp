@@ -142,8 +142,9 @@ bool cLevelInfo::ReadFrom(cIVXPersistReader* reader) {
 }
 
 bool cLevelInfo::WriteTo(cIVXPersistWriter* writer) const {
-    if (!writer->WriteTypeInfo(TypeInfo()) || !cSGResource::WriteTo(writer) || !writer->SWriteUint32(mWidth) ||
-        !writer->SWriteUint32(mHeight) || !writer->SWriteUint32(mPitch) || !writer->SWriteUint32(mDataSize)) {
+    if (!writer->WriteTypeInfo(TypeInfo()) || !cSGResource::WriteTo(writer) ||
+        !writer->SWriteUint32(mWidth) || !writer->SWriteUint32(mHeight) || !writer->SWriteUint32(mPitch) ||
+        !writer->SWriteUint32(mDataSize)) {
         return false;
     }
     // File order and memory order are the same bytes here. A buffer that does not match the data size

@@ -32,7 +32,8 @@ inline uint32_t PackARGB(const nVXGraphic4::cColorARGB& color) {
 }
 
 inline nVXGraphic4::cColorARGB UnpackARGB(uint32_t value) {
-    return {ByteToChannel(value >> 24), ByteToChannel(value >> 16), ByteToChannel(value >> 8), ByteToChannel(value)};
+    return {ByteToChannel(value >> 24), ByteToChannel(value >> 16), ByteToChannel(value >> 8),
+            ByteToChannel(value)};
 }
 
 } // namespace nVXSceneGraph

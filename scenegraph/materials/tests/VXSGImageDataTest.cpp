@@ -78,7 +78,8 @@ TEST(VXSGImageData, FormatsHaveTheirPitchesSizesAndPixelFormats) {
         {"code 12", 12, 4, 4, 0, 0, 0},
         {"code 0", 0, 4, 4, 0, 0, 0},
     };
-    nVXGraphic4::cIPixelFormat* unknown = nVXGraphic4::cPixelFormatsManagerDX::Instance().PixelFormatUnknown();
+    nVXGraphic4::cIPixelFormat* unknown =
+        nVXGraphic4::cPixelFormatsManagerDX::Instance().PixelFormatUnknown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto format = static_cast<tFormat>(c.format);
@@ -123,7 +124,8 @@ TEST(VXSGImageData, ChainsHalveDownToOnePixelOrStayAloneWhenNotPowersOfTwo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cKJAutoRefCount<cImageData> image = NewImage(c.width, c.height, c.levels, cIImageData::kFormatARGB8888, 2);
+        cKJAutoRefCount<cImageData> image =
+            NewImage(c.width, c.height, c.levels, cIImageData::kFormatARGB8888, 2);
         EXPECT_EQ(image->NumSubImages(), 2u);
         for (uint32_t s = 0; s < 2; ++s) {
             image->SelectSubImage(s);
@@ -241,8 +243,8 @@ TEST(VXSGImageData, ChannelsBecomeBytesByRoundingTwoHundredFiftySixTimesThem) {
         float channel;
         uint32_t byte;
     };
-    const Case cases[] = {{0.5f, 128}, {1.0f, 255}, {0.0f, 0}, {-0.5f, 0}, {7.0f, 255}, {0.25f, 64},
-                          {0.001f, 0}, {0.003f, 1}, {0.998f, 255}};
+    const Case cases[] = {{0.5f, 128}, {1.0f, 255}, {0.0f, 0},   {-0.5f, 0},   {7.0f, 255},
+                          {0.25f, 64}, {0.001f, 0}, {0.003f, 1}, {0.998f, 255}};
     cKJAutoRefCount<cImageData> image = NewImage(1, 1, 1, cIImageData::kFormatARGB8888);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.channel);
@@ -273,7 +275,8 @@ TEST(VXSGImageData, DXT1BecomesARGBLevelByLevelAsLibsquishDecodesIt) {
         int worst = 0;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const cColorARGB got = image->PixelARGB(static_cast<uint32_t>(x), static_cast<uint32_t>(y), level);
+                const cColorARGB got =
+                    image->PixelARGB(static_cast<uint32_t>(x), static_cast<uint32_t>(y), level);
                 const uint8_t* want = &rgba[static_cast<size_t>((y * width + x) * 4)];
                 const float channels[4] = {got.r, got.g, got.b, got.a};
                 for (int c = 0; c < 4; ++c) {
@@ -296,7 +299,8 @@ tBytes NormalMapOf(const std::vector<tBytes>& heights, uint32_t width, uint32_t 
         dest.emplace_back(source[i].size() * 4);
     }
     // The graphics layer writes normal maps as 32-bit pixels; the image keeps their low three bytes.
-    nVXGraphic4::cIPixelFormat* xrgb = nVXGraphic4::cPixelFormatsManagerDX::Instance().PixelFormatARGB(32, 0, 8, 8, 8);
+    nVXGraphic4::cIPixelFormat* xrgb =
+        nVXGraphic4::cPixelFormatsManagerDX::Instance().PixelFormatARGB(32, 0, 8, 8, 8);
     for (size_t i = 0; i < source.size(); ++i) {
         const uint32_t w = std::max(width >> i, 1u);
         const uint32_t h = std::max(height >> i, 1u);
@@ -313,7 +317,8 @@ tBytes NormalMapOf(const std::vector<tBytes>& heights, uint32_t width, uint32_t 
     tBytes all;
     for (const tBytes& level : dest) {
         for (size_t at = 0; at < level.size(); at += 4) {
-            all.insert(all.end(), level.begin() + static_cast<ptrdiff_t>(at), level.begin() + static_cast<ptrdiff_t>(at) + 3);
+            all.insert(all.end(), level.begin() + static_cast<ptrdiff_t>(at),
+                       level.begin() + static_cast<ptrdiff_t>(at) + 3);
         }
     }
     return all;
