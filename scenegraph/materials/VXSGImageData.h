@@ -70,7 +70,8 @@ public:
     // Removes the `count` largest levels, always keeping the smallest.
     virtual void DiscardTopMipLevels(uint32_t count) = 0;
     // Converts every level of every sub-image. Allowed: from codes 1 to 5 and 8 to any code 1 to 8, and
-    // from the height maps to the normal map; any other change answers false and changes nothing.
+    // from the height maps to the normal map; any other change, or one the graphics layer cannot carry
+    // out, answers false and changes nothing.
     virtual bool ChangeFormat(tFormat format) = 0;
     virtual void ClearRGB(const nVXGraphic4::cColorRGB& color, int32_t level) = 0;
     virtual void ClearARGB(const nVXGraphic4::cColorARGB& color, int32_t level) = 0;
@@ -147,10 +148,10 @@ public:
     const char* NameSuffix() const override { return "_lifo"; }
     const char* NameExtension() const override { return "6li"; }
 
-    cISGResource* AsISGResource() { return this; }
-    const cISGResource* AsISGResource() const { return this; }
-    void SaveResourceAsFile(bool separate) { mSaveAsResource = separate; }
-    bool ShouldSaveResourceAsFile() const { return mSaveAsResource; }
+    virtual cISGResource* AsISGResource() { return this; }
+    virtual const cISGResource* AsISGResource() const { return this; }
+    virtual void SaveResourceAsFile(bool separate) { mSaveAsResource = separate; }
+    virtual bool ShouldSaveResourceAsFile() const { return mSaveAsResource; }
     // On this host file order and memory order are the same bytes: the first only records that the
     // level is in memory order, the second has nothing to change.
     void SwizzleToBigEndian() { mMemoryOrder = 1; }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,41 +52,80 @@ uint32_t Technique(cIImageData::tFormat format) {
     return format == cIImageData::kFormatDXT1 ? 1 : format == cIImageData::kFormatDXT3 ? 3 : 5;
 }
 
-// Converts one level into another format. DXT blocks are decoded by the graphics layer's block decoder
-// first: its surface copy widens 5- and 6-bit channels by shifting, up to 7 below what the decoder (and
-// the device) give.
-void ConvertLevel(cLevelInfo* from, cIImageData::tFormat fromCode, cLevelInfo* to,
-                  cIImageData::tFormat toCode) {
-    nVXGraphic4::cIPixelFormat* toFormat = nVXSceneGraph::ImagePixelFormat(toCode);
-    if (!IsDXT(fromCode)) {
-        Manip()->CopySurfaceToSurface(LevelSurface(from, nVXSceneGraph::ImagePixelFormat(fromCode)),
-                                      LevelSurface(to, toFormat));
-        return;
-    }
-    const uint32_t width = from->Width();
+// The level as rows of 0xAARRGGBB words, `width` words apart. DXT blocks are decoded by the graphics
+// layer's block decoder: its surface copy widens 5- and 6-bit channels by shifting, up to 7 below what the
+// decoder (and the device) give. False when the graphics layer cannot widen the format.
+bool WidenTo32(cLevelInfo* from, cIImageData::tFormat fromCode, std::vector<uint32_t>& words,
+               uint32_t& width) {
     const uint32_t height = from->Height();
-    const uint32_t roundedWidth = (width + 3) & ~3u;
-    const uint32_t roundedHeight = (height + 3) & ~3u;
-    std::vector<uint32_t> decoded(size_t{roundedWidth} * roundedHeight);
-    nVXGraphic4::nImageFast::DecodeDXT(Technique(fromCode), from->Buffer(),
-                                       static_cast<int32_t>(from->Pitch()), width, height, decoded.data(),
-                                       static_cast<int32_t>(roundedWidth * 4));
-    if (toCode == cIImageData::kFormatARGB8888) {
-        for (uint32_t y = 0; y < height; ++y) {
-            std::memcpy(to->Buffer() + size_t{y} * to->Pitch(), decoded.data() + size_t{y} * roundedWidth,
-                        4 * width);
-        }
-        return;
+    width = from->Width();
+    if (IsDXT(fromCode)) {
+        width = (from->Width() + 3) & ~3u;
+        words.assign(size_t{width} * ((height + 3) & ~3u), 0);
+        nVXGraphic4::nImageFast::DecodeDXT(Technique(fromCode), from->Buffer(),
+                                           static_cast<int32_t>(from->Pitch()), from->Width(), height,
+                                           words.data(), static_cast<int32_t>(width * 4));
+        return true;
     }
-    nKJGraphic4::cMemBlockAsSurface source(reinterpret_cast<uint8_t*>(decoded.data()),
-                                           nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888),
-                                           width, height, static_cast<int32_t>(roundedWidth * 4));
-    Manip()->CopySurfaceToSurface(&source, LevelSurface(to, toFormat));
+    words.assign(size_t{width} * height, 0);
+    if (fromCode == cIImageData::kFormatARGB8888) {
+        for (uint32_t y = 0; y < height; ++y) {
+            std::memcpy(words.data() + size_t{y} * width, from->Buffer() + size_t{y} * from->Pitch(),
+                        4 * size_t{width});
+        }
+        return true;
+    }
+    nKJGraphic4::cMemBlockAsSurface to(reinterpret_cast<uint8_t*>(words.data()),
+                                       nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888), width,
+                                       height, static_cast<int32_t>(width * 4));
+    return Manip()->CopySurfaceToSurface(LevelSurface(from, nVXSceneGraph::ImagePixelFormat(fromCode)), &to);
+}
+
+// Converts one level into another format through 32-bit words. The 24-bit and alpha formats are packed
+// here by bit position, as the graphics layer's surface copy does not write them; the others go through
+// that copy. False when the level could not be converted.
+bool ConvertLevel(cLevelInfo* from, cIImageData::tFormat fromCode, cLevelInfo* to,
+                  cIImageData::tFormat toCode) {
+    std::vector<uint32_t> words;
+    uint32_t stride = 0;
+    if (!WidenTo32(from, fromCode, words, stride)) {
+        return false;
+    }
+    const uint32_t width = to->Width();
+    const uint32_t height = to->Height();
+    switch (toCode) {
+    case cIImageData::kFormatARGB8888:
+    case cIImageData::kFormatRGB888:
+    case cIImageData::kFormatA8: {
+        const uint32_t bytes = toCode == cIImageData::kFormatARGB8888 ? 4
+                               : toCode == cIImageData::kFormatRGB888 ? 3
+                                                                      : 1;
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = to->Buffer() + size_t{y} * to->Pitch();
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t word = words[size_t{y} * stride + x];
+                if (bytes == 1) {
+                    row[x] = static_cast<uint8_t>(word >> 24);
+                } else {
+                    std::memcpy(row + size_t{x} * bytes, &word, bytes);
+                }
+            }
+        }
+        return true;
+    }
+    default: {
+        nKJGraphic4::cMemBlockAsSurface source(reinterpret_cast<uint8_t*>(words.data()),
+                                               nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888),
+                                               width, height, static_cast<int32_t>(stride * 4));
+        return Manip()->CopySurfaceToSurface(&source,
+                                             LevelSurface(to, nVXSceneGraph::ImagePixelFormat(toCode)));
+    }
+    }
 }
 
 // Height maps become normal maps through the graphics layer's 32-bit normal maps, packed into the
 // image's 24-bit pixels (blue, green, red).
-void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
+bool ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
                         cIImageData::tFormat heightCode,
                         const std::deque<cKJAutoRefCount<cLevelInfo>>& normals, float scale) {
     nVXGraphic4::cIPixelFormat* luminance = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatL8);
@@ -96,11 +136,16 @@ void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
         if (heightCode == cIImageData::kFormatL8) {
             bytes.push_back(height);
         } else {
+            // The graphics layer's normal maps read 8-bit heights: 16-bit ones keep their high byte.
             cKJAutoRefCount<cLevelInfo> narrowed(
                 new cLevelInfo(height->Width(), height->Height(), cIImageData::kFormatL8));
             narrowed->AllocateBuffer(narrowed->DataSize(), true);
-            Manip()->CopySurfaceToSurface(LevelSurface(height, nVXSceneGraph::ImagePixelFormat(heightCode)),
-                                          LevelSurface(narrowed, luminance));
+            const uint32_t count = std::min(narrowed->BufferSize(), height->BufferSize() / 2);
+            for (uint32_t p = 0; p < count; ++p) {
+                uint16_t value;
+                std::memcpy(&value, height->Buffer() + 2 * size_t{p}, sizeof value);
+                narrowed->Buffer()[p] = static_cast<uint8_t>(value >> 8);
+            }
             bytes.push_back(narrowed);
         }
         cKJAutoRefCount<cLevelInfo> word(
@@ -109,8 +154,10 @@ void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
         words.push_back(word);
     }
     nVXGraphic4::cIPixelFormat* words32 = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatARGB8888);
-    Manip()->ConvertHeightMapToNormalMap(ChainTexture(bytes, luminance), ChainTexture(words, words32), scale,
-                                         false);
+    if (!Manip()->ConvertHeightMapToNormalMap(ChainTexture(bytes, luminance), ChainTexture(words, words32),
+                                              scale, false)) {
+        return false;
+    }
     for (size_t i = 0; i < normals.size() && i < words.size(); ++i) {
         const uint8_t* from = words[i]->Buffer();
         uint8_t* to = normals[i]->Buffer();
@@ -119,6 +166,7 @@ void ConvertToNormalMap(const std::deque<cKJAutoRefCount<cLevelInfo>>& heights,
             std::memcpy(to + 3 * size_t{p}, from + 4 * size_t{p}, 3);
         }
     }
+    return true;
 }
 
 bool IsColorFormat(cIImageData::tFormat format) {
@@ -141,21 +189,29 @@ bool cImageData::ChangeFormat(tFormat format) {
     if (!toColor && !toNormals) {
         return false;
     }
-    const tFormat oldCode = mFormat;
-    mFormat = format;
-    for (cSubImage& subImage : mSubImages) {
-        if (subImage.levels.empty()) {
-            continue;
-        }
-        const std::deque<cKJAutoRefCount<cLevelInfo>> old = subImage.levels;
-        InitImage(subImage, old[0]->Width(), old[0]->Height(), static_cast<uint32_t>(old.size()), format);
-        if (toColor) {
-            for (size_t i = 0; i < old.size() && i < subImage.levels.size(); ++i) {
-                ConvertLevel(old[i], oldCode, subImage.levels[i], format);
+    // The new chains are built aside and take the place of the old ones only when every level converted,
+    // so a conversion the graphics layer cannot do changes nothing.
+    std::vector<std::deque<cKJAutoRefCount<cLevelInfo>>> converted;
+    for (const cSubImage& subImage : mSubImages) {
+        cSubImage rebuilt;
+        if (!subImage.levels.empty()) {
+            const std::deque<cKJAutoRefCount<cLevelInfo>>& old = subImage.levels;
+            InitImage(rebuilt, old[0]->Width(), old[0]->Height(), static_cast<uint32_t>(old.size()), format);
+            if (toColor) {
+                for (size_t i = 0; i < old.size() && i < rebuilt.levels.size(); ++i) {
+                    if (!ConvertLevel(old[i], mFormat, rebuilt.levels[i], format)) {
+                        return false;
+                    }
+                }
+            } else if (!ConvertToNormalMap(old, mFormat, rebuilt.levels, subImage.bumpScale)) {
+                return false;
             }
-        } else {
-            ConvertToNormalMap(old, oldCode, subImage.levels, subImage.bumpScale);
         }
+        converted.push_back(std::move(rebuilt.levels));
+    }
+    mFormat = format;
+    for (size_t i = 0; i < mSubImages.size(); ++i) {
+        mSubImages[i].levels = std::move(converted[i]);
     }
     return true;
 }

@@ -354,6 +354,51 @@ TEST(VXSGImageData, HeightMapsBecomeNormalMapsWithEachSubImagesBumpScale) {
     EXPECT_NE(normals[0], normals[1]);
 }
 
+TEST(VXSGImageData, SixteenBitHeightsUseTheirHighBytes) {
+    cKJAutoRefCount<cImageData> wide = NewImage(8, 8, 1, cIImageData::kFormatL16);
+    FillRandom(wide, 5);
+    wide->SetBumpScale(5.0f);
+    std::vector<tBytes> heights(1, tBytes(64));
+    for (uint32_t i = 0; i < 64; ++i) {
+        heights[0][i] = wide->PixelData(0)[2 * i + 1];
+    }
+    ASSERT_TRUE(wide->ChangeFormat(cIImageData::kFormatNormalMap888));
+    EXPECT_EQ(LevelBytes(wide, 0), NormalMapOf(heights, 8, 8, 5.0f));
+}
+
+TEST(VXSGImageData, ARGBLevelsPackIntoTheNarrowerFormatsByBitPosition) {
+    struct Case {
+        const char* name;
+        tFormat to;
+        uint32_t firstByte; // of each 32-bit pixel that is kept
+        uint32_t bytes;
+    };
+    const Case cases[] = {
+        {"RGB888 keeps blue, green, red", cIImageData::kFormatRGB888, 0, 3},
+        {"A8 keeps alpha", cIImageData::kFormatA8, 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<cImageData> image = NewImage(4, 4, 3, cIImageData::kFormatARGB8888);
+        FillRandom(image, 9);
+        std::vector<tBytes> before;
+        for (uint32_t level = 0; level < 3; ++level) {
+            before.push_back(LevelBytes(image, level));
+        }
+        ASSERT_TRUE(image->ChangeFormat(c.to));
+        ASSERT_EQ(image->NumMipLevels(), 3u);
+        for (uint32_t level = 0; level < 3; ++level) {
+            SCOPED_TRACE(level);
+            tBytes expected;
+            for (size_t at = 0; at < before[level].size(); at += 4) {
+                const auto first = before[level].begin() + static_cast<ptrdiff_t>(at + c.firstByte);
+                expected.insert(expected.end(), first, first + c.bytes);
+            }
+            EXPECT_EQ(LevelBytes(image, level), expected);
+        }
+    }
+}
+
 TEST(VXSGImageData, RefusedFormatChangesChangeNothing) {
     struct Case {
         const char* name;
