@@ -227,8 +227,12 @@ void cImageData::GenerateMipLevels() {
     nVXGraphic4::cIPixelFormat* format = PixelFormat();
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> source = LevelSurface(top, format);
     // Every level is resampled from the top one, never from the level above it.
+    // A level the graphics layer cannot resample into stays zero rather than undefined.
     for (size_t i = 1; i < subImage->levels.size(); ++i) {
-        Manip()->CopySurfaceToSurface(source, LevelSurface(subImage->levels[i], format));
+        cLevelInfo* level = subImage->levels[i];
+        if (!Manip()->CopySurfaceToSurface(source, LevelSurface(level, format)) && level->BufferSize() != 0) {
+            std::memset(level->Buffer(), 0, level->BufferSize());
+        }
     }
 }
 

@@ -203,7 +203,11 @@ void cImageData::ResizeInto(cLevelInfo* from, cKJAutoRefCount<cLevelInfo>& to) c
     nVXGraphic4::cIPixelFormat* format = PixelFormat();
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> source = LevelTexture(from, format);
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> dest = LevelTexture(to, format);
-    ImageManipulation()->CopyTextureToTexture(source, dest);
+    // A format the graphics layer cannot resample keeps the stored level at its own size rather than a
+    // level of undefined bytes.
+    if (!ImageManipulation()->CopyTextureToTexture(source, dest)) {
+        to = from;
+    }
 }
 
 int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes,
