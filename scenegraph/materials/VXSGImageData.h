@@ -287,10 +287,12 @@ private:
 
     // Reading and writing (VXSGImageDataPersist.cpp).
     struct cBlockHeader;
-    // Reads one sub-image's stored levels into its chain: an eLevelsRead value. `missingName` receives
-    // the name of a level resource that cannot stand for its level.
-    int ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes, cSubImage& subImage,
-                   cKJString& missingName) const;
+    // What reading one sub-image's levels came to.
+    enum class eLevelsRead { kRead, kMissing, kFailed };
+    // Reads one sub-image's stored levels into its chain; `missingName` receives the name of a level
+    // resource that cannot stand for its level.
+    eLevelsRead ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes,
+                           cSubImage& subImage, cKJString& missingName) const;
     static cKJAutoRefCount<cLevelInfo> LoadSeparateLevel(const cKJString& name);
     bool ReadSubImageTail(cIVXPersistReader* reader, uint32_t version, cSubImage& subImage) const;
     // Puts the stored level in place of `to`, resampled to its size when the sizes differ.

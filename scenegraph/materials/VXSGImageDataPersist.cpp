@@ -84,9 +84,6 @@ void TakeStoredLevel(cLevelInfo* level, cIImageData::tFormat format) {
 
 } // namespace
 
-// What reading one sub-image's levels came to.
-enum class eLevelsRead { kRead, kMissing, kFailed };
-
 struct cImageData::cBlockHeader {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -147,7 +144,7 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
             if (outcome != eLevelsRead::kRead) {
                 break;
             }
-            outcome = static_cast<eLevelsRead>(ReadLevels(reader, version, skipped, subImage, missingName));
+            outcome = ReadLevels(reader, version, skipped, subImage, missingName);
             if (outcome == eLevelsRead::kRead && !ReadSubImageTail(reader, version, subImage)) {
                 outcome = eLevelsRead::kFailed;
             }
@@ -171,7 +168,7 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
             outcome = eLevelsRead::kFailed;
         }
         for (size_t i = 0; i < mSubImages.size() && outcome == eLevelsRead::kRead; ++i) {
-            outcome = static_cast<eLevelsRead>(ReadLevels(reader, version, skipped, stored[i], missingName));
+            outcome = ReadLevels(reader, version, skipped, stored[i], missingName);
             if (outcome != eLevelsRead::kRead) {
                 break;
             }
@@ -210,49 +207,50 @@ void cImageData::ResizeInto(cLevelInfo* from, cKJAutoRefCount<cLevelInfo>& to) c
     }
 }
 
-int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t skippedBytes,
-                           cSubImage& subImage, cKJString& missingName) const {
+cImageData::eLevelsRead cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version,
+                                               uint32_t skippedBytes, cSubImage& subImage,
+                                               cKJString& missingName) const {
     const auto levelCount = static_cast<uint32_t>(subImage.levels.size());
     if (version < 9) {
         // All levels back to back, level 0 first, behind a byte count that says nothing more.
         reader->SReadUint32();
         if (ImageStreamFailed(reader) || !SkipBytes(reader, skippedBytes)) {
-            return static_cast<int>(eLevelsRead::kFailed);
+            return (eLevelsRead::kFailed);
         }
         for (cKJAutoRefCount<cLevelInfo>& level : subImage.levels) {
             const uint32_t size = ImageLevelSize(level->Width(), level->Height(), mFormat);
             if (!ReadImageBytes(reader, level->Buffer(), std::min(size, level->BufferSize()))) {
-                return static_cast<int>(eLevelsRead::kFailed);
+                return (eLevelsRead::kFailed);
             }
             level->SetFileOrder();
             TakeStoredLevel(level, mFormat);
         }
-        return static_cast<int>(eLevelsRead::kRead);
+        return (eLevelsRead::kRead);
     }
 
     const uint32_t stored = reader->SReadUint32();
     if (ImageStreamFailed(reader)) {
-        return static_cast<int>(eLevelsRead::kFailed);
+        return (eLevelsRead::kFailed);
     }
     if (stored == 0 || stored > kMaxLevels) {
         RefuseImageBlock(kClassName, "a sub-image's stored level count is out of range");
-        return static_cast<int>(eLevelsRead::kFailed);
+        return (eLevelsRead::kFailed);
     }
     for (uint32_t i = 0; i < stored; ++i) {
         const bool separate = reader->SReadBool();
         if (ImageStreamFailed(reader)) {
-            return static_cast<int>(eLevelsRead::kFailed);
+            return (eLevelsRead::kFailed);
         }
         // Entries come smallest first; those past the chain are the levels the reduction drops.
         cKJAutoRefCount<cLevelInfo>* target = i < levelCount ? &subImage.levels[levelCount - 1 - i] : nullptr;
         if (!separate) {
             const uint32_t count = reader->SReadUint32();
             if (ImageStreamFailed(reader)) {
-                return static_cast<int>(eLevelsRead::kFailed);
+                return (eLevelsRead::kFailed);
             }
             if (target == nullptr) {
                 if (!SkipBytes(reader, count)) {
-                    return static_cast<int>(eLevelsRead::kFailed);
+                    return (eLevelsRead::kFailed);
                 }
                 continue;
             }
@@ -260,7 +258,7 @@ int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t
             cLevelInfo* level = *target;
             const uint32_t taken = std::min(count, level->BufferSize());
             if (!ReadImageBytes(reader, level->Buffer(), taken) || !SkipBytes(reader, count - taken)) {
-                return static_cast<int>(eLevelsRead::kFailed);
+                return (eLevelsRead::kFailed);
             }
             if (taken < level->BufferSize()) {
                 std::memset(level->Buffer() + taken, 0, level->BufferSize() - taken);
@@ -271,7 +269,7 @@ int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t
         }
         cKJString name;
         if (!reader->SReadString(name)) {
-            return static_cast<int>(eLevelsRead::kFailed);
+            return (eLevelsRead::kFailed);
         }
         if (target == nullptr) {
             continue;
@@ -282,12 +280,12 @@ int cImageData::ReadLevels(cIVXPersistReader* reader, uint32_t version, uint32_t
         if (loaded == nullptr || loaded->Width() != replaced->Width() ||
             loaded->Height() != replaced->Height() || loaded->BufferSize() != replaced->BufferSize()) {
             missingName = name;
-            return static_cast<int>(eLevelsRead::kMissing);
+            return (eLevelsRead::kMissing);
         }
         TakeStoredLevel(loaded, mFormat);
         *target = loaded;
     }
-    return static_cast<int>(eLevelsRead::kRead);
+    return (eLevelsRead::kRead);
 }
 
 cKJAutoRefCount<cLevelInfo> cImageData::LoadSeparateLevel(const cKJString& name) {
