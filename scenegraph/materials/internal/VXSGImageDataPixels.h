@@ -1,0 +1,39 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "graphics/resources/VXGraphic4Color.h"
+
+namespace nVXSceneGraph {
+
+inline bool IsPowerOfTwo(uint32_t value) {
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+// A float channel as a byte: round(256 x) clamped to 0 to 255 (NaN gives 0).
+inline uint32_t ChannelToByte(float value) {
+    const float scaled = 256.0f * value;
+    if (!(scaled > 0.0f)) {
+        return 0;
+    }
+    return static_cast<uint32_t>(std::min(255.0f, std::round(scaled)));
+}
+
+inline float ByteToChannel(uint32_t byte) {
+    return static_cast<float>(byte & 0xFF) / 255.0f;
+}
+
+// 0xAARRGGBB.
+inline uint32_t PackARGB(const nVXGraphic4::cColorARGB& color) {
+    return ChannelToByte(color.a) << 24 | ChannelToByte(color.r) << 16 | ChannelToByte(color.g) << 8 |
+           ChannelToByte(color.b);
+}
+
+inline nVXGraphic4::cColorARGB UnpackARGB(uint32_t value) {
+    return {ByteToChannel(value >> 24), ByteToChannel(value >> 16), ByteToChannel(value >> 8),
+            ByteToChannel(value)};
+}
+
+} // namespace nVXSceneGraph
