@@ -9,6 +9,7 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistBinaryReader.h"
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/module/VXSGSystemService.h"
 
 namespace nVXSceneGraph {
@@ -26,7 +27,7 @@ const tClassEntry kModuleClasses[] = {
 
 std::vector<tClassEntry> SceneGraphClassTable() {
     std::vector<tClassEntry> table(std::begin(kModuleClasses), std::end(kModuleClasses));
-    for (std::span<const tClassEntry> library : {CoreClasses(), GeometryClasses()}) {
+    for (std::span<const tClassEntry> library : {CoreClasses(), GeometryClasses(), MaterialsClasses()}) {
         table.insert(table.end(), library.begin(), library.end());
     }
     std::stable_sort(table.begin(), table.end(),
