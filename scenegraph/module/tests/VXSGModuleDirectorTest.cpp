@@ -29,7 +29,7 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
         tableClasses.push_back(entry.clsid);
         EXPECT_NE(entry.create, nullptr);
     }
-    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 23, 26, 27, 34, 36, 37, 73}));
+    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 5, 23, 26, 27, 34, 36, 37, 73}));
     EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xAC4F8687, 0xDCDDA078, 0x1CFECEB8,
                                                    0x9A809646, 0xE9075BC5, 0x6A836D56, 0x6A7B33C3}));
     // The mesh data, the builders, the extensions and the data-list item come from records.
