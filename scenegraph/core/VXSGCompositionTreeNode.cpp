@@ -373,6 +373,12 @@ void cCompositionTreeNode::Clone(uint32_t mode, uint32_t iid, void** out, cINode
     }
 }
 
+cVXPersistTypeInfo cCompositionTreeNode::TypeInfo() const {
+    cVXPersistTypeInfo info = cCompositionTreeNodeT::TypeInfo();
+    info.typeId = kCLSID;
+    return info;
+}
+
 void cCompositionTreeNode::TraverseNode(cICompositionTreeTraversal*) {}
 
 void cCompositionTreeNode::TraverseNodeReadOnly(cICompositionTreeReadOnlyTraversal*) const {}

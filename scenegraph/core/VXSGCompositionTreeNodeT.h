@@ -227,7 +227,8 @@ public:
 };
 
 // The plain group node (class and type id 0xFC700D40): a composition-tree node with nothing of its own;
-// its record is the composition-tree block. A new node has count 0 and mask 0. A traversal is not
+// its record is the composition-tree block. Its TypeInfo carries the class id, which the record's object
+// table names so that the node can be made again when it is read. A new node has count 0 and mask 0. A traversal is not
 // dispatched yet: TraverseNode and TraverseNodeReadOnly do nothing. Clone makes a plain node in the three
 // clone modes; the clone context is not consulted.
 class cCompositionTreeNode : public cCompositionTreeNodeT<cICompositionTreeNode, cCompositionTreeNodeImpl> {
@@ -240,6 +241,7 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
     void Clone(uint32_t mode, uint32_t iid, void** out, cINodeCloneContext* context) const override;
+    cVXPersistTypeInfo TypeInfo() const override;
     void TraverseNode(cICompositionTreeTraversal* traversal) override;
     void TraverseNodeReadOnly(cICompositionTreeReadOnlyTraversal* traversal) const override;
 };
