@@ -454,48 +454,67 @@ TEST_F(VXSGCompositionTreeNode, ATreeStoredInARecordReadsBackAsItWas) {
     }
 }
 
-TEST_F(VXSGCompositionTreeNode, ReadingRefusesBrokenChildListsAndSkipsEmptyReferences) {
+TEST_F(VXSGCompositionTreeNode, ReadingRefusesBrokenListsAndSkipsReferencesToNothing) {
     tBytes tooMany;
     AppendWord(tooMany, 1000);
     tooMany.insert(tooMany.end(), {0x00, 0x00});
     tBytes cutShort;
     AppendWord(cutShort, 1);
     cutShort.insert(cutShort.end(), {0x01, 0x00, 0x02});
-    tBytes nullReference;
-    AppendWord(nullReference, 2);
-    nullReference.insert(nullReference.end(), {0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00});
+    // A null reference, then one to object 2.
+    tBytes skipped;
+    AppendWord(skipped, 2);
+    skipped.insert(skipped.end(), {0x00, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00});
+    tBytes noChildren;
+    AppendWord(noChildren, 0);
+    tBytes tagBlock = {13};
+    AppendText(tagBlock, "cTagExtension");
+    AppendWord(tagBlock, nVXSceneGraph::cTagExtension::kCLSID);
+    AppendWord(tagBlock, 2);
+    tagBlock.push_back(10);
+    AppendText(tagBlock, "cExtension");
+    AppendWord(tagBlock, 0);
+    AppendWord(tagBlock, 3);
+    tagBlock.push_back(0);
+    // An object-graph block that claims more extensions than the record holds.
+    tBytes manyExtensions = {20};
+    AppendText(manyExtensions, "cCompositionTreeNode");
+    AppendWord(manyExtensions, 0);
+    AppendWord(manyExtensions, 11);
+    manyExtensions.push_back(16);
+    AppendText(manyExtensions, "cObjectGraphNode");
+    AppendWord(manyExtensions, 0);
+    AppendWord(manyExtensions, 4);
+    AppendWord(manyExtensions, 500);
+    manyExtensions.insert(manyExtensions.end(), {0x00, 0x00, 0x00, 0x00});
     struct Case {
         const char* name;
         tBytes record;
         bool read;
-        size_t children;
     };
+    tBytes toNode = RecordOfNode(NodeBlock(skipped), {cCompositionTreeNode::kCLSID});
+    const tBytes second = NodeBlock(noChildren);
+    toNode.insert(toNode.end(), second.begin(), second.end());
+    tBytes toTag = RecordOfNode(NodeBlock(skipped), {nVXSceneGraph::cTagExtension::kCLSID});
+    toTag.insert(toTag.end(), tagBlock.begin(), tagBlock.end());
     const Case cases[] = {
-        {"a count larger than the record", RecordOfNode(NodeBlock(tooMany)), false, 0},
-        {"a reference cut short", RecordOfNode(NodeBlock(cutShort)), false, 0},
-        {"a null reference is skipped", RecordOfNode(NodeBlock(nullReference), {cCompositionTreeNode::kCLSID}),
-         true, 1},
+        {"a child count larger than the record", RecordOfNode(NodeBlock(tooMany)), false},
+        {"an extension count larger than the record", RecordOfNode(manyExtensions), false},
+        {"a reference cut short", RecordOfNode(NodeBlock(cutShort)), false},
+        {"a null reference is skipped", toNode, true},
+        {"a reference to an object that is no node is skipped", toTag, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        tBytes record = c.record;
-        if (c.read) {
-            // The second node's own block: no children.
-            tBytes empty;
-            AppendWord(empty, 0);
-            const tBytes block = NodeBlock(empty);
-            record.insert(record.end(), block.begin(), block.end());
-        }
         cKJAutoRefCount<cICompositionTreeNode> node;
-        EXPECT_EQ(ReadRecord(record, node), c.read);
+        EXPECT_EQ(ReadRecord(c.record, node), c.read);
         if (c.read) {
             ASSERT_NE(node, nullptr);
-            size_t count = 0;
-            for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr;
-                 child = child->NextSibling()) {
-                ++count;
+            const bool nodeChild = c.record == toNode;
+            EXPECT_EQ(node->HasChildren(), nodeChild);
+            if (nodeChild) {
+                EXPECT_EQ(node->FirstChild()->NextSibling(), nullptr);
             }
-            EXPECT_EQ(count, c.children);
         }
     }
 }
