@@ -171,7 +171,7 @@ inline constexpr cEventBodyType kEventBodyTypes[] = {
     {"nVXGraphic4::cDeviceEvent", 0x3B6C3E0A, 4},
     {"nVXGraphic4::cDeviceRenderSceneEvent", 0xCB573DA1, 4},
     {"nVXSceneGraph::cSubordinateListChanged", 0x9D054E5E, 8},
-    {"nVXSceneGraph::cGraphConnChanged", 0x3B5CB427, 16},
+    {"nVXSceneGraph::cGraphConnChanged", 0x3B5CB427, 2 * sizeof(uint32_t) + 2 * sizeof(void*)},
     {"nVXSceneGraph::cMaterialBindingsUpdated", 0x2C27F3DE, 4},
 };
 

@@ -11,10 +11,31 @@
 
 namespace nVXSceneGraph {
 
-class cIBranchNodesStrategy;
+class cICompositionTreeNode;
 class cICompositionTreeReadOnlyTraversal;
 class cICompositionTreeTraversal;
 class cISceneNode;
+
+// The filter of a branch enumeration: what to do with each node met. Not reference counted.
+class cIBranchNodesStrategy {
+public:
+    enum tAnswer : uint32_t {
+        kTake = 0,        // enumerate the node and go on into its children
+        kSkipNode = 1,    // leave the node out, go on into its children
+        kSkipBranch = 2,  // leave out the node and its whole branch
+    };
+
+    virtual uint32_t Test(const cICompositionTreeNode* node) const = 0;
+    virtual ~cIBranchNodesStrategy() = default;
+};
+
+// The filter that takes every node; the enumerations use its one instance when given no filter.
+class cBranchNodesNoFilter : public cIBranchNodesStrategy {
+public:
+    uint32_t Test(const cICompositionTreeNode*) const override { return kTake; }
+
+    static const cBranchNodesNoFilter& Instance();
+};
 
 // One entry of a node's array-attribute names: the two names of an element (group, then element).
 struct cArrayAttributeEntryName {

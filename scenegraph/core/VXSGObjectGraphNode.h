@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "event/VXAbstractBehaviorType.h"
+#include "event/VXEventHeader.h"
 #include "event/VXSharedAttributes.h"
 
 class cIVXPersistSerializableReferent;
@@ -68,6 +69,42 @@ public:
 
 protected:
     ~cIObjectGraphNode() = default;
+};
+
+// The body of SubordinateListChanged, which a node receives in its own HandleNotification around each
+// change of one of its subordinate lists. The list is named by the interface id of its members.
+class cSubordinateListChanged : public nVXEvent::cEventBodyBase<cSubordinateListChanged> {
+public:
+    static constexpr uint32_t kTypeID = cIObjectGraphNode::kSubordinateListChangedTypeID;
+    static constexpr uint32_t kMemberDataSize = 2 * sizeof(uint32_t);
+
+    enum tPhase : uint32_t { kAboutToAdd = 0, kAboutToRemove = 1, kAdded = 2, kRemoved = 3 };
+
+    cSubordinateListChanged() = default;
+    cSubordinateListChanged(uint32_t phase, uint32_t listID) : phase(phase), listID(listID) {}
+
+    uint32_t phase = kAboutToAdd;
+    uint32_t listID = 0;
+};
+
+// The body of GraphConnChanged, which a subordinate sends after it was connected to its superior and
+// before it is disconnected. The pointers hold no references.
+class cGraphConnChanged : public nVXEvent::cEventBodyBase<cGraphConnChanged> {
+public:
+    static constexpr uint32_t kTypeID = cIObjectGraphNode::kGraphConnChangedTypeID;
+    static constexpr uint32_t kMemberDataSize = 2 * sizeof(uint32_t) + 2 * sizeof(void*);
+
+    enum tPhase : uint32_t { kConnected = 0, kDisconnecting = 1 };
+
+    cGraphConnChanged() = default;
+    cGraphConnChanged(uint32_t phase, cIObjectGraphNode* superior, cIObjectGraphNode* subordinate,
+                      uint32_t listID)
+        : phase(phase), superior(superior), subordinate(subordinate), listID(listID) {}
+
+    uint32_t phase = kConnected;
+    cIObjectGraphNode* superior = nullptr;
+    cIObjectGraphNode* subordinate = nullptr;
+    uint32_t listID = 0;
 };
 
 } // namespace nVXSceneGraph

@@ -9,6 +9,7 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistBinaryReader.h"
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/module/VXSGSystemService.h"
 
@@ -36,6 +37,8 @@ std::vector<tClassEntry> SceneGraphClassTable() {
 }
 
 cDllCOMDirector::cDllCOMDirector() {
+    // The composition tree's edits reach the partitioning through the core's spatial-update hook.
+    InstallPartitioningSupport();
     AddDirector(GetVXCommandParserCOMDllDirector());
     for (const tClassEntry& entry : SceneGraphClassTable()) {
         AddCls(entry.clsid, entry.create);

@@ -268,7 +268,8 @@ TEST_F(VXSGExtensions, TheClassTableMakesTheExtensionsAndTheItemFromRecords) {
         uint32_t clsid;
         uint32_t iid;
     };
-    const Case cases[] = {{34, 0x9A809646, 0x9A80964E},
+    const Case cases[] = {{5, 0xFC700D40, 0x4512DD13},
+                          {34, 0x9A809646, 0x9A80964E},
                           {36, 0xE9075BC5, 0xE9075BBE},
                           {37, 0x6A836D56, 0x6A836D51},
                           {73, 0x6A7B33C3, 0x6A7B33BB}};
