@@ -29,12 +29,13 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
         tableClasses.push_back(entry.clsid);
         EXPECT_NE(entry.create, nullptr);
     }
-    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 23, 26, 27, 34, 36, 37, 73}));
-    EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xAC4F8687, 0xDCDDA078, 0x1CFECEB8,
-                                                   0x9A809646, 0xE9075BC5, 0x6A836D56, 0x6A7B33C3}));
+    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 23, 25, 26, 27, 34, 36, 37, 73}));
+    EXPECT_EQ(tableClasses,
+              (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xAC4F8687, 0x9BFFC10D, 0xDCDDA078, 0x1CFECEB8,
+                                     0x9A809646, 0xE9075BC5, 0x6A836D56, 0x6A7B33C3}));
     // The mesh data, the builders, the extensions and the data-list item come from records.
-    for (uint32_t persisted :
-         {0xAC4F8687u, 0xDCDDA078u, 0x1CFECEB8u, 0x9A809646u, 0xE9075BC5u, 0x6A836D56u, 0x6A7B33C3u}) {
+    for (uint32_t persisted : {0xAC4F8687u, 0x9BFFC10Du, 0xDCDDA078u, 0x1CFECEB8u, 0x9A809646u, 0xE9075BC5u,
+                               0x6A836D56u, 0x6A7B33C3u}) {
         EXPECT_TRUE(cVXPersistBinaryReader::IsPersistableClass(persisted)) << std::hex << persisted;
     }
     EXPECT_FALSE(cVXPersistBinaryReader::IsPersistableClass(0xE5259C1B));
@@ -44,8 +45,9 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
             static_cast<std::set<uint32_t>*>(context)->insert(clsid);
         },
         &registered);
-    EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xAC4F8687, 0xDCDDA078, 0x1CFECEB8,
-                                              0x9A809646, 0xE9075BC5, 0x6A836D56, 0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
+    EXPECT_EQ(registered,
+              (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xAC4F8687, 0x9BFFC10D, 0xDCDDA078, 0x1CFECEB8,
+                                  0x9A809646, 0xE9075BC5, 0x6A836D56, 0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
 }
 
 TEST(VXSGModuleDirector, MakesItsClassesAndStartsTheSystemService) {
