@@ -219,6 +219,30 @@ TEST_F(VXSGIndexedMeshBuilder, TheVertexTransformMovesPositionsNormalsAndDeltas)
     ExpectVector(target.mPositionDeltas[0], tVector3(0.0f, 1.0f, 0.0f));
     // A delta moves by the linear part only.
     ExpectVector(target.mPositionDeltas[1], tVector3(2.0f, 1.0f, 0.0f));
+
+    // Normal deltas go through the normal transform; the plural form divides by the length of its first
+    // column (here 0.5), the singular form does not.
+    const tVector3 delta[] = {tVector3(1.0f, 0.0f, 0.0f)};
+    const int32_t vertex[] = {0};
+    builder->AddMorphTargetNormalDeltas(0, 1, delta, vertex);
+    builder->AddMorphTargetNormalDelta(0, 0, delta[0]);
+    ASSERT_EQ(target.mNormalDeltas.size(), 2u);
+    ExpectVector(target.mNormalDeltas[0], tVector3(1.0f, 0.0f, 0.0f));
+    ExpectVector(target.mNormalDeltas[1], tVector3(0.5f, 0.0f, 0.0f));
+}
+
+TEST_F(VXSGIndexedMeshBuilder, IsMadeByItsClassAndAnswersItsInterface) {
+    cKJAutoRefCount<cIVXUnknown> made(VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder());
+    EXPECT_EQ(VXCOM_nVXSceneGraph_cIndexedMeshBuilderCLSID(), 0x9BFFC10Du);
+    cKJAutoRefCount<cIIndexedMeshBuilder> builder;
+    ASSERT_TRUE(made->QueryInterface(cIIndexedMeshBuilder::kIID, builder.AsPPVoidParam()));
+    EXPECT_STREQ(builder->BuilderTypeName(), "IndexedMeshBuilder");
+    EXPECT_FALSE(builder->InBegin());
+    builder->Begin(false);
+    EXPECT_TRUE(builder->InBegin());
+    cKJAutoRefCount<cIGeometryBuilder> base;
+    ASSERT_TRUE(builder->QueryInterface(cIGeometryBuilder::kIID, base.AsPPVoidParam()));
+    EXPECT_EQ(static_cast<cIGeometryBuilder*>(builder.operator->()), base.operator->());
 }
 
 TEST_F(VXSGIndexedMeshBuilder, PluralDeltasReplaceAndSingularDeltasAppend) {
