@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "event/VXEventHeader.h"
@@ -414,3 +415,40 @@ TEST_F(VXSGIndexedMeshOutput, ABlockThatEndsEarlyOrClaimsTooMuchLeavesTheBuilder
 }
 
 } // namespace
+
+TEST_F(VXSGIndexedMeshOutput, EndCopesWithAReadBlockThatBreaksTheBuildersRules) {
+    cBlockBytes bytes;
+    bytes.TypeInfo("cIndexedMeshBuilder", 0x9BFFC10D, 10).TypeInfo("cGeometryBuilder", 0, 3);
+    // No vertex data, bone or target.
+    for (int count = 0; count < 11; ++count) {
+        bytes.Word(0);
+    }
+    const auto words = [&bytes](std::initializer_list<uint32_t> list) {
+        for (uint32_t word : list) {
+            bytes.Word(word);
+        }
+    };
+    // Two components: flags, wedges, position indices, then the counted normal, material and triangle
+    // lists. The first names positions far apart, the second has a triangle naming a wedge past its count.
+    words({2});
+    words({0, 3, 100000000, 5, 100000000, 0, 0, 3, 0, 1, 2});
+    words({1, 3, 0, 1, 2, 3, 0, 0, 0, 0, 3, 0, 1, 7});
+    // Three primitives; the third names no component.
+    words({3, 0, 0, 0, 3, 0, 1, 0, 3, 0, 9, 0, 3});
+    bytes.Word(1).Text("s");
+
+    auto builder = NewBuilder();
+    ASSERT_TRUE(ReadBuilderBlock(builder, bytes.bytes));
+    builder->Begin(true);
+    builder->End();
+    ASSERT_EQ(builder->MeshComponents().size(), 2u);
+    const cIndexedMeshBuilder::cMeshComponent& far = builder->MeshComponents()[0];
+    EXPECT_EQ(far.mPositionIndices, (std::vector<int32_t>{5, 100000000}));
+    EXPECT_EQ(far.mTriangleIndices, (std::vector<int32_t>{1, 0, 1}));
+    const cIndexedMeshBuilder::cMeshComponent& broken = builder->MeshComponents()[1];
+    EXPECT_EQ(broken.mNumVertices, 3u);
+    EXPECT_EQ(broken.mTriangleIndices, (std::vector<int32_t>{0, 1, 7}));
+    ASSERT_EQ(builder->Primitives().size(), 2u);
+    EXPECT_EQ(builder->Primitives()[1].mMeshComponent, 1);
+    EXPECT_EQ(Export(builder)->NumPrimitives(), 2u);
+}
