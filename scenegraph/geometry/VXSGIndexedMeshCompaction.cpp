@@ -20,62 +20,145 @@ constexpr float kMorphDeltaThreshold = std::bit_cast<float>(uint32_t{0x322BCC76}
 
 constexpr uint32_t kLargestKey = 0xFFFFFFFF;
 
+// The working lists of StableSortByKey, kept between calls to save allocations.
+struct cSortScratch {
+    std::vector<uint32_t> keys;
+    std::vector<uint32_t> moved;
+    std::vector<uint32_t> starts;
+};
+
 // Stable-sorts `order` ascending by key(element), keys compared as unsigned numbers. Keys of indices lie in
 // a range about as large as the list, so a counting sort does the work in linear time; a wider range
 // (data read from a block) falls back to the library's stable sort. The largest key, the -1 of a missing
 // channel, gets a bucket of its own after the others.
-template <typename Key>
-void StableSortByKey(std::vector<uint32_t>& order, std::vector<uint32_t>& scratch, Key key) {
-    if (order.size() < 2) {
+template <typename Key> void StableSortByKey(std::vector<uint32_t>& order, cSortScratch& scratch, Key key) {
+    const size_t n = order.size();
+    if (n < 2) {
         return;
     }
+    // Each key is looked up once, in order, since the elements are reached in no useful memory order.
+    std::vector<uint32_t>& keys = scratch.keys;
+    keys.resize(n);
     uint32_t low = kLargestKey;
     uint32_t high = 0;
-    bool any = false;
     bool allEqual = true;
-    const uint32_t firstKey = key(order[0]);
-    for (uint32_t element : order) {
-        const uint32_t k = key(element);
-        allEqual = allEqual && k == firstKey;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t k = key(order[i]);
+        keys[i] = k;
+        allEqual = allEqual && k == keys[0];
         if (k != kLargestKey) {
             low = std::min(low, k);
             high = std::max(high, k);
-            any = true;
         }
     }
     if (allEqual) {
         return;
     }
-    const uint64_t range = any ? uint64_t{high} - low + 1 : 0;
-    if (range > 4 * uint64_t{order.size()} + 1024) {
+    const uint64_t range = low <= high ? uint64_t{high} - low + 1 : 0;
+    if (range > 4 * uint64_t{n} + 1024) {
         std::stable_sort(order.begin(), order.end(),
                          [&key](uint32_t a, uint32_t b) { return key(a) < key(b); });
         return;
     }
-    const auto bucketOf = [&](uint32_t element) {
-        const uint32_t k = key(element);
-        return k == kLargestKey ? static_cast<uint32_t>(range) : k - low;
-    };
-    std::vector<uint32_t> starts(range + 2, 0);
-    for (uint32_t element : order) {
-        ++starts[bucketOf(element) + 1];
+    for (uint32_t& k : keys) {
+        k = k == kLargestKey ? static_cast<uint32_t>(range) : k - low;
+    }
+    std::vector<uint32_t>& starts = scratch.starts;
+    starts.assign(range + 2, 0);
+    for (uint32_t bucket : keys) {
+        ++starts[bucket + 1];
     }
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    scratch.resize(order.size());
-    for (uint32_t element : order) {
-        scratch[starts[bucketOf(element)]++] = element;
+    std::vector<uint32_t>& moved = scratch.moved;
+    moved.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        moved[starts[keys[i]]++] = order[i];
     }
-    order.swap(scratch);
+    order.swap(moved);
 }
 
 // cWedgeSort's order: the per-wedge list ascending as signed numbers.
-void SortWedgesBy(std::vector<uint32_t>& order, std::vector<uint32_t>& scratch,
-                  const std::vector<int32_t>& list) {
+void SortWedgesBy(std::vector<uint32_t>& order, cSortScratch& scratch, const std::vector<int32_t>& list) {
     if (list.empty()) {
         return;
     }
     StableSortByKey(order, scratch,
                     [&list](uint32_t wedge) { return static_cast<uint32_t>(list[wedge]) ^ 0x80000000u; });
+}
+
+// With a single field in use the elements are ordered by that field alone: the new index of an element
+// is the rank of its value among the values present, found by marking them, without sorting. False when
+// the values spread too wide for that.
+bool NumberByOneField(const std::vector<tMaterialElement>& elements, size_t field,
+                      std::vector<int32_t>& newIndex, std::vector<uint32_t>& representatives) {
+    uint32_t low = kLargestKey;
+    uint32_t high = 0;
+    for (const tMaterialElement& element : elements) {
+        const auto k = static_cast<uint32_t>(element[field]);
+        if (k != kLargestKey) {
+            low = std::min(low, k);
+            high = std::max(high, k);
+        }
+    }
+    const uint64_t range = low <= high ? uint64_t{high} - low + 1 : 0;
+    if (range > 4 * uint64_t{elements.size()} + 1024) {
+        return false;
+    }
+    const auto bucketOf = [&](const tMaterialElement& element) {
+        const auto k = static_cast<uint32_t>(element[field]);
+        return k == kLargestKey ? static_cast<uint32_t>(range) : k - low;
+    };
+    constexpr uint32_t kNone = 0xFFFFFFFF;
+    std::vector<uint32_t> firstWith(range + 1, kNone);
+    for (uint32_t e = 0; e < elements.size(); ++e) {
+        uint32_t& first = firstWith[bucketOf(elements[e])];
+        if (first == kNone) {
+            first = e;
+        }
+    }
+    // Reused as the rank of each bucket.
+    for (uint32_t& first : firstWith) {
+        if (first != kNone) {
+            representatives.push_back(first);
+            first = static_cast<uint32_t>(representatives.size() - 1);
+        }
+    }
+    for (uint32_t e = 0; e < elements.size(); ++e) {
+        newIndex[e] = static_cast<int32_t>(firstWith[bucketOf(elements[e])]);
+    }
+    return true;
+}
+
+// Numbers the distinct elements in cMELess order (lexicographic over the fields, as unsigned numbers):
+// the new index of every element, and one representative element per new index.
+void NumberDistinctElements(const std::vector<tMaterialElement>& elements,
+                            const std::array<bool, 6>& fieldUsed, std::vector<int32_t>& newIndex,
+                            std::vector<uint32_t>& representatives) {
+    if (std::count(fieldUsed.begin(), fieldUsed.end(), true) == 1 &&
+        NumberByOneField(
+            elements,
+            static_cast<size_t>(std::find(fieldUsed.begin(), fieldUsed.end(), true) - fieldUsed.begin()),
+            newIndex, representatives)) {
+        return;
+    }
+    // Sorting by the last field first, stably, orders by all of them; fields that are -1 in every element
+    // change nothing.
+    std::vector<uint32_t> order(elements.size());
+    std::iota(order.begin(), order.end(), 0u);
+    cSortScratch scratch;
+    for (size_t field = fieldUsed.size(); field-- > 0;) {
+        if (fieldUsed[field]) {
+            StableSortByKey(order, scratch, [&elements, field](uint32_t e) {
+                return static_cast<uint32_t>(elements[e][field]);
+            });
+        }
+    }
+    for (uint32_t e : order) {
+        if (representatives.empty() || elements[e] != elements[representatives.back()]) {
+            representatives.push_back(e);
+        }
+        newIndex[e] = static_cast<int32_t>(representatives.size() - 1);
+    }
 }
 
 bool RangeFits(const cIndexedMeshBuilder::cPrimitive& primitive, size_t triangleCount) {
@@ -88,6 +171,7 @@ bool RangeFits(const cIndexedMeshBuilder::cPrimitive& primitive, size_t triangle
 void cIndexedMeshBuilder::CombineMaterialElements() {
     std::vector<tMaterialElement> elements;
     std::vector<size_t> firstElement(mMeshComponentArray.size(), 0);
+    std::array<bool, 6> fieldUsed{};
     for (size_t m = 0; m < mMeshComponentArray.size(); ++m) {
         cMeshComponent& component = mMeshComponentArray[m];
         firstElement[m] = elements.size();
@@ -100,6 +184,7 @@ void cIndexedMeshBuilder::CombineMaterialElements() {
             for (size_t j = 0; j < n; ++j) {
                 elements[firstElement[m] + j][field] = list[j];
             }
+            fieldUsed[field] = fieldUsed[field] || n > 0;
             list.clear();
         };
         for (uint32_t c = 0; c < kTexCoordChannels; ++c) {
@@ -113,23 +198,9 @@ void cIndexedMeshBuilder::CombineMaterialElements() {
         return;
     }
 
-    // Lexicographic over the fields, as unsigned numbers: sorting by the last field first, stably, orders
-    // by all of them.
-    std::vector<uint32_t> order(elements.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::vector<uint32_t> scratch;
-    for (size_t field = elements[0].size(); field-- > 0;) {
-        StableSortByKey(order, scratch,
-                        [&elements, field](uint32_t e) { return static_cast<uint32_t>(elements[e][field]); });
-    }
     std::vector<int32_t> newIndex(elements.size(), 0);
     std::vector<uint32_t> representatives;
-    for (uint32_t e : order) {
-        if (representatives.empty() || elements[e] != elements[representatives.back()]) {
-            representatives.push_back(e);
-        }
-        newIndex[e] = static_cast<int32_t>(representatives.size() - 1);
-    }
+    NumberDistinctElements(elements, fieldUsed, newIndex, representatives);
 
     for (size_t m = 0; m < mMeshComponentArray.size(); ++m) {
         cMeshComponent& component = mMeshComponentArray[m];
@@ -175,7 +246,7 @@ void cIndexedMeshBuilder::CombineMaterialElements() {
 
 void cIndexedMeshBuilder::CompactWedges() {
     std::vector<uint32_t> order;
-    std::vector<uint32_t> scratch;
+    cSortScratch scratch;
     std::vector<int32_t> mapped;
     for (cMeshComponent& component : mMeshComponentArray) {
         const uint32_t n = component.mNumVertices;

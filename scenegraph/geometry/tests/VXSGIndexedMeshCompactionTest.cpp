@@ -95,6 +95,33 @@ TEST_F(VXSGIndexedMeshCompaction, MaterialElementsCompareIndicesAndFillChannelsW
     EXPECT_TRUE(builder->Colors(0).empty());
 }
 
+TEST_F(VXSGIndexedMeshCompaction, ElementsOrderByTheirFieldsWithAMissingChannelLast) {
+    auto builder = NewBuilder(3);
+    builder->AddTexCoord(tVector2(5.0f, 5.0f), 0);
+    builder->AddColor({1.0f, 1.0f, 0.0f, 0.0f}, 0);
+    builder->AddColor({1.0f, 0.0f, 1.0f, 0.0f}, 0);
+    builder->SetSubset("s");
+    // Texture and colour: the elements (1, 0), (0, 1), (0, 0); texture only: (0, none).
+    const int32_t colors[] = {0, 1, 0};
+    builder->BeginPolygon();
+    builder->AddElementIndices(cIIndexedMeshBuilder::kPositionElement, 3, tList{0, 1, 2}.data(), 0);
+    builder->AddTexCoordIndices(3, tList{1, 0, 0}.data(), 0, 0);
+    builder->AddColorIndices(3, colors, 0, 0);
+    builder->EndPolygon();
+    Polygon(builder, {0, 1, 2}, {}, {0});
+    builder->End();
+
+    // (0, 0) < (0, 1) < (0, none) < (1, 0): a missing channel counts as the largest index.
+    EXPECT_EQ(builder->NumMaterialElements(), 4u);
+    ASSERT_EQ(builder->MeshComponents().size(), 2u);
+    EXPECT_EQ(builder->MeshComponents()[0].mMaterialIndices, (tList{2, 2, 2}));
+    EXPECT_EQ(builder->MeshComponents()[1].mMaterialIndices, (tList{3, 1, 0}));
+    EXPECT_EQ(builder->Colors(0), (std::vector<uint32_t>{0xFF0000FF, 0x00FF00FF, 0, 0xFF0000FF}));
+    ASSERT_EQ(builder->TexCoords(0).size(), 4u);
+    EXPECT_EQ(builder->TexCoords(0)[3][0], 1.0f);
+    EXPECT_EQ(builder->TexCoords(0)[2][0], 0.0f);
+}
+
 TEST_F(VXSGIndexedMeshCompaction, DeformationBitsFollowWeightsAndDeltasAboveTheirBounds) {
     struct Case {
         const char* name;
