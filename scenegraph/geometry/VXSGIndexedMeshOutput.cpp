@@ -43,9 +43,9 @@ std::vector<uint16_t> LowHalves(const std::vector<int32_t>& list, size_t count) 
     return halves;
 }
 
-// Reads the block's fields, checking each count against the bytes left in the record. A scalar read past
-// the end of the record does not always mark the stream, so every read is checked against the bytes left
-// as well; after the first failure everything reads as failed.
+// Reads the block's fields, checking each count against the bytes left in the record. A read past the end
+// does not always mark the stream, so every read's own answer counts; after the first failure everything
+// reads as failed.
 class cBlockReader {
 public:
     explicit cBlockReader(cIVXPersistReader* reader) : mReader(reader) {}
@@ -64,17 +64,18 @@ public:
         }
         return !mFailed;
     }
+    // Scalars are read as arrays of one, whose reads say whether they succeeded.
     uint32_t Word() {
         uint32_t value = 0;
-        if (Fits(4)) {
-            value = mReader->SReadUint32();
+        if (!Fits(4) || !mReader->SReadUint32Array(&value, 1)) {
+            mFailed = true;
         }
         return value;
     }
     float Float() {
         float value = 0.0f;
-        if (Fits(4)) {
-            value = mReader->SReadFloat32();
+        if (!Fits(4) || !mReader->SReadFloat32Array(&value, 1)) {
+            mFailed = true;
         }
         return value;
     }
@@ -442,19 +443,24 @@ bool cIndexedMeshBuilder::ReadFields(cIVXPersistReader* reader, uint32_t version
     mNumMaterialElements = in.Word();
 
     // Each bone holds at least its influence count and its pose.
+    // The records grow as they are read: when the stream is no record, its counts cannot be checked
+    // beforehand.
     const uint32_t poseBytes = version >= 9 ? 28 : 52;
-    if (!in.Count(count, 4 + poseBytes)) {
+    uint32_t bones = 0;
+    if (!in.Count(bones, 4 + poseBytes)) {
         return false;
     }
-    mBoneInfluencesArray.assign(count, {});
-    mPoseTransformArray.assign(count, nVXCompGeom::cOrthogonalTransform());
-    for (cBoneInfluences& influences : mBoneInfluencesArray) {
+    mBoneInfluencesArray.clear();
+    mPoseTransformArray.clear();
+    for (uint32_t b = 0; b < bones; ++b) {
+        cBoneInfluences& influences = mBoneInfluencesArray.emplace_back();
         if (!in.Count(count, 8) || !in.Indices(influences.mIndices, count) ||
             !in.Floats(influences.mWeights, count)) {
             return false;
         }
     }
-    for (nVXCompGeom::cOrthogonalTransform& pose : mPoseTransformArray) {
+    for (uint32_t b = 0; b < bones; ++b) {
+        nVXCompGeom::cOrthogonalTransform& pose = mPoseTransformArray.emplace_back();
         std::vector<float> values;
         if (version >= 9) {
             if (!in.Floats(values, 7)) {
@@ -487,8 +493,9 @@ bool cIndexedMeshBuilder::ReadFields(cIVXPersistReader* reader, uint32_t version
     if (!in.Count(count, 10)) {
         return false;
     }
-    mMorphTargetArray.assign(count, {});
-    for (cMorphTarget& target : mMorphTargetArray) {
+    mMorphTargetArray.clear();
+    for (uint32_t targets = count; mMorphTargetArray.size() < targets;) {
+        cMorphTarget& target = mMorphTargetArray.emplace_back();
         if (!in.Text(target.mGroupName) || !in.Text(target.mChannelName) || !in.Count(count, 16) ||
             !in.Indices(target.mPositionIndices, count) || !in.Vectors3(target.mPositionDeltas, count) ||
             !in.Count(count, 16) || !in.Indices(target.mNormalIndices, count) ||
@@ -501,8 +508,9 @@ bool cIndexedMeshBuilder::ReadFields(cIVXPersistReader* reader, uint32_t version
     if (!in.Count(count, 20)) {
         return false;
     }
-    mMeshComponentArray.assign(count, {});
-    for (cMeshComponent& component : mMeshComponentArray) {
+    mMeshComponentArray.clear();
+    for (uint32_t components = count; mMeshComponentArray.size() < components;) {
+        cMeshComponent& component = mMeshComponentArray.emplace_back();
         component.mFlags = in.Word() & kFormatBits;
         if (!in.Count(component.mNumVertices, 4) ||
             !in.Indices(component.mPositionIndices, component.mNumVertices) ||
@@ -524,9 +532,9 @@ bool cIndexedMeshBuilder::ReadFields(cIVXPersistReader* reader, uint32_t version
     if (!in.Count(count, 1)) {
         return false;
     }
-    mSubsetArray.assign(count, {});
-    for (std::string& name : mSubsetArray) {
-        if (!in.Text(name)) {
+    mSubsetArray.clear();
+    for (uint32_t subsets = count; mSubsetArray.size() < subsets;) {
+        if (!in.Text(mSubsetArray.emplace_back())) {
             return false;
         }
     }

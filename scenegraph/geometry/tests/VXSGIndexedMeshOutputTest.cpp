@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "event/VXEventHeader.h"
+#include "files/KJSerializableStream.h"
+#include "resdb/VXPersistBinaryReader.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
 
@@ -76,6 +78,23 @@ protected:
             }
         }
         builder->End();
+    }
+
+    // Reads the block through the persist reader from a plain stream, which cannot tell how many bytes are
+    // left; the builder's answer.
+    static bool ReadFromPlainStream(cIndexedMeshBuilder* builder, const tBytes& block) {
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
+        bool answer = false;
+        harness->mRead = [builder, &answer](cIVXPersistReader* reader) {
+            answer = builder->ReadFrom(reader);
+            return answer;
+        };
+        const tBytes framed = nVXSGBlockTest::Framed(block);
+        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+        stream->SetVoid(framed.data(), static_cast<uint32_t>(framed.size()));
+        cKJAutoRefCount<cVXPersistBinaryReader> reader(new cVXPersistBinaryReader());
+        reader->ReadRoot(harness, stream->AsIVXIStream(), nullptr);
+        return answer;
     }
 
     static cKJAutoRefCount<cGeometryDataContainer> Export(cIndexedMeshBuilder* builder) {
@@ -392,13 +411,16 @@ TEST_F(VXSGIndexedMeshOutput, ABlockThatEndsEarlyOrClaimsTooMuchLeavesTheBuilder
     for (size_t length = header; length < block.size(); length += length < header + 64 ? 1 : 97) {
         broken.emplace_back(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(length));
     }
-    // A position count far past the bytes behind it.
-    broken.push_back(cBlockBytes()
-                         .TypeInfo("cIndexedMeshBuilder", 0x9BFFC10D, 10)
-                         .TypeInfo("cGeometryBuilder", 0, 3)
-                         .Word(0x40000000)
-                         .Float(1.0f)
-                         .bytes);
+    // Counts far past the bytes behind them: positions, bones, morph targets, components, subsets.
+    const tBytes empty = BuilderBlock(NewBuilder());
+    const size_t countAt[] = {header, header + 36, header + 40, header + 44, header + 52};
+    for (size_t at : countAt) {
+        tBytes claims = empty;
+        claims[at + 3] = 0x40;
+        broken.push_back(claims);
+    }
+    // Each is read through a record and through a plain stream.
+    const size_t firstClaim = broken.size() - std::size(countAt);
     for (const tBytes& bytes : broken) {
         SCOPED_TRACE(bytes.size());
         auto builder = NewBuilder();
@@ -411,10 +433,14 @@ TEST_F(VXSGIndexedMeshOutput, ABlockThatEndsEarlyOrClaimsTooMuchLeavesTheBuilder
         EXPECT_EQ(builder->NumPoseTransforms(), 0u);
         EXPECT_EQ(builder->NumPositions(), 0u);
         EXPECT_EQ(Export(builder)->NumElementArrays(), 8u);
+        if (&bytes - broken.data() >= static_cast<std::ptrdiff_t>(firstClaim)) {
+            BuildSphere(builder);
+            EXPECT_FALSE(ReadFromPlainStream(builder, bytes));
+            EXPECT_TRUE(builder->Positions().empty());
+            EXPECT_TRUE(builder->MeshComponents().empty());
+        }
     }
 }
-
-} // namespace
 
 TEST_F(VXSGIndexedMeshOutput, EndCopesWithAReadBlockThatBreaksTheBuildersRules) {
     cBlockBytes bytes;
@@ -452,3 +478,5 @@ TEST_F(VXSGIndexedMeshOutput, EndCopesWithAReadBlockThatBreaksTheBuildersRules) 
     EXPECT_EQ(builder->Primitives()[1].mMeshComponent, 1);
     EXPECT_EQ(Export(builder)->NumPrimitives(), 2u);
 }
+
+} // namespace
