@@ -211,19 +211,26 @@ void cIndexedMeshBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
             indices.empty() ? nullptr : indices.data(), static_cast<uint32_t>(indices.size()));
     };
     const std::vector<uint16_t> none;
-    setData(data->AddElementArray(kPositionArrayID, 0, kGDVector3f, kGDPositionClass), mPositionArray.size(),
-            mPositionArray.data(), mPositionArray.size() * 12, none);
-    setData(data->AddElementArray(kNormalArrayID, 0, kGDVector3f, kGDSurfaceClass), mNormalArray.size(),
-            mNormalArray.data(), mNormalArray.size() * 12, none);
+    // Positions, normals, texture channels 0 to 3, colour channels 0 and 1.
+    std::vector<uint32_t> basicArrays;
+    const auto addBasic = [&](uint32_t identifier, uint32_t setIndex, tGDDataType type,
+                              tGDElementClass elementClass, size_t numElements, const void* bytes,
+                              size_t byteCount) {
+        basicArrays.push_back(data->AddElementArray(identifier, setIndex, type, elementClass));
+        setData(basicArrays.back(), numElements, bytes, byteCount, none);
+    };
+    addBasic(kPositionArrayID, 0, kGDVector3f, kGDPositionClass, mPositionArray.size(), mPositionArray.data(),
+             mPositionArray.size() * 12);
+    addBasic(kNormalArrayID, 0, kGDVector3f, kGDSurfaceClass, mNormalArray.size(), mNormalArray.data(),
+             mNormalArray.size() * 12);
     for (uint32_t c = 0; c < kTexCoordChannels; ++c) {
         const std::vector<tVector2>& array = mTexCoordArrays[c];
-        setData(data->AddElementArray(kTexCoordArrayID, c, kGDVector2f, kGDMaterialClass), array.size(),
-                array.data(), array.size() * 8, none);
+        addBasic(kTexCoordArrayID, c, kGDVector2f, kGDMaterialClass, array.size(), array.data(),
+                 array.size() * 8);
     }
     for (uint32_t c = 0; c < kColorChannels; ++c) {
         const std::vector<uint32_t>& array = mColorArrays[c];
-        setData(data->AddElementArray(kColorArrayID, c, kGDUInt32, kGDMaterialClass), array.size(),
-                array.data(), array.size() * 4, none);
+        addBasic(kColorArrayID, c, kGDUInt32, kGDMaterialClass, array.size(), array.data(), array.size() * 4);
     }
     std::vector<uint32_t> boneArrays;
     for (uint32_t b = 0; b < mBoneInfluencesArray.size(); ++b) {
@@ -250,26 +257,26 @@ void cIndexedMeshBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
         data->AddMorphTargetInfo(target.mGroupName.c_str(), target.mChannelName.c_str());
     }
 
-    // The container numbers its components and primitives from 0, so builder numbers are container numbers
-    // only in an empty container; the numbers it answers are used instead.
+    // Arrays, components and primitives are addressed by the numbers the container answers, which are the
+    // builder's own only in an empty container.
     std::vector<uint32_t> componentOf;
     for (const cMeshComponent& component : mMeshComponentArray) {
         const uint32_t m = data->AddMeshComponent();
         componentOf.push_back(m);
         data->SetMeshComponentNumVertices(m, component.mNumVertices);
-        data->AddVertexFormatComponent(m, 0);
+        data->AddVertexFormatComponent(m, basicArrays[0]);
         const uint32_t flags = component.mFlags;
         if ((flags & kHasNormals) != 0) {
-            data->AddVertexFormatComponent(m, 1);
+            data->AddVertexFormatComponent(m, basicArrays[1]);
         }
         for (uint32_t c = 0; c < kTexCoordChannels; ++c) {
             if ((flags & (kHasTexCoord0 << c)) != 0) {
-                data->AddVertexFormatComponent(m, 2 + c);
+                data->AddVertexFormatComponent(m, basicArrays[2 + c]);
             }
         }
         for (uint32_t c = 0; c < kColorChannels; ++c) {
             if ((flags & (kHasColor0 << c)) != 0) {
-                data->AddVertexFormatComponent(m, 6 + c);
+                data->AddVertexFormatComponent(m, basicArrays[2 + kTexCoordChannels + c]);
             }
         }
         const auto addAll = [data, m](const std::vector<uint32_t>& arrays, bool wanted) {
