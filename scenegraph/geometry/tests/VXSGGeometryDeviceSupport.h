@@ -13,6 +13,8 @@
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "resdb/VXPersistBinaryReader.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNHost.h"
@@ -61,8 +63,10 @@ public:
             DispatchMessageA(&message);
         }
         KJSetFramework(previous);
-        delete module;
-        Instance() = nullptr;
+        // The object stays: its framework holds services that live to the end of the program.
+        module->mCanvas = nullptr;
+        module->mSystem = nullptr;
+        module->mReady = false;
     }
 
     bool Ready() const { return mReady; }
@@ -179,10 +183,32 @@ inline cPicture ReadBack(IDirect3DDevice9* device) {
     return picture;
 }
 
+// The classes of this library in the component registry, so that records can name them.
+class cGeometryTestDirector : public cKJCOMDllDirector {
+public:
+    cGeometryTestDirector() {
+        for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::GeometryClasses()) {
+            AddCls(entry.clsid, entry.create);
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0D13; }
+};
+
 // The builder fixture with the graphics module's canvas and graphic system in the test's framework.
 class cDeviceFixture : public cBuilderFixture {
 protected:
     void SetUp() override {
+        static const bool sChained = [] {
+            static cGeometryTestDirector sDirector;
+            KJGetCOMDllDirector()->AddDirector(&sDirector);
+            for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::GeometryClasses()) {
+                if (entry.persisted) {
+                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
+                }
+            }
+            return true;
+        }();
+        (void)sChained;
         cBuilderFixture::SetUp();
         cGraphicsModule& module = cGraphicsModule::Get();
         ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";

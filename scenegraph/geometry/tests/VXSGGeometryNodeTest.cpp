@@ -253,7 +253,11 @@ TEST_F(GeometryNode, AVersion8BlockReadsItsBuildersAndContainerAndEndsWithoutBui
     const uint32_t c = mesh.Component(Row(6));
     mesh.Primitive(c, {0, 1, 2}, "stored");
     mesh.Primitive(c, {3, 4, 5}, "stored");
-    ASSERT_TRUE(mesh.data->SetNameAndSegment("stored_gmdc", mSegment));
+    // Stored under its own key, from where the reference loads it.
+    mesh.data->SetNameAndSegment("stored_gmdc", mSegment);
+    cKJAutoRefCount<cIVXPersistDBRecord> stored = NewRecord(mesh.data->ResourceKey());
+    ASSERT_TRUE(cSceneGraphFactory::Instance()->Write(static_cast<cSGResource*>(mesh.data.operator->()), stored));
+    ASSERT_TRUE(stored->Close());
     cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
     cKJAutoRefCount<cGeometryNode> source(new cGeometryNode());
     cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
@@ -261,13 +265,19 @@ TEST_F(GeometryNode, AVersion8BlockReadsItsBuildersAndContainerAndEndsWithoutBui
         return writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cGeometryNode")), cGeometryNode::kCLSID, 8}) &&
                source->cGeometryNode::tNodeBase::WriteTo(writer) && source->cSGResource::WriteTo(writer) &&
                writer->SWriteBool(true) && writer->SWriteUint32(1) && writer->SWriteObject(builder) &&
+               // Blocks before version 10 hold 12 bytes before the reference.
+               writer->SWriteUint32(0) && writer->SWriteUint32(0) && writer->SWriteUint32(0) &&
                writer->SWriteObjectRef(static_cast<cIVXPersistSerializableReferent*>(
                    static_cast<cIGeometryDataContainer*>(mesh.data.operator->())));
     };
-    const tBytes blocks = WrittenBlocks(harness);
-    ASSERT_FALSE(blocks.empty());
-
-    ASSERT_TRUE(ReadBlocks(mNode, cGeometryNode::kCLSID, blocks));
+    // The reference to the container goes into the record's table of the resources it depends on.
+    const cVXPersistResourceKey key(cGeometryNode::kCLSID, 1, 8);
+    cKJAutoRefCount<cIVXPersistDBRecord> record = NewRecord(key);
+    ASSERT_TRUE(cSceneGraphFactory::Instance()->Write(harness, record));
+    ASSERT_TRUE(record->Close());
+    mNode->SetKey(key);
+    record = OpenForReading(key);
+    ASSERT_TRUE(cSceneGraphFactory::Instance()->Read(static_cast<cSGResource*>(mNode.operator->()), record));
     void* found = nullptr;
     EXPECT_FALSE(mNode->QueryGeometryBuilder(cIIndexedMeshBuilder::kIID, &found));
     EXPECT_EQ(mNode->Flags(), cGeometryNode::kVisualizeVectorsFlag);
