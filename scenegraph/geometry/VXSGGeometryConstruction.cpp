@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/KJByteOrder.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/internal/VXSGDeviceArrays.h"
@@ -86,14 +87,16 @@ cElementPlace Place(const cIVertexFormat* format, uint32_t id, uint8_t usage) {
 nVXNumerics::cVector3f ReadVector(const uint8_t* stream, const cElementPlace& place, uint32_t vertex) {
     float values[3] = {0.0f, 0.0f, 0.0f};
     if (place.present && stream != nullptr && place.size >= sizeof(values)) {
-        std::memcpy(values, stream + static_cast<size_t>(vertex) * place.stride + place.offset, sizeof(values));
+        std::memcpy(values, stream + static_cast<size_t>(vertex) * place.stride + place.offset,
+                    sizeof(values));
     }
     return nVXNumerics::cVector3f(values[0], values[1], values[2]);
 }
 
 std::vector<uint16_t> Indices(const cIGeometryDataContainer* data, uint32_t primitive) {
     std::vector<uint16_t> indices;
-    for (tGDIndexSequence sequence = data->PrimitiveVertexIndices(primitive); !sequence.AtEnd(); sequence.Next()) {
+    for (tGDIndexSequence sequence = data->PrimitiveVertexIndices(primitive); !sequence.AtEnd();
+         sequence.Next()) {
         indices.push_back(sequence.Current());
     }
     return indices;
@@ -118,8 +121,8 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
     std::vector<std::vector<uint16_t>> indices(numPrimitives);
     auto drawable = [&](uint32_t p) {
         const cGDPrimitiveInfo& info = primitives[p];
-        return (info.primType == kGDLineList || info.primType == kGDTriangleList) && info.numVertexIndices != 0 &&
-               info.meshComponentIndex < numComponents;
+        return (info.primType == kGDLineList || info.primType == kGDTriangleList) &&
+               info.numVertexIndices != 0 && info.meshComponentIndex < numComponents;
     };
     for (uint32_t p = 0; p < numPrimitives; ++p) {
         primitives[p] = data->PrimitiveInfo(p);
@@ -139,8 +142,8 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
         }
         info.numVertices = numVertices;
         info.baseVertex = nVertexLayout::PlaceVertices(nVertexLayout::Stride(info.vertexFormat, 0),
-                                                       nVertexLayout::Stride(info.vertexFormat, 1), numVertices,
-                                                       offset0, offset1);
+                                                       nVertexLayout::Stride(info.vertexFormat, 1),
+                                                       numVertices, offset0, offset1);
     }
 
     const uint32_t numPoseTransforms = data->NumPoseTransforms();
@@ -166,7 +169,8 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
         if (indices[p].empty() || *high >= info.numVertices) {
             continue;
         }
-        mSubsetMap.emplace(nKJSceneGraph::SubsetNameToHandle(primitive.name), static_cast<int32_t>(mParts.size()));
+        mSubsetMap.emplace(nKJSceneGraph::SubsetNameToHandle(primitive.name),
+                           static_cast<int32_t>(mParts.size()));
         cGeomPartInfoEx& part = mParts.emplace_back();
         const bool lines = primitive.primType == kGDLineList;
         part.devicePrimitiveType = lines ? 1 : 3;
@@ -279,11 +283,20 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
                     const std::vector<uint32_t> values = nVertexLayout::VertexValues(data, c, position);
                     const uint32_t valueBytes = nVertexLayout::DataTypeSize(array.dataType);
                     const uint32_t bytes = std::min(valueBytes, place.size);
-                    uint8_t* destination =
-                        streams[place.stream] + static_cast<size_t>(info.baseVertex) * place.stride + place.offset;
-                    for (uint32_t v = 0; v < info.numVertices && (v + 1) * valueBytes <= values.size() * 4; ++v) {
-                        std::memcpy(destination, reinterpret_cast<const uint8_t*>(values.data()) + v * valueBytes,
-                                    bytes);
+                    uint8_t* destination = streams[place.stream] +
+                                           static_cast<size_t>(info.baseVertex) * place.stride + place.offset;
+                    // The device reads four-byte elements (colours, blend indices) in the byte order of the
+                    // words as stored big-endian: red, or slot 3, first.
+                    const bool word = array.dataType == kGDUInt32 && place.size == 4;
+                    for (uint32_t v = 0; v < info.numVertices && (v + 1) * valueBytes <= values.size() * 4;
+                         ++v) {
+                        if (word) {
+                            nKJByteOrder::StoreBigEndian<uint32_t>(values[v], destination);
+                        } else {
+                            std::memcpy(destination,
+                                        reinterpret_cast<const uint8_t*>(values.data()) + v * valueBytes,
+                                        bytes);
+                        }
                         destination += place.stride;
                     }
                 }
@@ -319,7 +332,8 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
                 const cElementPlace vectors[3] = {Place(info.vertexFormat, nID::kNormal, 0),
                                                   Place(info.vertexFormat, nID::kTangent, 0),
                                                   Place(info.vertexFormat, nID::kBinormal, 0)};
-                if (info.vertexFormat == nullptr || (!vectors[0].present && !vectors[1].present && !vectors[2].present)) {
+                if (info.vertexFormat == nullptr ||
+                    (!vectors[0].present && !vectors[1].present && !vectors[2].present)) {
                     continue;
                 }
                 const cElementPlace position = Place(info.vertexFormat, nID::kPosition, 0);
@@ -358,20 +372,20 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
                 for (uint16_t index : indices[part.primitiveIndex]) {
                     const uint32_t local = index - smallest[i];
                     *out++ = static_cast<uint16_t>(local);
-                    const nVXCompGeom::cPoint p(ReadVector(streams[position.stream], position, part.baseVertex + local));
+                    const nVXCompGeom::cPoint p(
+                        ReadVector(streams[position.stream], position, part.baseVertex + local));
                     nodeBox.Grow(p);
                     partBox.Grow(p);
                     if (!blend.present || streams[blend.stream] == nullptr) {
                         mBoundInfo.boneBoxStorage[0].Grow(p);
                         continue;
                     }
-                    uint32_t word = 0;
-                    std::memcpy(&word,
-                                streams[blend.stream] + static_cast<size_t>(part.baseVertex + local) * blend.stride +
-                                    blend.offset,
-                                sizeof(word));
+                    const uint32_t word = nKJByteOrder::LoadBigEndian<uint32_t>(
+                        streams[blend.stream] + static_cast<size_t>(part.baseVertex + local) * blend.stride +
+                        blend.offset);
                     const uint32_t bone = word & 0xFF;
-                    const uint32_t pose = bone < part.boneIndexStorage.size() ? part.boneIndexStorage[bone] : 0;
+                    const uint32_t pose =
+                        bone < part.boneIndexStorage.size() ? part.boneIndexStorage[bone] : 0;
                     if (pose < mBoundInfo.boneBoxStorage.size() && pose < mPoseTransforms.size()) {
                         mBoundInfo.boneBoxStorage[pose].Grow(mPoseTransforms[pose].TransformH1(p));
                     }
@@ -387,8 +401,10 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
     }
 
     for (uint32_t i = 0; i < data->NumMorphTargets(); ++i) {
-        mMorphTargetChannelNames.push_back(nKJSceneGraph::MorphTargetChannelNameToHandle(data->MorphTargetChannelName(i)));
-        mMorphTargetGroupNames.push_back(nKJSceneGraph::MorphTargetGroupNameToHandle(data->MorphTargetGroupName(i)));
+        mMorphTargetChannelNames.push_back(
+            nKJSceneGraph::MorphTargetChannelNameToHandle(data->MorphTargetChannelName(i)));
+        mMorphTargetGroupNames.push_back(
+            nKJSceneGraph::MorphTargetGroupNameToHandle(data->MorphTargetGroupName(i)));
     }
 
     auto deepCopy = [](const nVXCompGeom::cIBound* bound) {
@@ -417,7 +433,8 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
     mGeomInfo.numMorphTargets = data->NumMorphTargets();
     mGeomInfo.numPoseTransforms = numPoseTransforms;
     mGeomInfo.poseTransforms = mPoseTransforms.empty() ? nullptr : mPoseTransforms.data();
-    mGeomInfo.inversePoseTransforms = mInversePoseTransforms.empty() ? nullptr : mInversePoseTransforms.data();
+    mGeomInfo.inversePoseTransforms =
+        mInversePoseTransforms.empty() ? nullptr : mInversePoseTransforms.data();
     return nullptr;
 }
 

@@ -20,8 +20,8 @@ namespace {
 
 using tResourceManager = cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID,
                                        cVXPersistResourceManager::kServiceID>;
-using tGraphicSystem =
-    cKJSysServPtr<nVXGraphic4::cIGraphicSystem, nVXGraphic4::cIGraphicSystem::kIID, nVXGraphic4::cIGraphicSystem::kServiceID>;
+using tGraphicSystem = cKJSysServPtr<nVXGraphic4::cIGraphicSystem, nVXGraphic4::cIGraphicSystem::kIID,
+                                     nVXGraphic4::cIGraphicSystem::kServiceID>;
 
 constexpr uint32_t kCurrentDeviceEventID = 0xCA7CCBBC;
 constexpr uint32_t kBuildGeometryID = 0xBBB112F6;
@@ -32,7 +32,8 @@ constexpr const char* kContainerSuffix = "_gmdc";
 
 // A forward iterator over a snapshot of values, shared by its clones.
 // The snapshot keeps the subset handles alive, so the names it hands out stay valid while it lives.
-template <typename Result, typename Stored> class cSnapshotIterator final : public cIVXForwardIterator<Result> {
+template <typename Result, typename Stored>
+class cSnapshotIterator final : public cIVXForwardIterator<Result> {
 public:
     using tBase = cIVXIterator<Result>;
     using tValues = std::shared_ptr<const std::vector<Stored>>;
@@ -73,10 +74,12 @@ private:
     uint32_t mRefCount = 0;
 };
 
-template <typename Sequence, typename Result, typename Stored> Sequence SnapshotSequence(std::vector<Stored> values) {
+template <typename Sequence, typename Result, typename Stored>
+Sequence SnapshotSequence(std::vector<Stored> values) {
     auto shared = std::make_shared<const std::vector<Stored>>(std::move(values));
     const size_t end = shared->size();
-    return Sequence(new cSnapshotIterator<Result, Stored>(shared, 0), new cSnapshotIterator<Result, Stored>(shared, end));
+    return Sequence(new cSnapshotIterator<Result, Stored>(shared, 0),
+                    new cSnapshotIterator<Result, Stored>(shared, end));
 }
 
 } // namespace
@@ -123,7 +126,8 @@ bool cGeometryNode::QueryInterface(uint32_t iid, void** out) {
     } else if (iid == kClassIID) {
         *out = this;
         return true;
-    } else if (iid == cIVXPersistResource2::kIID || iid == cISGResource::kIID || iid == cIVXPersistResource::kIID) {
+    } else if (iid == cIVXPersistResource2::kIID || iid == cISGResource::kIID ||
+               iid == cIVXPersistResource::kIID) {
         return cSGResource::QueryInterface(iid, out);
     } else {
         return tNodeBase::QueryInterface(iid, out) || cSGResource::QueryInterface(iid, out);
@@ -218,7 +222,8 @@ void cGeometryNode::SetBoneIntersectionBounds(uint32_t count, nVXCompGeom::cIBou
 
 cIGeometryNode::tSubsetNameSequence cGeometryNode::SubsetNames() const {
     std::vector<nKJSceneGraph::cStringHandleRef> names;
-    for (auto entry = mSubsetMap.begin(); entry != mSubsetMap.end(); entry = mSubsetMap.upper_bound(entry->first)) {
+    for (auto entry = mSubsetMap.begin(); entry != mSubsetMap.end();
+         entry = mSubsetMap.upper_bound(entry->first)) {
         names.push_back(entry->first);
     }
     return SnapshotSequence<tSubsetNameSequence, const char*>(std::move(names));
@@ -255,7 +260,8 @@ const char* cGeometryNode::MorphTargetChannelName(uint32_t index) const {
     return index < mMorphTargetChannelNames.size() ? mMorphTargetChannelNames[index].String() : "";
 }
 
-void cGeometryNode::HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
+void cGeometryNode::HandleNotification(uint32_t attribute, uint32_t index,
+                                       const nVXEvent::cIEventHeader& body,
                                        nVXEvent::cIAbstractBehaviorType* sender) {
     tNodeBase::HandleNotification(attribute, index, body, sender);
     if (attribute == kBuildGeometryID) {
@@ -265,7 +271,8 @@ void cGeometryNode::HandleNotification(uint32_t attribute, uint32_t index, const
     }
 }
 
-void cGeometryNode::SendNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body) {
+void cGeometryNode::SendNotification(uint32_t attribute, uint32_t index,
+                                     const nVXEvent::cIEventHeader& body) {
     // A manager may remove itself while it hears the event.
     const std::vector<cIObjectGraphNode*> managers = mManagers;
     for (cIObjectGraphNode* manager : managers) {
@@ -292,7 +299,8 @@ cIGeometryDataContainer* cGeometryNode::BuildGeometryDataContainer() {
     if (mContainerKey.type != 0) {
         tResourceManager manager;
         if (manager != nullptr) {
-            manager->GetResource(mContainerKey, cIGeometryDataContainer::kIID, mContainer.AsPPVoidParam(), 0, nullptr);
+            manager->GetResource(mContainerKey, cIGeometryDataContainer::kIID, mContainer.AsPPVoidParam(), 0,
+                                 nullptr);
         }
     } else if (!mBuilders.empty()) {
         cKJAutoRefCount<cIGeometryDataContainer> made(new cGeometryDataContainer());

@@ -22,7 +22,8 @@ namespace nVXSceneGraph {
 
 // Orders subset handles by their pool handle, so that equal names meet.
 struct cLessStringHandleRef {
-    bool operator()(const nKJSceneGraph::cStringHandleRef& a, const nKJSceneGraph::cStringHandleRef& b) const {
+    bool operator()(const nKJSceneGraph::cStringHandleRef& a,
+                    const nKJSceneGraph::cStringHandleRef& b) const {
         return a.Handle() < b.Handle();
     }
 };

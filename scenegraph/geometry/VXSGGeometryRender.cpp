@@ -98,7 +98,8 @@ void cGeometryNode::ClearHWData() {
     }
 }
 
-bool cGeometryNode::CreatePerPartVertexDeclarationsAndStateBlocks(bool hardwareDeclarations, bool stateBlocks) {
+bool cGeometryNode::CreatePerPartVertexDeclarationsAndStateBlocks(bool hardwareDeclarations,
+                                                                  bool stateBlocks) {
     cIDevice* device = nKJGraphic4::CurrentDevice();
     if (device == nullptr) {
         return true;
@@ -143,14 +144,16 @@ bool cGeometryNode::CreatePerPartVertexDeclarationsAndStateBlocks(bool hardwareD
                 if (Usable(block)) {
                     continue;
                 }
-                cIVertexDeclaration* declaration = withStream1 ? part.hwDeclaration : part.hwDeclarationStream0;
+                cIVertexDeclaration* declaration =
+                    withStream1 ? part.hwDeclaration : part.hwDeclarationStream0;
                 if (declaration == nullptr) {
                     return false;
                 }
                 state->ResetToDefaultState(nVXGraphic4::kCategoryGeometry);
                 state->SetVertexDeclaration(declaration);
                 state->SetVertexComponentArray(0, mStream0, ComponentSize(declaration, 0), 0);
-                if (withStream1 && mHWVPArray != nullptr && compatible != nullptr && compatible->NumComponents() > 1) {
+                if (withStream1 && mHWVPArray != nullptr && compatible != nullptr &&
+                    compatible->NumComponents() > 1) {
                     state->SetVertexComponentArray(1, mHWVPArray, ComponentSize(declaration, 1), 0);
                 }
                 state->SetVertexIndexArray(mIndexArray);
@@ -181,20 +184,22 @@ bool cGeometryNode::CreateVertexDataForHWVP(bool wanted) {
                 continue;
             }
             cKJAutoRefCount<cIVertexFormat> compatible;
-            if (!nKJGraphic4::MakeVertexFormatHWCompatible(compatible.AsPPTypeParam(), device, info.vertexFormat)) {
+            if (!nKJGraphic4::MakeVertexFormatHWCompatible(compatible.AsPPTypeParam(), device,
+                                                           info.vertexFormat)) {
                 failed = true;
                 break;
             }
             info.hwBaseVertex = nVertexLayout::PlaceVertices(nVertexLayout::Stride(compatible, 0),
-                                                             nVertexLayout::Stride(compatible, 1), info.numVertices,
-                                                             offset0, offsetHW);
+                                                             nVertexLayout::Stride(compatible, 1),
+                                                             info.numVertices, offset0, offsetHW);
         }
         for (cGeomPartInfoEx& part : mParts) {
             part.hwBaseVertex = part.baseVertex;
         }
         mHWVPArray = nullptr;
         if (!failed && offsetHW > 0) {
-            mHWVPArray = nDeviceArrays::NewVertexArray(device, offsetHW, nVXGraphic4::kArrayHardwareProcessing);
+            mHWVPArray =
+                nDeviceArrays::NewVertexArray(device, offsetHW, nVXGraphic4::kArrayHardwareProcessing);
             failed = mHWVPArray == nullptr;
         }
         if (!failed) {
@@ -268,7 +273,8 @@ void cGeometryNode::DrawPart(uint32_t partIndex, const cRenderContext& context, 
         return;
     }
     context.device->DrawPrimitivesIndexed(static_cast<cIDevice::tPrimType>(part.devicePrimitiveType),
-                                          part.numPrimitives, baseVertex, 0, part.numVertices, part.startIndex);
+                                          part.numPrimitives, baseVertex, 0, part.numVertices,
+                                          part.startIndex);
 }
 
 uint32_t cGeometryNode::SetVertexDataStateAndDrawPart(uint32_t partIndex, const cRenderContext& context,

@@ -7,7 +7,8 @@
 namespace nVXSceneGraph::nGeometrySettings {
 
 bool BoolSetting(const char* key) {
-    cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID> properties;
+    cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>
+        properties;
     if (properties == nullptr) {
         return false;
     }

@@ -25,7 +25,8 @@ bool UsedElsewhere(const cIGeometryDataContainer* data, uint32_t component, uint
         if (c == component) {
             continue;
         }
-        for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(c); !arrays.AtEnd(); arrays.Next()) {
+        for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(c); !arrays.AtEnd();
+             arrays.Next()) {
             if (arrays.Current() == array) {
                 return true;
             }
@@ -66,8 +67,8 @@ bool cOptimizedGeometryBuilder::NoTwoPartsOverlap(const std::vector<tPart>& part
     return true;
 }
 
-void cOptimizedGeometryBuilder::OptimizePart(int32_t level, const tPart& part, uint16_t* indices, int32_t indexCount,
-                                             uint8_t* stream0, uint8_t* stream1) const {
+void cOptimizedGeometryBuilder::OptimizePart(int32_t level, const tPart& part, uint16_t* indices,
+                                             int32_t indexCount, uint8_t* stream0, uint8_t* stream1) const {
     if (level < 1 || indices == nullptr || part.devicePrimitiveType != 3) {
         return;
     }
@@ -103,8 +104,8 @@ void cOptimizedGeometryBuilder::OptimizePart(int32_t level, const tPart& part, u
         uint8_t* first = stream + static_cast<size_t>(part.baseVertex) * stride;
         const std::vector<uint8_t> scratch(first, first + static_cast<size_t>(count) * stride);
         for (uint32_t i = 0; i < count; ++i) {
-            std::memcpy(first + static_cast<size_t>(i) * stride, scratch.data() + static_cast<size_t>(oldOf[i]) * stride,
-                        stride);
+            std::memcpy(first + static_cast<size_t>(i) * stride,
+                        scratch.data() + static_cast<size_t>(oldOf[i]) * stride, stride);
         }
     }
 }
@@ -115,7 +116,8 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
     }
     if (nKJGraphic4::VertexFormatsManager() == nullptr) {
         cKJStd(8, "VXSceneGraphOptimizedGeometryBuilder", 734)
-            .LogSprintf("OptimizedGeometryBuilder", 2, "Failure whilst optimizing geometry data container: %s\n",
+            .LogSprintf("OptimizedGeometryBuilder", 2,
+                        "Failure whilst optimizing geometry data container: %s\n",
                         "no vertex formats manager");
         return;
     }
@@ -129,11 +131,12 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
     for (uint32_t p = 0; p < numPrimitives; ++p) {
         primitives[p] = data->PrimitiveInfo(p);
         const cGDPrimitiveInfo& info = primitives[p];
-        if ((info.primType != kGDLineList && info.primType != kGDTriangleList) || info.numVertexIndices == 0 ||
-            info.meshComponentIndex >= numComponents) {
+        if ((info.primType != kGDLineList && info.primType != kGDTriangleList) ||
+            info.numVertexIndices == 0 || info.meshComponentIndex >= numComponents) {
             continue;
         }
-        for (tGDIndexSequence sequence = data->PrimitiveVertexIndices(p); !sequence.AtEnd(); sequence.Next()) {
+        for (tGDIndexSequence sequence = data->PrimitiveVertexIndices(p); !sequence.AtEnd();
+             sequence.Next()) {
             indices[p].push_back(sequence.Current());
         }
         const uint32_t numVertices = data->MeshComponentInfo(info.meshComponentIndex).numVertices;
@@ -147,8 +150,8 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
         }
         format.numVertices = numVertices;
         format.baseVertex = nVertexLayout::PlaceVertices(nVertexLayout::Stride(format.vertexFormat, 0),
-                                                         nVertexLayout::Stride(format.vertexFormat, 1), numVertices,
-                                                         offset0, offset1);
+                                                         nVertexLayout::Stride(format.vertexFormat, 1),
+                                                         numVertices, offset0, offset1);
     }
 
     std::vector<tPart> parts;
@@ -202,8 +205,9 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
             }
             const uint32_t stride = format.vertexFormat->ComponentDataSize(element.component);
             const uint32_t size = nVertexLayout::DataTypeSize(array.dataType);
-            uint8_t* destination = streams[element.component].data() + static_cast<size_t>(format.baseVertex) * stride +
-                                   format.vertexFormat->ElementDataOffset(element.component, element.position);
+            uint8_t* destination =
+                streams[element.component].data() + static_cast<size_t>(format.baseVertex) * stride +
+                format.vertexFormat->ElementDataOffset(element.component, element.position);
             const std::vector<uint32_t> values = nVertexLayout::VertexValues(data, c, position);
             for (uint32_t v = 0; v < format.numVertices; ++v, destination += stride) {
                 std::memcpy(destination, values.data() + static_cast<size_t>(v) * (size / 4), size);
@@ -211,8 +215,7 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
         }
     }
 
-    const int32_t level =
-        std::min(Clamped(mOptimizationLevelAllowed), NoTwoPartsOverlap(parts) ? 2 : 1);
+    const int32_t level = std::min(Clamped(mOptimizationLevelAllowed), NoTwoPartsOverlap(parts) ? 2 : 1);
     std::vector<uint16_t> buffer(totalIndices);
     uint8_t* stream1 = streams[1].empty() ? nullptr : streams[1].data();
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -232,7 +235,8 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
         const tPart& part = parts[i];
         const auto primitive = static_cast<uint32_t>(part.primitiveIndex);
         const uint32_t count = part.numPrimitives * (part.devicePrimitiveType == 1 ? 2 : 3);
-        std::vector<uint16_t> rebuilt(buffer.begin() + part.startIndex, buffer.begin() + part.startIndex + count);
+        std::vector<uint16_t> rebuilt(buffer.begin() + part.startIndex,
+                                      buffer.begin() + part.startIndex + count);
         for (uint16_t& index : rebuilt) {
             index = static_cast<uint16_t>(index + smallest[i]);
         }
@@ -248,7 +252,8 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
         data->ClearVertexElementIndices(c, kGDSurfaceClass);
         data->ClearVertexElementIndices(c, kGDMaterialClass);
         std::vector<uint16_t> layout;
-        for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(c); !arrays.AtEnd(); arrays.Next()) {
+        for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(c); !arrays.AtEnd();
+             arrays.Next()) {
             layout.push_back(arrays.Current());
         }
         for (uint32_t k = 0; k < layout.size(); ++k) {
@@ -259,21 +264,23 @@ void cOptimizedGeometryBuilder::ProcessGeometryData(cIGeometryDataContainer* dat
             if (element.dataType == nVXGraphic4::cVertexElement::kNoType) {
                 continue;
             }
-            const uint32_t added = data->AddElementArray(array.identifier, array.setIndex, array.dataType, kGDVertexClass);
+            const uint32_t added =
+                data->AddElementArray(array.identifier, array.setIndex, array.dataType, kGDVertexClass);
             if (!UsedElsewhere(data, c, old)) {
                 data->SetElementArrayData(old, 0, nullptr, 0, nullptr, 0);
             }
             const int32_t stream = nVertexLayout::IsStream1Element(array.identifier) ? 1 : 0;
             const uint32_t stride = stream == 0 ? part.stride0 : part.stride1;
             const uint32_t size = nVertexLayout::DataTypeSize(array.dataType);
-            const uint8_t* source = streams[stream].data() + static_cast<size_t>(format.baseVertex) * stride +
-                                    format.vertexFormat->ElementDataOffset(element.component, element.position);
+            const uint8_t* source =
+                streams[stream].data() + static_cast<size_t>(format.baseVertex) * stride +
+                format.vertexFormat->ElementDataOffset(element.component, element.position);
             std::vector<uint8_t> packed(static_cast<size_t>(format.numVertices) * size);
             for (uint32_t v = 0; v < format.numVertices; ++v, source += stride) {
                 std::memcpy(packed.data() + static_cast<size_t>(v) * size, source, size);
             }
-            data->SetElementArrayData(added, format.numVertices, packed.data(), static_cast<uint32_t>(packed.size()),
-                                      nullptr, 0);
+            data->SetElementArrayData(added, format.numVertices, packed.data(),
+                                      static_cast<uint32_t>(packed.size()), nullptr, 0);
             data->SetVertexFormatElementArrayIndex(c, k, added);
         }
     }

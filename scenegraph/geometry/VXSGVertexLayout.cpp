@@ -54,14 +54,15 @@ uint32_t DataTypeSize(tGDDataType type) {
     return 4;
 }
 
-cKJAutoRefCount<nVXGraphic4::cIVertexFormat> ComponentFormat(const cIGeometryDataContainer* data, uint32_t component,
-                                                             bool skipTangents) {
+cKJAutoRefCount<nVXGraphic4::cIVertexFormat> ComponentFormat(const cIGeometryDataContainer* data,
+                                                             uint32_t component, bool skipTangents) {
     nVXGraphic4::cIVertexFormatsManager* manager = nKJGraphic4::VertexFormatsManager();
     if (manager == nullptr) {
         return {};
     }
     manager->BeginVertexFormat();
-    for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(component); !arrays.AtEnd(); arrays.Next()) {
+    for (tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(component); !arrays.AtEnd();
+         arrays.Next()) {
         const cGDElementArrayInfo array = data->ElementArrayInfo(arrays.Current());
         if (!nKJGraphic4::IsVertexElementID(array.identifier)) {
             continue;
@@ -99,7 +100,8 @@ uint32_t PlaceVertices(uint32_t stride0, uint32_t stride1, uint32_t numVertices,
     return base;
 }
 
-std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component, uint32_t position) {
+std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component,
+                                   uint32_t position) {
     tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(component);
     const cGDMeshComponentInfo info = data->MeshComponentInfo(component);
     std::vector<uint32_t> values;
@@ -116,7 +118,8 @@ std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t
     const uint32_t available = static_cast<uint32_t>(stored.size()) / words;
     values.assign(static_cast<size_t>(info.numVertices) * words, 0);
     const bool direct = array.elementClass == kGDVertexClass;
-    tGDIndexSequence classIndices = data->VertexElementIndices(component, direct ? kGDPositionClass : array.elementClass);
+    tGDIndexSequence classIndices =
+        data->VertexElementIndices(component, direct ? kGDPositionClass : array.elementClass);
     for (uint32_t v = 0; v < info.numVertices; ++v) {
         uint32_t element = v;
         if (!direct) {

@@ -21,8 +21,8 @@ uint32_t DataTypeSize(tGDDataType type);
 
 // The format of the component's vertex element arrays (tangents and binormals left out with
 // `skipTangents`), with a reference; null when its position is not three floats.
-cKJAutoRefCount<nVXGraphic4::cIVertexFormat> ComponentFormat(const cIGeometryDataContainer* data, uint32_t component,
-                                                             bool skipTangents);
+cKJAutoRefCount<nVXGraphic4::cIVertexFormat> ComponentFormat(const cIGeometryDataContainer* data,
+                                                             uint32_t component, bool skipTangents);
 // The strides of the format's two streams (0 for a stream the format lacks).
 uint32_t Stride(const nVXGraphic4::cIVertexFormat* format, int32_t stream);
 
@@ -35,6 +35,7 @@ uint32_t PlaceVertices(uint32_t stride0, uint32_t stride1, uint32_t numVertices,
 // The values the component's vertices take from the array at layout position `position`, one value per
 // vertex in vertex order (each DataTypeSize bytes, as 32-bit words): vertex v takes the element that its
 // class list names (v itself for the vertex class). An element past the array's end reads as zeros.
-std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component, uint32_t position);
+std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component,
+                                   uint32_t position);
 
 } // namespace nVXSceneGraph::nVertexLayout

@@ -161,16 +161,16 @@ inline cPicture ReadBack(IDirect3DDevice9* device) {
     D3DSURFACE_DESC description{};
     backbuffer->GetDesc(&description);
     IDirect3DSurface9* copy = nullptr;
-    if (device->CreateOffscreenPlainSurface(description.Width, description.Height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                            &copy, nullptr) == D3D_OK &&
+    if (device->CreateOffscreenPlainSurface(description.Width, description.Height, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
         device->GetRenderTargetData(backbuffer, copy) == D3D_OK) {
         D3DLOCKED_RECT locked{};
         if (copy->LockRect(&locked, nullptr, 0) == D3D_OK) {
             picture.width = description.Width;
             picture.height = description.Height;
             for (uint32_t y = 0; y < picture.height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                                    static_cast<size_t>(y) * locked.Pitch);
+                const auto* row = reinterpret_cast<const uint32_t*>(
+                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch);
                 picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
             }
             copy->UnlockRect();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,16 @@ using tPoints = std::vector<nVXNumerics::cVector3f>;
 struct cMeshData {
     cKJAutoRefCount<cGeometryDataContainer> data{new cGeometryDataContainer()};
 
-    uint32_t Array(uint32_t id, uint32_t set, tGDDataType type, const void* values, uint32_t count, uint32_t size) {
+    uint32_t Array(uint32_t id, uint32_t set, tGDDataType type, const void* values, uint32_t count,
+                   uint32_t size) {
         const uint32_t array = data->AddElementArray(id, set, type, kGDVertexClass);
         data->SetElementArrayData(array, count, values, count * size, nullptr, 0);
         return array;
     }
     uint32_t Component(const tPoints& points) {
         const uint32_t c = data->AddMeshComponent();
-        data->AddVertexFormatComponent(
-            c, Array(nID::kPosition, 0, kGDVector3f, points.data(), static_cast<uint32_t>(points.size()), 12));
+        data->AddVertexFormatComponent(c, Array(nID::kPosition, 0, kGDVector3f, points.data(),
+                                                static_cast<uint32_t>(points.size()), 12));
         data->SetMeshComponentNumVertices(c, static_cast<uint32_t>(points.size()));
         return c;
     }
@@ -176,7 +178,8 @@ TEST_F(GeometryNode, SetFlagsRebuildsOnlyOnAChange) {
 TEST_F(GeometryNode, BuildersRunAgainForEveryContainerAskedFor) {
     cKJAutoRefCount<cCopyBuilder> builder(new cCopyBuilder(OneTriangle));
     mNode->AddGeometryBuilder(builder);
-    EXPECT_EQ(builder->Owner(), static_cast<nVXEvent::cIAbstractBehaviorType*>(static_cast<cIGeometryNode*>(mNode)));
+    EXPECT_EQ(builder->Owner(),
+              static_cast<nVXEvent::cIAbstractBehaviorType*>(static_cast<cIGeometryNode*>(mNode)));
     mNode->AddGeometryNodeManager(mManager);
     EXPECT_FALSE(mNode->BuildGeometry());
     EXPECT_EQ(Updates(), 1);
@@ -256,13 +259,15 @@ TEST_F(GeometryNode, AVersion8BlockReadsItsBuildersAndContainerAndEndsWithoutBui
     // Stored under its own key, from where the reference loads it.
     mesh.data->SetNameAndSegment("stored_gmdc", mSegment);
     cKJAutoRefCount<cIVXPersistDBRecord> stored = NewRecord(mesh.data->ResourceKey());
-    ASSERT_TRUE(cSceneGraphFactory::Instance()->Write(static_cast<cSGResource*>(mesh.data.operator->()), stored));
+    ASSERT_TRUE(
+        cSceneGraphFactory::Instance()->Write(static_cast<cSGResource*>(mesh.data.operator->()), stored));
     ASSERT_TRUE(stored->Close());
     cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
     cKJAutoRefCount<cGeometryNode> source(new cGeometryNode());
     cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
     harness->mWrite = [&](cIVXPersistWriter* writer) {
-        return writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cGeometryNode")), cGeometryNode::kCLSID, 8}) &&
+        return writer->WriteTypeInfo(
+                   {cKJAutoRefCount<cIVXString>(new cKJString("cGeometryNode")), cGeometryNode::kCLSID, 8}) &&
                source->cGeometryNode::tNodeBase::WriteTo(writer) && source->cSGResource::WriteTo(writer) &&
                writer->SWriteBool(true) && writer->SWriteUint32(1) && writer->SWriteObject(builder) &&
                // Blocks before version 10 hold 12 bytes before the reference.
@@ -352,7 +357,9 @@ TEST_F(GeometryNode, PrimitivesThatCannotBeDrawnMakeNoPart) {
              mesh.Primitive(c, {0, 1, 2});
          }},
         {"an index past the component's vertices",
-         [](cMeshData& mesh) { mesh.Primitive(mesh.Component(Row(3)), {0, 1, 3}); }},
+         [](cMeshData& mesh) {
+             mesh.Primitive(mesh.Component(Row(3)), {0, 1, 3});
+         }},
         {"no indices", [](cMeshData& mesh) { mesh.Primitive(mesh.Component(Row(3)), {}); }},
     };
     for (const Case& c : cases) {
@@ -375,9 +382,12 @@ TEST_F(GeometryNode, TheSettingLeavesTangentsOutOfTheVertexData) {
         cMeshData mesh;
         const tPoints points = Row(3);
         const uint32_t c = mesh.Component(points);
-        mesh.data->AddVertexFormatComponent(c, mesh.Array(nID::kTangent, 0, kGDVector3f, points.data(), 3, 12));
-        mesh.data->AddVertexFormatComponent(c, mesh.Array(nID::kBinormal, 0, kGDVector3f, points.data(), 3, 12));
-        mesh.data->AddVertexFormatComponent(c, mesh.Array(nID::kNormal, 0, kGDVector3f, points.data(), 3, 12));
+        mesh.data->AddVertexFormatComponent(c,
+                                            mesh.Array(nID::kTangent, 0, kGDVector3f, points.data(), 3, 12));
+        mesh.data->AddVertexFormatComponent(c,
+                                            mesh.Array(nID::kBinormal, 0, kGDVector3f, points.data(), 3, 12));
+        mesh.data->AddVertexFormatComponent(c,
+                                            mesh.Array(nID::kNormal, 0, kGDVector3f, points.data(), 3, 12));
         mesh.Primitive(c, {0, 1, 2});
         cKJAutoRefCount<cGeometryNode> node(new cGeometryNode());
         node->SetGeometryDataContainer(mesh.data);
@@ -410,6 +420,32 @@ TEST_F(GeometryNode, VisualisationLinesShareTwoVerticesPerDrawnVertex) {
         EXPECT_EQ(part.startIndex, 6u);
         EXPECT_EQ(StoredIndices(i), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 6, 7}));
     }
+    // Each vertex gives a line from the vertex (w 0, no vectors) to the vertex with its normal (w 1).
+    const cGeometryNode::cVertexFormatInfo& visual = mNode->VertexFormats().back();
+    const nVXGraphic4::cIVertexFormat* format = visual.vertexFormat;
+    const uint32_t stride = format->ComponentDataSize(0);
+    const uint32_t position = format->ElementDataOffsetByType(nID::kPosition, 0);
+    const uint32_t normal = format->ElementDataOffsetByType(nID::kNormal, 0);
+    const auto* stream = static_cast<const uint8_t*>(mNode->Stream0Array()->Lock(0, 0, 0));
+    ASSERT_NE(stream, nullptr);
+    for (uint32_t v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        for (uint32_t end = 0; end < 2; ++end) {
+            const uint8_t* vertex = stream + static_cast<size_t>(visual.baseVertex + 2 * v + end) * stride;
+            float p[4];
+            float n[3];
+            std::memcpy(p, vertex + position, sizeof(p));
+            std::memcpy(n, vertex + normal, sizeof(n));
+            const std::vector<float> wantPosition = {points[v][0], points[v][1], points[v][2],
+                                                     static_cast<float>(end)};
+            const std::vector<float> wantNormal =
+                end == 0 ? std::vector<float>{0, 0, 0}
+                         : std::vector<float>{points[v][0], points[v][1], points[v][2]};
+            EXPECT_EQ(std::vector<float>(p, p + 4), wantPosition);
+            EXPECT_EQ(std::vector<float>(n, n + 3), wantNormal);
+        }
+    }
+    mNode->Stream0Array()->Unlock();
     EXPECT_EQ(mNode->NumPartsInSubset("@@VisualizeNormals@@"), 1);
     EXPECT_EQ(mNode->NumPartsInSubset("@@VisualizeBinormals@@"), 1);
 }
@@ -439,7 +475,8 @@ TEST_F(GeometryNode, AFailedHardwareSetUpStaysFailedUntilTheDeviceIsReset) {
     const uint32_t c = wide.Component(points);
     const std::vector<float> zeros(3 * 4, 0.0f);
     for (uint32_t set = 0; set < 16; ++set) {
-        wide.data->AddVertexFormatComponent(c, wide.Array(nID::kTexCoord, set, kGDVector4f, zeros.data(), 3, 16));
+        wide.data->AddVertexFormatComponent(
+            c, wide.Array(nID::kTexCoord, set, kGDVector4f, zeros.data(), 3, 16));
     }
     wide.Primitive(c, {0, 1, 2});
     mNode->SetGeometryDataContainer(wide.data);
@@ -458,11 +495,11 @@ TEST_F(GeometryNode, AFailedHardwareSetUpStaysFailedUntilTheDeviceIsReset) {
     mNode->SetGeometryDataContainer(narrow.data);
     mNode->BuildGeometry();
     EXPECT_FALSE(mNode->CreateVertexDataForHWVP(true));
-    mNode->HandleNotification(0xCA7CCBBC, 0, nVXGraphic4::cDeviceEvent(nVXGraphic4::cDeviceEvent::kAboutToCreateOrReset),
-                              nullptr);
+    mNode->HandleNotification(
+        0xCA7CCBBC, 0, nVXGraphic4::cDeviceEvent(nVXGraphic4::cDeviceEvent::kAboutToCreateOrReset), nullptr);
     EXPECT_FALSE(mNode->CreateVertexDataForHWVP(true));
-    mNode->HandleNotification(0xCA7CCBBC, 0, nVXGraphic4::cDeviceEvent(nVXGraphic4::cDeviceEvent::kCreatedOrReset),
-                              nullptr);
+    mNode->HandleNotification(0xCA7CCBBC, 0,
+                              nVXGraphic4::cDeviceEvent(nVXGraphic4::cDeviceEvent::kCreatedOrReset), nullptr);
     EXPECT_FALSE(mNode->HWVPFailed());
     EXPECT_TRUE(mNode->CreateVertexDataForHWVP(true));
 }
@@ -483,8 +520,10 @@ TEST_F(GeometryNode, ProcessingRefusesABufferWithoutRoomForThePart) {
     for (uint32_t room : {99u, 100u}) {
         SCOPED_TRACE(room);
         cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> buffer;
-        cKJAutoRefCount<cIVXUnknown> made(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
-        ASSERT_TRUE(made->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, buffer.AsPPVoidParam()));
+        cKJAutoRefCount<cIVXUnknown> made(
+            nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+        ASSERT_TRUE(
+            made->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, buffer.AsPPVoidParam()));
         ASSERT_TRUE(buffer->Init(Device(), room * 12, nVXGraphic4::kArraySoftwareProcessing));
         cRenderContext context;
         context.device = Device();
