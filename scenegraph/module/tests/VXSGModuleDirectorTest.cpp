@@ -34,7 +34,7 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
     EXPECT_EQ(tableClasses,
               (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0x7BA3838C, 0xAC4F8687, 0x9BFFC10D,
                                      0xDCDDA078, 0x1CFECEB8, 0x4D87DF09, 0x9A809646, 0xE9075BC5, 0x6A836D56,
-                                     0xED534136, 0x1C4A276C, 0x6A7B33C3}));
+                                     0x1C4A276C, 0xED534136, 0x6A7B33C3}));
     // The group node, the mesh data, the builders, the extensions, the image data with its levels and the
     // data-list item come from records.
     for (uint32_t persisted :
