@@ -143,8 +143,8 @@ void BM_MeshoptVertexCacheAndFetch(benchmark::State& state) {
     std::vector<float> vertices(host.grid.vertices.size());
     for (auto _ : state) {
         meshopt_optimizeVertexCache(indices.data(), source.data(), source.size(), vertexCount);
-        meshopt_optimizeVertexFetch(vertices.data(), indices.data(), indices.size(), host.grid.vertices.data(),
-                                    vertexCount, 6 * sizeof(float));
+        meshopt_optimizeVertexFetch(vertices.data(), indices.data(), indices.size(),
+                                    host.grid.vertices.data(), vertexCount, 6 * sizeof(float));
         benchmark::DoNotOptimize(vertices.data());
     }
     state.counters["triangles"] = static_cast<double>(source.size() / 3);

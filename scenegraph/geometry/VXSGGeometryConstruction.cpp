@@ -93,13 +93,8 @@ nVXNumerics::cVector3f ReadVector(const uint8_t* stream, const cElementPlace& pl
     return nVXNumerics::cVector3f(values[0], values[1], values[2]);
 }
 
-std::vector<uint16_t> Indices(const cIGeometryDataContainer* data, uint32_t primitive) {
-    std::vector<uint16_t> indices;
-    for (tGDIndexSequence sequence = data->PrimitiveVertexIndices(primitive); !sequence.AtEnd();
-         sequence.Next()) {
-        indices.push_back(sequence.Current());
-    }
-    return indices;
+std::vector<uint16_t> Indices(const cIGeometryDataContainer* data, uint32_t primitive, uint32_t count) {
+    return nVertexLayout::SequenceValues(data->PrimitiveVertexIndices(primitive), count);
 }
 
 } // namespace
@@ -129,7 +124,7 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
         if (!drawable(p)) {
             continue;
         }
-        indices[p] = Indices(data, p);
+        indices[p] = Indices(data, p, primitives[p].numVertexIndices);
         const uint32_t c = primitives[p].meshComponentIndex;
         const uint32_t numVertices = data->MeshComponentInfo(c).numVertices;
         cVertexFormatInfo& info = mVertexFormats[c];

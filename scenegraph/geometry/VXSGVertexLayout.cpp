@@ -111,24 +111,23 @@ std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t
     arrays.Advance(static_cast<int32_t>(position));
     const cGDElementArrayInfo array = data->ElementArrayInfo(arrays.Current());
     const uint32_t words = DataTypeSize(array.dataType) / 4;
-    std::vector<uint32_t> stored;
-    for (tGDIntSequence sequence = data->IntElements(array.index); !sequence.AtEnd(); sequence.Next()) {
-        stored.push_back(sequence.Current());
-    }
+    std::vector<uint32_t> stored = SequenceValues(data->IntElements(array.index), array.numElements * words);
     const uint32_t available = static_cast<uint32_t>(stored.size()) / words;
-    values.assign(static_cast<size_t>(info.numVertices) * words, 0);
     const bool direct = array.elementClass == kGDVertexClass;
-    tGDIndexSequence classIndices =
-        data->VertexElementIndices(component, direct ? kGDPositionClass : array.elementClass);
+    if (direct) {
+        // Vertex v takes element v: the stored values are the answer, cut or padded with zeros.
+        stored.resize(static_cast<size_t>(info.numVertices) * words, 0);
+        return stored;
+    }
+    values.assign(static_cast<size_t>(info.numVertices) * words, 0);
+    const std::vector<uint16_t> classIndices =
+        direct ? std::vector<uint16_t>()
+               : SequenceValues(data->VertexElementIndices(component, array.elementClass), info.numVertices);
     for (uint32_t v = 0; v < info.numVertices; ++v) {
-        uint32_t element = v;
-        if (!direct) {
-            if (classIndices.AtEnd()) {
-                break;
-            }
-            element = classIndices.Current();
-            classIndices.Next();
+        if (!direct && v >= classIndices.size()) {
+            break;
         }
+        const uint32_t element = direct ? v : classIndices[v];
         // An index past the array's elements reads as zeros rather than past the stored data.
         if (element < available) {
             for (uint32_t w = 0; w < words; ++w) {

@@ -38,4 +38,23 @@ uint32_t PlaceVertices(uint32_t stride0, uint32_t stride1, uint32_t numVertices,
 std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component,
                                    uint32_t position);
 
+// The elements of a sequence that should hold `expected` of them. When it does (one comparison shows it),
+// they are read by position, which spares a comparison per element; otherwise it is walked to its end.
+template <typename T> std::vector<T> SequenceValues(const tGDSequence<T>& sequence, uint32_t expected) {
+    std::vector<T> values;
+    tGDSequence<T> probe = sequence;
+    probe.Advance(static_cast<int32_t>(expected));
+    if (probe.AtEnd()) {
+        values.resize(expected);
+        for (uint32_t i = 0; i < expected; ++i) {
+            values[i] = sequence.Element(static_cast<int32_t>(i));
+        }
+        return values;
+    }
+    for (tGDSequence<T> walk = sequence; !walk.AtEnd(); walk.Next()) {
+        values.push_back(walk.Current());
+    }
+    return values;
+}
+
 } // namespace nVXSceneGraph::nVertexLayout
