@@ -35,7 +35,10 @@ class cGraphicsModule {
 public:
     static cGraphicsModule& Get() {
         if (Instance() == nullptr) {
+            // The module's framework makes itself current as it is constructed; the test's stays current.
+            cIVXFrameWork* previous = KJGetFramework();
             Instance() = new cGraphicsModule();
+            KJSetFramework(previous);
         }
         return *Instance();
     }
@@ -86,7 +89,6 @@ private:
         if (!host.Ready()) {
             return;
         }
-        cIVXFrameWork* previous = KJGetFramework();
         KJSetFramework(&mFramework);
         KRN::SetEventSource(host.source.get());
         KRN::SetDisplayServices(host.display.get());
@@ -94,7 +96,6 @@ private:
         KRN::SetKeyboardLayout(host.layout.get());
         KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
         mReady = mFramework.COM().RealInit() && Start();
-        KJSetFramework(previous);
     }
 
     bool Start() {
