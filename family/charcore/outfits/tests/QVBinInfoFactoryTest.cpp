@@ -29,6 +29,9 @@ class BinInfoFactoryOnPersistence : public nQVOutfitTest::CharacterServices {
 protected:
     void SetUp() override {
         StartServices(false);
+        if (HasFatalFailure()) {
+            return;
+        }
         MakePackage("Kivos");
         mGroup = mSystem->GetGroupId("Kivos");
     }
