@@ -10,6 +10,22 @@ namespace nQVMKRCore {
 
 namespace {
 
+// The position of the first entry key not below `key`. The steps do not branch on the comparisons, which
+// a search over a few dozen keys would mostly mispredict.
+size_t LowerBound(const std::vector<uint32_t>& keys, uint32_t key) {
+    size_t count = keys.size();
+    if (count == 0) {
+        return 0;
+    }
+    const uint32_t* base = keys.data();
+    while (count > 1) {
+        const size_t half = count / 2;
+        base = base[half] < key ? base + half : base;
+        count -= half;
+    }
+    return size_t(base - keys.data()) + (*base < key ? 1 : 0);
+}
+
 uint32_t SourceNamespaceOf(uint32_t group) {
     return group != 0 ? group : cIQVKivoOutfitData::kDefaultSourceNamespace;
 }
@@ -79,18 +95,18 @@ void cQVKivoOutfitData::AddOverrideEntry(uint16_t part, uint16_t category, const
 
 const tResourceKeyList* cQVKivoOutfitData::GetEntryList(uint16_t part, uint16_t category) const {
     const uint32_t entryKey = EntryKey(part, category);
-    auto place = std::lower_bound(mEntryKeys.begin(), mEntryKeys.end(), entryKey);
-    if (place == mEntryKeys.end() || *place != entryKey) {
+    const size_t position = LowerBound(mEntryKeys, entryKey);
+    if (position == mEntryKeys.size() || mEntryKeys[position] != entryKey) {
         return nullptr;
     }
-    return &mEntryLists[size_t(place - mEntryKeys.begin())];
+    return &mEntryLists[position];
 }
 
 void cQVKivoOutfitData::RemoveList(uint32_t entryKey) {
-    auto place = std::lower_bound(mEntryKeys.begin(), mEntryKeys.end(), entryKey);
-    if (place != mEntryKeys.end() && *place == entryKey) {
-        mEntryLists.erase(mEntryLists.begin() + (place - mEntryKeys.begin()));
-        mEntryKeys.erase(place);
+    const size_t position = LowerBound(mEntryKeys, entryKey);
+    if (position < mEntryKeys.size() && mEntryKeys[position] == entryKey) {
+        mEntryLists.erase(mEntryLists.begin() + ptrdiff_t(position));
+        mEntryKeys.erase(mEntryKeys.begin() + ptrdiff_t(position));
     }
 }
 
@@ -108,13 +124,12 @@ void cQVKivoOutfitData::ClearAllEntries() {
 }
 
 tResourceKeyList& cQVKivoOutfitData::ListFor(uint32_t entryKey) {
-    auto place = std::lower_bound(mEntryKeys.begin(), mEntryKeys.end(), entryKey);
-    const ptrdiff_t position = place - mEntryKeys.begin();
-    if (place == mEntryKeys.end() || *place != entryKey) {
-        mEntryKeys.insert(place, entryKey);
-        mEntryLists.emplace(mEntryLists.begin() + position);
+    const size_t position = LowerBound(mEntryKeys, entryKey);
+    if (position == mEntryKeys.size() || mEntryKeys[position] != entryKey) {
+        mEntryKeys.insert(mEntryKeys.begin() + ptrdiff_t(position), entryKey);
+        mEntryLists.emplace(mEntryLists.begin() + ptrdiff_t(position));
     }
-    return mEntryLists[size_t(position)];
+    return mEntryLists[position];
 }
 
 void cQVKivoOutfitData::SetEntryList(uint32_t entryKey, tResourceKeyList keys) {

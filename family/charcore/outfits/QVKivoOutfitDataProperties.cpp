@@ -1,7 +1,6 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -14,15 +13,6 @@ namespace nQVMKRCore {
 using namespace nRecordProperties;
 
 namespace {
-
-class cDecimal {
-public:
-    explicit cDecimal(uint32_t value) { std::snprintf(mText, sizeof mText, "%u", value); }
-    operator const char*() const { return mText; }
-
-private:
-    char mText[16];
-};
 
 uint32_t ParseDecimal(const char* text) {
     return uint32_t(std::strtoull(text, nullptr, 10));
@@ -61,11 +51,12 @@ void cQVKivoOutfitData::FillProperties(cIVXPropertySetString& set, tResourceKeyL
     PutUint32(set, "listcnt", uint32_t(mEntryKeys.size()));
     for (size_t list = 0; list < mEntryKeys.size(); ++list) {
         const tResourceKeyList& entries = mEntryLists[list];
-        const int i = int(list);
-        PutText(set, cName("ls%d", unsigned(i)), cDecimal(uint32_t(entries.size())));
-        PutText(set, cName("lk%d", unsigned(i)), cDecimal(mEntryKeys[list]));
+        // The names of the format, "ls%d", "lk%d" and "le%d_%d"; no count comes near the sign bit.
+        const uint32_t i = uint32_t(list);
+        PutText(set, cName("ls", i), cDecimal(uint32_t(entries.size())));
+        PutText(set, cName("lk", i), cDecimal(mEntryKeys[list]));
         for (size_t j = 0; j < entries.size(); ++j) {
-            PutUint32(set, cName("le%d_%d", unsigned(i), unsigned(j)), index.IndexOf(entries[j]));
+            PutUint32(set, cName("le", i, uint32_t(j)), index.IndexOf(entries[j]));
         }
     }
     PutId(set, "creatorid", mCreatorId);
@@ -137,8 +128,8 @@ void cQVKivoOutfitData::ReadProperties(const cIVXPropertySetString& set, const t
         const uint32_t properties = set.NumValues();
         listCount = std::min(listCount, properties);
         for (uint32_t i = 0; i < listCount; ++i) {
-            const char* sizeText = GetText(set, cName("ls%u", i));
-            const char* entryKeyText = GetText(set, cName("lk%u", i));
+            const char* sizeText = GetText(set, cName("ls", i));
+            const char* entryKeyText = GetText(set, cName("lk", i));
             if (sizeText == nullptr || entryKeyText == nullptr) {
                 continue;
             }
@@ -146,7 +137,7 @@ void cQVKivoOutfitData::ReadProperties(const cIVXPropertySetString& set, const t
             tResourceKeyList entries;
             entries.reserve(size);
             for (uint32_t j = 0; j < size; ++j) {
-                const cName element("le%u_%u", i, j);
+                const cName element("le", i, j);
                 if (keys != nullptr) {
                     uint32_t position = 0;
                     if (GetUint32(set, element, position) && position < keys->size()) {

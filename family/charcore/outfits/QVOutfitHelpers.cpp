@@ -40,34 +40,60 @@ uint32_t GetKeyIndex(const cVXPersistResourceKey& key, tResourceKeyList* keys) {
     return uint32_t(keys->size() - 1);
 }
 
-size_t cQVKeyIndex::tKeyHash::operator()(const cVXPersistResourceKey& key) const {
+size_t cQVKeyIndex::Hash(const cVXPersistResourceKey& key) {
     uint64_t hash = key.type;
     hash = hash * 0x9E3779B97F4A7C15ULL ^ key.group;
     hash = hash * 0x9E3779B97F4A7C15ULL ^ key.instance;
     hash = hash * 0x9E3779B97F4A7C15ULL ^ key.resource;
-    return size_t(hash ^ (hash >> 29));
+    hash *= 0x9E3779B97F4A7C15ULL;
+    return size_t(hash ^ (hash >> 32));
 }
 
 cQVKeyIndex::cQVKeyIndex(tResourceKeyList* keys) : mKeys(keys) {
-    if (mKeys == nullptr) {
-        return;
+    if (mKeys != nullptr) {
+        Grow();
     }
-    mPositions.reserve(mKeys->size() * 2);
+}
+
+void cQVKeyIndex::Grow() {
+    size_t size = 16;
+    while (size < mKeys->size() * 2 + 2) {
+        size *= 2;
+    }
+    mSlots.assign(size, 0);
     for (size_t position = 0; position < mKeys->size(); ++position) {
         // A key listed twice keeps its first position, as the scan of GetKeyIndex finds it.
-        mPositions.emplace((*mKeys)[position], uint32_t(position));
+        const size_t slot = Find((*mKeys)[position]);
+        if (mSlots[slot] == 0) {
+            mSlots[slot] = uint32_t(position + 1);
+        }
     }
+}
+
+size_t cQVKeyIndex::Find(const cVXPersistResourceKey& key) const {
+    const size_t mask = mSlots.size() - 1;
+    size_t slot = Hash(key) & mask;
+    while (mSlots[slot] != 0 && (*mKeys)[mSlots[slot] - 1] != key) {
+        slot = (slot + 1) & mask;
+    }
+    return slot;
 }
 
 uint32_t cQVKeyIndex::IndexOf(const cVXPersistResourceKey& key) {
     if (mKeys == nullptr) {
         return 0;
     }
-    const auto [found, added] = mPositions.emplace(key, uint32_t(mKeys->size()));
-    if (added) {
-        mKeys->push_back(key);
+    size_t slot = Find(key);
+    if (mSlots[slot] != 0) {
+        return mSlots[slot] - 1;
     }
-    return found->second;
+    mKeys->push_back(key);
+    if (mKeys->size() * 2 + 2 > mSlots.size()) {
+        Grow();
+    } else {
+        mSlots[slot] = uint32_t(mKeys->size());
+    }
+    return uint32_t(mKeys->size() - 1);
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "family/charcore/skins/QVSkinEntry.h"
@@ -45,12 +44,16 @@ public:
     uint32_t IndexOf(const cVXPersistResourceKey& key);
 
 private:
-    struct tKeyHash {
-        size_t operator()(const cVXPersistResourceKey& key) const;
-    };
+    static size_t Hash(const cVXPersistResourceKey& key);
+    // Makes room for twice the listed keys and puts them in again.
+    void Grow();
+    // The slot of `key`, or of the empty slot where it belongs.
+    size_t Find(const cVXPersistResourceKey& key) const;
 
     tResourceKeyList* mKeys;
-    std::unordered_map<cVXPersistResourceKey, uint32_t, tKeyHash> mPositions;
+    // Open addressing over the list: each slot holds a position plus one, 0 for an empty slot; the size
+    // is a power of two kept above twice the list's length.
+    std::vector<uint32_t> mSlots;
 };
 
 using tCompositionNodeList = std::vector<nVXSceneGraph::cICompositionTreeNode*>;

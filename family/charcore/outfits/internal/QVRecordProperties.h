@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdio>
-
 #include "family/common/QVLID.h"
 #include "resdb/VXPersistResourceKey.h"
 #include "text/VXAny.h"
@@ -13,17 +11,54 @@ namespace nQVMKRCore::nRecordProperties {
 
 using tKey = tVXPropertyKeyStringTraits::tKey;
 
-// A property name made from a format with one or two numbers.
+// The decimal digits of `value` at `out`, without a NUL; the end of what was written.
+inline char* PutDecimal(char* out, uint32_t value) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+// A property name of a prefix and one number ("ls3"), or two numbers joined by "_" ("le3_0"), the
+// numbers in decimal. Records hold hundreds of these names, so they are not made with printf.
 class cName {
 public:
-    cName(const char* format, unsigned first) { std::snprintf(mText, sizeof mText, format, first); }
-    cName(const char* format, unsigned first, unsigned second) {
-        std::snprintf(mText, sizeof mText, format, first, second);
+    cName(const char* prefix, uint32_t first) { *PutDecimal(PutPrefix(prefix), first) = 0; }
+    cName(const char* prefix, uint32_t first, uint32_t second) {
+        char* end = PutDecimal(PutPrefix(prefix), first);
+        *end++ = '_';
+        *PutDecimal(end, second) = 0;
     }
     operator const char*() const { return mText; }
 
 private:
-    char mText[48];
+    // Prefixes are short literals of the record formats.
+    char* PutPrefix(const char* prefix) {
+        char* out = mText;
+        while (*prefix != 0 && out < mText + kPrefixRoom) {
+            *out++ = *prefix++;
+        }
+        return out;
+    }
+
+    static constexpr int kPrefixRoom = 16;
+    char mText[kPrefixRoom + 2 * 10 + 2];
+};
+
+// The decimal text of a number.
+class cDecimal {
+public:
+    explicit cDecimal(uint32_t value) { *PutDecimal(mText, value) = 0; }
+    operator const char*() const { return mText; }
+
+private:
+    char mText[11];
 };
 
 inline void PutUint32(cIVXPropertySetString& set, const char* key, uint32_t value) {
