@@ -10,8 +10,8 @@ namespace nQVMKRCore {
 
 namespace {
 
-// The position of the first entry key not below `key`. The steps do not branch on the comparisons, which
-// a search over a few dozen keys would mostly mispredict.
+// The position of the first entry key not below `key`, where a new list goes. The steps do not branch on
+// the comparisons.
 size_t LowerBound(const std::vector<uint32_t>& keys, uint32_t key) {
     size_t count = keys.size();
     if (count == 0) {
@@ -24,6 +24,11 @@ size_t LowerBound(const std::vector<uint32_t>& keys, uint32_t key) {
         count -= half;
     }
     return size_t(base - keys.data()) + (*base < key ? 1 : 0);
+}
+
+// Fibonacci hashing: the high bits of the product select the slot.
+size_t SlotOf(uint32_t entryKey, uint32_t shift) {
+    return size_t((entryKey * 0x9E3779B1u) >> shift);
 }
 
 uint32_t SourceNamespaceOf(uint32_t group) {
@@ -94,12 +99,46 @@ void cQVKivoOutfitData::AddOverrideEntry(uint16_t part, uint16_t category, const
 }
 
 const tResourceKeyList* cQVKivoOutfitData::GetEntryList(uint16_t part, uint16_t category) const {
-    const uint32_t entryKey = EntryKey(part, category);
-    const size_t position = LowerBound(mEntryKeys, entryKey);
-    if (position == mEntryKeys.size() || mEntryKeys[position] != entryKey) {
-        return nullptr;
+    const size_t position = FindList(EntryKey(part, category));
+    return position < mEntryLists.size() ? &mEntryLists[position] : nullptr;
+}
+
+size_t cQVKivoOutfitData::FindList(uint32_t entryKey) const {
+    if (mSlots.empty()) {
+        return mEntryKeys.size();
     }
-    return &mEntryLists[position];
+    const size_t mask = mSlots.size() - 1;
+    for (size_t slot = SlotOf(entryKey, mSlotShift);; slot = (slot + 1) & mask) {
+        const uint32_t held = mSlots[slot];
+        if (held == 0) {
+            return mEntryKeys.size();
+        }
+        if (mEntryKeys[held - 1] == entryKey) {
+            return held - 1;
+        }
+    }
+}
+
+void cQVKivoOutfitData::IndexLists() {
+    if (mEntryKeys.empty()) {
+        mSlots.clear();
+        mSlotShift = 32;
+        return;
+    }
+    uint32_t bits = 4;
+    while ((size_t(1) << bits) < mEntryKeys.size() * 2 + 2) {
+        ++bits;
+    }
+    mSlots.assign(size_t(1) << bits, 0);
+    mSlotShift = 32 - bits;
+    const size_t mask = mSlots.size() - 1;
+    for (size_t position = 0; position < mEntryKeys.size(); ++position) {
+        size_t slot = SlotOf(mEntryKeys[position], mSlotShift);
+        while (mSlots[slot] != 0) {
+            slot = (slot + 1) & mask;
+        }
+        mSlots[slot] = uint32_t(position + 1);
+    }
 }
 
 void cQVKivoOutfitData::RemoveList(uint32_t entryKey) {
@@ -107,6 +146,7 @@ void cQVKivoOutfitData::RemoveList(uint32_t entryKey) {
     if (position < mEntryKeys.size() && mEntryKeys[position] == entryKey) {
         mEntryLists.erase(mEntryLists.begin() + ptrdiff_t(position));
         mEntryKeys.erase(mEntryKeys.begin() + ptrdiff_t(position));
+        IndexLists();
     }
 }
 
@@ -121,6 +161,7 @@ void cQVKivoOutfitData::ClearOverrideEntries(uint16_t part, uint16_t category) {
 void cQVKivoOutfitData::ClearAllEntries() {
     mEntryKeys.clear();
     mEntryLists.clear();
+    IndexLists();
 }
 
 tResourceKeyList& cQVKivoOutfitData::ListFor(uint32_t entryKey) {
@@ -128,6 +169,7 @@ tResourceKeyList& cQVKivoOutfitData::ListFor(uint32_t entryKey) {
     if (position == mEntryKeys.size() || mEntryKeys[position] != entryKey) {
         mEntryKeys.insert(mEntryKeys.begin() + ptrdiff_t(position), entryKey);
         mEntryLists.emplace(mEntryLists.begin() + ptrdiff_t(position));
+        IndexLists();
     }
     return mEntryLists[position];
 }

@@ -257,6 +257,10 @@ private:
     // The list under the entry key, made empty when absent.
     tResourceKeyList& ListFor(uint32_t entryKey);
     void RemoveList(uint32_t entryKey);
+    // The position of the entry key's list, or mEntryKeys.size() when there is none.
+    size_t FindList(uint32_t entryKey) const;
+    // Fills mSlots again after the lists changed.
+    void IndexLists();
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
@@ -272,6 +276,10 @@ private:
     // cache lines.
     std::vector<uint32_t> mEntryKeys;
     std::vector<tResourceKeyList> mEntryLists;
+    // A hash of the entry keys for GetEntryList: open addressing, each slot a position plus one (0 for an
+    // empty slot), the size a power of two above twice the number of lists; empty while there are none.
+    std::vector<uint32_t> mSlots;
+    uint32_t mSlotShift = 32;
     uint16_t mActiveCategory = 1;
     uint32_t mSourceNamespace = kDefaultSourceNamespace;
     cQVLID mCreatorId;

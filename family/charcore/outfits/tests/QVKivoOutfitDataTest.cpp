@@ -309,6 +309,31 @@ TEST(QVKivoOutfitData, DamagedListsAreCutAndSkippedAndNothingReadsOutsideTheKeyL
     }
 }
 
+TEST(QVKivoOutfitData, EveryListIsFoundUnderItsExactEntryKeyAmongMany) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = NewOutfit();
+    // Entry keys that differ in the part only, in the category only, and in both halves.
+    std::vector<uint32_t> entryKeys;
+    for (uint32_t part = 1; part <= 0x8000; part <<= 1) {
+        for (uint32_t category = 1; category <= 0x400; category <<= 2) {
+            entryKeys.push_back(category << 16 | part);
+        }
+    }
+    for (size_t i = 0; i < entryKeys.size(); ++i) {
+        outfit->SetEntryList(entryKeys[i], {Key(1, 2, uint32_t(i))});
+    }
+    ASSERT_EQ(outfit->EntryKeys().size(), entryKeys.size());
+    for (size_t i = 0; i < entryKeys.size(); ++i) {
+        SCOPED_TRACE(entryKeys[i]);
+        EXPECT_EQ(ListOf(*outfit, entryKeys[i]), tResourceKeyList{Key(1, 2, uint32_t(i))});
+        EXPECT_EQ(outfit->GetEntryList(uint16_t(entryKeys[i] | 0x0003), uint16_t(entryKeys[i] >> 16)),
+                  nullptr);
+        EXPECT_EQ(outfit->GetEntryList(uint16_t(entryKeys[i]), uint16_t((entryKeys[i] >> 16) | 0x0002)),
+                  nullptr);
+    }
+    outfit->ClearAllEntries();
+    EXPECT_EQ(outfit->GetEntryList(1, 1), nullptr);
+}
+
 TEST(QVKivoOutfitData, WithoutASkinCatalogEntriesAreNotAdded) {
     cKJAutoRefCount<cQVKivoOutfitData> outfit = NewOutfit();
     outfit->AddEntry(1, 0x001, kBody);
