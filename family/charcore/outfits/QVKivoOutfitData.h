@@ -272,8 +272,7 @@ private:
     cQVLID mSkinColor;
     cQVLID mHairColor;
     cQVLID mEyeColor;
-    // The entry map, kept as two arrays in ascending entry-key order: the keys searched alone stay in few
-    // cache lines.
+    // The entry map, kept as two arrays in ascending entry-key order, the order the lists are written in.
     std::vector<uint32_t> mEntryKeys;
     std::vector<tResourceKeyList> mEntryLists;
     // A hash of the entry keys for GetEntryList: open addressing, each slot a position plus one (0 for an
