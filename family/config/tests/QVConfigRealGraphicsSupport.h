@@ -184,6 +184,9 @@ inline Program StartProgram(const std::vector<Card>& cards, size_t adapters = 0)
     Program program;
     program.lock = std::make_unique<vx::host::ProcessLock>(XInputLockName());
     RG_REQUIRE(program.lock->Acquire());
+    // This program's tests of a lone device put SDL on its offscreen driver for the rest of the run, and the
+    // copy inherits that; these tests need the X server's windows and display modes.
+    unsetenv("SDL_VIDEODRIVER");
     RG_REQUIRE(vx::testing::SDLHost().Ready());
     program.framework = new CommandLineFrameWorkW32();
     KJSetFramework(program.framework);
