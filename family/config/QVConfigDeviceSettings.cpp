@@ -18,8 +18,10 @@ namespace {
 using tKey = ibasic_string<char>;
 using tGraphicSystemPtr = cKJSysServPtr<nVXGraphic4::cIGraphicSystem, nVXGraphic4::cIGraphicSystem::kIID,
                                         nVXGraphic4::cIGraphicSystem::kServiceID>;
-using tGlobalPtr = cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>;
-using tCanvasPtr = cKJSysServPtr<nVXGraphic4::cICanvas, nVXGraphic4::cICanvas::kIID, nVXGraphic4::cICanvas::kServiceID>;
+using tGlobalPtr =
+    cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>;
+using tCanvasPtr =
+    cKJSysServPtr<nVXGraphic4::cICanvas, nVXGraphic4::cICanvas::kIID, nVXGraphic4::cICanvas::kServiceID>;
 
 constexpr uint32_t kDevicesChangedID = nVXEvent::nAttributes::kDevicesChanged.id;
 constexpr uint32_t kConfigWaitForVSync = 0x01;
@@ -136,7 +138,8 @@ bool cQVConfigDeviceSettings::SetupDeviceAs(nVXGraphic4::cIDevice* device, bool 
     return true;
 }
 
-bool cQVConfigDeviceSettings::SetDisplayMode(nVXGraphic4::cIDevice* device, const nVXGraphic4::cDisplayMode& mode,
+bool cQVConfigDeviceSettings::SetDisplayMode(nVXGraphic4::cIDevice* device,
+                                             const nVXGraphic4::cDisplayMode& mode,
                                              nVXGraphic4::cIPixelFormat* backbufferFormat, bool fullscreen) {
     // A zero size would shrink the canvas to nothing before the set-up fails.
     if (device == nullptr || mode.width == 0 || mode.height == 0) {

@@ -47,7 +47,8 @@ public:
 
     // Sets `device` up; `preferred` is true for the command line's and the remembered device, false in the
     // final scan.
-    virtual bool SetupDevice(cIQVConfigurationManager* manager, nVXGraphic4::cIDevice* device, bool preferred) = 0;
+    virtual bool SetupDevice(cIQVConfigurationManager* manager, nVXGraphic4::cIDevice* device,
+                             bool preferred) = 0;
 
     // Set `device` up at the members' size and refresh rate (0: any) with a 32-bit back buffer and publish
     // the mode; false when the set-up failed (full screen: also when the device lists no such mode).

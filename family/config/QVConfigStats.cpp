@@ -11,7 +11,8 @@
 namespace {
 
 using tKey = ibasic_string<char>;
-using tGlobalPtr = cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>;
+using tGlobalPtr =
+    cKJSysServPtr<cIVXPropertySetString, cIVXPropertySetString::kIID, cVXPropertyManager::kServiceID>;
 
 constexpr uint32_t kAdapterMemoryCap = 0;
 constexpr uint32_t kFirstVertexProcessingCap = 0;
@@ -102,7 +103,8 @@ void cQVConfigStats::GetSettingsString(cIVXString& summary) const {
         const nVXGraphic4::cIDeviceEnum* enumeration = mDevice->AsIDeviceEnum();
         letters[0] = mDevice->IsFullscreen() ? 'F' : 'W';
         letters[1] = (flags & 0x10) != 0 ? 'S' : 'H';
-        if (enumeration->BoolCap(kFirstVertexProcessingCap) || enumeration->BoolCap(kSecondVertexProcessingCap)) {
+        if (enumeration->BoolCap(kFirstVertexProcessingCap) ||
+            enumeration->BoolCap(kSecondVertexProcessingCap)) {
             letters[2] = (flags & 0x4) != 0 ? 'm' : 'h';
         }
         letters[3] = (flags & 0x1) != 0 ? 'V' : 'I';

@@ -97,7 +97,8 @@ void DropManager(WatchedManager* manager) {
 std::string RefusingRules(const std::set<int32_t>& invalid) {
     std::string extra;
     for (int32_t device : invalid) {
-        extra += "if ($deviceNumber = " + std::to_string(device) + ")\n    uintProp configParserErrorCode 1\nendif\n";
+        extra += "if ($deviceNumber = " + std::to_string(device) +
+                 ")\n    uintProp configParserErrorCode 1\nendif\n";
     }
     return extra;
 }
@@ -129,13 +130,38 @@ void PicksTheDeviceInOrder() {
         std::vector<long> copied;
     } cases[] = {
         {"the dev device first", "-dev:1", -1, {}, {}, true, {{1, true}}, {1}},
-        {"dev past the devices: the remembered one, then the others from 0", "-dev:5", 1, {}, {1}, true,
-         {{1, true}, {0, false}}, {0}},
-        {"dev past the devices, nothing remembered: from 0 upward", "-dev:5", -1, {}, {0}, true,
-         {{0, false}, {1, false}}, {1}},
-        {"the remembered device equal to dev is tried once", "-dev:1", 1, {}, {1}, true, {{1, true}, {0, false}},
+        {"dev past the devices: the remembered one, then the others from 0",
+         "-dev:5",
+         1,
+         {},
+         {1},
+         true,
+         {{1, true}, {0, false}},
          {0}},
-        {"a failed dev device is skipped in the scan", "-dev:0", -1, {}, {0}, true, {{0, true}, {1, false}}, {1}},
+        {"dev past the devices, nothing remembered: from 0 upward",
+         "-dev:5",
+         -1,
+         {},
+         {0},
+         true,
+         {{0, false}, {1, false}},
+         {1}},
+        {"the remembered device equal to dev is tried once",
+         "-dev:1",
+         1,
+         {},
+         {1},
+         true,
+         {{1, true}, {0, false}},
+         {0}},
+        {"a failed dev device is skipped in the scan",
+         "-dev:0",
+         -1,
+         {},
+         {0},
+         true,
+         {{0, true}, {1, false}},
+         {1}},
         {"a dev device the rules refuse is not set up", "-dev:1", -1, {1}, {}, true, {{0, false}}, {0}},
         {"the remembered device without dev", nullptr, 1, {}, {}, true, {{1, true}}, {1}},
         {"a dev value that is no number is ignored", "-dev:one", -1, {}, {}, true, {{0, false}}, {0}},
@@ -174,8 +200,8 @@ void PicksTheDeviceInOrder() {
         DropManager(manager);
     }
     // Nothing but the settings' own wire was ever left behind.
-    RG_CHECK_EQ(program.system->ConnectionManager()->NumOutputConnections(program.system,
-                                                                          nVXGraphic4::nEvents::kDevicesChanged.id),
+    RG_CHECK_EQ(program.system->ConnectionManager()->NumOutputConnections(
+                    program.system, nVXGraphic4::nEvents::kDevicesChanged.id),
                 0u);
 }
 
@@ -215,11 +241,13 @@ void SetsUpAWindowAndItsDisplayMode() {
     const std::string text = summary.ToChar();
     RG_CHECK_EQ(text.substr(0, 5), std::string("AA:0,"));
     const std::string memory = "/" + std::to_string(device->AsIDeviceEnum()->IntCap(0) >> 20);
-    RG_CHECK(text.size() > memory.size() && text.compare(text.size() - memory.size(), memory.size(), memory) == 0);
+    RG_CHECK(text.size() > memory.size() &&
+             text.compare(text.size() - memory.size(), memory.size(), memory) == 0);
     RG_CHECK_EQ(device->AsIDeviceEnum()->IntCap(0), 256u << 20);
 
     // A zero size sets nothing up and leaves the canvas as it was.
-    nVXGraphic4::cDisplayMode window{800, 600, 0.0f, 0, nKJGraphic4::PixelFormatsManager()->PixelFormatUnknown()};
+    nVXGraphic4::cDisplayMode window{800, 600, 0.0f, 0,
+                                     nKJGraphic4::PixelFormatsManager()->PixelFormatUnknown()};
     const cKJRect client = program.canvas->ScreenSpaceClientRect();
     for (nVXGraphic4::cDisplayMode empty : {nVXGraphic4::cDisplayMode{0, 600, 0.0f, 0, window.format},
                                             nVXGraphic4::cDisplayMode{800, 0, 0.0f, 0, window.format}}) {
@@ -260,10 +288,12 @@ void SetsUpAWindowAndItsDisplayMode() {
             program.properties->SetValue(tKey("deviceVsynch"), AnyBoolean(c.vsync));
         }
         if (c.support >= 0) {
-            program.properties->SetValue(tKey("antialiasingSupport"), AnyUint32(static_cast<uint32_t>(c.support)));
+            program.properties->SetValue(tKey("antialiasingSupport"),
+                                         AnyUint32(static_cast<uint32_t>(c.support)));
         }
         if (c.quality >= 0) {
-            program.properties->SetValue(tKey("antialiasingQuality"), AnyUint32(static_cast<uint32_t>(c.quality)));
+            program.properties->SetValue(tKey("antialiasingQuality"),
+                                         AnyUint32(static_cast<uint32_t>(c.quality)));
         }
         Check(nKJGraphic4::SetupDeviceAsWindowed(0, Argb32(), nullptr, 1, 0, 0, 0x60), label + ": prepared");
         Check(cQVConfigDeviceSettings::SetDisplayMode(device, window, Argb32(), false), label + ": set up");
@@ -292,8 +322,8 @@ void SetsUpFullScreenInAListedMode() {
     RG_REQUIRE(settings.PickStartingDevice(manager));
     nVXGraphic4::cIDevice* device = program.system->Device(0);
     std::vector<nVXGraphic4::cDisplayMode> listed;
-    for (nVXGraphic4::tDisplayModeSequence modes = device->AsIDeviceEnum()->DisplayModes(Argb32()); !modes.AtEnd();
-         modes.Next()) {
+    for (nVXGraphic4::tDisplayModeSequence modes = device->AsIDeviceEnum()->DisplayModes(Argb32());
+         !modes.AtEnd(); modes.Next()) {
         listed.push_back(modes.Current());
     }
     RG_REQUIRE(!listed.empty());
@@ -356,7 +386,8 @@ void SetsUpFullScreenInAListedMode() {
         settings.width = 800;
         settings.height = 600;
         settings.refreshRate = 0;
-        Check(settings.SetupDevice(manager, device, true) && !device->IsFullscreen(), label + ": back in a window");
+        Check(settings.SetupDevice(manager, device, true) && !device->IsFullscreen(),
+              label + ": back in a window");
     }
     DropManager(manager);
 }
