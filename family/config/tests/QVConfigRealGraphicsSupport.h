@@ -178,7 +178,8 @@ inline void PutCards(vx::testing::MultiAdapterDirect3D& direct3D, const std::vec
 }
 
 // Starts the program over `adapters` adapters (by default one per card); adapters past the cards are the
-// real adapter as it is.
+// real adapter as it is. With no adapters at all the graphic system makes the emulation's own Direct3D object,
+// which shows the real adapter of each display with its memory.
 inline Program StartProgram(const std::vector<Card>& cards, size_t adapters = 0) {
     adapters = adapters == 0 ? cards.size() : adapters;
     Program program;
@@ -206,13 +207,15 @@ inline Program StartProgram(const std::vector<Card>& cards, size_t adapters = 0)
     program.app->SetUpDirectories();
     program.framework->SetApplication(program.app.get());
 
-    program.direct3D = new vx::testing::MultiAdapterDirect3D(static_cast<UINT>(adapters));
-    RG_REQUIRE(program.direct3D->Ok());
-    PutCards(*program.direct3D, cards);
-    // Only the window's state is asked of the devices here; the calls need not be kept.
-    program.direct3D->record = false;
-    program.direct3D->Install();
-    nVXGraphic4::cGraphicSystemDX::SetDirect3DCreate(&vx::testing::MultiAdapterDirect3D::Create);
+    if (adapters != 0) {
+        program.direct3D = new vx::testing::MultiAdapterDirect3D(static_cast<UINT>(adapters));
+        RG_REQUIRE(program.direct3D->Ok());
+        PutCards(*program.direct3D, cards);
+        // Only the window's state is asked of the devices here; the calls need not be kept.
+        program.direct3D->record = false;
+        program.direct3D->Install();
+        nVXGraphic4::cGraphicSystemDX::SetDirect3DCreate(&vx::testing::MultiAdapterDirect3D::Create);
+    }
     RG_REQUIRE(GetVXGraphic4COMDllDirector()->OnStart(&program.framework->COM()));
     void* out = nullptr;
     RG_REQUIRE(program.framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
@@ -228,7 +231,8 @@ inline Program StartProgram(const std::vector<Card>& cards, size_t adapters = 0)
     program.canvas->SetClientAreaSize(160, 120);
     program.canvas->Show(nVXGraphic4::cCanvasW32::kStyleCaption);
     RG_REQUIRE(program.system->Init());
-    RG_REQUIRE(program.system->NumDevices() == static_cast<int32_t>(adapters));
+    RG_REQUIRE(adapters != 0 ? program.system->NumDevices() == static_cast<int32_t>(adapters)
+                              : program.system->NumDevices() > 0);
     program.ReplaceProperties();
     QV::ResetServiceCaches();
     return program;
