@@ -92,6 +92,10 @@ public:
         Note("Load");
         return stream.GetUint32(savedState);
     }
+    bool DoMessage(cIVXMessage2* message) override {
+        Note("DoMessage " + Hex(message->GetType()));
+        return tBase::DoMessage(message);
+    }
     bool HandleRequest(uint32_t attribute, uint32_t, const nVXEvent::cIEventHeader& body) override {
         std::string entry = "Request " + Hex(attribute);
         if (body.TypeID() == nVXEvent::cVector2iEvent::kTypeID) {
