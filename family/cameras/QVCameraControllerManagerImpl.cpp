@@ -133,8 +133,8 @@ void cQVCameraControllerManager::SetConfigPath(const cKJString& path) {
     if (mFileParser == nullptr || mParserState == nullptr) {
         return;
     }
-    mFileParser->AddInputFilePath(path.ToChar(),
-                                  nVXCommandParser::cIFileParser::kMustSucceed | nVXCommandParser::cIFileParser::kWatchFolder);
+    mFileParser->AddInputFilePath(path.ToChar(), nVXCommandParser::cIFileParser::kMustSucceed |
+                                                     nVXCommandParser::cIFileParser::kWatchFolder);
     ReadScript();
     if (!mControllers.empty()) {
         SetCurrentController(0);
@@ -159,7 +159,8 @@ void cQVCameraControllerManager::SetControllerToPrev() {
     if (mControllers.empty()) {
         return;
     }
-    SetCurrentController(mCurrentIndex > 0 ? mCurrentIndex - 1 : static_cast<int32_t>(mControllers.size()) - 1);
+    SetCurrentController(mCurrentIndex > 0 ? mCurrentIndex - 1
+                                           : static_cast<int32_t>(mControllers.size()) - 1);
 }
 
 void cQVCameraControllerManager::SetCurrentController(int32_t index) {
@@ -244,8 +245,8 @@ void cQVCameraControllerManager::SetUpdateTarget(nVXSceneGraph::cIViewerRefNode*
 }
 
 void cQVCameraControllerManager::Update(uint32_t elapsedMilliseconds) {
-    const uint32_t elapsed = elapsedMilliseconds > kMaxElapsedMilliseconds ? kMaxElapsedMilliseconds
-                                                                            : elapsedMilliseconds;
+    const uint32_t elapsed =
+        elapsedMilliseconds > kMaxElapsedMilliseconds ? kMaxElapsedMilliseconds : elapsedMilliseconds;
     if (mCurrentIndex >= 0 && !IsSuspended()) {
         cKJAutoRefCount<cIQVCameraGenericController> current(CurrentController());
         if (current != nullptr) {
@@ -334,7 +335,8 @@ int32_t cQVCameraControllerManager::IndexOfController(const char* name) const {
         const cKJString candidate(own);
         if (candidate.size() == wanted.size() &&
             std::equal(candidate.begin(), candidate.end(), wanted.begin(), [](char a, char b) {
-                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+                return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) ==
+                       (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
             })) {
             return i;
         }

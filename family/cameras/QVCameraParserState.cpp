@@ -287,8 +287,9 @@ void cQVCameraParserState::AddControllersToManager(cIQVCameraControllerManager* 
         cKJAutoRefCount<cIQVCameraGenericController> controller;
         const int32_t index = manager->IndexOfController(spec.mName.ToChar());
         if (index < 0) {
-            if (com == nullptr || !com->GetClassObject(spec.mControllerClassID, cIQVCameraGenericController::kIID,
-                                                       controller.AsPPVoidParam()) ||
+            if (com == nullptr ||
+                !com->GetClassObject(spec.mControllerClassID, cIQVCameraGenericController::kIID,
+                                     controller.AsPPVoidParam()) ||
                 controller == nullptr) {
                 continue;
             }

@@ -146,8 +146,9 @@ TEST_F(QVCameraControllerManager, NextAndPrevWrapAround) {
         bool next;
         int32_t expected;
     } cases[] = {
-        {"next from none", -1, true, 0},  {"prev from none", -1, false, 2}, {"next from the last", 2, true, 0},
-        {"prev from the first", 0, false, 2}, {"next in the middle", 1, true, 2}, {"prev in the middle", 1, false, 0},
+        {"next from none", -1, true, 0},    {"prev from none", -1, false, 2},
+        {"next from the last", 2, true, 0}, {"prev from the first", 0, false, 2},
+        {"next in the middle", 1, true, 2}, {"prev in the middle", 1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,7 +232,8 @@ TEST_F(QVCameraControllerManager, RemovingKeepsAValidSelection) {
 TEST_F(QVCameraControllerManager, RemovingTheCurrentOneDeactivatesItAndDropsItsManager) {
     AddThree();
     mManager->SetCurrentController(1);
-    const uint32_t managerRefs = vx::testing::CurrentRefs(static_cast<cIQVCameraControllerManager*>(mManager));
+    const uint32_t managerRefs =
+        vx::testing::CurrentRefs(static_cast<cIQVCameraControllerManager*>(mManager));
     TakeTrace();
     mManager->RemoveController(1);
     EXPECT_EQ(TakeTrace(), (EventTrace{"B SetActive 0", "B Disconnect EB0EC49A", "A Connect EB0EC49A",
@@ -370,14 +372,14 @@ TEST_F(QVCameraControllerManager, InitConnectsTheCanvasToTheManagersCanvasEvent)
     ASSERT_EQ(canvas.wires.size(), 1u);
     EXPECT_EQ(canvas.wires[0].attribute, kCanvasEventID);
     EXPECT_EQ(canvas.wires[0].targetAttribute, kCanvasEventID);
-    EXPECT_EQ(canvas.wires[0].target,
-              static_cast<nVXEvent::cIAbstractBehaviorType*>(static_cast<cIQVCameraControllerManager*>(manager)));
+    EXPECT_EQ(canvas.wires[0].target, static_cast<nVXEvent::cIAbstractBehaviorType*>(
+                                          static_cast<cIQVCameraControllerManager*>(manager)));
     // What the canvas sends along that wire reaches the controllers.
     bool alive = false;
     manager->AddController(new RecordingController("X", &alive));
     TakeTrace();
-    canvas.wires[0].target->HandleNotification(canvas.wires[0].targetAttribute, 0, nVXGraphic4::cCanvasEvent(2),
-                                               &canvas);
+    canvas.wires[0].target->HandleNotification(canvas.wires[0].targetAttribute, 0,
+                                               nVXGraphic4::cCanvasEvent(2), &canvas);
     EXPECT_EQ(TakeTrace(), (EventTrace{"X SetFocus 0"}));
     TearDownManager(*manager);
     EXPECT_FALSE(alive);
@@ -412,5 +414,6 @@ TEST_F(QVCameraControllerManager, TheOwnersTeardownDestroysManagerStateAndContro
     EXPECT_EQ(vx::testing::CurrentRefs(managerObject), 1u) << "no controller holds the manager any more";
     manager = nullptr;
     EXPECT_FALSE(alive);
-    EXPECT_EQ(vx::testing::CurrentRefs(static_cast<cIVXUnknown*>(state)), 1u) << "the manager let its state go";
+    EXPECT_EQ(vx::testing::CurrentRefs(static_cast<cIVXUnknown*>(state)), 1u)
+        << "the manager let its state go";
 }

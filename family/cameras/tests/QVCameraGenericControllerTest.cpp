@@ -53,9 +53,11 @@ TEST(QVCameraEvents, TheSharedDescriptorsAreTheCameraEvents) {
         {&nAttributes::kContinueRotMovement, {0xBC17E41C, "ContinueRotMovement", 1, kPosition, kRequest, 4}},
         {&nAttributes::kEndRotMovement, {0xCBC63AAB, "EndRotMovement", 1, kNoData, kRequest, 4}},
         {&nAttributes::kStartTransMovement, {0x5C17E3EB, "StartTransMovement", 1, kPosition, kRequest, 4}},
-        {&nAttributes::kContinueTransMovement, {0x1C17E40E, "ContinueTransMovement", 1, kPosition, kRequest, 4}},
+        {&nAttributes::kContinueTransMovement,
+         {0x1C17E40E, "ContinueTransMovement", 1, kPosition, kRequest, 4}},
         {&nAttributes::kStartZoomMovement, {0xBC17E412, "StartZoomMovement", 1, kPosition, kRequest, 4}},
-        {&nAttributes::kContinueZoomMovement, {0x9C17E415, "ContinueZoomMovement", 1, kPosition, kRequest, 4}},
+        {&nAttributes::kContinueZoomMovement,
+         {0x9C17E415, "ContinueZoomMovement", 1, kPosition, kRequest, 4}},
         {&nAttributes::kStartHeadingRelative, {0x8C8EA211, "StartHeadingRelative", 1, kFloat, kRequest, 4}},
         {&nAttributes::kContHeadingRelative, {0x6C8FFFA9, "ContHeadingRelative", 1, kFloat, kRequest, 4}},
         {&nAttributes::kReset, {0x0AFC791D, "Reset", 1, kNoData, kRequest, 4}},
@@ -71,7 +73,8 @@ TEST(QVCameraEvents, TheSharedDescriptorsAreTheCameraEvents) {
         {&nAttributes::kRestorePosition, {0x4BBD1A98, "RestorePosition", 1, kUint, kRequest, 4}},
         {&nAttributes::kRestorePositionWithoutInterpolation,
          {0xEDD2F89E, "RestorePositionWithoutInterpolation", 1, kUint, kRequest, 4}},
-        {&nAttributes::kViewerUpdated, {0xEB0EC49A, "ViewerUpdated", 1, kNoData, cAttributeInfo::kNotification, 12}},
+        {&nAttributes::kViewerUpdated,
+         {0xEB0EC49A, "ViewerUpdated", 1, kNoData, cAttributeInfo::kNotification, 12}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.name);

@@ -29,7 +29,8 @@ using tFloats = std::vector<float>;
 class QVCameraScript : public vx::testing::CameraFixture {
 protected:
     // A manager that read `script` from a file of the temporary folder.
-    cKJAutoRefCount<cQVCameraControllerManager> Read(const std::string& script, const char* file = "cameras.txt") {
+    cKJAutoRefCount<cQVCameraControllerManager> Read(const std::string& script,
+                                                     const char* file = "cameras.txt") {
         WriteFile(mDir / file, script);
         cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
         mLogging.Clear();
@@ -75,7 +76,8 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
         {"fovs not one per distance", "camera C Live\nzoom 0 (5 10 20)\nfov (30)\n",
          "Must have the same number of fovs as distances",
          [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mFOVs.empty()); }},
-        {"far clips not one per distance: the near list stays", "camera C Live\nzoom 0 (5 10)\nclip (1 2) (3)\n",
+        {"far clips not one per distance: the near list stays",
+         "camera C Live\nzoom 0 (5 10)\nclip (1 2) (3)\n",
          "Must have the same number of far clips as distances",
          [](const tSpecs& specs) {
              EXPECT_EQ(specs[0].mNearClips, (tFloats{1, 2}));
@@ -87,8 +89,9 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
              EXPECT_TRUE(specs[0].mMinPitches.empty());
              EXPECT_TRUE(specs[0].mMaxPitches.empty());
          }},
-        {"the tuning commands", "camera C Live\nzoom 0 (5 10)\nclip (1 2) (30 40)\npitch (-10 -20) (80 85)\n"
-                                "orientation 1 (0 90)\nsmoothing 250 500\nslope 0.5\nwheel 2\nconstrain 1 2 3 4\n",
+        {"the tuning commands",
+         "camera C Live\nzoom 0 (5 10)\nclip (1 2) (30 40)\npitch (-10 -20) (80 85)\n"
+         "orientation 1 (0 90)\nsmoothing 250 500\nslope 0.5\nwheel 2\nconstrain 1 2 3 4\n",
          nullptr,
          [](const tSpecs& specs) {
              const cQVCameraSpec& spec = specs[0];
@@ -106,15 +109,18 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
         {"a default heading past its list", "camera C Live\norientation 2 (0 90)\n",
          "default orientation is not in the list of orientations",
          [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mOrientations.empty()); }},
-        {"orientation without its list", "camera C Live\norientation 1\n", "Wrong number of arguments", nullptr},
+        {"orientation without its list", "camera C Live\norientation 1\n", "Wrong number of arguments",
+         nullptr},
         {"smoothing with one value", "camera C Live\nsmoothing 1\n", "Wrong number of arguments", nullptr},
-        {"a switch counts as an argument", "camera C Live\nslope 1 -fast\n", "Wrong number of arguments", nullptr},
+        {"a switch counts as an argument", "camera C Live\nslope 1 -fast\n", "Wrong number of arguments",
+         nullptr},
         {"wheel with two values", "camera C Live\nwheel 1 2\n", "Wrong number of arguments", nullptr},
         {"constrain with three values", "camera C Live\nconstrain 1 2 3\n", "Wrong number of arguments",
          [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mEdgeConstraints.empty()); }},
         {"a block without type", "camera C\nend\n", "Missing or invalid camera type specification",
          [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
-        {"a block with an unknown type", "camera C\ntype Nope\nend\n", "Missing or invalid camera type specification",
+        {"a block with an unknown type", "camera C\ntype Nope\nend\n",
+         "Missing or invalid camera type specification",
          [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
         {"a block with a known type", "camera C\ntype Maya\nzoom 0 4\nend\n", nullptr,
          [](const tSpecs& specs) {
@@ -126,14 +132,14 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
          [](const tSpecs& specs) { ASSERT_EQ(specs.size(), 1u); }},
         {"a setting before any camera", "setparam DefaultMinChange 1\n", "No camera is defined",
          [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
-        {"a named parameter in two cases", "camera C Live\nsetparam DefaultMinChange 1\nsetparam defaultminchange 2\n",
-         nullptr,
+        {"a named parameter in two cases",
+         "camera C Live\nsetparam DefaultMinChange 1\nsetparam defaultminchange 2\n", nullptr,
          [](const tSpecs& specs) {
              ASSERT_EQ(specs[0].mNamedParams.size(), 1u);
              EXPECT_EQ(specs[0].mNamedParams.at(nKJHash::CRC32("defaultminchange", false)), 2.0f);
          }},
-        {"a version the cameras cannot read", "version 5\ncamera C Live\n", "Script version more recent than code",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+        {"a version the cameras cannot read", "version 5\ncamera C Live\n",
+         "Script version more recent than code", [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,9 +160,9 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
 }
 
 TEST_F(QVCameraScript, SpecsBecomeControllersOnePerName) {
-    cKJAutoRefCount<cQVCameraControllerManager> manager =
-        Read("camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\ncamera Maya Maya\ncamera Other SmoothKivos1\n"
-             "camera live Build\nzoom 0 (7)\n");
+    cKJAutoRefCount<cQVCameraControllerManager> manager = Read(
+        "camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\ncamera Maya Maya\ncamera Other SmoothKivos1\n"
+        "camera live Build\nzoom 0 (7)\n");
     // The orbit controller's class is not in this program: its spec makes no controller and no error.
     ASSERT_EQ(manager->NumControllers(), 2u);
     EXPECT_STREQ(manager->Controller(0)->Name(), "Live");
@@ -180,8 +186,8 @@ TEST_F(QVCameraScript, TypeTable) {
     cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
     cQVCameraParserState& state = StateOf(*manager);
     const std::vector<std::pair<std::string, uint32_t>> builtIn = {
-        {"SmoothKivos1", kSmooth}, {"Neighborhood", kSmooth},   {"Live", kSmooth},          {"Build", kSmooth},
-        {"Mouse", 0x8AF06940},     {"Maya", 0xAAFC73D2},        {"Animated", 0xCD374E0F},
+        {"SmoothKivos1", kSmooth}, {"Neighborhood", kSmooth}, {"Live", kSmooth},        {"Build", kSmooth},
+        {"Mouse", 0x8AF06940},     {"Maya", 0xAAFC73D2},      {"Animated", 0xCD374E0F},
     };
     auto rows = [&state] {
         std::vector<std::pair<std::string, uint32_t>> result;

@@ -106,7 +106,9 @@ public:
         return answer;
     }
 
-    nVXEvent::cIAbstractBehaviorType* Behavior() { return static_cast<nVXEvent::cIAbstractBehaviorType*>(this); }
+    nVXEvent::cIAbstractBehaviorType* Behavior() {
+        return static_cast<nVXEvent::cIAbstractBehaviorType*>(this);
+    }
 
     mutable std::vector<cKJAutoRefCount<nVXEvent::cIInputDeviceMap>> maps;
     std::vector<cQVCameraSpec> specs;
