@@ -30,17 +30,19 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
         tableClasses.push_back(entry.clsid);
         EXPECT_NE(entry.create, nullptr);
     }
-    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 5, 23, 26, 27, 34, 36, 37, 46, 47, 73}));
-    EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0xDCDDA078,
-                                                   0x1CFECEB8, 0x9A809646, 0xE9075BC5, 0x6A836D56, 0xED534136,
-                                                   0x1C4A276C, 0x6A7B33C3}));
-    // The group node, the mesh data, the builders, the extensions, the image data with its levels and the
-    // data-list item come from records.
-    for (uint32_t persisted : {0xFC700D40u, 0xAC4F8687u, 0xDCDDA078u, 0x1CFECEB8u, 0x9A809646u, 0xE9075BC5u,
+    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 5, 6, 23, 26, 27, 32, 33, 34, 36, 37, 46, 47, 73}));
+    EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0x65246462, 0xAC4F8687,
+                                                   0xDCDDA078, 0x1CFECEB8, 0x5CA10CA7, 0x9D054F52, 0x9A809646,
+                                                   0xE9075BC5, 0x6A836D56, 0x1C4A276C, 0xED534136, 0x6A7B33C3}));
+    // The group and transform nodes, the mesh data, the builders, the extensions, the image data with its
+    // levels and the data-list item come from records.
+    for (uint32_t persisted : {0xFC700D40u, 0x65246462u, 0xAC4F8687u, 0xDCDDA078u, 0x1CFECEB8u, 0x9A809646u, 0xE9075BC5u,
                                0x6A836D56u, 0xED534136u, 0x1C4A276Cu, 0x6A7B33C3u}) {
         EXPECT_TRUE(cVXPersistBinaryReader::IsPersistableClass(persisted)) << std::hex << persisted;
     }
-    EXPECT_FALSE(cVXPersistBinaryReader::IsPersistableClass(0xE5259C1B));
+    for (uint32_t made : {0xE5259C1Bu, 0x5CA10CA7u, 0x9D054F52u}) {
+        EXPECT_FALSE(cVXPersistBinaryReader::IsPersistableClass(made)) << std::hex << made;
+    }
     // Tree edits reach the partitioning from the start.
     EXPECT_NE(SpatialUpdate(), nullptr);
     std::set<uint32_t> registered;
@@ -49,9 +51,10 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
             static_cast<std::set<uint32_t>*>(context)->insert(clsid);
         },
         &registered);
-    EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0xDCDDA078,
-                                              0x1CFECEB8, 0x9A809646, 0xE9075BC5, 0x6A836D56, 0xED534136,
-                                              0x1C4A276C, 0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
+    EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0x65246462, 0xAC4F8687,
+                                              0xDCDDA078, 0x1CFECEB8, 0x5CA10CA7, 0x9D054F52, 0x9A809646,
+                                              0xE9075BC5, 0x6A836D56, 0xED534136, 0x1C4A276C, 0x6A7B33C3,
+                                              0xEAAAD987, 0x5CF9459A}));
 }
 
 TEST(VXSGModuleDirector, MakesItsClassesAndStartsTheSystemService) {
