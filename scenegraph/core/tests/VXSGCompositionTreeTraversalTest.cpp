@@ -108,6 +108,26 @@ private:
     }
 };
 
+// The read-only form: writes the kind operations of const nodes it reaches.
+class cReadOnlyRecordingTraversal : public nVXSceneGraph::cCompositionTreeReadOnlyTraversalT<
+                                        nVXSceneGraph::cICompositionTreeReadOnlyTraversal> {
+public:
+    using tBase =
+        nVXSceneGraph::cCompositionTreeReadOnlyTraversalT<nVXSceneGraph::cICompositionTreeReadOnlyTraversal>;
+
+    void TraverseComposition(const cICompositionTreeNode* node) override {
+        calls.push_back(std::string("Composition ") +
+                        (node->TagString() != nullptr ? node->TagString() : "-"));
+        tBase::TraverseComposition(node);
+    }
+    void TraverseTransform(const cITransformNode* node) override {
+        calls.push_back(std::string("Transform ") + (node->TagString() != nullptr ? node->TagString() : "-"));
+        tBase::TraverseTransform(node);
+    }
+
+    std::vector<std::string> calls;
+};
+
 template <class tNode> cKJAutoRefCount<tNode> Tagged(const char* tag) {
     cKJAutoRefCount<tNode> node(new tNode());
     if (tag != nullptr) {
@@ -161,6 +181,14 @@ TEST_F(VXSGCompositionTreeTraversal, EachKindPassesOnToTheMoreGeneralKinds) {
     traversal->calls.clear();
     traversal->TraverseOver(nullptr);
     EXPECT_TRUE(traversal->calls.empty());
+    // The read-only form visits the same nodes through their const side.
+    cKJAutoRefCount<cReadOnlyRecordingTraversal> readOnly(new cReadOnlyRecordingTraversal());
+    const cICompositionTreeNode* constant = r->FirstChild();
+    readOnly->TraverseOver(constant);
+    EXPECT_EQ(readOnly->calls, (std::vector<std::string>{"Composition p", "Transform t2", "Composition t2"}));
+    cKJAutoRefCount<cIVXUnknown> asked;
+    EXPECT_TRUE(readOnly->QueryInterface(nVXSceneGraph::cICompositionTreeReadOnlyTraversal::kIID,
+                                         asked.AsPPVoidParam()));
     void* out = &out;
     EXPECT_FALSE(traversal->QueryInterface(cIFindBonesTraversal::kIID, &out));
     EXPECT_EQ(out, &out);
