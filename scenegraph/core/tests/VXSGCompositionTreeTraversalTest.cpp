@@ -26,12 +26,10 @@ using nVXSceneGraph::cTransformNodeImpl;
 
 constexpr uint32_t kPruneBit = 20;
 
-// A node of the shape-reference kind with nothing behind its bounded, renderable and shape operations:
-// enough to be visited as the kind it is.
-class cShapeRefKindNode : public nVXSceneGraph::cTransformNodeT<cIShapeRefNode, cTransformNodeImpl> {
+// The bounded operations of a kind stand-in, answering nothing.
+template <class I> class cBoundedKindT : public nVXSceneGraph::cTransformNodeT<I, cTransformNodeImpl> {
 public:
     void Clone(uint32_t, uint32_t, void**, nVXSceneGraph::cINodeCloneContext*) const override {}
-    void TraverseNode(cICompositionTreeTraversal* traversal) override { traversal->TraverseShapeRef(this); }
 
     void SetIncludeInPartition(bool) override {}
     void SetPartitionInfo(nVXSceneGraph::cIPartitionNode*, uint32_t) override {}
@@ -48,6 +46,14 @@ public:
     bool NearerIntersection(float*, const nVXCompGeom::cILinear3&) const override { return false; }
     const nVXSceneGraph::cIPartitionNode* Partition() const override { return nullptr; }
     uint32_t PartitionInfoHandle() const override { return 0; }
+};
+
+// A node of the shape-reference kind with nothing behind its renderable and shape operations: enough to
+// be visited as the kind it is.
+class cShapeRefKindNode : public cBoundedKindT<cIShapeRefNode> {
+public:
+    void TraverseNode(cICompositionTreeTraversal* traversal) override { traversal->TraverseShapeRef(this); }
+
     void AddToRenderGroup(const char*) override {}
     void AddToRenderGroups(uint32_t) override {}
     void RemoveFromRenderGroup(const char*) override {}
@@ -74,6 +80,44 @@ public:
     bool HasShape(const nVXSceneGraph::cIShape*) const override { return false; }
 };
 
+// A node of the scene kind with nothing behind its partition and scene operations.
+class cSceneKindNode : public cBoundedKindT<nVXSceneGraph::cISceneNode> {
+public:
+    void TraverseNode(cICompositionTreeTraversal* traversal) override { traversal->TraverseScene(this); }
+
+    void FlushPartition() override {}
+    void RemovePartition(nVXSceneGraph::cIPartitionNode*) override {}
+    void RemoveNode(nVXSceneGraph::cIBoundedNode*) override {}
+    bool PartitioningUpdateForSubpartition(nVXSceneGraph::cIPartitionNode*) override { return false; }
+    bool PartitioningUpdateAddPartition(nVXSceneGraph::cIPartitionNode*) override { return false; }
+    bool PartitioningUpdateForNode(nVXSceneGraph::cIBoundedNode*) override { return false; }
+    bool PartitioningUpdateAddNode(nVXSceneGraph::cIBoundedNode*) override { return false; }
+    uint32_t SubQuery(nVXSceneGraph::cIIntersectionQueryStrategy*, const nVXCompGeom::cILinear3&) override {
+        return 0;
+    }
+    uint32_t SubQuery(nVXSceneGraph::cIIntersectionQueryStrategy*, const nVXCompGeom::cIBound&,
+                      const nVXCompGeom::cAffineTransform&) override {
+        return 0;
+    }
+    void SubQueryNearer(float*, nVXSceneGraph::cIBoundedNode**,
+                        nVXSceneGraph::cINearerIntersectionQueryStrategy*,
+                        const nVXCompGeom::cILinear3&) override {}
+    void SubQueryPotentiallyVisible(const nVXSceneGraph::cRenderQueryContext&) override {}
+    nVXSceneGraph::cISGResource* AsISGResource() override { return nullptr; }
+    void Query(nVXSceneGraph::cIIntersectionQueryStrategy*, const nVXCompGeom::cILinear3&) override {}
+    void Query(nVXSceneGraph::cIIntersectionQueryStrategy*, const nVXCompGeom::cIBound&,
+               const nVXCompGeom::cAffineTransform&) override {}
+    nVXSceneGraph::cIBoundedNode* QueryNearer(float*, nVXSceneGraph::cINearerIntersectionQueryStrategy*,
+                                              const nVXCompGeom::cILinear3&) override {
+        return nullptr;
+    }
+    void QueryPotentiallyVisible(const nVXSceneGraph::cRenderQueryContext&) override {}
+    void UpdatePartitioning() override {}
+    void AddNodeToPartitioningUpdateList(nVXSceneGraph::cIBoundedNode*) override {}
+    void RemoveNodeFromPartitioningUpdateList(nVXSceneGraph::cIBoundedNode*) override {}
+    const nVXSceneGraph::cISGResource* AsISGResource() const override { return nullptr; }
+};
+
 // Writes each kind operation it reaches, then passes on as the template does.
 class cRecordingTraversal : public cCompositionTreeTraversalT<cICompositionTreeTraversal> {
 public:
@@ -98,6 +142,14 @@ public:
     void TraverseShapeRef(cIShapeRefNode* node) override {
         Note("ShapeRef", node);
         tBase::TraverseShapeRef(node);
+    }
+    void TraversePartition(nVXSceneGraph::cIPartitionNode* node) override {
+        Note("Partition", node);
+        tBase::TraversePartition(node);
+    }
+    void TraverseScene(nVXSceneGraph::cISceneNode* node) override {
+        Note("Scene", node);
+        tBase::TraverseScene(node);
     }
 
     std::vector<std::string> calls;
