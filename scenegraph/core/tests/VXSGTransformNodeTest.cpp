@@ -155,6 +155,9 @@ TEST_F(VXSGTransformNode, ChangesMarkTheBranchThatTheBoneIdsSelect) {
         // The old id selects the skeleton from its root bone.
         {"a bone leaving its skeleton", 0, 3, false, [](cTransformNode* n) { n->SetBoneID(0x7FFFFFFF); },
          "RNG"},
+        // The new id selects it: the call before the change has marked the node already.
+        {"a bone joining its skeleton", 0, 0x7FFFFFFF, false, [](cTransformNode* n) { n->SetBoneID(3); },
+         "RNG"},
         {"the current transform", 0x7FFFFFFF, 0x7FFFFFFF, false,
          [](cTransformNode* n) { n->SetTransform(n->Transform()); }, "NG"},
         {"a new translation", 0x7FFFFFFF, 0x7FFFFFFF, false,
