@@ -40,6 +40,29 @@ cKJAutoRefCount<cIBlendInterval> CreateInterval() {
     return interval;
 }
 
+// The queries below run over either list of intervals: the held interfaces, or the same intervals as
+// the module's own class when every one of them is, which lets the calls be resolved at compile time.
+template <class List> int32_t FirstIndexOfType(const List& intervals, tIntervalType type) {
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        if (intervals[i]->Type() == type) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+template <class List> float SumOfDurations(const List& intervals) {
+    float ticks = 0.0f;
+    for (size_t i = 0; i < intervals.size(); ++i) {
+        const float duration = intervals[i]->DurationTicks();
+        if (duration == kForeverTicks) {
+            return kForeverTicks;
+        }
+        ticks += duration;
+    }
+    return ticks;
+}
+
 } // namespace
 
 void* cBlendInterval::operator new(std::size_t size) noexcept {
@@ -188,6 +211,7 @@ bool cBlendFunction2::LoadFromStream(cIVXIStream& stream) {
     for (const cKJAutoRefCount<cIBlendInterval>& interval : intervals) {
         mIntervals.push_back(interval);
     }
+    RefreshDirect();
     return true;
 }
 
@@ -286,19 +310,35 @@ bool cBlendFunction2::Init(tBlendData blendData, tBlendType blendType, float sta
 
 void cBlendFunction2::AddBlendInterval(cIBlendInterval* interval) {
     mIntervals.emplace_back(interval);
+    RefreshDirect();
 }
 
 void cBlendFunction2::InsertBlendInterval(cIBlendInterval* interval, uint32_t index) {
     mIntervals.emplace(mIntervals.begin() + index, interval);
+    RefreshDirect();
 }
 
 void cBlendFunction2::RemoveBlendInterval(uint32_t index) {
     mIntervals.erase(mIntervals.begin() + index);
+    RefreshDirect();
 }
 
 void cBlendFunction2::RemoveAllBlendIntervals() {
     while (!mIntervals.empty()) {
         mIntervals.pop_back();
+    }
+    mDirect.clear();
+}
+
+void cBlendFunction2::RefreshDirect() {
+    mDirect.clear();
+    for (const cKJAutoRefCount<cIBlendInterval>& interval : mIntervals) {
+        const cBlendInterval* direct = dynamic_cast<const cBlendInterval*>(interval.operator->());
+        if (direct == nullptr) {
+            mDirect.clear();
+            return;
+        }
+        mDirect.push_back(direct);
     }
 }
 
@@ -308,37 +348,26 @@ float cBlendFunction2::EndTicks() const {
 }
 
 int32_t cBlendFunction2::FirstIndexOf(tIntervalType type) const {
-    for (size_t i = 0; i < mIntervals.size(); ++i) {
-        if (mIntervals[i]->Type() == type) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    return Visit([type](const auto& intervals) { return FirstIndexOfType(intervals, type); });
 }
 
 float cBlendFunction2::BlendOutStartTicks() const {
-    const int32_t blendOut = FirstIndexOf(kIntervalBlendOut);
-    const size_t before = blendOut < 0 ? mIntervals.size() : static_cast<size_t>(blendOut);
-    float ticks = mStartTicks;
-    for (size_t i = 0; i < before; ++i) {
-        ticks += mIntervals[i]->DurationTicks();
-    }
-    if (blendOut > 0 && mIntervals[before - 1]->Type() == kIntervalTransition) {
-        ticks -= 0.5f * mIntervals[before - 1]->DurationTicks();
-    }
-    return ticks;
+    return Visit([this](const auto& intervals) {
+        const int32_t blendOut = FirstIndexOfType(intervals, kIntervalBlendOut);
+        const size_t before = blendOut < 0 ? intervals.size() : static_cast<size_t>(blendOut);
+        float ticks = mStartTicks;
+        for (size_t i = 0; i < before; ++i) {
+            ticks += intervals[i]->DurationTicks();
+        }
+        if (blendOut > 0 && intervals[before - 1]->Type() == kIntervalTransition) {
+            ticks -= 0.5f * intervals[before - 1]->DurationTicks();
+        }
+        return ticks;
+    });
 }
 
 float cBlendFunction2::DurationTicks() const {
-    float ticks = 0.0f;
-    for (const cKJAutoRefCount<cIBlendInterval>& interval : mIntervals) {
-        const float duration = interval->DurationTicks();
-        if (duration == kForeverTicks) {
-            return kForeverTicks;
-        }
-        ticks += duration;
-    }
-    return ticks;
+    return Visit([](const auto& intervals) { return SumOfDurations(intervals); });
 }
 
 float cBlendFunction2::BlendInDurationTicks() const {
@@ -353,15 +382,17 @@ float cBlendFunction2::BlendInDurationTicks() const {
 }
 
 float cBlendFunction2::BlendOutDurationTicks() const {
-    const int32_t blendOut = FirstIndexOf(kIntervalBlendOut);
-    if (blendOut < 0) {
-        return 0.0f;
-    }
-    float ticks = mIntervals[blendOut]->DurationTicks();
-    if (blendOut > 0 && mIntervals[blendOut - 1]->Type() == kIntervalTransition) {
-        ticks += 0.5f * mIntervals[blendOut - 1]->DurationTicks();
-    }
-    return ticks;
+    return Visit([](const auto& intervals) {
+        const int32_t blendOut = FirstIndexOfType(intervals, kIntervalBlendOut);
+        if (blendOut < 0) {
+            return 0.0f;
+        }
+        float ticks = intervals[blendOut]->DurationTicks();
+        if (blendOut > 0 && intervals[blendOut - 1]->Type() == kIntervalTransition) {
+            ticks += 0.5f * intervals[blendOut - 1]->DurationTicks();
+        }
+        return ticks;
+    });
 }
 
 float cBlendFunction2::MidEndTransitionDuration() const {
@@ -375,17 +406,17 @@ float cBlendFunction2::RampedStartDurationTicks() const {
 }
 
 float cBlendFunction2::Value(float ticks) const {
-    float x = ticks - mStartTicks;
-    const size_t count = mIntervals.size();
-    for (size_t i = 0; i < count; ++i) {
-        const cIBlendInterval* interval = mIntervals[i];
-        const float duration = interval->DurationTicks();
-        if (x < duration || i + 1 == count) {
-            return interval->Value(x);
+    return Visit([x = ticks - mStartTicks](const auto& intervals) mutable {
+        const size_t count = intervals.size();
+        for (size_t i = 0; i < count; ++i) {
+            const float duration = intervals[i]->DurationTicks();
+            if (x < duration || i + 1 == count) {
+                return intervals[i]->Value(x);
+            }
+            x -= duration;
         }
-        x -= duration;
-    }
-    return 0.0f;
+        return 0.0f;
+    });
 }
 
 float cBlendFunction2::StartValue() const {
@@ -419,50 +450,53 @@ float cBlendFunction2::Integral(float fromTicks, float toTicks) const {
     if (fromTicks >= toTicks) {
         return 0.0f;
     }
-    const float total = DurationTicks();
-    float a = ClampTicks(fromTicks - mStartTicks, total);
-    float b = ClampTicks(toTicks - mStartTicks, total);
-    float sum = 0.0f;
-    for (size_t i = 0; i < mIntervals.size() && b > 0.0f; ++i) {
-        const cIBlendInterval* interval = mIntervals[i];
-        sum += interval->Integral(a, b);
-        const float duration = interval->DurationTicks();
-        a -= duration;
-        b -= duration;
-    }
-    // A negative-valued function integrates to a positive amount.
-    return std::fabs(sum);
+    return Visit([this, fromTicks, toTicks](const auto& intervals) {
+        const float total = SumOfDurations(intervals);
+        float a = ClampTicks(fromTicks - mStartTicks, total);
+        float b = ClampTicks(toTicks - mStartTicks, total);
+        float sum = 0.0f;
+        for (size_t i = 0; i < intervals.size() && b > 0.0f; ++i) {
+            sum += intervals[i]->Integral(a, b);
+            const float duration = intervals[i]->DurationTicks();
+            a -= duration;
+            b -= duration;
+        }
+        // A negative-valued function integrates to a positive amount.
+        return std::fabs(sum);
+    });
 }
 
 bool cBlendFunction2::TicksToOfIntegral(float fromTicks, float amount, float* ticks) const {
-    float relative = fromTicks - mStartTicks;
-    if (relative < 0.0f) {
-        relative = 0.0f;
-    }
-    const size_t count = mIntervals.size();
-    if (count == 0 || relative >= DurationTicks() || amount <= kNegligibleAmount) {
-        *ticks = fromTicks;
-        return amount <= kNegligibleAmount;
-    }
-    size_t index = 0;
-    float base = mStartTicks;
-    while (index < count && mIntervals[index]->DurationTicks() < relative) {
-        const float duration = mIntervals[index]->DurationTicks();
-        relative -= duration;
-        base += duration;
-        ++index;
-    }
-    if (index == count) {
-        index = count - 1;
-    }
-    for (; amount > kNegligibleAmount && index < count; ++index) {
-        float local = 0.0f;
-        amount = mIntervals[index]->TicksToOfIntegral(relative, amount, &local);
-        base += local;
-        relative = 0.0f;
-    }
-    *ticks = base;
-    return amount > -kAttainedTolerance && amount < kAttainedTolerance;
+    return Visit([this, fromTicks, amount, ticks](const auto& intervals) mutable {
+        float relative = fromTicks - mStartTicks;
+        if (relative < 0.0f) {
+            relative = 0.0f;
+        }
+        const size_t count = intervals.size();
+        if (count == 0 || relative >= SumOfDurations(intervals) || amount <= kNegligibleAmount) {
+            *ticks = fromTicks;
+            return amount <= kNegligibleAmount;
+        }
+        size_t index = 0;
+        float base = mStartTicks;
+        while (index < count && intervals[index]->DurationTicks() < relative) {
+            const float duration = intervals[index]->DurationTicks();
+            relative -= duration;
+            base += duration;
+            ++index;
+        }
+        if (index == count) {
+            index = count - 1;
+        }
+        for (; amount > kNegligibleAmount && index < count; ++index) {
+            float local = 0.0f;
+            amount = intervals[index]->TicksToOfIntegral(relative, amount, &local);
+            base += local;
+            relative = 0.0f;
+        }
+        *ticks = base;
+        return amount > -kAttainedTolerance && amount < kAttainedTolerance;
+    });
 }
 
 cIBlendInterval* cBlendFunction2::BlendInterval(tIntervalType type) const {

@@ -227,9 +227,17 @@ public:
 private:
     // The index of the first interval of the type, or −1.
     int32_t FirstIndexOf(tIntervalType type) const;
+    // Fills mDirect when every interval is a cBlendInterval, else empties it.
+    void RefreshDirect();
+    // Calls `query` with mDirect when it stands for all the intervals, else with mIntervals.
+    template <class Query> auto Visit(Query&& query) const {
+        return mDirect.size() == mIntervals.size() ? query(mDirect) : query(mIntervals);
+    }
 
     uint32_t mCount = 0;
     std::vector<cKJAutoRefCount<cIBlendInterval>> mIntervals;
+    // The same intervals, when all of them are of this module's class; empty otherwise.
+    std::vector<const cBlendInterval*> mDirect;
     tBlendData mBlendData = kBlendDataNone;
     float mStartTicks = 0.0f;
 };

@@ -49,7 +49,8 @@ void cChoreoRequestAnim::AdvancePosition(float duration, float elapsedTicks) {
     if (!std::isfinite(param)) {
         param = s.currentDataSourceParam;
     }
-    if (IsLooping() && (param < 0.0f || param > duration)) {
+    const bool looping = s.numLoops > 1;
+    if (looping && (param < 0.0f || param > duration)) {
         // Whole loops are taken off at once and counted signed, so that running out of loops ends the
         // request at its end instead of wrapping the count around to forever.
         float wrapped = std::fmod(param, duration);
@@ -81,7 +82,7 @@ void cChoreoRequestAnim::AdvancePosition(float duration, float elapsedTicks) {
     } else if (s.speed >= 0.0f && param < duration) {
         portion = param / duration;
     }
-    if (!IsLooping() && portion >= s.endPortionCompleted - kPortionTolerance) {
+    if (s.numLoops <= 1 && portion >= s.endPortionCompleted - kPortionTolerance) {
         portion = s.endPortionCompleted;
         param = s.speed < 0.0f ? duration * (1.0f - portion) : duration * portion;
     }
@@ -94,9 +95,9 @@ void cChoreoRequestAnim::AnimUpdate(int32_t ticks) {
     if (ticks != s.currentTicks) {
         const float sinceStart = ElapsedTicks(ticks, s.startTicks);
         if (!mExternalSyncEnabled) {
-            cIAnimResource* resource = AnimResource();
+            cIAnimResource* resource = cChoreoRequest::AnimResource();
             const float duration = resource != nullptr ? resource->DurationTicks() : 0.0f;
-            if (cIChoreoRequest* sync = ChoreoRequestSync()) {
+            if (cIChoreoRequest* sync = cChoreoRequest::ChoreoRequestSync()) {
                 sync->AnimUpdate(ticks);
                 const float portion = sync->PortionCompleted();
                 cIAnimResource* syncResource = sync->AnimResource();
@@ -124,7 +125,7 @@ void cChoreoRequestAnim::AnimUpdate(int32_t ticks) {
                 }
             }
         }
-        if (cIBlendFunction2* weight = WeightBlendFunction()) {
+        if (cIBlendFunction2* weight = cChoreoRequest::WeightBlendFunction()) {
             s.weight = weight->Value(sinceStart);
         }
     }

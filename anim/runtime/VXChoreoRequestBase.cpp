@@ -217,7 +217,8 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
         }
     }
     s.currentTicks = ticks;
-    if ((s.portionCompleted < s.endPortionCompleted - kPortionTolerance || IsLooping()) && !IsExpired()) {
+    if ((s.portionCompleted < s.endPortionCompleted - kPortionTolerance || s.numLoops > 1) &&
+        !cChoreoRequest::IsExpired()) {
         return;
     }
     if (s.actualEndTicks == kNeverEndingTicks) {
@@ -274,7 +275,7 @@ bool cChoreoRequest::IsExpired() {
     if (s.status == kStatusFinished) {
         return true;
     }
-    if (!IsLooping()) {
+    if (s.numLoops <= 1) {
         const bool atEnd = s.portionCompleted >= s.endPortionCompleted - kPortionTolerance;
         const bool fadedOut = s.weight <= kFadedOutWeight;
         bool finished = false;

@@ -1,6 +1,5 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXEventHandler.h"
@@ -8,7 +7,6 @@
 namespace nVXSceneDBAnim {
 
 cModuleCOMDirector::cModuleCOMDirector() {
-    AddDirector(GetVXSceneDBAnimCOMDllDirector());
     AddCls(VXCOM_nVXSceneDBAnim_cEventHandlerCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventHandler);
     AddCls(VXCOM_nVXSceneDBAnim_cBlendFunction2CLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendFunction2);
     AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);

@@ -6,9 +6,9 @@
 
 namespace nVXSceneDBAnim {
 
-// The animation module's director: it adopts the animation resources' director as its child and
-// registers the runtime's classes in the module's table order, so that adopting it makes every animation
-// class creatable through VXCOM.
+// The animation module's director: it registers the runtime's classes in the module's table order, so
+// that adopting it makes them creatable through VXCOM. The animation resources' classes are registered by
+// their own director (`GetVXSceneDBAnimCOMDllDirector`), which the application adopts beside this one.
 class cModuleCOMDirector : public cKJCOMDllDirector {
 public:
     static constexpr uint32_t kDirectorID = 0xFB50AF8F;

@@ -276,6 +276,61 @@ TEST_F(BlendFunction, IntervalOperationsHoldTheirIntervals) {
     first->Release();
 }
 
+// An interval of another implementation: a function holding one evaluates it through its interface.
+class cDoubledInterval final : public cIBlendInterval {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++mCount; }
+    uint32_t Release() override {
+        const uint32_t count = --mCount;
+        if (count == 0) {
+            delete this;
+        }
+        return count;
+    }
+    void SetType(tIntervalType) override {}
+    void SetStartValue(float) override {}
+    void SetEndValue(float) override {}
+    void SetDurationTicks(float) override {}
+    tIntervalType Type() const override { return kIntervalBlendOut; }
+    float StartValue() const override { return 2.0f; }
+    float EndValue() const override { return 2.0f; }
+    float DurationTicks() const override { return 10.0f; }
+    bool IsConstant() const override { return true; }
+    bool IsNegative() const override { return false; }
+    float Value(float) const override { return 2.0f; }
+    float Integral(float from, float to) const override {
+        from = from < 0.0f ? 0.0f : from;
+        to = to > 10.0f ? 10.0f : to;
+        return from < to ? 2.0f * (to - from) : 0.0f;
+    }
+    float TicksToOfIntegral(float from, float amount, float* ticks) const override {
+        *ticks = from + 0.5f * amount;
+        return 0.0f;
+    }
+
+private:
+    uint32_t mCount = 0;
+};
+
+TEST_F(BlendFunction, IntervalsOfAnotherClassAreEvaluatedThroughTheirInterface) {
+    cKJAutoRefCount<cIBlendFunction2> function = Make(kBlendTypeInside, 100.0f, 100.0f, 1000.0f);
+    cKJAutoRefCount<cIBlendInterval> doubled(new cDoubledInterval());
+    function->InsertBlendInterval(doubled, 2);
+    EXPECT_FLOAT_EQ(function->DurationTicks(), 1010.0f);
+    EXPECT_FLOAT_EQ(function->Value(905.0f), 2.0f);
+    EXPECT_FLOAT_EQ(function->Value(960.0f), 0.5f);
+    EXPECT_FLOAT_EQ(function->BlendOutStartTicks(), 900.0f);
+    EXPECT_FLOAT_EQ(function->BlendOutDurationTicks(), 10.0f);
+    EXPECT_FLOAT_EQ(function->Integral(850.0f, 910.0f), 70.0f);
+    float ticks = 0.0f;
+    EXPECT_TRUE(function->TicksToOfIntegral(900.0f, 4.0f, &ticks));
+    EXPECT_FLOAT_EQ(ticks, 902.0f);
+    function->RemoveBlendInterval(2);
+    EXPECT_FLOAT_EQ(function->Value(905.0f), 0.95f);
+    EXPECT_FLOAT_EQ(function->BlendOutDurationTicks(), 100.0f);
+}
+
 TEST_F(BlendFunction, SavesItsStreamFormAndLoadingAppends) {
     cKJAutoRefCount<cIBlendFunction2> function = Make(kBlendTypeInside, 100.0f, 100.0f, 1000.0f);
     cKJAutoRefCount<cKJSerializableStream> out = runtimetest::NewStream();

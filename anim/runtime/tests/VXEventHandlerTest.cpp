@@ -69,7 +69,7 @@ TEST(EventHandler, QueryInterfaceAnswersOnlyItsIds) {
 
 class ModuleDirector : public RuntimeFixture {};
 
-TEST_F(ModuleDirector, CreatesTheRuntimeAndResourceClasses) {
+TEST_F(ModuleDirector, CreatesTheRuntimeClasses) {
     EXPECT_EQ(GetVXSceneDBAnimModuleCOMDllDirector()->GetDirectorID(), 0xFB50AF8Fu);
     EXPECT_EQ(GetVXSceneDBAnimModuleCOMDllDirector(), GetVXSceneDBAnimModuleCOMDllDirector());
     struct Case {
@@ -77,8 +77,10 @@ TEST_F(ModuleDirector, CreatesTheRuntimeAndResourceClasses) {
         uint32_t clsid;
     };
     const Case cases[] = {
-        {"cEventHandler", 0xDB4265EC},      {"cBlendFunction2", 0x8B969D64}, {"cBlendInterval", 0x4B96AA16},
-        {"cChoreoRequestAnim", 0xC9DE69B6}, {"cAnimResource", 0xFB00791D},
+        {"cEventHandler", 0xDB4265EC},
+        {"cBlendFunction2", 0x8B969D64},
+        {"cBlendInterval", 0x4B96AA16},
+        {"cChoreoRequestAnim", 0xC9DE69B6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,9 +89,13 @@ TEST_F(ModuleDirector, CreatesTheRuntimeAndResourceClasses) {
                                                                            object.AsPPVoidParam()));
         EXPECT_NE(object, nullptr);
     }
-    cKJAutoRefCount<cIVXUnknown> none;
-    EXPECT_FALSE(GetVXSceneDBAnimModuleCOMDllDirector()->GetClassObject(0x5AFF30D6, cIVXUnknown::kIID,
-                                                                        none.AsPPVoidParam()));
+    // The request base is not creatable, and the resources' classes belong to their own director.
+    for (uint32_t clsid : {0x5AFF30D6u, 0xFB00791Du}) {
+        SCOPED_TRACE(clsid);
+        cKJAutoRefCount<cIVXUnknown> none;
+        EXPECT_FALSE(GetVXSceneDBAnimModuleCOMDllDirector()->GetClassObject(clsid, cIVXUnknown::kIID,
+                                                                            none.AsPPVoidParam()));
+    }
     cKJAutoRefCount<cIEventHandler> handler;
     EXPECT_TRUE(
         VXCOM()->GetClassObject(cEventHandler::kCLSID, cIEventHandler::kIID, handler.AsPPVoidParam()));
