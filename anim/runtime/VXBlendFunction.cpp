@@ -1,5 +1,6 @@
 #include "anim/runtime/VXBlendFunction.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "files/VXStream.h"
@@ -12,6 +13,14 @@ namespace {
 
 // Five intervals are made at every request start, so they come from a per-thread store of spare blocks.
 cKJFastFixedAllocator2<sizeof(cBlendInterval)> sIntervalAllocator;
+
+// Counts the edits of every interval of this class, so that a function can tell whether its summary is
+// still that of its intervals without asking each of them.
+std::atomic<uint64_t> sIntervalEdits{1};
+
+void NoteIntervalEdit() {
+    sIntervalEdits.fetch_add(1, std::memory_order_relaxed);
+}
 
 constexpr float kNegligibleAmount = 0.000001f;
 constexpr float kAttainedTolerance = 0.01f;
@@ -38,6 +47,17 @@ cKJAutoRefCount<cIBlendInterval> CreateInterval() {
         com->GetClassObject(cBlendInterval::kCLSID, cIBlendInterval::kIID, interval.AsPPVoidParam());
     }
     return interval;
+}
+
+// The value of an interval; blend functions evaluate their kept copies of intervals by the same steps.
+inline float LineValue(float startValue, float endValue, float durationTicks, float ticks) {
+    if (ticks <= 0.0f) {
+        return startValue;
+    }
+    if (ticks < durationTicks) {
+        return startValue + ticks * (endValue - startValue) / durationTicks;
+    }
+    return endValue;
 }
 
 // The queries below run over either list of intervals: the held interfaces, or the same intervals as
@@ -74,6 +94,26 @@ void cBlendInterval::operator delete(void* block) noexcept {
     sIntervalAllocator.Delete(block);
 }
 
+void cBlendInterval::SetType(tIntervalType type) {
+    mType = type;
+    NoteIntervalEdit();
+}
+
+void cBlendInterval::SetStartValue(float value) {
+    mStartValue = value;
+    NoteIntervalEdit();
+}
+
+void cBlendInterval::SetEndValue(float value) {
+    mEndValue = value;
+    NoteIntervalEdit();
+}
+
+void cBlendInterval::SetDurationTicks(float ticks) {
+    mDurationTicks = ticks;
+    NoteIntervalEdit();
+}
+
 bool cBlendInterval::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIBlendInterval::kIID)) {
         return false;
@@ -92,13 +132,7 @@ uint32_t cBlendInterval::Release() {
 }
 
 float cBlendInterval::Value(float ticks) const {
-    if (ticks <= 0.0f) {
-        return mStartValue;
-    }
-    if (ticks < mDurationTicks) {
-        return mStartValue + ticks * (mEndValue - mStartValue) / mDurationTicks;
-    }
-    return mEndValue;
+    return LineValue(mStartValue, mEndValue, mDurationTicks, ticks);
 }
 
 float cBlendInterval::Integral(float fromTicks, float toTicks) const {
@@ -328,9 +362,11 @@ void cBlendFunction2::RemoveAllBlendIntervals() {
         mIntervals.pop_back();
     }
     mDirect.clear();
+    mSummary.valid = false;
 }
 
 void cBlendFunction2::RefreshDirect() {
+    mSummary.valid = false;
     mDirect.clear();
     for (const cKJAutoRefCount<cIBlendInterval>& interval : mIntervals) {
         const cBlendInterval* direct = dynamic_cast<const cBlendInterval*>(interval.operator->());
@@ -351,7 +387,44 @@ int32_t cBlendFunction2::FirstIndexOf(tIntervalType type) const {
     return Visit([type](const auto& intervals) { return FirstIndexOfType(intervals, type); });
 }
 
+const cBlendFunction2::tSummary* cBlendFunction2::Summary() const {
+    if (mDirect.size() != mIntervals.size()) {
+        return nullptr;
+    }
+    const uint64_t edits = sIntervalEdits.load(std::memory_order_relaxed);
+    if (!mSummary.valid || mSummary.edits != edits) {
+        mSummary.durationTicks = SumOfDurations(mDirect);
+        mSummary.blendOutStartTicks = ComputeBlendOutStartTicks();
+        mSummary.blendOutDurationTicks = ComputeBlendOutDurationTicks();
+        mSummary.flatCount = 0;
+        if (mDirect.size() <= tSummary::kMaxFlat) {
+            for (const cBlendInterval* interval : mDirect) {
+                mSummary.flat[mSummary.flatCount++] = {interval->DurationTicks(), interval->StartValue(),
+                                                       interval->EndValue()};
+            }
+        }
+        mSummary.edits = edits;
+        mSummary.valid = true;
+    }
+    return &mSummary;
+}
+
+void cBlendFunction2::BlendOutSpan(float* startTicks, float* durationTicks) const {
+    if (const tSummary* summary = Summary()) {
+        *startTicks = summary->blendOutStartTicks;
+        *durationTicks = summary->blendOutDurationTicks;
+        return;
+    }
+    *startTicks = ComputeBlendOutStartTicks();
+    *durationTicks = ComputeBlendOutDurationTicks();
+}
+
 float cBlendFunction2::BlendOutStartTicks() const {
+    const tSummary* summary = Summary();
+    return summary != nullptr ? summary->blendOutStartTicks : ComputeBlendOutStartTicks();
+}
+
+float cBlendFunction2::ComputeBlendOutStartTicks() const {
     return Visit([this](const auto& intervals) {
         const int32_t blendOut = FirstIndexOfType(intervals, kIntervalBlendOut);
         const size_t before = blendOut < 0 ? intervals.size() : static_cast<size_t>(blendOut);
@@ -367,6 +440,10 @@ float cBlendFunction2::BlendOutStartTicks() const {
 }
 
 float cBlendFunction2::DurationTicks() const {
+    const tSummary* summary = Summary();
+    if (summary != nullptr) {
+        return summary->durationTicks;
+    }
     return Visit([](const auto& intervals) { return SumOfDurations(intervals); });
 }
 
@@ -382,6 +459,11 @@ float cBlendFunction2::BlendInDurationTicks() const {
 }
 
 float cBlendFunction2::BlendOutDurationTicks() const {
+    const tSummary* summary = Summary();
+    return summary != nullptr ? summary->blendOutDurationTicks : ComputeBlendOutDurationTicks();
+}
+
+float cBlendFunction2::ComputeBlendOutDurationTicks() const {
     return Visit([](const auto& intervals) {
         const int32_t blendOut = FirstIndexOfType(intervals, kIntervalBlendOut);
         if (blendOut < 0) {
@@ -406,6 +488,19 @@ float cBlendFunction2::RampedStartDurationTicks() const {
 }
 
 float cBlendFunction2::Value(float ticks) const {
+    const tSummary* summary = Summary();
+    if (summary != nullptr && summary->flatCount == mDirect.size()) {
+        float x = ticks - mStartTicks;
+        const uint32_t count = summary->flatCount;
+        for (uint32_t i = 0; i < count; ++i) {
+            const tSummary::tFlatInterval& interval = summary->flat[i];
+            if (x < interval.durationTicks || i + 1 == count) {
+                return LineValue(interval.startValue, interval.endValue, interval.durationTicks, x);
+            }
+            x -= interval.durationTicks;
+        }
+        return 0.0f;
+    }
     return Visit([x = ticks - mStartTicks](const auto& intervals) mutable {
         const size_t count = intervals.size();
         for (size_t i = 0; i < count; ++i) {
@@ -451,7 +546,7 @@ float cBlendFunction2::Integral(float fromTicks, float toTicks) const {
         return 0.0f;
     }
     return Visit([this, fromTicks, toTicks](const auto& intervals) {
-        const float total = SumOfDurations(intervals);
+        const float total = cBlendFunction2::DurationTicks();
         float a = ClampTicks(fromTicks - mStartTicks, total);
         float b = ClampTicks(toTicks - mStartTicks, total);
         float sum = 0.0f;
@@ -473,7 +568,7 @@ bool cBlendFunction2::TicksToOfIntegral(float fromTicks, float amount, float* ti
             relative = 0.0f;
         }
         const size_t count = intervals.size();
-        if (count == 0 || relative >= SumOfDurations(intervals) || amount <= kNegligibleAmount) {
+        if (count == 0 || relative >= cBlendFunction2::DurationTicks() || amount <= kNegligibleAmount) {
             *ticks = fromTicks;
             return amount <= kNegligibleAmount;
         }

@@ -152,10 +152,11 @@ public:
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return ++mCount; }
     uint32_t Release() override;
-    void SetType(tIntervalType type) override { mType = type; }
-    void SetStartValue(float value) override { mStartValue = value; }
-    void SetEndValue(float value) override { mEndValue = value; }
-    void SetDurationTicks(float ticks) override { mDurationTicks = ticks; }
+    // Each setter also tells the blend functions that their kept summaries may be out of date.
+    void SetType(tIntervalType type) override;
+    void SetStartValue(float value) override;
+    void SetEndValue(float value) override;
+    void SetDurationTicks(float ticks) override;
     tIntervalType Type() const override { return mType; }
     float StartValue() const override { return mStartValue; }
     float EndValue() const override { return mEndValue; }
@@ -195,7 +196,10 @@ public:
               float blendInTicks, float blendOutTicks, float durationTicks, bool stepped,
               float rampedStartTicks, float midEndTicks, float rampedStartValue, float midEndValue) override;
     void SetBlendData(tBlendData blendData) override { mBlendData = blendData; }
-    void SetStartTicks(float ticks) override { mStartTicks = ticks; }
+    void SetStartTicks(float ticks) override {
+        mStartTicks = ticks;
+        mSummary.valid = false;
+    }
     void AddBlendInterval(cIBlendInterval* interval) override;
     void InsertBlendInterval(cIBlendInterval* interval, uint32_t index) override;
     void RemoveBlendInterval(uint32_t index) override;
@@ -224,11 +228,37 @@ public:
     uint32_t NumBlendIntervals() const override { return static_cast<uint32_t>(mIntervals.size()); }
     virtual ~cBlendFunction2();
 
+    // BlendOutStartTicks and BlendOutDurationTicks in one call, for the per-tick update of a request.
+    void BlendOutSpan(float* startTicks, float* durationTicks) const;
+
 private:
     // The index of the first interval of the type, or −1.
     int32_t FirstIndexOf(tIntervalType type) const;
-    // Fills mDirect when every interval is a cBlendInterval, else empties it.
+    // What the per-tick queries of a request ask, kept while neither the list nor any interval of this
+    // module's class has changed since (`edits` is the interval edit count it was made at).
+    struct tSummary {
+        static constexpr uint32_t kMaxFlat = 6;
+        struct tFlatInterval {
+            float durationTicks;
+            float startValue;
+            float endValue;
+        };
+        bool valid = false;
+        uint64_t edits = 0;
+        float durationTicks = 0.0f;
+        float blendOutStartTicks = 0.0f;
+        float blendOutDurationTicks = 0.0f;
+        // Copies of the intervals' values for Value, when there are at most kMaxFlat of them.
+        uint32_t flatCount = 0;
+        tFlatInterval flat[kMaxFlat] = {};
+    };
+
+    // Fills mDirect when every interval is a cBlendInterval, else empties it; the summary is dropped.
     void RefreshDirect();
+    // The summary, made afresh when needed; null when the intervals are not all of this module's class.
+    const tSummary* Summary() const;
+    float ComputeBlendOutStartTicks() const;
+    float ComputeBlendOutDurationTicks() const;
     // Calls `query` with mDirect when it stands for all the intervals, else with mIntervals.
     template <class Query> auto Visit(Query&& query) const {
         return mDirect.size() == mIntervals.size() ? query(mDirect) : query(mIntervals);
@@ -238,6 +268,7 @@ private:
     std::vector<cKJAutoRefCount<cIBlendInterval>> mIntervals;
     // The same intervals, when all of them are of this module's class; empty otherwise.
     std::vector<const cBlendInterval*> mDirect;
+    mutable tSummary mSummary;
     tBlendData mBlendData = kBlendDataNone;
     float mStartTicks = 0.0f;
 };

@@ -125,7 +125,9 @@ void cChoreoRequestAnim::AnimUpdate(int32_t ticks) {
                 }
             }
         }
-        if (cIBlendFunction2* weight = cChoreoRequest::WeightBlendFunction()) {
+        if (const cBlendFunction2* own = OwnWeightFunction()) {
+            s.weight = own->cBlendFunction2::Value(sinceStart);
+        } else if (cIBlendFunction2* weight = cChoreoRequest::WeightBlendFunction()) {
             s.weight = weight->Value(sinceStart);
         }
     }

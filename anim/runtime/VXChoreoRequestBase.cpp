@@ -143,7 +143,7 @@ bool cChoreoRequest::LoadFromStream(cIVXIStream& stream) {
     s.priority = static_cast<uint32_t>(priority);
     mState = s;
     if (hasWeightFunction) {
-        mWeightBlendFunction = weightFunction;
+        SetWeightBlendFunction(weightFunction);
     }
     return true;
 }
@@ -202,11 +202,18 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
             }
         }
         if (!s.fadeOutStartTicksPassed && mWeightBlendFunction != nullptr) {
-            const float blendOutTicks = mWeightBlendFunction->BlendOutDurationTicks();
+            float blendOutStart = 0.0f;
+            float blendOutTicks = 0.0f;
+            if (mOwnWeightFunction != nullptr) {
+                mOwnWeightFunction->BlendOutSpan(&blendOutStart, &blendOutTicks);
+            } else {
+                blendOutTicks = mWeightBlendFunction->BlendOutDurationTicks();
+                blendOutStart = mWeightBlendFunction->BlendOutStartTicks();
+            }
             if (blendOutTicks > 0.0f && blendOutTicks != kForeverTicks) {
                 const float sinceStart =
                     static_cast<float>(static_cast<int64_t>(ticks) - static_cast<int64_t>(s.startTicks));
-                const float sinceFadeOut = sinceStart - mWeightBlendFunction->BlendOutStartTicks();
+                const float sinceFadeOut = sinceStart - blendOutStart;
                 if (sinceFadeOut >= 0.0f) {
                     const int32_t fadeOutStart = TruncatedTicks(static_cast<double>(ticks) - sinceFadeOut);
                     if (fadeOutStart < s.actualEndTicks) {
@@ -248,7 +255,12 @@ void cChoreoRequest::TimeAdjustment(int32_t deltaTicks) {
 void cChoreoRequest::MarkForRemoval() {
     mMarkedForRemoval = true;
     mState.weight = 0.0f;
-    mWeightBlendFunction = nullptr;
+    SetWeightBlendFunction(nullptr);
+}
+
+void cChoreoRequest::SetWeightBlendFunction(cIBlendFunction2* function) {
+    mWeightBlendFunction = function;
+    mOwnWeightFunction = dynamic_cast<const cBlendFunction2*>(function);
 }
 
 void cChoreoRequest::Abort(int32_t ticks, tCRStatus status, bool updateNow) {

@@ -51,7 +51,7 @@ public:
     void SetExpirationRule(tExpirationRule rule) override { mState.expirationRule = rule; }
     void SetPriority(uint32_t priority) override { mState.priority = priority; }
     void SetWeight(float weight) override { mState.weight = weight; }
-    void SetWeightBlendFunction(cIBlendFunction2* function) override { mWeightBlendFunction = function; }
+    void SetWeightBlendFunction(cIBlendFunction2* function) override;
     void SetMirrored(bool mirrored) override { mState.mirrored = mirrored; }
     void SetNumLoops(uint32_t loops) override { mState.numLoops = loops; }
     void SetSpeed(float speed) override { mState.speed = speed; }
@@ -117,32 +117,36 @@ protected:
     // The length of the path of a locomotion request, over which a fade-out position wraps; 0 without a
     // path. The locomotion request answers it.
     virtual float LocoPathLength() const { return 0.0f; }
+    // The weight function when it is of this module's class, whose per-tick queries are then called
+    // directly; null otherwise.
+    const cBlendFunction2* OwnWeightFunction() const { return mOwnWeightFunction; }
 
     // The stored fields, copied whole so that a block that cannot be read leaves the request unchanged.
     struct tState {
+        // The fields every update reads come first, so that they share few cache lines.
         tCRStatus status = kStatusWaiting;
-        bool aborted = false;
         int32_t startTicks = kUnsetTicks;
+        int32_t currentTicks = kUnsetTicks;
         int32_t actualEndTicks = kNeverEndingTicks;
+        int32_t actualFadeOutStart = kNeverEndingTicks;
         float portionCompleted = 0.0f;
         float endPortionCompleted = 1.0f;
-        tExpirationRule expirationRule = kExpireWhenFadedOutAtEnd;
-        uint32_t priority = 0;
+        float currentDataSourceParam = 0.0f;
         float weight = 1.0f;
-        bool mirrored = false;
-        uint32_t numLoops = 1;
         float speed = 1.0f;
+        uint32_t numLoops = 1;
+        tExpirationRule expirationRule = kExpireWhenFadedOutAtEnd;
+        bool startTicksPassed = false;
+        bool fadeOutStartTicksPassed = false;
+        bool aborted = false;
+        bool mirrored = false;
+        bool externalRequest = true;
+        uint32_t priority = 0;
         float headingOffset = 0.0f;
+        float actualFadeOutDataSourceParam = kForeverTicks;
         nVXCompGeom::cOrthogonalTransform objectTransform;
         nVXCompGeom::cOrthogonalTransform rootTransDeltaTransform;
         nVXCompGeom::cOrthogonalTransform rootRotDeltaTransform;
-        int32_t currentTicks = kUnsetTicks;
-        bool startTicksPassed = false;
-        bool fadeOutStartTicksPassed = false;
-        int32_t actualFadeOutStart = kNeverEndingTicks;
-        float actualFadeOutDataSourceParam = kForeverTicks;
-        bool externalRequest = true;
-        float currentDataSourceParam = 0.0f;
     };
 
     tState mState;
@@ -160,6 +164,7 @@ private:
     cKJAutoRefCount<cIAnimResource> mAnimResource;
     cKJAutoRefCount<cIChoreoRequest> mChoreoRequestSync;
     cKJAutoRefCount<nVXSceneGraph::cITransformNode> mObjectTransformParentNode;
+    const cBlendFunction2* mOwnWeightFunction = nullptr;
     bool mMarkedForRemoval = false;
 };
 

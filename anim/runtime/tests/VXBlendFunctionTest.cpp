@@ -331,6 +331,24 @@ TEST_F(BlendFunction, IntervalsOfAnotherClassAreEvaluatedThroughTheirInterface) 
     EXPECT_FLOAT_EQ(function->BlendOutDurationTicks(), 100.0f);
 }
 
+TEST_F(BlendFunction, EditedIntervalsChangeTheAnswersAtOnce) {
+    cKJAutoRefCount<cIBlendFunction2> function = Make(kBlendTypeInside, 100.0f, 100.0f, 1000.0f);
+    ASSERT_FLOAT_EQ(function->Value(550.0f), 1.0f);
+    ASSERT_FLOAT_EQ(function->BlendOutStartTicks(), 900.0f);
+    function->BlendInterval(1u)->SetDurationTicks(400.0f);
+    EXPECT_FLOAT_EQ(function->DurationTicks(), 600.0f);
+    EXPECT_FLOAT_EQ(function->BlendOutStartTicks(), 500.0f);
+    EXPECT_FLOAT_EQ(function->Value(550.0f), 0.5f);
+    function->BlendInterval(kIntervalBlendOut)->SetEndValue(0.5f);
+    EXPECT_FLOAT_EQ(function->Value(550.0f), 0.75f);
+    function->SetStartTicks(100.0f);
+    EXPECT_FLOAT_EQ(function->BlendOutStartTicks(), 600.0f);
+    EXPECT_FLOAT_EQ(function->Value(550.0f), 1.0f);
+    function->BlendInterval(kIntervalBlendOut)->SetType(kIntervalSustain);
+    EXPECT_FLOAT_EQ(function->BlendOutDurationTicks(), 0.0f);
+    EXPECT_FLOAT_EQ(function->BlendOutStartTicks(), 700.0f);
+}
+
 TEST_F(BlendFunction, SavesItsStreamFormAndLoadingAppends) {
     cKJAutoRefCount<cIBlendFunction2> function = Make(kBlendTypeInside, 100.0f, 100.0f, 1000.0f);
     cKJAutoRefCount<cKJSerializableStream> out = runtimetest::NewStream();
