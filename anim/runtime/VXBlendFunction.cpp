@@ -14,14 +14,6 @@ namespace {
 // Five intervals are made at every request start, so they come from a per-thread store of spare blocks.
 cKJFastFixedAllocator2<sizeof(cBlendInterval)> sIntervalAllocator;
 
-// Counts the edits of every interval of this class, so that a function can tell whether its summary is
-// still that of its intervals without asking each of them.
-std::atomic<uint64_t> sIntervalEdits{1};
-
-void NoteIntervalEdit() {
-    sIntervalEdits.fetch_add(1, std::memory_order_relaxed);
-}
-
 constexpr float kNegligibleAmount = 0.000001f;
 constexpr float kAttainedTolerance = 0.01f;
 constexpr float kConstantTolerance = 0.00001f;
@@ -47,17 +39,6 @@ cKJAutoRefCount<cIBlendInterval> CreateInterval() {
         com->GetClassObject(cBlendInterval::kCLSID, cIBlendInterval::kIID, interval.AsPPVoidParam());
     }
     return interval;
-}
-
-// The value of an interval; blend functions evaluate their kept copies of intervals by the same steps.
-inline float LineValue(float startValue, float endValue, float durationTicks, float ticks) {
-    if (ticks <= 0.0f) {
-        return startValue;
-    }
-    if (ticks < durationTicks) {
-        return startValue + ticks * (endValue - startValue) / durationTicks;
-    }
-    return endValue;
 }
 
 // The queries below run over either list of intervals: the held interfaces, or the same intervals as
@@ -96,22 +77,22 @@ void cBlendInterval::operator delete(void* block) noexcept {
 
 void cBlendInterval::SetType(tIntervalType type) {
     mType = type;
-    NoteIntervalEdit();
+    sEdits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void cBlendInterval::SetStartValue(float value) {
     mStartValue = value;
-    NoteIntervalEdit();
+    sEdits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void cBlendInterval::SetEndValue(float value) {
     mEndValue = value;
-    NoteIntervalEdit();
+    sEdits.fetch_add(1, std::memory_order_relaxed);
 }
 
 void cBlendInterval::SetDurationTicks(float ticks) {
     mDurationTicks = ticks;
-    NoteIntervalEdit();
+    sEdits.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool cBlendInterval::QueryInterface(uint32_t iid, void** out) {
@@ -129,10 +110,6 @@ uint32_t cBlendInterval::Release() {
         delete this;
     }
     return count;
-}
-
-float cBlendInterval::Value(float ticks) const {
-    return LineValue(mStartValue, mEndValue, mDurationTicks, ticks);
 }
 
 float cBlendInterval::Integral(float fromTicks, float toTicks) const {
@@ -362,16 +339,19 @@ void cBlendFunction2::RemoveAllBlendIntervals() {
         mIntervals.pop_back();
     }
     mDirect.clear();
+    mAllDirect = true;
     mSummary.valid = false;
 }
 
 void cBlendFunction2::RefreshDirect() {
     mSummary.valid = false;
     mDirect.clear();
+    mAllDirect = true;
     for (const cKJAutoRefCount<cIBlendInterval>& interval : mIntervals) {
         const cBlendInterval* direct = dynamic_cast<const cBlendInterval*>(interval.operator->());
         if (direct == nullptr) {
             mDirect.clear();
+            mAllDirect = false;
             return;
         }
         mDirect.push_back(direct);
@@ -387,36 +367,20 @@ int32_t cBlendFunction2::FirstIndexOf(tIntervalType type) const {
     return Visit([type](const auto& intervals) { return FirstIndexOfType(intervals, type); });
 }
 
-const cBlendFunction2::tSummary* cBlendFunction2::Summary() const {
-    if (mDirect.size() != mIntervals.size()) {
-        return nullptr;
-    }
-    const uint64_t edits = sIntervalEdits.load(std::memory_order_relaxed);
-    if (!mSummary.valid || mSummary.edits != edits) {
-        mSummary.durationTicks = SumOfDurations(mDirect);
-        mSummary.blendOutStartTicks = ComputeBlendOutStartTicks();
-        mSummary.blendOutDurationTicks = ComputeBlendOutDurationTicks();
-        mSummary.flatCount = 0;
-        if (mDirect.size() <= tSummary::kMaxFlat) {
-            for (const cBlendInterval* interval : mDirect) {
-                mSummary.flat[mSummary.flatCount++] = {interval->DurationTicks(), interval->StartValue(),
-                                                       interval->EndValue()};
-            }
+void cBlendFunction2::RebuildSummary(uint64_t edits) const {
+    mSummary.durationTicks = SumOfDurations(mDirect);
+    mSummary.blendOutStartTicks = ComputeBlendOutStartTicks();
+    mSummary.blendOutDurationTicks = ComputeBlendOutDurationTicks();
+    mSummary.flatCount = 0;
+    mSummary.flatComplete = mDirect.size() <= tSummary::kMaxFlat;
+    if (mSummary.flatComplete) {
+        for (const cBlendInterval* interval : mDirect) {
+            mSummary.flat[mSummary.flatCount++] = {interval->DurationTicks(), interval->StartValue(),
+                                                   interval->EndValue()};
         }
-        mSummary.edits = edits;
-        mSummary.valid = true;
     }
-    return &mSummary;
-}
-
-void cBlendFunction2::BlendOutSpan(float* startTicks, float* durationTicks) const {
-    if (const tSummary* summary = Summary()) {
-        *startTicks = summary->blendOutStartTicks;
-        *durationTicks = summary->blendOutDurationTicks;
-        return;
-    }
-    *startTicks = ComputeBlendOutStartTicks();
-    *durationTicks = ComputeBlendOutDurationTicks();
+    mSummary.edits = edits;
+    mSummary.valid = true;
 }
 
 float cBlendFunction2::BlendOutStartTicks() const {
@@ -487,20 +451,7 @@ float cBlendFunction2::RampedStartDurationTicks() const {
     return interval == nullptr ? 0.0f : interval->DurationTicks();
 }
 
-float cBlendFunction2::Value(float ticks) const {
-    const tSummary* summary = Summary();
-    if (summary != nullptr && summary->flatCount == mDirect.size()) {
-        float x = ticks - mStartTicks;
-        const uint32_t count = summary->flatCount;
-        for (uint32_t i = 0; i < count; ++i) {
-            const tSummary::tFlatInterval& interval = summary->flat[i];
-            if (x < interval.durationTicks || i + 1 == count) {
-                return LineValue(interval.startValue, interval.endValue, interval.durationTicks, x);
-            }
-            x -= interval.durationTicks;
-        }
-        return 0.0f;
-    }
+float cBlendFunction2::ValueOverIntervals(float ticks) const {
     return Visit([x = ticks - mStartTicks](const auto& intervals) mutable {
         const size_t count = intervals.size();
         for (size_t i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -163,12 +164,32 @@ public:
     float DurationTicks() const override { return mDurationTicks; }
     bool IsConstant() const override { return mStartValue == mEndValue; }
     bool IsNegative() const override { return mStartValue < 0.0f || mEndValue < 0.0f; }
-    float Value(float ticks) const override;
+    float Value(float ticks) const override {
+        return LineValue(mStartValue, mEndValue, mDurationTicks, ticks);
+    }
     float Integral(float fromTicks, float toTicks) const override;
     float TicksToOfIntegral(float fromTicks, float amount, float* ticks) const override;
     virtual ~cBlendInterval() = default;
 
+    // The value at `ticks` of the line from `startValue` at 0 to `endValue` at `durationTicks`, held
+    // before and after.
+    static float LineValue(float startValue, float endValue, float durationTicks, float ticks) {
+        if (ticks <= 0.0f) {
+            return startValue;
+        }
+        if (ticks < durationTicks) {
+            return startValue + ticks * (endValue - startValue) / durationTicks;
+        }
+        return endValue;
+    }
+
 private:
+    friend class cBlendFunction2;
+
+    // Counts the edits of every interval of this class, so that a function can tell whether its
+    // summary is still that of its intervals without asking each of them.
+    static inline std::atomic<uint64_t> sEdits{1};
+
     uint32_t mCount = 0;
     tIntervalType mType = kIntervalSustain;
     float mStartValue = 0.0f;
@@ -214,7 +235,23 @@ public:
     float BlendOutDurationTicks() const override;
     float MidEndTransitionDuration() const override;
     float RampedStartDurationTicks() const override;
-    float Value(float ticks) const override;
+    float Value(float ticks) const override {
+        const tSummary* summary = Summary();
+        if (summary == nullptr || !summary->flatComplete) {
+            return ValueOverIntervals(ticks);
+        }
+        float x = ticks - mStartTicks;
+        const uint32_t count = summary->flatCount;
+        for (uint32_t i = 0; i < count; ++i) {
+            const tSummary::tFlatInterval& interval = summary->flat[i];
+            if (x < interval.durationTicks || i + 1 == count) {
+                return cBlendInterval::LineValue(interval.startValue, interval.endValue,
+                                                 interval.durationTicks, x);
+            }
+            x -= interval.durationTicks;
+        }
+        return 0.0f;
+    }
     float StartValue() const override;
     float TargetValue() const override;
     float EndValue() const override;
@@ -229,7 +266,15 @@ public:
     virtual ~cBlendFunction2();
 
     // BlendOutStartTicks and BlendOutDurationTicks in one call, for the per-tick update of a request.
-    void BlendOutSpan(float* startTicks, float* durationTicks) const;
+    void BlendOutSpan(float* startTicks, float* durationTicks) const {
+        if (const tSummary* summary = Summary()) {
+            *startTicks = summary->blendOutStartTicks;
+            *durationTicks = summary->blendOutDurationTicks;
+            return;
+        }
+        *startTicks = ComputeBlendOutStartTicks();
+        *durationTicks = ComputeBlendOutDurationTicks();
+    }
 
 private:
     // The index of the first interval of the type, or −1.
@@ -249,6 +294,7 @@ private:
         float blendOutStartTicks = 0.0f;
         float blendOutDurationTicks = 0.0f;
         // Copies of the intervals' values for Value, when there are at most kMaxFlat of them.
+        bool flatComplete = false;
         uint32_t flatCount = 0;
         tFlatInterval flat[kMaxFlat] = {};
     };
@@ -256,21 +302,34 @@ private:
     // Fills mDirect when every interval is a cBlendInterval, else empties it; the summary is dropped.
     void RefreshDirect();
     // The summary, made afresh when needed; null when the intervals are not all of this module's class.
-    const tSummary* Summary() const;
+    const tSummary* Summary() const {
+        if (!mAllDirect) {
+            return nullptr;
+        }
+        const uint64_t edits = cBlendInterval::sEdits.load(std::memory_order_relaxed);
+        if (!mSummary.valid || mSummary.edits != edits) {
+            RebuildSummary(edits);
+        }
+        return &mSummary;
+    }
+    void RebuildSummary(uint64_t edits) const;
+    float ValueOverIntervals(float ticks) const;
     float ComputeBlendOutStartTicks() const;
     float ComputeBlendOutDurationTicks() const;
     // Calls `query` with mDirect when it stands for all the intervals, else with mIntervals.
     template <class Query> auto Visit(Query&& query) const {
-        return mDirect.size() == mIntervals.size() ? query(mDirect) : query(mIntervals);
+        return mAllDirect ? query(mDirect) : query(mIntervals);
     }
 
+    // The fields a per-tick query reads come first, so that they share few cache lines.
     uint32_t mCount = 0;
+    bool mAllDirect = true;
+    float mStartTicks = 0.0f;
+    mutable tSummary mSummary;
     std::vector<cKJAutoRefCount<cIBlendInterval>> mIntervals;
     // The same intervals, when all of them are of this module's class; empty otherwise.
     std::vector<const cBlendInterval*> mDirect;
-    mutable tSummary mSummary;
     tBlendData mBlendData = kBlendDataNone;
-    float mStartTicks = 0.0f;
 };
 
 } // namespace nVXSceneDBAnim
