@@ -234,8 +234,8 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
 }
 
 void cChoreoRequest::UpdateStatusAndHandleEvents(int32_t ticks) {
-    // The events up to this tick are delivered by the queue's event choreography handler, which updates
-    // the request's event running animation once the handlers are in place.
+    // Only the update for now: delivering the events up to this tick goes through the queue's event
+    // choreography handler, whose interface the choreography handlers bring.
     AnimUpdate(ticks);
 }
 
