@@ -372,6 +372,11 @@ TEST_F(BlendFunction, SavesItsStreamFormAndLoadingAppends) {
         expected.push_back(interval);
     }
     ExpectIntervals(*loaded, expected);
+    // Eight intervals: the loaded ones follow the 50 ticks of the function's own, whose blend-out is the
+    // first.
+    EXPECT_FLOAT_EQ(loaded->DurationTicks(), 1050.0f);
+    EXPECT_FLOAT_EQ(loaded->Value(100.0f), 0.5f);
+    EXPECT_FLOAT_EQ(loaded->BlendOutStartTicks(), 40.0f);
 }
 
 TEST_F(BlendFunction, AShortStreamLeavesTheFunctionUnchanged) {
