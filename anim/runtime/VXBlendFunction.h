@@ -174,7 +174,8 @@ public:
     // The value at `ticks` of the line from `startValue` at 0 to `endValue` at `durationTicks`, held
     // before and after.
     static float LineValue(float startValue, float endValue, float durationTicks, float ticks) {
-        if (ticks <= 0.0f) {
+        // A held value needs no division, and stays itself at ticks too far out for the line's formula.
+        if (ticks <= 0.0f || startValue == endValue) {
             return startValue;
         }
         if (ticks < durationTicks) {

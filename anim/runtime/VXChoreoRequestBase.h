@@ -149,14 +149,9 @@ protected:
         nVXCompGeom::cOrthogonalTransform rootRotDeltaTransform;
     };
 
-    tState mState;
-
 private:
-    // Marks the fade-out as begun at `fadeOutStart` and places the data-source position it began at.
-    void BeginFadeOut(int32_t fadeOutStart, float sinceStart, float sinceFadeOut);
-
+    // mState follows the counted fields an update reads, so that the two share cache lines.
     uint32_t mCount = 0;
-    cIChoreoQueue* mChoreoQueue = nullptr;
     // Declared so that destruction releases the parent node, the synchronising request, the resource,
     // the event handler and then the weight blend function.
     cKJAutoRefCount<cIBlendFunction2> mWeightBlendFunction;
@@ -165,6 +160,15 @@ private:
     cKJAutoRefCount<cIChoreoRequest> mChoreoRequestSync;
     cKJAutoRefCount<nVXSceneGraph::cITransformNode> mObjectTransformParentNode;
     const cBlendFunction2* mOwnWeightFunction = nullptr;
+
+protected:
+    tState mState;
+
+private:
+    // Marks the fade-out as begun at `fadeOutStart` and places the data-source position it began at.
+    void BeginFadeOut(int32_t fadeOutStart, float sinceStart, float sinceFadeOut);
+
+    cIChoreoQueue* mChoreoQueue = nullptr;
     bool mMarkedForRemoval = false;
 };
 
