@@ -26,6 +26,33 @@ cClipPoint Project(const cSqMatrix4f& m, const cVector3f& p) {
     return {Row(m, 0, p), Row(m, 1, p), Row(m, 2, p), Row(m, 3, p)};
 }
 
+// The eight projected corners as one array of eight per row, in the box's corner order (bit 0 the
+// maximum x, bit 1 y, bit 2 z), laid out so that each row is computed, and each corner divided, eight at a
+// time.
+struct cProjectedCorners {
+    alignas(32) float rows[4][8];
+};
+
+void ProjectCorners(const nVXCompGeom::cBoundingBox& box, const cSqMatrix4f& m, cProjectedCorners* out) {
+    const cVector3f& low = box.Minimum();
+    const cVector3f& high = box.Maximum();
+    for (int r = 0; r < 4; ++r) {
+        const float x0 = m(r, 0) * low[0];
+        const float x1 = m(r, 0) * high[0];
+        const float y0 = m(r, 1) * low[1];
+        const float y1 = m(r, 1) * high[1];
+        const float z0 = m(r, 2) * low[2];
+        const float z1 = m(r, 2) * high[2];
+        const float offset = m(r, 3);
+        const float xs[8] = {x0, x1, x0, x1, x0, x1, x0, x1};
+        const float ys[8] = {y0, y0, y1, y1, y0, y0, y1, y1};
+        const float zs[8] = {z0, z0, z0, z0, z1, z1, z1, z1};
+        for (int i = 0; i < 8; ++i) {
+            out->rows[r][i] = xs[i] + ys[i] + zs[i] + offset;
+        }
+    }
+}
+
 } // namespace
 
 void cKJExtentCalculator::AddPoint(float x, float y, float z, float scale) {
@@ -42,55 +69,67 @@ void cKJExtentCalculator::AddPoint(float x, float y, float z, float scale) {
 }
 
 bool cKJExtentCalculator::TransformBoxImpl(const nVXCompGeom::cBoundingBox& box, const cSqMatrix4f& matrix) {
+    cProjectedCorners projected;
+    ProjectCorners(box, matrix, &projected);
+    const float* depths = projected.rows[mAffine ? 2 : 3];
+    float minimumDepth = kExtentLimit;
+    float maximumDepth = -kExtentLimit;
+    for (int i = 0; i < 8; ++i) {
+        minimumDepth = depths[i] < minimumDepth ? depths[i] : minimumDepth;
+        maximumDepth = depths[i] > maximumDepth ? depths[i] : maximumDepth;
+    }
+    mMinimumDepth = minimumDepth;
+    mMaximumDepth = maximumDepth;
     mMinimum = cVector3f(kExtentLimit, kExtentLimit, kExtentLimit);
     mMaximum = cVector3f(-kExtentLimit, -kExtentLimit, -kExtentLimit);
-    mMinimumDepth = kExtentLimit;
-    mMaximumDepth = -kExtentLimit;
-
-    cClipPoint corners[8];
-    const int depthRow = mAffine ? 2 : 3;
-    for (int i = 0; i < 8; ++i) {
-        corners[i] = Project(matrix, box.Corner(static_cast<uint32_t>(i)));
-        const float depth = depthRow == 2 ? corners[i].z : corners[i].w;
-        mMinimumDepth = std::min(mMinimumDepth, depth);
-        mMaximumDepth = std::max(mMaximumDepth, depth);
-    }
 
     bool result = true;
     if (mAffine) {
-        for (const cClipPoint& c : corners) {
-            AddPoint(c.x, c.y, c.z, 1.0f);
-        }
-    } else if (!(mMaximumDepth > kNearW)) {
-        result = false;
-    } else {
-        bool inFront[8];
-        bool allInFront = true;
         for (int i = 0; i < 8; ++i) {
-            inFront[i] = corners[i].w > kNearW;
-            allInFront = allInFront && inFront[i];
+            AddPoint(projected.rows[0][i], projected.rows[1][i], projected.rows[2][i], 1.0f);
         }
-        if (allInFront) {
-            for (const cClipPoint& c : corners) {
-                AddPoint(c.x, c.y, c.z, 1.0f / c.w);
+    } else if (!(maximumDepth > kNearW)) {
+        result = false;
+    } else if (minimumDepth > kNearW) {
+        // Every corner in front: the common case, kept to plain arithmetic.
+        alignas(32) float scale[8];
+        for (int i = 0; i < 8; ++i) {
+            scale[i] = 1.0f / projected.rows[3][i];
+        }
+        float low[3] = {kExtentLimit, kExtentLimit, kExtentLimit};
+        float high[3] = {-kExtentLimit, -kExtentLimit, -kExtentLimit};
+        for (int k = 0; k < 3; ++k) {
+            alignas(32) float values[8];
+            for (int i = 0; i < 8; ++i) {
+                values[i] = projected.rows[k][i] * scale[i];
             }
-        } else {
-            for (const auto& edge : kEdges) {
-                const cClipPoint& a = corners[edge[0]];
-                const cClipPoint& b = corners[edge[1]];
-                const bool aInFront = inFront[edge[0]];
-                if (aInFront) {
-                    AddPoint(a.x, a.y, a.z, 1.0f / a.w);
+            for (float value : values) {
+                low[k] = value < low[k] ? value : low[k];
+                high[k] = value > high[k] ? value : high[k];
+            }
+        }
+        mMinimum = cVector3f(low[0], low[1], low[2]);
+        mMaximum = cVector3f(high[0], high[1], high[2]);
+    } else {
+        cClipPoint corners[8];
+        for (int i = 0; i < 8; ++i) {
+            corners[i] = {projected.rows[0][i], projected.rows[1][i], projected.rows[2][i],
+                          projected.rows[3][i]};
+        }
+        for (const auto& edge : kEdges) {
+            const cClipPoint& a = corners[edge[0]];
+            const cClipPoint& b = corners[edge[1]];
+            const bool aInFront = a.w > kNearW;
+            if (aInFront) {
+                AddPoint(a.x, a.y, a.z, 1.0f / a.w);
+            }
+            if (aInFront != (b.w > kNearW)) {
+                const float span = b.w - a.w;
+                float t = (kNearW - a.w) / span;
+                if (std::fabs(span) <= kNearW) {
+                    t = aInFront ? 0.0f : 1.0f;
                 }
-                if (aInFront != inFront[edge[1]]) {
-                    const float span = b.w - a.w;
-                    float t = (kNearW - a.w) / span;
-                    if (std::fabs(span) <= kNearW) {
-                        t = aInFront ? 0.0f : 1.0f;
-                    }
-                    AddPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z),
-                             kCrossingScale);
-                }
+                AddPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z), kCrossingScale);
             }
         }
     }
