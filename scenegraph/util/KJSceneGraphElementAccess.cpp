@@ -40,20 +40,6 @@ template <typename Traits> uint32_t SequenceLength(cVXSequence<Traits> sequence)
     return static_cast<uint32_t>(KJSeqLength(sequence));
 }
 
-// The number of values a sequence holds, up to `expected`. Stored values normally match the array's count,
-// which one step and one comparison confirm; otherwise the values are counted.
-template <typename T> uint32_t StoredValues(const tGDSequence<T>& values, uint32_t expected) {
-    if (values.AtEnd()) {
-        return 0;
-    }
-    cKJAutoRefCount<cIVXRandomAccessIterator<T>> probe(values.BeginIterator()->Clone());
-    probe->Advance(static_cast<int32_t>(expected));
-    if (probe->Equal(values.EndIterator())) {
-        return expected;
-    }
-    return std::min(expected, SequenceLength(values));
-}
-
 // The values of an array as the indexed iterators read them: never moved, and an element at or past the
 // array's count reads as zero, so a class list that names a missing element cannot read past the data.
 template <typename T> class cBoundedElements : public cKJUnknownImplT<cIVXRandomAccessIterator<T>> {
@@ -84,7 +70,7 @@ tGDSequence<T> VertexElements(const cIGeometryDataContainer* container, uint32_t
     const cGDElementArrayInfo info = VertexFormatElementArrayInfo(container, meshComponent, formatComponent);
     const tGDSequence<T> data = (container->*values)(info.index);
     // An array whose stored values are fewer than its element count reads as long as its values.
-    const uint32_t count = StoredValues(data, info.numElements);
+    const uint32_t count = std::min(info.numElements, SequenceLength(data));
     const tGDIndexSequence indices = container->VertexElementIndices(meshComponent, info.elementClass);
     auto* elements = new cBoundedElements<T>(data.BeginIterator(), count);
     auto* begin = new cIndexedIterator<T>(elements, indices.BeginIterator());
