@@ -53,6 +53,27 @@ void ProjectCorners(const nVXCompGeom::cBoundingBox& box, const cSqMatrix4f& m, 
     }
 }
 
+// The smallest and largest of eight values, pairwise, so that the comparisons do not wait on each other.
+inline float Smallest(const float* v) {
+    float a[4];
+    for (int k = 0; k < 4; ++k) {
+        a[k] = v[k + 4] < v[k] ? v[k + 4] : v[k];
+    }
+    const float b0 = a[2] < a[0] ? a[2] : a[0];
+    const float b1 = a[3] < a[1] ? a[3] : a[1];
+    return b1 < b0 ? b1 : b0;
+}
+
+inline float Largest(const float* v) {
+    float a[4];
+    for (int k = 0; k < 4; ++k) {
+        a[k] = v[k + 4] > v[k] ? v[k + 4] : v[k];
+    }
+    const float b0 = a[2] > a[0] ? a[2] : a[0];
+    const float b1 = a[3] > a[1] ? a[3] : a[1];
+    return b1 > b0 ? b1 : b0;
+}
+
 } // namespace
 
 void cKJExtentCalculator::AddPoint(float x, float y, float z, float scale) {
@@ -72,12 +93,8 @@ bool cKJExtentCalculator::TransformBoxImpl(const nVXCompGeom::cBoundingBox& box,
     cProjectedCorners projected;
     ProjectCorners(box, matrix, &projected);
     const float* depths = projected.rows[mAffine ? 2 : 3];
-    float minimumDepth = kExtentLimit;
-    float maximumDepth = -kExtentLimit;
-    for (int i = 0; i < 8; ++i) {
-        minimumDepth = depths[i] < minimumDepth ? depths[i] : minimumDepth;
-        maximumDepth = depths[i] > maximumDepth ? depths[i] : maximumDepth;
-    }
+    const float minimumDepth = std::min(kExtentLimit, Smallest(depths));
+    const float maximumDepth = std::max(-kExtentLimit, Largest(depths));
     mMinimumDepth = minimumDepth;
     mMaximumDepth = maximumDepth;
     mMinimum = cVector3f(kExtentLimit, kExtentLimit, kExtentLimit);
@@ -96,17 +113,15 @@ bool cKJExtentCalculator::TransformBoxImpl(const nVXCompGeom::cBoundingBox& box,
         for (int i = 0; i < 8; ++i) {
             scale[i] = 1.0f / projected.rows[3][i];
         }
-        float low[3] = {kExtentLimit, kExtentLimit, kExtentLimit};
-        float high[3] = {-kExtentLimit, -kExtentLimit, -kExtentLimit};
+        float low[3];
+        float high[3];
         for (int k = 0; k < 3; ++k) {
             alignas(32) float values[8];
             for (int i = 0; i < 8; ++i) {
                 values[i] = projected.rows[k][i] * scale[i];
             }
-            for (float value : values) {
-                low[k] = value < low[k] ? value : low[k];
-                high[k] = value > high[k] ? value : high[k];
-            }
+            low[k] = std::min(kExtentLimit, Smallest(values));
+            high[k] = std::max(-kExtentLimit, Largest(values));
         }
         mMinimum = cVector3f(low[0], low[1], low[2]);
         mMaximum = cVector3f(high[0], high[1], high[2]);
