@@ -14,7 +14,7 @@
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistCOMDirector.h"
-#include "family/persist/QVPersistResKeyList.h"
+#include "family/charcore/skins/tests/QVKeyedRecordTestSupport.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJCOMDllDirector.h"
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using namespace nQVMKRCore;
 using Key = cVXPersistResourceKey;
 
-constexpr uint32_t kKeyListType = 0xAC506764;
+using nQVKeyedRecordTest::kKeyListType;
 constexpr uint32_t kEntryTypes[] = {0x4C158081, 0x8C1580B5, 0x2C1FD8A1, 0x0C1FE246, 0xEBCF3E27,
                                     0x6C93B566, 0x8C93BF6C, 0x8C93E35C, 0x0C93E3DE};
 
@@ -86,24 +86,9 @@ protected:
     }
 
     std::vector<Key> StoredKeys(const Key& entryKey) {
-        const Key listKey(kKeyListType, entryKey.group, entryKey.instance, entryKey.resource);
-        EXPECT_TRUE(mPackage->TestForRecord(listKey));
-        mSystem->UnregisterResource(listKey);
-        cKJAutoRefCount<cIQVPersistResKeyList> list;
-        if (!mSystem->GetResource(listKey, cIQVPersistResKeyList::kIID, list.AsPPVoidParam(), 0, nullptr) ||
-            list == nullptr) {
-            return {};
-        }
-        return list->Data();
+        return nQVKeyedRecordTest::StoredKeys(*mSystem, *mPackage, entryKey);
     }
-
-    std::string RecordBytes(const Key& key) {
-        std::string bytes(mPackage->GetRecordSize(key), '\0');
-        uint32_t size = uint32_t(bytes.size());
-        mPackage->ReadRecord(key, bytes.data(), size);
-        bytes.resize(size);
-        return bytes;
-    }
+    std::string RecordBytes(const Key& key) { return nQVKeyedRecordTest::RecordBytes(*mPackage, key); }
 
     vx::testing::FakeFrameWork mFramework;
     nQVPersistTest::SampleGamePersistence mSample{mFramework};
