@@ -151,24 +151,9 @@ TEST_F(BinInfoFactoryOnPersistence, ARecordReadIntoAnObjectOfAnotherKindFails) {
     record->Release();
 
     // A record of another type, and one that holds no property set.
-    const Key otherKey(0x12345678, mGroup, 0x5301, 0);
-    record = nullptr;
-    ASSERT_TRUE(mPackage->CreateNewRecord(otherKey, &record));
-    EXPECT_FALSE(mFactory->Write(static_cast<cIQVBinInfo*>(bin.operator cQVBinInfo*()), record));
-    mPackage->AbortRecord(record);
-    record->Release();
-    EXPECT_FALSE(mPackage->TestForRecord(Key(kKeyListType, mGroup, 0x5301, 0)));
-
-    const Key brokenKey(0x0C560F39, mGroup, 0x5302, 0);
-    ASSERT_TRUE(mPackage->WriteRecord(brokenKey, "\x01\x02\x03", 3));
-    record = nullptr;
-    ASSERT_TRUE(mPackage->OpenRecord(brokenKey, &record, cIVXPersistDBSegment::kAccessRead));
-    int sentinel = 0;
-    void* out = &sentinel;
-    EXPECT_FALSE(mFactory->CreateInstance(record, cIVXPersistResource::kIID, &out, 0, nullptr));
-    EXPECT_EQ(out, &sentinel);
-    mPackage->CloseRecord(record);
-    record->Release();
+    nQVKeyedRecordTest::ExpectForeignAndBrokenRecordsRefused(
+        mFactory, *mPackage, static_cast<cIQVBinInfo*>(bin.operator cQVBinInfo*()),
+        Key(0x12345678, mGroup, 0x5301, 0), Key(0x0C560F39, mGroup, 0x5302, 0));
 }
 
 TEST(QVBinInfoFactory, CreatesTheThreeRecordKinds) {

@@ -246,26 +246,9 @@ TEST_F(SkinEntryFactoryOnPersistence, RecordsWithoutAKeyListStillReadTheirOlderK
 TEST_F(SkinEntryFactoryOnPersistence, RecordsThatAreNoEntriesAreRefused) {
     // A record of another type, and an entry record that holds no property set.
     cKJAutoRefCount<cQVSkinEntry> skin = NewSkin();
-    const Key otherKey(0x12345678, mGroup, 0x9000, 0);
-    cIVXPersistDBRecord* record = nullptr;
-    ASSERT_TRUE(mPackage->CreateNewRecord(otherKey, &record));
-    EXPECT_FALSE(mFactory->Write(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()), record));
-    mPackage->AbortRecord(record);
-    record->Release();
-    EXPECT_FALSE(mPackage->TestForRecord(Key(kKeyListType, mGroup, 0x9000, 0)));
-
-    const Key brokenKey(0xEBCF3E27, mGroup, 0x9001, 0);
-    ASSERT_TRUE(mPackage->WriteRecord(brokenKey, "\x01\x02\x03", 3));
-    record = nullptr;
-    ASSERT_TRUE(mPackage->OpenRecord(brokenKey, &record, cIVXPersistDBSegment::kAccessRead));
-    cKJAutoRefCount<cIVXPersistResource> made;
-    int sentinel = 0;
-    void* out = &sentinel;
-    EXPECT_FALSE(mFactory->CreateInstance(record, cIVXPersistResource::kIID, &out, 0, nullptr));
-    EXPECT_EQ(out, &sentinel);
-    EXPECT_FALSE(mFactory->Read(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()), record));
-    mPackage->CloseRecord(record);
-    record->Release();
+    nQVKeyedRecordTest::ExpectForeignAndBrokenRecordsRefused(
+        mFactory, *mPackage, static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()),
+        Key(0x12345678, mGroup, 0x9000, 0), Key(0xEBCF3E27, mGroup, 0x9001, 0));
     EXPECT_STREQ(skin->Name(), "Summer dress");
 }
 
