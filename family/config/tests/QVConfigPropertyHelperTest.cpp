@@ -82,11 +82,7 @@ protected:
         mApp->SetUpDirectories();
         mFramework.SetApplication(mApp.get());
         mCapture = new vx::testing::CaptureStream();
-        mLog = new nVXLog::cService();
-        mLog->AddOutputStream("Capture", mCapture);
-        mLog->AddPreset("GroupAndMessage", "%G|%M");
-        mLog->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-        mLog->SetReporterLevel("Capture", "NoGroup", 7);
+        mLog = vx::testing::CapturingLog(mCapture);
         mFramework.AddSystemService(mLog);
         mLog->SetServiceRunning(true);
         mGlobal = new cVXPropertyManager();
