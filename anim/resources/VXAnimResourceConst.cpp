@@ -244,8 +244,8 @@ bool CheckBlock(const uint8_t* block, uint32_t size, uint32_t version, sBlockLay
     layout.firstComponent.assign(1, 0);
     for (uint32_t c = 0; c < numChannels; ++c) {
         const uint8_t* record = block + layout.channels + c * stride;
-        const uint32_t count = version >= 6 ? LoadU32(record + kChannel4PackedOffset) >> 29
-                                            : record[kChannel60ComponentsOffset];
+        const uint32_t count =
+            version >= 6 ? LoadU32(record + kChannel4PackedOffset) >> 29 : record[kChannel60ComponentsOffset];
         layout.firstComponent.push_back(layout.firstComponent.back() + count);
     }
     layout.components = at.Position();
@@ -274,7 +274,8 @@ bool CheckBlock(const uint8_t* block, uint32_t size, uint32_t version, sBlockLay
         if (!ZeroBytes(record, kChainZeroBytes, std::size(kChainZeroBytes))) {
             return false;
         }
-        layout.firstIKTarget.push_back(layout.firstIKTarget.back() + LoadU16(record + kChainTargetCountOffset));
+        layout.firstIKTarget.push_back(layout.firstIKTarget.back() +
+                                       LoadU16(record + kChainTargetCountOffset));
     }
     layout.ikTargets = at.Position();
     if (!at.Take(static_cast<uint64_t>(layout.NumIKTargets()) * kIKTargetRecordSize)) {
@@ -563,7 +564,8 @@ void cAnimResourceConst::Bind(const sBlockLayout& layout) {
         } else {
             channel = new cSharedChannelCubicKeysConstProxy3();
         }
-        channel->Bind(record, owner, type, name, reinterpret_cast<const char*>(block + layout.channelNames[c][1]),
+        channel->Bind(record, owner, type, name,
+                      reinterpret_cast<const char*>(block + layout.channelNames[c][1]),
                       reinterpret_cast<const char*>(block + layout.channelNames[c][2]), components);
         mChannelTypes.push_back(std::move(type));
         mChannels.emplace_back(channel);
@@ -573,7 +575,8 @@ void cAnimResourceConst::Bind(const sBlockLayout& layout) {
     mIKTargets.reserve(layout.NumIKTargets());
     std::vector<nCompact::cIKTargetRecord*> ikTargets;
     for (uint32_t j = 0; j < layout.NumIKTargets(); ++j) {
-        mIKTargets.emplace_back(new nCompact::cIKTargetRecord(block + layout.ikTargets + j * kIKTargetRecordSize));
+        mIKTargets.emplace_back(
+            new nCompact::cIKTargetRecord(block + layout.ikTargets + j * kIKTargetRecordSize));
         ikTargets.push_back(mIKTargets.back().get());
     }
     // The chains keep pointers into this list: it is filled first and never grows afterwards.
@@ -674,11 +677,13 @@ bool cAnimResourceConst::WriteTo(cIVXPersistWriter* writer) const {
     }
     padding(layout.tagsPadding, layout.channels - layout.tagsPadding);
     for (uint32_t c = 0; c < layout.NumChannels(); ++c) {
-        placeholders(block + layout.channels + c * 24, kChannel4Placeholders, std::size(kChannel4Placeholders));
+        placeholders(block + layout.channels + c * 24, kChannel4Placeholders,
+                     std::size(kChannel4Placeholders));
     }
     padding(layout.namesPadding, layout.components - layout.namesPadding);
     for (uint32_t k = 0; k < layout.NumComponents(); ++k) {
-        nKJByteOrder::StoreLittleEndian(kPlaceholder, block + layout.components + k * kComponentRecordSize + 4);
+        nKJByteOrder::StoreLittleEndian(kPlaceholder,
+                                        block + layout.components + k * kComponentRecordSize + 4);
     }
     for (uint32_t i = 0; i < layout.NumChains(); ++i) {
         uint8_t* record = block + layout.chains + i * kIKChainRecordSize;
@@ -750,7 +755,8 @@ const cIEventChannel* cAnimResourceConst::EventChannel() const {
 }
 
 cIAnimTarget* cAnimResourceConst::AnimTargetByAnimType(uint32_t type, uint32_t start) {
-    return const_cast<cIAnimTarget*>(static_cast<const cAnimResourceConst*>(this)->AnimTargetByAnimType(type, start));
+    return const_cast<cIAnimTarget*>(
+        static_cast<const cAnimResourceConst*>(this)->AnimTargetByAnimType(type, start));
 }
 
 cIAnimTarget* cAnimResourceConst::SkeletalAnimTarget(uint32_t start) {
@@ -892,7 +898,8 @@ float cAnimResourceConst::RootStretchDisplacement() const {
 }
 
 float cAnimResourceConst::LocoFinalCyclePortionCompleted(bool mirrored) const {
-    return nVXSceneDBAnim::LocoFinalCyclePortionCompleted(LocoCyclePortionCompleted(), TurnRotation(), mirrored);
+    return nVXSceneDBAnim::LocoFinalCyclePortionCompleted(LocoCyclePortionCompleted(), TurnRotation(),
+                                                          mirrored);
 }
 
 uint32_t cAnimResourceConst::Priority() const {

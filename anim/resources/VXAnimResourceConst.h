@@ -112,7 +112,9 @@ public:
     void SetNewIKSkeleton(bool) override {}
     void RemoveLODChannels() override {}
     void SetNextAnimationResourceInCache(cIAnimResource* next) override;
-    void SetPreviousAnimationResourceInCache(cIAnimResource* previous) override { mPreviousInCache = previous; }
+    void SetPreviousAnimationResourceInCache(cIAnimResource* previous) override {
+        mPreviousInCache = previous;
+    }
     void SetIsCached(bool cached, bool permanent) override;
     tAnimID AnimID() override;
     // "" while empty.

@@ -65,7 +65,9 @@ template <int A, int B, bool kDiscontinuous> struct sKeyFrameTangentsData {
     uint8_t* keys;
 
     float Ticks(uint32_t k) const { return static_cast<float>(LoadU32(keys + k * kSize) & 0x7FFFu); }
-    float Data(uint32_t k) const { return static_cast<float>(UnitCode(LoadU32(keys + k * kSize))) * Scale(B); }
+    float Data(uint32_t k) const {
+        return static_cast<float>(UnitCode(LoadU32(keys + k * kSize))) * Scale(B);
+    }
     // Keeps the data bits.
     void SetTicks(uint32_t k, float ticks) const {
         uint8_t* unit = keys + k * kSize;
@@ -108,7 +110,9 @@ template <bool kDiscontinuous> struct sKeyFrameTangentsDataFloat32 {
     void SetTicks(uint32_t k, float ticks) const {
         nKJByteOrder::StoreLittleEndian(static_cast<uint16_t>(TicksCode(ticks)), keys + k * kSize);
     }
-    void SetData(uint32_t k, float value) const { nKJByteOrder::StoreLittleEndian(value, keys + k * kSize + 2); }
+    void SetData(uint32_t k, float value) const {
+        nKJByteOrder::StoreLittleEndian(value, keys + k * kSize + 2);
+    }
 };
 
 struct sKeyFrameContinuousTangentsDataFloat32 : sKeyFrameTangentsDataFloat32<false> {

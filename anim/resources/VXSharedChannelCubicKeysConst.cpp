@@ -45,7 +45,8 @@ constexpr float kFlatTangentFactor = 0.03f;
 static_assert(std::bit_cast<uint32_t>(kFlatTangentFactor) == 0x3CF5C28Fu);
 constexpr float kStoredTangentScale = 0.03125f;
 
-template <uint32_t kSize, TicksFrom kTicks, DataFrom kData, TangentsFrom kTangents, uint32_t kTangentOffset = 0>
+template <uint32_t kSize, TicksFrom kTicks, DataFrom kData, TangentsFrom kTangents,
+          uint32_t kTangentOffset = 0>
 struct PackedKeys {
     const uint8_t* p;
     uint32_t n;
@@ -247,7 +248,8 @@ bool Evaluate(const Keys& keys, float t, uint32_t* hint, float* value) {
 // The values at two ticks around a third: a jump between them is crossed only when it lies at or
 // before the third tick.
 template <bool kBackwardOntoKey, class Keys>
-void EvaluateTwo(const Keys& keys, float t0, float t1, float t2, uint32_t* hint, float* value0, float* value1) {
+void EvaluateTwo(const Keys& keys, float t0, float t1, float t2, uint32_t* hint, float* value0,
+                 float* value1) {
     const int32_t n = static_cast<int32_t>(keys.n);
     int32_t i0 = -1;
     int32_t i1 = -1;
@@ -306,7 +308,8 @@ bool AnswersChannel(uint32_t iid) {
 }
 
 cVXPersistTypeInfo ChannelTypeInfo(const char* name, uint32_t typeID) {
-    return {cKJAutoRefCount<cIVXString>(new cKJString(name)), typeID, cSharedChannelCubicKeysConstBase::kVersion};
+    return {cKJAutoRefCount<cIVXString>(new cKJString(name)), typeID,
+            cSharedChannelCubicKeysConstBase::kVersion};
 }
 
 // The guard of the second and third forms' channel data: a target of a like type only.
@@ -318,8 +321,8 @@ bool AcceptsTarget(cIChannelType* own, const cIChannelData* out) {
     if (theirs == nullptr) {
         return false;
     }
-    return theirs == own ||
-           (theirs->NumComponents() == own->NumComponents() && theirs->ChannelStrategy() == own->ChannelStrategy());
+    return theirs == own || (theirs->NumComponents() == own->NumComponents() &&
+                             theirs->ChannelStrategy() == own->ChannelStrategy());
 }
 
 // The chain of a running index over the owner's targets, counted from 0 across them.
@@ -372,11 +375,13 @@ bool cSharedChannelCubicKeysConstBase::ChannelData(float ticks, uint32_t* hints,
                                                    float* quaternion) const {
     cIChannelType* type = ChannelType();
     cIChannelStrategy* strategy = type == nullptr ? nullptr : type->ChannelStrategy();
-    return strategy != nullptr && strategy->ChannelDataFromCubicKeys(ticks, hints, coherency, quaternion, this);
+    return strategy != nullptr &&
+           strategy->ChannelDataFromCubicKeys(ticks, hints, coherency, quaternion, this);
 }
 
-bool cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
-                                                                 float* value, float* slope) const {
+bool cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation(float ticks, uint32_t* hint,
+                                                                 uint32_t component, float* value,
+                                                                 float* slope) const {
     const uint32_t n = NumKeyFrames(component);
     if (n == 0) {
         *value = 0.0f;
@@ -510,47 +515,47 @@ cIAnimTarget* cSharedChannelCubicKeysConst60::AnimTarget() const {
 
 // --- Key operations, written once over each form's key views -----------------------------------------------
 
-#define VX_COMPACT_KEY_OPERATIONS(Class, kBackwardOntoKey, kSegment)                                              \
-    float Class::KeyFrameData(uint32_t index, uint32_t component) const {                                     \
-        return Visit(component, [&](const auto& keys) { return keys.Data(index); });                            \
-    }                                                                                                           \
-    float Class::KeyFrameInTangent(uint32_t index, uint32_t component) const {                                \
-        return Visit(component, [&](const auto& keys) { return keys.In(index); });                              \
-    }                                                                                                           \
-    float Class::KeyFrameOutTangent(uint32_t index, uint32_t component) const {                               \
-        return Visit(component, [&](const auto& keys) { return keys.Out(index); });                             \
-    }                                                                                                           \
-    float Class::KeyFrameTicks(uint32_t index, uint32_t component, float* value, float* inTangent,            \
-                               float* outTangent) const {                                                     \
-        return Visit(component, [&](const auto& keys) {                                                         \
-            *value = keys.Data(index);                                                                          \
-            *inTangent = keys.In(index);                                                                        \
-            *outTangent = keys.Out(index);                                                                      \
-            return keys.Ticks(index);                                                                           \
-        });                                                                                                     \
-    }                                                                                                           \
-    int32_t Class::IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const {                   \
-        return Visit(component,                                                                                 \
-                     [&](const auto& keys) { return FindKey<kBackwardOntoKey>(keys, ticks, start); });         \
-    }                                                                                                           \
-    bool Class::IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component,              \
-                                 int32_t* index0, int32_t* index1) const {                                    \
-        return Visit(component, [&](const auto& keys) {                                                         \
-            return FindKeyPair<kBackwardOntoKey>(keys, ticks0, ticks1, start, index0, index1);                 \
-        });                                                                                                     \
-    }                                                                                                           \
-    void Class::HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,         \
-                                           uint32_t component, float* value0, float* value1) const {          \
-        Visit(component, [&](const auto& keys) {                                                                \
-            EvaluateTwo<kBackwardOntoKey>(keys, ticks0, ticks1, current, hint, value0, value1);                \
-            return 0;                                                                                           \
-        });                                                                                                     \
-    }                                                                                                           \
-    bool Class::HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value)      \
-        const {                                                                                                 \
-        return Visit(component, [&](const auto& keys) {                                                         \
-            return Evaluate<kSegment, kBackwardOntoKey>(keys, ticks, hint, value);                             \
-        });                                                                                                     \
+#define VX_COMPACT_KEY_OPERATIONS(Class, kBackwardOntoKey, kSegment)                                         \
+    float Class::KeyFrameData(uint32_t index, uint32_t component) const {                                    \
+        return Visit(component, [&](const auto& keys) { return keys.Data(index); });                         \
+    }                                                                                                        \
+    float Class::KeyFrameInTangent(uint32_t index, uint32_t component) const {                               \
+        return Visit(component, [&](const auto& keys) { return keys.In(index); });                           \
+    }                                                                                                        \
+    float Class::KeyFrameOutTangent(uint32_t index, uint32_t component) const {                              \
+        return Visit(component, [&](const auto& keys) { return keys.Out(index); });                          \
+    }                                                                                                        \
+    float Class::KeyFrameTicks(uint32_t index, uint32_t component, float* value, float* inTangent,           \
+                               float* outTangent) const {                                                    \
+        return Visit(component, [&](const auto& keys) {                                                      \
+            *value = keys.Data(index);                                                                       \
+            *inTangent = keys.In(index);                                                                     \
+            *outTangent = keys.Out(index);                                                                   \
+            return keys.Ticks(index);                                                                        \
+        });                                                                                                  \
+    }                                                                                                        \
+    int32_t Class::IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const {                  \
+        return Visit(component,                                                                              \
+                     [&](const auto& keys) { return FindKey<kBackwardOntoKey>(keys, ticks, start); });       \
+    }                                                                                                        \
+    bool Class::IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component,             \
+                                 int32_t* index0, int32_t* index1) const {                                   \
+        return Visit(component, [&](const auto& keys) {                                                      \
+            return FindKeyPair<kBackwardOntoKey>(keys, ticks0, ticks1, start, index0, index1);               \
+        });                                                                                                  \
+    }                                                                                                        \
+    void Class::HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,        \
+                                           uint32_t component, float* value0, float* value1) const {         \
+        Visit(component, [&](const auto& keys) {                                                             \
+            EvaluateTwo<kBackwardOntoKey>(keys, ticks0, ticks1, current, hint, value0, value1);              \
+            return 0;                                                                                        \
+        });                                                                                                  \
+    }                                                                                                        \
+    bool Class::HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value)     \
+        const {                                                                                              \
+        return Visit(component, [&](const auto& keys) {                                                      \
+            return Evaluate<kSegment, kBackwardOntoKey>(keys, ticks, hint, value);                           \
+        });                                                                                                  \
     }
 
 // --- First form ------------------------------------------------------------------------------------------
@@ -577,7 +582,8 @@ float cSharedChannelCubicKeysConstProxy::KeyFrameTicks(uint32_t index, uint32_t 
 
 VX_COMPACT_KEY_OPERATIONS(cSharedChannelCubicKeysConstProxy, false, Segment::kPlain)
 
-// --- Second and third forms ---------------------------------------------------------------------------------
+// --- Second and third forms
+// ---------------------------------------------------------------------------------
 
 namespace {
 
@@ -599,12 +605,14 @@ template <class F> decltype(auto) cSharedChannelCubicKeysConstProxy2::Visit(uint
     const float scale = PackedScale(ValueFormat(c->word));
     switch (TangentKind(c->word)) {
     case 0:
-        return f(PackedKeys<4, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kFlat>{c->keys, n, scale});
-    case 1:
-        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kStored, 4>{c->keys, n, scale});
-    case 2:
         return f(
-            PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kStoredInOut, 4>{c->keys, n, scale});
+            PackedKeys<4, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kFlat>{c->keys, n, scale});
+    case 1:
+        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kStored, 4>{c->keys, n,
+                                                                                                scale});
+    case 2:
+        return f(PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kStoredInOut, 4>{
+            c->keys, n, scale});
     default:
         return f(EmptyKeys{});
     }
@@ -615,7 +623,8 @@ cVXPersistTypeInfo cSharedChannelCubicKeysConstProxy2::TypeInfo() const {
 }
 
 bool cSharedChannelCubicKeysConstProxy2::ChannelData(float ticks, uint32_t* hints, cIChannelData* out) const {
-    return AcceptsTarget(ChannelType(), out) && cSharedChannelCubicKeysConstBase::ChannelData(ticks, hints, out);
+    return AcceptsTarget(ChannelType(), out) &&
+           cSharedChannelCubicKeysConstBase::ChannelData(ticks, hints, out);
 }
 
 uint32_t cSharedChannelCubicKeysConstProxy2::NumKeyFrames(uint32_t component) const {
@@ -638,12 +647,14 @@ template <class F> decltype(auto) cSharedChannelCubicKeysConstProxy3::Visit(uint
     const float scale = PackedScale(ValueFormat(c->word));
     switch (TangentKind(c->word)) {
     case 0:
-        return f(PackedKeys<4, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kBaked>{c->keys, n, scale});
-    case 1:
-        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{c->keys, n, scale});
-    case 2:
         return f(
-            PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{c->keys, n, scale});
+            PackedKeys<4, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kBaked>{c->keys, n, scale});
+    case 1:
+        return f(
+            PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{c->keys, n, scale});
+    case 2:
+        return f(PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{
+            c->keys, n, scale});
     default:
         return f(EmptyKeys{});
     }
@@ -654,7 +665,8 @@ cVXPersistTypeInfo cSharedChannelCubicKeysConstProxy3::TypeInfo() const {
 }
 
 bool cSharedChannelCubicKeysConstProxy3::ChannelData(float ticks, uint32_t* hints, cIChannelData* out) const {
-    return AcceptsTarget(ChannelType(), out) && cSharedChannelCubicKeysConstBase::ChannelData(ticks, hints, out);
+    return AcceptsTarget(ChannelType(), out) &&
+           cSharedChannelCubicKeysConstBase::ChannelData(ticks, hints, out);
 }
 
 uint32_t cSharedChannelCubicKeysConstProxy3::NumKeyFrames(uint32_t component) const {
@@ -668,7 +680,8 @@ float cSharedChannelCubicKeysConstProxy3::KeyFrameTicks(uint32_t index, uint32_t
 
 VX_COMPACT_KEY_OPERATIONS(cSharedChannelCubicKeysConstProxy3, false, Segment::kZeroIsKey)
 
-// --- Fourth form --------------------------------------------------------------------------------------------
+// --- Fourth form
+// --------------------------------------------------------------------------------------------
 
 namespace {
 
@@ -689,7 +702,8 @@ struct ChannelTypeTable {
 const ChannelTypeTable& ChannelTypes() {
     static const ChannelTypeTable sTable{{cChannelTypeF1::GetChannelType(), cChannelTypeF3::GetChannelType(),
                                           cChannelTypeF4::GetChannelType(), cChannelTypeQ::GetChannelType(),
-                                          cChannelTypeXYZ::GetChannelType(), cChannelTypeF2::GetChannelType()}};
+                                          cChannelTypeXYZ::GetChannelType(),
+                                          cChannelTypeF2::GetChannelType()}};
     return sTable;
 }
 
@@ -750,26 +764,30 @@ template <class F> decltype(auto) cSharedChannelCubicKeysConstProxy4::Visit(uint
     case 12:
         return f(PackedKeys<2, TicksFrom::kFrame, DataFrom::kS16, TangentsFrom::kBaked>{keys, n, Scale(12)});
     case 1:
-        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n, Scale(7)});
+        return f(
+            PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n, Scale(7)});
     case 5:
-        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n, Scale(11)});
+        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n,
+                                                                                               Scale(11)});
     case 13:
-        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n, Scale(13)});
+        return f(PackedKeys<6, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlope, 4>{keys, n,
+                                                                                               Scale(13)});
     case 2:
-        return f(
-            PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{keys, n, Scale(7)});
+        return f(PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{
+            keys, n, Scale(7)});
     case 6:
-        return f(
-            PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{keys, n, Scale(11)});
+        return f(PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{
+            keys, n, Scale(11)});
     case 14:
-        return f(
-            PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{keys, n, Scale(13)});
+        return f(PackedKeys<8, TicksFrom::kUnit15, DataFrom::kUnit17, TangentsFrom::kSlopeInOut, 4>{
+            keys, n, Scale(13)});
     case 16:
         return f(PackedKeys<4, TicksFrom::kFrame, DataFrom::kFloat0, TangentsFrom::kBaked>{keys, n, 1.0f});
     case 17:
         return f(PackedKeys<8, TicksFrom::kU16, DataFrom::kFloat2, TangentsFrom::kSlope, 6>{keys, n, 1.0f});
     case 18:
-        return f(PackedKeys<10, TicksFrom::kU16, DataFrom::kFloat2, TangentsFrom::kSlopeInOut, 6>{keys, n, 1.0f});
+        return f(
+            PackedKeys<10, TicksFrom::kU16, DataFrom::kFloat2, TangentsFrom::kSlopeInOut, 6>{keys, n, 1.0f});
     default:
         return f(EmptyKeys{});
     }

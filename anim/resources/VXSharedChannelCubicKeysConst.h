@@ -150,9 +150,10 @@ public:
     int32_t IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const override;
     bool IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component, int32_t* index0,
                           int32_t* index1) const override;
-    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint, uint32_t component,
-                                    float* value0, float* value1) const override;
-    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value) const override;
+    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,
+                                    uint32_t component, float* value0, float* value1) const override;
+    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
+                                   float* value) const override;
     using cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation;
 
     template <class F> decltype(auto) Visit(uint32_t component, F&& f) const;
@@ -180,9 +181,10 @@ public:
     int32_t IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const override;
     bool IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component, int32_t* index0,
                           int32_t* index1) const override;
-    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint, uint32_t component,
-                                    float* value0, float* value1) const override;
-    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value) const override;
+    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,
+                                    uint32_t component, float* value0, float* value1) const override;
+    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
+                                   float* value) const override;
     using cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation;
 
     template <class F> decltype(auto) Visit(uint32_t component, F&& f) const;
@@ -207,9 +209,10 @@ public:
     int32_t IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const override;
     bool IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component, int32_t* index0,
                           int32_t* index1) const override;
-    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint, uint32_t component,
-                                    float* value0, float* value1) const override;
-    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value) const override;
+    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,
+                                    uint32_t component, float* value0, float* value1) const override;
+    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
+                                   float* value) const override;
     using cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation;
 
     template <class F> decltype(auto) Visit(uint32_t component, F&& f) const;
@@ -229,7 +232,8 @@ public:
     static constexpr uint32_t kNoAttribute = 31;
 
     // Views `record` with its resolved name and component records; all must outlive the channel.
-    void Bind(const uint8_t* record, cIAnimResource* owner, const char* name, const sCompactComponent* components);
+    void Bind(const uint8_t* record, cIAnimResource* owner, const char* name,
+              const sCompactComponent* components);
 
     // The six channel type singletons by index (F1, F3, F4, Q, XYZ, F2); null for 6 and 7. The reverse
     // gives 7 for a type outside the table.
@@ -267,9 +271,10 @@ public:
     int32_t IndexOfKeyFrame(float ticks, uint32_t start, uint32_t component) const override;
     bool IndexOfKeyFrames(float ticks0, float ticks1, uint32_t start, uint32_t component, int32_t* index0,
                           int32_t* index1) const override;
-    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint, uint32_t component,
-                                    float* value0, float* value1) const override;
-    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component, float* value) const override;
+    void HermiteCubicInterpolations(float ticks0, float ticks1, float current, uint32_t* hint,
+                                    uint32_t component, float* value0, float* value1) const override;
+    bool HermiteCubicInterpolation(float ticks, uint32_t* hint, uint32_t component,
+                                   float* value) const override;
     using cSharedChannelCubicKeysConstBase::HermiteCubicInterpolation;
 
     template <class F> decltype(auto) Visit(uint32_t component, F&& f) const;

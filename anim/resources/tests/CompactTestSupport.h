@@ -270,7 +270,8 @@ inline cKJAutoRefCount<nVXSceneDBAnim::cAnimResourceConst> NewResource() {
 
 // Reads persisted bytes into `resource`; the reader's answer.
 inline bool Read(nVXSceneDBAnim::cAnimResourceConst* resource, const std::vector<uint8_t>& persisted) {
-    return animtest::ReadBlock(persisted, [resource](cIVXPersistReader* reader) { return resource->ReadFrom(reader); });
+    return animtest::ReadBlock(persisted,
+                               [resource](cIVXPersistReader* reader) { return resource->ReadFrom(reader); });
 }
 
 inline std::vector<uint8_t> Written(nVXSceneDBAnim::cAnimResourceConst* resource) {

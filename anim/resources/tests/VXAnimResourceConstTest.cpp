@@ -104,7 +104,8 @@ TEST_F(CompactResources, TheSmallestResourceRoundTripsAtItsExactSize) {
     ASSERT_EQ(resource->NumAnimTargets(), 1u);
     EXPECT_STREQ(resource->AnimTarget(0)->TargetTag(), "t");
     EXPECT_EQ(resource->AnimTarget(0)->AnimType(), 2u);
-    EXPECT_EQ(resource->AnimTarget(0)->AnimResource(), static_cast<cIAnimResource*>(static_cast<cAnimResourceConst*>(resource)));
+    EXPECT_EQ(resource->AnimTarget(0)->AnimResource(),
+              static_cast<cIAnimResource*>(static_cast<cAnimResourceConst*>(resource)));
     EXPECT_EQ(compacttest::Written(resource), persisted);
     EXPECT_EQ(resource->Size(), 1u);
 }
@@ -175,8 +176,8 @@ TEST_F(CompactResources, EveryAnswerComesFromTheBlockAndWritingGivesTheSameBytes
     resource->GetAnimStats(stats);
     // Baked component 4 bytes, float component 24; spine has both, ponytail the float one, the nose the
     // baked one.
-    const uint32_t expected[] = {64 + 6 + 16, 56, 5 + 3, 72, 6 + 9 + 7, 32, 28 + 24 + 4, 0, 0, 70, 43, 28, 11 + 1,
-                                 48, 9 + 7, 16, 24 + 4, 0, 0};
+    const uint32_t expected[] = {64 + 6 + 16, 56, 5 + 3,  72, 6 + 9 + 7, 32, 28 + 24 + 4, 0, 0, 70,
+                                 43,          28, 11 + 1, 48, 9 + 7,     16, 24 + 4,      0, 0};
     for (uint32_t i = 0; i < cIAnimResourceConst::kNumAnimStats; ++i) {
         EXPECT_EQ(stats[i], expected[i]) << "figure " << i + 1;
     }
@@ -284,7 +285,8 @@ TEST_F(CompactResources, OlderFormatsReadWithTheirChannelFormAndAreNotWritten) {
         channel.components = {{c.word, c.keys}};
         block.targets = {{1, "body", {channel}, {}}};
         cKJAutoRefCount<cAnimResourceConst> resource = compacttest::NewResource();
-        ASSERT_TRUE(compacttest::Read(resource, compacttest::Persisted(compacttest::Build(block), c.version)));
+        ASSERT_TRUE(
+            compacttest::Read(resource, compacttest::Persisted(compacttest::Build(block), c.version)));
         EXPECT_EQ(resource->TypeInfo().version, c.version);
         const cISharedChannel* read = resource->AnimTarget(0)->SharedChannel(0);
         EXPECT_EQ(read->TypeInfo().typeId, c.typeID);

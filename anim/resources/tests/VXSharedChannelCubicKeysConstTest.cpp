@@ -37,8 +37,9 @@ protected:
     static std::vector<uint8_t> Record24(uint32_t typeIndex, uint32_t attributeIndex, uint32_t ikIndex,
                                          uint32_t components) {
         std::vector<uint8_t> record(24, 0);
-        nKJByteOrder::StoreLittleEndian(
-            100u | attributeIndex << 17 | typeIndex << 22 | ikIndex << 25 | components << 29, record.data() + 16);
+        nKJByteOrder::StoreLittleEndian(100u | attributeIndex << 17 | typeIndex << 22 | ikIndex << 25 |
+                                            components << 29,
+                                        record.data() + 16);
         return record;
     }
 
@@ -84,8 +85,9 @@ TEST_F(CompactChannels, FirstFormSearchesEvaluatesAndClampsAroundAJump) {
         uint32_t hintAfter;
         bool inside;
     };
-    for (const Case& c : {Case{100, 0, 2.0f, 2, true}, Case{100, 3, 1.0f, 0, true}, Case{-5, 2, 0.0f, 0, false},
-                          Case{300, 0, 3.0f, 3, false}, Case{200, 10, 3.0f, 3, false}}) {
+    for (const Case& c :
+         {Case{100, 0, 2.0f, 2, true}, Case{100, 3, 1.0f, 0, true}, Case{-5, 2, 0.0f, 0, false},
+          Case{300, 0, 3.0f, 3, false}, Case{200, 10, 3.0f, 3, false}}) {
         SCOPED_TRACE(c.ticks);
         uint32_t hint = c.hint;
         float value = -1.0f;
@@ -238,8 +240,8 @@ TEST_F(CompactChannels, AComponentWithoutKeysEvaluatesToZeroInEveryForm) {
     third.Bind(record60.data(), nullptr, mF1, "x", "x", "", &empty);
     cSharedChannelCubicKeysConstProxy4 fourth;
     fourth.Bind(record24.data(), nullptr, "x", &empty);
-    for (const cISharedChannelCubicKeys* channel : std::initializer_list<const cISharedChannelCubicKeys*>{
-             &first, &second, &third, &fourth}) {
+    for (const cISharedChannelCubicKeys* channel :
+         std::initializer_list<const cISharedChannelCubicKeys*>{&first, &second, &third, &fourth}) {
         for (uint32_t component : {0u, 5u}) {
             uint32_t hint = 7;
             float value = 1.0f;
@@ -404,8 +406,8 @@ TEST(CompactKeyCodes, FixedPointDataClampsAndRoundsHalfAwayFromZero) {
         float value;
         int32_t code;
     };
-    for (const Case& c : {Case{7.5f, 57344}, Case{-6.5f, -49152}, Case{0x1p-14f, 1}, Case{-0x1p-14f, -1},
-                          Case{1.0f, 8192}}) {
+    for (const Case& c :
+         {Case{7.5f, 57344}, Case{-6.5f, -49152}, Case{0x1p-14f, 1}, Case{-0x1p-14f, -1}, Case{1.0f, 8192}}) {
         SCOPED_TRACE(c.value);
         std::vector<uint8_t> key(6, 0);
         nKJByteOrder::StoreLittleEndian(uint32_t{0x1234}, key.data());
