@@ -7,8 +7,14 @@ namespace nVXSceneDBAnim::nCompactKeys {
 
 float GetTicksFast(uint32_t k) {
     // One rounding, as the frame grid was authored; separate multiply and add put some frames a tick off.
-    const float ticks = std::fmaf(static_cast<float>(k), kTicksPerFrame, 0.16666667f);
-    return static_cast<float>(static_cast<int32_t>(ticks));
+    // Below 2^17 the product and the sum are exact in double precision, so rounding the double to float
+    // rounds once, as the fused multiply-add does, without its library call.
+    constexpr double kFrame = kTicksPerFrame;
+    constexpr double kRounding = 0.16666667f;
+    const float ticks = k < (1u << 17) ? static_cast<float>(static_cast<double>(k) * kFrame + kRounding)
+                                       : std::fmaf(static_cast<float>(k), kTicksPerFrame, 0.16666667f);
+    // Floats beyond the 32-bit range are whole already, and would not convert.
+    return ticks < 2147483648.0f ? static_cast<float>(static_cast<int32_t>(ticks)) : ticks;
 }
 
 int32_t FixedPointCode(float value, int a, int b) {

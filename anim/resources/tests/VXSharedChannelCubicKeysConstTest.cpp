@@ -459,6 +459,17 @@ TEST(CompactKeyCodes, BakedKeysLieOnTheFrameGrid) {
                           Case{11, 366}, Case{30, 1000}}) {
         EXPECT_EQ(keys::GetTicksFast(c.key), c.ticks) << c.key;
     }
+    // Every key a component can hold, and some beyond, lies where one fused multiply-add puts it.
+    for (uint32_t k : {0u, 1u, 65535u, 131071u, 131072u, 4000000000u}) {
+        const float fused = std::fmaf(static_cast<float>(k), 33.333332f, 0.16666667f);
+        EXPECT_EQ(keys::GetTicksFast(k), fused < 2147483648.0f ? std::trunc(fused) : fused) << k;
+    }
+    uint32_t mismatches = 0;
+    for (uint32_t k = 0; k < 140000; ++k) {
+        mismatches +=
+            keys::GetTicksFast(k) != std::trunc(std::fmaf(static_cast<float>(k), 33.333332f, 0.16666667f));
+    }
+    EXPECT_EQ(mismatches, 0u);
 }
 
 } // namespace
