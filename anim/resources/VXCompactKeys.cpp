@@ -5,14 +5,9 @@
 
 namespace nVXSceneDBAnim::nCompactKeys {
 
-float GetTicksFast(uint32_t k) {
+float GetTicksFastFused(uint32_t k) {
     // One rounding, as the frame grid was authored; separate multiply and add put some frames a tick off.
-    // Below 2^17 the product and the sum are exact in double precision, so rounding the double to float
-    // rounds once, as the fused multiply-add does, without its library call.
-    constexpr double kFrame = kTicksPerFrame;
-    constexpr double kRounding = 0.16666667f;
-    const float ticks = k < (1u << 17) ? static_cast<float>(static_cast<double>(k) * kFrame + kRounding)
-                                       : std::fmaf(static_cast<float>(k), kTicksPerFrame, 0.16666667f);
+    const float ticks = std::fmaf(static_cast<float>(k), kTicksPerFrame, 0.16666667f);
     // Floats beyond the 32-bit range are whole already, and would not convert.
     return ticks < 2147483648.0f ? static_cast<float>(static_cast<int32_t>(ticks)) : ticks;
 }
@@ -54,28 +49,6 @@ uint16_t SlopeCode(float slope) {
         }
     }
     return std::signbit(slope) ? static_cast<uint16_t>(code | 0x8000u) : code;
-}
-
-namespace {
-
-struct SlopeScales {
-    float values[32];
-    constexpr SlopeScales() : values() {
-        float s = 1.0f;
-        for (int e = 31; e >= 0; --e) {
-            values[e] = s;
-            s *= 0.5f;
-        }
-    }
-};
-
-constexpr SlopeScales kSlopeScales;
-
-} // namespace
-
-float SlopeFromCode(uint16_t code) {
-    const float slope = static_cast<float>(code & 0x3FFu) * kSlopeScales.values[(code >> 10) & 0x1Fu];
-    return (code & 0x8000u) != 0 ? -slope : slope;
 }
 
 uint32_t TicksCode(float ticks) {

@@ -16,7 +16,12 @@ inline constexpr float kTicksPerFrame = 33.333332f;
 
 // The ticks of baked key k: k × ticks-per-frame + 1/6 in one rounding, truncated, as float (0, 33, 66,
 // 100, 133 ...).
-float GetTicksFast(uint32_t k);
+float GetTicksFastFused(uint32_t k);
+inline float GetTicksFast(uint32_t k) {
+    // For every key a component can hold (and on to k = 251659) the fused result truncates to
+    // (200k + 1) / 6 in whole numbers, which needs neither the library call nor float conversions.
+    return k < (1u << 17) ? static_cast<float>((200u * k + 1u) / 6u) : GetTicksFastFused(k);
+}
 
 // The code of `value` in <a,b>: clamped to [−(2^a − 2), 2^a − 1], scaled by 2^b and rounded half away from
 // zero. No number gives 0.
@@ -25,7 +30,24 @@ int32_t FixedPointCode(float value, int a, int b);
 // The 16-bit slope code: bit 15 sign, bits 10-14 exponent e, bits 0-9 mantissa m, slope m · 2^(e − 31);
 // magnitudes of 1023 and more give 0x7FFF, no number gives 0.
 uint16_t SlopeCode(float slope);
-float SlopeFromCode(uint16_t code);
+
+// 2^(e − 31) for each exponent e.
+struct sSlopeScales {
+    float values[32];
+    constexpr sSlopeScales() : values() {
+        float s = 1.0f;
+        for (int e = 31; e >= 0; --e) {
+            values[e] = s;
+            s *= 0.5f;
+        }
+    }
+};
+inline constexpr sSlopeScales kSlopeScales;
+
+inline float SlopeFromCode(uint16_t code) {
+    const float slope = static_cast<float>(code & 0x3FFu) * kSlopeScales.values[(code >> 10) & 0x1Fu];
+    return (code & 0x8000u) != 0 ? -slope : slope;
+}
 
 // The ticks a float converts to by truncation: negative values and no number give 0, values beyond the
 // 32-bit range the largest.

@@ -16,6 +16,11 @@ namespace {
 
 using namespace nCompactKeys;
 
+// The two keys of a segment, with the out tangent of the first and the in tangent of the second.
+struct KeyPair {
+    float t0, t1, p0, p1, m0, m1;
+};
+
 // What a component without keys (or of a key type no decoder reads) looks like: nothing to read.
 struct EmptyKeys {
     uint32_t n = 0;
@@ -23,6 +28,7 @@ struct EmptyKeys {
     float Data(uint32_t) const { return 0.0f; }
     float In(uint32_t) const { return 0.0f; }
     float Out(uint32_t) const { return 0.0f; }
+    KeyPair Pair(uint32_t) const { return {}; }
 };
 
 // First-form keys: four floats.
@@ -33,6 +39,9 @@ struct FloatKeys {
     float Data(uint32_t k) const { return LoadFloat(p + k * 16 + 4); }
     float In(uint32_t k) const { return LoadFloat(p + k * 16 + 8); }
     float Out(uint32_t k) const { return LoadFloat(p + k * 16 + 12); }
+    KeyPair Pair(uint32_t i) const {
+        return {Ticks(i), Ticks(i + 1), Data(i), Data(i + 1), Out(i), In(i + 1)};
+    }
 };
 
 // Where a packed key's ticks come from, how its value is stored and how its tangents follow.
@@ -109,6 +118,25 @@ struct PackedKeys {
             }
         }
     }
+    // Keys i and i + 1 decoded once each: neither end of a segment is a first or last key's missing side.
+    KeyPair Pair(uint32_t i) const {
+        KeyPair pair{Ticks(i), Ticks(i + 1), Data(i), Data(i + 1), 0.0f, 0.0f};
+        if constexpr (kTangents == TangentsFrom::kFlat) {
+            pair.m0 = pair.m1 = kFlatTangentFactor * (pair.p1 - pair.p0);
+        } else if constexpr (kTangents == TangentsFrom::kBaked) {
+            pair.m0 = pair.m1 = pair.p1 - pair.p0;
+        } else if constexpr (kTangents == TangentsFrom::kStored || kTangents == TangentsFrom::kStoredInOut) {
+            pair.m0 = Out(i);
+            pair.m1 = In(i + 1);
+        } else {
+            constexpr uint32_t outOffset =
+                kTangents == TangentsFrom::kSlopeInOut ? kTangentOffset + 2 : kTangentOffset;
+            const float length = pair.t1 - pair.t0;
+            pair.m0 = SlopeFromCode(LoadU16(Key(i) + outOffset)) * length;
+            pair.m1 = SlopeFromCode(LoadU16(Key(i + 1) + kTangentOffset)) * length;
+        }
+        return pair;
+    }
 };
 
 // The 17-bit value formats of the second and third forms by index; 0 for indexes naming none.
@@ -141,7 +169,8 @@ uint32_t ValueFormat(uint32_t word) {
 // first three forms stop strictly before the tick, the fourth at or before it. `stop` gets where the
 // search ended (the first key after the tick forward, the key found or 0 backward).
 template <bool kBackwardOntoKey, class Keys>
-int32_t FindKey(const Keys& keys, float t, uint32_t hint, uint32_t* stop = nullptr) {
+[[gnu::always_inline]] inline int32_t FindKey(const Keys& keys, float t, uint32_t hint,
+                                              uint32_t* stop = nullptr) {
     const uint32_t n = keys.n;
     uint32_t position = 0;
     int32_t found = -1;
@@ -218,30 +247,28 @@ bool Evaluate(const Keys& keys, float t, uint32_t* hint, float* value) {
         return false;
     }
     *hint = i;
-    const float t0 = keys.Ticks(i);
     if constexpr (kSegment == Segment::kOnKeyIsKey) {
-        if (t == t0) {
+        if (t == keys.Ticks(i)) {
             *value = keys.Data(i);
             return true;
         }
     }
-    const float t1 = keys.Ticks(i + 1);
-    const float p0 = keys.Data(i);
+    const KeyPair k = keys.Pair(i);
     float f = 0.0f;
     if constexpr (kSegment == Segment::kOnKeyIsKey) {
-        if (!(t0 < t1)) {
-            *value = p0;
+        if (!(k.t0 < k.t1)) {
+            *value = k.p0;
             return true;
         }
-        f = (t - t0) * (1.0f / (t1 - t0));
+        f = (t - k.t0) * (1.0f / (k.t1 - k.t0));
     } else {
-        f = t0 < t1 ? (t - t0) / (t1 - t0) : 0.0f;
+        f = k.t0 < k.t1 ? (t - k.t0) / (k.t1 - k.t0) : 0.0f;
         if (kSegment == Segment::kZeroIsKey && f == 0.0f) {
-            *value = p0;
+            *value = k.p0;
             return true;
         }
     }
-    *value = Hermite(p0, keys.Out(i), keys.Data(i + 1), keys.In(i + 1), f);
+    *value = Hermite(k.p0, k.m0, k.p1, k.m1, f);
     return true;
 }
 
@@ -743,6 +770,7 @@ void cSharedChannelCubicKeysConstProxy4::Bind(const uint8_t* record, cIAnimResou
     mName = name == nullptr ? "" : name;
     mComponents = components;
     mNumComponents = components == nullptr ? 0 : PackedWord() >> 29;
+    mChannelType = ChannelTypeFromChannelTypeIndex((PackedWord() >> 22) & 7u);
 }
 
 uint32_t cSharedChannelCubicKeysConstProxy4::PackedWord() const {
@@ -795,10 +823,6 @@ template <class F> decltype(auto) cSharedChannelCubicKeysConstProxy4::Visit(uint
 
 cVXPersistTypeInfo cSharedChannelCubicKeysConstProxy4::TypeInfo() const {
     return ChannelTypeInfo("cSharedChannelCubicKeysConstProxy4", kTypeID);
-}
-
-cIChannelType* cSharedChannelCubicKeysConstProxy4::ChannelType() const {
-    return ChannelTypeFromChannelTypeIndex((PackedWord() >> 22) & 7u);
 }
 
 uint32_t cSharedChannelCubicKeysConstProxy4::AttributeGUID() const {

@@ -247,7 +247,7 @@ public:
     uint32_t PackedWord() const;
 
     cVXPersistTypeInfo TypeInfo() const override;
-    cIChannelType* ChannelType() const override;
+    cIChannelType* ChannelType() const override { return mChannelType; }
     uint32_t AttributeGUID() const override;
     const char* Name() const override { return mName; }
     void NameMirror(cIVXString& mirror) const override;
@@ -282,6 +282,8 @@ public:
 private:
     cIIKChain* FindIKChain() const;
 
+    // The packed word's, resolved once at binding.
+    cIChannelType* mChannelType = nullptr;
     const char* mName = "";
 };
 
