@@ -1,27 +1,30 @@
 // Reads the fuzz input as a compact animation: its first byte is the type info's version, the rest the data
-// block, persisted as the resource writes it and read back through the scene-graph factory into a compact
-// resource. A block that reads must evaluate every component of every channel, and a version-6 one must write
-// a record that reads back and writes the same bytes again; one that is refused must leave the resource
+// block, persisted as the resource writes it and read back into a compact resource through the binary
+// persist reader. A block that reads must evaluate every component of every channel, and a version-6 one must
+// write a record that reads back and writes the same bytes again; one that is refused must leave the resource
 // empty. Nothing may read outside the block, crash, hang or leak.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "anim/resources/VXAnimResourceConst.h"
+#include "anim/resources/VXChannelData.h"
+#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeysConst.h"
+#include "files/KJSerializableStream.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJCOMDllDirector.h"
 #include "resdb/VXPersistBinaryReader.h"
 #include "resdb/VXPersistBinaryWriter.h"
-#include "resdb/tests/VXMemoryRecord.h"
-#include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "resdb/tests/VXPersistGraphTestSupport.h"
 #include "text/KJString.h"
 
 namespace {
 
+using namespace vx::persisttest;
 using nVXSceneDBAnim::cAnimResourceConst;
-
-constexpr uint32_t kType = cAnimResourceConst::kCLSID;
 
 void Check(bool condition) {
     if (!condition) {
@@ -29,30 +32,73 @@ void Check(bool condition) {
     }
 }
 
-// Writes what a compact resource of that version and block writes.
-class cBlockWriter : public nVXSceneGraph::cSGResource {
-public:
-    cBlockWriter(uint32_t version, const uint8_t* data, size_t size)
-        : mVersion(version), mData(data, data + size) {}
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cAnimResourceConst")), kType, mVersion};
+// The framework and the animation classes, so that channel types, strategies and the persist writer's
+// helpers can be made.
+struct Environment {
+    Environment() {
+        RegisterGraphClasses();
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        framework = new cGraphTestFramework();
+        Check(framework->COM().RealInit());
+        manager = new cVXPersistResourceManager();
+        framework->AddSystemService(manager);
     }
-    bool WriteTo(cIVXPersistWriter* writer) const override {
-        return writer->WriteTypeInfo(TypeInfo()) && cSGResource::WriteTo(writer) &&
-               writer->SWriteUint32(static_cast<uint32_t>(mData.size())) &&
-               writer->SWriteUint8Array(mData.data(), static_cast<uint32_t>(mData.size()));
-    }
-    const char* NameSuffix() const override { return "_fuzz"; }
-    const char* NameExtension() const override { return "fzz"; }
-
-private:
-    uint32_t mVersion;
-    std::vector<uint8_t> mData;
+    cGraphTestFramework* framework;
+    cKJAutoRefCount<cVXPersistResourceManager> manager;
 };
 
-std::vector<uint8_t> Record(nVXSceneGraph::cSceneGraphFactory* factory, cVXPersistResource* resource) {
-    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(resource->GetKey(), nullptr, {}));
-    return factory->Write(resource, record) ? record->GetBytes() : std::vector<uint8_t>();
+// A resource whose whole data is what the fuzzer writes and reads.
+class cRoot final : public cVXPersistResource, public cIVXPersistResource2 {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
+            iid == cIVXPersistSerializable2::kIID) {
+            *out = static_cast<cIVXPersistResource2*>(this);
+            AddRef();
+            return true;
+        }
+        return cVXPersistResource::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
+    uint32_t Release() override { return cVXPersistResource::Release(); }
+    bool ReadFrom(cIVXPersistReader* reader) override {
+        reader->ReadTypeInfo();
+        return mRead(reader);
+    }
+    cVXPersistTypeInfo TypeInfo() const override {
+        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), kGraphCLSID, 2};
+    }
+    bool WriteTo(cIVXPersistWriter* writer) const override {
+        return writer->WriteTypeInfo(TypeInfo()) && mWrite(writer);
+    }
+    cIVXPersistResource2* Resource() override { return this; }
+    cIVXPersistResource* AsIVXPersistResource() override { return this; }
+    bool Serialize() override { return true; }
+
+    std::function<bool(cIVXPersistWriter*)> mWrite;
+    std::function<bool(cIVXPersistReader*)> mRead;
+};
+
+std::vector<uint8_t> Write(std::function<bool(cIVXPersistWriter*)> write) {
+    cKJAutoRefCount<cRoot> root(new cRoot());
+    root->SetKey(cVXPersistResourceKey(kGraphType, 1, 2));
+    root->mWrite = std::move(write);
+    cKJAutoRefCount<cVXPersistBinaryWriter> writer(new cVXPersistBinaryWriter());
+    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+    if (!writer->WriteRoot(root, stream->AsIVXOStream(), nullptr) || stream->GetDataStart() == nullptr) {
+        return {};
+    }
+    return std::vector<uint8_t>(stream->GetDataStart(), stream->GetDataStart() + stream->GetCurrentSize());
+}
+
+bool Read(cAnimResourceConst* resource, const std::vector<uint8_t>& bytes) {
+    cKJAutoRefCount<cRoot> root(new cRoot());
+    root->SetKey(cVXPersistResourceKey(kGraphType, 1, 2));
+    root->mRead = [resource](cIVXPersistReader* reader) { return resource->ReadFrom(reader); };
+    cKJAutoRefCount<cVXPersistBinaryReader> reader(new cVXPersistBinaryReader());
+    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+    stream->SetVoid(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return reader->ReadRoot(root, stream->AsIVXIStream(), nullptr);
 }
 
 void Evaluate(cAnimResourceConst* resource) {
@@ -77,6 +123,12 @@ void Evaluate(cAnimResourceConst* resource) {
                     channel->KeyFrameTicks(n - 1, component, &value, &slope, &slope);
                 }
             }
+            if (nVXSceneDBAnim::cIChannelType* type = channel->ChannelType()) {
+                cKJAutoRefCount<nVXSceneDBAnim::cIChannelData> out(new nVXSceneDBAnim::cChannelData());
+                out->Init(type);
+                uint32_t hints[8] = {};
+                channel->ChannelData(50.0f, hints, out);
+            }
             channel->IKChainIndex();
             channel->IKChainName();
             resource->IsHighQualityChannel(channel);
@@ -93,43 +145,37 @@ void Evaluate(cAnimResourceConst* resource) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static nVXSceneGraph::cSceneGraphFactory* sFactory = [] {
-        // The factory keeps its reader and writer; no component registry is needed, so channel types of
-        // the older formats and IK strategies stay unmade.
-        nVXSceneGraph::cSceneGraphFactory* factory = nVXSceneGraph::cSceneGraphFactory::Instance();
-        factory->AddRef();
-        factory->SetReader(new cVXPersistBinaryReader());
-        factory->SetWriter(new cVXPersistBinaryWriter());
-        return factory;
-    }();
+    static Environment sEnvironment;
     if (size == 0) {
         return 0;
     }
-    const cVXPersistResourceKey key(kType, 1, 2);
-    cKJAutoRefCount<cBlockWriter> source(new cBlockWriter(data[0], data + 1, size - 1));
-    source->SetKey(key);
-    const std::vector<uint8_t> persisted = Record(sFactory, source);
+    const uint32_t version = data[0];
+    const uint32_t blockSize = static_cast<uint32_t>(size - 1);
+    const std::vector<uint8_t> persisted = Write([&](cIVXPersistWriter* writer) {
+        return writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cAnimResourceConst")),
+                                      cAnimResourceConst::kCLSID, version}) &&
+               writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cSGResource")), 0, 2}) &&
+               writer->SWriteString("") && writer->SWriteUint32(blockSize) &&
+               writer->SWriteUint8Array(data + 1, blockSize);
+    });
     Check(!persisted.empty());
 
     cKJAutoRefCount<cAnimResourceConst> resource(new cAnimResourceConst());
-    resource->SetKey(key);
-    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(key, nullptr, persisted));
-    if (!sFactory->Read(resource, record)) {
+    if (!Read(resource, persisted)) {
         Check(resource->Size() == 0 && resource->NumAnimTargets() == 0 &&
               resource->EventChannel() == nullptr);
         return 0;
     }
     Evaluate(resource);
     if (resource->CalculatePersistSize() != 0) {
-        // What is written reads back and writes the same bytes again (the writer fills placeholders,
-        // zero bytes and paddings as the format wants them, so the first writing may differ from the input).
-        const std::vector<uint8_t> written = Record(sFactory, resource);
+        // What is written reads back and writes the same bytes again (the writer fills placeholders, zero
+        // bytes and paddings as the format wants them, so the first writing may differ from the input).
+        const std::vector<uint8_t> written =
+            Write([&](cIVXPersistWriter* writer) { return resource->WriteTo(writer); });
         Check(!written.empty());
         cKJAutoRefCount<cAnimResourceConst> again(new cAnimResourceConst());
-        again->SetKey(key);
-        cKJAutoRefCount<cVXMemoryRecord> writtenRecord(new cVXMemoryRecord(key, nullptr, written));
-        Check(sFactory->Read(again, writtenRecord));
-        Check(Record(sFactory, again) == written);
+        Check(Read(again, written));
+        Check(Write([&](cIVXPersistWriter* writer) { return again->WriteTo(writer); }) == written);
     }
     return 0;
 }

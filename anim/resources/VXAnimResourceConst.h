@@ -6,6 +6,7 @@
 
 #include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
+#include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXSGResourceForwards.h"
 #include "anim/resources/VXSharedChannelCubicKeysConst.h"

@@ -183,6 +183,23 @@ TEST_F(CompactResources, EveryAnswerComesFromTheBlockAndWritingGivesTheSameBytes
     }
 }
 
+TEST_F(CompactResources, WritingFillsPlaceholdersPaddingAndStrategyIDsAsTheFormatWants) {
+    const Block block = FullBlock();
+    Block stored = block;
+    // A strategy class that nothing makes: the chain has no strategy object and writes 0.
+    stored.targets[0].chains[0].strategy = 0x7E57AAAA;
+    std::vector<uint8_t> data = compacttest::Build(stored);
+    // What a block may hold in the slots the reader ignores.
+    for (uint32_t offset : {12u, 16u, 20u, 24u}) {
+        data[offset] = 0xEE;
+    }
+    data[64 + 6 + 16 + 1] = 0x7F; // the second padding byte after the texts
+    cKJAutoRefCount<cAnimResourceConst> resource = compacttest::NewResource();
+    ASSERT_TRUE(compacttest::Read(resource, compacttest::Persisted(data, 6)));
+    EXPECT_EQ(resource->AnimTarget(0)->IKChain(0)->IKStrategy(), nullptr);
+    EXPECT_EQ(compacttest::Written(resource), compacttest::Persisted(compacttest::Build(block), 6));
+}
+
 TEST_F(CompactResources, SizeInKilobytesRoundsAndIsAtLeastOne) {
     struct Case {
         size_t stringBytes;
