@@ -227,7 +227,7 @@ inline float Hermite(float p0, float m0, float p1, float m1, float f) {
 enum class Segment { kPlain, kZeroIsKey, kOnKeyIsKey };
 
 template <Segment kSegment, bool kBackwardOntoKey, class Keys>
-bool Evaluate(const Keys& keys, float t, uint32_t* hint, float* value) {
+[[gnu::always_inline]] inline bool Evaluate(const Keys& keys, float t, uint32_t* hint, float* value) {
     const uint32_t n = keys.n;
     if (n == 0) {
         *value = 0.0f;
@@ -247,16 +247,10 @@ bool Evaluate(const Keys& keys, float t, uint32_t* hint, float* value) {
         return false;
     }
     *hint = i;
-    if constexpr (kSegment == Segment::kOnKeyIsKey) {
-        if (t == keys.Ticks(i)) {
-            *value = keys.Data(i);
-            return true;
-        }
-    }
     const KeyPair k = keys.Pair(i);
     float f = 0.0f;
     if constexpr (kSegment == Segment::kOnKeyIsKey) {
-        if (!(k.t0 < k.t1)) {
+        if (t == k.t0 || !(k.t0 < k.t1)) {
             *value = k.p0;
             return true;
         }
