@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -116,6 +117,44 @@ TEST_F(CompactChannels, FirstFormSearchesEvaluatesAndClampsAroundAJump) {
     EXPECT_EQ(channel.Release(), 1u);
     EXPECT_EQ(channel.Capacity(0), 0u);
     EXPECT_FALSE(channel.ComputeIsDataStatic());
+}
+
+// The rotation strategy samples two frames around the current tick; every form must give the editable
+// channel's samples for the same keys, jumps included.
+TEST_F(CompactChannels, FirstFormSamplesTwoTicksAsTheEditableChannel) {
+    const std::array<float, 4> keyList[] = {{0, 0, 0, 3},   {50, 2, 1, -1}, {100, 1, 0, 0},
+                                            {100, 4, 0, 2}, {160, 5, 1, 0}, {200, 3, -2, 0}};
+    Bytes bytes;
+    cKJAutoRefCount<cSharedChannelCubicKeys> editable =
+        animtest::KeyedChannel(mF1, "x", animtest::kMorphWeight);
+    for (const auto& key : keyList) {
+        for (float f : key) {
+            bytes.F32(f);
+        }
+        editable->AddKeyFrame(key[0], key[1], key[2], key[3], 0, false);
+    }
+    const sCompactComponent component{6, bytes.b.data()};
+    std::vector<uint8_t> record = Record60(1);
+    cSharedChannelCubicKeysConstProxy compact;
+    compact.Bind(record.data(), nullptr, mF1, "x", "x", "", &component);
+    uint32_t compactHint = 0;
+    uint32_t editableHint = 0;
+    for (float t = -20.0f; t < 240.0f; t += 7.0f) {
+        SCOPED_TRACE(t);
+        float a0 = 0.0f;
+        float a1 = 0.0f;
+        float b0 = 0.0f;
+        float b1 = 0.0f;
+        compact.HermiteCubicInterpolations(t - 16.5f, t + 16.5f, t, &compactHint, 0, &a0, &a1);
+        editable->HermiteCubicInterpolations(t - 16.5f, t + 16.5f, t, &editableHint, 0, &b0, &b1);
+        EXPECT_FLOAT_EQ(a0, b0);
+        EXPECT_FLOAT_EQ(a1, b1);
+        uint32_t h0 = 0;
+        uint32_t h1 = 0;
+        EXPECT_EQ(compact.HermiteCubicInterpolation(t, &h0, 0, &a0),
+                  editable->HermiteCubicInterpolation(t, &h1, 0, &b0));
+        EXPECT_FLOAT_EQ(a0, b0);
+    }
 }
 
 TEST_F(CompactChannels, FirstThreeFormsFindTheirIKChainByNameAcrossTheOwnersTargets) {
