@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "d3demu/D3D9.h"
@@ -84,6 +86,16 @@ public:
         if (result == D3D_OK && identifier != nullptr) {
             // Each adapter and each generation of adapters has its own identifier.
             identifier->DeviceIdentifier.Data1 = 0xFA000000u + generation * 0x100u + adapter;
+            auto card = cards.find(adapter);
+            if (card != cards.end()) {
+                identifier->VendorId = card->second.vendorId;
+                identifier->DeviceId = card->second.deviceId;
+                identifier->SubSysId = 0;
+                identifier->Revision = 0;
+                std::snprintf(identifier->Description, sizeof identifier->Description, "%s",
+                              card->second.description.c_str());
+                identifier->DriverVersion = card->second.driverVersion;
+            }
         }
         return result;
     }
@@ -166,7 +178,17 @@ public:
         return creation.result;
     }
 
+    // What an adapter reports as its card in place of the real adapter's; the driver version packs four
+    // 16-bit words, most significant first.
+    struct Card {
+        DWORD vendorId = 0;
+        DWORD deviceId = 0;
+        std::string description;
+        int64_t driverVersion = 0;
+    };
+
     UINT adapterCount;
+    std::map<UINT, Card> cards;
     // Changing it gives every adapter a new identifier, as new display hardware would.
     uint32_t generation = 0;
     std::map<UINT, HMONITOR> monitors;

@@ -1,12 +1,18 @@
 #include "family/charcore/tools/QVSampleCharacterData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <system_error>
+#include <vector>
 
+#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/persist/QVPersistResKeyList.h"
+#include "family/persist/QVStringSetFormat.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXDBSegmentPackedFile.h"
@@ -39,14 +45,18 @@ const cQVLID kSkinTone2 = Id("b9a94827-7544-450c-a8f4-6f643ae89a71");
 const cQVLID kHairTone4 = Id("00000001-0000-0000-0000-000000000000");
 const cQVLID kHairTone5 = Id("00000005-0000-0000-0000-000000000000");
 
+constexpr uint32_t kIconType = 0x1C4A276C;
+const Key kBinStringSet(0x53545223, kBinGroup, 0x10);
+const Key kSavedKivoBin(cQVBinInfo::kCLSID, 0x0FFEFEFE, 0x0FFE0001);
+
 Key K(const std::string& name) {
     Key key;
     nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
     return key;
 }
 
-template <typename Kind> cKJAutoRefCount<Kind> Make(uint32_t instance, uint8_t ages = 0x3F, uint8_t genders = 3,
-                                                   uint32_t flags = 0) {
+template <typename Kind>
+cKJAutoRefCount<Kind> Make(uint32_t instance, uint8_t ages = 0x3F, uint8_t genders = 3, uint32_t flags = 0) {
     cKJAutoRefCount<Kind> entry(new Kind());
     entry->SetKey(Key(Kind::kResourceType, kCharacterGroup, instance));
     entry->SetSpecies(1);
@@ -78,19 +88,36 @@ public:
         mOk = mOk && mSet != nullptr && mSerializer != nullptr;
     }
 
-    void Put(cQVSkinBase& entry) {
+    // Any record that fills a property set with its keys as positions: skin entries, bins, fragments
+    // and outfits. Records of one group, instance and fourth word share a key list, as the factories
+    // keep it; the lists are written by Finish.
+    template <typename Record> void Put(Record& entry) {
         if (!mOk) {
             return;
         }
-        cKJAutoRefCount<cQVPersistResKeyList> list(new cQVPersistResKeyList());
+        const Key key = entry.GetKey();
+        tResourceKeyList& keys = mKeyLists[cQVSkinEntryFactory::KeyListKey(key)];
         mSet->ClearAll();
-        entry.FillProperties(*mSet, &list->Data());
-        mOk = Write(cQVSkinEntryFactory::KeyListKey(entry.GetKey()),
-                    [&](cIVXOStream& stream) { return list->Write(stream); }) &&
-              Write(entry.GetKey(), [&](cIVXOStream& stream) { return mSerializer->Write(stream, *mSet, true); });
+        entry.FillProperties(*mSet, &keys);
+        mOk = Write(key, [&](cIVXOStream& stream) { return mSerializer->Write(stream, *mSet, true); });
+    }
+
+    void PutBytes(const Key& key, const std::vector<uint8_t>& bytes) {
+        if (mOk) {
+            mOk = Write(key, [&](cIVXOStream& stream) {
+                return stream.SetVoid(bytes.data(), uint32_t(bytes.size()));
+            });
+        }
     }
 
     bool Finish() {
+        for (const auto& [listKey, keys] : mKeyLists) {
+            if (mOk) {
+                cKJAutoRefCount<cQVPersistResKeyList> list(new cQVPersistResKeyList());
+                list->Data() = keys;
+                mOk = Write(listKey, [&](cIVXOStream& stream) { return list->Write(stream); });
+            }
+        }
         const bool closed = mPackage->Close();
         mPackage->Shutdown();
         return mOk && closed;
@@ -113,6 +140,7 @@ private:
     }
 
     bool mOk = false;
+    std::map<Key, tResourceKeyList> mKeyLists;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mPackage{new cVXDBSegmentPackedFile()};
     cKJAutoRefCount<cIVXPropertySetString> mSet;
     cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> mSerializer;
@@ -135,9 +163,11 @@ void PutTones(cEntryWriter& writer) {
         uint8_t ages;
         uint32_t flags;
         cQVLID proxy;
-    } hairTones[] = {{4, kHairTone4, 0x3F, 1, {}}, {5, kHairTone5, 0x10, 1, {}}, {6, C(6), 0x3F, 2, kHairTone4}};
+    } hairTones[] = {
+        {4, kHairTone4, 0x3F, 1, {}}, {5, kHairTone5, 0x10, 1, {}}, {6, C(6), 0x3F, 2, kHairTone4}};
     for (const auto& tone : hairTones) {
-        cKJAutoRefCount<cQVHairToneEntry> entry = Make<cQVHairToneEntry>(tone.number, tone.ages, 3, tone.flags);
+        cKJAutoRefCount<cQVHairToneEntry> entry =
+            Make<cQVHairToneEntry>(tone.number, tone.ages, 3, tone.flags);
         entry->SetFamilyId(tone.family);
         entry->SetProxyId(tone.proxy);
         writer.Put(*entry);
@@ -225,7 +255,8 @@ void PutFaceData(cEntryWriter& writer) {
         const char* shape;
     } neutrals[] = {{30, 1, "kvface_neutral_f_shpe"}, {31, 2, "kvface_neutral_m_shpe"}};
     for (const auto& neutral : neutrals) {
-        cKJAutoRefCount<cQVFaceNeutralEntry> entry = Make<cQVFaceNeutralEntry>(neutral.number, 0x3F, neutral.genders);
+        cKJAutoRefCount<cQVFaceNeutralEntry> entry =
+            Make<cQVFaceNeutralEntry>(neutral.number, 0x3F, neutral.genders);
         entry->SetShapeResourceKey(K(neutral.shape));
         writer.Put(*entry);
     }
@@ -256,6 +287,81 @@ void PutFaceData(cEntryWriter& writer) {
     writer.Put(*chin);
 }
 
+// The bins' string set: a 64-byte name field, then the strings in the multilingual form, in English.
+std::vector<uint8_t> BinStrings() {
+    std::vector<uint8_t> bytes(64, 0);
+    const char name[] = "Kivo bins";
+    std::copy(name, name + sizeof name - 1, bytes.begin());
+    std::vector<uint8_t> strings;
+    nQVStringSetFormat::EncodeMultilingual({{1, {"Game Kivos", "Clothing", "Collections"}}}, {}, strings);
+    bytes.insert(bytes.end(), strings.begin(), strings.end());
+    return bytes;
+}
+
+void PutBins(cEntryWriter& writer) {
+    const struct {
+        uint32_t number;
+        uint32_t binType;
+        uint32_t sortIndex;
+    } bins[] = {{1, kBITypeGameKivo, 2}, {2, kBITypeClothing, 1}, {3, kBITypeCollection, 3}};
+    for (const auto& made : bins) {
+        cKJAutoRefCount<cQVBinInfo> bin(new cQVBinInfo());
+        bin->SetKey(Key(cQVBinInfo::kCLSID, kBinGroup, made.number));
+        bin->SetBinType(made.binType);
+        bin->SetSortIndex(made.sortIndex);
+        bin->SetStringIndex(uint16_t(made.number));
+        bin->SetIconKey(Key(kIconType, kBinGroup, 0x100 + made.number));
+        bin->SetStringSetKey(kBinStringSet);
+        writer.Put(*bin);
+    }
+    writer.PutBytes(kBinStringSet, BinStrings());
+    const struct {
+        uint32_t number;
+        uint32_t skin;
+        uint32_t sortIndex;
+    } fragments[] = {{1, 16, 0x80000000}, {2, 17, 1}};
+    for (const auto& made : fragments) {
+        cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
+        fragment->SetKey(Key(cQVKivoFragment::kCLSID, kBinGroup, made.number));
+        fragment->SetBinKey(Key(cQVBinInfo::kCLSID, kBinGroup, 2));
+        fragment->SetObjectKey(Key(kSkinResourceType, kCharacterGroup, made.skin));
+        fragment->SetSortIndex(made.sortIndex);
+        writer.Put(*fragment);
+    }
+}
+
+void PutSampleKivo(cEntryWriter& writer) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit(new cQVKivoOutfitData());
+    const Key outfitKey(cQVKivoOutfitData::kCLSID, kSavedKivoGroup, 1);
+    outfit->SetKey(outfitKey);
+    outfit->SetAge(kSEAgeAdult);
+    outfit->SetGender(kSEGenderFirst);
+    outfit->SetSpecies(1);
+    outfit->SetStretch(1.0F);
+    outfit->SetSkinColor(kSkinTone1);
+    outfit->SetHairColor(kHairTone4);
+    outfit->SetEyeColor(C(21));
+    outfit->SetSkeletonKey(K("auskel_cres"));
+    outfit->SetFitnessLevel(0);
+    outfit->SetValidParts(0xFFFF);
+    outfit->SetActiveCategory(1);
+    const struct {
+        uint16_t part;
+        uint16_t category;
+        uint32_t skin;
+    } lists[] = {{8, 0x080, 10}, {2, 0x080, 12}, {1, 0x001, 13}, {4, 0x001, 16}, {16, 0x001, 17}};
+    for (const auto& list : lists) {
+        outfit->SetEntryList(cQVKivoOutfitData::EntryKey(list.part, list.category),
+                             {Key(kSkinResourceType, kCharacterGroup, list.skin)});
+    }
+    writer.Put(*outfit);
+    cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
+    fragment->SetKey(Key(cQVKivoFragment::kCLSID, kSavedKivoGroup, 1));
+    fragment->SetBinKey(kSavedKivoBin);
+    fragment->SetObjectKey(outfitKey);
+    writer.Put(*fragment);
+}
+
 bool MakeFolderOf(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
@@ -276,6 +382,21 @@ bool WriteCharacterData(const tLayout& layout) {
     PutOverlays(gameWriter);
     PutFaceData(gameWriter);
     if (!gameWriter.Finish()) {
+        return false;
+    }
+    const std::string bins = layout.resDir + kBinsPackage;
+    const std::string savedKivo = layout.userDataDir + kSavedKivoPackage;
+    if (!MakeFolderOf(bins) || !MakeFolderOf(savedKivo)) {
+        return false;
+    }
+    cEntryWriter binWriter(bins);
+    PutBins(binWriter);
+    if (!binWriter.Finish()) {
+        return false;
+    }
+    cEntryWriter kivoWriter(savedKivo);
+    PutSampleKivo(kivoWriter);
+    if (!kivoWriter.Finish()) {
         return false;
     }
     cEntryWriter extrasWriter(extras);

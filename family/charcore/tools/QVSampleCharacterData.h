@@ -21,13 +21,29 @@
 //   face data: neutral shapes 30 (gender 1) and 31 (gender 2), region masks 32 to 36, archetypes 37 and 38,
 //     modifier 39
 // Downloads/KivoExtras.package in the user data: skin tone 40 (C-40, flags 2, creator C-AA).
+//
+// Res/Catalog/Bins/KivoBins.package, group kBinGroup: bins 1 (type 0x001, sort 2), 2 (0x080, sort 1) and
+//   3 (0x100, sort 3), each with icon key (0x1C4A276C, kBinGroup, 0x100 + number; no image is written),
+//   string index number (strings are numbered from 1) in the string set (0x53545223, kBinGroup, 0x10),
+//   whose record (English: "Game Kivos", "Clothing", "Collections") is in the package; fragments 1 and 2
+//   in bin 2 for skins 16 and 17, sort indexes 0x80000000 and 1.
+// SavedKivos/SampleKivo.package in the user data, group kSavedKivoGroup: outfit 1 (age 8, gender 1,
+//   species 1, stretch 1.0, skin 1's and hair 4's tones, eye C-21, skeleton k(auskel_cres), fitness 0,
+//   valid parts 0xFFFF, active category 1; lists (part, category) (8, 0x080) [10], (2, 0x080) [12],
+//   (1, 0x001) [13], (4, 0x001) [16], (16, 0x001) [17]) and fragment 1 for it in the user bin
+//   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001).
+// Every record is written with its key list.
 namespace nQVSampleGame {
 
 constexpr uint32_t kCharacterGroup = 0x7F00C001;
 constexpr const char* kCharacterPackage = "Catalog/Skins/Skins.package";
 constexpr const char* kCharacterExtrasPackage = "Downloads/KivoExtras.package";
+constexpr uint32_t kBinGroup = 0x0C4F4019;
+constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
+constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
+constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
 
-// WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes both
-// packages, replacing earlier ones; false when either could not be written.
+// WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes the
+// four packages, replacing earlier ones; false when either could not be written.
 
 } // namespace nQVSampleGame

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "QVConfigRealGraphicsSupport.h"
 #include "QVConfigRulesTestSupport.h"
 #include "cmdparser/tests/VXCommandParserTestSupport.h"
 #include "system/VXLogService.h"
@@ -367,11 +368,7 @@ size_t Plain(const std::string& logged) {
 
 TEST_F(ConfigurationManager, ScriptErrorsAreLoggedAndMakeTheDeviceInvalid) {
     cKJAutoRefCount<vx::testing::CaptureStream> capture(new vx::testing::CaptureStream());
-    cKJAutoRefCount<nVXLog::cService> log(new nVXLog::cService());
-    log->AddOutputStream("Capture", capture);
-    log->AddPreset("GroupAndMessage", "%G|%M");
-    log->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-    log->SetReporterLevel("Capture", "NoGroup", 7);
+    cKJAutoRefCount<nVXLog::cService> log = vx::testing::CapturingLog(capture);
     ASSERT_TRUE(mFramework.AddSystemService(log));
     log->SetServiceRunning(true);
     KJ::ResetServiceCaches();
@@ -668,6 +665,91 @@ TEST_F(ConfigurationManagerOnLlvmpipe, OneValidDeviceAndItsLog) {
     EXPECT_TRUE(valid);
     EXPECT_EQ(path.rfind(std::string(folder), 0), 0u) << path;
     EXPECT_NE(ReadAll(path).find("Device 0\r\n"), std::string::npos);
+}
+
+// The three cards on the real graphic system: three adapters of MultiAdapterDirect3D, each carrying one
+// card, with the sample rules refusing drivers before 6.14.10.5000.
+void RunsTheRulesForEveryAdapter() {
+    namespace rg = nQVConfigRealGraphics;
+    rg::Program program = rg::StartProgram({rg::kRadeon9600, rg::kGeForceFX5200, rg::kIntel865G});
+    program.WriteRules(rg::kRefuseOldDrivers);
+    auto* manager = new cQVConfigurationManager();
+    manager->AddRef();
+    RG_REQUIRE(manager->Init());
+    manager->Run();
+    RG_REQUIRE(manager->Devices().size() == 3u);
+    const struct Case {
+        const char* key;
+        bool valid;
+    } cases[] = {
+        {"0;RADEON 9600;1002;4150;6458;", true},
+        {"1;NVIDIA GeForce FX 5200;10de;0322;5673;", true},
+        {"2;Intel(R) 82865G Graphics Controller;8086;2572;4300;", false},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        const std::string label = c.key;
+        const cQVConfigParserState& state = *manager->Devices()[static_cast<size_t>(i)];
+        rg::Check(std::string(state.GetKey()).rfind(c.key, 0) == 0, label + ": key " + state.GetKey().ToChar());
+        rg::Check(state.mDevice == program.system->Device(i), label + ": in device order");
+        rg::CheckEqual(manager->IsValidDevice(i), c.valid, label + ": valid");
+        cIVXPropertySetString& own = *program.system->Device(i)->AsIDeviceEnum()->DevicePropertySet();
+        AnyUint32 code(7);
+        rg::CheckEqual(own.Value(tKey("configParserErrorCode"), &code), c.valid,
+                       label + ": the device properties reach the device");
+        AnyBoolean oldDriver(false);
+        rg::Check(!own.Value(tKey("oldDriver"), &oldDriver), label + ": no old-driver mark on the device");
+        AnyUint32 shadows(9);
+        rg::CheckEqual(state.mOptionProperties.Value(tKey("optionShadows"), &shadows), c.valid,
+                       label + ": settings turned into properties");
+    }
+
+    // Device 1 remembered, with the keys of all three.
+    manager->SaveOldDevice(*program.system->Device(1));
+    AnySint32 number(-5);
+    RG_CHECK(program.Global("activeDeviceNum", number));
+    RG_CHECK_EQ(number.Get(), 1);
+    AnyBoolean software(false);
+    RG_CHECK(program.Global("activeDeviceUseSoftwareRasterizer", software));
+    AnyString list;
+    RG_CHECK(program.Global("activeDeviceList", list));
+    std::string expected = "3;";
+    for (const auto& state : manager->Devices()) {
+        expected += std::string(state->GetKey()) + ";";
+    }
+    RG_CHECK_EQ(std::string(list.String().ToChar()), expected);
+    const uint32_t chosen = manager->Devices()[1]->GetOptionSetting("Shadows");
+    const uint32_t remembered = (chosen + 1) % 3;
+    program.properties->SetValue(tKey("optionShadows"), AnyUint32(remembered));
+
+    // The adapters enumerated in another order, as new hardware: the card is found by name at its new
+    // number, with its remembered setting.
+    program.system->Shutdown();
+    rg::PutCards(*program.direct3D, {rg::kGeForceFX5200, rg::kRadeon9600, rg::kIntel865G});
+    ++program.direct3D->generation;
+    RG_REQUIRE(program.system->Init());
+    manager->Run();
+    RG_REQUIRE(manager->Devices().size() == 3u);
+    RG_CHECK(std::string(manager->Devices()[0]->GetKey()).rfind("0;NVIDIA GeForce FX 5200;", 0) == 0);
+    RG_CHECK(manager->OldDeviceFound());
+    RG_CHECK_EQ(manager->GetOldDeviceNum(), 0L);
+    RG_CHECK_EQ(manager->Devices()[0]->GetOptionSetting("Shadows"), remembered);
+    // A changed software-rasterizer flag drops the remembered settings.
+    program.properties->SetValue(tKey("activeDeviceUseSoftwareRasterizer"), AnyBoolean(!software.Get()));
+    manager->Run();
+    RG_CHECK_EQ(manager->GetOldDeviceNum(), 0L);
+    RG_CHECK_EQ(manager->Devices()[0]->GetOptionSetting("Shadows"), chosen);
+    // Nothing remembered.
+    program.ReplaceProperties();
+    RG_REQUIRE(manager->Init());
+    manager->Run();
+    RG_CHECK_EQ(manager->GetOldDeviceNum(), -1L);
+    manager->Shutdown();
+    manager->Release();
+}
+
+TEST(ConfigurationManagerOnTheGraphicSystem, ThreeAdaptersWithTheirCards) {
+    nQVConfigRealGraphics::InFreshProgram(RunsTheRulesForEveryAdapter);
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+// The outfit data record against its peers, in one run, over one record of 60 entry lists of 10 keys
+// each (600 distinct keys, the skeleton key besides):
+// - GetEntryList of every list against std::unordered_map<uint32_t, std::vector<key>> look-ups of the
+//   same entry keys (rates are look-ups per second; the ratio is ours over the map's);
+// - FillProperties into a fresh set, the binary write into a memory stream, the binary read into a fresh
+//   set and ReadProperties into a fresh record, against expat parsing the XML form of the same set with
+//   handlers that only count (rates are records per second);
+// - the key positions of FillProperties (cQVKeyIndex) for 600 and for 6,000 distinct keys: the rate per
+//   key stays the same when the positions cost the same however long the list grows.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/VXBenchExpatCount.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
+#include "family/charcore/outfits/QVOutfitHelpers.h"
+#include "files/KJSerializableStream.h"
+#include "files/VXExpatCOMDirector.h"
+#include "files/VXXmlUtilsCOMDirector.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJCOMDllDirector.h"
+#include "testing/VXFakeFrameWork.h"
+#include "text/VXPropertySet.h"
+#include "text/VXPropertySetSerializerBinary.h"
+#include "text/VXPropertySetSerializerXml.h"
+
+namespace {
+
+using namespace nQVMKRCore;
+using Key = cVXPersistResourceKey;
+
+constexpr uint16_t kParts[] = {1, 2, 4, 8, 16, 32};
+constexpr uint32_t kCategoriesPerPart = 10;
+constexpr uint32_t kKeysPerList = 10;
+
+cKJAutoRefCount<cQVKivoOutfitData> MakeOutfit(std::vector<uint32_t>& entryKeys) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit(new cQVKivoOutfitData());
+    outfit->SetAge(8);
+    outfit->SetGender(1);
+    outfit->SetSpecies(1);
+    outfit->SetSkinColor(cQVLID(2, 0, 0, 0));
+    outfit->SetHairColor(cQVLID(1, 0, 0, 0));
+    outfit->SetEyeColor(cQVLID(0x7F00C001, 0, 0, 21));
+    outfit->SetCreatorId(cQVLID(0x1234, 5, 6, 0x5678));
+    outfit->SetSkeletonKey(Key(0xE519C933, 0x1C0532FA, 0x2C1B));
+    uint32_t serial = 0;
+    for (uint16_t part : kParts) {
+        for (uint32_t c = 0; c < kCategoriesPerPart; ++c) {
+            const uint32_t entryKey = cQVKivoOutfitData::EntryKey(part, uint16_t(1u << c));
+            tResourceKeyList keys;
+            for (uint32_t k = 0; k < kKeysPerList; ++k) {
+                keys.emplace_back(0xEBCF3E27, 0x7F00C001, 0x1000 + serial++);
+            }
+            outfit->SetEntryList(entryKey, keys);
+            entryKeys.push_back(entryKey);
+        }
+    }
+    return outfit;
+}
+
+// The framework with the XML components, the record and its XML twin, made once.
+struct Environment {
+    Environment() {
+        KJGetCOMDllDirector()->AddDirector(GetVXXmlUtilsCOMDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXExpatCOMDirector());
+        ok = framework.COM().RealInit();
+        outfit = MakeOutfit(entryKeys);
+        cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
+        tResourceKeyList keys;
+        outfit->FillProperties(*set, &keys);
+        propertyCount = set->NumValues();
+        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+        cKJAutoRefCount<cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>> xml(
+            new cVXPropertySetSerializerXmlT<tVXPropertyKeyStringTraits>());
+        ok = ok && xml->Write(*stream->AsIVXOStream(), *set, false);
+        xmlTwin.assign(reinterpret_cast<const char*>(stream->GetDataStart()), stream->GetCurrentSize());
+    }
+
+    vx::testing::FakeFrameWork framework;
+    bool ok = false;
+    cKJAutoRefCount<cQVKivoOutfitData> outfit;
+    std::vector<uint32_t> entryKeys;
+    uint32_t propertyCount = 0;
+    std::string xmlTwin;
+};
+
+Environment& Shared() {
+    static Environment environment;
+    return environment;
+}
+
+void BM_GetEntryList(benchmark::State& state) {
+    Environment& shared = Shared();
+    const cQVKivoOutfitData& outfit = *shared.outfit;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (uint32_t entryKey : shared.entryKeys) {
+            const tResourceKeyList* list = outfit.GetEntryList(uint16_t(entryKey), uint16_t(entryKey >> 16));
+            benchmark::DoNotOptimize(list);
+            found += list != nullptr ? list->size() : 0;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(shared.entryKeys.size()));
+}
+
+void BM_UnorderedMapLookup(benchmark::State& state) {
+    Environment& shared = Shared();
+    std::unordered_map<uint32_t, std::vector<Key>> map;
+    for (uint32_t entryKey : shared.entryKeys) {
+        map[entryKey] = *shared.outfit->GetEntryList(uint16_t(entryKey), uint16_t(entryKey >> 16));
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        for (uint32_t entryKey : shared.entryKeys) {
+            auto place = map.find(entryKey);
+            const std::vector<Key>* list = place != map.end() ? &place->second : nullptr;
+            benchmark::DoNotOptimize(list);
+            found += list != nullptr ? list->size() : 0;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(shared.entryKeys.size()));
+}
+
+void BM_OutfitPropertiesRoundTrip(benchmark::State& state) {
+    Environment& shared = Shared();
+    if (!shared.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    cKJAutoRefCount<cVXPropertySetSerializerBinaryT<tVXPropertyKeyStringTraits>> binary(
+        new cVXPropertySetSerializerBinaryT<tVXPropertyKeyStringTraits>());
+    for (auto _ : state) {
+        cKJAutoRefCount<cVXPropertySetString> written(new cVXPropertySetString());
+        tResourceKeyList keys;
+        shared.outfit->FillProperties(*written, &keys);
+        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+        cKJAutoRefCount<cVXPropertySetString> read(new cVXPropertySetString());
+        if (!binary->Write(*stream->AsIVXOStream(), *written, true) ||
+            !binary->Read(*stream->AsIVXIStream(), *read) || read->NumValues() != shared.propertyCount) {
+            state.SkipWithError("the set did not come back");
+            break;
+        }
+        cKJAutoRefCount<cQVKivoOutfitData> back(new cQVKivoOutfitData());
+        back->ReadProperties(*read, &keys);
+        benchmark::DoNotOptimize(back->EntryKeys().size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_ParseOutfitXmlExpat(benchmark::State& state) {
+    Environment& shared = Shared();
+    if (!shared.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    vx::bench::RunExpatCountPeer(state, {shared.xmlTwin});
+}
+
+void BM_KeyIndex(benchmark::State& state) {
+    const uint32_t count = uint32_t(state.range(0));
+    std::vector<Key> wanted;
+    for (uint32_t i = 0; i < count; ++i) {
+        wanted.emplace_back(0xEBCF3E27, 0x7F00C001, 0x1000 + i);
+    }
+    for (auto _ : state) {
+        tResourceKeyList keys;
+        cQVKeyIndex index(&keys);
+        // Each key twice, as lists that share entries ask for them.
+        for (const Key& key : wanted) {
+            benchmark::DoNotOptimize(index.IndexOf(key));
+        }
+        for (const Key& key : wanted) {
+            benchmark::DoNotOptimize(index.IndexOf(key));
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
+}
+
+} // namespace
+
+BENCHMARK(BM_GetEntryList)->Repetitions(5);
+BENCHMARK(BM_UnorderedMapLookup)->Repetitions(5);
+BENCHMARK(BM_OutfitPropertiesRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_ParseOutfitXmlExpat)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_KeyIndex)->Arg(600)->Arg(6000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,291 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "family/charcore/skins/QVRecordResource.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVLID.h"
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXPersistResource.h"
+#include "resdb/VXPersistResourceKey.h"
+#include "text/VXPropertySet.h"
+
+class cIVXPersistDBSegment;
+
+namespace nVXSceneGraph {
+class cICompositionTreeNode;
+class cIResourceNode;
+class cIShape;
+} // namespace nVXSceneGraph
+
+// The outfit data of one character at one age: age, gender, species, stretch, fitness, skin, hair and eye
+// colour, skeleton, creator, and per outfit category and body part the lists of skin-catalog entries the
+// character wears. Stored as a string-keyed property set whose keys are positions in a key list kept
+// beside it (see QVBinInfoFactory.h).
+//
+// Entry lists. The list of (part, category) lies under the entry key category << 16 | part, the override
+// list of (part, category) under category << 16 | (part << 8 & 0xFF00); the part of an override list p
+// can therefore be read as the part p << 8. Keys keep their order and may repeat.
+//
+// Main thread only: the count is plain, and Release destroys the record when it finds a count below 2.
+namespace nQVMKRCore {
+
+// Valid-part bits: which aspects of a record are set.
+enum eOutfitValidParts : uint16_t {
+    kValidSkinColor = 0x001,
+    kValidHairColor = 0x002,
+    kValidHair = 0x004,
+    kValidFace = 0x008,
+    kValidEyeColor = 0x010,
+    kValidClothing = 0x020,
+    kValidFitness = 0x040,
+    kValidAge = 0x080,
+    kValidGender = 0x100,
+    kValidSpecies = 0x200,
+};
+
+using tSkeletonList = std::vector<cKJAutoRefCount<nVXSceneGraph::cIResourceNode>>;
+
+class cIQVKivoOutfitData : public cIVXPersistResource {
+public:
+    static constexpr uint32_t kIID = 0xAC598EA8;
+    // The group of records whose key has group 0.
+    static constexpr uint32_t kDefaultSourceNamespace = 0x1C0532FA;
+
+    // Each stores the low 8 bits.
+    virtual void SetAge(uint32_t age) = 0;
+    virtual void SetGender(uint32_t gender) = 0;
+    virtual void SetSpecies(uint32_t species) = 0;
+    virtual void SetStretch(float stretch) = 0;
+    virtual void SetSkinColor(const cQVLID& id) = 0;
+    virtual void SetHairColor(const cQVLID& id) = 0;
+    virtual void SetEyeColor(const cQVLID& id) = 0;
+    virtual void SetSkeletonKey(const cVXPersistResourceKey& key) = 0;
+    virtual void SetFitnessLevel(eSEFitnessFlags fitness) = 0;
+    // Stores the low 16 bits.
+    virtual void SetValidParts(uint32_t parts) = 0;
+    virtual void SetUseSkinOverrides(bool use) = 0;
+    virtual bool UseSkinOverrides() const = 0;
+
+    // Whether the seven low valid-part bits are all set.
+    virtual bool CompleteOutfit() const = 0;
+    virtual uint16_t ValidParts() const = 0;
+    virtual uint8_t Age() const = 0;
+    virtual uint8_t Gender() const = 0;
+    virtual uint8_t Species() const = 0;
+    virtual float Stretch() const = 0;
+    virtual const cQVLID& SkinColor() const = 0;
+    virtual const cQVLID& HairColor() const = 0;
+    virtual const cQVLID& EyeColor() const = 0;
+    virtual const cVXPersistResourceKey& SkeletonKey() const = 0;
+    virtual eSEFitnessFlags FitnessLevel() const = 0;
+    virtual uint16_t ActiveCategory() const = 0;
+    virtual void SetActiveCategory(uint16_t category) = 0;
+
+    // The category is masked with the skin catalog's valid categories. When it is one of the catalog's
+    // category values, the key is appended to that list (made when absent); otherwise the operation is
+    // repeated for every category value that shares a bit with it. Without a catalog nothing changes.
+    virtual void AddEntry(uint16_t part, uint16_t category, const cVXPersistResourceKey& key) = 0;
+    virtual void AddOverrideEntry(uint16_t part, uint16_t category, const cVXPersistResourceKey& key) = 0;
+    // The list under category << 16 | part exactly, or null; valid until the lists change.
+    virtual const tResourceKeyList* GetEntryList(uint16_t part, uint16_t category) const = 0;
+    // Remove lists, with the category masked and spread as for AddEntry; an absent list is no error.
+    virtual void ClearEntries(uint16_t part, uint16_t category) = 0;
+    virtual void ClearOverrideEntries(uint16_t part, uint16_t category) = 0;
+    virtual void ClearAllEntries() = 0;
+
+    // Writes the record into `set`, replacing values under the same keys; keys go into `keys` as
+    // positions (appended when missing; every position 0 with a null list).
+    virtual void FillProperties(cIVXPropertySetString& set, tResourceKeyList* keys) const = 0;
+    // Reads what the set holds over the record's fields; fields and lists the set does not name keep
+    // their values. Never fails: what is missing, of another kind or outside the key list is left out.
+    virtual void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) = 0;
+
+    // Skeletons, shapes and faces. Until they are built these change nothing: the out pointer of
+    // CreateEmptySkeleton is set to null and the answers are false.
+    virtual void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) = 0;
+    // `category` 0xFFFFFFFF is the default clothing category; `part` 0 or 0xFFFFFFFF all parts.
+    virtual void SetupShapes(nVXSceneGraph::cICompositionTreeNode* skeleton, uint32_t category, uint32_t part,
+                             bool parkOldSkins, bool refresh) = 0;
+    virtual void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) = 0;
+    // `age` is the face system's person age (0 toddler to 5 baby), `gender` its person gender (1 female).
+    virtual void PrepareHeadSkeleton(uint32_t age, uint32_t gender, tSkeletonList& out) = 0;
+    // The segment's flush result.
+    virtual bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment,
+                               const char* name, uint32_t group) = 0;
+
+    virtual bool MergeOutfits(const cIQVKivoOutfitData* other) = 0;
+    virtual void SetupNakedEntries() = 0;
+    virtual void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
+                           nVXSceneGraph::cICompositionTreeNode* shapeTree, nVXSceneGraph::cIShape* shape,
+                           uint32_t skinType, const char* skinName, bool removeOldSkinsOfType) = 0;
+    // `required`: what to choose at random (0xFFFFFFFF for all); `excluded`: what to leave as it is.
+    virtual void Randomize(uint32_t required, uint32_t excluded) = 0;
+    virtual bool SaveAllFaces(cIVXPersistDBSegment* segment, uint32_t group, bool fromFaceEntry,
+                              bool currentAgeOnly, const cQVLID* hairTone, const cQVLID* skinTone) = 0;
+    // `age` is one age bit.
+    virtual bool MakeNewAge(uint32_t age, cIQVKivoOutfitData* target, bool randomizeClothing) = 0;
+
+    virtual bool IsOutfitKeyListValid(const tResourceKeyList& keys) = 0;
+    virtual void SetCacheEnable(bool enable) = 0;
+    virtual void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode* node) = 0;
+    // Borrowed.
+    virtual nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() = 0;
+    virtual void PreloadShapes(uint32_t category, uint32_t part) = 0;
+    virtual void CopyCacheData(cIQVKivoOutfitData* other) = 0;
+    virtual bool ResourcesLoaded(uint32_t category, uint32_t part) = 0;
+    virtual void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode* node, uint32_t skinType) = 0;
+    virtual void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode* node) = 0;
+
+    virtual void SetSourceNamespace(uint32_t group) = 0;
+    virtual void SetCreatorId(const cQVLID& id) = 0;
+    virtual const cQVLID& CreatorId() const = 0;
+
+    virtual bool GetOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys,
+                                         bool allowDefaults, bool& usedDefault) = 0;
+    virtual bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) = 0;
+
+protected:
+    ~cIQVKivoOutfitData() = default;
+};
+
+class cQVKivoOutfitData final : public cQVRecordResource<cIQVKivoOutfitData> {
+public:
+    static constexpr uint32_t kCLSID = 0xAC598EAC;
+    // Answered by QueryInterface with the record itself and no reference added, so that another record
+    // reaches this one's internals; never released.
+    static constexpr uint32_t kImplementationID = 0x8CEACD31;
+
+    cQVKivoOutfitData();
+    cQVKivoOutfitData(const cQVKivoOutfitData&) = delete;
+    cQVKivoOutfitData& operator=(const cQVKivoOutfitData&) = delete;
+
+    // Answers 1, cIVXPersistResource::kIID and cIQVKivoOutfitData::kIID, and kImplementationID.
+    bool QueryInterface(uint32_t iid, void** out) override;
+    // Both also set the source namespace to the new group (kDefaultSourceNamespace for group 0).
+    bool SetKey(const cVXPersistResourceKey& key) override;
+    bool SetGroup(uint32_t group) override;
+
+    void SetAge(uint32_t age) override { mAge = uint8_t(age); }
+    void SetGender(uint32_t gender) override { mGender = uint8_t(gender); }
+    void SetSpecies(uint32_t species) override { mSpecies = uint8_t(species); }
+    void SetStretch(float stretch) override { mStretch = stretch; }
+    void SetSkinColor(const cQVLID& id) override;
+    void SetHairColor(const cQVLID& id) override { mHairColor = id; }
+    void SetEyeColor(const cQVLID& id) override { mEyeColor = id; }
+    void SetSkeletonKey(const cVXPersistResourceKey& key) override { mSkeletonKey = key; }
+    void SetFitnessLevel(eSEFitnessFlags fitness) override { mFitness = fitness; }
+    void SetValidParts(uint32_t parts) override { mValidParts = uint16_t(parts); }
+    void SetUseSkinOverrides(bool use) override { mUseSkinOverrides = use; }
+    bool UseSkinOverrides() const override { return mUseSkinOverrides; }
+
+    bool CompleteOutfit() const override { return (mValidParts & 0x7F) == 0x7F; }
+    uint16_t ValidParts() const override { return mValidParts; }
+    uint8_t Age() const override { return mAge; }
+    uint8_t Gender() const override { return mGender; }
+    uint8_t Species() const override { return mSpecies; }
+    float Stretch() const override { return mStretch; }
+    const cQVLID& SkinColor() const override { return mSkinColor; }
+    const cQVLID& HairColor() const override { return mHairColor; }
+    const cQVLID& EyeColor() const override { return mEyeColor; }
+    const cVXPersistResourceKey& SkeletonKey() const override { return mSkeletonKey; }
+    eSEFitnessFlags FitnessLevel() const override { return mFitness; }
+    uint16_t ActiveCategory() const override { return mActiveCategory; }
+    void SetActiveCategory(uint16_t category) override { mActiveCategory = category; }
+
+    void AddEntry(uint16_t part, uint16_t category, const cVXPersistResourceKey& key) override;
+    void AddOverrideEntry(uint16_t part, uint16_t category, const cVXPersistResourceKey& key) override;
+    const tResourceKeyList* GetEntryList(uint16_t part, uint16_t category) const override;
+    void ClearEntries(uint16_t part, uint16_t category) override;
+    void ClearOverrideEntries(uint16_t part, uint16_t category) override;
+    void ClearAllEntries() override;
+
+    void FillProperties(cIVXPropertySetString& set, tResourceKeyList* keys) const override;
+    void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) override;
+
+    void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
+    void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
+    void SetupMorphs(nVXSceneGraph::cICompositionTreeNode*) override {}
+    void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
+    bool SaveSkeletons(const tSkeletonList&, cIVXPersistDBSegment*, const char*, uint32_t) override {
+        return false;
+    }
+    bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
+    void SetupNakedEntries() override {}
+    void SkinShape(nVXSceneGraph::cICompositionTreeNode*, nVXSceneGraph::cICompositionTreeNode*,
+                   nVXSceneGraph::cIShape*, uint32_t, const char*, bool) override {}
+    void Randomize(uint32_t, uint32_t) override {}
+    bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
+        return false;
+    }
+    bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
+    bool IsOutfitKeyListValid(const tResourceKeyList&) override { return false; }
+    void SetCacheEnable(bool) override {}
+    void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
+    nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return nullptr; }
+    void PreloadShapes(uint32_t, uint32_t) override {}
+    void CopyCacheData(cIQVKivoOutfitData*) override {}
+    bool ResourcesLoaded(uint32_t, uint32_t) override { return false; }
+    void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode*, uint32_t) override {}
+    void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
+
+    void SetSourceNamespace(uint32_t group) override { mSourceNamespace = group; }
+    void SetCreatorId(const cQVLID& id) override { mCreatorId = id; }
+    const cQVLID& CreatorId() const override { return mCreatorId; }
+
+    bool GetOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&, bool, bool&) override {
+        return false;
+    }
+    bool GetDefaultOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&) override { return false; }
+
+    uint32_t SourceNamespace() const { return mSourceNamespace; }
+    // The entry keys of the lists, ascending, with their lists in the same order.
+    const std::vector<uint32_t>& EntryKeys() const { return mEntryKeys; }
+    // Puts `keys` under the entry key, replacing a list there, as ReadProperties does.
+    void SetEntryList(uint32_t entryKey, tResourceKeyList keys);
+
+    static uint32_t EntryKey(uint16_t part, uint16_t category) { return uint32_t(category) << 16 | part; }
+    static uint32_t OverrideEntryKey(uint16_t part, uint16_t category) {
+        return uint32_t(category) << 16 | ((uint32_t(part) << 8) & 0xFF00);
+    }
+
+private:
+    // Runs `apply` for the masked category itself when it is one of the catalog's values, else for every
+    // value sharing a bit with it.
+    template <typename Apply> void ForEachCategory(uint16_t category, Apply&& apply);
+    // The list under the entry key, made empty when absent.
+    tResourceKeyList& ListFor(uint32_t entryKey);
+    void RemoveList(uint32_t entryKey);
+    // The position of the entry key's list, or mEntryKeys.size() when there is none.
+    size_t FindList(uint32_t entryKey) const;
+    // Fills mSlots again after the lists changed.
+    void IndexLists();
+
+    cVXPersistResourceKey mSkeletonKey;
+    eSEFitnessFlags mFitness = 0;
+    uint16_t mValidParts = 0xFFFF;
+    uint8_t mAge = 0;
+    uint8_t mGender = 0;
+    uint8_t mSpecies = 0;
+    float mStretch = 1.0F;
+    cQVLID mSkinColor;
+    cQVLID mHairColor;
+    cQVLID mEyeColor;
+    // The entry map, kept as two arrays in ascending entry-key order, the order the lists are written in.
+    std::vector<uint32_t> mEntryKeys;
+    std::vector<tResourceKeyList> mEntryLists;
+    // A hash of the entry keys for GetEntryList: open addressing, each slot a position plus one (0 for an
+    // empty slot), the size a power of two above twice the number of lists; empty while there are none.
+    std::vector<uint32_t> mSlots;
+    uint32_t mSlotShift = 32;
+    uint16_t mActiveCategory = 1;
+    uint32_t mSourceNamespace = kDefaultSourceNamespace;
+    cQVLID mCreatorId;
+    bool mUseSkinOverrides = true;
+};
+
+cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();
+uint32_t VXCOM_nQVMKRCore_cQVKivoOutfitDataCLSID();
+
+} // namespace nQVMKRCore

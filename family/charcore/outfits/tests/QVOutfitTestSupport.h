@@ -1,0 +1,90 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "family/charcore/outfits/QVBinInfoFactory.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXPersistDB.h"
+#include "testing/VXFakeFrameWork.h"
+
+namespace nQVOutfitTest {
+
+// A persistence system that notes the keys it was asked to save, in the order the saves ended, and
+// refuses to save the resources of one type when told to.
+class RecordingPersistSystem : public cQVPersistSystem {
+public:
+    bool SaveResource(cIVXPersistResource* resource, cIVXPersistDBSegment* segment) override {
+        const cVXPersistResourceKey key = resource != nullptr ? resource->GetKey() : cVXPersistResourceKey();
+        const bool saved = key.type != mRefusedType && cQVPersistSystem::SaveResource(resource, segment);
+        mSaved.push_back(key);
+        return saved;
+    }
+
+    void RefuseType(uint32_t type) { mRefusedType = type; }
+    std::vector<cVXPersistResourceKey>& Saved() { return mSaved; }
+
+private:
+    uint32_t mRefusedType = 0;
+    std::vector<cVXPersistResourceKey> mSaved;
+};
+
+// The persistence system over the sample installation (with its character data when asked), the skin
+// catalog as a started service, and the record factory registered for the three record types.
+class CharacterServices : public ::testing::Test {
+protected:
+    void StartServices(bool characterData) {
+        ASSERT_TRUE(mSample.StartComponents());
+        if (characterData) {
+            ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
+        }
+        mSample.StartApplication();
+        ASSERT_TRUE(mSample.StartPersistence(new RecordingPersistSystem()));
+        mSystem = static_cast<RecordingPersistSystem*>(mSample.Persistence());
+        mCatalog = new nQVMKRCore::cQVSkinCatalog();
+        ASSERT_TRUE(mCatalog->Init());
+        ASSERT_TRUE(mFramework.AddSystemService(mCatalog));
+        mFactory = new nQVMKRCore::cQVBinInfoFactory();
+        for (uint32_t type : {0xAC598EACu, 0x6C4F359Du, 0x0C560F39u}) {
+            ASSERT_TRUE(
+                mSystem->RegisterObjectFactory(nQVMKRCore::cQVBinInfoFactory::kFactoryID, type, mFactory));
+        }
+    }
+
+    void TearDown() override {
+        if (mCatalog != nullptr) {
+            mCatalog->Shutdown();
+            mFramework.RemoveSystemService(mCatalog);
+        }
+        mCatalog = nullptr;
+        mFactory = nullptr;
+        mPackage = nullptr;
+        mSystem = nullptr;
+        mSample.Stop();
+    }
+
+    // An empty package in the user's "Downloads/" folder.
+    void MakePackage(const char* name) {
+        const std::string folder = mSample.Layout().userDataDir + "Downloads/";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(mSystem->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mPackage.AsPPVoidParam(), 1,
+                                                   folder.c_str(), name,
+                                                   cIQVPersistSystem::kSegmentTypePackage, true));
+    }
+
+    vx::testing::FakeFrameWork mFramework;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
+    RecordingPersistSystem* mSystem = nullptr;
+    cKJAutoRefCount<nQVMKRCore::cQVSkinCatalog> mCatalog;
+    cKJAutoRefCount<nQVMKRCore::cQVBinInfoFactory> mFactory;
+    cKJAutoRefCount<cIVXPersistDBSegment> mPackage;
+};
+
+} // namespace nQVOutfitTest
