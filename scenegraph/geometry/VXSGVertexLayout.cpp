@@ -1,7 +1,10 @@
 #include "scenegraph/geometry/internal/VXSGVertexLayout.h"
 
+#include <cstring>
+
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/KJGraphic4VertexHelpers.h"
+#include "scenegraph/util/KJSceneGraphElementAccess.h"
 
 namespace nVXSceneGraph::nVertexLayout {
 
@@ -100,42 +103,60 @@ uint32_t PlaceVertices(uint32_t stride0, uint32_t stride1, uint32_t numVertices,
     return base;
 }
 
+namespace {
+
+// Appends the components of vector values as words.
+template <typename Vector, size_t N>
+void AppendVectors(const std::vector<Vector>& vectors, std::vector<uint32_t>& words) {
+    for (const Vector& vector : vectors) {
+        for (size_t k = 0; k < N; ++k) {
+            const float component = vector[k];
+            uint32_t word = 0;
+            std::memcpy(&word, &component, sizeof(word));
+            words.push_back(word);
+        }
+    }
+}
+
+} // namespace
+
 std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component,
                                    uint32_t position) {
-    tGDIndexSequence arrays = data->VertexFormatElementArrayIndices(component);
     const cGDMeshComponentInfo info = data->MeshComponentInfo(component);
-    std::vector<uint32_t> values;
-    if (position >= info.numVertexFormatComponents) {
-        return values;
+    const cGDElementArrayInfo array = nKJSceneGraph::VertexFormatElementArrayInfo(data, component, position);
+    std::vector<uint32_t> words;
+    if (array.index == nKJSceneGraph::kNoElementArray) {
+        return words;
     }
-    arrays.Advance(static_cast<int32_t>(position));
-    const cGDElementArrayInfo array = data->ElementArrayInfo(arrays.Current());
-    const uint32_t words = DataTypeSize(array.dataType) / 4;
-    std::vector<uint32_t> stored = SequenceValues(data->IntElements(array.index), array.numElements * words);
-    const uint32_t available = static_cast<uint32_t>(stored.size()) / words;
-    const bool direct = array.elementClass == kGDVertexClass;
-    if (direct) {
-        // Vertex v takes element v: the stored values are the answer, cut or padded with zeros.
-        stored.resize(static_cast<size_t>(info.numVertices) * words, 0);
-        return stored;
+    const uint32_t n = info.numVertices;
+    words.reserve(static_cast<size_t>(n) * (DataTypeSize(array.dataType) / 4));
+    switch (array.dataType) {
+    case kGDFloat: {
+        const std::vector<float> values =
+            SequenceValues(nKJSceneGraph::VertexFloatElements(data, component, position), n);
+        words.resize(values.size());
+        std::memcpy(words.data(), values.data(), values.size() * sizeof(float));
+        break;
     }
-    values.assign(static_cast<size_t>(info.numVertices) * words, 0);
-    const std::vector<uint16_t> classIndices =
-        direct ? std::vector<uint16_t>()
-               : SequenceValues(data->VertexElementIndices(component, array.elementClass), info.numVertices);
-    for (uint32_t v = 0; v < info.numVertices; ++v) {
-        if (!direct && v >= classIndices.size()) {
-            break;
-        }
-        const uint32_t element = direct ? v : classIndices[v];
-        // An index past the array's elements reads as zeros rather than past the stored data.
-        if (element < available) {
-            for (uint32_t w = 0; w < words; ++w) {
-                values[static_cast<size_t>(v) * words + w] = stored[static_cast<size_t>(element) * words + w];
-            }
-        }
+    case kGDVector2f:
+        AppendVectors<nVXNumerics::cVector2f, 2>(
+            SequenceValues(nKJSceneGraph::VertexVector2fElements(data, component, position), n), words);
+        break;
+    case kGDVector3f:
+        AppendVectors<nVXNumerics::cVector3f, 3>(
+            SequenceValues(nKJSceneGraph::VertexVector3fElements(data, component, position), n), words);
+        break;
+    case kGDVector4f:
+        AppendVectors<nVXNumerics::cVector4f, 4>(
+            SequenceValues(nKJSceneGraph::VertexVector4fElements(data, component, position), n), words);
+        break;
+    case kGDUInt32:
+        words = SequenceValues(nKJSceneGraph::VertexIntElements(data, component, position), n);
+        break;
     }
-    return values;
+    // A sequence shorter than the component reads as zeros for the vertices past its end.
+    words.resize(static_cast<size_t>(n) * (DataTypeSize(array.dataType) / 4), 0);
+    return words;
 }
 
 } // namespace nVXSceneGraph::nVertexLayout

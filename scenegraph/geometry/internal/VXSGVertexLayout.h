@@ -33,8 +33,9 @@ uint32_t PlaceVertices(uint32_t stride0, uint32_t stride1, uint32_t numVertices,
                        uint32_t& offset1);
 
 // The values the component's vertices take from the array at layout position `position`, one value per
-// vertex in vertex order (each DataTypeSize bytes, as 32-bit words): vertex v takes the element that its
-// class list names (v itself for the vertex class). An element past the array's end reads as zeros.
+// vertex in vertex order (each DataTypeSize bytes, as 32-bit words), read through the element access:
+// vertex v takes the element that its class list names (v itself for the vertex class); an element past
+// the array's end reads as zeros.
 std::vector<uint32_t> VertexValues(const cIGeometryDataContainer* data, uint32_t component,
                                    uint32_t position);
 
