@@ -3,7 +3,9 @@
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
+#include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 
 namespace nVXSceneGraph {
 
@@ -12,10 +14,12 @@ namespace {
 constexpr bool kPersisted = true;
 
 const tClassEntry kGeometryClasses[] = {
+    {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
     {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
     {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
+    {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
 };
 
 } // namespace
