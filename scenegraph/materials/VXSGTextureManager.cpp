@@ -1,5 +1,6 @@
 #include "scenegraph/materials/VXSGTextureManager.h"
 
+#include <cstring>
 #include <string>
 
 #include "framework/KJSysServPtr.h"
@@ -131,17 +132,18 @@ void cTextureManager::Shutdown() {
         }
     }
     mHandles.clear();
+    mTextureTable.clear();
     mFreeHandles.clear();
+    mIndex.clear();
     // Textures may release handles of their own while they go.
-    std::map<uint32_t, cTextureInfo> registry;
+    std::map<std::string, cTextureInfo, std::less<>> registry;
     registry.swap(mRegistry);
     registry.clear();
 }
 
 uint32_t cTextureManager::HandleForTexture(const char* name) {
-    const nKJSceneGraph::cStringHandleRef pooled = nKJSceneGraph::TextureNameToHandle(name);
-    if (auto found = mRegistry.find(pooled.Handle()); found != mRegistry.end()) {
-        return found->second.handle;
+    if (const auto found = mIndex.find(Folded(name)); found != mIndex.end()) {
+        return found->second;
     }
     if (cKJAutoRefCount<cIImageData> image; (*image.AsPPTypeParam() = LoadImageData(name)) != nullptr) {
         const bool cube = image->NumSubImages() == 6;
@@ -165,6 +167,46 @@ uint32_t cTextureManager::HandleForTexture(const char* name) {
 
 cTextureManager::cTextureInfo* cTextureManager::Entry(uint32_t handle) const {
     return handle < mHandles.size() ? mHandles[handle] : nullptr;
+}
+
+std::string_view cTextureManager::Folded(const char* name) const {
+    if (name == nullptr) {
+        return {};
+    }
+    const std::string_view text(name);
+    // Names are mostly lower case already: those are used as they are, without a copy. The search for an
+    // upper-case letter looks at eight bytes at a time.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t first = 0;
+    for (; first + 8 <= text.size(); first += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + first, 8);
+        const uint64_t low = word & ~kHigh;
+        const uint64_t atLeastA = low + (0x80 - 'A') * kOnes;
+        const uint64_t aboveZ = low + (0x80 - 'Z' - 1) * kOnes;
+        if ((atLeastA & ~aboveZ & ~word & kHigh) != 0) {
+            break;
+        }
+    }
+    while (first < text.size() && static_cast<unsigned char>(text[first] - 'A') >= 26) {
+        ++first;
+    }
+    if (first == text.size()) {
+        return text;
+    }
+    mFolded.assign(text);
+    for (size_t i = first; i < mFolded.size(); ++i) {
+        if (static_cast<unsigned char>(mFolded[i] - 'A') < 26) {
+            mFolded[i] = static_cast<char>(mFolded[i] - 'A' + 'a');
+        }
+    }
+    return mFolded;
+}
+
+cTextureManager::cTextureInfo* cTextureManager::Find(const char* name) const {
+    const auto found = mIndex.find(Folded(name));
+    return found != mIndex.end() ? mHandles[found->second] : nullptr;
 }
 
 void cTextureManager::DuplicateHandle(uint32_t handle) {
@@ -191,30 +233,36 @@ void cTextureManager::ReleaseHandle(uint32_t handle) {
         return;
     }
     mHandles[handle] = nullptr;
+    mTextureTable[handle] = nullptr;
     mFreeHandles.push_back(handle);
+    mIndex.erase(*entry->key);
     // The entry goes after the table no longer names it, in case its texture releases handles too.
-    auto node = mRegistry.extract(entry->name.Handle());
+    auto node = mRegistry.extract(*entry->key);
 }
 
 uint32_t cTextureManager::RegisterTexture(cITexture* texture, const char* name, uint32_t flags) {
-    nKJSceneGraph::cStringHandleRef pooled = nKJSceneGraph::TextureNameToHandle(name);
-    auto found = mRegistry.find(pooled.Handle());
-    if (found == mRegistry.end()) {
+    cTextureInfo* entry = Find(name);
+    if (entry == nullptr) {
         uint32_t handle = static_cast<uint32_t>(mHandles.size());
         if (!mFreeHandles.empty()) {
             handle = mFreeHandles.back();
             mFreeHandles.pop_back();
         } else {
             mHandles.push_back(nullptr);
+            mTextureTable.push_back(nullptr);
         }
-        found = mRegistry.emplace(pooled.Handle(), cTextureInfo{}).first;
-        found->second.name = pooled;
-        found->second.handle = handle;
-        mHandles[handle] = &found->second;
+        auto made = mRegistry.emplace(std::string(Folded(name)), cTextureInfo{}).first;
+        entry = &made->second;
+        entry->name = nKJSceneGraph::TextureNameToHandle(name);
+        entry->handle = handle;
+        entry->key = &made->first;
+        mHandles[handle] = entry;
+        mIndex.emplace(made->first, handle);
     }
-    found->second.texture = texture;
-    found->second.flags = flags;
-    return found->second.handle;
+    entry->texture = texture;
+    entry->flags = flags;
+    mTextureTable[entry->handle] = texture;
+    return entry->handle;
 }
 
 void cTextureManager::InitializeAutoDeviceTextures() {
@@ -230,21 +278,16 @@ void cTextureManager::SetTextureQualityParameters(uint32_t flags, tTextureFilter
     mQuality = {flags, filterHint, mipLODBias};
 }
 
-cITexture* cTextureManager::TextureFromHandle(uint32_t handle) const {
-    const cTextureInfo* entry = Entry(handle);
-    return entry != nullptr ? entry->texture.operator cITexture*() : nullptr;
-}
-
 cITextureManager::tTextureHandleInfo cTextureManager::TextureInfoFromHandle(uint32_t handle) const {
     const cTextureInfo* entry = mInitialized ? Entry(handle) : nullptr;
     if (entry == nullptr) {
         return {};
     }
-    return {entry->name.IsNullHandle() ? nullptr : entry->name.String(), entry->referenceCount};
+    return {entry->key->empty() ? nullptr : entry->key->c_str(), entry->referenceCount};
 }
 
 bool cTextureManager::HasRegisteredTextureByName(const char* name) const {
-    return mRegistry.count(nKJSceneGraph::TextureNameToHandle(name).Handle()) != 0;
+    return Find(name) != nullptr;
 }
 
 void cTextureManager::TextureFilterInfo(nVXGraphic4::cTextureFilterState* filter,

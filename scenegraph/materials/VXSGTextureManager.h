@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "event/VXAbstractBehaviorType.h"
@@ -108,10 +111,11 @@ protected:
 };
 
 
-// The scene graph's one texture manager. Names are pooled lower-cased, so they match whatever their case;
-// the registry is ordered by the pooled name's handle and needs the scene graph's string pool. The handle
-// table holds a pointer to the entry of each allocated handle and null for a released one; released
-// handles are reused last released first.
+// The scene graph's one texture manager. Names match whatever the case of their ASCII letters: the registry
+// is ordered by the lower-cased name, which an index turns into the entry with one hash look-up, and each
+// entry keeps the name pooled in the scene graph's string pool. The handle table holds a pointer to the
+// entry of each allocated handle and null for a released one (with the entry's texture beside it, so that
+// a handle becomes its texture in one indexed load); released handles are reused last released first.
 //
 // Made on first use of Instance (also the manager of the scene-graph system service): when a device is
 // current then it registers "DefaultWhiteA1Texture" (flags 2), a 1 x 1 white procedural texture with at
@@ -134,6 +138,8 @@ public:
         uint32_t referenceCount = 0;
         uint32_t handle = kNullHandle;
         uint32_t flags = 0;
+        // The lower-cased name the registry orders the entry by.
+        const std::string* key = nullptr;
     };
 
     // The process's manager, made on the first call; it lives until the program ends.
@@ -154,7 +160,9 @@ public:
     uint32_t RegisterTexture(cITexture* texture, const char* name, uint32_t flags) override;
     void InitializeAutoDeviceTextures() override;
     void SetTextureQualityParameters(uint32_t flags, tTextureFilterHint filterHint, float mipLODBias) override;
-    cITexture* TextureFromHandle(uint32_t handle) const override;
+    cITexture* TextureFromHandle(uint32_t handle) const override {
+        return handle < mTextureTable.size() ? mTextureTable[handle] : nullptr;
+    }
     tTextureHandleInfo TextureInfoFromHandle(uint32_t handle) const override;
     bool HasRegisteredTextureByName(const char* name) const override;
     tTextureQualityParameters TextureQualityParameters() const override { return mQuality; }
@@ -170,9 +178,21 @@ private:
 
     // The entry of an allocated handle, or null.
     cTextureInfo* Entry(uint32_t handle) const;
+    // The name with its ASCII letters lower-cased: the name itself when it has no upper-case letter, else a
+    // buffer that the next call reuses.
+    std::string_view Folded(const char* name) const;
+    cTextureInfo* Find(const char* name) const;
 
-    std::map<uint32_t, cTextureInfo> mRegistry;
+    std::map<std::string, cTextureInfo, std::less<>> mRegistry;
+    struct tNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // Lower-cased name to handle.
+    std::unordered_map<std::string, uint32_t, tNameHash, std::equal_to<>> mIndex;
     std::vector<cTextureInfo*> mHandles;
+    std::vector<cITexture*> mTextureTable;
+    mutable std::string mFolded;
     std::vector<uint32_t> mFreeHandles;
     tTextureQualityParameters mQuality{3, kFilterHintAnisotropic, -0.2f};
     bool mInitialized = false;
