@@ -154,7 +154,7 @@ void BM_InitDeviceTextures(benchmark::State& state) {
     }
     cKJAutoRefCount<nVXSceneGraph::cImageData> image = LargeImage();
     cKJAutoRefCount<nVXSceneGraph::cTextureImage> texture(
-        new nVXSceneGraph::cTextureImage(nVXSceneGraph::cITexture::kEnum2DTexture));
+        new nVXSceneGraph::cTextureImage(nVXSceneGraph::kEnum2DTexture));
     texture->SetSourceImageData(image, 0);
     if (!texture->AreDeviceTexturesInitialized() || texture->DeviceTexture(0)->NumLevels() != kLevels) {
         state.SkipWithError("the texture was not made");

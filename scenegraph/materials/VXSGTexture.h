@@ -8,6 +8,7 @@
 #include "graphics/resources/VXGraphic4SurfaceDX.h"
 #include "graphics/resources/VXGraphic4TextureDX.h"
 #include "resdb/VXPersistResourceKey.h"
+#include "scenegraph/util/KJSceneGraphTextureInterfaces.h"
 #include "scenegraph/util/KJSceneGraphTextureUpdateStrategy.h"
 #include "text/KJString.h"
 
@@ -19,59 +20,21 @@ class cIDeviceState;
 
 namespace nVXSceneGraph {
 
-class cIImageData;
+// The texture interfaces cITexture and cITextureImage are the utility layer's
+// (KJSceneGraphTextureInterfaces.h). A texture image uploads image data (2D, or cube from six sub-images);
+// once uploaded, a named and clean image data is dropped (and removed from the resource cache) and the
+// texture keeps only its key, fetching it again when the device texture must be rebuilt. Textures are
+// used on the main thread only; their reference counts are plain counts that start at 0.
 
-// A device-independent texture owning one or more device textures. Describing a texture and making its
-// device textures are separate: InitDeviceTextures builds them (nothing while they are usable),
-// ShutdownDeviceTextures drops their device resources and keeps the objects, so that the next
-// InitDeviceTextures rebuilds them after the device was set up again. Main thread only; the reference
-// count is a plain count that starts at 0.
-class cITexture : public cIVXUnknown {
-public:
-    static constexpr uint32_t kIID = 0x4A95F211;
-
-    // The kind a texture reports, which is also the pixel-format kind it asks the enumeration for.
-    enum tDeviceEnumType : uint32_t {
-        kEnum2DTexture = 4,
-        kEnumCubeTexture = 6,
-        kEnumRenderTargetTexture = 7,
-        kEnumDepthStencil = 11,
-        // A procedural texture before InitAs2DTexture or InitAsCubeTexture.
-        kEnumUninitialized = 14
-    };
-
-    virtual bool InitDeviceTextures() = 0;
-    virtual void ShutdownDeviceTextures() = 0;
-    virtual uint32_t DeviceEnumType() const = 0;
-    virtual bool AreDeviceTexturesInitialized() const = 0;
-    virtual uint32_t NumDeviceTextures() const = 0;
-    // Borrowed. Images and procedural textures ignore the index; a render target gives null for an index
-    // at or above its texture count.
-    virtual nVXGraphic4::cITextureBase* DeviceTexture(uint32_t index) const = 0;
-
-protected:
-    ~cITexture() = default;
-};
-
-// A texture uploaded from image data (2D, or cube from six sub-images). Once uploaded, a named and clean
-// image data is dropped (and removed from the resource cache); the texture keeps only its key and fetches
-// it again when the device texture must be rebuilt.
-class cITextureImage : public cITexture {
-public:
-    static constexpr uint32_t kIID = 0x2A956DA8;
-
-    // Holds the image data and the level count (0: as many as the device allows) and forgets any key; with
-    // an operational current device the device texture is rebuilt from it at once.
-    virtual void SetSourceImageData(cIImageData* image, uint32_t levels) = 0;
-    // Holds the new image data and copies it into a usable device texture without re-creating it: the
-    // data must have the texture's size, format and level count.
-    virtual void Update(cIImageData* image) = 0;
-    // The held image data, or the one fetched again by the remembered key (first from the key's group,
-    // then from the default group); borrowed, may be null.
-    virtual cIImageData* SourceImageData() = 0;
-
-protected:
-    ~cITextureImage() = default;
+// The kind a texture reports (cITexture::DeviceEnumType), which is also the pixel-format kind it asks the
+// enumeration for.
+enum tDeviceEnumType : uint32_t {
+    kEnum2DTexture = 4,
+    kEnumCubeTexture = 6,
+    kEnumRenderTargetTexture = 7,
+    kEnumDepthStencil = 11,
+    // A procedural texture before InitAs2DTexture or InitAsCubeTexture.
+    kEnumUninitialized = 14
 };
 
 // One to four render-target device textures with an optional depth-stencil surface, sized fixed or as a

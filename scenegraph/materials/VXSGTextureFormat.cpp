@@ -73,7 +73,7 @@ cIPixelFormat* ChooseTextureFormat(const cIDeviceEnum& deviceEnum, uint32_t kind
 
 void ChooseTextureSize(const nVXGraphic4::cIDevice* device, const cIPixelFormat* format, uint32_t kind,
                        int32_t& width, int32_t& height, int32_t& levels) {
-    if (kind == cITexture::kEnumCubeTexture) {
+    if (kind == kEnumCubeTexture) {
         int32_t edge = (width + height) / 2;
         nKJGraphic4::ValidateCubeTextureDimension(device, format, &edge, &levels);
         width = edge;
@@ -89,7 +89,7 @@ bool InitDeviceTextureObject(nVXGraphic4::cITextureBase* texture, nVXGraphic4::c
     if (texture == nullptr) {
         return false;
     }
-    if (kind == cITexture::kEnumCubeTexture) {
+    if (kind == kEnumCubeTexture) {
         cKJAutoRefCount<nVXGraphic4::cICubeTexture> cube;
         return texture->QueryInterface(nVXGraphic4::cICubeTexture::kIID, cube.AsPPVoidParam()) &&
                cube->Init(device, width, format, levels, relativeResolution, nVXGraphic4::cITexture::kManaged);
@@ -102,7 +102,7 @@ bool InitDeviceTextureObject(nVXGraphic4::cITextureBase* texture, nVXGraphic4::c
 nVXGraphic4::cITextureBase* CreateDeviceTextureObject(uint32_t kind) {
     void* out = nullptr;
     cIVXCOM* com = VXCOM();
-    const uint32_t clsid = kind == cITexture::kEnumCubeTexture ? nVXGraphic4::cCubeTextureDX::kCLSID
+    const uint32_t clsid = kind == kEnumCubeTexture ? nVXGraphic4::cCubeTextureDX::kCLSID
                                                                : nVXGraphic4::cTextureDX::kCLSID;
     if (com == nullptr || !com->GetClassObject(clsid, nVXGraphic4::cITextureBase::kIID, &out)) {
         return nullptr;

@@ -187,7 +187,7 @@ bool cTextureImage::CopyImageDataToTexture(cIImageData* image) {
 
 cIVXUnknown* VXCOM_nVXSceneGraph_CreatecTexture2DImage() {
     return static_cast<nVXSceneGraph::cITextureImage*>(
-        new nVXSceneGraph::cTextureImage(nVXSceneGraph::cITexture::kEnum2DTexture));
+        new nVXSceneGraph::cTextureImage(nVXSceneGraph::kEnum2DTexture));
 }
 
 uint32_t VXCOM_nVXSceneGraph_cTexture2DImageCLSID() {
@@ -196,7 +196,7 @@ uint32_t VXCOM_nVXSceneGraph_cTexture2DImageCLSID() {
 
 cIVXUnknown* VXCOM_nVXSceneGraph_CreatecCubeTextureImage() {
     return static_cast<nVXSceneGraph::cITextureImage*>(
-        new nVXSceneGraph::cTextureImage(nVXSceneGraph::cITexture::kEnumCubeTexture));
+        new nVXSceneGraph::cTextureImage(nVXSceneGraph::kEnumCubeTexture));
 }
 
 uint32_t VXCOM_nVXSceneGraph_cCubeTextureImageCLSID() {

@@ -150,8 +150,8 @@ uint32_t cTextureManager::HandleForTexture(const char* name) {
         cKJAutoRefCount<cITextureImage> texture;
         *texture.AsPPTypeParam() = CreateTexture<cITextureImage>(
             cube ? cTextureImage::kCubeCLSID : cTextureImage::k2DCLSID, cube ? +[] {
-                return static_cast<cITextureImage*>(new cTextureImage(cITexture::kEnumCubeTexture));
-            } : +[] { return static_cast<cITextureImage*>(new cTextureImage(cITexture::kEnum2DTexture)); });
+                return static_cast<cITextureImage*>(new cTextureImage(kEnumCubeTexture));
+            } : +[] { return static_cast<cITextureImage*>(new cTextureImage(kEnum2DTexture)); });
         texture->SetSourceImageData(image, 0);
         return RegisterTexture(texture, name, kTextureRemoveOnRelease);
     }
@@ -323,11 +323,11 @@ void cTextureManager::TextureFilterInfo(nVXGraphic4::cTextureFilterState* filter
     }
     mipFilter->lodBias = mQuality.mipLODBias;
     switch (texture->DeviceEnumType()) {
-    case cITexture::kEnum2DTexture:
-    case cITexture::kEnumRenderTargetTexture:
+    case kEnum2DTexture:
+    case kEnumRenderTargetTexture:
         nKJGraphic4::ValidateTextureFilterStates(filter, mipFilter, texture->DeviceTexture(0));
         break;
-    case cITexture::kEnumCubeTexture:
+    case kEnumCubeTexture:
         nKJGraphic4::ValidateCubeTextureFilterStates(filter, mipFilter, texture->DeviceTexture(0));
         break;
     default:

@@ -420,7 +420,7 @@ std::vector<uint8_t> Level0Bytes(cIImageData* image) {
 }
 
 // A texture image of the kind over the image data.
-cKJAutoRefCount<cTextureImage> Upload(cIImageData* image, uint32_t kind = cITexture::kEnum2DTexture) {
+cKJAutoRefCount<cTextureImage> Upload(cIImageData* image, uint32_t kind = kEnum2DTexture) {
     cKJAutoRefCount<cTextureImage> texture(new cTextureImage(kind));
     texture->SetSourceImageData(image, 0);
     return texture;
@@ -579,7 +579,7 @@ TEST_F(SGTexture, AnImageDrawnOneToOneReadsBackEqual) {
 
 TEST_F(SGTexture, ACubeFromOneSubImageShowsItOnEveryFace) {
     cKJAutoRefCount<cImageData> image = PatternImage(32, 32, 7);
-    cKJAutoRefCount<cTextureImage> texture = Upload(image, cITexture::kEnumCubeTexture);
+    cKJAutoRefCount<cTextureImage> texture = Upload(image, kEnumCubeTexture);
     ASSERT_TRUE(texture->AreDeviceTexturesInitialized());
     auto* cube = dynamic_cast<nVXGraphic4::cICubeTexture*>(texture->DeviceTexture(0));
     ASSERT_NE(cube, nullptr);
@@ -590,7 +590,7 @@ TEST_F(SGTexture, ACubeFromOneSubImageShowsItOnEveryFace) {
 
     // Six sub-images: face i from sub-image i.
     cKJAutoRefCount<cImageData> six = PatternImage(16, 16, 3, 6);
-    cKJAutoRefCount<cTextureImage> sixFaces = Upload(six, cITexture::kEnumCubeTexture);
+    cKJAutoRefCount<cTextureImage> sixFaces = Upload(six, kEnumCubeTexture);
     cube = dynamic_cast<nVXGraphic4::cICubeTexture*>(sixFaces->DeviceTexture(0));
     ASSERT_NE(cube, nullptr);
     for (uint32_t face = 0; face < 6; ++face) {
@@ -601,7 +601,7 @@ TEST_F(SGTexture, ACubeFromOneSubImageShowsItOnEveryFace) {
 
     // A 256 x 128 image asks for a 192 x 192 cube.
     cKJAutoRefCount<cImageData> wide = PatternImage(256, 128);
-    cKJAutoRefCount<cTextureImage> wideCube = Upload(wide, cITexture::kEnumCubeTexture);
+    cKJAutoRefCount<cTextureImage> wideCube = Upload(wide, kEnumCubeTexture);
     ASSERT_TRUE(wideCube->AreDeviceTexturesInitialized());
     int32_t edge = 192;
     int32_t levels = 0;
@@ -620,7 +620,7 @@ TEST_F(SGTexture, AfterANamedUploadOnlyTheKeyIsKeptAndAResetFetchesItAgain) {
     const uint32_t handle = manager->HandleForTexture("pattern");
     auto* texture = dynamic_cast<cTextureImage*>(manager->TextureFromHandle(handle));
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->DeviceEnumType(), cITexture::kEnum2DTexture);
+    EXPECT_EQ(texture->DeviceEnumType(), kEnum2DTexture);
     ASSERT_TRUE(texture->AreDeviceTexturesInitialized());
     EXPECT_FALSE(texture->HoldsImageData());
     EXPECT_EQ(texture->SourceKey(), KeyOf("pattern_txtr"));
@@ -641,7 +641,7 @@ TEST_F(SGTexture, AfterANamedUploadOnlyTheKeyIsKeptAndAResetFetchesItAgain) {
     ASSERT_TRUE(mManager->GetResource(KeyOf("pattern_txtr"), cIImageData::kIID, moved.AsPPVoidParam(), 0, nullptr));
     const cVXPersistResourceKey defaultKey = KeyOf("pattern_txtr");
     ASSERT_TRUE(moved->AsISGResource()->SetGroupAndInstanceID(0x7F00C0DE, defaultKey.instance));
-    cKJAutoRefCount<cTextureImage> regrouped(new cTextureImage(cITexture::kEnum2DTexture));
+    cKJAutoRefCount<cTextureImage> regrouped(new cTextureImage(kEnum2DTexture));
     regrouped->SetSourceImageData(moved, 0);
     moved = nullptr;
     ASSERT_TRUE(regrouped->AreDeviceTexturesInitialized());
@@ -848,9 +848,9 @@ TEST_F(SGTexture, AStrategyThatChangesTheSizeGetsTexturesOfThatSize) {
     cKJAutoRefCount<cRecordingStrategy> strategy(new cRecordingStrategy());
     strategy->newSize = 64;
     cKJAutoRefCount<cProceduralTexture> texture(new cProceduralTexture());
-    EXPECT_EQ(texture->DeviceEnumType(), cITexture::kEnumUninitialized);
+    EXPECT_EQ(texture->DeviceEnumType(), kEnumUninitialized);
     ASSERT_TRUE(texture->InitAs2DTexture(strategy, 128, 128, 1, 24, 8, 1.0f));
-    EXPECT_EQ(texture->DeviceEnumType(), cITexture::kEnum2DTexture);
+    EXPECT_EQ(texture->DeviceEnumType(), kEnum2DTexture);
     EXPECT_EQ(texture->UpdateStrategy(), static_cast<cITextureUpdateStrategy*>(strategy));
     ASSERT_TRUE(texture->InitDeviceTextures());
     EXPECT_EQ(texture->Width(), 64u);
@@ -865,7 +865,7 @@ TEST_F(SGTexture, AStrategyThatChangesTheSizeGetsTexturesOfThatSize) {
     cKJAutoRefCount<cProceduralTexture> cube(new cProceduralTexture());
     ASSERT_TRUE(cube->InitAsCubeTexture(cubeStrategy, 16, 1, 24, 8, 1.0f));
     ASSERT_TRUE(cube->InitDeviceTextures());
-    EXPECT_EQ(cube->DeviceEnumType(), cITexture::kEnumCubeTexture);
+    EXPECT_EQ(cube->DeviceEnumType(), kEnumCubeTexture);
     EXPECT_EQ(cubeStrategy->calls,
               (std::vector<std::string>{"pre", "paint created 0", "paint created 1", "paint created 2",
                                         "paint created 3", "paint created 4", "paint created 5", "post"}));
