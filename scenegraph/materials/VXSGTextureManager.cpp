@@ -128,7 +128,7 @@ void cTextureManager::Shutdown() {
         if (entry.referenceCount != 0) {
             cKJStd(cKJStd::kLogMessageType, kLogSource, __LINE__)
                 .LogSprintf(kLogGroup, kLogLevel, "Texture '%s' was not released before texture manager shutdown\n",
-                            entry.name.String());
+                            entry.key->c_str());
         }
     }
     mHandles.clear();

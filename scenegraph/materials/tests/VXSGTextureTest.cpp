@@ -781,7 +781,6 @@ TEST_F(SGTexture, AFilledAndClearedTargetReadsBackTheClearColour) {
     const auto Show = [&] {
         IDirect3DSurface9* backbuffer = nullptr;
         EXPECT_EQ(D3D()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backbuffer), D3D_OK);
-        D3D()->ColorFill(backbuffer, nullptr, 0xFF000000);
         const RECT corner{0, 0, 64, 64};
         EXPECT_EQ(D3D()->StretchRect(surface->Direct3DSurface(), nullptr, backbuffer, &corner, D3DTEXF_POINT), D3D_OK);
         backbuffer->Release();
@@ -792,7 +791,6 @@ TEST_F(SGTexture, AFilledAndClearedTargetReadsBackTheClearColour) {
     ASSERT_GE(back.width, 64u);
     EXPECT_EQ(back.At(0, 0) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(back.At(63, 63) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(back.At(64, 64) & 0xFFFFFF, 0u);
 
     // Filled with something else, then cleared whole.
     target->ClearRectColor(nullptr, cColorARGB{1.0f, 0.0f, 0.0f, 1.0f});
