@@ -1,6 +1,7 @@
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 
 #include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGTexture.h"
 
 namespace nVXSceneGraph {
 
@@ -11,6 +12,10 @@ constexpr bool kPersisted = true;
 const tClassEntry kMaterialsClasses[] = {
     {46, cImageData::kCLSID, VXCOM_nVXSceneGraph_CreatecImageData, kPersisted},
     {47, cLevelInfo::kCLSID, VXCOM_nVXSceneGraph_CreatecLevelInfo, kPersisted},
+    {48, cTextureImage::k2DCLSID, VXCOM_nVXSceneGraph_CreatecTexture2DImage, false},
+    {49, cTextureImage::kCubeCLSID, VXCOM_nVXSceneGraph_CreatecCubeTextureImage, false},
+    {50, cRenderTargetTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderTargetTexture, false},
+    {51, cProceduralTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecProceduralTexture, false},
 };
 
 } // namespace

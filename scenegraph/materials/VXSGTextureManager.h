@@ -1,12 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "event/VXAbstractBehaviorType.h"
+#include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXAttributeInfo.h"
 #include "event/VXSharedAttributes.h"
 #include "framework/VXIterator.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJUnknownImplT.h"
 #include "framework/VXSequence.h"
+#include "scenegraph/util/KJSceneGraphHandleRefs.h"
 
 namespace nVXGraphic4 {
 struct cTextureFilterState;
@@ -99,6 +108,115 @@ public:
 
 protected:
     ~cITextureManager() = default;
+};
+
+
+// The scene graph's one texture manager. Names match whatever the case of their ASCII letters: the registry
+// is ordered by the lower-cased name, which an index turns into the entry with one hash look-up, and each
+// entry keeps the name pooled in the scene graph's string pool. The handle table holds a pointer to the
+// entry of each allocated handle and null for a released one (with the entry's texture beside it, so that
+// a handle becomes its texture in one indexed load); released handles are reused last released first.
+//
+// Made on first use of Instance (also the manager of the scene-graph system service): when a device is
+// current then it registers "DefaultWhiteA1Texture" (flags 2), a 1 x 1 white procedural texture with at
+// least 4 alpha bits, and it listens to the graphic system's CurrentDeviceEvent, on whose kind 1 it runs
+// InitializeAutoDeviceTextures. Quality parameters start as flags 3, anisotropic filtering, LOD bias -0.2.
+//
+// Handles outside the table and released handles are not allocated: reference changes of them do
+// nothing, TextureFromHandle gives null and TextureInfoFromHandle no name; a release at count 0 does
+// nothing. "Cannot load texture" and the unreleased textures at Shutdown are logged to the group
+// "TextureManager" at level 3.
+class cTextureManager final
+    : public nVXEvent::cAbstractBehaviorTypeT<cITextureManager, nVXEvent::cRefSingleThreaded> {
+    using tBase = nVXEvent::cAbstractBehaviorTypeT<cITextureManager, nVXEvent::cRefSingleThreaded>;
+
+public:
+    // One registered name.
+    struct cTextureInfo {
+        nKJSceneGraph::cStringHandleRef name;
+        cKJAutoRefCount<cITexture> texture;
+        uint32_t referenceCount = 0;
+        uint32_t handle = kNullHandle;
+        uint32_t flags = 0;
+        // The lower-cased name the registry orders the entry by.
+        const std::string* key = nullptr;
+    };
+
+    // The process's manager, made on the first call; it lives until the program ends.
+    static cTextureManager* Instance();
+
+    // A manager of its own, made as Instance makes the process's (tests use their own).
+    cTextureManager();
+
+    bool QueryInterface(uint32_t iid, void** out) override;
+    void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
+                            nVXEvent::cIAbstractBehaviorType* sender) override;
+
+    void Init() override;
+    void Shutdown() override;
+    uint32_t HandleForTexture(const char* name) override;
+    void DuplicateHandle(uint32_t handle) override;
+    void ReleaseHandle(uint32_t handle) override;
+    uint32_t RegisterTexture(cITexture* texture, const char* name, uint32_t flags) override;
+    void InitializeAutoDeviceTextures() override;
+    void SetTextureQualityParameters(uint32_t flags, tTextureFilterHint filterHint, float mipLODBias) override;
+    cITexture* TextureFromHandle(uint32_t handle) const override {
+        return handle < mTextureTable.size() ? mTextureTable[handle] : nullptr;
+    }
+    tTextureHandleInfo TextureInfoFromHandle(uint32_t handle) const override;
+    bool HasRegisteredTextureByName(const char* name) const override;
+    tTextureQualityParameters TextureQualityParameters() const override { return mQuality; }
+    void TextureFilterInfo(nVXGraphic4::cTextureFilterState* filter, nVXGraphic4::cTextureMipFilterState* mipFilter,
+                           cITexture* texture) override;
+    tHandleSequence AllocatedHandles() const override;
+
+    bool IsInitialized() const { return mInitialized; }
+    size_t NumRegisteredTextures() const { return mRegistry.size(); }
+
+private:
+    ~cTextureManager() override = default;
+
+    // The entry of an allocated handle, or null.
+    cTextureInfo* Entry(uint32_t handle) const;
+    // The name with its ASCII letters lower-cased: the name itself when it has no upper-case letter, else a
+    // buffer that the next call reuses.
+    std::string_view Folded(const char* name) const;
+    cTextureInfo* Find(const char* name) const;
+
+    std::map<std::string, cTextureInfo, std::less<>> mRegistry;
+    struct tNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    // Lower-cased name to handle.
+    std::unordered_map<std::string, uint32_t, tNameHash, std::equal_to<>> mIndex;
+    std::vector<cTextureInfo*> mHandles;
+    std::vector<cITexture*> mTextureTable;
+    mutable std::string mFolded;
+    std::vector<uint32_t> mFreeHandles;
+    tTextureQualityParameters mQuality{3, kFilterHintAnisotropic, -0.2f};
+    bool mInitialized = false;
+};
+
+// A position in a manager's handle table that stops only at allocated handles. QueryInterface answers id
+// 1 only; the count starts at 0 and the last Release destroys it. The table must outlive the iterator.
+class cTextureHandleIterator : public cKJUnknownImplT<cIVXForwardIterator<uint32_t>> {
+public:
+    using tBase = cIVXIterator<uint32_t>;
+
+    // At `index`, or the next allocated handle after it (the table size at the end).
+    cTextureHandleIterator(const std::vector<cTextureManager::cTextureInfo*>* table, uint32_t index);
+
+    cTextureHandleIterator* Clone() const override;
+    bool Equal(const tBase* other) const override;
+    uint32_t Current() const override { return mIndex; }
+    void Next() override;
+
+private:
+    void SkipReleased();
+
+    const std::vector<cTextureManager::cTextureInfo*>* mTable;
+    uint32_t mIndex;
 };
 
 } // namespace nVXSceneGraph

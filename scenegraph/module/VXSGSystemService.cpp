@@ -5,6 +5,7 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGTextureManager.h"
 
 namespace nVXSceneGraph {
 
@@ -84,7 +85,7 @@ cIMaterialManager* cSceneGraphSystem::MaterialManager() {
 }
 
 cITextureManager* cSceneGraphSystem::TextureManager() {
-    return nullptr;
+    return cTextureManager::Instance();
 }
 
 cIRenderGroupManager* cSceneGraphSystem::RenderGroupManager() {
@@ -125,6 +126,7 @@ bool cSceneGraphSystem::Init() {
         factory->RegisterAsObjectFactory(type);
     }
     cStringPool::Instance()->Init();
+    cTextureManager::Instance()->Init();
     Create(mRenderGroupManager, kRenderGroupManagerCLSID);
     Create(mMaterialFileParser, nVXCommandParser::cFileParser::kCLSID);
     Create(mDisplayList, kDisplayListCLSID);
@@ -168,6 +170,7 @@ bool cSceneGraphSystem::Shutdown() {
         mLODLevelsStore->Shutdown();
         mLODLevelsStore = nullptr;
     }
+    cTextureManager::Instance()->Shutdown();
     cStringPool::Instance()->Shutdown();
     return true;
 }

@@ -41,8 +41,10 @@ public:
     tSceneSequence Scenes() override;
     // Null after Shutdown.
     cISceneGraphFactory* SceneGraphFactory() override;
-    // Null until the material and texture managers exist.
+    // Null until the material manager exists.
     cIMaterialManager* MaterialManager() override;
+    // The process's texture manager (cTextureManager::Instance), which Init initialises and Shutdown
+    // shuts down.
     cITextureManager* TextureManager() override;
     cIRenderGroupManager* RenderGroupManager() override;
     cIStringPool* StringPool() override;

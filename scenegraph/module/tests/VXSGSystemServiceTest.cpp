@@ -10,6 +10,7 @@
 #include "framework/VXFrameworkObject.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/module/tests/VXSGModuleTestSupport.h"
 #include "shell/Win32Message.h"
 #include "system/KJCmdLine.h"
@@ -96,7 +97,6 @@ protected:
         EXPECT_EQ(mService->LODLevelsStore(), nullptr);
         EXPECT_EQ(mService->MaterialFileParser(), nullptr);
         EXPECT_EQ(mService->MaterialManager(), nullptr);
-        EXPECT_EQ(mService->TextureManager(), nullptr);
         EXPECT_EQ(mService->MaterialParser(), nullptr);
     }
 
@@ -106,9 +106,12 @@ protected:
 
 TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     ExpectNoManagers();
+    // The texture manager is the process's one, there before Init.
+    EXPECT_EQ(mService->TextureManager(), cTextureManager::Instance());
     // No class of the geometry, display or material libraries is registered, and there is no resource
     // manager to register the factory with.
     ASSERT_TRUE(mService->Init());
+    EXPECT_TRUE(cTextureManager::Instance()->IsInitialized());
     EXPECT_EQ(mService->RenderGroupManager(), nullptr);
     EXPECT_EQ(mService->DisplayList(), nullptr);
     EXPECT_EQ(mService->LODLevelsStore(), nullptr);
@@ -122,6 +125,7 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
 
     ASSERT_TRUE(mService->Shutdown());
     ExpectNoManagers();
+    EXPECT_FALSE(cTextureManager::Instance()->IsInitialized());
     EXPECT_EQ(mService->SceneGraphFactory(), nullptr);
     EXPECT_TRUE(mFramework.mTick.empty());
     EXPECT_EQ(cStringPool::Instance()->HandleFromString("bone", cIStringPool::kCaseSensitive),
