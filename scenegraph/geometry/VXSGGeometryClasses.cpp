@@ -5,6 +5,7 @@
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
+#include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
 
@@ -17,6 +18,7 @@ const tClassEntry kGeometryClasses[] = {
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
     {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
     {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
+    {28, cTangentSpaceBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecTangentSpaceBuilder, kPersisted},
     {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
 };
 
