@@ -1,5 +1,6 @@
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 
+#include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
@@ -20,6 +21,7 @@ const tClassEntry kGeometryClasses[] = {
     {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
     {28, cTangentSpaceBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecTangentSpaceBuilder, kPersisted},
     {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
+    {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
 };
 
 } // namespace
