@@ -162,7 +162,8 @@ std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(uint32_t count, tTable& tab
             const auto row = table.Rows().find(int32_t(t));
             if (row != table.Rows().end()) {
                 for (const auto& [column, cell] : row->second.mCells) {
-                    candidateCount[t] += column >= 0 && uint32_t(column) < count && isCandidate[column] != 0 ? 1 : 0;
+                    candidateCount[t] +=
+                        column >= 0 && uint32_t(column) < count && isCandidate[column] != 0 ? 1 : 0;
                 }
             }
         }
@@ -200,15 +201,18 @@ void cAlphaSortBuilder::ReorderPrimitives(cIGeometryDataContainer* data) const {
             std::vector<uint32_t> order;
             if (count > kMostTriangles) {
                 cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
-                    .LogSprintf("AlphaSortBuilder", 2,
-                                "The primitive \"%s\" of %u triangles is too large to sort and keeps its order.\n",
-                                info.name, count);
+                    .LogSprintf(
+                        "AlphaSortBuilder", 2,
+                        "The primitive \"%s\" of %u triangles is too large to sort and keeps its order.\n",
+                        info.name, count);
                 for (uint32_t t = 0; t < count; ++t) {
                     order.push_back(t);
                 }
             } else {
-                const std::vector<nVXNumerics::cVector3f> points = ToVector(data->Vector3fElements(positions.index));
-                const std::vector<uint16_t> lookup = ToVector(data->VertexElementIndices(c, kGDPositionClass));
+                const std::vector<nVXNumerics::cVector3f> points =
+                    ToVector(data->Vector3fElements(positions.index));
+                const std::vector<uint16_t> lookup =
+                    ToVector(data->VertexElementIndices(c, kGDPositionClass));
                 std::vector<cPoint> corners;
                 std::vector<uint16_t> ids;
                 corners.reserve(3 * size_t(count));

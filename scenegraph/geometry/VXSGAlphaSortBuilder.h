@@ -57,13 +57,13 @@ public:
 
     // The first triangle's untested corners against the second's plane: 0 all behind, 1 all in front,
     // 2 on both sides, 3 none off the plane (corners whose id the second shares are not tested).
-    static uint32_t Tri1VertsStatusWRTTri2(const tTriangle& first, const tTriangle& second, const tIds& firstIds,
-                                           const tIds& secondIds);
+    static uint32_t Tri1VertsStatusWRTTri2(const tTriangle& first, const tTriangle& second,
+                                           const tIds& firstIds, const tIds& secondIds);
     // 2: the first is drawn after the second; 1: before it; 0 and 3: no constraint.
     static uint32_t TriTriStatus(uint32_t a, uint32_t b);
     // The table of the triangles given as corners with their position ids, three per triangle.
-    static void FillTableData(const std::vector<nVXCompGeom::cPoint>& corners, const std::vector<uint16_t>& ids,
-                              tTable& table);
+    static void FillTableData(const std::vector<nVXCompGeom::cPoint>& corners,
+                              const std::vector<uint16_t>& ids, tTable& table);
     // The drawing order of triangles 0 .. count - 1 under the table, which it empties.
     static std::vector<uint32_t> SortedOrder(uint32_t count, tTable& table);
 

@@ -64,8 +64,8 @@ tGDDataType WeightsType(uint32_t count) {
 void AddSkinArrays(cIGeometryDataContainer* data, uint32_t component, const std::vector<uint32_t>& words,
                    const std::vector<float>& weights, uint32_t weightsPerVertex) {
     const auto n = static_cast<uint32_t>(words.size());
-    const uint32_t wordArray = data->AddElementArray(cProcessDeformationsBuilder::kBoneWordID, 0, kGDUInt32,
-                                                     kGDVertexClass);
+    const uint32_t wordArray =
+        data->AddElementArray(cProcessDeformationsBuilder::kBoneWordID, 0, kGDUInt32, kGDVertexClass);
     data->SetElementArrayData(wordArray, n, words.data(), 4 * n, nullptr, 0);
     const uint32_t weightArray = data->AddElementArray(cProcessDeformationsBuilder::kWeightsID, 0,
                                                        WeightsType(weightsPerVertex), kGDVertexClass);
@@ -91,7 +91,8 @@ float Length(const float* v) {
 
 // --- cSkinPreprocessor --------------------------------------------------------------------------------
 
-void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterPrimitiveTri(uint16_t v0, uint16_t v1, uint16_t v2) {
+void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterPrimitiveTri(uint16_t v0, uint16_t v1,
+                                                                          uint16_t v2) {
     mTris.push_back({{v0, v1, v2}, {}});
 }
 
@@ -103,7 +104,8 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterVertexInfluence(uin
     mVertexInfluences[vertex].try_emplace(bone, weight);
 }
 
-uint32_t cProcessDeformationsBuilder::cSkinPreprocessor::GetPrimitiveTriGroupVertexCount(uint32_t group) const {
+uint32_t
+cProcessDeformationsBuilder::cSkinPreprocessor::GetPrimitiveTriGroupVertexCount(uint32_t group) const {
     return static_cast<uint32_t>(mGroups[group].sourceVertices.size());
 }
 
@@ -111,7 +113,8 @@ uint32_t cProcessDeformationsBuilder::cSkinPreprocessor::GetBoneCount(uint32_t g
     return static_cast<uint32_t>(mGroups[group].boneRemap.size());
 }
 
-uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetRemappedBoneIndex(uint32_t group, uint16_t bone) const {
+uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetRemappedBoneIndex(uint32_t group,
+                                                                              uint16_t bone) const {
     const auto found = mGroups[group].boneRemap.find(bone);
     return found != mGroups[group].boneRemap.end() ? found->second : 0;
 }
@@ -122,7 +125,8 @@ uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexDataInde
 }
 
 const cProcessDeformationsBuilder::cSkinPreprocessor::tInfluences&
-cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexInfluences(uint32_t group, uint32_t local) const {
+cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexInfluences(uint32_t group,
+                                                                          uint32_t local) const {
     static const tInfluences kNone;
     const uint16_t vertex = mGroups[group].sourceVertices[local];
     return vertex < mVertexInfluences.size() ? mVertexInfluences[vertex] : kNone;
@@ -228,7 +232,8 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::ProcessTri(uint32_t tri) {
         }
     }
     for (uint16_t vertex : mTris[tri].vertices) {
-        auto [at, added] = group.vertexRemap.try_emplace(vertex, static_cast<uint16_t>(group.vertexRemap.size()));
+        auto [at, added] =
+            group.vertexRemap.try_emplace(vertex, static_cast<uint16_t>(group.vertexRemap.size()));
         if (added) {
             group.sourceVertices.push_back(vertex);
         }
@@ -254,7 +259,8 @@ void cProcessDeformationsBuilder::ProcessGeometryData(cIGeometryDataContainer* d
     }
     if (data->NumPoseTransforms() != 0) {
         cIGeometryDataContainer* clone = nullptr;
-        if (data->Clone(cIGeometryDataContainer::kIID, reinterpret_cast<void**>(&clone)) && clone != nullptr) {
+        if (data->Clone(cIGeometryDataContainer::kIID, reinterpret_cast<void**>(&clone)) &&
+            clone != nullptr) {
             std::vector<std::vector<uint16_t>> vertexFormats(data->NumMeshComponents());
             for (uint32_t c = 0; c < vertexFormats.size(); ++c) {
                 vertexFormats[c] = ToVector(data->VertexFormatElementArrayIndices(c));
@@ -285,8 +291,8 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
     for (uint32_t c = 0; c < components; ++c) {
         bool skinned = false;
         for (uint32_t j = 0; j < poses && !skinned; ++j) {
-            skinned = nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, j, kGDFloat) !=
-                      kNoComponent;
+            skinned = nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, j,
+                                                                      kGDFloat) != kNoComponent;
         }
         if (!skinned) {
             continue;
@@ -299,7 +305,8 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
         layerBones.reserve(32);
         layerWeights.reserve(32);
         for (uint32_t k = 0; k < sel.NumSelected(); ++k) {
-            const uint32_t b = nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, k, kGDFloat);
+            const uint32_t b =
+                nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, k, kGDFloat);
             if (b == kNoComponent) {
                 continue;
             }
@@ -345,7 +352,8 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
                 influences.push_back({layerBones[i][v], layerWeights[i][v]});
             }
             SortByWeight(influences);
-            while (influences.size() > maxInfluences || (!influences.empty() && influences.back().weight < threshold)) {
+            while (influences.size() > maxInfluences ||
+                   (!influences.empty() && influences.back().weight < threshold)) {
                 influences.pop_back();
             }
             const auto kept = static_cast<uint32_t>(influences.size());
@@ -388,7 +396,8 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         }
         const cGDElementArrayInfo words =
             nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(source, c, kBoneWordID, 0, kGDUInt32);
-        for (uint32_t perVertex = 1; perVertex <= kMostStoredWeights && skins[c].perVertex == 0; ++perVertex) {
+        for (uint32_t perVertex = 1; perVertex <= kMostStoredWeights && skins[c].perVertex == 0;
+             ++perVertex) {
             const cGDElementArrayInfo weights = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(
                 source, c, kWeightsID, 0, WeightsType(perVertex));
             if (words.index != kNoElementArray && weights.index != kNoElementArray) {
@@ -457,8 +466,9 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
 }
 
 void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
-                                                        const std::vector<uint16_t>& vertexFormat, uint32_t group,
-                                                        uint32_t primitive, uint32_t weightsPerVertex,
+                                                        const std::vector<uint16_t>& vertexFormat,
+                                                        uint32_t group, uint32_t primitive,
+                                                        uint32_t weightsPerVertex,
                                                         cIGeometryDataContainer* source,
                                                         cIGeometryDataContainer* target) {
     const cGDPrimitiveInfo info = source->PrimitiveInfo(primitive);
@@ -494,7 +504,8 @@ void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor&
         }
         SortByWeight(influences);
         for (uint32_t i = 0; i < influences.size() && i < kMostSlots; ++i) {
-            const uint16_t r = preprocessor.GetRemappedBoneIndex(group, static_cast<uint16_t>(influences[i].bone));
+            const uint16_t r =
+                preprocessor.GetRemappedBoneIndex(group, static_cast<uint16_t>(influences[i].bone));
             if (r < palette.size()) {
                 palette[r] = static_cast<uint16_t>(influences[i].bone);
             }
@@ -512,8 +523,9 @@ void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor&
     AddSkinArrays(target, t, words, weights, weightsPerVertex);
     const uint32_t q = target->AddPrimitive(kGDTriangleList, info.name, t, info.alphaSortHint);
     const std::vector<uint16_t>& tris = preprocessor.GetConvertedPrimitiveTris(group);
-    target->SetPrimitiveVertexIndicesWithRemappedBoneIndices(q, tris.data(), static_cast<uint32_t>(tris.size()),
-                                                             palette.data(), static_cast<uint32_t>(palette.size()));
+    target->SetPrimitiveVertexIndicesWithRemappedBoneIndices(
+        q, tris.data(), static_cast<uint32_t>(tris.size()), palette.data(),
+        static_cast<uint32_t>(palette.size()));
 }
 
 void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* data) {
@@ -522,8 +534,9 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
         return;
     }
     // Compared unsigned: a negative count acts as the most there can be.
-    const uint32_t maxDeltas = std::min(
-        static_cast<uint32_t>(Setting<AnySint32>("geomMaxMorphTargetDeltasPerVertex", int32_t(4))), kMostSlots);
+    const uint32_t maxDeltas =
+        std::min(static_cast<uint32_t>(Setting<AnySint32>("geomMaxMorphTargetDeltasPerVertex", int32_t(4))),
+                 kMostSlots);
     const float threshold = Setting<AnyFloat32>("geomMorphTargetDeltaThreshold", 0.001f);
     struct cLayer {
         std::vector<uint16_t> targets;
@@ -548,8 +561,9 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
         for (uint32_t t = 0; t < targets; ++t) {
             hasTargetWord = hasTargetWord || nKJSceneGraph::VertexFormatComponentIndexByType(
                                                  data, c, kTargetWordID, t, kGDUInt32) != kNoComponent;
-            hasPosition = hasPosition || nKJSceneGraph::VertexFormatComponentIndexByType(
-                                             data, c, kMorphPositionDeltaArrayID, t, kGDVector3f) != kNoComponent;
+            hasPosition = hasPosition ||
+                          nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kMorphPositionDeltaArrayID,
+                                                                          t, kGDVector3f) != kNoComponent;
             hasNormal = hasNormal || nKJSceneGraph::VertexFormatComponentIndexByType(
                                          data, c, kMorphNormalDeltaArrayID, t, kGDVector3f) != kNoComponent;
         }
@@ -565,13 +579,13 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
             normalVertices.clear();
             positionValues.clear();
             normalValues.clear();
-            const uint32_t fp =
-                nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kMorphPositionDeltaArrayID, t, kGDVector3f);
+            const uint32_t fp = nKJSceneGraph::VertexFormatComponentIndexByType(
+                data, c, kMorphPositionDeltaArrayID, t, kGDVector3f);
             if (fp != kNoComponent) {
                 nKJSceneGraph::VertexSparseVector3fElements(data, c, fp, &positionVertices, &positionValues);
             }
-            const uint32_t fn =
-                nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kMorphNormalDeltaArrayID, t, kGDVector3f);
+            const uint32_t fn = nKJSceneGraph::VertexFormatComponentIndexByType(
+                data, c, kMorphNormalDeltaArrayID, t, kGDVector3f);
             if (fn != kNoComponent) {
                 nKJSceneGraph::VertexSparseVector3fElements(data, c, fn, &normalVertices, &normalValues);
             }
@@ -586,8 +600,9 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
                 }
                 const uint32_t level = ++deltaCounts[v];
                 if (layers.size() < level) {
-                    layers.push_back({std::vector<uint16_t>(n, 0), std::vector<float>(size_t(3) * n, 0.0f),
-                                      hasNormal ? std::vector<float>(size_t(3) * n, 0.0f) : std::vector<float>()});
+                    layers.push_back(
+                        {std::vector<uint16_t>(n, 0), std::vector<float>(size_t(3) * n, 0.0f),
+                         hasNormal ? std::vector<float>(size_t(3) * n, 0.0f) : std::vector<float>()});
                 }
                 layers[level - 1].targets[v] = static_cast<uint16_t>(t);
             }
@@ -624,8 +639,9 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
                 }
                 deltas.push_back(delta);
             }
-            std::stable_sort(deltas.begin(), deltas.end(),
-                             [](const cTargetDelta& a, const cTargetDelta& b) { return a.magnitude > b.magnitude; });
+            std::stable_sort(deltas.begin(), deltas.end(), [](const cTargetDelta& a, const cTargetDelta& b) {
+                return a.magnitude > b.magnitude;
+            });
             while (!deltas.empty() && deltas.back().magnitude < threshold) {
                 deltas.pop_back();
             }
@@ -650,7 +666,8 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
         if (maxKept == 0) {
             continue;
         }
-        const auto addLayerArray = [&](uint32_t identifier, uint32_t setIndex, const std::vector<float>& values) {
+        const auto addLayerArray = [&](uint32_t identifier, uint32_t setIndex,
+                                       const std::vector<float>& values) {
             const uint32_t a = data->AddElementArray(identifier, setIndex, kGDVector3f, kGDVertexClass);
             data->AddVertexFormatComponent(c, a);
             data->SetElementArrayData(a, n, values.data(), 12 * n, nullptr, 0);

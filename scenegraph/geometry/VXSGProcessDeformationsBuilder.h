@@ -73,7 +73,9 @@ public:
         uint32_t GetPrimitiveTriGroupVertexCount(uint32_t group) const;
         uint32_t GetBoneCount(uint32_t group) const;
         // Three local vertex numbers per triangle.
-        const std::vector<uint16_t>& GetConvertedPrimitiveTris(uint32_t group) const { return mGroups[group].tris; }
+        const std::vector<uint16_t>& GetConvertedPrimitiveTris(uint32_t group) const {
+            return mGroups[group].tris;
+        }
         // The local number of a bone of the batch.
         uint16_t GetRemappedBoneIndex(uint32_t group, uint16_t bone) const;
         uint16_t GetSourceVertexDataIndex(uint32_t group, uint32_t local) const;
@@ -128,9 +130,10 @@ protected:
     ~cProcessDeformationsBuilder() override = default;
 
 private:
-    void AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor, const std::vector<uint16_t>& vertexFormat,
-                               uint32_t group, uint32_t primitive, uint32_t weightsPerVertex,
-                               cIGeometryDataContainer* source, cIGeometryDataContainer* target);
+    void AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
+                               const std::vector<uint16_t>& vertexFormat, uint32_t group, uint32_t primitive,
+                               uint32_t weightsPerVertex, cIGeometryDataContainer* source,
+                               cIGeometryDataContainer* target);
 
     // One bit per mesh component of the container in work: set for those that carry bone weights.
     std::vector<bool> mSkinnedMeshComponents;

@@ -90,8 +90,8 @@ cVec Tangent(const float* m) {
 
 } // namespace
 
-void TriangleTangentFrame(float (&frame)[9], const float* p0, const float* p1, const float* p2, const float* t0,
-                          const float* t1, const float* t2) {
+void TriangleTangentFrame(float (&frame)[9], const float* p0, const float* p1, const float* p2,
+                          const float* t0, const float* t1, const float* t2) {
     const cVec e1 = cVec{p1[0], p1[1], p1[2]} - cVec{p0[0], p0[1], p0[2]};
     const cVec e2 = cVec{p2[0], p2[1], p2[2]} - cVec{p0[0], p0[1], p0[2]};
     const float du1 = t1[0] - t0[0];
@@ -117,7 +117,8 @@ void TriangleTangentFrame(float (&frame)[9], const float* p0, const float* p1, c
     }
 }
 
-bool cTangentSpaceBuilder::cLessStringNoCase::operator()(const std::string& left, const std::string& right) const {
+bool cTangentSpaceBuilder::cLessStringNoCase::operator()(const std::string& left,
+                                                         const std::string& right) const {
     return strcasecmp(left.c_str(), right.c_str()) < 0;
 }
 
@@ -173,7 +174,8 @@ void cTangentSpaceBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
             const std::vector<float> coordinates = ToVector(data->FloatElements(uv.index));
             const std::vector<uint16_t> pointOf = ToVector(data->VertexElementIndices(c, pos.elementClass));
             const std::vector<uint16_t> normalOf = ToVector(data->VertexElementIndices(c, nrm.elementClass));
-            const std::vector<uint16_t> coordinateOf = ToVector(data->VertexElementIndices(c, uv.elementClass));
+            const std::vector<uint16_t> coordinateOf =
+                ToVector(data->VertexElementIndices(c, uv.elementClass));
             const std::vector<uint16_t> indices = ToVector(data->PrimitiveVertexIndices(info.index));
             for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
                 const float* p[3];

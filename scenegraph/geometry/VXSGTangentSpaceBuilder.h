@@ -64,8 +64,8 @@ private:
 // The frame of one triangle from its corners and texture coordinates, row-major: column 0 the direction
 // of growing u, column 1 that of growing v (both zero when the coordinates are degenerate), column 2 the
 // unnormalised face normal (P1 - P0) x (P2 - P0).
-void TriangleTangentFrame(float (&frame)[9], const float* p0, const float* p1, const float* p2, const float* t0,
-                          const float* t1, const float* t2);
+void TriangleTangentFrame(float (&frame)[9], const float* p0, const float* p1, const float* p2,
+                          const float* t0, const float* t1, const float* t2);
 
 } // namespace nVXSceneGraph
 

@@ -40,8 +40,8 @@ protected:
         AddPrimitive(container, "Glass", indices);
         return container;
     }
-    static void AddPrimitive(cGeometryDataContainer* container, const char* name, const std::vector<uint16_t>& indices,
-                             tGDPrimType type = kGDTriangleList) {
+    static void AddPrimitive(cGeometryDataContainer* container, const char* name,
+                             const std::vector<uint16_t>& indices, tGDPrimType type = kGDTriangleList) {
         const uint32_t p = container->AddPrimitive(type, name, 0, 7);
         container->SetPrimitiveVertexIndices(p, indices.data(), uint32_t(indices.size()));
     }
@@ -97,8 +97,10 @@ TEST_F(VXSGAlphaSortBuilder, PairsAreOrderedByTheirPlanes) {
         // Two triangles folded along the shared edge 1-2: only corners 0 and 3 are tested; 3 lies in front
         // of triangle 0's plane and 0 behind triangle 1's.
         {"shared edge", {tV3{0, 0, 0}, tV3{1, 0, 0}, tV3{0, 1, 0}, tV3{1, 1, 1}}, {0, 1, 2, 1, 2, 3}, {0, 1}},
-        {"shared edge, listed the other way", {tV3{0, 0, 0}, tV3{1, 0, 0}, tV3{0, 1, 0}, tV3{1, 1, 1}},
-         {1, 2, 3, 0, 1, 2}, {1, 0}},
+        {"shared edge, listed the other way",
+         {tV3{0, 0, 0}, tV3{1, 0, 0}, tV3{0, 1, 0}, tV3{1, 1, 1}},
+         {1, 2, 3, 0, 1, 2},
+         {1, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -101,25 +101,25 @@ TEST_F(VXSGDeformedMesh, ASkinnedMorphedArmGetsPalettesDeltasAndTangentsAndSurvi
         bones.insert(palette.begin(), palette.end());
 
         // Each vertex's first slot names, through the palette, the bone of its own ring.
-        const cGDElementArrayInfo words =
-            nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, c, tDeform::kBoneWordID, 0, kGDUInt32);
+        const cGDElementArrayInfo words = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(
+            container, c, tDeform::kBoneWordID, 0, kGDUInt32);
         const cGDElementArrayInfo positions =
             nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, c, kPos, 0, kGDVector3f);
         const cGDElementArrayInfo tangent = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(
             container, c, cTangentSpaceBuilder::kTangentID, 0, kGDVector3f);
         const cGDElementArrayInfo lift = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(
             container, c, tDeform::kPositionDeltaID, 0, kGDVector3f);
-        const cGDElementArrayInfo targets =
-            nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, c, tDeform::kTargetWordID, 0, kGDUInt32);
+        const cGDElementArrayInfo targets = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(
+            container, c, tDeform::kTargetWordID, 0, kGDUInt32);
         ASSERT_NE(words.index, nKJSceneGraph::kNoElementArray);
         ASSERT_NE(positions.index, nKJSceneGraph::kNoElementArray);
         ASSERT_NE(tangent.index, nKJSceneGraph::kNoElementArray);
         ASSERT_NE(lift.index, nKJSceneGraph::kNoElementArray);
         ASSERT_NE(targets.index, nKJSceneGraph::kNoElementArray);
         const std::vector<uint32_t> word = Collect(container->IntElements(words.index));
-        const std::vector<nVXNumerics::cVector3f> point =
-            Collect(nKJSceneGraph::VertexVector3fElements(
-                container, c, nKJSceneGraph::VertexFormatComponentIndexByType(container, c, kPos, 0, kGDVector3f)));
+        const std::vector<nVXNumerics::cVector3f> point = Collect(nKJSceneGraph::VertexVector3fElements(
+            container, c,
+            nKJSceneGraph::VertexFormatComponentIndexByType(container, c, kPos, 0, kGDVector3f)));
         const std::vector<nVXNumerics::cVector3f> along = Collect(container->Vector3fElements(tangent.index));
         const std::vector<nVXNumerics::cVector3f> delta = Collect(container->Vector3fElements(lift.index));
         const std::vector<uint32_t> target = Collect(container->IntElements(targets.index));
@@ -147,8 +147,9 @@ TEST_F(VXSGDeformedMesh, ASkinnedMorphedArmGetsPalettesDeltasAndTangentsAndSurvi
     EXPECT_EQ(bones.size(), size_t(kRings + 1));
     EXPECT_EQ(triangles, uint32_t(2 * kRings * kSegments));
     // The sources are gone.
-    EXPECT_EQ(nKJSceneGraph::cElementArraySelectionSet(container, tDeform::kBoneWeightArrayID, nKJSceneGraph::kAnyValue,
-                                                       nKJSceneGraph::kAnyValue, nKJSceneGraph::kAnyValue)
+    EXPECT_EQ(nKJSceneGraph::cElementArraySelectionSet(container, tDeform::kBoneWeightArrayID,
+                                                       nKJSceneGraph::kAnyValue, nKJSceneGraph::kAnyValue,
+                                                       nKJSceneGraph::kAnyValue)
                   .NumSelected(),
               0u);
 

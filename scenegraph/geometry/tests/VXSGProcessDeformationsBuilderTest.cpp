@@ -43,12 +43,13 @@ protected:
         return container;
     }
     // A sparse source array of the component: one value per named position.
-    static void Sparse(cGeometryDataContainer* container, uint32_t component, uint32_t identifier, uint32_t set,
-                       tGDDataType type, const std::vector<float>& values, const std::vector<uint16_t>& at) {
+    static void Sparse(cGeometryDataContainer* container, uint32_t component, uint32_t identifier,
+                       uint32_t set, tGDDataType type, const std::vector<float>& values,
+                       const std::vector<uint16_t>& at) {
         const uint32_t array = container->AddElementArray(identifier, set, type, kGDPositionClass);
         const uint32_t positions = container->MeshComponentInfo(component).numVertices;
-        container->SetElementArrayData(array, positions, values.data(), 4 * uint32_t(values.size()), at.data(),
-                                       uint32_t(at.size()));
+        container->SetElementArrayData(array, positions, values.data(), 4 * uint32_t(values.size()),
+                                       at.data(), uint32_t(at.size()));
         container->AddVertexFormatComponent(component, array);
     }
     static void Weights(cGeometryDataContainer* container, uint32_t bone, const std::vector<float>& weights,
@@ -62,19 +63,20 @@ protected:
     }
     static cGDElementArrayInfo Array(const cIGeometryDataContainer* container, uint32_t component,
                                      uint32_t identifier, uint32_t set, tGDDataType type) {
-        return nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, component, identifier, set, type);
+        return nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, component, identifier, set,
+                                                                      type);
     }
     static std::vector<uint32_t> Words(const cIGeometryDataContainer* container, uint32_t component,
                                        uint32_t identifier) {
         const cGDElementArrayInfo info = Array(container, component, identifier, 0, kGDUInt32);
         return info.index == nKJSceneGraph::kNoElementArray ? std::vector<uint32_t>()
-                                                             : Collect(container->IntElements(info.index));
+                                                            : Collect(container->IntElements(info.index));
     }
     static std::vector<float> Floats(const cIGeometryDataContainer* container, uint32_t component,
                                      uint32_t identifier, uint32_t set, tGDDataType type) {
         const cGDElementArrayInfo info = Array(container, component, identifier, set, type);
         return info.index == nKJSceneGraph::kNoElementArray ? std::vector<float>()
-                                                             : Collect(container->FloatElements(info.index));
+                                                            : Collect(container->FloatElements(info.index));
     }
     static void ExpectFloats(const std::vector<float>& actual, const std::vector<float>& expected) {
         ASSERT_EQ(actual.size(), expected.size());
@@ -128,14 +130,17 @@ TEST_F(VXSGProcessDeformationsBuilder, TheSplitReplacesTheLastWeightByWhatTheOth
     // The third bone gets 1 - 0.41666667 - 0.3125; the fourth is not used. Local bones follow the
     // triangle's bones in ascending order: 1, 3, 4.
     EXPECT_EQ(Collect(container->PrimitiveBoneRemappingIndices(0)), (std::vector<uint16_t>{1, 3, 4}));
-    EXPECT_EQ(Words(container, 0, tBuilder::kBoneWordID), (std::vector<uint32_t>{0xFF020001, 0xFFFFFF01, 0xFFFFFF01}));
+    EXPECT_EQ(Words(container, 0, tBuilder::kBoneWordID),
+              (std::vector<uint32_t>{0xFF020001, 0xFFFFFF01, 0xFFFFFF01}));
     ExpectFloats(Floats(container, 0, tBuilder::kWeightsID, 0, kGDVector3f),
                  {0.41666667f, 0.3125f, 0.27083333f, 1, 0, 0, 1, 0, 0});
     EXPECT_EQ(container->PrimitiveInfo(0).alphaSortHint, 3);
     EXPECT_STREQ(container->PrimitiveInfo(0).name, "body");
     // The sources are gone; positions are still reached through the component's list.
-    EXPECT_EQ(Array(container, 0, tBuilder::kBoneWeightArrayID, 3, kGDFloat).index, nKJSceneGraph::kNoElementArray);
-    EXPECT_EQ(Collect(container->VertexElementIndices(0, kGDPositionClass)), (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(Array(container, 0, tBuilder::kBoneWeightArrayID, 3, kGDFloat).index,
+              nKJSceneGraph::kNoElementArray);
+    EXPECT_EQ(Collect(container->VertexElementIndices(0, kGDPositionClass)),
+              (std::vector<uint16_t>{0, 1, 2}));
 
     // A stored weight below the threshold is not registered: its share goes to the last influence.
     auto small = FiveInfluences();
@@ -148,7 +153,8 @@ TEST_F(VXSGProcessDeformationsBuilder, TheSplitReplacesTheLastWeightByWhatTheOth
     mBuilder->SplitMesh(small, formats, target);
     ASSERT_EQ(target->NumPrimitives(), 1u);
     EXPECT_EQ(Collect(target->PrimitiveBoneRemappingIndices(0)), (std::vector<uint16_t>{3, 4}));
-    EXPECT_EQ(Words(target, 0, tBuilder::kBoneWordID), (std::vector<uint32_t>{0xFFFF0100, 0xFFFFFF00, 0xFFFFFF00}));
+    EXPECT_EQ(Words(target, 0, tBuilder::kBoneWordID),
+              (std::vector<uint32_t>{0xFFFF0100, 0xFFFFFF00, 0xFFFFFF00}));
     ExpectFloats(Floats(target, 0, tBuilder::kWeightsID, 0, kGDVector3f), {0.6f, 0.4f, 0, 1, 0, 0, 1, 0, 0});
 }
 
@@ -187,8 +193,10 @@ TEST_F(VXSGProcessDeformationsBuilder, SkinnedPrimitivesSplitUnderTheBoneBudget)
             all.insert(palette.begin(), palette.end());
             triangles += info.numVertexIndices / 3;
             // Every split vertex still names its own position and, through the palette, its own bone.
-            const std::vector<uint16_t> positions = Collect(container->VertexElementIndices(info.meshComponentIndex, kGDPositionClass));
-            const std::vector<uint32_t> words = Words(container, info.meshComponentIndex, tBuilder::kBoneWordID);
+            const std::vector<uint16_t> positions =
+                Collect(container->VertexElementIndices(info.meshComponentIndex, kGDPositionClass));
+            const std::vector<uint32_t> words =
+                Words(container, info.meshComponentIndex, tBuilder::kBoneWordID);
             ASSERT_EQ(words.size(), positions.size());
             for (size_t j = 0; j < words.size(); ++j) {
                 ASSERT_LT(words[j] & 0xFF, palette.size());
@@ -206,7 +214,8 @@ TEST_F(VXSGProcessDeformationsBuilder, AVertexWithoutWeightsFollowsTheFirstArray
     Weights(container, 0, {0.5f}, {0});
     Weights(container, 1, {0.5f, 1.0f}, {0, 1});
     mBuilder->BuildPerElementInfluences(container);
-    EXPECT_EQ(Words(container, 0, tBuilder::kBoneWordID), (std::vector<uint32_t>{0xFFFF0100, 0xFFFFFF01, 0xFFFFFF00}));
+    EXPECT_EQ(Words(container, 0, tBuilder::kBoneWordID),
+              (std::vector<uint32_t>{0xFFFF0100, 0xFFFFFF01, 0xFFFFFF00}));
     ExpectFloats(Floats(container, 0, tBuilder::kWeightsID, 0, kGDVector2f), {0.5f, 0.5f, 1, 0, 1, 0});
 }
 
@@ -225,7 +234,8 @@ TEST_F(VXSGProcessDeformationsBuilder, DeltaLayersKeepTheLargestDeltasUnderTheSe
         int32_t maxDeltas;
         uint32_t layers;
     };
-    const Case cases[] = {{"default", false, 0, 4}, {"negative", true, -1, 4}, {"ten", true, 10, 4}, {"two", true, 2, 2}};
+    const Case cases[] = {
+        {"default", false, 0, 4}, {"negative", true, -1, 4}, {"ten", true, 10, 4}, {"two", true, 2, 2}};
     // Vertex 0 moves in six targets by 0.5, 3, 1, 6, 2 and 4 along x; vertex 1 moves only in target 2, by
     // less than the threshold, and vertex 2 not at all.
     const float sizes[] = {0.5f, 3.0f, 1.0f, 6.0f, 2.0f, 4.0f};
@@ -242,7 +252,8 @@ TEST_F(VXSGProcessDeformationsBuilder, DeltaLayersKeepTheLargestDeltasUnderTheSe
                 Sparse(container, 0, tBuilder::kMorphPositionDeltaArrayID, t, kGDVector3f,
                        {sizes[t], 0, 0, 0.0005f, 0, 0}, {0, 1});
             } else {
-                Sparse(container, 0, tBuilder::kMorphPositionDeltaArrayID, t, kGDVector3f, {sizes[t], 0, 0}, {0});
+                Sparse(container, 0, tBuilder::kMorphPositionDeltaArrayID, t, kGDVector3f, {sizes[t], 0, 0},
+                       {0});
             }
         }
         Triangles(container, {0, 1, 2});
@@ -276,7 +287,8 @@ TEST_F(VXSGProcessDeformationsBuilder, NormalDeltasFollowTheirLayersAndTinyDelta
 
     auto tiny = Mesh(2, 0);
     tiny->AddMorphTargetInfo("g", "a");
-    Sparse(tiny, 0, tBuilder::kMorphPositionDeltaArrayID, 0, kGDVector3f, {0.0009f, 0, 0, 0, 0.0005f, 0}, {0, 1});
+    Sparse(tiny, 0, tBuilder::kMorphPositionDeltaArrayID, 0, kGDVector3f, {0.0009f, 0, 0, 0, 0.0005f, 0},
+           {0, 1});
     mBuilder->ProcessGeometryData(tiny);
     EXPECT_EQ(tiny->NumElementArrays(), 1u);
     EXPECT_EQ(Collect(tiny->VertexFormatElementArrayIndices(0)), (std::vector<uint16_t>{0}));
@@ -305,7 +317,8 @@ TEST_F(VXSGProcessDeformationsBuilder, PlainComponentsAreCopiedOnceAndASecondRun
     }
     EXPECT_EQ(Collect(container->PrimitiveVertexIndices(2)), (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_EQ(Words(container, 0, tBuilder::kTargetWordID), (std::vector<uint32_t>{0, 0, 0}));
-    ExpectFloats(Floats(container, 0, tBuilder::kPositionDeltaID, 0, kGDVector3f), {0, 0, 0, 0, 0, 1, 0, 0, 0});
+    ExpectFloats(Floats(container, 0, tBuilder::kPositionDeltaID, 0, kGDVector3f),
+                 {0, 0, 0, 0, 0, 1, 0, 0, 0});
     EXPECT_TRUE(Words(container, 1, tBuilder::kTargetWordID).empty());
 
     const tBytes once = WrittenBlocks(container);

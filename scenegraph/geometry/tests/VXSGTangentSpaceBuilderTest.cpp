@@ -21,9 +21,9 @@ constexpr uint32_t kTc = 0xBB8307AB;
 
 class VXSGTangentSpaceBuilder : public cBuilderFixture {
 protected:
-    template <size_t N> static uint32_t AddArray(cGeometryDataContainer* container, uint32_t id, tGDDataType type,
-                                                 tGDElementClass elementClass,
-                                                 const std::vector<std::array<float, N>>& values) {
+    template <size_t N>
+    static uint32_t AddArray(cGeometryDataContainer* container, uint32_t id, tGDDataType type,
+                             tGDElementClass elementClass, const std::vector<std::array<float, N>>& values) {
         std::vector<float> flat;
         for (const auto& value : values) {
             flat.insert(flat.end(), value.begin(), value.end());
@@ -35,8 +35,8 @@ protected:
     }
     // A component whose positions are reached through a reversed position list; normals and texture
     // coordinates are per vertex. Without `uvs` it has no texture coordinates.
-    static uint32_t Component(cGeometryDataContainer* container, std::vector<tV3> points, const std::vector<tV3>& normals,
-                              const std::vector<tV2>& uvs) {
+    static uint32_t Component(cGeometryDataContainer* container, std::vector<tV3> points,
+                              const std::vector<tV3>& normals, const std::vector<tV2>& uvs) {
         const auto n = static_cast<uint32_t>(points.size());
         std::vector<uint16_t> reversed;
         for (uint32_t i = 0; i < n; ++i) {
@@ -46,10 +46,13 @@ protected:
         const uint32_t c = container->AddMeshComponent();
         container->SetMeshComponentNumVertices(c, n);
         container->SetVertexElementIndices(c, kGDPositionClass, reversed.data(), n);
-        container->AddVertexFormatComponent(c, AddArray<3>(container, kPos, kGDVector3f, kGDPositionClass, stored));
-        container->AddVertexFormatComponent(c, AddArray<3>(container, kNorm, kGDVector3f, kGDVertexClass, normals));
+        container->AddVertexFormatComponent(
+            c, AddArray<3>(container, kPos, kGDVector3f, kGDPositionClass, stored));
+        container->AddVertexFormatComponent(
+            c, AddArray<3>(container, kNorm, kGDVector3f, kGDVertexClass, normals));
         if (!uvs.empty()) {
-            container->AddVertexFormatComponent(c, AddArray<2>(container, kTc, kGDVector2f, kGDVertexClass, uvs));
+            container->AddVertexFormatComponent(
+                c, AddArray<2>(container, kTc, kGDVector2f, kGDVertexClass, uvs));
         }
         return c;
     }
@@ -59,7 +62,8 @@ protected:
         container->SetPrimitiveVertexIndices(p, indices.data(), uint32_t(indices.size()));
     }
     // The tangents of the array at `array`, which must be a tangent array of `n` vertices.
-    static std::vector<nVXNumerics::cVector3f> Tangents(const cGeometryDataContainer* container, uint32_t array) {
+    static std::vector<nVXNumerics::cVector3f> Tangents(const cGeometryDataContainer* container,
+                                                        uint32_t array) {
         const cGDElementArrayInfo info = container->ElementArrayInfo(array);
         EXPECT_EQ(info.identifier, cTangentSpaceBuilder::kTangentID);
         EXPECT_EQ(info.dataType, kGDVector3f);
@@ -103,12 +107,14 @@ TEST_F(VXSGTangentSpaceBuilder, TangentsFollowGrowingUPerpendicularToTheNormal) 
         mBuilder->AddSubsetToProcess("skin");
         mBuilder->ProcessGeometryData(container);
         ASSERT_EQ(container->NumElementArrays(), 4u);
-        EXPECT_EQ(Collect(container->VertexFormatElementArrayIndices(0)), (std::vector<uint16_t>{0, 1, 2, 3}));
+        EXPECT_EQ(Collect(container->VertexFormatElementArrayIndices(0)),
+                  (std::vector<uint16_t>{0, 1, 2, 3}));
         const auto tangents = Tangents(container, 3);
         ASSERT_EQ(tangents.size(), 4u);
         // Normalise the expectation of the z-largest fallback, (N.z, 0, -N.x) / |.|.
         tV3 expected = c.tangent;
-        const float length = std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
+        const float length =
+            std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
         for (float& e : expected) {
             e /= length;
         }

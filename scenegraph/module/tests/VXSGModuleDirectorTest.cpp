@@ -32,12 +32,14 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
     }
     EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 5, 23, 25, 26, 27, 28, 29, 30, 34, 36, 37, 46, 47, 73}));
     EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0x9BFFC10D,
-                                                   0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41, 0x9A809646, 0xE9075BC5, 0x6A836D56,
-                                                   0x1C4A276C, 0xED534136, 0x6A7B33C3}));
+                                                   0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41,
+                                                   0x9A809646, 0xE9075BC5, 0x6A836D56, 0x1C4A276C, 0xED534136,
+                                                   0x6A7B33C3}));
     // The group node, the mesh data, the builders, the extensions, the image data with its levels and the
     // data-list item come from records.
-    for (uint32_t persisted : {0xFC700D40u, 0xAC4F8687u, 0x9BFFC10Du, 0xDCDDA078u, 0x1CFECEB8u, 0x5D054225u, 0x5CE7E026u, 0xAC689A41u, 0x9A809646u,
-                               0xE9075BC5u, 0x6A836D56u, 0xED534136u, 0x1C4A276Cu, 0x6A7B33C3u}) {
+    for (uint32_t persisted : {0xFC700D40u, 0xAC4F8687u, 0x9BFFC10Du, 0xDCDDA078u, 0x1CFECEB8u, 0x5D054225u,
+                               0x5CE7E026u, 0xAC689A41u, 0x9A809646u, 0xE9075BC5u, 0x6A836D56u, 0xED534136u,
+                               0x1C4A276Cu, 0x6A7B33C3u}) {
         EXPECT_TRUE(cVXPersistBinaryReader::IsPersistableClass(persisted)) << std::hex << persisted;
     }
     EXPECT_FALSE(cVXPersistBinaryReader::IsPersistableClass(0xE5259C1B));
@@ -50,8 +52,9 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
         },
         &registered);
     EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0x9BFFC10D,
-                                              0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41, 0x9A809646, 0xE9075BC5, 0x6A836D56,
-                                              0xED534136, 0x1C4A276C, 0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
+                                              0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41,
+                                              0x9A809646, 0xE9075BC5, 0x6A836D56, 0xED534136, 0x1C4A276C,
+                                              0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
 }
 
 TEST(VXSGModuleDirector, MakesItsClassesAndStartsTheSystemService) {
