@@ -15,7 +15,6 @@ namespace {
 using nVXCompGeom::cPoint;
 
 constexpr uint32_t kPositionID = 0x5B830781;
-constexpr uint32_t kCellValue = 2;
 
 template <typename Sequence> auto ToVector(Sequence sequence) {
     std::vector<typename Sequence::tResult> values;
@@ -76,10 +75,57 @@ uint32_t cAlphaSortBuilder::TriTriStatus(uint32_t a, uint32_t b) {
     return a < 4 && b < 4 ? kTable[a][b] : 0;
 }
 
+cAlphaSortBuilder::cPrecedenceTable::cPrecedenceTable(uint32_t count)
+    : mCount(count), mWords((count + 63) / 64), mBits(size_t(count) * mWords, 0), mRowCount(count, 0) {}
+
+void cAlphaSortBuilder::cPrecedenceTable::Set(uint32_t row, uint32_t column) {
+    if (row < mCount && column < mCount && !Has(row, column)) {
+        mBits[size_t(row) * mWords + column / 64] |= uint64_t(1) << (column % 64);
+        ++mRowCount[row];
+    }
+}
+
+bool cAlphaSortBuilder::cPrecedenceTable::Has(uint32_t row, uint32_t column) const {
+    return row < mCount && column < mCount &&
+           ((mBits[size_t(row) * mWords + column / 64] >> (column % 64)) & 1) != 0;
+}
+
+bool cAlphaSortBuilder::cPrecedenceTable::Clear(uint32_t row, uint32_t column) {
+    if (!Has(row, column)) {
+        return false;
+    }
+    mBits[size_t(row) * mWords + column / 64] &= ~(uint64_t(1) << (column % 64));
+    --mRowCount[row];
+    return true;
+}
+
+void cAlphaSortBuilder::cPrecedenceTable::ClearRow(uint32_t row) {
+    if (row < mCount) {
+        std::fill_n(mBits.begin() + std::ptrdiff_t(size_t(row) * mWords), mWords, 0);
+        mRowCount[row] = 0;
+    }
+}
+
+uint32_t cAlphaSortBuilder::cPrecedenceTable::CellCount() const {
+    uint32_t cells = 0;
+    for (uint32_t count : mRowCount) {
+        cells += count;
+    }
+    return cells;
+}
+
+uint32_t cAlphaSortBuilder::cPrecedenceTable::CountInMask(uint32_t row,
+                                                          const std::vector<uint64_t>& mask) const {
+    uint32_t cells = 0;
+    for (uint32_t w = 0; w < mWords && w < mask.size() && row < mCount; ++w) {
+        cells += static_cast<uint32_t>(__builtin_popcountll(mBits[size_t(row) * mWords + w] & mask[w]));
+    }
+    return cells;
+}
+
 void cAlphaSortBuilder::FillTableData(const std::vector<cPoint>& corners, const std::vector<uint16_t>& ids,
-                                      tTable& table) {
-    table.SetBounds(-2147483647, 2147483647, -2147483647, 2147483647);
-    const size_t count = std::min(corners.size(), ids.size()) / 3;
+                                      cPrecedenceTable& table) {
+    const size_t count = std::min<size_t>(std::min(corners.size(), ids.size()) / 3, table.Count());
     // Each plane is worked out once; it is the same for every pair.
     std::vector<nVXCompGeom::cPlane> planes(count);
     for (size_t t = 0; t < count; ++t) {
@@ -91,49 +137,33 @@ void cAlphaSortBuilder::FillTableData(const std::vector<cPoint>& corners, const 
             const uint32_t b = Status(&corners[3 * j], planes[i], &ids[3 * j], &ids[3 * i]);
             const uint32_t c = TriTriStatus(a, b);
             if (c == 2) {
-                table.Set(int32_t(i), int32_t(j), kCellValue);
+                table.Set(uint32_t(i), uint32_t(j));
             } else if (c != 0 && TriTriStatus(b, a) == 2) {
-                table.Set(int32_t(j), int32_t(i), kCellValue);
+                table.Set(uint32_t(j), uint32_t(i));
             }
         }
     }
 }
 
-std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(uint32_t count, tTable& table) {
-    // Row sizes and, per column, the rows holding it, so that an emission touches only its own cells.
-    std::vector<uint32_t> rowCount(count, 0);
-    std::vector<std::vector<uint32_t>> rowsOfColumn(count);
-    for (const auto& [row, cells] : table.Rows()) {
-        if (row < 0 || uint32_t(row) >= count) {
-            continue;
-        }
-        for (const auto& [column, cell] : cells.mCells) {
-            if (column >= 0 && uint32_t(column) < count) {
-                ++rowCount[row];
-                rowsOfColumn[column].push_back(uint32_t(row));
-            }
-        }
-    }
+std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(cPrecedenceTable& table) {
+    const uint32_t count = table.Count();
     std::vector<uint32_t> remaining(count);
     for (uint32_t t = 0; t < count; ++t) {
         remaining[t] = t;
     }
     std::vector<uint32_t> order;
     order.reserve(count);
-    std::vector<uint8_t> isCandidate(count, 0);
+    std::vector<uint64_t> candidateMask(table.WordsPerRow(), 0);
     std::vector<uint32_t> candidateCount(count, 0);
+    const auto isCandidate = [&](uint32_t t) { return ((candidateMask[t / 64] >> (t % 64)) & 1) != 0; };
     const auto emit = [&](uint32_t t) {
         remaining.erase(std::find(remaining.begin(), remaining.end(), t));
-        for (uint32_t row : rowsOfColumn[t]) {
-            if (table.EraseCell(int32_t(row), int32_t(t))) {
-                --rowCount[row];
-                if (isCandidate[row] != 0) {
-                    --candidateCount[row];
-                }
+        for (uint32_t row : remaining) {
+            if (table.Clear(row, t) && isCandidate(row)) {
+                --candidateCount[row];
             }
         }
-        table.EraseRow(int32_t(t));
-        rowCount[t] = 0;
+        table.ClearRow(t);
         order.push_back(t);
     };
     std::vector<uint32_t> candidates;
@@ -141,10 +171,10 @@ std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(uint32_t count, tTable& tab
         candidates.clear();
         uint32_t pick = remaining.front();
         for (uint32_t t : remaining) {
-            if (candidates.empty() || rowCount[t] < rowCount[pick]) {
+            if (candidates.empty() || table.RowCount(t) < table.RowCount(pick)) {
                 pick = t;
                 candidates.assign(1, t);
-            } else if (rowCount[t] == rowCount[pick] && rowCount[pick] != 0) {
+            } else if (table.RowCount(t) == table.RowCount(pick) && table.RowCount(pick) != 0) {
                 candidates.push_back(t);
             }
         }
@@ -155,17 +185,10 @@ std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(uint32_t count, tTable& tab
         // Every remaining triangle waits for another: a cycle. Take the candidates one by one, first the one
         // that waits for the fewest other candidates.
         for (uint32_t t : candidates) {
-            isCandidate[t] = 1;
+            candidateMask[t / 64] |= uint64_t(1) << (t % 64);
         }
         for (uint32_t t : candidates) {
-            candidateCount[t] = 0;
-            const auto row = table.Rows().find(int32_t(t));
-            if (row != table.Rows().end()) {
-                for (const auto& [column, cell] : row->second.mCells) {
-                    candidateCount[t] +=
-                        column >= 0 && uint32_t(column) < count && isCandidate[column] != 0 ? 1 : 0;
-                }
-            }
+            candidateCount[t] = table.CountInMask(t, candidateMask);
         }
         while (!candidates.empty()) {
             size_t best = 0;
@@ -176,7 +199,7 @@ std::vector<uint32_t> cAlphaSortBuilder::SortedOrder(uint32_t count, tTable& tab
             }
             const uint32_t t = candidates[best];
             candidates.erase(candidates.begin() + std::ptrdiff_t(best));
-            isCandidate[t] = 0;
+            candidateMask[t / 64] &= ~(uint64_t(1) << (t % 64));
             emit(t);
         }
     }
@@ -197,7 +220,6 @@ void cAlphaSortBuilder::ReorderPrimitives(cIGeometryDataContainer* data) const {
             }
             const std::vector<uint16_t> indices = ToVector(data->PrimitiveVertexIndices(info.index));
             const auto count = static_cast<uint32_t>(indices.size() / 3);
-            tTable table;
             std::vector<uint32_t> order;
             if (count > kMostTriangles) {
                 cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
@@ -233,17 +255,18 @@ void cAlphaSortBuilder::ReorderPrimitives(cIGeometryDataContainer* data) const {
                         unplaced[t] = unplaced[t] || v >= lookup.size() || lookup[v] >= points.size();
                     }
                 }
+                cPrecedenceTable table(count);
                 FillTableData(corners, ids, table);
                 for (uint32_t t = 0; t < count; ++t) {
                     if (!unplaced[t]) {
                         continue;
                     }
-                    table.EraseRow(int32_t(t));
+                    table.ClearRow(t);
                     for (uint32_t u = 0; u < count; ++u) {
-                        table.EraseCell(int32_t(u), int32_t(t));
+                        table.Clear(u, t);
                     }
                 }
-                order = SortedOrder(count, table);
+                order = SortedOrder(table);
             }
             std::vector<uint16_t> sorted;
             sorted.reserve(3 * size_t(count));

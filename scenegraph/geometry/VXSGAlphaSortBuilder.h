@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/KJSparseMatrix.h"
 #include "numerics/VXCompGeomTransform.h"
 #include "scenegraph/geometry/VXSGGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
@@ -42,8 +41,31 @@ public:
     static constexpr uint32_t kVersion = 1;
     static constexpr uint32_t kMostTriangles = 4096;
 
-    // A cell (t, u) means triangle t is drawn after triangle u; its value is always 2.
-    using tTable = cKJSparseMatrix<uint32_t>;
+    // The precedence table of `count` triangles: a cell (t, u) means that triangle t is drawn after
+    // triangle u. One bit per cell, so that filling and emptying it costs no allocation per cell; it is
+    // count x count bits, at most 2 MiB under kMostTriangles.
+    class cPrecedenceTable {
+    public:
+        explicit cPrecedenceTable(uint32_t count);
+        uint32_t Count() const { return mCount; }
+        // Cells outside the table are ignored.
+        void Set(uint32_t row, uint32_t column);
+        bool Has(uint32_t row, uint32_t column) const;
+        // Whether the cell was there.
+        bool Clear(uint32_t row, uint32_t column);
+        void ClearRow(uint32_t row);
+        uint32_t RowCount(uint32_t row) const { return row < mCount ? mRowCount[row] : 0; }
+        uint32_t CellCount() const;
+        // The cells of the row that are also set in `mask` (one bit per column).
+        uint32_t CountInMask(uint32_t row, const std::vector<uint64_t>& mask) const;
+        uint32_t WordsPerRow() const { return mWords; }
+
+    private:
+        uint32_t mCount;
+        uint32_t mWords;
+        std::vector<uint64_t> mBits;
+        std::vector<uint32_t> mRowCount;
+    };
     using tTriangle = nVXCompGeom::cPoint[3];
     using tIds = uint16_t[3];
 
@@ -63,9 +85,9 @@ public:
     static uint32_t TriTriStatus(uint32_t a, uint32_t b);
     // The table of the triangles given as corners with their position ids, three per triangle.
     static void FillTableData(const std::vector<nVXCompGeom::cPoint>& corners,
-                              const std::vector<uint16_t>& ids, tTable& table);
-    // The drawing order of triangles 0 .. count - 1 under the table, which it empties.
-    static std::vector<uint32_t> SortedOrder(uint32_t count, tTable& table);
+                              const std::vector<uint16_t>& ids, cPrecedenceTable& table);
+    // The drawing order of the table's triangles, which it empties.
+    static std::vector<uint32_t> SortedOrder(cPrecedenceTable& table);
 
     bool ReadFrom(cIVXPersistReader* reader) override;
     cVXPersistTypeInfo TypeInfo() const override;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/KJSysServPtr.h"
+#include "scenegraph/geometry/internal/VXSGBuilderSequences.h"
 #include "scenegraph/util/KJSceneGraphElementAccess.h"
 #include "text/KJString.h"
 #include "text/VXAny.h"
@@ -50,10 +52,21 @@ struct cBoneInfluence {
     float weight;
 };
 
-// Descending weight; stable sorts keep equal weights in their order.
+// A stable sort by descending `key` for the few entries of one vertex: equal keys keep their order, and
+// nothing is allocated.
+template <typename T, typename Key> void SortDescending(std::vector<T>& entries, Key key) {
+    for (size_t i = 1; i < entries.size(); ++i) {
+        T entry = entries[i];
+        size_t j = i;
+        for (; j > 0 && key(entries[j - 1]) < key(entry); --j) {
+            entries[j] = entries[j - 1];
+        }
+        entries[j] = entry;
+    }
+}
+
 void SortByWeight(std::vector<cBoneInfluence>& influences) {
-    std::stable_sort(influences.begin(), influences.end(),
-                     [](const cBoneInfluence& a, const cBoneInfluence& b) { return a.weight > b.weight; });
+    SortDescending(influences, [](const cBoneInfluence& influence) { return influence.weight; });
 }
 
 tGDDataType WeightsType(uint32_t count) {
@@ -87,13 +100,71 @@ float Length(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// The per-vertex element lists of one mesh component, read once for all its sparse arrays.
+class cVertexLists {
+public:
+    cVertexLists(const cIGeometryDataContainer* data, uint32_t component)
+        : mData(data), mComponent(component), mVertices(data->MeshComponentInfo(component).numVertices) {}
+
+    const std::vector<uint16_t>& Of(tGDElementClass elementClass) {
+        std::vector<uint16_t>& list = mLists[elementClass & 3];
+        if (!mRead[elementClass & 3]) {
+            list = ReadSequence(mData->VertexElementIndices(mComponent, elementClass), mVertices);
+            mRead[elementClass & 3] = true;
+        }
+        return list;
+    }
+
+    // The vertices, ascending, whose element has a value in the sparse array behind the format component,
+    // and those values, as the element access's sparse readers give them; read here so that the element
+    // lists are walked once per array without the sequence's end test per step.
+    template <typename T>
+    void Sparse(uint32_t formatComponent, std::vector<uint16_t>* vertices, std::vector<T>* values) {
+        vertices->clear();
+        values->clear();
+        const cGDElementArrayInfo info =
+            nKJSceneGraph::VertexFormatElementArrayInfo(mData, mComponent, formatComponent);
+        if (info.index == kNoElementArray) {
+            return;
+        }
+        const std::vector<float> floats = ReadSequence(mData->FloatElements(info.index), FloatsOf(info));
+        constexpr size_t kFloats = sizeof(T) / sizeof(float);
+        const size_t stored = floats.size() / kFloats;
+        const std::vector<uint16_t> own = ReadSequence(mData->ElementArrayIndices(info.index), stored);
+        std::vector<int32_t> positions(info.numElements, -1);
+        for (size_t i = 0; i < own.size(); ++i) {
+            if (own[i] < info.numElements && i < stored) {
+                positions[own[i]] = static_cast<int32_t>(i);
+            }
+        }
+        const std::vector<uint16_t>& perVertex = Of(info.elementClass);
+        for (size_t v = 0; v < perVertex.size(); ++v) {
+            const uint16_t element = perVertex[v];
+            if (element < info.numElements && positions[element] != -1) {
+                vertices->push_back(static_cast<uint16_t>(v));
+                T value;
+                std::memcpy(static_cast<void*>(&value), &floats[size_t(positions[element]) * kFloats],
+                            sizeof(T));
+                values->push_back(value);
+            }
+        }
+    }
+
+private:
+    const cIGeometryDataContainer* mData;
+    uint32_t mComponent;
+    uint32_t mVertices;
+    std::vector<uint16_t> mLists[4];
+    bool mRead[4] = {false, false, false, false};
+};
+
 } // namespace
 
 // --- cSkinPreprocessor --------------------------------------------------------------------------------
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterPrimitiveTri(uint16_t v0, uint16_t v1,
                                                                           uint16_t v2) {
-    mTris.push_back({{v0, v1, v2}, {}});
+    mTris.push_back({{v0, v1, v2}, 0, 0});
 }
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterVertexInfluence(uint16_t vertex, uint16_t bone,
@@ -139,27 +210,30 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
     }
     // A triangle's bones are those of its vertices' influences, ascending.
     size_t boneSlots = 0;
+    mTriBones.clear();
     for (cTri& tri : mTris) {
-        tri.bones.clear();
+        tri.firstBone = static_cast<uint32_t>(mTriBones.size());
         for (uint16_t vertex : tri.vertices) {
             if (vertex < mVertexInfluences.size()) {
                 for (const auto& [bone, weight] : mVertexInfluences[vertex]) {
-                    tri.bones.push_back(bone);
+                    mTriBones.push_back(bone);
                 }
             }
         }
-        std::sort(tri.bones.begin(), tri.bones.end());
-        tri.bones.erase(std::unique(tri.bones.begin(), tri.bones.end()), tri.bones.end());
-        if (!tri.bones.empty()) {
-            boneSlots = std::max<size_t>(boneSlots, size_t(tri.bones.back()) + 1);
+        const auto begin = mTriBones.begin() + std::ptrdiff_t(tri.firstBone);
+        std::sort(begin, mTriBones.end());
+        mTriBones.erase(std::unique(begin, mTriBones.end()), mTriBones.end());
+        tri.boneCount = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
+        if (tri.boneCount != 0) {
+            boneSlots = std::max<size_t>(boneSlots, size_t(mTriBones.back()) + 1);
         }
     }
     // The greedy choice only needs each triangle's count of bones missing from the open batch; it is kept
     // up to date through the triangles of each bone as bones join, instead of rescanning every triangle.
     mTrisOfBone.assign(boneSlots, {});
     for (uint32_t t = 0; t < mTris.size(); ++t) {
-        for (uint16_t bone : mTris[t].bones) {
-            mTrisOfBone[bone].push_back(t);
+        for (uint32_t k = 0; k < mTris[t].boneCount; ++k) {
+            mTrisOfBone[mTriBones[mTris[t].firstBone + k]].push_back(t);
         }
     }
     mMissing.assign(mTris.size(), 0);
@@ -199,6 +273,7 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
         ProcessTri(tri);
     }
     mTrisOfBone.clear();
+    mTriBones.clear();
     mMissing.clear();
     mInBatch.clear();
 }
@@ -209,7 +284,7 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::OpenGroup() {
     mNowComplete.clear();
     for (uint32_t t = 0; t < mTris.size(); ++t) {
         if (mMissing[t] >= 0) {
-            mMissing[t] = static_cast<int32_t>(mTris[t].bones.size());
+            mMissing[t] = static_cast<int32_t>(mTris[t].boneCount);
             if (mMissing[t] == 0) {
                 mNowComplete.push_back(t);
             }
@@ -219,7 +294,8 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::OpenGroup() {
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::ProcessTri(uint32_t tri) {
     cGroup& group = mGroups.back();
-    for (uint16_t bone : mTris[tri].bones) {
+    for (uint32_t k = 0; k < mTris[tri].boneCount; ++k) {
+        const uint16_t bone = mTriBones[mTris[tri].firstBone + k];
         if (mInBatch[bone] != 0) {
             continue;
         }
@@ -231,13 +307,15 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::ProcessTri(uint32_t tri) {
             }
         }
     }
+    if (group.vertexRemap.empty()) {
+        group.vertexRemap.assign(size_t(0xFFFF) + 1, -1);
+    }
     for (uint16_t vertex : mTris[tri].vertices) {
-        auto [at, added] =
-            group.vertexRemap.try_emplace(vertex, static_cast<uint16_t>(group.vertexRemap.size()));
-        if (added) {
+        if (group.vertexRemap[vertex] < 0) {
+            group.vertexRemap[vertex] = static_cast<int32_t>(group.sourceVertices.size());
             group.sourceVertices.push_back(vertex);
         }
-        group.tris.push_back(at->second);
+        group.tris.push_back(static_cast<uint16_t>(group.vertexRemap[vertex]));
     }
     mMissing[tri] = -1;
 }
@@ -299,6 +377,7 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
         }
         mSkinnedMeshComponents[c] = true;
         const uint32_t n = data->MeshComponentInfo(c).numVertices;
+        cVertexLists lists(data, c);
         std::vector<uint32_t> counts(n, 0);
         std::vector<std::vector<uint32_t>> layerBones;
         std::vector<std::vector<float>> layerWeights;
@@ -310,7 +389,7 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
             if (b == kNoComponent) {
                 continue;
             }
-            nKJSceneGraph::VertexSparseFloatElements(data, c, b, &vertices, &values);
+            lists.Sparse(b, &vertices, &values);
             const uint32_t bone = sel.ElementArrayInfo(k).setIndex;
             for (size_t i = 0; i < vertices.size() && i < values.size(); ++i) {
                 const uint16_t v = vertices[i];
@@ -402,8 +481,8 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
                 source, c, kWeightsID, 0, WeightsType(perVertex));
             if (words.index != kNoElementArray && weights.index != kNoElementArray) {
                 skins[c].perVertex = perVertex;
-                skins[c].words = ToVector(source->IntElements(words.index));
-                skins[c].weights = ToVector(source->FloatElements(weights.index));
+                skins[c].words = ReadSequence(source->IntElements(words.index), words.numElements);
+                skins[c].weights = ReadSequence(source->FloatElements(weights.index), FloatsOf(weights));
             }
         }
     }
@@ -427,7 +506,7 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         cSkinPreprocessor preprocessor(kBoneBudget);
         const uint32_t n = source->MeshComponentInfo(c).numVertices;
         const uint32_t perVertex = skin.perVertex;
-        for (uint16_t e : ToVector(source->VertexElementIndices(c, kGDVertexClass))) {
+        for (uint16_t e : ReadSequence(source->VertexElementIndices(c, kGDVertexClass), n)) {
             if (e >= skin.words.size()) {
                 continue;
             }
@@ -448,7 +527,8 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
                 }
             }
         }
-        const std::vector<uint16_t> indices = ToVector(source->PrimitiveVertexIndices(p));
+        const std::vector<uint16_t> indices =
+            ReadSequence(source->PrimitiveVertexIndices(p), info.numVertexIndices);
         for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
             // A corner past the component's vertices cannot be split with it.
             if (indices[i] >= n || indices[i + 1] >= n || indices[i + 2] >= n) {
@@ -485,7 +565,8 @@ void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor&
     std::vector<uint16_t> sourceLists[3];
     for (int k = 0; k < 3; ++k) {
         classLists[k].assign(nv, 0);
-        sourceLists[k] = ToVector(source->VertexElementIndices(c, kClasses[k]));
+        sourceLists[k] = ReadSequence(source->VertexElementIndices(c, kClasses[k]),
+                                      source->MeshComponentInfo(c).numVertices);
     }
     std::vector<uint32_t> words(nv, 0xFFFFFFFFu);
     std::vector<float> weights(size_t(nv) * weightsPerVertex, 0.0f);
@@ -571,6 +652,7 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
             continue;
         }
         const uint32_t n = data->MeshComponentInfo(c).numVertices;
+        cVertexLists lists(data, c);
         std::vector<uint32_t> deltaCounts(n, 0);
         std::vector<cLayer> layers;
         layers.reserve(32);
@@ -582,12 +664,12 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
             const uint32_t fp = nKJSceneGraph::VertexFormatComponentIndexByType(
                 data, c, kMorphPositionDeltaArrayID, t, kGDVector3f);
             if (fp != kNoComponent) {
-                nKJSceneGraph::VertexSparseVector3fElements(data, c, fp, &positionVertices, &positionValues);
+                lists.Sparse(fp, &positionVertices, &positionValues);
             }
             const uint32_t fn = nKJSceneGraph::VertexFormatComponentIndexByType(
                 data, c, kMorphNormalDeltaArrayID, t, kGDVector3f);
             if (fn != kNoComponent) {
-                nKJSceneGraph::VertexSparseVector3fElements(data, c, fn, &normalVertices, &normalValues);
+                lists.Sparse(fn, &normalVertices, &normalValues);
             }
             named = positionVertices;
             named.insert(named.end(), normalVertices.begin(), normalVertices.end());
@@ -639,9 +721,7 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
                 }
                 deltas.push_back(delta);
             }
-            std::stable_sort(deltas.begin(), deltas.end(), [](const cTargetDelta& a, const cTargetDelta& b) {
-                return a.magnitude > b.magnitude;
-            });
+            SortDescending(deltas, [](const cTargetDelta& delta) { return delta.magnitude; });
             while (!deltas.empty() && deltas.back().magnitude < threshold) {
                 deltas.pop_back();
             }

@@ -85,12 +85,15 @@ public:
     private:
         struct cTri {
             uint16_t vertices[3];
-            std::vector<uint16_t> bones; // ascending
+            // Its bones, ascending: mTriBones[firstBone .. firstBone + boneCount).
+            uint32_t firstBone;
+            uint32_t boneCount;
         };
         struct cGroup {
             std::vector<uint16_t> tris;
             std::map<uint16_t, uint16_t> boneRemap;
-            std::map<uint16_t, uint16_t> vertexRemap;
+            // Per source vertex, its local number, -1 when the batch does not use it.
+            std::vector<int32_t> vertexRemap;
             std::vector<uint16_t> sourceVertices;
         };
         void OpenGroup();
@@ -98,6 +101,7 @@ public:
 
         uint32_t mMaxBonesPerBatch;
         std::vector<cTri> mTris;
+        std::vector<uint16_t> mTriBones;
         std::vector<tInfluences> mVertexInfluences;
         std::vector<cGroup> mGroups;
         // Working state of Process: per triangle, its bones not yet in the open batch (-1 once processed);

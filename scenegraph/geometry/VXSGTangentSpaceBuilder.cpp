@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "files/VXStream.h"
+#include "scenegraph/geometry/internal/VXSGBuilderSequences.h"
 #include "scenegraph/util/KJSceneGraphElementAccess.h"
 #include "text/KJString.h"
 
@@ -20,14 +21,6 @@ constexpr uint32_t kNormalID = 0x3B83078B;
 constexpr uint32_t kTexCoordID = 0xBB8307AB;
 constexpr float kDegenerateDeterminant = 1.1920929e-10f;
 constexpr float kEpsilon = 1.421085629e-20f;
-
-template <typename Sequence> auto ToVector(Sequence sequence) {
-    std::vector<typename Sequence::tResult> values;
-    for (; !sequence.AtEnd(); sequence.Next()) {
-        values.push_back(sequence.Current());
-    }
-    return values;
-}
 
 struct cVec {
     float x, y, z;
@@ -169,34 +162,40 @@ void cTangentSpaceBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
                 data->AddVertexFormatComponent(c, data->NumElementArrays() - 1);
             }
             std::vector<float>& frames = processed[slotOfComponent[c]].frames;
-            const std::vector<float> points = ToVector(data->FloatElements(pos.index));
-            const std::vector<float> normals = ToVector(data->FloatElements(nrm.index));
-            const std::vector<float> coordinates = ToVector(data->FloatElements(uv.index));
-            const std::vector<uint16_t> pointOf = ToVector(data->VertexElementIndices(c, pos.elementClass));
-            const std::vector<uint16_t> normalOf = ToVector(data->VertexElementIndices(c, nrm.elementClass));
+            const std::vector<float> points = ReadSequence(data->FloatElements(pos.index), FloatsOf(pos));
+            const std::vector<float> normals = ReadSequence(data->FloatElements(nrm.index), FloatsOf(nrm));
+            const std::vector<float> coordinates = ReadSequence(data->FloatElements(uv.index), FloatsOf(uv));
+            const std::vector<uint16_t> pointOf =
+                ReadSequence(data->VertexElementIndices(c, pos.elementClass), n);
+            const std::vector<uint16_t> normalOf =
+                ReadSequence(data->VertexElementIndices(c, nrm.elementClass), n);
             const std::vector<uint16_t> coordinateOf =
-                ToVector(data->VertexElementIndices(c, uv.elementClass));
-            const std::vector<uint16_t> indices = ToVector(data->PrimitiveVertexIndices(info.index));
+                ReadSequence(data->VertexElementIndices(c, uv.elementClass), n);
+            const std::vector<uint16_t> indices =
+                ReadSequence(data->PrimitiveVertexIndices(info.index), info.numVertexIndices);
+            // Whether each vertex reaches an element of all three arrays; a triangle with a corner that does
+            // not has no data to add.
+            std::vector<uint8_t> placed(n, 0);
+            for (uint32_t v = 0; v < n; ++v) {
+                placed[v] = v < pointOf.size() && v < normalOf.size() && v < coordinateOf.size() &&
+                            3 * size_t(pointOf[v]) + 3 <= points.size() &&
+                            3 * size_t(normalOf[v]) + 3 <= normals.size() &&
+                            2 * size_t(coordinateOf[v]) + 2 <= coordinates.size();
+            }
             for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
+                const uint16_t corners[3] = {indices[i], indices[i + 1], indices[i + 2]};
+                if (corners[0] >= n || corners[1] >= n || corners[2] >= n || placed[corners[0]] == 0 ||
+                    placed[corners[1]] == 0 || placed[corners[2]] == 0) {
+                    continue;
+                }
                 const float* p[3];
                 const float* t[3];
                 const float* normal[3];
-                bool usable = true;
-                for (int corner = 0; corner < 3 && usable; ++corner) {
-                    const uint16_t v = indices[i + corner];
-                    // A corner past the component or its arrays has no data to add.
-                    usable = v < n && v < pointOf.size() && v < normalOf.size() && v < coordinateOf.size() &&
-                             3 * size_t(pointOf[v]) + 3 <= points.size() &&
-                             3 * size_t(normalOf[v]) + 3 <= normals.size() &&
-                             2 * size_t(coordinateOf[v]) + 2 <= coordinates.size();
-                    if (usable) {
-                        p[corner] = &points[3 * size_t(pointOf[v])];
-                        normal[corner] = &normals[3 * size_t(normalOf[v])];
-                        t[corner] = &coordinates[2 * size_t(coordinateOf[v])];
-                    }
-                }
-                if (!usable) {
-                    continue;
+                for (int corner = 0; corner < 3; ++corner) {
+                    const uint16_t v = corners[corner];
+                    p[corner] = &points[3 * size_t(pointOf[v])];
+                    normal[corner] = &normals[3 * size_t(normalOf[v])];
+                    t[corner] = &coordinates[2 * size_t(coordinateOf[v])];
                 }
                 float frame[9];
                 TriangleTangentFrame(frame, p[0], p[1], p[2], t[0], t[1], t[2]);
@@ -205,14 +204,14 @@ void cTangentSpaceBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
                     entry *= area;
                 }
                 for (int corner = 0; corner < 3; ++corner) {
-                    float* m = &frames[size_t(9) * indices[i + corner]];
+                    float* m = &frames[size_t(9) * corners[corner]];
                     for (int e = 0; e < 9; ++e) {
                         m[e] += frame[e];
                     }
                 }
                 // The third column ends as the vertex's own normal.
                 for (int corner = 0; corner < 3; ++corner) {
-                    float* m = &frames[size_t(9) * indices[i + corner]];
+                    float* m = &frames[size_t(9) * corners[corner]];
                     m[2] = normal[corner][0];
                     m[5] = normal[corner][1];
                     m[8] = normal[corner][2];

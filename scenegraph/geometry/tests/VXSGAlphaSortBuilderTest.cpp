@@ -137,7 +137,7 @@ TEST_F(VXSGAlphaSortBuilder, CyclesAreBrokenByTheFewestWaits) {
     struct Case {
         const char* name;
         uint32_t count;
-        std::vector<std::pair<int32_t, int32_t>> cells;
+        std::vector<std::pair<uint32_t, uint32_t>> cells;
         tOrder order;
     };
     const Case cases[] = {
@@ -150,12 +150,12 @@ TEST_F(VXSGAlphaSortBuilder, CyclesAreBrokenByTheFewestWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cAlphaSortBuilder::tTable table;
+        cAlphaSortBuilder::cPrecedenceTable table(c.count);
         for (const auto& [row, column] : c.cells) {
-            table.Set(row, column, 2);
+            table.Set(row, column);
         }
-        EXPECT_EQ(cAlphaSortBuilder::SortedOrder(c.count, table), c.order);
-        EXPECT_EQ(table.CellCount(), 0);
+        EXPECT_EQ(cAlphaSortBuilder::SortedOrder(table), c.order);
+        EXPECT_EQ(table.CellCount(), 0u);
     }
 }
 
