@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
-#include "resdb/VXPersistBinaryWriter.h"
-#include "resdb/tests/VXPersistGraphTestSupport.h"
+#include "bench/VXBenchPersistRoot.h"
 
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXEventKey.h"
@@ -83,34 +82,13 @@ BENCHMARK(BM_StdBoundsSuccessiveIntervals);
 constexpr uint32_t kBlockKeys = 10000;
 
 // A resource whose whole data is one event channel block.
-class cChannelRoot final : public cVXPersistResource, public cIVXPersistResource2 {
+class cChannelRoot final : public vx::bench::cPersistRoot {
 public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
-            iid == cIVXPersistSerializable2::kIID) {
-            *out = static_cast<cIVXPersistResource2*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXPersistResource::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
-    uint32_t Release() override { return cVXPersistResource::Release(); }
-    bool ReadFrom(cIVXPersistReader* reader) override {
-        reader->ReadTypeInfo();
-        return channel->ReadFrom(reader);
-    }
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), vx::persisttest::kGraphCLSID, 2};
-    }
-    bool WriteTo(cIVXPersistWriter* writer) const override {
-        return writer->WriteTypeInfo(TypeInfo()) && channel->WriteTo(writer);
-    }
-    cIVXPersistResource2* Resource() override { return this; }
-    cIVXPersistResource* AsIVXPersistResource() override { return this; }
-    bool Serialize() override { return true; }
-
     cKJAutoRefCount<cEventChannel> channel{new cEventChannel()};
+
+protected:
+    bool ReadData(cIVXPersistReader* reader) override { return channel->ReadFrom(reader); }
+    bool WriteData(cIVXPersistWriter* writer) const override { return channel->WriteTo(writer); }
 };
 
 struct BlockEnvironment {
@@ -129,11 +107,7 @@ struct BlockEnvironment {
             key->SetString("sound=step");
             root->channel->AddEventKey(key);
         }
-        cKJAutoRefCount<cIVXPersistWriter> writer;
-        VXCOM()->GetClassObject(cVXPersistBinaryWriter::kCLSID, cIVXPersistWriter::kIID, writer.AsPPVoidParam());
-        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-        writer->WriteRoot(root, stream->AsIVXOStream(), nullptr);
-        bytes.assign(stream->GetDataStart(), stream->GetDataStart() + stream->GetCurrentSize());
+        bytes = vx::bench::WriteRoot(root);
     }
     vx::persisttest::cGraphTestFramework framework;
     cKJAutoRefCount<cVXPersistResourceManager> manager{new cVXPersistResourceManager()};
@@ -152,9 +126,7 @@ void BM_ReadChannelBlock(benchmark::State& state) {
     for (auto _ : state) {
         cKJAutoRefCount<cChannelRoot> root(new cChannelRoot());
         root->SetKey(cVXPersistResourceKey(vx::persisttest::kGraphType, 1, 2));
-        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-        stream->SetVoid(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        if (!reader->ReadRoot(root, stream->AsIVXIStream(), nullptr) || root->channel->NumEventKeys() != kBlockKeys) {
+        if (!vx::bench::ReadRoot(reader, root, bytes) || root->channel->NumEventKeys() != kBlockKeys) {
             state.SkipWithError("the block did not read back");
             break;
         }

@@ -17,10 +17,9 @@
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/resources/VXSharedChannelUniformFrames.h"
+#include "bench/VXBenchPersistRoot.h"
 #include "framework/KJCOMDllDirector.h"
 #include "resdb/VXPersistBinaryReader.h"
-#include "resdb/VXPersistBinaryWriter.h"
-#include "resdb/tests/VXPersistGraphTestSupport.h"
 
 namespace {
 
@@ -107,19 +106,8 @@ constexpr uint32_t kKeys = 30;
 constexpr uint32_t kFloats = kChannels * kComponents * kKeys * 4;
 const cVXPersistResourceKey kKey(cAnimResource::kCLSID, 1, 2);
 
-std::vector<uint8_t> WriteRoot(cIVXPersistResource2* root) {
-    cKJAutoRefCount<cIVXPersistWriter> writer;
-    VXCOM()->GetClassObject(cVXPersistBinaryWriter::kCLSID, cIVXPersistWriter::kIID, writer.AsPPVoidParam());
-    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-    writer->WriteRoot(root, stream->AsIVXOStream(), nullptr);
-    return std::vector<uint8_t>(stream->GetDataStart(), stream->GetDataStart() + stream->GetCurrentSize());
-}
-
-bool ReadRoot(cIVXPersistReader* reader, cIVXPersistResource2* root, const std::vector<uint8_t>& bytes) {
-    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-    stream->SetVoid(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reader->ReadRoot(root, stream->AsIVXIStream(), nullptr);
-}
+using vx::bench::ReadRoot;
+using vx::bench::WriteRoot;
 
 // One skeletal target of 60 translation channels, 30 keys per component.
 std::vector<uint8_t> ResourceBytes() {
@@ -162,35 +150,18 @@ void BM_ReadEditableResource(benchmark::State& state) {
 BENCHMARK(BM_ReadEditableResource)->Unit(benchmark::kMicrosecond);
 
 // A resource whose whole data is the same number of floats as one array.
-class cFloatRoot final : public cVXPersistResource, public cIVXPersistResource2 {
+class cFloatRoot final : public vx::bench::cPersistRoot {
 public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
-            iid == cIVXPersistSerializable2::kIID) {
-            *out = static_cast<cIVXPersistResource2*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXPersistResource::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
-    uint32_t Release() override { return cVXPersistResource::Release(); }
-    bool ReadFrom(cIVXPersistReader* reader) override {
-        reader->ReadTypeInfo();
+    std::vector<float> values;
+
+protected:
+    bool ReadData(cIVXPersistReader* reader) override {
         values.resize(kFloats);
         return reader->SReadFloat32Array(values.data(), kFloats);
     }
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), vx::persisttest::kGraphCLSID, 2};
+    bool WriteData(cIVXPersistWriter* writer) const override {
+        return writer->SWriteFloat32Array(values.data(), kFloats);
     }
-    bool WriteTo(cIVXPersistWriter* writer) const override {
-        return writer->WriteTypeInfo(TypeInfo()) && writer->SWriteFloat32Array(values.data(), kFloats);
-    }
-    cIVXPersistResource2* Resource() override { return this; }
-    cIVXPersistResource* AsIVXPersistResource() override { return this; }
-    bool Serialize() override { return true; }
-
-    std::vector<float> values;
 };
 
 void BM_ReadFloatsAsOneArray(benchmark::State& state) {

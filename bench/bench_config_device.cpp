@@ -11,27 +11,19 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/VXBenchGraphicsFrameWork.h"
 #include "d3demu/D3D9.h"
 #include "d3demu/D3DObject.h"
-#include "event/VXEventSystemService.h"
 #include "family/config/QVConfigDeviceSettings.h"
 #include "family/config/QVConfigStats.h"
 #include "framework/KJAutoRefCount.h"
-#include "framework/KJCOMDllDirector.h"
-#include "framework/VXFrameWorkW32.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/VXGraphic4COMDirector.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
-#include "host/VXHostDisplay.h"
-#include "host/VXHostEvents.h"
-#include "host/VXHostKeyboard.h"
-#include "host/VXHostWindow.h"
 #include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
 #include "shell/Win32MessageEvents.h"
-#include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "text/KJString.h"
 #include "text/VXPropertyManager.h"
@@ -43,44 +35,7 @@ namespace {
 constexpr uint32_t kWidth = 800;
 constexpr uint32_t kHeight = 600;
 
-struct Host {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    Host() {
-        KRN::SetEventSource(source.get());
-        KRN::SetDisplayServices(display.get());
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetKeyboardLayout(layout.get());
-    }
-};
-
-class BenchFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
-public:
-    BenchFrameWork() {
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        AddSystemService(static_cast<cIVXSystemService*>(service));
-        KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
-        COM().RealInit();
-    }
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
-    HWND mainWindow = nullptr;
-};
+using BenchFrameWork = vx::bench::GraphicsFrameWork;
 
 // The application's settings: a window of the benchmark's size.
 class WindowSettings : public cQVConfigDeviceSettings {
@@ -97,7 +52,7 @@ public:
 // The graphics module on the emulation's own Direct3D object, the global property set and the settings.
 struct Program {
     vx::testing::TempHome home;
-    Host host;
+    vx::bench::InstalledSDLHost host;
     BenchFrameWork framework;
     cKJAutoRefCount<cVXPropertyManager> properties{new cVXPropertyManager()};
     cCanvasW32* canvas = nullptr;

@@ -13,25 +13,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "event/VXEventSystemService.h"
-#include "framework/KJCOMDllDirector.h"
+#include "bench/VXBenchGraphicsFrameWork.h"
 #include "framework/VXFrameWorkW32.h"
 #include "graphics/device/VXGraphic4COMDirector.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
-#include "host/VXHostDisplay.h"
-#include "host/VXHostEvents.h"
 #include "host/VXHostGL.h"
-#include "host/VXHostKeyboard.h"
 #include "host/VXHostWindow.h"
 #include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
-#include "testing/VXFakeFrameWork.h"
 
 using namespace nVXGraphic4;
 
@@ -40,47 +34,10 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-struct Host {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    Host() {
-        KRN::SetEventSource(source.get());
-        KRN::SetDisplayServices(display.get());
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetKeyboardLayout(layout.get());
-    }
-};
-
-class BenchFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
-public:
-    BenchFrameWork() {
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        AddSystemService(static_cast<cIVXSystemService*>(service));
-        KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
-        COM().RealInit();
-    }
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
-    HWND mainWindow = nullptr;
-};
+using BenchFrameWork = vx::bench::GraphicsFrameWork;
 
 BenchFrameWork& Framework() {
-    static auto* host = new Host();
+    static auto* host = new vx::bench::InstalledSDLHost();
     (void)host;
     static auto* framework = new BenchFrameWork();
     return *framework;

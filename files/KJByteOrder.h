@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 // Explicit byte orders for everything that is stored or sent. Each helper writes or reads exactly
 // sizeof(T) bytes, whatever the host's own order; floats travel as their IEEE 754 bit patterns.
@@ -35,12 +36,15 @@ template <typename T> void StoreBigEndian(T value, uint8_t* bytes) {
     }
 }
 
+// One expression over all bytes, which compilers turn into a single load where the host's order allows.
+template <typename U, size_t... I> U GatherLittleEndian(const uint8_t* bytes, std::index_sequence<I...>) {
+    return static_cast<U>(((static_cast<U>(bytes[I]) << (8 * I)) | ...));
+}
+
 template <typename T> T LoadLittleEndian(const uint8_t* bytes) {
-    UnsignedOf<T> bits = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        bits |= static_cast<UnsignedOf<T>>(static_cast<UnsignedOf<T>>(bytes[i]) << (8 * i));
-    }
-    return std::bit_cast<T>(bits);
+    static_assert(std::is_arithmetic_v<T> &&
+                  (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8));
+    return std::bit_cast<T>(GatherLittleEndian<UnsignedOf<T>>(bytes, std::make_index_sequence<sizeof(T)>()));
 }
 
 template <typename T> T LoadBigEndian(const uint8_t* bytes) {

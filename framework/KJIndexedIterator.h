@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJUnknownImplT.h"
@@ -15,7 +16,7 @@
 // walks on its own. An indexed sequence is built from two indexed iterators over one data iterator, one
 // over the index begin and one over the index end. Two indexed iterators are equal when their index
 // iterators are.
-template <typename T> class cIndexedIterator : public cKJUnknownImplT<cIVXRandomAccessIterator<T>> {
+template <typename T> class cIndexedIterator final : public cKJUnknownImplT<cIVXRandomAccessIterator<T>> {
 public:
     using tBase = cIVXIterator<T>;
     using tData = cIVXRandomAccessIterator<T>;
@@ -26,7 +27,11 @@ public:
 
     cIndexedIterator* Clone() const override { return new cIndexedIterator(mData, mIndex->Clone()); }
     bool Equal(const tBase* other) const override {
-        const auto* same = dynamic_cast<const cIndexedIterator*>(other);
+        // Sequences compare their iterators at every step: the class is final, so the exact type tells what
+        // a dynamic cast would, without the cast's walk through the class hierarchy.
+        const auto* same = other != nullptr && typeid(*other) == typeid(*this)
+                               ? static_cast<const cIndexedIterator*>(other)
+                               : nullptr;
         return same != nullptr && mIndex->Equal(same->mIndex);
     }
     T Current() const override { return mData->Element(AsOffset(mIndex->Current())); }

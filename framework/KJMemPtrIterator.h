@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <typeinfo>
 
 #include "framework/KJUnknownImplT.h"
 #include "framework/VXIterator.h"
@@ -15,7 +16,7 @@
 // The iterator does not own the memory: whoever hands it out keeps the memory alive while it is walked.
 // Two iterators are equal when they stand at the same address; the end iterator stands one stride past
 // the last element.
-template <typename T> class cKJMemPtrIterator : public cKJUnknownImplT<cIVXRandomAccessIterator<T>> {
+template <typename T> class cKJMemPtrIterator final : public cKJUnknownImplT<cIVXRandomAccessIterator<T>> {
 public:
     using tBase = cIVXIterator<T>;
 
@@ -26,7 +27,11 @@ public:
         return new cKJMemPtrIterator(reinterpret_cast<const T*>(mPosition), mStride);
     }
     bool Equal(const tBase* other) const override {
-        const auto* same = dynamic_cast<const cKJMemPtrIterator*>(other);
+        // Sequences compare their iterators at every step: the class is final, so the exact type tells what
+        // a dynamic cast would, without the cast's walk through the class hierarchy.
+        const auto* same = other != nullptr && typeid(*other) == typeid(*this)
+                               ? static_cast<const cKJMemPtrIterator*>(other)
+                               : nullptr;
         return same != nullptr && same->mPosition == mPosition;
     }
     T Current() const override { return Read(mPosition); }

@@ -53,6 +53,8 @@ protected:
 // data-source units (ticks of the animation, or distance along a path).
 class cIEventHandler : public virtual cIVXUnknown {
 public:
+    static constexpr uint32_t kIID = 0x3B4265F2;
+
     virtual void HandleEvents(int32_t ticks, int32_t elapsedTicks, float position, float positionDelta,
                               float duration, bool backward, cIEventKeyList* keys, uint32_t firstIndex,
                               cIChoreoRequest* request) = 0;

@@ -7,13 +7,13 @@
 namespace nVXSceneDBAnim {
 namespace nVXChannelTypeDetail {
 
-const tTypeDescription kF1{"cChannelTypeF1", 0x3C163443, cIChannelTypeF1::kIID, 0, nullptr, 0, 0};
-const tTypeDescription kF2{"cChannelTypeF2", 0x6D41B703, cIChannelTypeF2::kIID, 0, nullptr, 0, 0};
-const tTypeDescription kF3{"cChannelTypeF3", 0x9B071A30, cIChannelTypeF3::kIID, 0, nullptr, 0, 0};
-const tTypeDescription kF4{"cChannelTypeF4", 0x1B115A91, cIChannelTypeF4::kIID, 0, nullptr, 0, 0};
-const tTypeDescription kQ{"cChannelTypeQ",  0x1B115B24,     cIChannelTypeQ::kIID,
+constexpr tTypeDescription kF1{"cChannelTypeF1", 0x3C163443, cIChannelTypeF1::kIID, 0, nullptr, 0, 0};
+constexpr tTypeDescription kF2{"cChannelTypeF2", 0x6D41B703, cIChannelTypeF2::kIID, 0, nullptr, 0, 0};
+constexpr tTypeDescription kF3{"cChannelTypeF3", 0x9B071A30, cIChannelTypeF3::kIID, 0, nullptr, 0, 0};
+constexpr tTypeDescription kF4{"cChannelTypeF4", 0x1B115A91, cIChannelTypeF4::kIID, 0, nullptr, 0, 0};
+constexpr tTypeDescription kQ{"cChannelTypeQ",  0x1B115B24,     cIChannelTypeQ::kIID,
                           cIChannelTypeF4::kIID, "cChannelTypeF4", 0x1B115A91, cChannelStrategyQ::kCLSID};
-const tTypeDescription kXYZ{"cChannelTypeXYZ", 0x5B0AFF38,       cIChannelTypeXYZ::kIID,
+constexpr tTypeDescription kXYZ{"cChannelTypeXYZ", 0x5B0AFF38,       cIChannelTypeXYZ::kIID,
                             cIChannelTypeF3::kIID, "cChannelTypeF3", 0x9B071A30, cChannelStrategyXYZ::kCLSID};
 
 namespace {

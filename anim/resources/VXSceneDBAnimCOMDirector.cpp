@@ -1,6 +1,7 @@
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 
 #include "anim/resources/VXAnimResource.h"
+#include "anim/resources/VXAnimResourceConst.h"
 #include "anim/resources/VXAnimScene.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelData.h"
@@ -30,6 +31,7 @@ cDllCOMDirector::cDllCOMDirector() {
            VXCOM_nVXSceneDBAnim_CreatecSharedChannelUniformFrames);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTarget);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimResourceCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimResource);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimResourceConstCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimResourceConst);
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
     AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
     AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);

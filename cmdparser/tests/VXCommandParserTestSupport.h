@@ -46,16 +46,23 @@ public:
     std::vector<std::string> mLines;
 };
 
+// A log service that keeps every record as "group|message" in `capture`; it is not yet a framework's
+// service, nor running.
+inline cKJAutoRefCount<nVXLog::cService> CapturingLog(CaptureStream* capture) {
+    cKJAutoRefCount<nVXLog::cService> log(new nVXLog::cService());
+    log->AddOutputStream("Capture", capture);
+    log->AddPreset("GroupAndMessage", "%G|%M");
+    log->SetFormatterPreset("Capture", 7, "GroupAndMessage");
+    log->SetReporterLevel("Capture", "NoGroup", 7);
+    return log;
+}
+
 // A framework whose log service keeps every record as "group|message".
 class LoggingFrameWork {
 public:
     LoggingFrameWork() {
         mCapture = new CaptureStream();
-        mLog = new nVXLog::cService();
-        mLog->AddOutputStream("Capture", mCapture);
-        mLog->AddPreset("GroupAndMessage", "%G|%M");
-        mLog->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-        mLog->SetReporterLevel("Capture", "NoGroup", 7);
+        mLog = CapturingLog(mCapture);
         mFramework.AddSystemService(mLog);
         mLog->SetServiceRunning(true);
     }

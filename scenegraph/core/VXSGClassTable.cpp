@@ -4,8 +4,10 @@
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
 #include "scenegraph/core/VXSGDataListItem.h"
+#include "scenegraph/core/VXSGFindTraversals.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGTagExtension.h"
+#include "scenegraph/core/VXSGTransformNodeT.h"
 
 namespace nVXSceneGraph {
 
@@ -17,6 +19,10 @@ constexpr bool kPersisted = true;
 const tClassEntry kCoreClasses[] = {
     {2, cSceneGraphFactory::kCLSID, VXCOM_nVXSceneGraph_CreatecSceneGraphFactory, kNotPersisted},
     {5, cCompositionTreeNode::kCLSID, VXCOM_nVXSceneGraph_CreatecCompositionTreeNode, kPersisted},
+    {6, cTransformNode::kCLSID, VXCOM_nVXSceneGraph_CreatecTransformNode, kPersisted},
+    {32, cFindBonesTraversal::kCLSID, VXCOM_nVXSceneGraph_CreatecFindBonesTraversal, kNotPersisted},
+    {33, cFindAttributeNodesTraversal::kCLSID, VXCOM_nVXSceneGraph_CreatecFindAttributeNodesTraversal,
+     kNotPersisted},
     {34, cTagExtension::kCLSID, VXCOM_nVXSceneGraph_CreatecTagExtension, kPersisted},
     {36, cBoneDataExtension::kCLSID, VXCOM_nVXSceneGraph_CreatecBoneDataExtension, kPersisted},
     {37, cDataListExtension::kCLSID, VXCOM_nVXSceneGraph_CreatecDataListExtension, kPersisted},

@@ -1,8 +1,9 @@
 #include <atomic>
 #include <new>
-#include <type_traits>
+#include <unordered_map>
 
-#include "framework/KJUnknownImplT.h"
+#include "framework/KJUnknown.h"
+#include "scenegraph/core/VXSGCompositionTreeIterators.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
 #include "scenegraph/core/VXSGSpatialUpdate.h"
 #include "scenegraph/core/internal/VXSGReferenceRead.h"
@@ -16,96 +17,80 @@ constexpr uint32_t kMaskBits = 32;
 
 std::atomic<cISpatialUpdate*> gSpatialUpdate{nullptr};
 
-// A position of a branch enumeration over node pointers of type tNode (plain or const): the branch's
-// root, the filter and the current node, null at the end. Filtered-out nodes are passed over when the
-// position moves, so the current node is always one the filter takes.
-template <typename tNode>
-class cBranchIterator : public cKJUnknownImplT<cIVXForwardIterator<tNode>> {
+// Pairs the nodes of the branch below one root with their copies. The map is keyed by the source node's
+// address and holds a reference to each counterpart; an empty entry remembers a node outside the branch.
+class cNodeCloneContext final : public cKJUnknown, public cINodeCloneContext {
 public:
-    using tBase = cIVXIterator<tNode>;
-
-    // The first node of the branch in the order, or the end position.
-    cBranchIterator(tNode root, bool preorder, const cIBranchNodesStrategy* strategy, bool atEnd)
-        : mRoot(root), mStrategy(strategy), mPreorder(preorder) {
-        if (!atEnd && root != nullptr) {
-            mCurrent = Seek(preorder ? root : Leftmost(root));
-        }
+    cNodeCloneContext(const cICompositionTreeNode* root, cICompositionTreeNode* rootCopy) : mRoot(root) {
+        mMap.emplace(root, rootCopy);
     }
 
-    cBranchIterator* Clone() const override { return new cBranchIterator(*this); }
-    bool Equal(const tBase* other) const override {
-        const auto* same = dynamic_cast<const cBranchIterator*>(other);
-        return same != nullptr && same->mCurrent == mCurrent;
-    }
-    tNode Current() const override { return mCurrent; }
-    void Next() override {
-        if (mCurrent != nullptr) {
-            mCurrent = Seek(mPreorder ? PreorderStep(mCurrent, true) : PostorderStep(mCurrent));
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && iid == cINodeCloneContext::kIID) {
+            *out = static_cast<cINodeCloneContext*>(this);
+            AddRef();
+            return true;
         }
+        return cKJUnknown::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cKJUnknown::AddRef(); }
+    uint32_t Release() override { return cKJUnknown::Release(); }
+
+    bool GetClonedPointerReference(const cICompositionTreeNode* source, uint32_t iid, void** out) override {
+        if (out == nullptr) {
+            return false;
+        }
+        *out = nullptr;
+        auto [entry, added] = mMap.try_emplace(source);
+        if (added && InBranch(source)) {
+            cICompositionTreeNode* blank = nullptr;
+            source->Clone(kCloneBlank, cICompositionTreeNode::kIID, reinterpret_cast<void**>(&blank), nullptr);
+            if (blank != nullptr) {
+                entry->second = blank;
+                blank->Release();
+            }
+        }
+        if (entry->second == nullptr) {
+            return false;
+        }
+        return entry->second->QueryInterface(iid, out);
     }
 
 private:
-    cBranchIterator(const cBranchIterator& other)
-        : cKJUnknownImplT<cIVXForwardIterator<tNode>>(), mRoot(other.mRoot), mStrategy(other.mStrategy),
-          mCurrent(other.mCurrent), mPreorder(other.mPreorder) {}
-
-    uint32_t Test(tNode node) const { return mStrategy->Test(node); }
-
-    // The node after `node` in pre-order, into its children when `descend`; null past the branch.
-    tNode PreorderStep(tNode node, bool descend) const {
-        if (descend && node->FirstChild() != nullptr) {
-            return node->FirstChild();
-        }
-        while (node != mRoot) {
-            if (node->NextSibling() != nullptr) {
-                return node->NextSibling();
+    // A node is inside when the root lies on its parent chain. Only nodes inside get counterparts, so an
+    // ancestor that has one ends the walk early: a deep clone then checks each node in constant time.
+    bool InBranch(const cICompositionTreeNode* node) const {
+        for (const cICompositionTreeNode* up = node; up != nullptr; up = up->Parent()) {
+            if (up == mRoot) {
+                return true;
             }
-            node = node->Parent();
-        }
-        return nullptr;
-    }
-    // The first node in post-order of the branch below `node`, not entering pruned branches.
-    tNode Leftmost(tNode node) const {
-        while (Test(node) != cIBranchNodesStrategy::kSkipBranch && node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-        }
-        return node;
-    }
-    tNode PostorderStep(tNode node) const {
-        if (node == mRoot) {
-            return nullptr;
-        }
-        if (node->NextSibling() != nullptr) {
-            return Leftmost(node->NextSibling());
-        }
-        return node->Parent();
-    }
-    // From `node` onwards, the first node the filter takes.
-    tNode Seek(tNode node) const {
-        while (node != nullptr) {
-            const uint32_t answer = Test(node);
-            if (answer == cIBranchNodesStrategy::kTake) {
-                return node;
+            if (up != node) {
+                auto found = mMap.find(up);
+                if (found != mMap.end() && found->second != nullptr) {
+                    return true;
+                }
             }
-            node = mPreorder ? PreorderStep(node, answer != cIBranchNodesStrategy::kSkipBranch)
-                             : PostorderStep(node);
         }
-        return nullptr;
+        return false;
     }
 
-    tNode mRoot;
-    const cIBranchNodesStrategy* mStrategy;
-    tNode mCurrent = nullptr;
-    bool mPreorder;
+    std::unordered_map<const cICompositionTreeNode*, cKJAutoRefCount<cICompositionTreeNode>> mMap;
+    const cICompositionTreeNode* mRoot;
 };
 
-template <typename tSequence, typename tNode>
-tSequence MakeBranchSequence(tNode node, cICompositionTreeNode::tTravStyle style,
-                             const cIBranchNodesStrategy* strategy) {
-    const cIBranchNodesStrategy* filter = strategy != nullptr ? strategy : &cBranchNodesNoFilter::Instance();
-    const bool preorder = style == cICompositionTreeNode::kPreorder;
-    return tSequence(new cBranchIterator<tNode>(node, preorder, filter, false),
-                     new cBranchIterator<tNode>(node, preorder, filter, true));
+// The walk of the branch below `node` from iterators of class tIterator; an empty sequence when the
+// iterators cannot be allocated.
+template <typename tSequence, typename tIterator, typename tNode>
+tSequence MakeBranchSequence(tNode node, const cIBranchNodesStrategy* strategy) {
+    // The const enumeration walks the same nodes; it only hands them out as const.
+    auto* root = const_cast<cICompositionTreeNode*>(static_cast<const cICompositionTreeNode*>(node));
+    cKJAutoRefCount<tIterator> begin(new tIterator(root, strategy));
+    cKJAutoRefCount<tIterator> end(new tIterator());
+    if (begin == nullptr || end == nullptr) {
+        using tElement = typename tIterator::tNode;
+        return tSequence(new cKJNullRandomAccessIterator<tElement>(), new cKJNullRandomAccessIterator<tElement>());
+    }
+    return tSequence(begin.operator->(), end.operator->());
 }
 
 bool IsSelfOrAncestor(const cICompositionTreeNode* candidate, const cICompositionTreeNode* node) {
@@ -244,14 +229,22 @@ cICompositionTreeNode::tConstChildSequence cCompositionTreeNodeImpl::ImplChildre
 cICompositionTreeNode::tBranchSequence
 cCompositionTreeNodeImpl::ImplBranchNodes(cICompositionTreeNode* node, cICompositionTreeNode::tTravStyle style,
                                           const cIBranchNodesStrategy* strategy) {
-    return MakeBranchSequence<cICompositionTreeNode::tBranchSequence>(node, style, strategy);
+    using tSequence = cICompositionTreeNode::tBranchSequence;
+    if (style == cICompositionTreeNode::kPreorder) {
+        return MakeBranchSequence<tSequence, cCompositionTreePreorderIterator>(node, strategy);
+    }
+    return MakeBranchSequence<tSequence, cCompositionTreePostorderIterator>(node, strategy);
 }
 
 cICompositionTreeNode::tConstBranchSequence
 cCompositionTreeNodeImpl::ImplBranchNodes(const cICompositionTreeNode* node,
                                           cICompositionTreeNode::tTravStyle style,
                                           const cIBranchNodesStrategy* strategy) {
-    return MakeBranchSequence<cICompositionTreeNode::tConstBranchSequence>(node, style, strategy);
+    using tSequence = cICompositionTreeNode::tConstBranchSequence;
+    if (style == cICompositionTreeNode::kPreorder) {
+        return MakeBranchSequence<tSequence, cConstCompositionTreePreorderIterator>(node, strategy);
+    }
+    return MakeBranchSequence<tSequence, cConstCompositionTreePostorderIterator>(node, strategy);
 }
 
 void cCompositionTreeNodeImpl::ImplAddChild(cICompositionTreeNode* node, cICompositionTreeNode* child) {
@@ -334,18 +327,27 @@ cICompositionTreeNode::tArrayAttributeNameSequence cCompositionTreeNodeImpl::Imp
 }
 
 void cCompositionTreeNodeImpl::InitClone(const cICompositionTreeNode* source, cICompositionTreeNode* clone,
-                                         cCompositionTreeNodeImpl* cloneImpl, uint32_t mode) const {
+                                         cCompositionTreeNodeImpl* cloneImpl, uint32_t mode,
+                                         cINodeCloneContext* context) const {
     cObjectGraphNodeImpl::InitClone(source, clone, cloneImpl, mode);
     cloneImpl->mMask = mMask;
     cloneImpl->ImplSetMaskBit(cICompositionTreeNode::kPartitioningUpdateReqMaskBit, false);
     cloneImpl->ImplSetMaskBit(cICompositionTreeNode::kCachedSpatialDataUpdateReqMaskBit, true);
-    constexpr uint32_t kCloneDeep = 1;
-    if (mode != kCloneDeep) {
+    if (mode != kCloneDeep || mFirstChild == nullptr) {
         return;
     }
-    for (const cICompositionTreeNode* child = mFirstChild; child != nullptr; child = child->NextSibling()) {
+    cKJAutoRefCount<cINodeCloneContext> branch(context);
+    if (context == nullptr) {
+        branch = new cNodeCloneContext(source, clone);
+    }
+    // AddChild puts each child first, so the children are copied from the last one back to keep the order.
+    const cICompositionTreeNode* last = mFirstChild;
+    while (last->NextSibling() != nullptr) {
+        last = last->NextSibling();
+    }
+    for (const cICompositionTreeNode* child = last; child != nullptr; child = child->PrevSibling()) {
         cICompositionTreeNode* copy = nullptr;
-        child->Clone(kCloneDeep, cICompositionTreeNode::kIID, reinterpret_cast<void**>(&copy), nullptr);
+        child->Clone(kCloneDeep, cICompositionTreeNode::kIID, reinterpret_cast<void**>(&copy), branch);
         if (copy != nullptr) {
             clone->AddChild(copy);
             copy->Release();
@@ -361,16 +363,15 @@ uint32_t cCompositionTreeNode::Release() {
     return cCompositionTreeNodeT::Release();
 }
 
-void cCompositionTreeNode::Clone(uint32_t mode, uint32_t iid, void** out, cINodeCloneContext*) const {
-    constexpr uint32_t kCloneBlank = 2;
-    cKJAutoRefCount<cCompositionTreeNode> copy(new cCompositionTreeNode());
+void cCompositionTreeNode::Clone(uint32_t mode, uint32_t iid, void** out, cINodeCloneContext* context) const {
+    cKJAutoRefCount<cCompositionTreeNode> copy = CloneTarget<cCompositionTreeNode, cICompositionTreeNode>(this, context);
+    if (copy == nullptr) {
+        return;
+    }
     if (mode != kCloneBlank) {
-        mImpl.InitClone(this, copy.operator->(), &copy->mImpl, mode);
+        mImpl.InitClone(this, copy, &copy->mImpl, mode, context);
     }
-    void* asked = nullptr;
-    if (out != nullptr && copy->QueryInterface(iid, &asked)) {
-        *out = asked;
-    }
+    HandOutClone(copy.operator->(), iid, out);
 }
 
 cVXPersistTypeInfo cCompositionTreeNode::TypeInfo() const {
@@ -379,9 +380,25 @@ cVXPersistTypeInfo cCompositionTreeNode::TypeInfo() const {
     return info;
 }
 
-void cCompositionTreeNode::TraverseNode(cICompositionTreeTraversal*) {}
+namespace {
 
-void cCompositionTreeNode::TraverseNodeReadOnly(cICompositionTreeReadOnlyTraversal*) const {}
+cKJFastFixedAllocator2<sizeof(cCompositionTreePreorderIterator)> sPreorderBlocks;
+cKJFastFixedAllocator2<sizeof(cConstCompositionTreePreorderIterator)> sConstPreorderBlocks;
+cKJFastFixedAllocator2<sizeof(cCompositionTreePostorderIterator)> sPostorderBlocks;
+cKJFastFixedAllocator2<sizeof(cConstCompositionTreePostorderIterator)> sConstPostorderBlocks;
+
+} // namespace
+
+#define VX_SG_ITERATOR_BLOCKS(tName, sBlocks)                                                                \
+    void* tName::operator new(std::size_t) noexcept { return sBlocks.New(); }                                \
+    void tName::operator delete(void* block) noexcept { sBlocks.Delete(block); }
+
+VX_SG_ITERATOR_BLOCKS(cCompositionTreePreorderIterator, sPreorderBlocks)
+VX_SG_ITERATOR_BLOCKS(cConstCompositionTreePreorderIterator, sConstPreorderBlocks)
+VX_SG_ITERATOR_BLOCKS(cCompositionTreePostorderIterator, sPostorderBlocks)
+VX_SG_ITERATOR_BLOCKS(cConstCompositionTreePostorderIterator, sConstPostorderBlocks)
+
+#undef VX_SG_ITERATOR_BLOCKS
 
 } // namespace nVXSceneGraph
 

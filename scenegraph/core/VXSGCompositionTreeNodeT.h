@@ -5,6 +5,8 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJNullRandomAccessIterator.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/core/VXSGCompositionTreeTraversal.h"
+#include "scenegraph/core/VXSGNodeCloneContext.h"
 #include "scenegraph/core/VXSGObjectGraphNodeT.h"
 
 namespace nVXSceneGraph {
@@ -59,9 +61,10 @@ public:
     static cICompositionTreeNode::tArrayAttributeNameSequence ImplArrayAttributeNames(uint32_t attribute);
 
     // Copies the object-graph state and the mask (bit 13 cleared, bit 12 set) onto the clone; in mode 1
-    // also clones every child (mode 1) under it, which gives the clone's children in reverse order.
+    // also clones every child (mode 1) under it, in the source's order, with one clone context for the
+    // branch: the one given, or a new one rooted at the source when none is (null).
     void InitClone(const cICompositionTreeNode* source, cICompositionTreeNode* clone,
-                   cCompositionTreeNodeImpl* cloneImpl, uint32_t mode) const;
+                   cCompositionTreeNodeImpl* cloneImpl, uint32_t mode, cINodeCloneContext* context) const;
 
     cICompositionTreeNode* mParent = nullptr;
     cICompositionTreeNode* mPrevSibling = nullptr;
@@ -172,6 +175,11 @@ public:
         return this->mImpl.cCompositionTreeNodeImpl::ImplTestMaskBit(bit);
     }
     uint32_t Mask() const override { return this->mImpl.mMask; }
+    // A node of this level is visited as a plain composition-tree node.
+    void TraverseNode(cICompositionTreeTraversal* traversal) override { traversal->TraverseComposition(this); }
+    void TraverseNodeReadOnly(cICompositionTreeReadOnlyTraversal* traversal) const override {
+        traversal->TraverseComposition(this);
+    }
     cICompositionTreeNode::tArrayAttributeNameSequence ArrayAttributeNames(uint32_t attribute) const override {
         return cCompositionTreeNodeImpl::ImplArrayAttributeNames(attribute);
     }
@@ -228,9 +236,9 @@ public:
 
 // The plain group node (class and type id 0xFC700D40): a composition-tree node with nothing of its own;
 // its record is the composition-tree block. Its TypeInfo carries the class id, which the record's object
-// table names so that the node can be made again when it is read. A new node has count 0 and mask 0. A traversal is not
-// dispatched yet: TraverseNode and TraverseNodeReadOnly do nothing. Clone makes a plain node in the three
-// clone modes; the clone context is not consulted.
+// table names so that the node can be made again when it is read. A new node has count 0 and mask 0. Clone
+// makes a plain node in the three clone modes; given a context, the context supplies the node to fill, and
+// a node outside the context's branch makes nothing and leaves `out` untouched.
 class cCompositionTreeNode : public cCompositionTreeNodeT<cICompositionTreeNode, cCompositionTreeNodeImpl> {
 public:
     static constexpr uint32_t kCLSID = 0xFC700D40;
@@ -242,9 +250,30 @@ public:
     uint32_t Release() override;
     void Clone(uint32_t mode, uint32_t iid, void** out, cINodeCloneContext* context) const override;
     cVXPersistTypeInfo TypeInfo() const override;
-    void TraverseNode(cICompositionTreeTraversal* traversal) override;
-    void TraverseNodeReadOnly(cICompositionTreeReadOnlyTraversal* traversal) const override;
 };
+
+// The node a Clone of class tNode fills: a new one without a context, else the context's counterpart of
+// `source` asked for as the interface tInterface; empty when the context has none (a source outside its
+// branch) or its counterpart is of another class.
+template <class tNode, class tInterface>
+cKJAutoRefCount<tNode> CloneTarget(const cICompositionTreeNode* source, cINodeCloneContext* context) {
+    if (context == nullptr) {
+        return cKJAutoRefCount<tNode>(new tNode());
+    }
+    cKJAutoRefCount<tInterface> counterpart;
+    if (!context->GetClonedPointerReference(source, tInterface::kIID, counterpart.AsPPVoidParam())) {
+        return cKJAutoRefCount<tNode>();
+    }
+    return cKJAutoRefCount<tNode>(dynamic_cast<tNode*>(counterpart.operator->()));
+}
+
+// Stores the clone in `out` as the interface `iid`; `out` stays untouched when the clone lacks it.
+template <class tNode> void HandOutClone(tNode* clone, uint32_t iid, void** out) {
+    void* asked = nullptr;
+    if (out != nullptr && clone->QueryInterface(iid, &asked)) {
+        *out = asked;
+    }
+}
 
 } // namespace nVXSceneGraph
 

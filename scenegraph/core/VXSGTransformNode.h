@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "event/VXEventHeader.h"
 #include "event/VXSharedAttributes.h"
 #include "numerics/VXCompGeomTransform.h"
 #include "numerics/VXQuaternion.h"
@@ -45,6 +46,31 @@ public:
 
 protected:
     ~cITransformNode() = default;
+};
+
+// The body of BoneTransform: the seven floats of a local transform (translation x, y, z, then the
+// quaternion x, y, z, w).
+class cBoneTransformEvent : public nVXEvent::cEventBodyBase<cBoneTransformEvent> {
+public:
+    static constexpr uint32_t kTypeID = nVXEvent::kReservedBoneTransformTypeID;
+    static constexpr uint32_t kMemberDataSize = 7 * sizeof(float);
+
+    cBoneTransformEvent() = default;
+    explicit cBoneTransformEvent(const nVXCompGeom::cOrthogonalTransform& value) : value(value) {}
+
+    nVXCompGeom::cOrthogonalTransform value;
+};
+
+// The body of BoneOrientation: a quaternion x, y, z, w (the identity by default).
+class cBoneOrientationEvent : public nVXEvent::cEventBodyBase<cBoneOrientationEvent> {
+public:
+    static constexpr uint32_t kTypeID = nVXEvent::kReservedBoneOrientationTypeID;
+    static constexpr uint32_t kMemberDataSize = 4 * sizeof(float);
+
+    cBoneOrientationEvent() = default;
+    explicit cBoneOrientationEvent(const nVXNumerics::cQuaternionf& value) : value(value) {}
+
+    nVXNumerics::cQuaternionf value{nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f)};
 };
 
 } // namespace nVXSceneGraph

@@ -210,7 +210,18 @@ cICompositionTreeNode* BranchUpdateStartNode(cICompositionTreeNode* node) {
 }
 
 void HandleBranchSpatialExtentModified(cICompositionTreeNode* node) {
-    if (node == nullptr || node->TestMaskBit(tNode::kCachedSpatialDataUpdateReqMaskBit)) {
+    if (node == nullptr) {
+        return;
+    }
+    if (node->TestMaskBit(tNode::kCachedSpatialDataUpdateReqMaskBit)) {
+        // A stale node's branch is marked, but not always the skeleton it belongs to: a bone id given to a
+        // node marked a moment before (a bone joining a skeleton) selects a start above it that may still
+        // be current. Without that, the skeleton's pass would never run again.
+        cICompositionTreeNode* start = BranchUpdateStartNode(node);
+        if (start == node || start->TestMaskBit(tNode::kCachedSpatialDataUpdateReqMaskBit)) {
+            return;
+        }
+        MarkBranchSpatialExtentModified(start, start->SceneNode());
         return;
     }
     cICompositionTreeNode* start = BranchUpdateStartNode(node);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "family/charcore/outfits/QVCharacterRecord.h"
+#include "family/charcore/skins/QVRecordResource.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVLID.h"
 #include "resdb/VXPersistResource.h"
@@ -96,7 +96,7 @@ protected:
     ~cIQVKivoFragment() = default;
 };
 
-class cQVBinInfo final : public cQVCharacterRecord<cIQVBinInfo> {
+class cQVBinInfo final : public cQVRecordResource<cIQVBinInfo> {
 public:
     static constexpr uint32_t kCLSID = 0x6C4F359D;
 
@@ -131,7 +131,7 @@ private:
     cVXPersistResourceKey mStringSetKey;
 };
 
-class cQVKivoFragment final : public cQVCharacterRecord<cIQVKivoFragment> {
+class cQVKivoFragment final : public cQVRecordResource<cIQVKivoFragment> {
 public:
     static constexpr uint32_t kCLSID = 0x0C560F39;
 

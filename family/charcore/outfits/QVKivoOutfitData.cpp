@@ -46,17 +46,17 @@ bool cQVKivoOutfitData::QueryInterface(uint32_t iid, void** out) {
         *out = this;
         return true;
     }
-    return cQVCharacterRecord::QueryInterface(iid, out);
+    return cQVRecordResource::QueryInterface(iid, out);
 }
 
 bool cQVKivoOutfitData::SetKey(const cVXPersistResourceKey& key) {
-    cQVCharacterRecord::SetKey(key);
+    cQVRecordResource::SetKey(key);
     SetSourceNamespace(SourceNamespaceOf(key.group));
     return true;
 }
 
 bool cQVKivoOutfitData::SetGroup(uint32_t group) {
-    cQVCharacterRecord::SetGroup(group);
+    cQVRecordResource::SetGroup(group);
     SetSourceNamespace(SourceNamespaceOf(group));
     return true;
 }

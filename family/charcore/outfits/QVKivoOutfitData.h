@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "family/charcore/outfits/QVCharacterRecord.h"
+#include "family/charcore/skins/QVRecordResource.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVLID.h"
 #include "framework/KJAutoRefCount.h"
@@ -150,7 +150,7 @@ protected:
     ~cIQVKivoOutfitData() = default;
 };
 
-class cQVKivoOutfitData final : public cQVCharacterRecord<cIQVKivoOutfitData> {
+class cQVKivoOutfitData final : public cQVRecordResource<cIQVKivoOutfitData> {
 public:
     static constexpr uint32_t kCLSID = 0xAC598EAC;
     // Answered by QueryInterface with the record itself and no reference added, so that another record

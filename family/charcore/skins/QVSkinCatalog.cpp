@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "family/charcore/skins/QVKeyedRecordFactory.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/charcore/skins/internal/QVSkinCatalogInstances.h"
 #include "family/common/QVAppCommon.h"
@@ -60,12 +61,6 @@ cKJAutoRefCount<cIVXPersistResourceManager> ResourceManager() {
                                     manager.AsPPVoidParam());
     }
     return manager;
-}
-
-template <typename Kind> cKJAutoRefCount<Kind> ViewOf(cIVXUnknown& object) {
-    cKJAutoRefCount<Kind> view;
-    object.QueryInterface(Kind::kIID, view.AsPPVoidParam());
-    return view;
 }
 
 uint32_t TypeOfEntryType(uint32_t entryType) {

@@ -108,43 +108,6 @@ void cQVSkinMaterialOverride::CopyData(const cIQVSkinMaterialOverride* source) {
 
 // ---- base ----
 
-bool cQVSkinBase::QueryInterface(uint32_t iid, void** out) {
-    if (out == nullptr || (iid != 1 && iid != cIVXPersistResource::kIID && iid != cIQVSkinEntryBase::kIID)) {
-        return false;
-    }
-    *out = static_cast<cIQVSkinEntryBase*>(this);
-    AddRef();
-    return true;
-}
-
-uint32_t cQVSkinBase::Release() {
-    if (mRefCount < 2) {
-        delete this;
-        return 0;
-    }
-    return --mRefCount;
-}
-
-bool cQVSkinBase::SetKey(const cVXPersistResourceKey& key) {
-    mKey = key;
-    return true;
-}
-
-bool cQVSkinBase::SetType(uint32_t type) {
-    mKey.type = type;
-    return true;
-}
-
-bool cQVSkinBase::SetGroup(uint32_t group) {
-    mKey.group = group;
-    return true;
-}
-
-bool cQVSkinBase::SetInstance(uint32_t instance) {
-    mKey.instance = instance;
-    return true;
-}
-
 void cQVSkinBase::CopyBaseData(const cIQVSkinEntryBase& source) {
     mAge = source.Age();
     mGender = source.Gender();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "family/charcore/skins/QVRecordResource.h"
 #include "family/common/QVLID.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResource.h"
@@ -138,27 +139,14 @@ private:
 
 using tOwnedOverrides = std::vector<cKJAutoRefCount<cQVSkinMaterialOverride>>;
 
-// The common base of the nine kinds; made on its own it is a bare entry of type kSEEntryNone.
-class cQVSkinBase : public cIQVSkinEntryBase {
+// The common base of the nine kinds; made on its own it is a bare entry of type kSEEntryNone. Its
+// QueryInterface answers 1, cIVXPersistResource::kIID and cIQVSkinEntryBase::kIID.
+class cQVSkinBase : public cQVRecordResource<cIQVSkinEntryBase> {
 public:
     cQVSkinBase() = default;
     cQVSkinBase(const cQVSkinBase&) = delete;
     cQVSkinBase& operator=(const cQVSkinBase&) = delete;
-    virtual ~cQVSkinBase() = default;
-
-    // Answers 1, cIVXPersistResource::kIID and cIQVSkinEntryBase::kIID.
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override { return ++mRefCount; }
-    uint32_t Release() override;
-    cVXPersistResourceKey GetKey() override { return mKey; }
-    bool SetKey(const cVXPersistResourceKey& key) override;
-    uint32_t GetType() override { return mKey.type; }
-    uint32_t GetGroup() override { return mKey.group; }
-    uint32_t GetInstance() override { return mKey.instance; }
-    bool SetType(uint32_t type) override;
-    bool SetGroup(uint32_t group) override;
-    bool SetInstance(uint32_t instance) override;
-    uint32_t GetRefCount() override { return mRefCount; }
+    ~cQVSkinBase() override = default;
 
     eSEEntryTypes EntryType() const override { return mEntryType; }
     const char* Name() const override { return mName.c_str(); }
@@ -189,7 +177,6 @@ protected:
     void CopyBaseData(const cIQVSkinEntryBase& source);
 
 private:
-    uint32_t mRefCount = 0;
     uint8_t mAge = 0;
     uint8_t mGender = 0;
     uint8_t mSpecies = 0;
@@ -198,7 +185,6 @@ private:
     std::string mName;
     eSEEntryTypes mEntryType = kSEEntryNone;
     cQVLID mCreator;
-    cVXPersistResourceKey mKey;
 };
 
 // ---- kind interfaces ----

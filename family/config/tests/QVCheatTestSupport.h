@@ -34,11 +34,7 @@ protected:
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
         mCapture = new CaptureStream();
-        mLog = new nVXLog::cService();
-        mLog->AddOutputStream("Capture", mCapture);
-        mLog->AddPreset("GroupAndMessage", "%G|%M");
-        mLog->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-        mLog->SetReporterLevel("Capture", "NoGroup", 7);
+        mLog = vx::testing::CapturingLog(mCapture);
         mFramework.AddSystemService(mLog);
         mLog->SetServiceRunning(true);
         mProperties = new cVXPropertyManager();

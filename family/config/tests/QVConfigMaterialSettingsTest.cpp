@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "family/config/tests/QVCountingTarget.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJMessage2Standard.h"
 #include "framework/KJServiceGetters.h"
@@ -21,18 +22,7 @@ namespace {
 using tKey = cIVXPropertySetString::tKey;
 using tSettings = cQVConfigMaterialSettings;
 
-// Counts the notifications of "reparseShaders".
-class CountingTarget : public cKJUnknown, public cIVXMessageTarget2 {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override { return cKJUnknown::QueryInterface(iid, out); }
-    uint32_t AddRef() override { return cKJUnknown::AddRef(); }
-    uint32_t Release() override { return cKJUnknown::Release(); }
-    bool DoMessage(cIVXMessage2*) override {
-        ++mCount;
-        return true;
-    }
-    int mCount = 0;
-};
+using nQVConfigTest::CountingTarget;
 
 uint32_t TypeOf(const char* key) {
     for (uint32_t index = 0; index < tSettings::kOptionCount; ++index) {

@@ -15,6 +15,7 @@
 #include "family/common/QVServiceAccessors.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
+#include "family/config/tests/QVCountingTarget.h"
 #include "files/KJOFStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
@@ -57,18 +58,7 @@ Entry I(const char* key, int32_t value) {
     return {key, std::make_shared<AnySint32>(value)};
 }
 
-// Counts the notifications of the keys it watches.
-class CountingTarget : public cKJUnknown, public cIVXMessageTarget2 {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override { return cKJUnknown::QueryInterface(iid, out); }
-    uint32_t AddRef() override { return cKJUnknown::AddRef(); }
-    uint32_t Release() override { return cKJUnknown::Release(); }
-    bool DoMessage(cIVXMessage2*) override {
-        ++mCount;
-        return true;
-    }
-    int mCount = 0;
-};
+using nQVConfigTest::CountingTarget;
 
 // A framework whose command line the test fills.
 class CommandLineFrameWork : public vx::testing::FakeFrameWork {
@@ -92,11 +82,7 @@ protected:
         mApp->SetUpDirectories();
         mFramework.SetApplication(mApp.get());
         mCapture = new vx::testing::CaptureStream();
-        mLog = new nVXLog::cService();
-        mLog->AddOutputStream("Capture", mCapture);
-        mLog->AddPreset("GroupAndMessage", "%G|%M");
-        mLog->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-        mLog->SetReporterLevel("Capture", "NoGroup", 7);
+        mLog = vx::testing::CapturingLog(mCapture);
         mFramework.AddSystemService(mLog);
         mLog->SetServiceRunning(true);
         mGlobal = new cVXPropertyManager();

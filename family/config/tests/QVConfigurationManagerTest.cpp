@@ -368,11 +368,7 @@ size_t Plain(const std::string& logged) {
 
 TEST_F(ConfigurationManager, ScriptErrorsAreLoggedAndMakeTheDeviceInvalid) {
     cKJAutoRefCount<vx::testing::CaptureStream> capture(new vx::testing::CaptureStream());
-    cKJAutoRefCount<nVXLog::cService> log(new nVXLog::cService());
-    log->AddOutputStream("Capture", capture);
-    log->AddPreset("GroupAndMessage", "%G|%M");
-    log->SetFormatterPreset("Capture", 7, "GroupAndMessage");
-    log->SetReporterLevel("Capture", "NoGroup", 7);
+    cKJAutoRefCount<nVXLog::cService> log = vx::testing::CapturingLog(capture);
     ASSERT_TRUE(mFramework.AddSystemService(log));
     log->SetServiceRunning(true);
     KJ::ResetServiceCaches();

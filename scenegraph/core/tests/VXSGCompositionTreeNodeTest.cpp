@@ -405,6 +405,7 @@ TEST_F(VXSGCompositionTreeNode, BranchEnumerationsFollowTheirOrderAndFilter) {
     const cSkipOne skipNode("c", cIBranchNodesStrategy::kSkipNode);
     const cSkipOne skipBranch("c", cIBranchNodesStrategy::kSkipBranch);
     const cSkipOne skipRoot("p", cIBranchNodesStrategy::kSkipBranch);
+    const cSkipOne skipRootNode("p", cIBranchNodesStrategy::kSkipNode);
     const Case cases[] = {
         {"pre-order", 0, nullptr, {"p", "c", "g", "b", "a"}},
         {"post-order", 1, nullptr, {"g", "c", "b", "a", "p"}},
@@ -413,7 +414,10 @@ TEST_F(VXSGCompositionTreeNode, BranchEnumerationsFollowTheirOrderAndFilter) {
         {"pre-order skipping a branch", 0, &skipBranch, {"p", "b", "a"}},
         {"post-order skipping a node", 1, &skipNode, {"g", "b", "a", "p"}},
         {"post-order skipping a branch", 1, &skipBranch, {"b", "a", "p"}},
-        {"the whole branch skipped", 0, &skipRoot, {}},
+        // The root's own answer does not stop a pre-order walk of its children.
+        {"pre-order with the root's branch skipped", 0, &skipRoot, {"c", "g", "b", "a"}},
+        {"post-order with the root's branch skipped", 1, &skipRoot, {}},
+        {"post-order with the root skipped", 1, &skipRootNode, {"g", "c", "b", "a"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,7 +544,8 @@ TEST_F(VXSGCompositionTreeNode, ClonesCopyTheStateOfTheirMode) {
     };
     const Case cases[] = {
         {"shallow", 0, "source", (1u << 20) | (1u << kStaleBit), {}},
-        {"deep", 1, "source", (1u << 20) | (1u << kStaleBit), {"a", "b", "c"}},
+        // The copy keeps the source's order of children.
+        {"deep", 1, "source", (1u << 20) | (1u << kStaleBit), {"c", "b", "a"}},
         {"blank", 2, nullptr, 0, {}},
     };
     for (const Case& c : cases) {
@@ -553,7 +558,7 @@ TEST_F(VXSGCompositionTreeNode, ClonesCopyTheStateOfTheirMode) {
         EXPECT_EQ(ChildrenOf(*clone), c.children);
         EXPECT_EQ(ChainOf(*clone), c.mode == 2 ? std::vector<std::string>{} : std::vector<std::string>{"list"});
         if (c.mode == 1) {
-            EXPECT_TRUE(clone->FirstChild()->NextSibling()->NextSibling()->HasChildren());
+            EXPECT_TRUE(clone->FirstChild()->HasChildren());
         }
         EXPECT_EQ(vx::testing::CurrentRefs(clone), 1u);
         clone->Release();

@@ -6,23 +6,15 @@
 #include <limits>
 #include <vector>
 
-#include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
+#include "scenegraph/geometry/tests/VXSGIndexedMeshTestSupport.h"
 
 namespace {
 
 using namespace nVXSceneGraph;
 using namespace nVXSGGeometryTest;
-using tVector3 = nVXNumerics::cVector3f;
-using tVector2 = nVXNumerics::cVector2f;
-using tList = std::vector<int32_t>;
 
-class VXSGIndexedMeshBuilder : public cBuilderFixture {
+class VXSGIndexedMeshBuilder : public cIndexedMeshFixture {
 protected:
-    static cKJAutoRefCount<cIndexedMeshBuilder> NewBuilder() {
-        cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
-        builder->Begin(false);
-        return builder;
-    }
     // Positions (i, 0, 0) for i below `count`.
     static void AddPositions(cIndexedMeshBuilder* builder, int count) {
         for (int i = 0; i < count; ++i) {

@@ -4,22 +4,18 @@
 #include <vector>
 
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
-#include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
+#include "scenegraph/geometry/tests/VXSGIndexedMeshTestSupport.h"
 
 namespace {
 
 using namespace nVXSceneGraph;
 using namespace nVXSGGeometryTest;
-using tVector3 = nVXNumerics::cVector3f;
-using tVector2 = nVXNumerics::cVector2f;
-using tList = std::vector<int32_t>;
 
-class VXSGIndexedMeshCompaction : public cBuilderFixture {
+class VXSGIndexedMeshCompaction : public cIndexedMeshFixture {
 protected:
     // Positions (i, 0, 0) with texture coordinates (i, i) in channel 0, and one normal.
     static cKJAutoRefCount<cIndexedMeshBuilder> NewBuilder(int positions) {
-        cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
-        builder->Begin(false);
+        cKJAutoRefCount<cIndexedMeshBuilder> builder = cIndexedMeshFixture::NewBuilder();
         AddVertices(builder, positions);
         return builder;
     }
@@ -63,8 +59,7 @@ TEST_F(VXSGIndexedMeshCompaction, CornersWithEqualIndicesShareOneWedge) {
 }
 
 TEST_F(VXSGIndexedMeshCompaction, MaterialElementsCompareIndicesAndFillChannelsWithoutThem) {
-    cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
-    builder->Begin(false);
+    cKJAutoRefCount<cIndexedMeshBuilder> builder = cIndexedMeshFixture::NewBuilder();
     for (int i = 0; i < 3; ++i) {
         builder->AddPosition(tVector3(static_cast<float>(i), 0.0f, 0.0f));
     }

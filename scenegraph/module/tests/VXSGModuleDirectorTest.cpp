@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "framework/VXCOM.h"
 #include "resdb/VXPersistBinaryReader.h"
+#include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/VXSGSpatialUpdate.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/module/tests/VXSGModuleTestSupport.h"
 
 namespace {
@@ -21,40 +26,51 @@ TEST(VXSGModuleDirector, IsOneDirectorThatChainsTheCommandParser) {
     EXPECT_EQ(director, GetVXSceneGraphCOMDllDirector());
     EXPECT_EQ(director->GetDirectorID(), 0xDB4CE149u);
 
-    // The table's classes, in row order, and the command parser's through the child.
+    // The table is the module's own row (the system service) and every library's rows, each once, in row
+    // order; the persisted ones, and only those, may come from records.
     const std::vector<tClassEntry> table = SceneGraphClassTable();
-    std::vector<uint32_t> rows;
-    std::vector<uint32_t> tableClasses;
-    for (const tClassEntry& entry : table) {
-        rows.push_back(entry.row);
-        tableClasses.push_back(entry.clsid);
-        EXPECT_NE(entry.create, nullptr);
+    ASSERT_FALSE(table.empty());
+    EXPECT_EQ(table.front().row, 1u);
+    EXPECT_EQ(table.front().clsid, 0x65074B5Eu);
+    size_t libraryRows = 0;
+    for (std::span<const tClassEntry> library : {CoreClasses(), GeometryClasses(), MaterialsClasses()}) {
+        libraryRows += library.size();
+        for (const tClassEntry& entry : library) {
+            const auto found = std::find_if(table.begin(), table.end(), [&](const tClassEntry& merged) {
+                return merged.clsid == entry.clsid;
+            });
+            ASSERT_NE(found, table.end()) << std::hex << entry.clsid;
+            EXPECT_EQ(found->row, entry.row);
+        }
     }
-    EXPECT_EQ(rows, (std::vector<uint32_t>{1, 2, 5, 23, 25, 26, 27, 28, 29, 30, 34, 36, 37, 46, 47, 73}));
-    EXPECT_EQ(tableClasses, (std::vector<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0x9BFFC10D,
-                                                   0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41,
-                                                   0x9A809646, 0xE9075BC5, 0x6A836D56, 0x1C4A276C, 0xED534136,
-                                                   0x6A7B33C3}));
-    // The group node, the mesh data, the builders, the extensions, the image data with its levels and the
-    // data-list item come from records.
-    for (uint32_t persisted : {0xFC700D40u, 0xAC4F8687u, 0x9BFFC10Du, 0xDCDDA078u, 0x1CFECEB8u, 0x5D054225u,
-                               0x5CE7E026u, 0xAC689A41u, 0x9A809646u, 0xE9075BC5u, 0x6A836D56u, 0xED534136u,
-                               0x1C4A276Cu, 0x6A7B33C3u}) {
-        EXPECT_TRUE(cVXPersistBinaryReader::IsPersistableClass(persisted)) << std::hex << persisted;
+    EXPECT_EQ(table.size(), libraryRows + 1);
+    std::set<uint32_t> tableClasses;
+    for (size_t i = 0; i < table.size(); ++i) {
+        SCOPED_TRACE(table[i].row);
+        EXPECT_NE(table[i].create, nullptr);
+        EXPECT_TRUE(tableClasses.insert(table[i].clsid).second);
+        if (i > 0) {
+            EXPECT_LT(table[i - 1].row, table[i].row);
+        }
+        EXPECT_EQ(cVXPersistBinaryReader::IsPersistableClass(table[i].clsid), table[i].persisted);
     }
-    EXPECT_FALSE(cVXPersistBinaryReader::IsPersistableClass(0xE5259C1B));
+    // Rows every scene-graph file relies on: the factory, the plain group and transform nodes, the mesh data.
+    for (uint32_t clsid : {0xE5259C1Bu, 0xFC700D40u, 0x65246462u, 0xAC4F8687u}) {
+        EXPECT_TRUE(tableClasses.count(clsid) == 1) << std::hex << clsid;
+    }
     // Tree edits reach the partitioning from the start.
     EXPECT_NE(SpatialUpdate(), nullptr);
+
+    // The director makes the table's classes and, through its child, the command parser's.
     std::set<uint32_t> registered;
     director->EnumClassObjects(
         [](uint32_t clsid, uint32_t, void* context) {
             static_cast<std::set<uint32_t>*>(context)->insert(clsid);
         },
         &registered);
-    EXPECT_EQ(registered, (std::set<uint32_t>{0x65074B5E, 0xE5259C1B, 0xFC700D40, 0xAC4F8687, 0x9BFFC10D,
-                                              0xDCDDA078, 0x1CFECEB8, 0x5D054225, 0x5CE7E026, 0xAC689A41,
-                                              0x9A809646, 0xE9075BC5, 0x6A836D56, 0xED534136, 0x1C4A276C,
-                                              0x6A7B33C3, 0xEAAAD987, 0x5CF9459A}));
+    std::set<uint32_t> expected = tableClasses;
+    expected.insert({0xEAAAD987, 0x5CF9459A});
+    EXPECT_EQ(registered, expected);
 }
 
 TEST(VXSGModuleDirector, MakesItsClassesAndStartsTheSystemService) {

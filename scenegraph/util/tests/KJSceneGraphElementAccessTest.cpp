@@ -322,6 +322,18 @@ TEST_F(ElementAccess, ElementsPastAnArraysCountReadAsAbsent) {
     EXPECT_EQ(vertices, (std::vector<uint16_t>{0, 2}));
     EXPECT_EQ(sparse, (std::vector<float>{30.0f, 10.0f}));
 
+    // A count of four over two stored values: the elements without a stored value are absent too.
+    container->SetElementArrayData(values, 4, data, 2 * sizeof(float), own, 4);
+    sequence = VertexFloatElements(container, component, 0);
+    read.clear();
+    while (!sequence.AtEnd()) {
+        read.push_back(sequence.ReadNext());
+    }
+    EXPECT_EQ(read, (std::vector<float>{10.0f, 0.0f, 20.0f, 0.0f}));
+    VertexSparseFloatElements(container, component, 0, &vertices, &sparse);
+    EXPECT_EQ(vertices, (std::vector<uint16_t>{2}));
+    EXPECT_EQ(sparse, (std::vector<float>{10.0f}));
+
     VertexSparseFloatElements(container, component, 3, &vertices, &sparse);
     EXPECT_TRUE(vertices.empty());
     EXPECT_TRUE(sparse.empty());

@@ -10,7 +10,7 @@
 
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/tests/QVOutfitTestSupport.h"
-#include "family/persist/QVPersistResKeyList.h"
+#include "family/charcore/skins/tests/QVKeyedRecordTestSupport.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistDB.h"
 #include "testing/VXQueryInterfaceCases.h"
@@ -20,7 +20,7 @@ namespace {
 using namespace nQVMKRCore;
 using Key = cVXPersistResourceKey;
 
-constexpr uint32_t kKeyListType = 0xAC506764;
+using nQVKeyedRecordTest::kKeyListType;
 const Key kSkeleton(0xE519C933, 0x1C0532FA, 0x2C1B);
 const Key kBody(0xEBCF3E27, 0x7F00C001, 10);
 const Key kTop(0xEBCF3E27, 0x7F00C001, 16);
@@ -50,24 +50,9 @@ protected:
     }
 
     std::vector<Key> StoredKeys(const Key& recordKey) {
-        const Key listKey(kKeyListType, recordKey.group, recordKey.instance, recordKey.resource);
-        EXPECT_TRUE(mPackage->TestForRecord(listKey));
-        mSystem->UnregisterResource(listKey);
-        cKJAutoRefCount<cIQVPersistResKeyList> list;
-        if (!mSystem->GetResource(listKey, cIQVPersistResKeyList::kIID, list.AsPPVoidParam(), 0, nullptr) ||
-            list == nullptr) {
-            return {};
-        }
-        return list->Data();
+        return nQVKeyedRecordTest::StoredKeys(*mSystem, *mPackage, recordKey);
     }
-
-    std::string RecordBytes(const Key& key) {
-        std::string bytes(mPackage->GetRecordSize(key), '\0');
-        uint32_t size = uint32_t(bytes.size());
-        mPackage->ReadRecord(key, bytes.data(), size);
-        bytes.resize(size);
-        return bytes;
-    }
+    std::string RecordBytes(const Key& key) { return nQVKeyedRecordTest::RecordBytes(*mPackage, key); }
 
     uint32_t mGroup = 0;
 };
@@ -166,24 +151,9 @@ TEST_F(BinInfoFactoryOnPersistence, ARecordReadIntoAnObjectOfAnotherKindFails) {
     record->Release();
 
     // A record of another type, and one that holds no property set.
-    const Key otherKey(0x12345678, mGroup, 0x5301, 0);
-    record = nullptr;
-    ASSERT_TRUE(mPackage->CreateNewRecord(otherKey, &record));
-    EXPECT_FALSE(mFactory->Write(static_cast<cIQVBinInfo*>(bin.operator cQVBinInfo*()), record));
-    mPackage->AbortRecord(record);
-    record->Release();
-    EXPECT_FALSE(mPackage->TestForRecord(Key(kKeyListType, mGroup, 0x5301, 0)));
-
-    const Key brokenKey(0x0C560F39, mGroup, 0x5302, 0);
-    ASSERT_TRUE(mPackage->WriteRecord(brokenKey, "\x01\x02\x03", 3));
-    record = nullptr;
-    ASSERT_TRUE(mPackage->OpenRecord(brokenKey, &record, cIVXPersistDBSegment::kAccessRead));
-    int sentinel = 0;
-    void* out = &sentinel;
-    EXPECT_FALSE(mFactory->CreateInstance(record, cIVXPersistResource::kIID, &out, 0, nullptr));
-    EXPECT_EQ(out, &sentinel);
-    mPackage->CloseRecord(record);
-    record->Release();
+    nQVKeyedRecordTest::ExpectForeignAndBrokenRecordsRefused(
+        mFactory, *mPackage, static_cast<cIQVBinInfo*>(bin.operator cQVBinInfo*()),
+        Key(0x12345678, mGroup, 0x5301, 0), Key(0x0C560F39, mGroup, 0x5302, 0));
 }
 
 TEST(QVBinInfoFactory, CreatesTheThreeRecordKinds) {

@@ -14,7 +14,7 @@
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistCOMDirector.h"
-#include "family/persist/QVPersistResKeyList.h"
+#include "family/charcore/skins/tests/QVKeyedRecordTestSupport.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "family/persist/tests/QVSampleGamePersistence.h"
 #include "framework/KJCOMDllDirector.h"
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using namespace nQVMKRCore;
 using Key = cVXPersistResourceKey;
 
-constexpr uint32_t kKeyListType = 0xAC506764;
+using nQVKeyedRecordTest::kKeyListType;
 constexpr uint32_t kEntryTypes[] = {0x4C158081, 0x8C1580B5, 0x2C1FD8A1, 0x0C1FE246, 0xEBCF3E27,
                                     0x6C93B566, 0x8C93BF6C, 0x8C93E35C, 0x0C93E3DE};
 
@@ -86,24 +86,9 @@ protected:
     }
 
     std::vector<Key> StoredKeys(const Key& entryKey) {
-        const Key listKey(kKeyListType, entryKey.group, entryKey.instance, entryKey.resource);
-        EXPECT_TRUE(mPackage->TestForRecord(listKey));
-        mSystem->UnregisterResource(listKey);
-        cKJAutoRefCount<cIQVPersistResKeyList> list;
-        if (!mSystem->GetResource(listKey, cIQVPersistResKeyList::kIID, list.AsPPVoidParam(), 0, nullptr) ||
-            list == nullptr) {
-            return {};
-        }
-        return list->Data();
+        return nQVKeyedRecordTest::StoredKeys(*mSystem, *mPackage, entryKey);
     }
-
-    std::string RecordBytes(const Key& key) {
-        std::string bytes(mPackage->GetRecordSize(key), '\0');
-        uint32_t size = uint32_t(bytes.size());
-        mPackage->ReadRecord(key, bytes.data(), size);
-        bytes.resize(size);
-        return bytes;
-    }
+    std::string RecordBytes(const Key& key) { return nQVKeyedRecordTest::RecordBytes(*mPackage, key); }
 
     vx::testing::FakeFrameWork mFramework;
     nQVPersistTest::SampleGamePersistence mSample{mFramework};
@@ -261,26 +246,9 @@ TEST_F(SkinEntryFactoryOnPersistence, RecordsWithoutAKeyListStillReadTheirOlderK
 TEST_F(SkinEntryFactoryOnPersistence, RecordsThatAreNoEntriesAreRefused) {
     // A record of another type, and an entry record that holds no property set.
     cKJAutoRefCount<cQVSkinEntry> skin = NewSkin();
-    const Key otherKey(0x12345678, mGroup, 0x9000, 0);
-    cIVXPersistDBRecord* record = nullptr;
-    ASSERT_TRUE(mPackage->CreateNewRecord(otherKey, &record));
-    EXPECT_FALSE(mFactory->Write(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()), record));
-    mPackage->AbortRecord(record);
-    record->Release();
-    EXPECT_FALSE(mPackage->TestForRecord(Key(kKeyListType, mGroup, 0x9000, 0)));
-
-    const Key brokenKey(0xEBCF3E27, mGroup, 0x9001, 0);
-    ASSERT_TRUE(mPackage->WriteRecord(brokenKey, "\x01\x02\x03", 3));
-    record = nullptr;
-    ASSERT_TRUE(mPackage->OpenRecord(brokenKey, &record, cIVXPersistDBSegment::kAccessRead));
-    cKJAutoRefCount<cIVXPersistResource> made;
-    int sentinel = 0;
-    void* out = &sentinel;
-    EXPECT_FALSE(mFactory->CreateInstance(record, cIVXPersistResource::kIID, &out, 0, nullptr));
-    EXPECT_EQ(out, &sentinel);
-    EXPECT_FALSE(mFactory->Read(static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()), record));
-    mPackage->CloseRecord(record);
-    record->Release();
+    nQVKeyedRecordTest::ExpectForeignAndBrokenRecordsRefused(
+        mFactory, *mPackage, static_cast<cIQVSkinEntryBase*>(skin.operator cQVSkinEntry*()),
+        Key(0x12345678, mGroup, 0x9000, 0), Key(0xEBCF3E27, mGroup, 0x9001, 0));
     EXPECT_STREQ(skin->Name(), "Summer dress");
 }
 

@@ -7,9 +7,10 @@
 
 namespace nQVMKRCore {
 
-// The resource face shared by the character-data records: the key, the count and the three answers of
-// QueryInterface.
-template <typename Interface> class cQVCharacterRecord : public Interface {
+// The resource face shared by the objects kept as records (skin entries, the character-data records): the
+// key, the count and the three answers of QueryInterface. The count is plain; Release destroys the object
+// when it finds a count below 2.
+template <typename Interface> class cQVRecordResource : public Interface {
 public:
     // Answers 1, cIVXPersistResource::kIID and Interface::kIID with a reference added.
     bool QueryInterface(uint32_t iid, void** out) override;
@@ -26,15 +27,15 @@ public:
     uint32_t GetRefCount() override { return mRefCount; }
 
 protected:
-    cQVCharacterRecord() = default;
-    virtual ~cQVCharacterRecord() = default;
+    cQVRecordResource() = default;
+    virtual ~cQVRecordResource() = default;
 
 private:
     uint32_t mRefCount = 0;
     cVXPersistResourceKey mKey;
 };
 
-template <typename Interface> bool cQVCharacterRecord<Interface>::QueryInterface(uint32_t iid, void** out) {
+template <typename Interface> bool cQVRecordResource<Interface>::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr || (iid != 1 && iid != cIVXPersistResource::kIID && iid != Interface::kIID)) {
         return false;
     }
@@ -43,7 +44,7 @@ template <typename Interface> bool cQVCharacterRecord<Interface>::QueryInterface
     return true;
 }
 
-template <typename Interface> uint32_t cQVCharacterRecord<Interface>::Release() {
+template <typename Interface> uint32_t cQVRecordResource<Interface>::Release() {
     if (mRefCount < 2) {
         delete this;
         return 0;
@@ -51,22 +52,22 @@ template <typename Interface> uint32_t cQVCharacterRecord<Interface>::Release() 
     return --mRefCount;
 }
 
-template <typename Interface> bool cQVCharacterRecord<Interface>::SetKey(const cVXPersistResourceKey& key) {
+template <typename Interface> bool cQVRecordResource<Interface>::SetKey(const cVXPersistResourceKey& key) {
     mKey = key;
     return true;
 }
 
-template <typename Interface> bool cQVCharacterRecord<Interface>::SetType(uint32_t type) {
+template <typename Interface> bool cQVRecordResource<Interface>::SetType(uint32_t type) {
     mKey.type = type;
     return true;
 }
 
-template <typename Interface> bool cQVCharacterRecord<Interface>::SetGroup(uint32_t group) {
+template <typename Interface> bool cQVRecordResource<Interface>::SetGroup(uint32_t group) {
     mKey.group = group;
     return true;
 }
 
-template <typename Interface> bool cQVCharacterRecord<Interface>::SetInstance(uint32_t instance) {
+template <typename Interface> bool cQVRecordResource<Interface>::SetInstance(uint32_t instance) {
     mKey.instance = instance;
     return true;
 }

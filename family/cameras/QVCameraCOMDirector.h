@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/KJCOMDllDirector.h"
+
+// The cameras' director: registers the camera controller manager (0x6AFA13BE) and the camera parser state
+// (0xCB12BAC8). The game family's common library sits below this one, so the program's director chains it
+// beside the common director.
+class cQVCameraCOMDirector : public cKJCOMDllDirector {
+public:
+    static constexpr uint32_t kDirectorID = 0xC93EF23A;
+
+    cQVCameraCOMDirector();
+    ~cQVCameraCOMDirector() override = default;
+
+    uint32_t GetDirectorID() override;
+};
+
+// The process-wide director, made on the first call and destroyed at process exit.
+cKJCOMDllDirector* GetQVCameraCOMDirector();

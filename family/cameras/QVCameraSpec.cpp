@@ -1,0 +1,7 @@
+#include "family/cameras/QVCameraSpec.h"
+
+#include "files/KJHash.h"
+
+uint32_t QVCameraParamKey(const char* name) {
+    return nKJHash::CRC32(name, nKJHash::kFoldCase);
+}

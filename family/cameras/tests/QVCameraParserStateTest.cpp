@@ -1,0 +1,240 @@
+#include "family/cameras/QVCameraParserState.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <algorithm>
+#include <functional>
+#include <thread>
+
+#include "family/cameras/tests/QVCameraTestSupport.h"
+#include "files/KJHash.h"
+#include "testing/VXTempHome.h"
+
+using vx::testing::EventTrace;
+using vx::testing::RecordingController;
+
+namespace {
+
+constexpr uint32_t kSmooth = 0x0AF75334;
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+using tSpecs = std::vector<cQVCameraSpec>;
+using tFloats = std::vector<float>;
+
+class QVCameraScript : public vx::testing::CameraFixture {
+protected:
+    // A manager that read `script` from a file of the temporary folder.
+    cKJAutoRefCount<cQVCameraControllerManager> Read(const std::string& script,
+                                                     const char* file = "cameras.txt") {
+        WriteFile(mDir / file, script);
+        cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
+        mLogging.Clear();
+        manager->SetConfigPath(cKJString((mDir / file).c_str()));
+        return manager;
+    }
+
+    vx::testing::TempDir mDir;
+};
+
+} // namespace
+
+TEST_F(QVCameraScript, CommandsAndTheirErrors) {
+    const struct Case {
+        const char* name;
+        const char* script;
+        // The error the run logs, or null when it runs through.
+        const char* error;
+        std::function<void(const tSpecs&)> check;
+    } cases[] = {
+        {"a camera of a built-in type with three distances", "camera Live Live\nzoom 1 (5 10 20)\n", nullptr,
+         [](const tSpecs& specs) {
+             ASSERT_EQ(specs.size(), 1u);
+             EXPECT_EQ(specs[0].mName, "Live");
+             EXPECT_EQ(specs[0].mControllerClassID, kSmooth);
+             EXPECT_EQ(specs[0].mDefaultZoomIndex, 1u);
+             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{5, 10, 20}));
+         }},
+        {"a zoom index past its distances", "camera C Live\nzoom 3 (5 10 20)\n",
+         "Default zoom index is higher than the number of zoom indices",
+         [](const tSpecs& specs) {
+             ASSERT_EQ(specs.size(), 1u);
+             EXPECT_EQ(specs[0].mDefaultZoomIndex, 0u);
+             EXPECT_TRUE(specs[0].mZoomDistances.empty());
+         }},
+        {"a second zoom appends", "camera C Live\nzoom 0 5\nzoom 1 \"6 7\" x y\n", nullptr,
+         [](const tSpecs& specs) {
+             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{5, 6, 7}));
+             EXPECT_EQ(specs[0].mDefaultZoomIndex, 1u);
+         }},
+        {"fov before any zoom, in radians", "camera C Live\nfov (30)\n", nullptr,
+         [](const tSpecs& specs) { EXPECT_EQ(specs[0].mFOVs, (tFloats{0.52359879f})); }},
+        {"fovs not one per distance", "camera C Live\nzoom 0 (5 10 20)\nfov (30)\n",
+         "Must have the same number of fovs as distances",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mFOVs.empty()); }},
+        {"far clips not one per distance: the near list stays",
+         "camera C Live\nzoom 0 (5 10)\nclip (1 2) (3)\n",
+         "Must have the same number of far clips as distances",
+         [](const tSpecs& specs) {
+             EXPECT_EQ(specs[0].mNearClips, (tFloats{1, 2}));
+             EXPECT_TRUE(specs[0].mFarClips.empty());
+         }},
+        {"min pitches not one per distance", "camera C Live\nzoom 0 (5 10)\npitch (1) (2 3)\n",
+         "Must have the same number of min pitches as distances",
+         [](const tSpecs& specs) {
+             EXPECT_TRUE(specs[0].mMinPitches.empty());
+             EXPECT_TRUE(specs[0].mMaxPitches.empty());
+         }},
+        {"the tuning commands",
+         "camera C Live\nzoom 0 (5 10)\nclip (1 2) (30 40)\npitch (-10 -20) (80 85)\n"
+         "orientation 1 (0 90)\nsmoothing 250 500\nslope 0.5\nwheel 2\nconstrain 1 2 3 4\n",
+         nullptr,
+         [](const tSpecs& specs) {
+             const cQVCameraSpec& spec = specs[0];
+             EXPECT_EQ(spec.mFarClips, (tFloats{30, 40}));
+             EXPECT_EQ(spec.mMinPitches, (tFloats{-10, -20})) << "pitches stay in the script's unit";
+             EXPECT_EQ(spec.mMaxPitches, (tFloats{80, 85}));
+             EXPECT_EQ(spec.mOrientations, (tFloats{0, 90 * 0.017453292f}));
+             EXPECT_EQ(spec.mDefaultOrientationIndex, 1u);
+             EXPECT_EQ(spec.mZoomDuration, 250u);
+             EXPECT_EQ(spec.mSpinDuration, 500u);
+             EXPECT_EQ(spec.mViewSlope, 0.5f);
+             EXPECT_EQ(spec.mWheelScaling, 2.0f);
+             EXPECT_EQ(spec.mEdgeConstraints, (tFloats{1, 2, 3, 4}));
+         }},
+        {"a default heading past its list", "camera C Live\norientation 2 (0 90)\n",
+         "default orientation is not in the list of orientations",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mOrientations.empty()); }},
+        {"orientation without its list", "camera C Live\norientation 1\n", "Wrong number of arguments",
+         nullptr},
+        {"smoothing with one value", "camera C Live\nsmoothing 1\n", "Wrong number of arguments", nullptr},
+        {"a switch counts as an argument", "camera C Live\nslope 1 -fast\n", "Wrong number of arguments",
+         nullptr},
+        {"wheel with two values", "camera C Live\nwheel 1 2\n", "Wrong number of arguments", nullptr},
+        {"constrain with three values", "camera C Live\nconstrain 1 2 3\n", "Wrong number of arguments",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mEdgeConstraints.empty()); }},
+        {"a block without type", "camera C\nend\n", "Missing or invalid camera type specification",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+        {"a block with an unknown type", "camera C\ntype Nope\nend\n",
+         "Missing or invalid camera type specification",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+        {"a block with a known type", "camera C\ntype Maya\nzoom 0 4\nend\n", nullptr,
+         [](const tSpecs& specs) {
+             ASSERT_EQ(specs.size(), 1u);
+             EXPECT_EQ(specs[0].mControllerClassID, 0xAAFC73D2u);
+             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{4}));
+         }},
+        {"an unknown type on the camera line", "camera C Live\ncamera D Nope\n", "Unknown camera type",
+         [](const tSpecs& specs) { ASSERT_EQ(specs.size(), 1u); }},
+        {"a setting before any camera", "setparam DefaultMinChange 1\n", "No camera is defined",
+         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+        {"a named parameter in two cases",
+         "camera C Live\nsetparam DefaultMinChange 1\nsetparam defaultminchange 2\n", nullptr,
+         [](const tSpecs& specs) {
+             ASSERT_EQ(specs[0].mNamedParams.size(), 1u);
+             EXPECT_EQ(specs[0].mNamedParams.at(nKJHash::CRC32("defaultminchange", false)), 2.0f);
+         }},
+        {"a version the cameras cannot read", "version 5\ncamera C Live\n",
+         "Script version more recent than code", [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<cQVCameraControllerManager> manager = Read(c.script);
+        ASSERT_NE(manager, nullptr);
+        if (c.error == nullptr) {
+            EXPECT_EQ(mLogging.Logged().find("Problem parsing file"), std::string::npos) << mLogging.Logged();
+        } else {
+            EXPECT_NE(mLogging.Logged().find("FileParser|Problem parsing file " + (mDir / "cameras.txt")),
+                      std::string::npos);
+            EXPECT_NE(mLogging.Logged().find(c.error), std::string::npos) << mLogging.Logged();
+        }
+        if (c.check) {
+            c.check(StateOf(*manager).mSpecs);
+        }
+        TearDownManager(*manager);
+    }
+}
+
+TEST_F(QVCameraScript, SpecsBecomeControllersOnePerName) {
+    cKJAutoRefCount<cQVCameraControllerManager> manager = Read(
+        "camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\ncamera Maya Maya\ncamera Other SmoothKivos1\n"
+        "camera live Build\nzoom 0 (7)\n");
+    // The orbit controller's class is not in this program: its spec makes no controller and no error.
+    ASSERT_EQ(manager->NumControllers(), 2u);
+    EXPECT_STREQ(manager->Controller(0)->Name(), "Live");
+    EXPECT_STREQ(manager->Controller(1)->Name(), "Other");
+    EXPECT_EQ(manager->CurrentControllerIndex(), 0);
+    auto* live = dynamic_cast<RecordingController*>(manager->Controller(0));
+    // Two specs of one name configure one controller, in order, each followed by one update of 0.
+    ASSERT_EQ(live->specs.size(), 2u);
+    EXPECT_EQ(live->specs[0].mZoomDistances, (tFloats{5, 10}));
+    EXPECT_EQ(live->specs[1].mZoomDistances, (tFloats{7}));
+    EXPECT_EQ(live->specs[1].mName, "live");
+    const EventTrace trace = TakeTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Live Update 0"), 2);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Other Update 0"), 1);
+    float value = 0.0f;
+    EXPECT_FALSE(live->GetNamedParam("speed", &value)) << "the last spec of the name replaced the parameters";
+    TearDownManager(*manager);
+}
+
+TEST_F(QVCameraScript, TypeTable) {
+    cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
+    cQVCameraParserState& state = StateOf(*manager);
+    const std::vector<std::pair<std::string, uint32_t>> builtIn = {
+        {"SmoothKivos1", kSmooth}, {"Neighborhood", kSmooth}, {"Live", kSmooth},        {"Build", kSmooth},
+        {"Mouse", 0x8AF06940},     {"Maya", 0xAAFC73D2},      {"Animated", 0xCD374E0F},
+    };
+    auto rows = [&state] {
+        std::vector<std::pair<std::string, uint32_t>> result;
+        for (const auto& type : state.mTypes) {
+            result.emplace_back(type.mName, type.mClassID);
+        }
+        return result;
+    };
+    EXPECT_EQ(rows(), builtIn);
+    manager->AddControllerType("Mouse", 0x12345678);
+    manager->AddControllerType("mouse", 0x0BADCAFE);
+    auto expected = builtIn;
+    expected[4].second = 0x12345678;
+    expected.emplace_back("mouse", 0x0BADCAFE);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(state.ClassOfType("MOUSE"), 0u) << "type names count case";
+}
+
+TEST_F(QVCameraScript, AChangedScriptIsReadAgainAtTheNextUpdate) {
+    cKJAutoRefCount<cQVCameraControllerManager> manager =
+        Read("camera Live Live\nzoom 0 (5)\ncamera Other Live\nzoom 0 (1)\n");
+    ASSERT_EQ(manager->NumControllers(), 2u);
+    manager->SetCurrentController(1);
+    cIQVCameraGenericController* live = manager->Controller(0);
+    cIQVCameraGenericController* other = manager->Controller(1);
+
+    WriteFile(mDir / "cameras.txt", "camera Live Live\nzoom 0 (8 9)\ncamera Third Live\ncamera Other Live\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (manager->NumControllers() < 3 && std::chrono::steady_clock::now() < deadline) {
+        mServer->OnTick(0);
+        manager->Update(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(manager->NumControllers(), 3u) << "the change was not seen";
+    EXPECT_EQ(manager->Controller(0), live);
+    EXPECT_EQ(manager->Controller(1), other);
+    EXPECT_STREQ(manager->Controller(2)->Name(), "Third");
+    EXPECT_EQ(manager->CurrentControllerIndex(), 1) << "the selection stays";
+    EXPECT_EQ(dynamic_cast<RecordingController*>(live)->specs.back().mZoomDistances, (tFloats{8, 9}));
+    EXPECT_TRUE(dynamic_cast<RecordingController*>(other)->specs.back().mZoomDistances.empty());
+    TearDownManager(*manager);
+}
+
+TEST_F(QVCameraScript, ShutdownOfTheStateShutsTheControllersDown) {
+    cKJAutoRefCount<cQVCameraControllerManager> manager = Read("camera A Live\ncamera B Live\n");
+    TakeTrace();
+    EXPECT_TRUE(manager->ParserState()->Shutdown());
+    EXPECT_EQ(TakeTrace(), (EventTrace{"A Shutdown", "B Shutdown"}));
+    TearDownManager(*manager);
+}
