@@ -1,8 +1,10 @@
 #include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "files/VXStream.h"
 #include "numerics/VXCompGeomPrimitives.h"
 #include "scenegraph/util/KJSceneGraphElementAccess.h"
 #include "system/KJStd.h"
@@ -285,21 +287,27 @@ bool cAlphaSortBuilder::ReadFrom(cIVXPersistReader* reader) {
     if (!cGeometryBuilder::ReadFrom(reader)) {
         return false;
     }
-    const auto count = static_cast<int32_t>(reader->SReadUint32());
-    cIVXIStream* stream = reader->InputStream();
-    if (stream == nullptr || stream->GetError()) {
+    // The array forms answer whether the value was there.
+    uint32_t stored = 0;
+    if (!reader->SReadUint32Array(&stored, 1)) {
         return false;
     }
+    const auto count = static_cast<int32_t>(stored);
+    // The entries are taken only once all of them have been read.
+    std::vector<std::pair<std::string, int32_t>> entries;
     for (int32_t i = 0; i < count; ++i) {
         cKJString name;
         if (!reader->SReadString(name)) {
             return false;
         }
-        const int32_t hint = reader->SReadSint32();
-        if (stream->GetError()) {
+        int32_t hint = 0;
+        if (!reader->SReadSint32Array(&hint, 1)) {
             return false;
         }
-        AddSubsetToProcess(name.ToChar(), hint);
+        entries.emplace_back(name.ToChar(), hint);
+    }
+    for (const auto& [name, hint] : entries) {
+        AddSubsetToProcess(name.c_str(), hint);
     }
     return true;
 }

@@ -115,9 +115,10 @@ public:
         return list;
     }
 
-    // The vertices, ascending, whose element has a value in the sparse array behind the format component,
-    // and those values, as the element access's sparse readers give them; read here so that the element
-    // lists are walked once per array without the sequence's end test per step.
+    // The vertices whose element has a value in the sparse array behind the format component, with those
+    // values, as the element access's sparse readers give them but in no particular order (an element named
+    // twice keeps its last value). The work follows the array's entries, through the vertices of each
+    // element, rather than every vertex per array.
     template <typename T>
     void Sparse(uint32_t formatComponent, std::vector<uint16_t>* vertices, std::vector<T>* values) {
         vertices->clear();
@@ -131,31 +132,74 @@ public:
         constexpr size_t kFloats = sizeof(T) / sizeof(float);
         const size_t stored = floats.size() / kFloats;
         const std::vector<uint16_t> own = ReadSequence(mData->ElementArrayIndices(info.index), stored);
-        std::vector<int32_t> positions(info.numElements, -1);
-        for (size_t i = 0; i < own.size(); ++i) {
-            if (own[i] < info.numElements && i < stored) {
-                positions[own[i]] = static_cast<int32_t>(i);
+        if (mStamp.size() < info.numElements) {
+            mStamp.resize(info.numElements, 0);
+            mLast.resize(info.numElements, 0);
+        }
+        ++mGeneration;
+        const size_t entries = std::min(own.size(), stored);
+        for (size_t i = 0; i < entries; ++i) {
+            if (own[i] < info.numElements) {
+                mStamp[own[i]] = mGeneration;
+                mLast[own[i]] = static_cast<uint32_t>(i);
             }
         }
-        const std::vector<uint16_t>& perVertex = Of(info.elementClass);
-        for (size_t v = 0; v < perVertex.size(); ++v) {
-            const uint16_t element = perVertex[v];
-            if (element < info.numElements && positions[element] != -1) {
-                vertices->push_back(static_cast<uint16_t>(v));
-                T value;
-                std::memcpy(static_cast<void*>(&value), &floats[size_t(positions[element]) * kFloats],
-                            sizeof(T));
+        const cInverse& inverse = InverseOf(info.elementClass);
+        for (size_t i = 0; i < entries; ++i) {
+            const uint16_t element = own[i];
+            if (element >= info.numElements || mStamp[element] != mGeneration || mLast[element] != i ||
+                size_t(element) + 1 >= inverse.first.size()) {
+                continue;
+            }
+            T value;
+            std::memcpy(static_cast<void*>(&value), &floats[i * kFloats], sizeof(T));
+            for (uint32_t k = inverse.first[element]; k < inverse.first[size_t(element) + 1]; ++k) {
+                vertices->push_back(inverse.vertices[k]);
                 values->push_back(value);
             }
         }
     }
 
 private:
+    // Per element, the vertices that name it: vertices[first[e] .. first[e + 1]).
+    struct cInverse {
+        std::vector<uint32_t> first;
+        std::vector<uint16_t> vertices;
+    };
+
+    const cInverse& InverseOf(tGDElementClass elementClass) {
+        cInverse& inverse = mInverse[elementClass & 3];
+        if (inverse.first.empty()) {
+            const std::vector<uint16_t>& perVertex = Of(elementClass);
+            uint32_t elements = 0;
+            for (uint16_t element : perVertex) {
+                elements = std::max<uint32_t>(elements, uint32_t(element) + 1);
+            }
+            inverse.first.assign(size_t(elements) + 1, 0);
+            for (uint16_t element : perVertex) {
+                ++inverse.first[size_t(element) + 1];
+            }
+            for (size_t e = 1; e < inverse.first.size(); ++e) {
+                inverse.first[e] += inverse.first[e - 1];
+            }
+            inverse.vertices.resize(perVertex.size());
+            std::vector<uint32_t> next(inverse.first.begin(), inverse.first.end() - 1);
+            for (size_t v = 0; v < perVertex.size(); ++v) {
+                inverse.vertices[next[perVertex[v]]++] = static_cast<uint16_t>(v);
+            }
+        }
+        return inverse;
+    }
+
     const cIGeometryDataContainer* mData;
     uint32_t mComponent;
     uint32_t mVertices;
     std::vector<uint16_t> mLists[4];
     bool mRead[4] = {false, false, false, false};
+    cInverse mInverse[4];
+    std::vector<uint32_t> mStamp;
+    std::vector<uint32_t> mLast;
+    uint32_t mGeneration = 0;
 };
 
 } // namespace

@@ -3,9 +3,9 @@
 #include <strings.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
-#include "files/VXStream.h"
 #include "scenegraph/geometry/internal/VXSGBuilderSequences.h"
 #include "scenegraph/util/KJSceneGraphElementAccess.h"
 #include "text/KJString.h"
@@ -165,14 +165,10 @@ void cTangentSpaceBuilder::ProcessGeometryData(cIGeometryDataContainer* data) {
             const std::vector<float> points = ReadSequence(data->FloatElements(pos.index), FloatsOf(pos));
             const std::vector<float> normals = ReadSequence(data->FloatElements(nrm.index), FloatsOf(nrm));
             const std::vector<float> coordinates = ReadSequence(data->FloatElements(uv.index), FloatsOf(uv));
-            const std::vector<uint16_t> pointOf =
-                ReadSequence(data->VertexElementIndices(c, pos.elementClass), n);
-            const std::vector<uint16_t> normalOf =
-                ReadSequence(data->VertexElementIndices(c, nrm.elementClass), n);
-            const std::vector<uint16_t> coordinateOf =
-                ReadSequence(data->VertexElementIndices(c, uv.elementClass), n);
-            const std::vector<uint16_t> indices =
-                ReadSequence(data->PrimitiveVertexIndices(info.index), info.numVertexIndices);
+            const std::vector<uint16_t> pointOf = ClassIndices(data, c, pos.elementClass);
+            const std::vector<uint16_t> normalOf = ClassIndices(data, c, nrm.elementClass);
+            const std::vector<uint16_t> coordinateOf = ClassIndices(data, c, uv.elementClass);
+            const std::vector<uint16_t> indices = PrimitiveIndices(data, info.index);
             // Whether each vertex reaches an element of all three arrays; a triangle with a corner that does
             // not has no data to add.
             std::vector<uint8_t> placed(n, 0);
@@ -239,18 +235,22 @@ bool cTangentSpaceBuilder::ReadFrom(cIVXPersistReader* reader) {
     if (!cGeometryBuilder::ReadFrom(reader)) {
         return false;
     }
-    const auto count = static_cast<int32_t>(reader->SReadUint32());
-    cIVXIStream* stream = reader->InputStream();
-    if (stream == nullptr || stream->GetError()) {
+    // The array forms answer whether the value was there.
+    uint32_t stored = 0;
+    if (!reader->SReadUint32Array(&stored, 1)) {
         return false;
     }
+    const auto count = static_cast<int32_t>(stored);
+    // The names are taken only once all of them have been read.
+    std::vector<std::string> names;
     for (int32_t i = 0; i < count; ++i) {
         cKJString name;
         if (!reader->SReadString(name)) {
             return false;
         }
-        mSubsetsToProcess.insert(name.ToChar());
+        names.emplace_back(name.ToChar());
     }
+    mSubsetsToProcess.insert(names.begin(), names.end());
     return true;
 }
 

@@ -39,4 +39,35 @@ inline size_t FloatsOf(const cGDElementArrayInfo& info) {
     return components * info.numElements;
 }
 
+// A primitive's vertex indices; straight from the stored list when the container is the concrete one.
+inline std::vector<uint16_t> PrimitiveIndices(const cIGeometryDataContainer* data, uint32_t primitive) {
+    if (const auto* concrete = dynamic_cast<const cGeometryDataContainer*>(data)) {
+        const std::vector<uint16_t>* list = concrete->VertexIndexList(primitive);
+        return list != nullptr ? *list : std::vector<uint16_t>();
+    }
+    return ReadSequence(data->PrimitiveVertexIndices(primitive),
+                        data->PrimitiveInfo(primitive).numVertexIndices);
+}
+
+// What VertexElementIndices gives: the class list when it is not empty, otherwise 0 .. numVertices - 1.
+inline std::vector<uint16_t> ClassIndices(const cIGeometryDataContainer* data, uint32_t component,
+                                          tGDElementClass elementClass) {
+    const uint32_t vertices = data->MeshComponentInfo(component).numVertices;
+    if (const auto* concrete = dynamic_cast<const cGeometryDataContainer*>(data)) {
+        if (component >= concrete->NumMeshComponents()) {
+            return {};
+        }
+        const std::vector<uint16_t>* list = concrete->ClassList(component, elementClass);
+        if (list != nullptr && !list->empty()) {
+            return *list;
+        }
+        std::vector<uint16_t> identity(vertices);
+        for (uint32_t v = 0; v < vertices; ++v) {
+            identity[v] = static_cast<uint16_t>(v);
+        }
+        return identity;
+    }
+    return ReadSequence(data->VertexElementIndices(component, elementClass), vertices);
+}
+
 } // namespace nVXSceneGraph

@@ -230,8 +230,11 @@ TEST_F(VXSGAlphaSortBuilder, TheBlockHoldsTheEntriesInNameOrder) {
     EXPECT_EQ(BuilderBlock(none), empty.bytes);
 
     cBlockBytes cut;
-    cut.TypeInfo("cAlphaSortBuilder", 0xAC689A41, 1).TypeInfo("cGeometryBuilder", 0, 3).Word(1).Text("x");
+    cut.TypeInfo("cAlphaSortBuilder", 0xAC689A41, 1).TypeInfo("cGeometryBuilder", 0, 3).Word(2).Text("x");
+    cut.Word(3).Text("y");
     EXPECT_FALSE(ReadBuilderBlock(none, cut.bytes));
+    // Nothing of a refused block is taken.
+    EXPECT_TRUE(none->SubsetsToProcess().empty());
 }
 
 TEST_F(VXSGAlphaSortBuilder, IsMadeByItsClassAndAnswersItsInterface) {

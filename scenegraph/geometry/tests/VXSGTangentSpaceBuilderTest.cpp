@@ -95,6 +95,8 @@ TEST_F(VXSGTangentSpaceBuilder, TangentsFollowGrowingUPerpendicularToTheNormal) 
         {"u along +y", {0, 0, 1}, alongY, {0, 1, 0}},
         {"tilted normal", {0.6f, 0, 0.8f}, alongX, {0.8f, 0, -0.6f}},
         {"equal coordinates fall back, x largest", {1, 0, 0}, equal, {0, -1, 0}},
+        // Growing u along the normal leaves nothing after the projection: the tangent falls back too.
+        {"u along the normal", {1, 0, 0}, alongX, {0, -1, 0}},
         {"equal coordinates fall back, y largest", {0.6f, 0.8f, 0}, equal, {0.8f, -0.6f, 0}},
         {"equal coordinates fall back, z largest", {0.6f, 0, -0.8f}, equal, {-1, 0, -0.6f / 0.8f}},
     };
@@ -201,6 +203,7 @@ TEST_F(VXSGTangentSpaceBuilder, NamesIgnoreCaseAndTheBlockAddsToTheHeldNames) {
     cut.TypeInfo("cTangentSpaceBuilder", 0x5D054225, 2).TypeInfo("cGeometryBuilder", 0, 3).Word(2).Text("x");
     cKJAutoRefCount<cTangentSpaceBuilder> partial(new cTangentSpaceBuilder());
     EXPECT_FALSE(ReadBuilderBlock(partial, cut.bytes));
+    EXPECT_TRUE(partial->SubsetsToProcess().empty());
 }
 
 TEST_F(VXSGTangentSpaceBuilder, IsMadeByItsClassAndAnswersItsInterface) {
