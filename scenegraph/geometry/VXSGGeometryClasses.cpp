@@ -4,7 +4,9 @@
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
+#include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
@@ -15,6 +17,7 @@ namespace {
 constexpr bool kPersisted = true;
 
 const tClassEntry kGeometryClasses[] = {
+    {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
     {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
@@ -22,6 +25,7 @@ const tClassEntry kGeometryClasses[] = {
     {28, cTangentSpaceBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecTangentSpaceBuilder, kPersisted},
     {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
     {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
+    {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
 };
 
 } // namespace
