@@ -1,11 +1,14 @@
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 
+#include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
+#include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
+#include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
 
@@ -19,6 +22,9 @@ const tClassEntry kGeometryClasses[] = {
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
     {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
     {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
+    {28, cTangentSpaceBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecTangentSpaceBuilder, kPersisted},
+    {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
+    {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
     {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
 };
 
