@@ -1,5 +1,6 @@
 #include "anim/runtime/VXPath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,13 +45,20 @@ template <class T> bool Answer(T* self, void** out) {
 
 // A lookup in a table of pairs, keyed by one member and answering the other.
 template <float tDistanceParam::*Key, float tDistanceParam::*Value>
-float Lookup(const std::vector<tDistanceParam>& table, float argument) {
+float Lookup(const std::vector<tDistanceParam>& table, float argument, bool ordered) {
     if (table.size() < 2) {
         return 0.0f;
     }
     size_t upper = 0;
-    while (upper + 1 < table.size() && table[upper].*Key < argument) {
-        ++upper;
+    if (ordered) {
+        upper = static_cast<size_t>(
+            std::lower_bound(table.begin(), table.end() - 1, argument,
+                             [](const tDistanceParam& pair, float value) { return pair.*Key < value; }) -
+            table.begin());
+    } else {
+        while (upper + 1 < table.size() && table[upper].*Key < argument) {
+            ++upper;
+        }
     }
     const size_t lower = upper == 0 ? 0 : upper - 1;
     const tDistanceParam& a = table[lower];
@@ -82,12 +90,30 @@ uint32_t cPathData::Release() {
     return count;
 }
 
+void cPathData::RemoveAllDistanceParams() {
+    mTable.clear();
+    mDistancesOrdered = true;
+    mParamsOrdered = true;
+}
+
+void cPathData::PushBackDistanceParam(float distance, float param) {
+    if (!mTable.empty()) {
+        // A NaN key orders with nothing, so it turns the search into the walk.
+        mDistancesOrdered = mDistancesOrdered && mTable.back().distance <= distance;
+        mParamsOrdered = mParamsOrdered && mTable.back().param <= param;
+    } else {
+        mDistancesOrdered = distance == distance;
+        mParamsOrdered = param == param;
+    }
+    mTable.push_back({distance, param});
+}
+
 float cPathData::Distance(float param) const {
-    return Lookup<&tDistanceParam::param, &tDistanceParam::distance>(mTable, param);
+    return Lookup<&tDistanceParam::param, &tDistanceParam::distance>(mTable, param, mParamsOrdered);
 }
 
 float cPathData::Param(float distance) const {
-    return Lookup<&tDistanceParam::distance, &tDistanceParam::param>(mTable, distance);
+    return Lookup<&tDistanceParam::distance, &tDistanceParam::param>(mTable, distance, mDistancesOrdered);
 }
 
 bool cPathDataLinear::QueryInterface(uint32_t iid, void** out) {
@@ -262,7 +288,16 @@ void cPath::SetPathStrategy(cIPathStrategy* strategy) {
 
 void cPath::UpdatePathData() {
     if (!mPathDataValid && mPathStrategy != nullptr) {
-        mPathDataValid = mPathStrategy->UpdatePathData(this);
+        // The searches walk the way points while the flag is clear.
+        mPathDataValid = false;
+        const bool built = mPathStrategy->UpdatePathData(this);
+        mStarts.resize(mWayPoints.size());
+        mStartsOrdered = true;
+        for (uint32_t i = 0; i < mStarts.size(); ++i) {
+            mStarts[i] = WayPointInfluenceDistance(i);
+            mStartsOrdered = mStartsOrdered && mStarts[i] == mStarts[i] && (i == 0 || mStarts[i - 1] <= mStarts[i]);
+        }
+        mPathDataValid = built;
     }
 }
 
@@ -298,15 +333,31 @@ int32_t cPath::IndexOfWayPoint(const cVector3f& location, int32_t start) const {
 
 int32_t cPath::IndexOfWayPoint(float distance, int32_t start) const {
     const int32_t count = static_cast<int32_t>(mWayPoints.size());
-    for (int32_t i = start < 0 ? 0 : start; i < count; ++i) {
-        if (WayPointInfluenceDistance(static_cast<uint32_t>(i)) >= distance) {
-            return i - 1;
+    const int32_t first = start < 0 ? 0 : (start > count ? count : start);
+    int32_t found = count;
+    if (mPathDataValid && mStartsOrdered) {
+        found = static_cast<int32_t>(std::lower_bound(mStarts.begin() + first, mStarts.end(), distance) -
+                                     mStarts.begin());
+    } else {
+        for (int32_t i = first; i < count; ++i) {
+            const float begins = mPathDataValid ? mStarts[static_cast<size_t>(i)]
+                                                : WayPointInfluenceDistance(static_cast<uint32_t>(i));
+            if (begins >= distance) {
+                found = i;
+                break;
+            }
         }
     }
-    return count - 1;
+    mLastIndex = found - 1;
+    return found - 1;
 }
 
 int32_t cPath::IndexOfWayPoint(const cIWayPoint* wayPoint) const {
+    // A way point is in the list once, so the index the last search answered is the one when it matches.
+    if (mLastIndex >= 0 && static_cast<size_t>(mLastIndex) < mWayPoints.size() && mWayPoints[mLastIndex] == wayPoint &&
+        wayPoint != nullptr) {
+        return mLastIndex;
+    }
     for (size_t i = 0; i < mWayPoints.size(); ++i) {
         if (mWayPoints[i] == wayPoint) {
             return static_cast<int32_t>(i);

@@ -191,8 +191,8 @@ public:
     uint32_t Release() override;
     void SetWayPoint(cIWayPoint* wayPoint) override { mWayPoint = wayPoint; }
     void SetWayPointDistance(float distance) override { mWayPointDistance = distance; }
-    void RemoveAllDistanceParams() override { mTable.clear(); }
-    void PushBackDistanceParam(float distance, float param) override { mTable.push_back({distance, param}); }
+    void RemoveAllDistanceParams() override;
+    void PushBackDistanceParam(float distance, float param) override;
     cIWayPoint* WayPoint() const override { return mWayPoint; }
     float WayPointInfluenceDistance() const override { return mWayPointDistance; }
     float SubpathLength() const override { return mTable.size() < 2 ? 0.0f : mTable.back().distance; }
@@ -211,6 +211,10 @@ private:
     cIWayPoint* mWayPoint = nullptr;
     float mWayPointDistance = 0.0f;
     std::vector<tDistanceParam> mTable;
+    // Whether the distances and the parameters never decrease along the table, which lets the lookups
+    // search by halves with the same answer as a walk.
+    bool mDistancesOrdered = true;
+    bool mParamsOrdered = true;
 };
 
 class cPathDataLinear final : public cPathData, public cIPathDataLinear {
@@ -332,6 +336,12 @@ private:
     std::vector<cKJAutoRefCount<cIWayPoint>> mWayPoints;
     cKJAutoRefCount<cIPathStrategy> mPathStrategy;
     bool mPathDataValid = false;
+    // The start distances as the last update left them, read by the searches while the data are valid;
+    // searched by halves when they never decrease.
+    std::vector<float> mStarts;
+    bool mStartsOrdered = false;
+    // The index the last search by distance answered, tried first by the search for a way point.
+    mutable int32_t mLastIndex = 0;
 };
 
 } // namespace nVXSceneDBAnim
