@@ -57,7 +57,7 @@ cChoreoRequestLoco::cChoreoRequestLoco() = default;
 cChoreoRequestLoco::~cChoreoRequestLoco() {
     SetDisplayedPath(nullptr);
     SetEventChannel(nullptr);
-    mVelocityBlendFunction = nullptr;
+    SetVelocityBlendFunction(nullptr);
     mPath = nullptr;
 }
 
@@ -84,6 +84,11 @@ bool cChoreoRequestLoco::SaveToStream(cIVXOStream& stream) const {
 void cChoreoRequestLoco::SetVelocityMPT(float velocity) {
     mVelocity = velocity;
     mSpeedOfMotion = std::fabs(velocity);
+}
+
+void cChoreoRequestLoco::SetVelocityBlendFunction(cIBlendFunction2* function) {
+    mVelocityBlendFunction = function;
+    mOwnVelocityFunction = dynamic_cast<const cBlendFunction2*>(function);
 }
 
 void cChoreoRequestLoco::SetForwardLocoWeight(uint32_t index, float weight) {
@@ -199,8 +204,12 @@ void cChoreoRequestLoco::AnimUpdate(int32_t ticks) {
         } else if (sinceStart >= 0.0f) {
             const int32_t previous = s.startTicksPassed ? s.currentTicks : s.startTicks;
             float distance = 0.0f;
-            if (cIBlendFunction2* velocity = mVelocityBlendFunction) {
-                distance = s.speed * velocity->Integral(ElapsedTicks(previous, s.startTicks), sinceStart);
+            const float from = ElapsedTicks(previous, s.startTicks);
+            if (const cBlendFunction2* own = mOwnVelocityFunction) {
+                distance = s.speed * own->cBlendFunction2::Integral(from, sinceStart);
+                SetVelocityMPT(own->cBlendFunction2::Value(sinceStart));
+            } else if (cIBlendFunction2* velocity = mVelocityBlendFunction) {
+                distance = s.speed * velocity->Integral(from, sinceStart);
                 SetVelocityMPT(velocity->Value(sinceStart));
             } else {
                 distance = s.speed * mSpeedOfMotion * ElapsedTicks(ticks, previous);
@@ -276,7 +285,7 @@ void cChoreoRequestLoco::StopLocomotion(int32_t ticks, bool, bool) {
     }
     s.weight = kFadedOutWeight;
     SetWeightBlendFunction(nullptr);
-    mVelocityBlendFunction = nullptr;
+    SetVelocityBlendFunction(nullptr);
     Abort(ticks, kStatusFinished, false);
 }
 

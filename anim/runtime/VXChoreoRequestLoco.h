@@ -56,7 +56,7 @@ public:
     float VelocityMPS() const override { return mVelocity * 1000.0f; }
     void SetVelocityMPS(float velocity) override { SetVelocityMPT(velocity * 0.001f); }
     cIBlendFunction2* VelocityBlendFunction() const override { return mVelocityBlendFunction; }
-    void SetVelocityBlendFunction(cIBlendFunction2* function) override { mVelocityBlendFunction = function; }
+    void SetVelocityBlendFunction(cIBlendFunction2* function) override;
     float CycleWeight() const override { return mCycleWeight; }
     float EndCycleWeight() const override { return mEndCycleWeight; }
     float CyclePortionCompleted() const override { return mCyclePortionCompleted; }
@@ -99,6 +99,8 @@ private:
     cIEventChannel* mEventChannel = nullptr;
     nVXSceneGraph::cIShapeRefNode* mDisplayedPath = nullptr;
     cKJAutoRefCount<cIBlendFunction2> mVelocityBlendFunction;
+    // The velocity function when it is of this module's class, whose queries are then called directly.
+    const cBlendFunction2* mOwnVelocityFunction = nullptr;
     float mStartHeading = 0.0f;
     float mEndHeading = 0.0f;
     float mObjectHeading = 0.0f;

@@ -51,10 +51,16 @@ float Lookup(const std::vector<tDistanceParam>& table, float argument, bool orde
     }
     size_t upper = 0;
     if (ordered) {
-        upper = static_cast<size_t>(
-            std::lower_bound(table.begin(), table.end() - 1, argument,
-                             [](const tDistanceParam& pair, float value) { return pair.*Key < value; }) -
-            table.begin());
+        // By halves without branches on the data, over every pair but the last, which is the answer when
+        // no earlier key reaches the argument.
+        const tDistanceParam* base = table.data();
+        size_t length = table.size() - 1;
+        while (length > 1) {
+            const size_t half = length / 2;
+            base = base[half - 1].*Key < argument ? base + half : base;
+            length -= half;
+        }
+        upper = static_cast<size_t>(base - table.data()) + (base->*Key < argument ? 1 : 0);
     } else {
         while (upper + 1 < table.size() && table[upper].*Key < argument) {
             ++upper;
@@ -336,8 +342,17 @@ int32_t cPath::IndexOfWayPoint(float distance, int32_t start) const {
     const int32_t first = start < 0 ? 0 : (start > count ? count : start);
     int32_t found = count;
     if (mPathDataValid && mStartsOrdered) {
-        found = static_cast<int32_t>(std::lower_bound(mStarts.begin() + first, mStarts.end(), distance) -
-                                     mStarts.begin());
+        if (first < count) {
+            // By halves without branches on the data: random distances would mispredict every step.
+            const float* base = mStarts.data() + first;
+            size_t length = static_cast<size_t>(count - first);
+            while (length > 1) {
+                const size_t half = length / 2;
+                base = base[half - 1] < distance ? base + half : base;
+                length -= half;
+            }
+            found = static_cast<int32_t>(base - mStarts.data()) + (*base < distance ? 1 : 0);
+        }
     } else {
         for (int32_t i = first; i < count; ++i) {
             const float begins = mPathDataValid ? mStarts[static_cast<size_t>(i)]
@@ -417,7 +432,10 @@ float cPath::Heading(float distance) const {
 }
 
 float cPath::PathLength() const {
-    return mWayPoints.size() < 2 ? 0.0f : WayPointInfluenceDistance(NumWayPoints() - 1);
+    if (mWayPoints.size() < 2) {
+        return 0.0f;
+    }
+    return mPathDataValid ? mStarts.back() : WayPointInfluenceDistance(NumWayPoints() - 1);
 }
 
 } // namespace nVXSceneDBAnim

@@ -166,7 +166,7 @@ public:
     virtual nVXNumerics::cVector3f Direction(const cIPath* path, float distance) = 0;
     virtual float Heading(const cIPath* path, float distance) = 0;
     // The point and the direction of a piece at a curve parameter; false, leaving `out` as it was, for
-    // missing objects and zero-length directions.
+    // missing objects and zero-length directions. The piece is held by its way point or the caller.
     virtual bool PathDataLocation(const cIPathData* data, float param, nVXNumerics::cVector3f& out) = 0;
     virtual bool PathDataDirection(const cIPathData* data, float param, nVXNumerics::cVector3f& out) = 0;
 

@@ -100,9 +100,19 @@ cVector3f CubicPoint(const float (&c)[3][4], float t) {
     return point;
 }
 
-// The cubic piece behind the interface, or null for another kind.
+// The cubic piece behind the interface, or null for another kind. Asked through QueryInterface, which
+// costs less than a cast across the virtual bases; the piece stays held by its way point.
 const cIPathDataCubic* AsCubic(const cIPathData* data) {
-    return dynamic_cast<const cIPathDataCubic*>(data);
+    if (data == nullptr) {
+        return nullptr;
+    }
+    void* out = nullptr;
+    if (!const_cast<cIPathData*>(data)->QueryInterface(cIPathDataCubic::kIID, &out)) {
+        return nullptr;
+    }
+    auto* cubic = static_cast<cIPathDataCubic*>(out);
+    cubic->Release();
+    return cubic;
 }
 
 template <class T> bool Answer(T* self, void** out) {
@@ -136,7 +146,7 @@ bool cPathStrategy::AnswerQuery(uint32_t iid, void** out, uint32_t ownIID, void*
     return false;
 }
 
-const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, float& param,
+const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, float* param,
                                          const cIWayPoint*& wayPoint) {
     const uint32_t count = path->NumWayPoints();
     const int32_t index = path->IndexOfWayPoint(distance, 0);
@@ -154,7 +164,9 @@ const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, flo
     }
     const int32_t piece = wayPoint->IndexOfPathData(distance, 0);
     const cIPathData* data = wayPoint->PathData(piece < 0 ? 0u : static_cast<uint32_t>(piece));
-    param = data->Param(distance - data->WayPointInfluenceDistance());
+    if (param != nullptr) {
+        *param = data->Param(distance - data->WayPointInfluenceDistance());
+    }
     return data;
 }
 
@@ -164,7 +176,7 @@ cVector3f cPathStrategy::Location(const cIPath* path, float distance) {
     }
     float param = 0.0f;
     const cIWayPoint* wayPoint = nullptr;
-    const cIPathData* data = PieceAt(path, distance, param, wayPoint);
+    const cIPathData* data = PieceAt(path, distance, &param, wayPoint);
     cVector3f location = wayPoint->Location();
     if (data != nullptr) {
         PathDataLocation(data, param, location);
@@ -184,7 +196,7 @@ cVector3f cPathStrategy::Direction(const cIPath* path, float distance) {
     }
     float param = 0.0f;
     const cIWayPoint* wayPoint = nullptr;
-    const cIPathData* data = PieceAt(path, distance, param, wayPoint);
+    const cIPathData* data = PieceAt(path, distance, DirectionReadsParam() ? &param : nullptr, wayPoint);
     cVector3f direction(0.0f);
     if (data != nullptr) {
         PathDataDirection(data, param, direction);

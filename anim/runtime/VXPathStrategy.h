@@ -56,11 +56,13 @@ public:
 protected:
     // Answers 1, 0xBC1E2FEA and `ownIID` (as `own`).
     bool AnswerQuery(uint32_t iid, void** out, uint32_t ownIID, void* own);
+    // Whether PathDataDirection reads its parameter; when not, Direction skips looking it up.
+    virtual bool DirectionReadsParam() const { return true; }
 
 private:
-    // The piece of `path` holding `distance` and the curve parameter there; null before way point 0 or
-    // at or past the last one, with `wayPoint` then set to that way point.
-    const cIPathData* PieceAt(const cIPath* path, float distance, float& param, const cIWayPoint*& wayPoint);
+    // The piece of `path` holding `distance` and, when `param` is given, the curve parameter there; null
+    // before way point 0 or at or past the last one, with `wayPoint` then set to that way point.
+    const cIPathData* PieceAt(const cIPath* path, float distance, float* param, const cIWayPoint*& wayPoint);
 
     uint32_t mCount = 0;
 };
@@ -79,6 +81,9 @@ public:
     bool PathDataDirection(const cIPathData* data, float param, nVXNumerics::cVector3f& out) override;
 
     ~cPathStrategyLinear() override;
+
+protected:
+    bool DirectionReadsParam() const override { return false; }
 };
 
 // A uniform cubic B-spline through the way points, the first and last taken four times, with one cubic
@@ -116,6 +121,9 @@ public:
     bool PathDataDirection(const cIPathData* data, float param, nVXNumerics::cVector3f& out) override;
 
     ~cPathStrategyInPlace() override;
+
+protected:
+    bool DirectionReadsParam() const override { return false; }
 };
 
 } // namespace nVXSceneDBAnim

@@ -175,6 +175,15 @@ TEST_F(Path, TablesInterpolateAndExtrapolate) {
     data->PushBackDistanceParam(0.0f, 1.0f);
     EXPECT_EQ(data->Param(0.0f), 0.0f);
     EXPECT_EQ(data->Param(4.0f), 0.0f);
+    // A table whose keys go back down is walked from the front.
+    data->RemoveAllDistanceParams();
+    data->PushBackDistanceParam(0.0f, 0.0f);
+    data->PushBackDistanceParam(2.0f, 1.0f);
+    data->PushBackDistanceParam(1.0f, 2.0f);
+    data->PushBackDistanceParam(3.0f, 3.0f);
+    EXPECT_FLOAT_EQ(data->Param(1.5f), 0.75f);
+    EXPECT_FLOAT_EQ(data->Param(2.5f), 2.75f);
+    EXPECT_FLOAT_EQ(data->Distance(2.5f), 2.0f);
 }
 
 TEST_F(Path, CubicPathsSampleTheSplineByDistance) {
