@@ -147,7 +147,7 @@ bool cPathStrategy::AnswerQuery(uint32_t iid, void** out, uint32_t ownIID, void*
 }
 
 const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, float* param,
-                                         const cIWayPoint*& wayPoint) {
+                                         const cIWayPoint*& wayPoint, uint32_t& found) {
     const uint32_t count = path->NumWayPoints();
     const int32_t index = path->IndexOfWayPoint(distance, 0);
     if (index < 0) {
@@ -158,11 +158,14 @@ const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, flo
         wayPoint = path->WayPoint(count - 1);
         return nullptr;
     }
-    wayPoint = path->WayPoint(static_cast<uint32_t>(index));
-    if (wayPoint->NumPathData() == 0) {
+    found = static_cast<uint32_t>(index);
+    wayPoint = path->WayPoint(found);
+    const uint32_t pieces = wayPoint->NumPathData();
+    if (pieces == 0) {
         return nullptr;
     }
-    const int32_t piece = wayPoint->IndexOfPathData(distance, 0);
+    // With one piece the search can only answer it or −1, which means it too.
+    const int32_t piece = pieces == 1 ? 0 : wayPoint->IndexOfPathData(distance, 0);
     const cIPathData* data = wayPoint->PathData(piece < 0 ? 0u : static_cast<uint32_t>(piece));
     if (param != nullptr) {
         *param = data->Param(distance - data->WayPointInfluenceDistance());
@@ -176,10 +179,11 @@ cVector3f cPathStrategy::Location(const cIPath* path, float distance) {
     }
     float param = 0.0f;
     const cIWayPoint* wayPoint = nullptr;
-    const cIPathData* data = PieceAt(path, distance, &param, wayPoint);
+    uint32_t index = 0;
+    const cIPathData* data = PieceAt(path, distance, &param, wayPoint, index);
     cVector3f location = wayPoint->Location();
     if (data != nullptr) {
-        PathDataLocation(data, param, location);
+        PieceLocation(path, index, data, param, location);
     }
     return location;
 }
@@ -196,10 +200,11 @@ cVector3f cPathStrategy::Direction(const cIPath* path, float distance) {
     }
     float param = 0.0f;
     const cIWayPoint* wayPoint = nullptr;
-    const cIPathData* data = PieceAt(path, distance, DirectionReadsParam() ? &param : nullptr, wayPoint);
+    uint32_t index = 0;
+    const cIPathData* data = PieceAt(path, distance, DirectionReadsParam() ? &param : nullptr, wayPoint, index);
     cVector3f direction(0.0f);
     if (data != nullptr) {
-        PathDataDirection(data, param, direction);
+        PieceDirection(path, index, data, param, direction);
     }
     return direction;
 }
@@ -271,6 +276,35 @@ bool cPathStrategyLinear::PathDataLocation(const cIPathData* data, float param, 
     } else {
         out = a + (path->WayPointLocation(static_cast<uint32_t>(index) + 1) - a) * param;
     }
+    return true;
+}
+
+bool cPathStrategyLinear::PieceLocation(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                                        cVector3f& out) {
+    // The piece found for way point `index` belongs to it unless someone moved it; then the search runs.
+    const cIWayPoint* wayPoint = data->WayPoint();
+    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path) {
+        return PathDataLocation(data, param, out);
+    }
+    const cVector3f& a = wayPoint->Location();
+    out = index + 1 >= path->NumWayPoints() ? a : a + (path->WayPointLocation(index + 1) - a) * param;
+    return true;
+}
+
+bool cPathStrategyLinear::PieceDirection(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                                         cVector3f& out) {
+    const cIWayPoint* wayPoint = data->WayPoint();
+    const uint32_t count = path->NumWayPoints();
+    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path || count < 2) {
+        return PathDataDirection(data, param, out);
+    }
+    const uint32_t c = index + 1 >= count ? count - 2 : index;
+    const cVector3f v = path->WayPointLocation(c + 1) - path->WayPointLocation(c);
+    const float length = Length(v);
+    if (length == 0.0f) {
+        return false;
+    }
+    out = v / length;
     return true;
 }
 

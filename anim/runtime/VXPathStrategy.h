@@ -58,11 +58,23 @@ protected:
     bool AnswerQuery(uint32_t iid, void** out, uint32_t ownIID, void* own);
     // Whether PathDataDirection reads its parameter; when not, Direction skips looking it up.
     virtual bool DirectionReadsParam() const { return true; }
+    // PathDataLocation and PathDataDirection of the piece `data` of way point `index` of `path`, called
+    // by Location and Direction, which have found the way point already; a strategy may answer from the
+    // index what it would otherwise search for.
+    virtual bool PieceLocation(const cIPath*, uint32_t, const cIPathData* data, float param,
+                               nVXNumerics::cVector3f& out) {
+        return PathDataLocation(data, param, out);
+    }
+    virtual bool PieceDirection(const cIPath*, uint32_t, const cIPathData* data, float param,
+                                nVXNumerics::cVector3f& out) {
+        return PathDataDirection(data, param, out);
+    }
 
 private:
     // The piece of `path` holding `distance` and, when `param` is given, the curve parameter there; null
     // before way point 0 or at or past the last one, with `wayPoint` then set to that way point.
-    const cIPathData* PieceAt(const cIPath* path, float distance, float* param, const cIWayPoint*& wayPoint);
+    const cIPathData* PieceAt(const cIPath* path, float distance, float* param, const cIWayPoint*& wayPoint,
+                              uint32_t& index);
 
     uint32_t mCount = 0;
 };
@@ -84,6 +96,10 @@ public:
 
 protected:
     bool DirectionReadsParam() const override { return false; }
+    bool PieceLocation(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                       nVXNumerics::cVector3f& out) override;
+    bool PieceDirection(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                        nVXNumerics::cVector3f& out) override;
 };
 
 // A uniform cubic B-spline through the way points, the first and last taken four times, with one cubic
