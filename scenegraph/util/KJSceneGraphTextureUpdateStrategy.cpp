@@ -1,5 +1,6 @@
 #include "scenegraph/util/KJSceneGraphTextureUpdateStrategy.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "graphics/resources/VXGraphic4Surface.h"
