@@ -1,6 +1,7 @@
 #include "anim/runtime/VXPathStrategy.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "framework/VXCOM.h"
 
@@ -146,8 +147,27 @@ bool cPathStrategy::AnswerQuery(uint32_t iid, void** out, uint32_t ownIID, void*
     return false;
 }
 
-const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, float* param,
-                                         const cIWayPoint*& wayPoint, uint32_t& found) {
+namespace {
+
+// The piece search over a path and way points of type P and W. With this module's own classes, which
+// are final, the calls are resolved at compile time.
+template <class W> const cIPathData* PieceOf(const W* wayPoint, float distance, float* param) {
+    const uint32_t pieces = wayPoint->NumPathData();
+    if (pieces == 0) {
+        return nullptr;
+    }
+    // With one piece the search can only answer it or −1, which means it too.
+    const int32_t piece = pieces == 1 ? 0 : wayPoint->IndexOfPathData(distance, 0);
+    const cIPathData* data = wayPoint->PathData(piece < 0 ? 0u : static_cast<uint32_t>(piece));
+    if (param != nullptr) {
+        *param = data->Param(distance - data->WayPointInfluenceDistance());
+    }
+    return data;
+}
+
+template <class P>
+const cIPathData* FindPiece(const P* path, float distance, float* param, const cIWayPoint*& wayPoint,
+                            uint32_t& found) {
     const uint32_t count = path->NumWayPoints();
     const int32_t index = path->IndexOfWayPoint(distance, 0);
     if (index < 0) {
@@ -160,17 +180,24 @@ const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, flo
     }
     found = static_cast<uint32_t>(index);
     wayPoint = path->WayPoint(found);
-    const uint32_t pieces = wayPoint->NumPathData();
-    if (pieces == 0) {
-        return nullptr;
+    if (typeid(*wayPoint) == typeid(cWayPoint)) {
+        return PieceOf(static_cast<const cWayPoint*>(wayPoint), distance, param);
     }
-    // With one piece the search can only answer it or −1, which means it too.
-    const int32_t piece = pieces == 1 ? 0 : wayPoint->IndexOfPathData(distance, 0);
-    const cIPathData* data = wayPoint->PathData(piece < 0 ? 0u : static_cast<uint32_t>(piece));
-    if (param != nullptr) {
-        *param = data->Param(distance - data->WayPointInfluenceDistance());
+    return PieceOf(wayPoint, distance, param);
+}
+
+const cPath* OwnPath(const cIPath* path) {
+    return typeid(*path) == typeid(cPath) ? static_cast<const cPath*>(path) : nullptr;
+}
+
+} // namespace
+
+const cIPathData* cPathStrategy::PieceAt(const cIPath* path, float distance, float* param,
+                                         const cIWayPoint*& wayPoint, uint32_t& found) {
+    if (const cPath* own = OwnPath(path)) {
+        return FindPiece(own, distance, param, wayPoint, found);
     }
-    return data;
+    return FindPiece(path, distance, param, wayPoint, found);
 }
 
 cVector3f cPathStrategy::Location(const cIPath* path, float distance) {
@@ -279,25 +306,17 @@ bool cPathStrategyLinear::PathDataLocation(const cIPathData* data, float param, 
     return true;
 }
 
-bool cPathStrategyLinear::PieceLocation(const cIPath* path, uint32_t index, const cIPathData* data, float param,
-                                        cVector3f& out) {
-    // The piece found for way point `index` belongs to it unless someone moved it; then the search runs.
-    const cIWayPoint* wayPoint = data->WayPoint();
-    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path) {
-        return PathDataLocation(data, param, out);
-    }
+namespace {
+
+template <class P>
+bool LinearPieceLocation(const P* path, uint32_t index, const cIWayPoint* wayPoint, float param, cVector3f& out) {
     const cVector3f& a = wayPoint->Location();
     out = index + 1 >= path->NumWayPoints() ? a : a + (path->WayPointLocation(index + 1) - a) * param;
     return true;
 }
 
-bool cPathStrategyLinear::PieceDirection(const cIPath* path, uint32_t index, const cIPathData* data, float param,
-                                         cVector3f& out) {
-    const cIWayPoint* wayPoint = data->WayPoint();
+template <class P> bool LinearPieceDirection(const P* path, uint32_t index, cVector3f& out) {
     const uint32_t count = path->NumWayPoints();
-    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path || count < 2) {
-        return PathDataDirection(data, param, out);
-    }
     const uint32_t c = index + 1 >= count ? count - 2 : index;
     const cVector3f v = path->WayPointLocation(c + 1) - path->WayPointLocation(c);
     const float length = Length(v);
@@ -306,6 +325,33 @@ bool cPathStrategyLinear::PieceDirection(const cIPath* path, uint32_t index, con
     }
     out = v / length;
     return true;
+}
+
+} // namespace
+
+bool cPathStrategyLinear::PieceLocation(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                                        cVector3f& out) {
+    // The piece found for way point `index` belongs to it unless someone moved it; then the search runs.
+    const cIWayPoint* wayPoint = data->WayPoint();
+    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path) {
+        return PathDataLocation(data, param, out);
+    }
+    if (const cPath* own = OwnPath(path)) {
+        return LinearPieceLocation(own, index, wayPoint, param, out);
+    }
+    return LinearPieceLocation(path, index, wayPoint, param, out);
+}
+
+bool cPathStrategyLinear::PieceDirection(const cIPath* path, uint32_t index, const cIPathData* data, float param,
+                                         cVector3f& out) {
+    const cIWayPoint* wayPoint = data->WayPoint();
+    if (wayPoint != path->WayPoint(index) || wayPoint->Path() != path || path->NumWayPoints() < 2) {
+        return PathDataDirection(data, param, out);
+    }
+    if (const cPath* own = OwnPath(path)) {
+        return LinearPieceDirection(own, index, out);
+    }
+    return LinearPieceDirection(path, index, out);
 }
 
 bool cPathStrategyLinear::PathDataDirection(const cIPathData* data, float, cVector3f& out) {

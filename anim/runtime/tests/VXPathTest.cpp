@@ -407,3 +407,15 @@ TEST_F(Path, PiecesAnswerTheirInterfaces) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Path, APieceHandedToAnotherWayPointIsPlacedFromItsNewOwner) {
+    cKJAutoRefCount<cIPath> path = Make(kCorner, nVXSceneDBAnim::cPathStrategyLinear::kCLSID);
+    // Way point 0 takes way point 1's piece as well, which now names way point 0 as its owner.
+    path->WayPoint(0)->AddPathData(path->WayPoint(1)->PathData(0));
+    ExpectNear(path->Location(5.0f), cVector3f(1.5f, 0.0f, 0.0f), 1e-6f);
+    ExpectNear(path->Direction(5.0f), cVector3f(1.0f, 0.0f, 0.0f), 1e-6f);
+}
+
+} // namespace
