@@ -13,6 +13,7 @@ class cOrthogonalTransform;
 }
 
 namespace nVXSceneGraph {
+class cIShapeRefNode;
 class cITransformNode;
 }
 
@@ -239,6 +240,29 @@ public:
     // Stops the walk through the locomotion running animation (passing both flags on) when the request has
     // started with a weight above 0.001, then aborts the request.
     virtual void StopLocomotion(int32_t ticks, bool stopNow, bool addStandingCycle) = 0;
+    // Held; null for none.
+    virtual void SetPath(cIPath* path) = 0;
+    virtual void SetStartHeading(float radians) = 0;
+    virtual void SetEndHeading(float radians) = 0;
+    virtual void SetObjectHeading(float radians) = 0;
+    virtual void SetCycleWeight(float weight) = 0;
+    virtual void SetCyclePortionCompleted(float portion) = 0;
+    virtual void SetEndCycleWeight(float weight) = 0;
+    virtual void SetCycleGlobalWeight(float weight) = 0;
+    virtual void SetCycleRemainingTicks(int32_t ticks) = 0;
+    // Index below kNumForwardLocoWeights; others are ignored.
+    virtual void SetForwardLocoWeight(uint32_t index, float weight) = 0;
+    // Held; null for none.
+    virtual void SetEventChannel(cIEventChannel* channel) = 0;
+    // Takes the node that showed the path out of its parent, then holds the new one (null for none).
+    virtual void SetDisplayedPath(nVXSceneGraph::cIShapeRefNode* node) = 0;
+    virtual float CycleGlobalWeight() const = 0;
+    // kNeverEndingTicks on a new request.
+    virtual int32_t CycleRemainingTicks() const = 0;
+    virtual nVXSceneGraph::cIShapeRefNode* DisplayedPath() const = 0;
+    // The heading at which the object is placed: the locomotion heading, or the end heading once a
+    // request that does not loop has reached its end.
+    virtual float CurrentPlacementHeading() const = 0;
 
 protected:
     ~cIChoreoRequestLoco() = default;

@@ -225,7 +225,7 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
     }
     s.currentTicks = ticks;
     if ((s.portionCompleted < s.endPortionCompleted - kPortionTolerance || s.numLoops > 1) &&
-        !cChoreoRequest::IsExpired()) {
+        !IsExpired()) {
         return;
     }
     if (s.actualEndTicks == kNeverEndingTicks) {

@@ -2,15 +2,26 @@
 
 #include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
+#include "anim/runtime/VXChoreoRequestLoco.h"
 #include "anim/runtime/VXEventHandler.h"
+#include "anim/runtime/VXPath.h"
+#include "anim/runtime/VXPathStrategy.h"
 
 namespace nVXSceneDBAnim {
 
 cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cEventHandlerCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventHandler);
+    AddCls(VXCOM_nVXSceneDBAnim_cWayPointCLSID(), VXCOM_nVXSceneDBAnim_CreatecWayPoint);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyLinearCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyLinear);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyCubicCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyCubic);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyInPlaceCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyInPlace);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathCLSID(), VXCOM_nVXSceneDBAnim_CreatecPath);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathDataLinearCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathDataLinear);
+    AddCls(VXCOM_nVXSceneDBAnim_cPathDataCubicCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathDataCubic);
     AddCls(VXCOM_nVXSceneDBAnim_cBlendFunction2CLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendFunction2);
     AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco);
 }
 
 uint32_t cModuleCOMDirector::GetDirectorID() {
