@@ -12,6 +12,7 @@
 
 #include "framework/KJNullRandomAccessIterator.h"
 #include "framework/KJSystemService.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "numerics/VXCompGeomShapeObjects.h"
 #include "scenegraph/core/VXSGBoundedNodeT.h"
 #include "scenegraph/core/VXSGPartitionNodeT.h"
@@ -156,6 +157,12 @@ class cBoxPartition
     : public nVXSceneGraph::cPartitionNodeT<cIPartitionNode, nVXSceneGraph::cPartitionNodeImpl> {
 public:
     explicit cBoxPartition(const cBoundingBox& box) : mBox(box) {}
+    // Like every partition, it forgets itself in the nodes it still holds.
+    ~cBoxPartition() override {
+        for (cIBoundedNode* node : held) {
+            node->SetPartitionInfo(nullptr, 0);
+        }
+    }
 
     uint32_t AddRef() override { return cPartitionNodeT::AddRef(); }
     uint32_t Release() override { return cPartitionNodeT::Release(); }
@@ -305,12 +312,34 @@ protected:
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
     }
     void TearDown() override {
+        mFactory = nullptr;
+        if (mManager != nullptr) {
+            mManager->UnregisterDBSegment(mSegment);
+            // Drops the factory's registrations, so that the next test starts with a factory of its own.
+            mManager->Shutdown();
+            mFramework.RemoveSystemService(mManager);
+            mManager = nullptr;
+        }
         mFramework.RemoveSystemService(mSystem);
         mSystem = nullptr;
         cNodeFixture::TearDown();
     }
 
+    // The real resource manager as a service over the package segment, loading the scene and resource
+    // nodes through the factory.
+    void StartManager() {
+        mFactory = nVXSceneGraph::cSceneGraphFactory::Instance();
+        mManager = new cVXPersistResourceManager();
+        ASSERT_TRUE(mFramework.AddSystemService(mManager));
+        KJ::ResetServiceCaches();
+        ASSERT_TRUE(mManager->RegisterDBSegment(mSegment));
+        mFactory->RegisterAsObjectFactory(nVXSceneGraph::cSceneNode::kCLSID);
+        mFactory->RegisterAsObjectFactory(0xE519C933);
+    }
+
     cKJAutoRefCount<cStandInSceneSystem> mSystem;
+    cKJAutoRefCount<nVXSceneGraph::cSceneGraphFactory> mFactory;
+    cKJAutoRefCount<cVXPersistResourceManager> mManager;
 };
 
 } // namespace nVXSGSceneTest
