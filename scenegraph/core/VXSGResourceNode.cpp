@@ -1,4 +1,5 @@
 #include <new>
+#include <vector>
 
 #include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/core/internal/VXSGReferenceRead.h"
@@ -85,7 +86,11 @@ bool cResourceNode::WriteTo(cIVXPersistWriter* writer) const {
     } else if (!mImpl.cObjectGraphNodeImpl::ImplWriteTo(this, writer)) {
         return false;
     }
-    cIVXUnknown* target = local ? nullptr : static_cast<cIVXUnknown*>(mReferenced->AsISGResource());
+    // The resource part is the object its record is written for; the node part would be a second object.
+    cIVXPersistSerializableReferent* target = nullptr;
+    if (!local) {
+        target = mReferenced->AsISGResource();
+    }
     return writer->SWriteObjectRef(target) && writer->SWriteUint32(mSkinType);
 }
 
@@ -107,9 +112,14 @@ bool cResourceNode::ReadFrom(cIVXPersistReader* reader) {
     // Cloning the node's own branch into it would copy the node into itself.
     if (held != nullptr && !IsNodeOrAncestor(this, held.operator->())) {
         mReferenced = held;
+        // AddChild puts a child in front, so the last child is cloned first to keep the target's order.
+        std::vector<cICompositionTreeNode*> children;
         for (cICompositionTreeNode* child = held->FirstChild(); child != nullptr; child = child->NextSibling()) {
+            children.push_back(child);
+        }
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
             cICompositionTreeNode* copy = nullptr;
-            child->Clone(kCloneDeep, cICompositionTreeNode::kIID, reinterpret_cast<void**>(&copy), nullptr);
+            (*child)->Clone(kCloneDeep, cICompositionTreeNode::kIID, reinterpret_cast<void**>(&copy), nullptr);
             if (copy != nullptr) {
                 AddChild(copy);
                 copy->Release();
