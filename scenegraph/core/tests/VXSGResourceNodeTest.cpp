@@ -26,7 +26,9 @@ tBytes BlocksOf(const cResourceNode* node, uint32_t trailer = 0) {
 }
 
 tBytes TypeInfo(const std::string& name, uint32_t id, uint32_t version) {
-    tBytes bytes = {static_cast<uint8_t>(name.size())};
+    tBytes bytes;
+    bytes.reserve(name.size() + 9);
+    bytes.push_back(static_cast<uint8_t>(name.size()));
     nVXSGRecordTest::AppendText(bytes, name);
     nVXSGRecordTest::AppendWord(bytes, id);
     nVXSGRecordTest::AppendWord(bytes, version);
@@ -184,11 +186,13 @@ TEST_F(VXSGResourceNode, OlderBlocksEndInAStringThatIsSkipped) {
     cKJAutoRefCount<cResourceNode> node(new cResourceNode());
     node->SetSkinType(5);
     const tBytes current = BlocksOf(node, 0xABCD);
-    tBytes older = current;
     // The version word of the type information, then the string before the trailer.
+    tBytes older(current.begin(), current.end() - 4);
     older[kTypeInfoSize - 4] = 6;
-    const tBytes text = {3, 'o', 'l', 'd'};
-    older.insert(older.end() - 4, text.begin(), text.end());
+    for (uint8_t byte : tBytes{3, 'o', 'l', 'd'}) {
+        older.push_back(byte);
+    }
+    nVXSGRecordTest::AppendWord(older, 0xABCD);
     for (const tBytes* blocks : std::vector<const tBytes*>{&current, &older}) {
         cKJAutoRefCount<cResourceNode> read(new cResourceNode());
         uint32_t trailer = 0;
