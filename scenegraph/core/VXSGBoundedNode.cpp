@@ -64,14 +64,20 @@ void cBoundedNodeImpl::BringUpToDate(const cIBoundedNode* node) const {
         return;
     }
     // Without the partitioning support the node computes its own global transform on each query.
-    mGlobalTransform = ImplGlobalTransform();
+    SetCachedGlobalTransform(ImplGlobalTransform());
 }
 
-nVXCompGeom::cAffineTransform cBoundedNodeImpl::CachedAffine() const {
-    nVXCompGeom::cAffineTransform affine;
-    affine.SetRotation(mGlobalTransform.Rotation());
-    affine.SetTranslation(mGlobalTransform.Translation());
-    return affine;
+const nVXCompGeom::cAffineTransform& cBoundedNodeImpl::CachedAffine() const {
+    if (!mAffineCurrent) {
+        mGlobalAffine = nVXCompGeom::cAffineTransform();
+        // An unrotated node keeps the pure translation, which the shapes test on their quicker path.
+        if (!(mGlobalTransform.Rotation() == tTransform().Rotation())) {
+            mGlobalAffine.SetRotation(mGlobalTransform.Rotation());
+        }
+        mGlobalAffine.SetTranslation(mGlobalTransform.Translation());
+        mAffineCurrent = true;
+    }
+    return mGlobalAffine;
 }
 
 nVXCompGeom::cBoundingBox cBoundedNodeImpl::ImplNodeBoundingBox(const cIBoundedNode* node) const {

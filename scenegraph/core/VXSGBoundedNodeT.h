@@ -29,8 +29,13 @@ public:
     void ImplSetIncludeInPartition(cIBoundedNode* node, bool include);
     // Brings the cached global transform up to date when bit 12 says it is stale.
     void BringUpToDate(const cIBoundedNode* node) const;
-    // The cached global transform as an affine transform.
-    nVXCompGeom::cAffineTransform CachedAffine() const;
+    // The cached global transform as an affine transform, made on first use after each update.
+    const nVXCompGeom::cAffineTransform& CachedAffine() const;
+    // Stores a new cached global transform.
+    void SetCachedGlobalTransform(const tTransform& global) const {
+        mGlobalTransform = global;
+        mAffineCurrent = false;
+    }
     // The degenerate box at the node's origin in world space, or under the cached transform followed by m.
     nVXCompGeom::cBoundingBox ImplNodeBoundingBox(const cIBoundedNode* node) const;
     nVXCompGeom::cBoundingBox ImplNodeBoundingBox(const cIBoundedNode* node,
@@ -40,6 +45,8 @@ public:
     uint32_t mPartitionHandle = 0;
     // Recomputed by the const queries.
     mutable tTransform mGlobalTransform;
+    mutable nVXCompGeom::cAffineTransform mGlobalAffine;
+    mutable bool mAffineCurrent = false;
 };
 
 // The bounded level of a node class, over Interface (cIBoundedNode or an interface derived from it) and
@@ -79,7 +86,7 @@ public:
     }
     void UpdateCachedSpatialData(const tTransform& global, const tBoneTransform*, uint32_t) const override {
         Impl& impl = const_cast<Impl&>(this->mImpl);
-        impl.mGlobalTransform = global;
+        impl.cBoundedNodeImpl::SetCachedGlobalTransform(global);
         impl.cCompositionTreeNodeImpl::ImplSetMaskBit(cICompositionTreeNode::kCachedSpatialDataUpdateReqMaskBit,
                                                       false);
     }

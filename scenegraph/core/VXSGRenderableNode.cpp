@@ -171,7 +171,7 @@ cIRenderableNode::tRenderGroupNameSequence cRenderableNodeImpl::ImplRenderGroupN
 
 void cRenderableNodeImpl::ImplUpdateCachedSpatialData(const nVXCompGeom::cOrthogonalTransform& global) {
     ImplSetMaskBit(cICompositionTreeNode::kCachedSpatialDataUpdateReqMaskBit, false);
-    mGlobalTransform = global;
+    SetCachedGlobalTransform(global);
     ResetLastModifiedFrame();
 }
 

@@ -80,18 +80,18 @@ cSceneNode::cSceneNode() {
 
 cSceneNode::~cSceneNode() {
     FlushPartition();
-    // Each call takes the node off its list; a node it leaves there is dropped here, so the loops end.
+    // Each node is withdrawn in list order as if it left the tree. The lists are taken over first, so
+    // that the withdrawal's search of them is short and the teardown of a large scene stays linear.
     for (std::vector<cIBoundedNode*>* list : {&mPartitionUpdates, &mNodeUpdates}) {
-        while (!list->empty()) {
-            cIBoundedNode* first = list->front();
+        std::vector<cIBoundedNode*> pending;
+        pending.swap(*list);
+        for (cIBoundedNode* node : pending) {
             if (cISpatialUpdate* update = SpatialUpdate()) {
-                update->PreRemoveBranchFromParent(first);
+                update->PreRemoveBranchFromParent(node);
             }
-            if (!list->empty() && list->front() == first) {
-                list->erase(list->begin());
-                first->SetMaskBit(cICompositionTreeNode::kPartitioningUpdateReqMaskBit, false);
-            }
+            node->SetMaskBit(cICompositionTreeNode::kPartitioningUpdateReqMaskBit, false);
         }
+        list->clear();
     }
     RegisterWithService(false);
 }
@@ -249,6 +249,10 @@ bool cSceneNode::PartitioningUpdateAddNode(cIBoundedNode* node) {
 }
 
 bool cSceneNode::PartitioningUpdateForNode(cIBoundedNode* node) {
+    // Without partitions the node stays in its slot.
+    if (mPartitions.size() == mFreePartitions.size()) {
+        return true;
+    }
     const uint32_t slot = node->PartitionInfoHandle();
     node->SetPartitionInfo(nullptr, 0);
     if (OfferToPartitions(node)) {

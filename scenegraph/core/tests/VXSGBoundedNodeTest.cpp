@@ -124,6 +124,18 @@ TEST_F(VXSGBoundedNode, IntersectionsMeetTheBoundWhereTheNodeStands) {
         EXPECT_EQ(t, c.after);
     }
 
+    // A quarter turn about z lays a bar along x onto y.
+    cKJAutoRefCount<cExplicitBoundNode> bar = BoxAt(5, 0, 0, 0.0f);
+    bar->SetBound(cKJAutoRefCount<nVXCompGeom::cTranslatedCuboidShape>(
+        new nVXCompGeom::cTranslatedCuboidShape(cVector3f(4, 1, 1), cVector3f(0, 0, 0))));
+    const cRay3 besideAxis = RayFrom(cPoint(0, 1.5f, 0), cDirection(1, 0, 0));
+    EXPECT_FALSE(bar->Intersect(besideAxis));
+    bar->SetOrientation(nVXNumerics::cQuaternionf(nVXNumerics::cVector4f(0.0f, 0.0f, 0.70710678f, 0.70710678f)));
+    EXPECT_TRUE(bar->Intersect(besideAxis));
+    const cBoundingBox turned = bar->NodeBoundingBox();
+    EXPECT_NEAR(turned.Maximum()[1], 2.0f, 1e-5f);
+    EXPECT_NEAR(turned.Maximum()[0], 5.5f, 1e-5f);
+
     cKJAutoRefCount<cExplicitBoundNode> empty = BoxAt(5, 0, 0, 0.0f);
     float t = 10.0f;
     EXPECT_FALSE(empty->Intersect(alongX));
