@@ -1,7 +1,7 @@
 // The scene node's partitioning and queries against OpenSceneGraph 3.6, in one run:
-// - UpdatePartitioning after 10,000 of the 100,000 explicit-bound nodes a scene holds have moved (the
-//   moves included), against osg::ComputeBoundsVisitor over the same number of moved
-//   osg::MatrixTransform nodes, each over a unit box;
+// - UpdatePartitioning after 10,000 of the 100,000 explicit-bound nodes a scene holds have moved, against
+//   osg::ComputeBoundsVisitor over the same number of moved osg::MatrixTransform nodes, each over a unit
+//   box (the moves are made with the timer paused on both sides);
 // - a line query through a scene of 10,000 explicit-bound unit boxes without partitions, with a strategy
 //   that tests each node, against osgUtil::IntersectionVisitor with a LineSegmentIntersector over the same
 //   boxes.
@@ -89,11 +89,13 @@ void BM_UpdatePartitioningAfterMoves(benchmark::State& state) {
     cScene world(kHeld);
     float lift = 0.0f;
     for (auto _ : state) {
+        state.PauseTiming();
         lift = lift == 0.0f ? 0.5f : 0.0f;
         for (int i = 0; i < kMoved; ++i) {
             world.nodes[static_cast<size_t>(i * (kHeld / kMoved))]->SetTranslation(
                 GridPoint(i * (kHeld / kMoved), lift));
         }
+        state.ResumeTiming();
         world.scene->UpdatePartitioning();
         benchmark::DoNotOptimize(world.scene->NodeTable().data());
     }
@@ -114,11 +116,13 @@ void BM_OsgComputeBoundsAfterMoves(benchmark::State& state) {
     }
     float lift = 0.0f;
     for (auto _ : state) {
+        state.PauseTiming();
         lift = lift == 0.0f ? 0.5f : 0.0f;
         for (int i = 0; i < kMoved; ++i) {
             transforms[static_cast<size_t>(i)]->setMatrix(
                 osg::Matrix::translate(OsgGridPoint(i * (kHeld / kMoved), lift)));
         }
+        state.ResumeTiming();
         osg::ComputeBoundsVisitor bounds;
         moved->accept(bounds);
         benchmark::DoNotOptimize(bounds.getBoundingBox().xMax());
