@@ -1,11 +1,14 @@
 #include "scenegraph/core/VXSGClassTable.h"
 
 #include "scenegraph/core/VXSGBoneDataExtension.h"
+#include "scenegraph/core/VXSGBoundedNodeT.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
 #include "scenegraph/core/VXSGDataListItem.h"
 #include "scenegraph/core/VXSGFindTraversals.h"
+#include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "scenegraph/core/VXSGSceneNodeClass.h"
 #include "scenegraph/core/VXSGTagExtension.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 
@@ -18,8 +21,11 @@ constexpr bool kPersisted = true;
 
 const tClassEntry kCoreClasses[] = {
     {2, cSceneGraphFactory::kCLSID, VXCOM_nVXSceneGraph_CreatecSceneGraphFactory, kNotPersisted},
+    {3, cSceneNode::kCLSID, VXCOM_nVXSceneGraph_CreatecSceneNode, kPersisted},
+    {4, cResourceNode::kCLSID, VXCOM_nVXSceneGraph_CreatecResourceNode, kPersisted},
     {5, cCompositionTreeNode::kCLSID, VXCOM_nVXSceneGraph_CreatecCompositionTreeNode, kPersisted},
     {6, cTransformNode::kCLSID, VXCOM_nVXSceneGraph_CreatecTransformNode, kPersisted},
+    {7, cExplicitBoundNode::kCLSID, VXCOM_nVXSceneGraph_CreatecExplicitBoundNode, kPersisted},
     {32, cFindBonesTraversal::kCLSID, VXCOM_nVXSceneGraph_CreatecFindBonesTraversal, kNotPersisted},
     {33, cFindAttributeNodesTraversal::kCLSID, VXCOM_nVXSceneGraph_CreatecFindAttributeNodesTraversal,
      kNotPersisted},
