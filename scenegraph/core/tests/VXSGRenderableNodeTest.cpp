@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,7 +53,8 @@ tBytes Tail(bool all, const std::vector<std::string>& names, uint32_t id, bool s
 }
 
 bool EndsWith(const tBytes& bytes, const tBytes& tail) {
-    return bytes.size() >= tail.size() && std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+    return bytes.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(), bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
 }
 
 class VXSGRenderableNode : public cSceneFixture {
@@ -93,16 +96,18 @@ TEST_F(VXSGRenderableNode, OnlyAnEffectiveChangeStampsTheFrame) {
     };
     const Case cases[] = {
         {"adding a bit already set", [](cIRenderableNode& n) { n.AddToRenderGroups(1); }, 1, false},
-        {"adding a group by its name, in another case", [](cIRenderableNode& n) { n.AddToRenderGroup("PRACTICAL"); }, 1,
-         false},
+        {"adding a group by its name, in another case",
+         [](cIRenderableNode& n) { n.AddToRenderGroup("PRACTICAL"); }, 1, false},
         {"removing a bit not set", [](cIRenderableNode& n) { n.RemoveFromRenderGroups(4); }, 1, false},
         {"setting the id", [](cIRenderableNode& n) { n.SetRenderGroupID(9); }, 1, false},
         {"adding a new bit", [](cIRenderableNode& n) { n.AddToRenderGroups(4); }, 5, true},
         {"adding a known name", [](cIRenderableNode& n) { n.AddToRenderGroup("lights"); }, 3, true},
         {"removing a set bit", [](cIRenderableNode& n) { n.RemoveFromRenderGroup("Practical"); }, 0, true},
         {"an update of the cached data",
-         [](cIRenderableNode& n) { n.UpdateCachedSpatialData(nVXCompGeom::cOrthogonalTransform(), nullptr, 0); }, 1,
-         true},
+         [](cIRenderableNode& n) {
+             n.UpdateCachedSpatialData(nVXCompGeom::cOrthogonalTransform(), nullptr, 0);
+         },
+         1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +191,25 @@ TEST_F(VXSGRenderableNode, AClonesGroupsAndIdAreTheSources) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->RenderGroupInfo(), (cIRenderableNode::tRenderGroupInfo{0x6, 7}));
     EXPECT_EQ(clone->LastModifiedFrame(), 12u);
+}
+
+// The render group manager, once found, is kept for the rest of the program, so a node that finds none
+// runs in a fresh copy of it (a death test in the "threadsafe" style runs this test alone from the start).
+TEST_F(VXSGRenderableNode, WithoutARenderGroupManagerItsGroupsStayAsTheyAre) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    mSystem->withoutGroups = true;
+    const auto changeWithoutManager = [this] {
+        cKJAutoRefCount<cTestRenderable> node(new cTestRenderable());
+        gFrame = 5;
+        node->AddToRenderGroup("Lights");
+        node->RemoveFromRenderGroup("Practical");
+        const cIRenderableNode::tRenderGroupInfo practicalOnly{1, 0};
+        const bool unchanged = node->RenderGroupInfo() == practicalOnly && node->LastModifiedFrame() == 0 &&
+                               mGroups.names == std::vector<std::string>{"Practical"};
+        std::fprintf(stderr, unchanged ? "unchanged\n" : "changed\n");
+        std::_Exit(unchanged ? 0 : 1);
+    };
+    EXPECT_EXIT(changeWithoutManager(), ::testing::ExitedWithCode(0), "unchanged");
 }
 
 } // namespace

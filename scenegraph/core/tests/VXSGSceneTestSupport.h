@@ -110,7 +110,7 @@ public:
     nVXSceneGraph::cIMaterialManager* MaterialManager() override { return nullptr; }
     nVXSceneGraph::cITextureManager* TextureManager() override { return nullptr; }
     nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() override {
-        return &cStandInRenderGroupManager::Instance();
+        return withoutGroups ? nullptr : &cStandInRenderGroupManager::Instance();
     }
     nVXSceneGraph::cIStringPool* StringPool() override { return nullptr; }
     nVXSceneGraph::cIDisplayList* DisplayList() override { return nullptr; }
@@ -118,6 +118,9 @@ public:
     nVXSceneGraph::cIMaterialParser* MaterialParser() override { return nullptr; }
     nVXSceneGraph::cILODLevelsStore* LODLevelsStore() override { return nullptr; }
     void AddSceneNode(cISceneNode* scene) override { scenes.insert(scene); }
+
+    // A service that has no render group manager to hand out.
+    bool withoutGroups = false;
     void RemoveSceneNode(cISceneNode* scene) override { scenes.erase(scene); }
 
     std::set<cISceneNode*> scenes;
