@@ -12,6 +12,7 @@
 #include "anim/resources/tests/UberTestSupport.h"
 #include "event/VXEventHeader.h"
 #include "event/VXEventSystemService.h"
+#include "framework/VXCOM.h"
 #include "framework/KJMemPtrIterator.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
@@ -409,6 +410,12 @@ TEST_F(ChannelUberOutlet, OutletsAnswerTheirIdsNamesAndTypes) {
         EXPECT_STREQ(info.name->ToChar(), c.typeName);
         EXPECT_EQ(info.typeId, c.clsid);
         EXPECT_EQ(info.version, 1u);
+    }
+    // The director makes every channel and outlet by class id.
+    for (uint32_t clsid : {0x0BB543A3u, 0x6BB93007u, 0x8CE2E07Bu, 0x2BB6BFB3u, 0x4BB92FF3u, 0x6CE2F84Cu}) {
+        cKJAutoRefCount<cIVXUnknown> made;
+        EXPECT_TRUE(VXCOM()->GetClassObject(clsid, cIVXUnknown::kIID, made.AsPPVoidParam())) << clsid;
+        EXPECT_NE(made, nullptr);
     }
     EXPECT_EQ(VXCOM_nVXSceneDBAnim_cChannelUberOutletQCLSID(), 0x2BB6BFB3u);
     EXPECT_EQ(VXCOM_nVXSceneDBAnim_cChannelUberOutletXYZCLSID(), 0x4BB92FF3u);

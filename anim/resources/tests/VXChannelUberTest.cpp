@@ -8,6 +8,7 @@
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/resources/VXSharedChannelUniformFrames.h"
+#include "scenegraph/core/VXSGTransformNodeT.h"
 #include "anim/resources/tests/AnimTestSupport.h"
 #include "anim/resources/tests/UberTestSupport.h"
 
@@ -450,6 +451,43 @@ TEST_F(ChannelUber, AttributeMirrorAxisPastTheComponentsMirrorsNothing) {
     attribute->mMirrorAxis = 1;
     ASSERT_TRUE(attribute->ChannelData(0, out));
     EXPECT_EQ(out[1], -2.0f);
+}
+
+TEST_F(ChannelUber, FrameChangeMovesBaseValuesAndTurnsDeltas) {
+    // The anchor stands at (10, 0, 0) turned a quarter about Z; the frame node at (0, 0, 5).
+    const float quarter = static_cast<float>(M_PI / 2);
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> anchor(new nVXSceneGraph::cTransformNode());
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> frame(new nVXSceneGraph::cTransformNode());
+    anchor->SetTransform(cVector3f(10.0f, 0.0f, 0.0f), AboutAxis(2, quarter));
+    frame->SetTransform(cVector3f(0.0f, 0.0f, 5.0f), AboutAxis(2, 0.0f));
+    Owner owner;
+    auto xyz = Make<cChannelUberXYZ>(&owner, kInputChannelDirect);
+    xyz->mValue = cVector3f(1.0f, 0.0f, 0.0f);
+    xyz->mAnchorNode = anchor.operator->();
+    cVector3f out;
+    // One node alone changes nothing.
+    ASSERT_TRUE(xyz->ChannelData(0, &out));
+    ExpectVector(out, cVector3f(1.0f, 0.0f, 0.0f));
+    xyz->mFrameNode = frame.operator->();
+    ASSERT_TRUE(xyz->ChannelData(0, &out));
+    ExpectVector(out, cVector3f(10.0f, 1.0f, -5.0f));
+    xyz->mIsBase = false;
+    ASSERT_TRUE(xyz->ChannelData(0, &out));
+    ExpectVector(out, cVector3f(0.0f, 1.0f, 0.0f));
+
+    auto q = Make<cChannelUberQ>(&owner, kInputChannelDirect);
+    q->mValue = AboutAxis(0, quarter);
+    q->mAnchorNode = anchor.operator->();
+    q->mFrameNode = frame.operator->();
+    cQuaternionf rotation;
+    ASSERT_TRUE(q->ChannelData(0, &rotation));
+    cQuaternionf expected = AboutAxis(0, quarter);
+    expected *= AboutAxis(2, quarter);
+    ExpectQuaternion(rotation, expected);
+    // A delta keeps its angle and turns its axis: about X becomes about Y.
+    q->mIsBase = false;
+    ASSERT_TRUE(q->ChannelData(0, &rotation));
+    ExpectQuaternion(rotation, AboutAxis(1, quarter));
 }
 
 // A channel function that only records which uber channel it feeds.
