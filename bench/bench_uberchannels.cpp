@@ -1,6 +1,6 @@
 // The channel network: a rotation outlet blending three priority levels of four channels and two delta
 // channels against the same arithmetic written as a bare loop of GLM slerps and quaternion products, and an
-// uber channel reading a keyed translation channel against that channel's own evaluation.
+// uber channel reading a compact keyed translation channel against that channel's own evaluation.
 #include <benchmark/benchmark.h>
 
 #include <glm/glm.hpp>
@@ -17,7 +17,7 @@
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChannelUberOutletTyped.h"
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
-#include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "anim/resources/VXSharedChannelCubicKeysConst.h"
 #include "anim/resources/tests/UberTestSupport.h"
 #include "framework/KJCOMDllDirector.h"
 #include "testing/VXFakeFrameWork.h"
@@ -173,29 +173,37 @@ float KeyValue(uint32_t k, uint32_t component) {
     return 0.4f * std::sin(0.05f * static_cast<float>(k) + static_cast<float>(component));
 }
 
-cKJAutoRefCount<cSharedChannelCubicKeys> TranslationChannel() {
-    cKJAutoRefCount<cSharedChannelCubicKeys> channel(new cSharedChannelCubicKeys());
-    channel->Init(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383);
-    for (uint32_t c = 0; c < 3; ++c) {
-        for (uint32_t k = 0; k < kKeys; ++k) {
-            const float slope = KeyValue(k + 1, c) - KeyValue(k, c);
-            channel->AddKeyFrame(static_cast<float>(k) * kKeySpacing, KeyValue(k, c), slope, slope, c, true);
+// A compact translation channel of the first form: three components of kKeys float keys (ticks, value,
+// in and out tangent) behind a 60-byte record, as a compact resource's block holds them.
+struct CompactTranslation {
+    CompactTranslation() : record(cSharedChannelCubicKeysConst60::kRecordSize, 0) {
+        record[52] = 3;
+        for (uint32_t c = 0; c < 3; ++c) {
+            for (uint32_t k = 0; k < kKeys; ++k) {
+                const float slope = KeyValue(k + 1, c) - KeyValue(k, c);
+                keys[c].insert(keys[c].end(), {static_cast<float>(k) * kKeySpacing, KeyValue(k, c), slope, slope});
+            }
+            components[c] = sCompactComponent{kKeys, reinterpret_cast<const uint8_t*>(keys[c].data())};
         }
+        channel.Bind(record.data(), nullptr, cChannelTypeXYZ::GetChannelType(), "root", "root", "", components);
     }
-    return channel;
-}
+    std::vector<uint8_t> record;
+    std::vector<float> keys[3];
+    sCompactComponent components[3];
+    cSharedChannelCubicKeysConstProxy channel;
+};
 
 constexpr float kSpan = (kKeys - 1) * kKeySpacing;
 
 void BM_UberChannelSharedInput(benchmark::State& state) {
     Env();
-    auto keyed = TranslationChannel();
+    CompactTranslation compact;
     nVXUberTest::RequestStandIn request;
     nVXUberTest::AnimStandIn anim;
     anim.request = &request;
     cKJAutoRefCount<cChannelUberXYZ> channel(new cChannelUberXYZ());
     channel->mInputType = kInputChannelShared;
-    channel->mSharedChannel = keyed.operator->();
+    channel->mSharedChannel = &compact.channel;
     channel->SetActiveAnim(&anim);
     cChannelUberInfo record;
     float t = 0.0f;
@@ -210,7 +218,8 @@ BENCHMARK(BM_UberChannelSharedInput);
 
 void BM_SharedChannelAlone(benchmark::State& state) {
     Env();
-    auto keyed = TranslationChannel();
+    CompactTranslation compact;
+    const cISharedChannel* keyed = &compact.channel;
     cKJAutoRefCount<cIChannelData> data(new cChannelData());
     data->Init(cChannelTypeXYZ::GetChannelType());
     uint32_t hints[4] = {0, 0, 0, 0};

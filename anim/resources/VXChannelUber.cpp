@@ -347,8 +347,9 @@ bool cChannelUberQ::ChannelData(int32_t ticks, cQuaternionf* out) {
             }
         }
     }
-    cOrthogonalTransform change;
-    if (FrameChange(&change)) {
+    if (mAnchorNode != nullptr && mFrameNode != nullptr) {
+        cOrthogonalTransform change;
+        FrameChange(&change);
         if (mIsBase) {
             q *= change.Rotation();
         } else {
@@ -422,7 +423,8 @@ bool cChannelUberXYZ::ChannelData(int32_t, cVector3f* out) {
         break;
     case kInputChannelShared:
     case kInputChannelSharedDual: {
-        if (!EvaluateShared(mSharedChannel, mKeyHints, mChannelData)) {
+        if (request == nullptr || mSharedChannel == nullptr ||
+            !mSharedChannel->ChannelData(request->CurrentDataSourceParam(), mKeyHints, mChannelData)) {
             return false;
         }
         v = cVector3f(mChannelData->Data(0), mChannelData->Data(1), mChannelData->Data(2));
@@ -474,8 +476,9 @@ bool cChannelUberXYZ::ChannelData(int32_t, cVector3f* out) {
     if (mMirror && IsValidAxis(mMirrorAxis)) {
         v[mMirrorAxis] = -v[mMirrorAxis];
     }
-    cOrthogonalTransform change;
-    if (FrameChange(&change)) {
+    if (mAnchorNode != nullptr && mFrameNode != nullptr) {
+        cOrthogonalTransform change;
+        FrameChange(&change);
         if (mIsBase) {
             change.ImplTransformH1(v);
         } else {
