@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "anim/resources/VXSharedChannelCubicKeysConst.h"
 #include "anim/resources/VXSharedChannelUniformFrames.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "anim/resources/tests/AnimTestSupport.h"
@@ -260,6 +262,40 @@ TEST_F(ChannelUber, SharedRotationTakesJointOrientationHeadingAndSecondaryChanne
     // Without a request the shared input has nothing to read at.
     owner.anim.request = nullptr;
     EXPECT_FALSE(q->ChannelData(0, &out));
+}
+
+TEST_F(ChannelUber, HeadingOffsetsOfRequestAndResourceAdd) {
+    // A compact rotation channel of the resource: 30 degrees about X at every tick.
+    std::vector<uint8_t> record(cSharedChannelCubicKeysConst60::kRecordSize, 0);
+    record[52] = 3;
+    const float keys[3][8] = {{0, 30, 0, 0, 1000, 30, 0, 0}, {0, 0, 0, 0, 1000, 0, 0, 0}, {0, 0, 0, 0, 1000, 0, 0, 0}};
+    const sCompactComponent components[3] = {{2, reinterpret_cast<const uint8_t*>(keys[0])},
+                                             {2, reinterpret_cast<const uint8_t*>(keys[1])},
+                                             {2, reinterpret_cast<const uint8_t*>(keys[2])}};
+    cKJAutoRefCount<cAnimResource> resource(new cAnimResource());
+    resource->SetHeadingOffset(-0.5f);
+    cSharedChannelCubicKeysConstProxy compact;
+    compact.Bind(record.data(), resource, cChannelTypeQ::GetChannelType(), "spine", "spine", "", components);
+
+    struct Case {
+        float requestOffset;
+        float turn;
+    };
+    for (const Case& c : {Case{0.5f, 0.0f}, Case{0.0f, -0.5f}, Case{1.5f, 1.0f}}) {
+        SCOPED_TRACE(c.requestOffset);
+        Owner owner;
+        owner.request.headingOffset = c.requestOffset;
+        auto q = Make<cChannelUberQ>(&owner, kInputChannelShared);
+        q->mSharedChannel = &compact;
+        q->mHeadingOffsetAxis = 2;
+        cQuaternionf out;
+        ASSERT_TRUE(q->ChannelData(0, &out));
+        cQuaternionf expected = AboutAxis(0, static_cast<float>(M_PI / 6));
+        if (c.turn != 0.0f) {
+            expected *= AboutAxis(2, c.turn);
+        }
+        ExpectQuaternion(out, expected);
+    }
 }
 
 TEST_F(ChannelUber, MirroringNegatesTheComponentsOfTheAxis) {
