@@ -7,6 +7,8 @@
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
+#include "anim/resources/VXChannelUber.h"
+#include "anim/resources/VXChannelUberOutletTyped.h"
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXEventKey.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
@@ -37,6 +39,13 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimScene);
     AddCls(VXCOM_nVXSceneDBAnim_cCinematicSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecCinematicScene);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberQ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberXYZ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberAttribute);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletQ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletXYZ);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletAttributeCLSID(),
+           VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletAttribute);
 }
 
 uint32_t cDllCOMDirector::GetDirectorID() {
