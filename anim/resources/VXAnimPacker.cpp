@@ -180,7 +180,7 @@ uint32_t ValueRange(float v, float lo, float hi) {
 // Shifts degrees by whole turns so that they fit the range of the rotation format: all keys at once
 // when that suffices, otherwise key by key, where a keyed list gets a jump key at each change of turn so
 // the curve between keys stays as authored.
-void ShiftAngles(std::vector<sKey>& keys, bool baked) {
+void ShiftAngles(std::vector<sKey>& keys, std::vector<sKey>& shifted, bool baked) {
     if (keys.empty()) {
         return;
     }
@@ -195,8 +195,8 @@ void ShiftAngles(std::vector<sKey>& keys, bool baked) {
     float low = keys[0].data;
     float high = keys[0].data;
     for (const sKey& key : keys) {
-        low = std::fmin(low, key.data);
-        high = std::fmax(high, key.data);
+        low = key.data < low ? key.data : low;
+        high = key.data > high ? key.data : high;
     }
     const auto outOfRange = [&](float a, float b) { return a > hi || a < lo || b > hi || b < lo; };
     if (!outOfRange(low, high)) {
@@ -226,8 +226,7 @@ void ShiftAngles(std::vector<sKey>& keys, bool baked) {
         }
     }
 
-    std::vector<sKey> shifted;
-    shifted.reserve(keys.size());
+    shifted.clear();
     bool started = false;
     float previousTurns = 0.0f;
     for (size_t i = 0; i < keys.size(); ++i) {
@@ -338,36 +337,56 @@ void StoreKeys(uint32_t format, uint32_t kind, const std::vector<sKey>& list, st
     uint8_t* keys = bytes.data();
     if (kind == kBaked) {
         switch (format) {
-        case kFormat97: return StoreBaked<sKeyFrameBakedTangentsData<8, 7>>(keys, list, 2);
-        case kFormat511: return StoreBaked<sKeyFrameBakedTangentsData<5, 10>>(keys, list, 2);
-        case kFormat313: return StoreBaked<sKeyFrameBakedTangentsData<3, 12>>(keys, list, 2);
-        default: return StoreBaked<sKeyFrameBakedTangentsDataFloat32>(keys, list, 4);
+        case kFormat97:
+            return StoreBaked<sKeyFrameBakedTangentsData<8, 7>>(keys, list, 2);
+        case kFormat511:
+            return StoreBaked<sKeyFrameBakedTangentsData<5, 10>>(keys, list, 2);
+        case kFormat313:
+            return StoreBaked<sKeyFrameBakedTangentsData<3, 12>>(keys, list, 2);
+        default:
+            return StoreBaked<sKeyFrameBakedTangentsDataFloat32>(keys, list, 4);
         }
     }
     if (kind == kContinuous) {
         switch (format) {
-        case kFormat97: return StoreContinuous(sKeyFrameContinuousTangentsData<9, 7>{{keys}}, list);
-        case kFormat511: return StoreContinuous(sKeyFrameContinuousTangentsData<5, 11>{{keys}}, list);
-        case kFormat313: return StoreContinuous(sKeyFrameContinuousTangentsData<3, 13>{{keys}}, list);
-        default: return StoreContinuous(sKeyFrameContinuousTangentsDataFloat32{{keys}}, list);
+        case kFormat97:
+            return StoreContinuous(sKeyFrameContinuousTangentsData<9, 7>{{keys}}, list);
+        case kFormat511:
+            return StoreContinuous(sKeyFrameContinuousTangentsData<5, 11>{{keys}}, list);
+        case kFormat313:
+            return StoreContinuous(sKeyFrameContinuousTangentsData<3, 13>{{keys}}, list);
+        default:
+            return StoreContinuous(sKeyFrameContinuousTangentsDataFloat32{{keys}}, list);
         }
     }
     switch (format) {
-    case kFormat97: return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<9, 7>{{keys}}, list);
-    case kFormat511: return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<5, 11>{{keys}}, list);
-    case kFormat313: return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<3, 13>{{keys}}, list);
-    default: return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsDataFloat32{{keys}}, list);
+    case kFormat97:
+        return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<9, 7>{{keys}}, list);
+    case kFormat511:
+        return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<5, 11>{{keys}}, list);
+    case kFormat313:
+        return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsData<3, 13>{{keys}}, list);
+    default:
+        return StoreDiscontinuous(sKeyFrameDiscontinuousTangentsDataFloat32{{keys}}, list);
     }
 }
 
 // Packs one component; false when its key list does not fit a component word.
+// The key lists one pack works in, kept between components so that they are allocated once.
+struct sScratch {
+    std::vector<sKey> list;
+    std::vector<sKey> shifted;
+    std::vector<float> ticks;
+};
+
 bool PackComponent(const cISharedChannelCubicKeys& channel, uint32_t component, bool isStatic, bool noBake,
-                   const sTiming& timing, sPackedComponent& packed) {
+                   const sTiming& timing, sScratch& scratch, sPackedComponent& packed) {
     const uint32_t n = channel.NumKeyFrames(component);
     const bool sample = !isStatic && n != 1 && timing.duration > 0.0f && n >= timing.third && !noBake;
     uint32_t kind = (isStatic || n == 1 || sample) ? kBaked : kContinuous;
 
-    std::vector<sKey> list;
+    std::vector<sKey>& list = scratch.list;
+    list.clear();
     if (sample) {
         if (timing.frames > kMaxCount) {
             return false;
@@ -389,17 +408,19 @@ bool PackComponent(const cISharedChannelCubicKeys& channel, uint32_t component, 
 
     float magnitude = 0.0f;
     for (const sKey& key : list) {
-        magnitude = std::fmax(magnitude, std::fabs(key.data));
+        const float size = std::fabs(key.data);
+        magnitude = size > magnitude ? size : magnitude;
     }
     const uint32_t guid = channel.AttributeGUID();
     const uint32_t format = ValueFormat(guid, magnitude);
     if (guid == kBoneOrientation) {
-        ShiftAngles(list, kind == kBaked);
+        ShiftAngles(list, scratch.shifted, kind == kBaked);
     }
 
     if (kind == kContinuous) {
         const size_t count = list.size();
-        std::vector<float> ticks(count);
+        std::vector<float>& ticks = scratch.ticks;
+        ticks.resize(count);
         for (size_t i = 0; i < count; ++i) {
             ticks[i] = list[i].ticks;
         }
@@ -427,7 +448,8 @@ bool PackComponent(const cISharedChannelCubicKeys& channel, uint32_t component, 
         const float first = BakedCellValue(keyType, list[0].data);
         bool constant = list[0].in == 0.0f && list[0].out == 0.0f;
         for (size_t i = 1; constant && i < list.size(); ++i) {
-            constant = list[i].in == 0.0f && list[i].out == 0.0f && BakedCellValue(keyType, list[i].data) == first;
+            constant =
+                list[i].in == 0.0f && list[i].out == 0.0f && BakedCellValue(keyType, list[i].data) == first;
         }
         if (constant) {
             list.resize(1);
@@ -510,11 +532,13 @@ cKJAutoRefCount<cISharedChannelCubicKeys> KeysFromFrames(cISharedChannelUniformF
             const size_t i = static_cast<size_t>(k);
             if (k > 0) {
                 const float in = v[i] - v[i - 1];
-                keys->SetKeyFrameInTangent(k - 1 <= lastTripled ? 3.0f * in : in, static_cast<uint32_t>(k), c);
+                keys->SetKeyFrameInTangent(k - 1 <= lastTripled ? 3.0f * in : in, static_cast<uint32_t>(k),
+                                           c);
             }
             if (k < n - 1) {
                 const float out = v[i + 1] - v[i];
-                keys->SetKeyFrameOutTangent(k + 1 <= lastTripled ? 3.0f * out : out, static_cast<uint32_t>(k), c);
+                keys->SetKeyFrameOutTangent(k + 1 <= lastTripled ? 3.0f * out : out, static_cast<uint32_t>(k),
+                                            c);
             }
         }
         for (int32_t k = 3 * groups; k >= 3; k -= 3) {
@@ -543,8 +567,8 @@ private:
     std::string mReason;
 };
 
-bool PackChannel(cISharedChannel* channel, const sTiming& timing, sPackedChannel& packed, bool& tooLong,
-                 cPackRefusal& refusal) {
+bool PackChannel(cISharedChannel* channel, const sTiming& timing, sScratch& scratch, sPackedChannel& packed,
+                 bool& tooLong, cPackRefusal& refusal) {
     packed.hashID = channel->HashID();
     packed.name = TextOrEmpty(channel->Name());
     const int32_t duration = TruncateToInt(channel->DurationTicks());
@@ -552,20 +576,21 @@ bool PackChannel(cISharedChannel* channel, const sTiming& timing, sPackedChannel
         tooLong = true;
     }
     const int32_t chain = channel->IKChainIndex();
-    const uint32_t chainIndex = chain < 0 || chain >= static_cast<int32_t>(cSharedChannelCubicKeysConstProxy4::kNoIKChain)
-                                    ? cSharedChannelCubicKeysConstProxy4::kNoIKChain
-                                    : static_cast<uint32_t>(chain);
-    uint32_t word = (static_cast<uint32_t>(duration) & kMaxChannelTicks) |
-                    (channel->IsBaseDataReturned() ? 1u : 0u) << 15 | (channel->IsDataStatic() ? 1u : 0u) << 16 |
-                    cSharedChannelCubicKeysConstProxy4::AttributeIndexFromGuidAttribute(channel->AttributeGUID())
-                        << 17 |
-                    cSharedChannelCubicKeysConstProxy4::ChannelTypeIndexFromChannelType(channel->ChannelType())
-                        << 22 |
-                    chainIndex << 25;
+    const uint32_t chainIndex =
+        chain < 0 || chain >= static_cast<int32_t>(cSharedChannelCubicKeysConstProxy4::kNoIKChain)
+            ? cSharedChannelCubicKeysConstProxy4::kNoIKChain
+            : static_cast<uint32_t>(chain);
+    uint32_t word =
+        (static_cast<uint32_t>(duration) & kMaxChannelTicks) |
+        (channel->IsBaseDataReturned() ? 1u : 0u) << 15 | (channel->IsDataStatic() ? 1u : 0u) << 16 |
+        cSharedChannelCubicKeysConstProxy4::AttributeIndexFromGuidAttribute(channel->AttributeGUID()) << 17 |
+        cSharedChannelCubicKeysConstProxy4::ChannelTypeIndexFromChannelType(channel->ChannelType()) << 22 |
+        chainIndex << 25;
 
     cKJAutoRefCount<cISharedChannelCubicKeys> keys;
     cKJAutoRefCount<cISharedChannelUniformFrames> frames;
-    if (channel->QueryInterface(cISharedChannelUniformFrames::kIID, frames.AsPPVoidParam()) && frames != nullptr) {
+    if (channel->QueryInterface(cISharedChannelUniformFrames::kIID, frames.AsPPVoidParam()) &&
+        frames != nullptr) {
         keys = KeysFromFrames(*frames);
         frames = nullptr;
     } else if (!channel->QueryInterface(cISharedChannelCubicKeys::kIID, keys.AsPPVoidParam())) {
@@ -581,7 +606,7 @@ bool PackChannel(cISharedChannel* channel, const sTiming& timing, sPackedChannel
         const bool noBake = keys->IsNoBakeEnabled();
         packed.components.resize(components);
         for (uint32_t c = 0; c < components; ++c) {
-            if (!PackComponent(*keys, c, isStatic, noBake, timing, packed.components[c])) {
+            if (!PackComponent(*keys, c, isStatic, noBake, timing, scratch, packed.components[c])) {
                 refusal.Check(kMaxCount + 1, kMaxCount, "too many keys in a component");
                 return false;
             }
@@ -594,9 +619,9 @@ bool PackChannel(cISharedChannel* channel, const sTiming& timing, sPackedChannel
 
 void PackChain(const cIIKChain& chain, sPackedChain& packed, cPackRefusal& refusal) {
     using nKJSceneDBAnim::ComputeHashID;
-    const char* names[] = {chain.Name(),          chain.NameMirror(),          chain.BeginBoneName(),
-                           chain.BeginBoneNameMirror(), chain.EndBoneName(), chain.EndBoneNameMirror(),
-                           chain.TwistVectorName(), chain.TwistVectorBoneName()};
+    const char* names[] = {
+        chain.Name(),        chain.NameMirror(),        chain.BeginBoneName(),   chain.BeginBoneNameMirror(),
+        chain.EndBoneName(), chain.EndBoneNameMirror(), chain.TwistVectorName(), chain.TwistVectorBoneName()};
     for (size_t i = 0; i < std::size(names); ++i) {
         packed.hashes[i] = ComputeHashID(names[i]);
     }
@@ -663,6 +688,7 @@ bool cAnimResourceConst::Init(cIAnimResource* source, bool keepLODChannels, cIVX
 
     const sTiming timing = TimingOf(source->DurationTicks());
     bool tooLong = false;
+    sScratch scratch;
     std::vector<sPackedTarget> targets;
     const uint32_t numTargets = source->NumAnimTargets();
     if (refusal.Check(numTargets, kMaxCount, "too many animation targets")) {
@@ -680,7 +706,7 @@ bool cAnimResourceConst::Init(cIAnimResource* source, bool keepLODChannels, cIVX
                 continue;
             }
             packed.channels.emplace_back();
-            PackChannel(channel, timing, packed.channels.back(), tooLong, refusal);
+            PackChannel(channel, timing, scratch, packed.channels.back(), tooLong, refusal);
         }
         refusal.Check(packed.channels.size(), kMaxCount, "too many channels in a target");
         const uint32_t numChains = target->NumIKChains();
@@ -717,9 +743,10 @@ bool cAnimResourceConst::Init(cIAnimResource* source, bool keepLODChannels, cIVX
     for (int i = 0; i < 4; ++i) {
         out.U32(kPlaceholder);
     }
-    for (float value : {source->HeadingOffset(), source->LocoDistance(), source->LocoCyclePortionCompleted(),
-                        source->LocoStrideLength(), source->LocoStrideVelocityMPT(), source->VelocityMPT(),
-                        source->TurnRotation(), source->PreStretchFactor(), source->RootStretchDisplacement()}) {
+    for (float value :
+         {source->HeadingOffset(), source->LocoDistance(), source->LocoCyclePortionCompleted(),
+          source->LocoStrideLength(), source->LocoStrideVelocityMPT(), source->VelocityMPT(),
+          source->TurnRotation(), source->PreStretchFactor(), source->RootStretchDisplacement()}) {
         out.Put(value);
     }
     out.Text(skeletonTag);

@@ -76,8 +76,8 @@ protected:
     }
 
     // A resource of `duration` ticks with one target holding `channels`.
-    static cKJAutoRefCount<cAnimResource> Source(float duration,
-                                                 std::vector<cKJAutoRefCount<cSharedChannelCubicKeys>> channels) {
+    static cKJAutoRefCount<cAnimResource>
+    Source(float duration, std::vector<cKJAutoRefCount<cSharedChannelCubicKeys>> channels) {
         cKJAutoRefCount<cAnimResource> source(new cAnimResource());
         source->SetDurationTicks(duration);
         cKJAutoRefCount<cAnimTarget> target = animtest::Target(1, "body");
@@ -97,7 +97,8 @@ protected:
     }
 
     static const cSharedChannelCubicKeysConstBase* Packed(cAnimResourceConst* resource, uint32_t channel) {
-        return dynamic_cast<const cSharedChannelCubicKeysConstBase*>(resource->AnimTarget(0)->SharedChannel(channel));
+        return dynamic_cast<const cSharedChannelCubicKeysConstBase*>(
+            resource->AnimTarget(0)->SharedChannel(channel));
     }
 };
 
@@ -213,7 +214,10 @@ TEST_F(AnimPacking, RotationAnglesAreShiftedByWholeTurnsIntoTheFormatsRange) {
     };
     const Case cases[] = {
         {"baked 300 and 400, key by key", true, {{0, 300}, {100, 400}}, {{0, -60}, {33, 40}}},
-        {"keys shifted all at once", false, {{0, 500}, {100, 520}, {200, 540}}, {{0, 140}, {100, 160}, {200, 180}}},
+        {"keys shifted all at once",
+         false,
+         {{0, 500}, {100, 520}, {200, 540}},
+         {{0, 140}, {100, 160}, {200, 180}}},
         {"keys in range stay", false, {{0, 300}, {100, 400}}, {{0, 300}, {100, 400}}},
         {"keys too far apart get jump keys",
          false,
@@ -276,10 +280,12 @@ TEST_F(AnimPacking, SlopesThatDifferAfterEncodingAtAnInnerKeyMakeTheComponentDis
 TEST_F(AnimPacking, NeighbouringKeysOnOneTickWithEqualDataMerge) {
     // Slopes 0.01 up to the pair, 0.02 after it: the merged key keeps the first's in slope and the
     // second's out slope, so its one stored slope is their mean.
-    cKJAutoRefCount<cAnimResource> source = Source(
-        1000.0f, {Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "smile",
-                       {{0.0f, 0.0f, 0.0f, 1.002f}, {100.2f, 1.0f, 1.002f, 0.005f}, {100.7f, 1.0f, 0.01f, 1.986f},
-                        {200.0f, 3.0f, 1.986f, 0.0f}})});
+    cKJAutoRefCount<cAnimResource> source =
+        Source(1000.0f, {Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "smile",
+                              {{0.0f, 0.0f, 0.0f, 1.002f},
+                               {100.2f, 1.0f, 1.002f, 0.005f},
+                               {100.7f, 1.0f, 0.01f, 1.986f},
+                               {200.0f, 3.0f, 1.986f, 0.0f}})});
     cKJAutoRefCount<cAnimResourceConst> packed = Pack(source);
     const cSharedChannelCubicKeysConstBase* compact = Packed(packed, 0);
     ASSERT_EQ(compact->NumKeyFrames(0), 3u);
@@ -293,10 +299,10 @@ TEST_F(AnimPacking, NeighbouringKeysOnOneTickWithEqualDataMerge) {
 TEST_F(AnimPacking, LevelOfDetailChannelsAreDroppedUnlessKept) {
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        cKJAutoRefCount<cAnimResource> source =
-            Source(1000.0f, {Keys(cChannelTypeQ::GetChannelType(), kBoneOrientation, "r_toe", Wave(3, 100.0f)),
-                             Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "r_toe", Wave(3, 100.0f)),
-                             Keys(cChannelTypeQ::GetChannelType(), kBoneOrientation, "spine", Wave(3, 100.0f))});
+        cKJAutoRefCount<cAnimResource> source = Source(
+            1000.0f, {Keys(cChannelTypeQ::GetChannelType(), kBoneOrientation, "r_toe", Wave(3, 100.0f)),
+                      Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "r_toe", Wave(3, 100.0f)),
+                      Keys(cChannelTypeQ::GetChannelType(), kBoneOrientation, "spine", Wave(3, 100.0f))});
         cKJAutoRefCount<cAnimResourceConst> packed = Pack(source, keep);
         const cIAnimTarget* target = packed->AnimTarget(0);
         ASSERT_EQ(target->NumSharedChannels(), keep ? 3u : 2u);
@@ -311,8 +317,9 @@ TEST_F(AnimPacking, AChannelBeyond32767TicksIsPackedCutAndReported) {
     cKJAutoRefCount<cAnimResourceConst> packed = compacttest::NewResource();
     cKJString error;
     EXPECT_FALSE(packed->Init(source, true, &error));
-    EXPECT_STREQ(error.ToChar(), (std::string("animation ") + source->Name() +
-                                  " is too long (1200 frames) (max = 983)").c_str());
+    EXPECT_STREQ(
+        error.ToChar(),
+        (std::string("animation ") + source->Name() + " is too long (1200 frames) (max = 983)").c_str());
     ASSERT_EQ(packed->NumAnimTargets(), 1u);
     EXPECT_EQ(packed->AnimTarget(0)->SharedChannel(0)->DurationTicks(), static_cast<float>(40000 & 0x7FFF));
 }
@@ -328,7 +335,8 @@ TEST_F(AnimPacking, ASourceBeyondAFieldOfTheCompactFormIsRefusedAndLeavesTheReso
     const Case cases[] = {
         {"skeleton tag", [&](cAnimResource* r) { r->SetSkeletonTag(longShort.c_str()); }, "skeleton tag"},
         {"string", [&](cAnimResource* r) { r->SetString(longShort.c_str()); }, "resource string"},
-        {"target tag", [&](cAnimResource* r) { r->AnimTarget(0)->SetTargetTag(longLong.c_str()); }, "target tag"},
+        {"target tag", [&](cAnimResource* r) { r->AnimTarget(0)->SetTargetTag(longLong.c_str()); },
+         "target tag"},
         {"event string",
          [&](cAnimResource* r) {
              cKJAutoRefCount<cEventChannel> events(new cEventChannel());
@@ -360,8 +368,8 @@ TEST_F(AnimPacking, ASourceBeyondAFieldOfTheCompactFormIsRefusedAndLeavesTheReso
             Source(1000.0f, {Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "smile", Wave(3, 100.0f))});
         c.make(source);
         // Packed once before: the refused pack lets go of it.
-        cKJAutoRefCount<cAnimResourceConst> packed =
-            Pack(Source(1000.0f, {Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "x", Wave(3, 100.0f))}));
+        cKJAutoRefCount<cAnimResourceConst> packed = Pack(
+            Source(1000.0f, {Keys(cChannelTypeF1::GetChannelType(), kMorphWeight, "x", Wave(3, 100.0f))}));
         ASSERT_EQ(packed->NumAnimTargets(), 1u);
         cKJString error;
         EXPECT_FALSE(packed->Init(source, true, &error));
@@ -445,7 +453,8 @@ cKJAutoRefCount<cAnimResource> Character() {
     cKJAutoRefCount<cSharedChannelCubicKeys> smile =
         animtest::KeyedChannel(cChannelTypeF1::GetChannelType(), "smile", kMorphWeight);
     for (int k = 0; k <= 4; ++k) {
-        smile->AddKeyFrame(static_cast<float>(k) * 500.0f, 0.25f * static_cast<float>(k), 0.1f, 0.1f, 0, false);
+        smile->AddKeyFrame(static_cast<float>(k) * 500.0f, 0.25f * static_cast<float>(k), 0.1f, 0.1f, 0,
+                           false);
     }
     face->AddSharedChannel(smile);
     source->AddAnimTarget(face);
@@ -465,10 +474,14 @@ cKJAutoRefCount<cAnimResource> Character() {
 // The step of a component's value format, for keys.
 float Step(uint32_t word) {
     switch ((word >> 18) & 7u) {
-    case 0: return 1.0f / 128.0f;
-    case 1: return 1.0f / 2048.0f;
-    case 3: return 1.0f / 8192.0f;
-    default: return 0.0f;
+    case 0:
+        return 1.0f / 128.0f;
+    case 1:
+        return 1.0f / 2048.0f;
+    case 3:
+        return 1.0f / 8192.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -507,7 +520,8 @@ TEST_F(AnimPacking, APackedCharacterWrittenAndReadBackPlaysAsTheEditableOne) {
     }
 
     for (uint32_t t = 0; t < 2; ++t) {
-        const cIAnimTarget* from = static_cast<const cAnimResource*>(static_cast<cAnimResource*>(source))->AnimTarget(t);
+        const cIAnimTarget* from =
+            static_cast<const cAnimResource*>(static_cast<cAnimResource*>(source))->AnimTarget(t);
         const cIAnimTarget* to = back->AnimTarget(t);
         SCOPED_TRACE(from->TargetTag());
         EXPECT_STREQ(to->TargetTag(), from->TargetTag());
@@ -520,7 +534,7 @@ TEST_F(AnimPacking, APackedCharacterWrittenAndReadBackPlaysAsTheEditableOne) {
             EXPECT_EQ(packed->AnimTarget(t)->IKChain(i)->IKStrategy(), from->IKChain(i)->IKStrategy());
             cKJAutoRefCount<cIVXPersistSerializable2> persisted;
             ASSERT_TRUE(to->IKChain(i)->IKStrategy()->QueryInterface(cIVXPersistSerializable2::kIID,
-                                                                       persisted.AsPPVoidParam()));
+                                                                     persisted.AsPPVoidParam()));
             EXPECT_EQ(persisted->TypeInfo().typeId, kStrategyCLSID);
         }
         ASSERT_EQ(to->NumSharedChannels(), from->NumSharedChannels());
@@ -546,7 +560,8 @@ TEST_F(AnimPacking, APackedCharacterWrittenAndReadBackPlaysAsTheEditableOne) {
                     ASSERT_TRUE(compact->ChannelData(ticks, more, actual));
                     // The converted keys lie on whole ticks, up to one tick of the ramp before the frame.
                     const float tick = 0.05f / 33.333332f;
-                    EXPECT_NEAR(actual->Data(0), expected->Data(0), Step(compact->ComponentWord(0)) + tick) << ticks;
+                    EXPECT_NEAR(actual->Data(0), expected->Data(0), Step(compact->ComponentWord(0)) + tick)
+                        << ticks;
                     continue;
                 }
                 for (uint32_t s = 0; s < compact->NumComponents(); ++s) {
@@ -557,7 +572,8 @@ TEST_F(AnimPacking, APackedCharacterWrittenAndReadBackPlaysAsTheEditableOne) {
                     keys->HermiteCubicInterpolation(ticks, &hint, s, &want);
                     compact->HermiteCubicInterpolation(ticks, &other, s, &got);
                     // Half a step for the stored value, as much again for the 10-bit slopes between keys.
-                    EXPECT_NEAR(got, want, Tolerance(compact->ComponentWord(s), want)) << ticks << " component " << s;
+                    EXPECT_NEAR(got, want, Tolerance(compact->ComponentWord(s), want))
+                        << ticks << " component " << s;
                 }
             }
         }
