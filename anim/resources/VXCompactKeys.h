@@ -34,16 +34,11 @@ inline int32_t FixedPointCode(float value, int a, int b) {
     if (std::isnan(value)) {
         return 0;
     }
-    if (value > high) {
-        return static_cast<int32_t>(high * scale);
-    }
-    if (value < low) {
-        return static_cast<int32_t>(low * scale);
-    }
-    if (value >= 0.0f) {
-        return static_cast<int32_t>(value * scale + 0.5f);
-    }
-    return -static_cast<int32_t>(-value * scale + 0.5f);
+    // Without branches on the sign, which smooth curves change often: truncating x - 0.5 for negative x
+    // gives the same as negating the truncation of -x + 0.5.
+    const float clamped = value > high ? high : (value < low ? low : value);
+    const float scaled = clamped * scale;
+    return static_cast<int32_t>(scaled + std::copysign(0.5f, scaled));
 }
 
 // The 16-bit slope code: bit 15 sign, bits 10-14 exponent e, bits 0-9 mantissa m, slope m · 2^(e − 31);
