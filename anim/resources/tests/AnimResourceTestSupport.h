@@ -76,7 +76,7 @@ public:
     void SetBeginBoneMirrorHashID(uint32_t) override {}
     void SetEndBoneMirrorHashID(uint32_t) override {}
     void SetIKStrategy(nVXSceneDBAnim::cIIKStrategy* strategy) override { mStrategy = strategy; }
-    void AddIKTarget(nVXSceneDBAnim::cIIKTarget*) override {}
+    void AddIKTarget(nVXSceneDBAnim::cIIKTarget* target) override { mIKTargets.emplace_back(target); }
     const char* Name() const override { return mName.ToChar(); }
     const char* NameMirror() const override { return ""; }
     const char* BeginBoneName() const override { return ""; }
@@ -97,8 +97,8 @@ public:
     uint32_t TwistVectorMirrorBoneHashID() const override { return 0; }
     uint32_t IKWeightHashID() const override { return mIKWeightHashID; }
     nVXSceneDBAnim::cIIKStrategy* IKStrategy() const override { return mStrategy; }
-    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t) const override { return nullptr; }
-    uint32_t NumIKTargets() const override { return 0; }
+    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t index) const override { return mIKTargets[index]; }
+    uint32_t NumIKTargets() const override { return static_cast<uint32_t>(mIKTargets.size()); }
     bool DoesIKRequireTarget(nVXSceneDBAnim::cIIKTarget::tTargetType type) const override {
         return type == nVXSceneDBAnim::cIIKTarget::kObjectNode && mTwistVectorBoneHashID != 0;
     }
@@ -129,6 +129,7 @@ private:
     uint32_t mIKWeightHashID = 0;
     nVXSceneDBAnim::cIAnimTarget* mTarget = nullptr;
     cKJAutoRefCount<nVXSceneDBAnim::cIIKStrategy> mStrategy;
+    std::vector<cKJAutoRefCount<nVXSceneDBAnim::cIIKTarget>> mIKTargets;
 };
 
 class cIKChainStandInDirector : public cKJCOMDllDirector {

@@ -65,6 +65,60 @@ public:
     uint32_t GetDirectorID() override { return 0x7E57A1C5; }
 };
 
+// An IK target with fixed names, counted like the runtime's.
+class cIKTargetStandIn final : public cIIKTarget {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != cIVXUnknown::kIID && iid != cIIKTarget::kIID) {
+            return false;
+        }
+        *out = static_cast<cIIKTarget*>(this);
+        AddRef();
+        return true;
+    }
+    uint32_t AddRef() override { return ++mCount; }
+    uint32_t Release() override {
+        const uint32_t count = --mCount;
+        if (count == 0) {
+            delete this;
+        }
+        return count;
+    }
+    tTargetType TargetType() const override { return kOtherObject; }
+    const char* BoneName() const override { return "r_hand"; }
+    const char* RotationName() const override { return "r_hand_rot"; }
+    const char* RotationName2() const override { return ""; }
+    const char* TranslationName() const override { return "r_hand_pos"; }
+    const char* ContactName() const override { return "r_hand_contact"; }
+    uint32_t BoneHashID() const override { return nKJSceneDBAnim::ComputeHashID(BoneName()); }
+    uint32_t MirrorBoneHashID() const override { return 0x0BADF00D; }
+    uint32_t TranslationHashID() const override { return nKJSceneDBAnim::ComputeHashID(TranslationName()); }
+    uint32_t RotationHashID() const override { return nKJSceneDBAnim::ComputeHashID(RotationName()); }
+    uint32_t RotationHashID2() const override { return 0; }
+    uint32_t ContactHashID() const override { return nKJSceneDBAnim::ComputeHashID(ContactName()); }
+
+private:
+    uint32_t mCount = 0;
+};
+
+// A channel type of eight keyed components, more than a component count field holds.
+class cWideChannelType final : public cIChannelType {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    bool ReadFrom(cIVXPersistReader*) override { return false; }
+    cVXPersistTypeInfo TypeInfo() const override {
+        return {cKJAutoRefCount<cIVXString>(new cKJString("cWideChannelType")), 0x7E57B0A2, 1};
+    }
+    bool WriteTo(cIVXPersistWriter*) const override { return false; }
+    uint32_t NumComponents() override { return 8; }
+    uint32_t NumFloats() override { return 8; }
+    uint32_t NumBytes() override { return 32; }
+    uint32_t NumSourceComponents() override { return 8; }
+    cIChannelStrategy* ChannelStrategy() override { return nullptr; }
+};
+
 class AnimPacking : public animtest::AnimFixture {
 protected:
     void SetUp() override {
@@ -353,6 +407,20 @@ TEST_F(AnimPacking, ASourceBeyondAFieldOfTheCompactFormIsRefusedAndLeavesTheReso
              }
          },
          "IK chains"},
+        {"channels of a target",
+         [&](cAnimResource* r) {
+             for (int i = 0; i < 65536; ++i) {
+                 r->AnimTarget(0)->AddSharedChannel(
+                     animtest::KeyedChannel(cChannelTypeF1::GetChannelType(), "c", kMorphWeight));
+             }
+         },
+         "channels"},
+        {"components of a channel",
+         [&](cAnimResource* r) {
+             static cWideChannelType sWide;
+             r->AnimTarget(0)->AddSharedChannel(animtest::KeyedChannel(&sWide, "wide", kMorphWeight));
+         },
+         "components"},
         {"keys of a list",
          [&](cAnimResource* r) {
              cKJAutoRefCount<cSharedChannelCubicKeys> channel =
@@ -445,6 +513,7 @@ cKJAutoRefCount<cAnimResource> Character() {
         cKJAutoRefCount<animtest::cIKChainStandIn> chain = animtest::Chain(name);
         chain->SetIKWeightName(name);
         chain->SetIKStrategy(cKJAutoRefCount<cIIKStrategy>(new cStrategyStandIn()));
+        chain->AddIKTarget(cKJAutoRefCount<cIIKTarget>(new cIKTargetStandIn()));
         body->AddIKChain(chain);
     }
     source->AddAnimTarget(body);
@@ -536,6 +605,16 @@ TEST_F(AnimPacking, APackedCharacterWrittenAndReadBackPlaysAsTheEditableOne) {
             ASSERT_TRUE(to->IKChain(i)->IKStrategy()->QueryInterface(cIVXPersistSerializable2::kIID,
                                                                      persisted.AsPPVoidParam()));
             EXPECT_EQ(persisted->TypeInfo().typeId, kStrategyCLSID);
+            ASSERT_EQ(to->IKChain(i)->NumIKTargets(), 1u);
+            const cIIKTarget* ik = to->IKChain(i)->IKTarget(0);
+            const cIIKTarget* authored = from->IKChain(i)->IKTarget(0);
+            EXPECT_EQ(ik->TargetType(), authored->TargetType());
+            EXPECT_EQ(ik->BoneHashID(), authored->BoneHashID());
+            EXPECT_EQ(ik->MirrorBoneHashID(), 0x0BADF00Du);
+            EXPECT_EQ(ik->RotationHashID(), authored->RotationHashID());
+            EXPECT_EQ(ik->RotationHashID2(), 0u);
+            EXPECT_EQ(ik->TranslationHashID(), authored->TranslationHashID());
+            EXPECT_EQ(ik->ContactHashID(), authored->ContactHashID());
         }
         ASSERT_EQ(to->NumSharedChannels(), from->NumSharedChannels());
         for (uint32_t c = 0; c < from->NumSharedChannels(); ++c) {
