@@ -393,10 +393,21 @@ bool PackComponent(const cISharedChannelCubicKeys& channel, uint32_t component, 
         }
         list.resize(timing.frames);
         uint32_t hint = 0;
-        for (uint32_t f = 0; f < timing.frames; ++f) {
-            sKey& key = list[f];
-            key = {static_cast<float>(f) * kTicksPerFrame, 0.0f, 0.0f, 0.0f};
-            channel.HermiteCubicInterpolation(key.ticks, &hint, component, &key.data);
+        // The editable channel, by far the usual source, is called directly rather than through its
+        // interface.
+        if (const auto* editable = dynamic_cast<const cSharedChannelCubicKeys*>(&channel)) {
+            for (uint32_t f = 0; f < timing.frames; ++f) {
+                sKey& key = list[f];
+                key = {static_cast<float>(f) * kTicksPerFrame, 0.0f, 0.0f, 0.0f};
+                editable->cSharedChannelCubicKeys::HermiteCubicInterpolation(key.ticks, &hint, component,
+                                                                             &key.data);
+            }
+        } else {
+            for (uint32_t f = 0; f < timing.frames; ++f) {
+                sKey& key = list[f];
+                key = {static_cast<float>(f) * kTicksPerFrame, 0.0f, 0.0f, 0.0f};
+                channel.HermiteCubicInterpolation(key.ticks, &hint, component, &key.data);
+            }
         }
     } else {
         list.resize(n);
