@@ -322,13 +322,18 @@ public:
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
 
-    tTargetType TargetType() const { return static_cast<tTargetType>(mRecord[12]); }
-    uint32_t BoneHashID() const { return LoadU32(mRecord + 13); }
-    uint32_t MirrorBoneHashID() const { return LoadU32(mRecord + 18); }
-    uint32_t RotationHashID() const { return LoadU32(mRecord + 23); }
-    uint32_t RotationHashID2() const { return LoadU32(mRecord + 28); }
-    uint32_t TranslationHashID() const { return LoadU32(mRecord + 33); }
-    uint32_t ContactHashID() const { return LoadU32(mRecord + 38); }
+    tTargetType TargetType() const override { return static_cast<tTargetType>(mRecord[12]); }
+    const char* BoneName() const override { return Text(13); }
+    const char* RotationName() const override { return Text(23); }
+    const char* RotationName2() const override { return Text(28); }
+    const char* TranslationName() const override { return Text(33); }
+    const char* ContactName() const override { return Text(38); }
+    uint32_t BoneHashID() const override { return LoadU32(mRecord + 13); }
+    uint32_t MirrorBoneHashID() const override { return LoadU32(mRecord + 18); }
+    uint32_t RotationHashID() const override { return LoadU32(mRecord + 23); }
+    uint32_t RotationHashID2() const override { return LoadU32(mRecord + 28); }
+    uint32_t TranslationHashID() const override { return LoadU32(mRecord + 33); }
+    uint32_t ContactHashID() const override { return LoadU32(mRecord + 38); }
     bool UsesSharedChannel(uint32_t hashID, uint32_t guid) const {
         return (guid == kBoneOrientation && (hashID == RotationHashID() || hashID == RotationHashID2())) ||
                (guid == kBoneTranslation && hashID == TranslationHashID()) ||
@@ -339,6 +344,8 @@ public:
     }
 
 private:
+    const char* Text(uint32_t offset) const { return reinterpret_cast<const char*>(mRecord + offset); }
+
     const uint8_t* mRecord;
 };
 
@@ -424,6 +431,8 @@ public:
         }
         return false;
     }
+
+    void RetainStrategy(cIIKStrategy* strategy) { mStrategy = strategy; }
 
     // The class id WriteTo stores: the strategy's type id, 0 without a strategy or type info.
     uint32_t StrategyClassID() const {
@@ -610,6 +619,12 @@ void cAnimResourceConst::Bind(const sBlockLayout& layout) {
     mEventChannel.reset(new cEventChannelConstProxy());
     mEventChannel->Bind(block + layout.events, layout.numEvents, mEventTexts.data());
     mEventChannel->SetOwner(owner, cSGResource::Resource());
+}
+
+void cAnimResourceConst::RetainIKStrategies(const std::vector<cKJAutoRefCount<cIIKStrategy>>& strategies) {
+    for (size_t i = 0; i < mIKChains.size() && i < strategies.size(); ++i) {
+        mIKChains[i]->RetainStrategy(strategies[i]);
+    }
 }
 
 void cAnimResourceConst::Shutdown() {

@@ -27,6 +27,12 @@ public:
     static constexpr uint32_t kIID = 0x7B007917;
     static constexpr uint32_t kNumAnimStats = 19;
 
+    // Packs `source` into the version-6 data (any earlier data is released first). The level-of-detail
+    // channels are left out unless `keepLODChannels`. False, with `error` (when given) receiving the
+    // reason, when a channel is longer than 32767 ticks (packed with its duration cut to 15 bits) or when
+    // the source does not fit the compact form (a text, count or component number beyond its field),
+    // which leaves the resource empty. Uniform-frame channels are packed as key frames.
+    virtual bool Init(cIAnimResource* source, bool keepLODChannels, cIVXString* error) = 0;
     // Frees the data and everything standing for it; the resource is empty afterwards.
     virtual void Shutdown() = 0;
     // The exact byte count of the version-6 data block WriteTo writes; 0 when empty or read in an older
@@ -79,6 +85,7 @@ public:
     // the same way; false leaves the resource empty.
     bool AdoptBlock(std::unique_ptr<uint8_t[]> block, uint32_t size, uint32_t version);
 
+    bool Init(cIAnimResource* source, bool keepLODChannels, cIVXString* error) override;
     void Shutdown() override;
     uint32_t CalculatePersistSize() const override;
     void GetAnimStats(uint32_t* stats) const override;
@@ -164,6 +171,8 @@ private:
 
     // Binds everything to a block that passed its checks.
     void Bind(const nCompact::sBlockLayout& layout);
+    // Gives the IK chains, in block order, the strategy objects of the packed source.
+    void RetainIKStrategies(const std::vector<cKJAutoRefCount<cIIKStrategy>>& strategies);
     uint32_t HeaderWord() const;
     float HeaderFloat(uint32_t offset) const;
 

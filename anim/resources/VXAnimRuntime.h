@@ -21,6 +21,21 @@ public:
 
     enum tTargetType : uint32_t { kNone = 0, kObjectNode = 1, kOtherObject = 2 };
 
+    virtual tTargetType TargetType() const = 0;
+    // NUL-terminated texts.
+    virtual const char* BoneName() const = 0;
+    virtual const char* RotationName() const = 0;
+    virtual const char* RotationName2() const = 0;
+    virtual const char* TranslationName() const = 0;
+    virtual const char* ContactName() const = 0;
+    // 0 when the target has no such name.
+    virtual uint32_t BoneHashID() const = 0;
+    virtual uint32_t MirrorBoneHashID() const = 0;
+    virtual uint32_t TranslationHashID() const = 0;
+    virtual uint32_t RotationHashID() const = 0;
+    virtual uint32_t RotationHashID2() const = 0;
+    virtual uint32_t ContactHashID() const = 0;
+
 protected:
     ~cIIKTarget() = default;
 };

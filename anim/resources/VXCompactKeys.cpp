@@ -12,25 +12,6 @@ float GetTicksFastFused(uint32_t k) {
     return ticks < 2147483648.0f ? static_cast<float>(static_cast<int32_t>(ticks)) : ticks;
 }
 
-int32_t FixedPointCode(float value, int a, int b) {
-    const float high = static_cast<float>((1 << a) - 1);
-    const float low = -static_cast<float>((1 << a) - 2);
-    const float scale = std::ldexp(1.0f, b);
-    if (std::isnan(value)) {
-        return 0;
-    }
-    if (value > high) {
-        return static_cast<int32_t>(high * scale);
-    }
-    if (value < low) {
-        return static_cast<int32_t>(low * scale);
-    }
-    if (value >= 0.0f) {
-        return static_cast<int32_t>(value * scale + 0.5f);
-    }
-    return -static_cast<int32_t>(-value * scale + 0.5f);
-}
-
 uint16_t SlopeCode(float slope) {
     if (std::isnan(slope)) {
         return 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -24,8 +25,21 @@ inline float GetTicksFast(uint32_t k) {
 }
 
 // The code of `value` in <a,b>: clamped to [−(2^a − 2), 2^a − 1], scaled by 2^b and rounded half away from
-// zero. No number gives 0.
-int32_t FixedPointCode(float value, int a, int b);
+// zero. No number gives 0. Inline, since the packer encodes every key through it with constant widths.
+inline int32_t FixedPointCode(float value, int a, int b) {
+    const float high = static_cast<float>((1 << a) - 1);
+    const float low = -static_cast<float>((1 << a) - 2);
+    // Exact for every width the formats use.
+    const float scale = static_cast<float>(1u << b);
+    if (std::isnan(value)) {
+        return 0;
+    }
+    // Without branches on the sign, which smooth curves change often: truncating x - 0.5 for negative x
+    // gives the same as negating the truncation of -x + 0.5.
+    const float clamped = value > high ? high : (value < low ? low : value);
+    const float scaled = clamped * scale;
+    return static_cast<int32_t>(scaled + std::copysign(0.5f, scaled));
+}
 
 // The 16-bit slope code: bit 15 sign, bits 10-14 exponent e, bits 0-9 mantissa m, slope m · 2^(e − 31);
 // magnitudes of 1023 and more give 0x7FFF, no number gives 0.

@@ -72,6 +72,11 @@ public:
 
     // The stored component count.
     uint32_t NumComponents() const { return mNumComponents; }
+    // The stored word of a component (key count, tangent kind, value format, no-bake flag); 0 beyond the
+    // components.
+    uint32_t ComponentWord(uint32_t component) const {
+        return component < mNumComponents ? mComponents[component].word : 0;
+    }
 
     // Only the resource that made the channel deletes it, with its block.
     virtual ~cSharedChannelCubicKeysConstBase() = default;

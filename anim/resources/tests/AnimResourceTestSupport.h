@@ -75,8 +75,8 @@ public:
     void SetEndBoneHashID(uint32_t) override {}
     void SetBeginBoneMirrorHashID(uint32_t) override {}
     void SetEndBoneMirrorHashID(uint32_t) override {}
-    void SetIKStrategy(nVXSceneDBAnim::cIIKStrategy*) override {}
-    void AddIKTarget(nVXSceneDBAnim::cIIKTarget*) override {}
+    void SetIKStrategy(nVXSceneDBAnim::cIIKStrategy* strategy) override { mStrategy = strategy; }
+    void AddIKTarget(nVXSceneDBAnim::cIIKTarget* target) override { mIKTargets.emplace_back(target); }
     const char* Name() const override { return mName.ToChar(); }
     const char* NameMirror() const override { return ""; }
     const char* BeginBoneName() const override { return ""; }
@@ -85,7 +85,7 @@ public:
     const char* EndBoneNameMirror() const override { return ""; }
     const char* TwistVectorName() const override { return ""; }
     const char* TwistVectorBoneName() const override { return ""; }
-    const char* IKWeightName() const override { return ""; }
+    const char* IKWeightName() const override { return mIKWeightName.ToChar(); }
     uint32_t NameHashID() const override { return nKJSceneDBAnim::ComputeHashID(mName.ToChar()); }
     uint32_t NameMirrorHashID() const override { return 0; }
     uint32_t BeginBoneHashID() const override { return 0; }
@@ -96,9 +96,9 @@ public:
     uint32_t TwistVectorBoneHashID() const override { return mTwistVectorBoneHashID; }
     uint32_t TwistVectorMirrorBoneHashID() const override { return 0; }
     uint32_t IKWeightHashID() const override { return mIKWeightHashID; }
-    nVXSceneDBAnim::cIIKStrategy* IKStrategy() const override { return nullptr; }
-    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t) const override { return nullptr; }
-    uint32_t NumIKTargets() const override { return 0; }
+    nVXSceneDBAnim::cIIKStrategy* IKStrategy() const override { return mStrategy; }
+    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t index) const override { return mIKTargets[index]; }
+    uint32_t NumIKTargets() const override { return static_cast<uint32_t>(mIKTargets.size()); }
     bool DoesIKRequireTarget(nVXSceneDBAnim::cIIKTarget::tTargetType type) const override {
         return type == nVXSceneDBAnim::cIIKTarget::kObjectNode && mTwistVectorBoneHashID != 0;
     }
@@ -112,7 +112,10 @@ public:
 
     void SetName(const char* name) { mName.FromChar(name); }
     void SetTwistVectorBoneHashID(uint32_t hashID) { mTwistVectorBoneHashID = hashID; }
-    void SetIKWeightName(const char* name) { mIKWeightHashID = nKJSceneDBAnim::ComputeHashID(name); }
+    void SetIKWeightName(const char* name) {
+        mIKWeightName.FromChar(name);
+        mIKWeightHashID = nKJSceneDBAnim::ComputeHashID(name);
+    }
     nVXSceneDBAnim::cIAnimTarget* Target() const { return mTarget; }
 
     static cIVXUnknown* Create() { return static_cast<nVXSceneDBAnim::cIIKChain*>(new cIKChainStandIn()); }
@@ -120,10 +123,13 @@ public:
 private:
     uint32_t mCount = 0;
     cKJString mName;
+    cKJString mIKWeightName;
     uint32_t mTwistVectorHashID = 0;
     uint32_t mTwistVectorBoneHashID = 0;
     uint32_t mIKWeightHashID = 0;
     nVXSceneDBAnim::cIAnimTarget* mTarget = nullptr;
+    cKJAutoRefCount<nVXSceneDBAnim::cIIKStrategy> mStrategy;
+    std::vector<cKJAutoRefCount<nVXSceneDBAnim::cIIKTarget>> mIKTargets;
 };
 
 class cIKChainStandInDirector : public cKJCOMDllDirector {
