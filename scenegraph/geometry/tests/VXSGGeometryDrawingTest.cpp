@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/device/VXGraphic4StateObjects.h"
+#include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
@@ -105,7 +106,30 @@ bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba, std::string& m
     return true;
 }
 
-enum class tPath { kSoftware, kHardware };
+// A vs_3_0 program that hands position, normal and colour through unchanged: the emulation runs it on the
+// processor, which is what ProcessVertices needs.
+std::vector<DWORD> PassThroughShader() {
+    auto dcl = [](uint32_t usage, uint32_t type, uint32_t number) {
+        return std::vector<DWORD>{0x0200001F, 0x80000000u | usage, 0x80000000u | (type << 28) | (0xFu << 16) | number};
+    };
+    std::vector<DWORD> tokens = {0xFFFE0300};
+    const uint32_t usages[3] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_NORMAL, D3DDECLUSAGE_COLOR};
+    for (uint32_t type : {1u, 6u}) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            const std::vector<DWORD> line = dcl(usages[k], type, k);
+            tokens.insert(tokens.end(), line.begin(), line.end());
+        }
+    }
+    for (uint32_t k = 0; k < 3; ++k) {
+        // mov o(k), v(k)
+        tokens.insert(tokens.end(), {0x02000001, 0x80000000u | (6u << 28) | (0xFu << 16) | k,
+                                     0x80000000u | (1u << 28) | (0xE4u << 16) | k});
+    }
+    tokens.push_back(0x0000FFFF);
+    return tokens;
+}
+
+enum class tPath { kSoftware, kHardware, kProcessed };
 
 class GeometryDrawing : public cDeviceFixture {
 protected:
@@ -140,12 +164,40 @@ protected:
         cRenderContext context;
         context.device = device;
         context.deviceState = state;
+        cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> buffer;
+        IDirect3DVertexShader9* shader = nullptr;
+        if (path == tPath::kProcessed) {
+            cKJAutoRefCount<cIVXUnknown> made(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+            EXPECT_TRUE(made->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, buffer.AsPPVoidParam()));
+            EXPECT_TRUE(buffer->Init(device, 4096, nVXGraphic4::kArraySoftwareProcessing));
+            context.dynamicVertexBuffers[0] = buffer;
+            const std::vector<DWORD> tokens = PassThroughShader();
+            EXPECT_EQ(d3d->CreateVertexShader(tokens.data(), &shader), D3D_OK);
+        }
         for (uint32_t part = 0; part < mNode->Info()->numParts; ++part) {
-            if (wanted(mNode->PartSubsetName(static_cast<int32_t>(part)))) {
+            if (!wanted(mNode->PartSubsetName(static_cast<int32_t>(part)))) {
+                continue;
+            }
+            if (path != tPath::kProcessed) {
                 mNode->SetVertexDataStateAndDrawPart(part, context, path == tPath::kHardware, true);
+                continue;
+            }
+            // The processed vertices keep the layout of the part's stream 0 and are drawn by fixed function.
+            // The program is set on the emulation itself and taken off again, so the device state's record
+            // of it stays true.
+            d3d->SetVertexShader(shader);
+            const int32_t start =
+                mNode->ProcessPartVertices(part, context, mNode->Parts()[part].swDeclarationStream0, true);
+            d3d->SetVertexShader(nullptr);
+            EXPECT_GE(start, 0) << part;
+            if (start >= 0) {
+                mNode->DrawPart(part, context, static_cast<uint32_t>(start));
             }
         }
         device->EndRender();
+        if (shader != nullptr) {
+            shader->Release();
+        }
         return ReadBack(d3d);
     }
 
@@ -190,12 +242,15 @@ bool MeshParts(const std::string& subset) {
 
 } // namespace
 
-TEST_F(GeometryDrawing, SoftwareAndHardwareProcessingDrawTheSameCube) {
+TEST_F(GeometryDrawing, SoftwareHardwareAndProcessedVerticesDrawTheSameCube) {
     BuildCube(mBuilder);
     ASSERT_EQ(mNode->Info()->numParts, 6u);
     const cPicture software = Draw(tPath::kSoftware, MeshParts);
+    const cPicture processed = Draw(tPath::kProcessed, MeshParts);
     ASSERT_TRUE(mNode->CreateVertexDataForHWVP(true));
     const cPicture hardware = Draw(tPath::kHardware, MeshParts);
     Compare(software, "cube.png");
     EXPECT_EQ(software.pixels, hardware.pixels);
+    Compare(processed, "cube.png");
+    EXPECT_EQ(software.pixels, processed.pixels);
 }
