@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/device/VXGraphic4StateObjects.h"
+#include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
@@ -105,7 +106,61 @@ bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba, std::string& m
     return true;
 }
 
-enum class tPath { kSoftware, kHardware };
+// vs_3_0 tokens. Programs of that model run on the processor in the emulation, which is what
+// ProcessVertices needs.
+constexpr uint32_t kInput = 1;
+constexpr uint32_t kConstant = 2;
+constexpr uint32_t kOutput = 6;
+constexpr uint32_t kTemporary = 0;
+
+DWORD Destination(uint32_t type, uint32_t number, uint32_t mask = 0xF) {
+    return 0x80000000u | (type << 28) | (mask << 16) | number;
+}
+DWORD Source(uint32_t type, uint32_t number, uint32_t swizzle = 0xE4) {
+    return 0x80000000u | (type << 28) | (swizzle << 16) | number;
+}
+
+// Declares v0 to v2 and o0 to o2 as position, normal and colour, then runs `body`.
+std::vector<DWORD> Program(const std::vector<DWORD>& body) {
+    std::vector<DWORD> tokens = {0xFFFE0300};
+    const uint32_t usages[3] = {D3DDECLUSAGE_POSITION, D3DDECLUSAGE_NORMAL, D3DDECLUSAGE_COLOR};
+    for (uint32_t type : {kInput, kOutput}) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            tokens.insert(tokens.end(), {0x0200001F, 0x80000000u | usages[k], Destination(type, k)});
+        }
+    }
+    tokens.insert(tokens.end(), body.begin(), body.end());
+    tokens.push_back(0x0000FFFF);
+    return tokens;
+}
+
+constexpr DWORD kMov = 0x02000001;
+constexpr DWORD kMad = 0x04000004;
+constexpr DWORD kMul = 0x03000005;
+
+// Position, normal and colour handed through unchanged.
+std::vector<DWORD> PassThroughProgram() {
+    std::vector<DWORD> body;
+    for (uint32_t k = 0; k < 3; ++k) {
+        body.insert(body.end(), {kMov, Destination(kOutput, k), Source(kInput, k)});
+    }
+    return Program(body);
+}
+
+// The normal lines: each line's vertices share a position and differ in its w, 0 at the vertex and 1 at
+// the far end, which is moved along the normal by c0 (xyz); the colour is c1.
+std::vector<DWORD> NormalLinesProgram() {
+    return Program({kMul, Destination(kTemporary, 0), Source(kInput, 1), Source(kInput, 0, 0xFF),  // r0 = n * p.w
+                    kMad, Destination(kOutput, 0), Source(kTemporary, 0), Source(kConstant, 0),
+                    Source(kInput, 0),                                                           // o0 = r0 * c0 + p
+                    kMov, Destination(kOutput, 2), Source(kConstant, 1)});                       // o2 = c1
+}
+
+// The lines' length in clip space, with depth pressed as the cube's is.
+constexpr float kLineLength = 0.25f;
+const float kNormalLineConstants[8] = {kLineLength, kLineLength, 0.4f * kLineLength, 0, 1, 1, 1, 1};
+
+enum class tPath { kSoftware, kHardware, kProcessed };
 
 class GeometryDrawing : public cDeviceFixture {
 protected:
@@ -121,8 +176,18 @@ protected:
         cDeviceFixture::TearDown();
     }
 
-    // Clears to dark grey, then draws the parts whose subset names pass `wanted`, each by itself.
-    cPicture Draw(tPath path, const std::function<bool(const std::string&)>& wanted) {
+    // How one set of parts is drawn: through SetVertexDataStateAndDrawPart in software or hardware, or
+    // processed by `program` (with float constants from c0) into a dynamic buffer, keeping the layout of
+    // the part's stream 0, and drawn from there by fixed function.
+    struct cPass {
+        tPath path;
+        std::function<bool(const std::string&)> wanted;
+        std::vector<DWORD> program;
+        std::vector<float> constants;
+    };
+
+    // Clears to dark grey, then draws the parts of each pass, each part by itself.
+    cPicture Draw(const std::vector<cPass>& passes) {
         nVXGraphic4::cDeviceDX* device = Device();
         nVXGraphic4::cIDeviceState* state = device->AsIDeviceState();
         device->BeginRender();
@@ -140,13 +205,55 @@ protected:
         cRenderContext context;
         context.device = device;
         context.deviceState = state;
-        for (uint32_t part = 0; part < mNode->Info()->numParts; ++part) {
-            if (wanted(mNode->PartSubsetName(static_cast<int32_t>(part)))) {
-                mNode->SetVertexDataStateAndDrawPart(part, context, path == tPath::kHardware, true);
+        cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> buffer;
+        cKJAutoRefCount<cIVXUnknown> made(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+        EXPECT_TRUE(made->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, buffer.AsPPVoidParam()));
+        EXPECT_TRUE(buffer->Init(device, 4096, nVXGraphic4::kArraySoftwareProcessing));
+        context.dynamicVertexBuffers[0] = buffer;
+        for (const cPass& pass : passes) {
+            IDirect3DVertexShader9* shader = nullptr;
+            if (pass.path == tPath::kProcessed) {
+                EXPECT_EQ(d3d->CreateVertexShader(pass.program.data(), &shader), D3D_OK);
+                if (!pass.constants.empty()) {
+                    d3d->SetVertexShaderConstantF(0, pass.constants.data(),
+                                                  static_cast<UINT>(pass.constants.size() / 4));
+                }
+            }
+            for (uint32_t part = 0; part < mNode->Info()->numParts; ++part) {
+                if (!pass.wanted(mNode->PartSubsetName(static_cast<int32_t>(part)))) {
+                    continue;
+                }
+                if (pass.path != tPath::kProcessed) {
+                    mNode->SetVertexDataStateAndDrawPart(part, context, pass.path == tPath::kHardware, true);
+                    continue;
+                }
+                // The program is set on the emulation itself and taken off again, so the device state's
+                // record of it stays true.
+                d3d->SetVertexShader(shader);
+                const int32_t start =
+                    mNode->ProcessPartVertices(part, context, OutputDeclaration(), true);
+                d3d->SetVertexShader(nullptr);
+                EXPECT_GE(start, 0) << part;
+                if (start >= 0) {
+                    mNode->DrawPart(part, context, static_cast<uint32_t>(start));
+                }
+            }
+            if (shader != nullptr) {
+                shader->Release();
             }
         }
         device->EndRender();
         return ReadBack(d3d);
+    }
+
+    // The stream-0 layout of the mesh's first part: position, normal and colour.
+    nVXGraphic4::cIVertexDeclaration* OutputDeclaration() const {
+        for (const cGeometryNode::cGeomPartInfoEx& part : mNode->Parts()) {
+            if (part.primitiveIndex >= 0) {
+                return part.swDeclarationStream0;
+            }
+        }
+        return nullptr;
     }
 
     // Compares with the reviewed picture, or writes it when asked to.
@@ -188,14 +295,37 @@ bool MeshParts(const std::string& subset) {
     return subset.rfind("face", 0) == 0;
 }
 
+// Subset names are kept in lower case.
+bool NormalLines(const std::string& subset) {
+    return subset == "@@visualizenormals@@";
+}
+
 } // namespace
 
-TEST_F(GeometryDrawing, SoftwareAndHardwareProcessingDrawTheSameCube) {
+TEST_F(GeometryDrawing, SoftwareHardwareAndProcessedVerticesDrawTheSameCube) {
     BuildCube(mBuilder);
     ASSERT_EQ(mNode->Info()->numParts, 6u);
-    const cPicture software = Draw(tPath::kSoftware, MeshParts);
+    const cPicture software = Draw({{tPath::kSoftware, MeshParts, {}, {}}});
+    const cPicture processed = Draw({{tPath::kProcessed, MeshParts, PassThroughProgram(), {}}});
     ASSERT_TRUE(mNode->CreateVertexDataForHWVP(true));
-    const cPicture hardware = Draw(tPath::kHardware, MeshParts);
+    const cPicture hardware = Draw({{tPath::kHardware, MeshParts, {}, {}}});
     Compare(software, "cube.png");
     EXPECT_EQ(software.pixels, hardware.pixels);
+    Compare(processed, "cube.png");
+    EXPECT_EQ(software.pixels, processed.pixels);
+}
+
+// The line vertices hold the vertex position twice, with w 0 and 1, and the normal only on the second: a
+// vertex program moves that end along the normal. Fixed function alone would take w as the homogeneous
+// coordinate and send the first end to infinity.
+TEST_F(GeometryDrawing, NormalLinesDrawnByAVertexProgramShowEachCornersFaceNormals) {
+    mNode->SetFlags(cGeometryNode::kVisualizeVectorsFlag);
+    BuildCube(mBuilder);
+    ASSERT_EQ(mNode->Info()->numParts, 9u);
+    const std::vector<float> constants(std::begin(kNormalLineConstants), std::end(kNormalLineConstants));
+    const cPicture lines = Draw({{tPath::kSoftware, MeshParts, {}, {}},
+                                 {tPath::kProcessed, NormalLines, NormalLinesProgram(), constants}});
+    Compare(lines, "cube-normals.png");
+    const cPicture cube = Draw({{tPath::kSoftware, MeshParts, {}, {}}});
+    Compare(cube, "cube.png");
 }
