@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 
+#include "family/charcore/face/internal/QVToleranceGrid.h"
+
 namespace nQVMKRCore {
 
 namespace {
@@ -103,16 +105,23 @@ void ConvertFacialDataToPositionsUVs(cQVFaceMeshSource& meshes, cIQVFacialData* 
                 [version](uint32_t key, const tFacialVector& deltas, const std::vector<cFaceMeshVertex>& mesh) {
                     const bool skipped = SkippedForVersion(key, version);
                     const size_t pairs = deltas.size() / 2;
+                    // The source uvs by cell, so that each vertex looks only at the pairs near its own uv.
+                    nFaceInternal::cToleranceGrid<2> grid(kUVTolerance);
+                    for (size_t p = 0; !skipped && p < pairs; ++p) {
+                        grid.Add(p, {deltas[2 * p + 1][0], deltas[2 * p + 1][1]});
+                    }
                     tFacialVector positions;
                     positions.reserve(mesh.size() * 2);
                     for (const cFaceMeshVertex& vertex : mesh) {
                         cVector3f position = vertex.basePosition;
-                        for (size_t p = 0; !skipped && p < pairs; ++p) {
-                            const cVector3f& uv = deltas[2 * p + 1];
-                            if (SameUVComponent(vertex.u, uv[0]) && SameUVComponent(vertex.v, uv[1])) {
-                                position += deltas[2 * p];
-                                break;
-                            }
+                        const size_t pair = skipped ? nFaceInternal::cToleranceGrid<2>::kNone
+                                                    : grid.FirstMatch({vertex.u, vertex.v}, [&](size_t p) {
+                                                          const cVector3f& uv = deltas[2 * p + 1];
+                                                          return SameUVComponent(vertex.u, uv[0]) &&
+                                                                 SameUVComponent(vertex.v, uv[1]);
+                                                      });
+                        if (pair != nFaceInternal::cToleranceGrid<2>::kNone) {
+                            position += deltas[2 * pair];
                         }
                         positions.push_back(position);
                         positions.emplace_back(vertex.u, vertex.v, 0.0F);

@@ -1,13 +1,15 @@
 #include "family/charcore/face/QVFacialDataFactory.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "family/charcore/face/QVFacialData.h"
+#include "family/charcore/face/internal/QVToleranceGrid.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistDB.h"
@@ -79,45 +81,22 @@ bool ReadVersion1(cIVXIStream& stream, cIQVFacialData& data) {
     return ReadTag(stream, cQVFacialDataFactory::kEndTag);
 }
 
-// The distinct vectors of a record's table. Finding an entry looks only at the entries in the 0.0001
-// cells around the vector, and takes the lowest index among those that match, which is the entry a scan
-// from the start would find first. Vectors too large (or not finite) to fall in a cell are scanned.
+// The distinct vectors of a record's table, each vector finding the first entry closer than the
+// tolerance in every component, as a scan from the start would.
 class cVectorTable {
 public:
     uint32_t IndexOf(const cVector3f& vector) {
-        int64_t cell[3] = {};
-        const bool celled = CellOf(vector, cell);
-        size_t found = std::numeric_limits<size_t>::max();
-        if (celled) {
-            for (int64_t dx = -1; dx <= 1; ++dx) {
-                for (int64_t dy = -1; dy <= 1; ++dy) {
-                    for (int64_t dz = -1; dz <= 1; ++dz) {
-                        const auto bucket = mCells.find(CellKey(cell[0] + dx, cell[1] + dy, cell[2] + dz));
-                        if (bucket == mCells.end()) {
-                            continue;
-                        }
-                        for (const size_t index : bucket->second) {
-                            if (index < found && Matches(mEntries[index], vector)) {
-                                found = index;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        for (const size_t index : mUncelled) {
-            if (index < found && Matches(mEntries[index], vector)) {
-                found = index;
-            }
-        }
-        if (found == std::numeric_limits<size_t>::max()) {
+        const std::array<float, 3> point = {vector[0], vector[1], vector[2]};
+        size_t found = mGrid.FirstMatch(point, [&](size_t index) {
+            const cVector3f& entry = mEntries[index];
+            return std::fabs(entry[0] - vector[0]) < kTableTolerance &&
+                   std::fabs(entry[1] - vector[1]) < kTableTolerance &&
+                   std::fabs(entry[2] - vector[2]) < kTableTolerance;
+        });
+        if (found == nFaceInternal::cToleranceGrid<3>::kNone) {
             found = mEntries.size();
             mEntries.push_back(vector);
-            if (celled) {
-                mCells[CellKey(cell[0], cell[1], cell[2])].push_back(found);
-            } else {
-                mUncelled.push_back(found);
-            }
+            mGrid.Add(found, point);
         }
         return static_cast<uint32_t>(std::min<size_t>(found, std::numeric_limits<uint32_t>::max()));
     }
@@ -125,36 +104,8 @@ public:
     const std::vector<cVector3f>& Entries() const { return mEntries; }
 
 private:
-    static bool Matches(const cVector3f& a, const cVector3f& b) {
-        return std::fabs(a[0] - b[0]) < kTableTolerance && std::fabs(a[1] - b[1]) < kTableTolerance &&
-               std::fabs(a[2] - b[2]) < kTableTolerance;
-    }
-
-    static bool CellOf(const cVector3f& vector, int64_t (&cell)[3]) {
-        constexpr double kLimit = 1.0e9;
-        for (int i = 0; i < 3; ++i) {
-            const double value = vector[i];
-            if (!(std::fabs(value) < kLimit)) {
-                return false;
-            }
-            cell[i] = static_cast<int64_t>(std::floor(value / kTableTolerance));
-        }
-        return true;
-    }
-
-    static uint64_t CellKey(int64_t x, int64_t y, int64_t z) {
-        uint64_t hash = 1469598103934665603ULL;
-        for (const int64_t part : {x, y, z}) {
-            hash ^= static_cast<uint64_t>(part);
-            hash *= 1099511628211ULL;
-        }
-        return hash;
-    }
-
     std::vector<cVector3f> mEntries;
-    // Cells are found by hash; a collision only adds entries to look at, never a wrong match.
-    std::unordered_map<uint64_t, std::vector<size_t>> mCells;
-    std::vector<size_t> mUncelled;
+    nFaceInternal::cToleranceGrid<3> mGrid{kTableTolerance};
 };
 
 } // namespace

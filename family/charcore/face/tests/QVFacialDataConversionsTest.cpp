@@ -74,7 +74,7 @@ TEST(QVFacialDataConversions, UVsMatchOnlyWithinTheToleranceAndOnTheSameSideOfZe
     cKeyedMeshes meshes;
     const uint32_t key = BuildFacialDataKey(3, 1, 0);
     meshes.Set(key, {Vertex(0, 0.0F, 0.5F), Vertex(0, 0.00005F, 0.5F), Vertex(0, -0.00002F, 0.5F),
-                     Vertex(0, 0.5F, 0.0F), Vertex(0, 0.9F, 0.9F)});
+                     Vertex(0, 0.5F, 0.0F), Vertex(0, 0.9F, 0.9F), Vertex(0, 0.00017F, 0.5F)});
     // Pairs of (delta, source uv), in the order they are searched.
     const tFacialVector deltas = {
         cVector3f(1, 0, 0), cVector3f(0.00005F, 0.5F, 0),  //
@@ -82,7 +82,9 @@ TEST(QVFacialDataConversions, UVsMatchOnlyWithinTheToleranceAndOnTheSameSideOfZe
         cVector3f(3, 0, 0), cVector3f(0.00003F, 0.5F, 0),  //
         cVector3f(4, 0, 0), cVector3f(-0.00001F, 0.5F, 0), //
         cVector3f(5, 0, 0), cVector3f(0.5F, 0.00001F, 0),  //
-        cVector3f(6, 0, 0), cVector3f(0.5F, 0.0F, 0),
+        cVector3f(6, 0, 0), cVector3f(0.5F, 0.0F, 0),      //
+        cVector3f(7, 0, 0), cVector3f(0.00021F, 0.5F, 0),  //
+        cVector3f(8, 0, 0), cVector3f(0.00009F, 0.5F, 0),
     };
     cKJAutoRefCount<cQVFacialData> source(new cQVFacialData());
     cKJAutoRefCount<cQVFacialData> positions(new cQVFacialData());
@@ -90,9 +92,10 @@ TEST(QVFacialDataConversions, UVsMatchOnlyWithinTheToleranceAndOnTheSameSideOfZe
     ConvertFacialDataToPositionsUVs(meshes, source, positions, 5);
     const tFacialVector& face = *positions->GetFacialData(key);
     // u exactly 0 passes over the nearer 0.00005; a small negative u takes only a negative source u;
-    // v exactly 0 likewise; a vertex no pair matches keeps its base position.
-    const float expected[] = {2, 1, 4, 6, 0};
-    for (size_t i = 0; i < 5; ++i) {
+    // v exactly 0 likewise; a vertex no pair matches keeps its base position; of two matches on either
+    // side of a vertex the first in order wins.
+    const float expected[] = {2, 1, 4, 6, 0, 7};
+    for (size_t i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(face[2 * i][0], expected[i]);
     }
