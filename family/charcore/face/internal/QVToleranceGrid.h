@@ -10,47 +10,53 @@
 
 namespace nQVMKRCore::nFaceInternal {
 
-// Finds, among numbered points of N coordinates, the lowest-numbered one that a test accepts, for tests that
-// accept only points closer than `cell` in every coordinate. Points are kept in cells of that size, so only
-// the cells around a query are looked at; points too large (or not finite) for a cell are always looked at.
-// The answer is the point a scan in number order would find first.
+// Finds, among points of N coordinates numbered 0, 1, 2, ... in the order they are added, the lowest-numbered
+// one that a test accepts, for tests that accept only points closer than `tolerance` in every coordinate.
+// Points are kept in cells 2.5 tolerances wide, so a query looks at the cell it falls in and, per axis,
+// the one neighbour on the side it lies nearer to; points too large (or not finite) for a cell are always
+// looked at. The answer is the point a scan in number order would find first.
 template <int N> class cToleranceGrid {
 public:
     static constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
-    explicit cToleranceGrid(double cell) : mCell(cell) {}
+    explicit cToleranceGrid(double tolerance) : mWidth(2.5 * tolerance) {}
 
-    // Points must be added in increasing number order.
+    // `number` must be the count of points added so far.
     void Add(size_t number, const std::array<float, N>& point) {
         std::array<int64_t, N> cell{};
-        if (CellOf(point, cell)) {
-            mCells[Hash(cell)].push_back(number);
-        } else {
+        std::array<int64_t, N> side{};
+        if (!CellOf(point, cell, side)) {
             mUncelled.push_back(number);
+            mNext.push_back(kNone);
+            return;
         }
+        auto [head, added] = mHeads.try_emplace(Hash(cell), number);
+        mNext.push_back(added ? kNone : head->second);
+        head->second = number;
     }
 
     // The lowest number whose point `accepts` takes, or kNone.
     template <typename Accepts> size_t FirstMatch(const std::array<float, N>& point, const Accepts& accepts) const {
         size_t found = kNone;
         std::array<int64_t, N> cell{};
-        if (CellOf(point, cell)) {
-            std::array<int64_t, N> around{};
-            Visit(cell, around, 0, [&](const std::array<int64_t, N>& neighbour) {
-                const auto bucket = mCells.find(Hash(neighbour));
-                if (bucket == mCells.end()) {
-                    return;
-                }
-                for (const size_t number : bucket->second) {
-                    if (number >= found) {
-                        break;
+        std::array<int64_t, N> side{};
+        if (CellOf(point, cell, side)) {
+            for (uint32_t corner = 0; corner < (1u << N); ++corner) {
+                std::array<int64_t, N> neighbour = cell;
+                for (int axis = 0; axis < N; ++axis) {
+                    if ((corner >> axis) & 1u) {
+                        neighbour[axis] += side[axis];
                     }
-                    if (accepts(number)) {
+                }
+                const auto head = mHeads.find(Hash(neighbour));
+                // Each chain runs from the newest point to the oldest.
+                for (size_t number = head != mHeads.end() ? head->second : kNone; number != kNone;
+                     number = mNext[number]) {
+                    if (number < found && accepts(number)) {
                         found = number;
-                        break;
                     }
                 }
-            });
+            }
         }
         for (const size_t number : mUncelled) {
             if (number >= found) {
@@ -65,28 +71,20 @@ public:
     }
 
 private:
-    bool CellOf(const std::array<float, N>& point, std::array<int64_t, N>& cell) const {
+    // The cell of the point and, per axis, -1 or 1 for the neighbour nearer to it.
+    bool CellOf(const std::array<float, N>& point, std::array<int64_t, N>& cell, std::array<int64_t, N>& side) const {
         constexpr double kLimit = 1.0e9;
         for (int i = 0; i < N; ++i) {
             const double value = point[i];
             if (!(std::fabs(value) < kLimit)) {
                 return false;
             }
-            cell[i] = static_cast<int64_t>(std::floor(value / mCell));
+            const double scaled = value / mWidth;
+            const double floor = std::floor(scaled);
+            cell[i] = static_cast<int64_t>(floor);
+            side[i] = scaled - floor < 0.5 ? -1 : 1;
         }
         return true;
-    }
-
-    template <typename Use>
-    static void Visit(const std::array<int64_t, N>& centre, std::array<int64_t, N>& around, int axis, const Use& use) {
-        if (axis == N) {
-            use(around);
-            return;
-        }
-        for (int64_t d = -1; d <= 1; ++d) {
-            around[axis] = centre[axis] + d;
-            Visit(centre, around, axis + 1, use);
-        }
     }
 
     // Cells are found by hash; a collision only adds points to test, never a wrong answer.
@@ -96,12 +94,14 @@ private:
             hash ^= static_cast<uint64_t>(part);
             hash *= 1099511628211ULL;
         }
-        return hash;
+        return hash ^ (hash >> 29);
     }
 
-    double mCell;
-    // Each list is in number order.
-    std::unordered_map<uint64_t, std::vector<size_t>> mCells;
+    double mWidth;
+    // The newest point of each cell, and for every point the next older one of its cell.
+    std::unordered_map<uint64_t, size_t> mHeads;
+    std::vector<size_t> mNext;
+    // In number order.
     std::vector<size_t> mUncelled;
 };
 

@@ -74,7 +74,8 @@ TEST(QVFacialDataConversions, UVsMatchOnlyWithinTheToleranceAndOnTheSameSideOfZe
     cKeyedMeshes meshes;
     const uint32_t key = BuildFacialDataKey(3, 1, 0);
     meshes.Set(key, {Vertex(0, 0.0F, 0.5F), Vertex(0, 0.00005F, 0.5F), Vertex(0, -0.00002F, 0.5F),
-                     Vertex(0, 0.5F, 0.0F), Vertex(0, 0.9F, 0.9F), Vertex(0, 0.00017F, 0.5F)});
+                     Vertex(0, 0.5F, 0.0F), Vertex(0, 0.9F, 0.9F), Vertex(0, 0.00017F, 0.5F),
+                     Vertex(0, 0.00027F, 0.5F)});
     // Pairs of (delta, source uv), in the order they are searched.
     const tFacialVector deltas = {
         cVector3f(1, 0, 0), cVector3f(0.00005F, 0.5F, 0),  //
@@ -93,9 +94,9 @@ TEST(QVFacialDataConversions, UVsMatchOnlyWithinTheToleranceAndOnTheSameSideOfZe
     const tFacialVector& face = *positions->GetFacialData(key);
     // u exactly 0 passes over the nearer 0.00005; a small negative u takes only a negative source u;
     // v exactly 0 likewise; a vertex no pair matches keeps its base position; of two matches on either
-    // side of a vertex the first in order wins.
-    const float expected[] = {2, 1, 4, 6, 0, 7};
-    for (size_t i = 0; i < 6; ++i) {
+    // side of a vertex the first in order wins, also across a boundary of 0.00025.
+    const float expected[] = {2, 1, 4, 6, 0, 7, 7};
+    for (size_t i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(face[2 * i][0], expected[i]);
     }

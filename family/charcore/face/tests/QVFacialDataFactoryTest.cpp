@@ -189,15 +189,15 @@ TEST_F(FacialDataFactory, AFaceWrittenAndReadBackStaysWithinTheTableTolerance) {
 }
 
 TEST_F(FacialDataFactory, VectorsCloserThanTheToleranceShareTheFirstTableEntryTheyMatch) {
-    // Five vertices at the origin whose uvs lie far from the offsets and from each other; the offsets
-    // straddle the 0.0001 cells so that the first match of a later vector lies in a neighbouring cell.
-    std::vector<cFaceMeshVertex> mesh(5);
+    // Vertices at the origin whose uvs lie far from the offsets and from each other; the offsets are
+    // spread so that a later vector matches two entries, or an entry just across a boundary of 0.00025.
+    std::vector<cFaceMeshVertex> mesh(8);
     for (size_t i = 0; i < mesh.size(); ++i) {
         mesh[i].u = 0.1F * float(i + 1);
         mesh[i].v = 0.5F;
     }
     mMeshes.Set(0x3, mesh);
-    const float xs[] = {0.00009F, 0.00021F, 0.00015F, 0.00020F, 0.00003F};
+    const float xs[] = {0.00009F, 0.00021F, 0.00015F, 0.00020F, 0.00003F, 0.00027F, 0.00101F, 0.00098F};
     tFacialVector positions;
     for (const float x : xs) {
         positions.emplace_back(x, 0.0F, 0.0F);
@@ -210,10 +210,10 @@ TEST_F(FacialDataFactory, VectorsCloserThanTheToleranceShareTheFirstTableEntryTh
     ASSERT_NE(back, nullptr);
     // version, key count, key, key tag, then the 16-bit table count.
     ASSERT_GT(bytes.size(), 18u);
-    EXPECT_EQ(bytes[16] | (bytes[17] << 8), 7) << "0.00009, 0.00021 and the five uvs";
-    const float expected[] = {0.00009F, 0.00021F, 0.00009F, 0.00021F, 0.00009F};
+    EXPECT_EQ(bytes[16] | (bytes[17] << 8), 11) << "0.00009, 0.00021, 0.00101 and the eight uvs";
+    const float expected[] = {0.00009F, 0.00021F, 0.00009F, 0.00021F, 0.00009F, 0.00021F, 0.00101F, 0.00101F};
     const tFacialVector& read = *back->GetFacialData(0x3);
-    for (size_t i = 0; i < 5; ++i) {
+    for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         EXPECT_FLOAT_EQ(read[2 * i][0], expected[i]);
     }
