@@ -10,6 +10,7 @@
 #include "graphics/device/VXGraphic4Interfaces.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
+#include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/internal/VXSGGeometrySettings.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "system/KJStd.h"
@@ -418,6 +419,14 @@ bool cGeometryNode::ReadFrom(cIVXPersistReader* reader) {
                 return false;
             }
             AddGeometryBuilder(builder);
+        }
+    }
+    if (version <= 3) {
+        // Blocks before version 4 left the skinning step implied: the node adds it unless a builder is one.
+        cKJAutoRefCount<cIProcessDeformationsBuilder> deformations;
+        if (!QueryGeometryBuilder(cIProcessDeformationsBuilder::kIID, deformations.AsPPVoidParam())) {
+            cKJAutoRefCount<cIGeometryBuilder> added(new cProcessDeformationsBuilder());
+            AddGeometryBuilder(added);
         }
     }
     const bool hasReference =

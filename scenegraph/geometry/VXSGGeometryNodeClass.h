@@ -109,6 +109,7 @@ public:
     void RemoveGeometryBuilders() override;
     bool BuildGeometry() override;
     bool QueryGeometryBuilder(uint32_t iid, void** out) override;
+    size_t NumGeometryBuilders() const { return mBuilders.size(); }
     void AddGeometryNodeManager(cIObjectGraphNode* manager) override;
     void RemoveGeometryNodeManager(cIObjectGraphNode* manager) override;
     void SetGeometryDataContainer(cIGeometryDataContainer* container) override;

@@ -12,6 +12,7 @@
 #include "scenegraph/core/tests/VXSGNodeTestSupport.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
@@ -289,6 +290,44 @@ TEST_F(GeometryNode, AVersion8BlockReadsItsBuildersAndContainerAndEndsWithoutBui
     EXPECT_EQ(mNode->NumPartsInSubset("stored"), 2);
     EXPECT_EQ(mNode->ContainerKey(), mesh.data->ResourceKey());
     EXPECT_FALSE(mNode->HoldsContainer());
+}
+
+TEST_F(GeometryNode, BlocksBeforeVersion4GainTheImpliedDeformationsBuilder) {
+    struct Case {
+        const char* name;
+        uint32_t version;
+        bool storedDeformations;
+        size_t builders;
+        bool deformations;
+    };
+    const Case cases[] = {
+        {"version 3 without one", 3, false, 2, true},
+        {"version 3 with one stored", 3, true, 2, true},
+        {"version 4", 4, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<cIndexedMeshBuilder> mesh(new cIndexedMeshBuilder());
+        cKJAutoRefCount<cProcessDeformationsBuilder> deformations(new cProcessDeformationsBuilder());
+        cKJAutoRefCount<cGeometryNode> source(new cGeometryNode());
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
+        harness->mWrite = [&](cIVXPersistWriter* writer) {
+            return writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cGeometryNode")),
+                                          cGeometryNode::kCLSID, c.version}) &&
+                   source->cGeometryNode::tNodeBase::WriteTo(writer) &&
+                   source->cSGResource::WriteTo(writer) &&
+                   writer->SWriteUint32(c.storedDeformations ? 2 : 1) && writer->SWriteObject(mesh) &&
+                   (!c.storedDeformations || writer->SWriteObject(deformations));
+        };
+        cKJAutoRefCount<cGeometryNode> read(new cGeometryNode());
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> reading(new nVXSGBlockTest::cHarnessResource());
+        reading->mRead = [&](cIVXPersistReader* reader) { return read->ReadFrom(reader); };
+        ASSERT_TRUE(nVXSGBlockTest::ReadBlocks(reading, nVXSGBlockTest::WrittenBlocks(harness)));
+        EXPECT_EQ(read->NumGeometryBuilders(), c.builders);
+        cKJAutoRefCount<cIProcessDeformationsBuilder> asked;
+        EXPECT_EQ(read->QueryGeometryBuilder(cIProcessDeformationsBuilder::kIID, asked.AsPPVoidParam()),
+                  c.deformations);
+    }
 }
 
 TEST_F(GeometryNode, PartsSpanTheirIndicesAndStoreThemRebased) {
