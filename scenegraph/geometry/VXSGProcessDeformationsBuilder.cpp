@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "framework/KJSysServPtr.h"
 #include "scenegraph/geometry/internal/VXSGBuilderSequences.h"
@@ -213,10 +214,7 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterPrimitiveTri(uint16
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterVertexInfluence(uint16_t vertex, uint16_t bone,
                                                                              float weight) {
-    if (vertex >= mVertexInfluences.size()) {
-        mVertexInfluences.resize(size_t(vertex) + 1);
-    }
-    mVertexInfluences[vertex].try_emplace(bone, weight);
+    mRegistered.push_back({vertex, bone, weight});
 }
 
 uint32_t
@@ -225,13 +223,13 @@ cProcessDeformationsBuilder::cSkinPreprocessor::GetPrimitiveTriGroupVertexCount(
 }
 
 uint32_t cProcessDeformationsBuilder::cSkinPreprocessor::GetBoneCount(uint32_t group) const {
-    return static_cast<uint32_t>(mGroups[group].boneRemap.size());
+    return static_cast<uint32_t>(mGroups[group].bones.size());
 }
 
 uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetRemappedBoneIndex(uint32_t group,
                                                                               uint16_t bone) const {
-    const auto found = mGroups[group].boneRemap.find(bone);
-    return found != mGroups[group].boneRemap.end() ? found->second : 0;
+    const std::vector<uint16_t>& local = mGroups[group].localBones;
+    return bone < local.size() && local[bone] != kNoLocal ? local[bone] : 0;
 }
 
 uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexDataIndex(uint32_t group,
@@ -239,47 +237,124 @@ uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexDataInde
     return mGroups[group].sourceVertices[local];
 }
 
-const cProcessDeformationsBuilder::cSkinPreprocessor::tInfluences&
+cProcessDeformationsBuilder::cSkinPreprocessor::tInfluences
 cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexInfluences(uint32_t group,
                                                                           uint32_t local) const {
-    static const tInfluences kNone;
     const uint16_t vertex = mGroups[group].sourceVertices[local];
-    return vertex < mVertexInfluences.size() ? mVertexInfluences[vertex] : kNone;
+    if (size_t(vertex) + 1 >= mFirstInfluence.size()) {
+        return {};
+    }
+    return tInfluences(mInfluences.data() + mFirstInfluence[vertex],
+                       mFirstInfluence[size_t(vertex) + 1] - mFirstInfluence[vertex]);
+}
+
+void cProcessDeformationsBuilder::cSkinPreprocessor::GatherInfluences() {
+    // The registered influences grouped by vertex in registration order, then each vertex's sorted by bone
+    // (stably, so that of a bone registered twice the first comes first and is the one kept).
+    size_t vertices = 0;
+    for (const cRegistered& entry : mRegistered) {
+        vertices = std::max<size_t>(vertices, size_t(entry.vertex) + 1);
+    }
+    mFirstInfluence.assign(vertices + 1, 0);
+    for (const cRegistered& entry : mRegistered) {
+        ++mFirstInfluence[size_t(entry.vertex) + 1];
+    }
+    for (size_t v = 1; v < mFirstInfluence.size(); ++v) {
+        mFirstInfluence[v] += mFirstInfluence[v - 1];
+    }
+    mInfluences.resize(mRegistered.size());
+    for (const cRegistered& entry : mRegistered) {
+        mInfluences[mFirstInfluence[entry.vertex]++] = {entry.bone, entry.weight};
+    }
+    // Each start was moved to the next vertex's; the kept entries are packed to the front as they go.
+    uint32_t begin = 0;
+    uint32_t kept = 0;
+    for (size_t v = 0; v < vertices; ++v) {
+        const uint32_t end = mFirstInfluence[v];
+        for (uint32_t i = begin + 1; i < end; ++i) {
+            const cInfluence entry = mInfluences[i];
+            uint32_t j = i;
+            for (; j > begin && entry.bone < mInfluences[j - 1].bone; --j) {
+                mInfluences[j] = mInfluences[j - 1];
+            }
+            mInfluences[j] = entry;
+        }
+        const uint32_t first = kept;
+        for (uint32_t i = begin; i < end; ++i) {
+            if (kept == first || mInfluences[kept - 1].bone != mInfluences[i].bone) {
+                mInfluences[kept++] = mInfluences[i];
+            }
+        }
+        mFirstInfluence[v] = first;
+        begin = end;
+    }
+    mFirstInfluence[vertices] = kept;
+    mInfluences.resize(kept);
 }
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
     mGroups.clear();
+    GatherInfluences();
     if (mTris.empty()) {
         return;
     }
     // A triangle's bones are those of its vertices' influences, ascending.
     size_t boneSlots = 0;
     mTriBones.clear();
+    mTriBones.reserve(mTris.size() * 4);
     for (cTri& tri : mTris) {
         tri.firstBone = static_cast<uint32_t>(mTriBones.size());
         for (uint16_t vertex : tri.vertices) {
-            if (vertex < mVertexInfluences.size()) {
-                for (const auto& [bone, weight] : mVertexInfluences[vertex]) {
-                    mTriBones.push_back(bone);
+            if (size_t(vertex) + 1 < mFirstInfluence.size()) {
+                for (uint32_t i = mFirstInfluence[vertex]; i < mFirstInfluence[size_t(vertex) + 1]; ++i) {
+                    mTriBones.push_back(mInfluences[i].bone);
                 }
             }
         }
-        const auto begin = mTriBones.begin() + std::ptrdiff_t(tri.firstBone);
-        std::sort(begin, mTriBones.end());
-        mTriBones.erase(std::unique(begin, mTriBones.end()), mTriBones.end());
-        tri.boneCount = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
-        if (tri.boneCount != 0) {
+        // Few entries: an insertion sort that drops repeats as it goes.
+        uint32_t count = 0;
+        uint16_t* bones = mTriBones.data() + tri.firstBone;
+        const auto total = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
+        for (uint32_t i = 0; i < total; ++i) {
+            const uint16_t bone = bones[i];
+            uint32_t j = count;
+            while (j > 0 && bone < bones[j - 1]) {
+                --j;
+            }
+            if (j > 0 && bones[j - 1] == bone) {
+                continue;
+            }
+            for (uint32_t k = count; k > j; --k) {
+                bones[k] = bones[k - 1];
+            }
+            bones[j] = bone;
+            ++count;
+        }
+        mTriBones.resize(size_t(tri.firstBone) + count);
+        tri.boneCount = count;
+        if (count != 0) {
             boneSlots = std::max<size_t>(boneSlots, size_t(mTriBones.back()) + 1);
         }
     }
     // The greedy choice only needs each triangle's count of bones missing from the open batch; it is kept
     // up to date through the triangles of each bone as bones join, instead of rescanning every triangle.
-    mTrisOfBone.assign(boneSlots, {});
-    for (uint32_t t = 0; t < mTris.size(); ++t) {
-        for (uint32_t k = 0; k < mTris[t].boneCount; ++k) {
-            mTrisOfBone[mTriBones[mTris[t].firstBone + k]].push_back(t);
+    mFirstTriOfBone.assign(boneSlots + 1, 0);
+    for (uint16_t bone : mTriBones) {
+        ++mFirstTriOfBone[size_t(bone) + 1];
+    }
+    for (size_t b = 1; b < mFirstTriOfBone.size(); ++b) {
+        mFirstTriOfBone[b] += mFirstTriOfBone[b - 1];
+    }
+    mTrisOfBone.resize(mTriBones.size());
+    {
+        std::vector<uint32_t> next(mFirstTriOfBone.begin(), mFirstTriOfBone.end() - 1);
+        for (uint32_t t = 0; t < mTris.size(); ++t) {
+            for (uint32_t k = 0; k < mTris[t].boneCount; ++k) {
+                mTrisOfBone[next[mTriBones[mTris[t].firstBone + k]]++] = t;
+            }
         }
     }
+    mLocalVertices.assign(size_t(0xFFFF) + 1, -1);
     mMissing.assign(mTris.size(), 0);
     OpenGroup();
     ProcessTri(0);
@@ -287,9 +362,9 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
     for (;;) {
         // Every waiting triangle that brings no new bone joins the open batch, in registration order.
         std::sort(mNowComplete.begin(), mNowComplete.end());
-        std::vector<uint32_t> complete;
-        complete.swap(mNowComplete);
-        for (uint32_t t : complete) {
+        mComplete.swap(mNowComplete);
+        mNowComplete.clear();
+        for (uint32_t t : mComplete) {
             if (mMissing[t] == 0) {
                 ProcessTri(t);
             }
@@ -317,14 +392,21 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
         ProcessTri(tri);
     }
     mTrisOfBone.clear();
+    mFirstTriOfBone.clear();
     mTriBones.clear();
     mMissing.clear();
-    mInBatch.clear();
+    mLocalVertices.clear();
+    mComplete.clear();
 }
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::OpenGroup() {
-    mGroups.emplace_back();
-    mInBatch.assign(mTrisOfBone.size(), 0);
+    if (!mGroups.empty()) {
+        for (uint16_t vertex : mGroups.back().sourceVertices) {
+            mLocalVertices[vertex] = -1;
+        }
+    }
+    cGroup& group = mGroups.emplace_back();
+    group.localBones.assign(mFirstTriOfBone.size() - 1, kNoLocal);
     mNowComplete.clear();
     for (uint32_t t = 0; t < mTris.size(); ++t) {
         if (mMissing[t] >= 0) {
@@ -340,26 +422,24 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::ProcessTri(uint32_t tri) {
     cGroup& group = mGroups.back();
     for (uint32_t k = 0; k < mTris[tri].boneCount; ++k) {
         const uint16_t bone = mTriBones[mTris[tri].firstBone + k];
-        if (mInBatch[bone] != 0) {
+        if (group.localBones[bone] != kNoLocal) {
             continue;
         }
-        mInBatch[bone] = 1;
-        group.boneRemap.try_emplace(bone, static_cast<uint16_t>(group.boneRemap.size()));
-        for (uint32_t user : mTrisOfBone[bone]) {
+        group.localBones[bone] = static_cast<uint16_t>(group.bones.size());
+        group.bones.push_back(bone);
+        for (uint32_t i = mFirstTriOfBone[bone]; i < mFirstTriOfBone[size_t(bone) + 1]; ++i) {
+            const uint32_t user = mTrisOfBone[i];
             if (mMissing[user] > 0 && --mMissing[user] == 0) {
                 mNowComplete.push_back(user);
             }
         }
     }
-    if (group.vertexRemap.empty()) {
-        group.vertexRemap.assign(size_t(0xFFFF) + 1, -1);
-    }
     for (uint16_t vertex : mTris[tri].vertices) {
-        if (group.vertexRemap[vertex] < 0) {
-            group.vertexRemap[vertex] = static_cast<int32_t>(group.sourceVertices.size());
+        if (mLocalVertices[vertex] < 0) {
+            mLocalVertices[vertex] = static_cast<int32_t>(group.sourceVertices.size());
             group.sourceVertices.push_back(vertex);
         }
-        group.tris.push_back(static_cast<uint16_t>(group.vertexRemap[vertex]));
+        group.tris.push_back(static_cast<uint16_t>(mLocalVertices[vertex]));
     }
     mMissing[tri] = -1;
 }
