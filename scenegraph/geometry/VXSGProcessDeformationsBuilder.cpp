@@ -1,6 +1,7 @@
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -101,6 +102,33 @@ float Length(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// Per set index below `sets`, the first entry of the component's layout naming an array of the identifier
+// and data type, with that array's description (kNoComponent for none): what
+// VertexFormatComponentIndexByType and VertexFormatElementArrayInfo find, for all set indices in one walk.
+struct cFormatEntry {
+    uint32_t formatComponent = kNoComponent;
+    cGDElementArrayInfo info{};
+};
+
+std::vector<cFormatEntry> FormatEntriesBySet(const cIGeometryDataContainer* data, uint32_t component,
+                                             uint32_t identifier, tGDDataType dataType, uint32_t sets) {
+    std::vector<cFormatEntry> entries(sets);
+    const uint32_t components = data->MeshComponentInfo(component).numVertexFormatComponents;
+    const std::vector<uint16_t> layout = ToVector(data->VertexFormatElementArrayIndices(component));
+    const uint32_t arrays = data->NumElementArrays();
+    for (uint32_t i = 0; i < components && i < layout.size(); ++i) {
+        if (layout[i] >= arrays) {
+            continue;
+        }
+        const cGDElementArrayInfo info = data->ElementArrayInfo(layout[i]);
+        if (info.index != kNoElementArray && info.identifier == identifier && info.dataType == dataType &&
+            info.setIndex < sets && entries[info.setIndex].formatComponent == kNoComponent) {
+            entries[info.setIndex] = {i, info};
+        }
+    }
+    return entries;
+}
+
 // The per-vertex element lists of one mesh component, read once for all its sparse arrays.
 class cVertexLists {
 public:
@@ -110,7 +138,7 @@ public:
     const std::vector<uint16_t>& Of(tGDElementClass elementClass) {
         std::vector<uint16_t>& list = mLists[elementClass & 3];
         if (!mRead[elementClass & 3]) {
-            list = ReadSequence(mData->VertexElementIndices(mComponent, elementClass), mVertices);
+            list = ClassIndices(mData, mComponent, elementClass);
             mRead[elementClass & 3] = true;
         }
         return list;
@@ -121,11 +149,9 @@ public:
     // twice keeps its last value). The work follows the array's entries, through the vertices of each
     // element, rather than every vertex per array.
     template <typename T>
-    void Sparse(uint32_t formatComponent, std::vector<uint16_t>* vertices, std::vector<T>* values) {
+    void Sparse(const cGDElementArrayInfo& info, std::vector<uint16_t>* vertices, std::vector<T>* values) {
         vertices->clear();
         values->clear();
-        const cGDElementArrayInfo info =
-            nKJSceneGraph::VertexFormatElementArrayInfo(mData, mComponent, formatComponent);
         if (info.index == kNoElementArray) {
             return;
         }
@@ -311,11 +337,31 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
                 }
             }
         }
-        // Few entries: an insertion sort that drops repeats as it goes.
         uint32_t count = 0;
         uint16_t* bones = mTriBones.data() + tri.firstBone;
         const auto total = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
-        for (uint32_t i = 0; i < total; ++i) {
+        // Each vertex's bones ascend, so the smallest is one of the vertices' first. When all lie within 64
+        // of it, a bit mask sorts and drops repeats at once; otherwise an insertion sort does.
+        uint16_t low = 0xFFFF;
+        uint16_t high = 0;
+        for (uint16_t vertex : tri.vertices) {
+            if (size_t(vertex) + 1 < mFirstInfluence.size() &&
+                mFirstInfluence[vertex] != mFirstInfluence[size_t(vertex) + 1]) {
+                low = std::min(low, mInfluences[mFirstInfluence[vertex]].bone);
+                high = std::max(high, mInfluences[mFirstInfluence[size_t(vertex) + 1] - 1].bone);
+            }
+        }
+        const bool masked = total != 0 && high - low < 64;
+        if (masked) {
+            uint64_t mask = 0;
+            for (uint32_t i = 0; i < total; ++i) {
+                mask |= uint64_t(1) << (bones[i] - low);
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                bones[count++] = static_cast<uint16_t>(low + std::countr_zero(mask));
+            }
+        }
+        for (uint32_t i = 0; i < total && !masked; ++i) {
             const uint16_t bone = bones[i];
             uint32_t j = count;
             while (j > 0 && bone < bones[j - 1]) {
@@ -491,10 +537,11 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
     std::vector<uint16_t> vertices;
     std::vector<float> values;
     for (uint32_t c = 0; c < components; ++c) {
+        const std::vector<cFormatEntry> bySet =
+            FormatEntriesBySet(data, c, kBoneWeightArrayID, kGDFloat, std::max(poses, sel.NumSelected()));
         bool skinned = false;
         for (uint32_t j = 0; j < poses && !skinned; ++j) {
-            skinned = nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, j,
-                                                                      kGDFloat) != kNoComponent;
+            skinned = bySet[j].formatComponent != kNoComponent;
         }
         if (!skinned) {
             continue;
@@ -508,12 +555,10 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
         layerBones.reserve(32);
         layerWeights.reserve(32);
         for (uint32_t k = 0; k < sel.NumSelected(); ++k) {
-            const uint32_t b =
-                nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, k, kGDFloat);
-            if (b == kNoComponent) {
+            if (bySet[k].formatComponent == kNoComponent) {
                 continue;
             }
-            lists.Sparse(b, &vertices, &values);
+            lists.Sparse(bySet[k].info, &vertices, &values);
             const uint32_t bone = sel.ElementArrayInfo(k).setIndex;
             for (size_t i = 0; i < vertices.size() && i < values.size(); ++i) {
                 const uint16_t v = vertices[i];
@@ -630,7 +675,7 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         cSkinPreprocessor preprocessor(kBoneBudget);
         const uint32_t n = source->MeshComponentInfo(c).numVertices;
         const uint32_t perVertex = skin.perVertex;
-        for (uint16_t e : ReadSequence(source->VertexElementIndices(c, kGDVertexClass), n)) {
+        for (uint16_t e : ClassIndices(source, c, kGDVertexClass)) {
             if (e >= skin.words.size()) {
                 continue;
             }
@@ -651,8 +696,7 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
                 }
             }
         }
-        const std::vector<uint16_t> indices =
-            ReadSequence(source->PrimitiveVertexIndices(p), info.numVertexIndices);
+        const std::vector<uint16_t> indices = PrimitiveIndices(source, p);
         for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
             // A corner past the component's vertices cannot be split with it.
             if (indices[i] >= n || indices[i + 1] >= n || indices[i + 2] >= n) {
@@ -663,16 +707,19 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         preprocessor.Process();
         static const std::vector<uint16_t> kNoFormat;
         const std::vector<uint16_t>& format = c < vertexFormats.size() ? vertexFormats[c] : kNoFormat;
+        const tClassLists classes = {ClassIndices(source, c, kGDPositionClass),
+                                     ClassIndices(source, c, kGDSurfaceClass),
+                                     ClassIndices(source, c, kGDMaterialClass)};
         for (uint32_t g = 0; g < preprocessor.NumPrimitiveTriGroups(); ++g) {
-            AddSplitPrimitiveData(preprocessor, format, g, p, perVertex, source, target);
+            AddSplitPrimitiveData(preprocessor, format, classes, g, p, perVertex, source, target);
         }
     }
 }
 
 void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
                                                         const std::vector<uint16_t>& vertexFormat,
-                                                        uint32_t group, uint32_t primitive,
-                                                        uint32_t weightsPerVertex,
+                                                        const tClassLists& sourceLists, uint32_t group,
+                                                        uint32_t primitive, uint32_t weightsPerVertex,
                                                         cIGeometryDataContainer* source,
                                                         cIGeometryDataContainer* target) {
     const cGDPrimitiveInfo info = source->PrimitiveInfo(primitive);
@@ -686,11 +733,8 @@ void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor&
     }
     constexpr tGDElementClass kClasses[] = {kGDPositionClass, kGDSurfaceClass, kGDMaterialClass};
     std::vector<uint16_t> classLists[3];
-    std::vector<uint16_t> sourceLists[3];
     for (int k = 0; k < 3; ++k) {
         classLists[k].assign(nv, 0);
-        sourceLists[k] = ReadSequence(source->VertexElementIndices(c, kClasses[k]),
-                                      source->MeshComponentInfo(c).numVertices);
     }
     std::vector<uint32_t> words(nv, 0xFFFFFFFFu);
     std::vector<float> weights(size_t(nv) * weightsPerVertex, 0.0f);
@@ -760,18 +804,20 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
     std::vector<nVXNumerics::cVector3f> normalValues;
     std::vector<uint16_t> named;
     for (uint32_t c = 0; c < data->NumMeshComponents(); ++c) {
-        bool hasTargetWord = false;
-        bool hasPosition = false;
-        bool hasNormal = false;
-        for (uint32_t t = 0; t < targets; ++t) {
-            hasTargetWord = hasTargetWord || nKJSceneGraph::VertexFormatComponentIndexByType(
-                                                 data, c, kTargetWordID, t, kGDUInt32) != kNoComponent;
-            hasPosition = hasPosition ||
-                          nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kMorphPositionDeltaArrayID,
-                                                                          t, kGDVector3f) != kNoComponent;
-            hasNormal = hasNormal || nKJSceneGraph::VertexFormatComponentIndexByType(
-                                         data, c, kMorphNormalDeltaArrayID, t, kGDVector3f) != kNoComponent;
-        }
+        const std::vector<cFormatEntry> wordsBySet =
+            FormatEntriesBySet(data, c, kTargetWordID, kGDUInt32, targets);
+        const std::vector<cFormatEntry> positionsBySet =
+            FormatEntriesBySet(data, c, kMorphPositionDeltaArrayID, kGDVector3f, targets);
+        const std::vector<cFormatEntry> normalsBySet =
+            FormatEntriesBySet(data, c, kMorphNormalDeltaArrayID, kGDVector3f, targets);
+        const auto any = [](const std::vector<cFormatEntry>& entries) {
+            return std::any_of(entries.begin(), entries.end(), [](const cFormatEntry& entry) {
+                return entry.formatComponent != kNoComponent;
+            });
+        };
+        const bool hasTargetWord = any(wordsBySet);
+        const bool hasPosition = any(positionsBySet);
+        const bool hasNormal = any(normalsBySet);
         if (hasTargetWord || !(hasPosition || hasNormal)) {
             continue;
         }
@@ -785,15 +831,11 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
             normalVertices.clear();
             positionValues.clear();
             normalValues.clear();
-            const uint32_t fp = nKJSceneGraph::VertexFormatComponentIndexByType(
-                data, c, kMorphPositionDeltaArrayID, t, kGDVector3f);
-            if (fp != kNoComponent) {
-                lists.Sparse(fp, &positionVertices, &positionValues);
+            if (positionsBySet[t].formatComponent != kNoComponent) {
+                lists.Sparse(positionsBySet[t].info, &positionVertices, &positionValues);
             }
-            const uint32_t fn = nKJSceneGraph::VertexFormatComponentIndexByType(
-                data, c, kMorphNormalDeltaArrayID, t, kGDVector3f);
-            if (fn != kNoComponent) {
-                lists.Sparse(fn, &normalVertices, &normalValues);
+            if (normalsBySet[t].formatComponent != kNoComponent) {
+                lists.Sparse(normalsBySet[t].info, &normalVertices, &normalValues);
             }
             named = positionVertices;
             named.insert(named.end(), normalVertices.begin(), normalVertices.end());

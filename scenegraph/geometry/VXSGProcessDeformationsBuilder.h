@@ -152,8 +152,11 @@ protected:
     ~cProcessDeformationsBuilder() override = default;
 
 private:
+    // The source component's position, surface and material element lists.
+    using tClassLists = std::vector<uint16_t>[3];
     void AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
-                               const std::vector<uint16_t>& vertexFormat, uint32_t group, uint32_t primitive,
+                               const std::vector<uint16_t>& vertexFormat, const tClassLists& sourceLists,
+                               uint32_t group, uint32_t primitive,
                                uint32_t weightsPerVertex, cIGeometryDataContainer* source,
                                cIGeometryDataContainer* target);
 
