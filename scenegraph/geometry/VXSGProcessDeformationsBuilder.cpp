@@ -1,8 +1,10 @@
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "framework/KJSysServPtr.h"
 #include "scenegraph/geometry/internal/VXSGBuilderSequences.h"
@@ -100,6 +102,33 @@ float Length(const float* v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// Per set index below `sets`, the first entry of the component's layout naming an array of the identifier
+// and data type, with that array's description (kNoComponent for none): what
+// VertexFormatComponentIndexByType and VertexFormatElementArrayInfo find, for all set indices in one walk.
+struct cFormatEntry {
+    uint32_t formatComponent = kNoComponent;
+    cGDElementArrayInfo info{};
+};
+
+std::vector<cFormatEntry> FormatEntriesBySet(const cIGeometryDataContainer* data, uint32_t component,
+                                             uint32_t identifier, tGDDataType dataType, uint32_t sets) {
+    std::vector<cFormatEntry> entries(sets);
+    const uint32_t components = data->MeshComponentInfo(component).numVertexFormatComponents;
+    const std::vector<uint16_t> layout = ToVector(data->VertexFormatElementArrayIndices(component));
+    const uint32_t arrays = data->NumElementArrays();
+    for (uint32_t i = 0; i < components && i < layout.size(); ++i) {
+        if (layout[i] >= arrays) {
+            continue;
+        }
+        const cGDElementArrayInfo info = data->ElementArrayInfo(layout[i]);
+        if (info.index != kNoElementArray && info.identifier == identifier && info.dataType == dataType &&
+            info.setIndex < sets && entries[info.setIndex].formatComponent == kNoComponent) {
+            entries[info.setIndex] = {i, info};
+        }
+    }
+    return entries;
+}
+
 // The per-vertex element lists of one mesh component, read once for all its sparse arrays.
 class cVertexLists {
 public:
@@ -109,7 +138,7 @@ public:
     const std::vector<uint16_t>& Of(tGDElementClass elementClass) {
         std::vector<uint16_t>& list = mLists[elementClass & 3];
         if (!mRead[elementClass & 3]) {
-            list = ReadSequence(mData->VertexElementIndices(mComponent, elementClass), mVertices);
+            list = ClassIndices(mData, mComponent, elementClass);
             mRead[elementClass & 3] = true;
         }
         return list;
@@ -120,11 +149,9 @@ public:
     // twice keeps its last value). The work follows the array's entries, through the vertices of each
     // element, rather than every vertex per array.
     template <typename T>
-    void Sparse(uint32_t formatComponent, std::vector<uint16_t>* vertices, std::vector<T>* values) {
+    void Sparse(const cGDElementArrayInfo& info, std::vector<uint16_t>* vertices, std::vector<T>* values) {
         vertices->clear();
         values->clear();
-        const cGDElementArrayInfo info =
-            nKJSceneGraph::VertexFormatElementArrayInfo(mData, mComponent, formatComponent);
         if (info.index == kNoElementArray) {
             return;
         }
@@ -213,10 +240,7 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterPrimitiveTri(uint16
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::RegisterVertexInfluence(uint16_t vertex, uint16_t bone,
                                                                              float weight) {
-    if (vertex >= mVertexInfluences.size()) {
-        mVertexInfluences.resize(size_t(vertex) + 1);
-    }
-    mVertexInfluences[vertex].try_emplace(bone, weight);
+    mRegistered.push_back({vertex, bone, weight});
 }
 
 uint32_t
@@ -225,13 +249,13 @@ cProcessDeformationsBuilder::cSkinPreprocessor::GetPrimitiveTriGroupVertexCount(
 }
 
 uint32_t cProcessDeformationsBuilder::cSkinPreprocessor::GetBoneCount(uint32_t group) const {
-    return static_cast<uint32_t>(mGroups[group].boneRemap.size());
+    return static_cast<uint32_t>(mGroups[group].bones.size());
 }
 
 uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetRemappedBoneIndex(uint32_t group,
                                                                               uint16_t bone) const {
-    const auto found = mGroups[group].boneRemap.find(bone);
-    return found != mGroups[group].boneRemap.end() ? found->second : 0;
+    const std::vector<uint16_t>& local = mGroups[group].localBones;
+    return bone < local.size() && local[bone] != kNoLocal ? local[bone] : 0;
 }
 
 uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexDataIndex(uint32_t group,
@@ -239,47 +263,144 @@ uint16_t cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexDataInde
     return mGroups[group].sourceVertices[local];
 }
 
-const cProcessDeformationsBuilder::cSkinPreprocessor::tInfluences&
+cProcessDeformationsBuilder::cSkinPreprocessor::tInfluences
 cProcessDeformationsBuilder::cSkinPreprocessor::GetSourceVertexInfluences(uint32_t group,
                                                                           uint32_t local) const {
-    static const tInfluences kNone;
     const uint16_t vertex = mGroups[group].sourceVertices[local];
-    return vertex < mVertexInfluences.size() ? mVertexInfluences[vertex] : kNone;
+    if (size_t(vertex) + 1 >= mFirstInfluence.size()) {
+        return {};
+    }
+    return tInfluences(mInfluences.data() + mFirstInfluence[vertex],
+                       mFirstInfluence[size_t(vertex) + 1] - mFirstInfluence[vertex]);
+}
+
+void cProcessDeformationsBuilder::cSkinPreprocessor::GatherInfluences() {
+    // The registered influences grouped by vertex in registration order, then each vertex's sorted by bone
+    // (stably, so that of a bone registered twice the first comes first and is the one kept).
+    size_t vertices = 0;
+    for (const cRegistered& entry : mRegistered) {
+        vertices = std::max<size_t>(vertices, size_t(entry.vertex) + 1);
+    }
+    mFirstInfluence.assign(vertices + 1, 0);
+    for (const cRegistered& entry : mRegistered) {
+        ++mFirstInfluence[size_t(entry.vertex) + 1];
+    }
+    for (size_t v = 1; v < mFirstInfluence.size(); ++v) {
+        mFirstInfluence[v] += mFirstInfluence[v - 1];
+    }
+    mInfluences.resize(mRegistered.size());
+    for (const cRegistered& entry : mRegistered) {
+        mInfluences[mFirstInfluence[entry.vertex]++] = {entry.bone, entry.weight};
+    }
+    // Each start was moved to the next vertex's; the kept entries are packed to the front as they go.
+    uint32_t begin = 0;
+    uint32_t kept = 0;
+    for (size_t v = 0; v < vertices; ++v) {
+        const uint32_t end = mFirstInfluence[v];
+        for (uint32_t i = begin + 1; i < end; ++i) {
+            const cInfluence entry = mInfluences[i];
+            uint32_t j = i;
+            for (; j > begin && entry.bone < mInfluences[j - 1].bone; --j) {
+                mInfluences[j] = mInfluences[j - 1];
+            }
+            mInfluences[j] = entry;
+        }
+        const uint32_t first = kept;
+        for (uint32_t i = begin; i < end; ++i) {
+            if (kept == first || mInfluences[kept - 1].bone != mInfluences[i].bone) {
+                mInfluences[kept++] = mInfluences[i];
+            }
+        }
+        mFirstInfluence[v] = first;
+        begin = end;
+    }
+    mFirstInfluence[vertices] = kept;
+    mInfluences.resize(kept);
 }
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
     mGroups.clear();
+    GatherInfluences();
     if (mTris.empty()) {
         return;
     }
     // A triangle's bones are those of its vertices' influences, ascending.
     size_t boneSlots = 0;
     mTriBones.clear();
+    mTriBones.reserve(mTris.size() * 4);
     for (cTri& tri : mTris) {
         tri.firstBone = static_cast<uint32_t>(mTriBones.size());
         for (uint16_t vertex : tri.vertices) {
-            if (vertex < mVertexInfluences.size()) {
-                for (const auto& [bone, weight] : mVertexInfluences[vertex]) {
-                    mTriBones.push_back(bone);
+            if (size_t(vertex) + 1 < mFirstInfluence.size()) {
+                for (uint32_t i = mFirstInfluence[vertex]; i < mFirstInfluence[size_t(vertex) + 1]; ++i) {
+                    mTriBones.push_back(mInfluences[i].bone);
                 }
             }
         }
-        const auto begin = mTriBones.begin() + std::ptrdiff_t(tri.firstBone);
-        std::sort(begin, mTriBones.end());
-        mTriBones.erase(std::unique(begin, mTriBones.end()), mTriBones.end());
-        tri.boneCount = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
-        if (tri.boneCount != 0) {
+        uint32_t count = 0;
+        uint16_t* bones = mTriBones.data() + tri.firstBone;
+        const auto total = static_cast<uint32_t>(mTriBones.size()) - tri.firstBone;
+        // Each vertex's bones ascend, so the smallest is one of the vertices' first. When all lie within 64
+        // of it, a bit mask sorts and drops repeats at once; otherwise an insertion sort does.
+        uint16_t low = 0xFFFF;
+        uint16_t high = 0;
+        for (uint16_t vertex : tri.vertices) {
+            if (size_t(vertex) + 1 < mFirstInfluence.size() &&
+                mFirstInfluence[vertex] != mFirstInfluence[size_t(vertex) + 1]) {
+                low = std::min(low, mInfluences[mFirstInfluence[vertex]].bone);
+                high = std::max(high, mInfluences[mFirstInfluence[size_t(vertex) + 1] - 1].bone);
+            }
+        }
+        const bool masked = total != 0 && high - low < 64;
+        if (masked) {
+            uint64_t mask = 0;
+            for (uint32_t i = 0; i < total; ++i) {
+                mask |= uint64_t(1) << (bones[i] - low);
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                bones[count++] = static_cast<uint16_t>(low + std::countr_zero(mask));
+            }
+        }
+        for (uint32_t i = 0; i < total && !masked; ++i) {
+            const uint16_t bone = bones[i];
+            uint32_t j = count;
+            while (j > 0 && bone < bones[j - 1]) {
+                --j;
+            }
+            if (j > 0 && bones[j - 1] == bone) {
+                continue;
+            }
+            for (uint32_t k = count; k > j; --k) {
+                bones[k] = bones[k - 1];
+            }
+            bones[j] = bone;
+            ++count;
+        }
+        mTriBones.resize(size_t(tri.firstBone) + count);
+        tri.boneCount = count;
+        if (count != 0) {
             boneSlots = std::max<size_t>(boneSlots, size_t(mTriBones.back()) + 1);
         }
     }
     // The greedy choice only needs each triangle's count of bones missing from the open batch; it is kept
     // up to date through the triangles of each bone as bones join, instead of rescanning every triangle.
-    mTrisOfBone.assign(boneSlots, {});
-    for (uint32_t t = 0; t < mTris.size(); ++t) {
-        for (uint32_t k = 0; k < mTris[t].boneCount; ++k) {
-            mTrisOfBone[mTriBones[mTris[t].firstBone + k]].push_back(t);
+    mFirstTriOfBone.assign(boneSlots + 1, 0);
+    for (uint16_t bone : mTriBones) {
+        ++mFirstTriOfBone[size_t(bone) + 1];
+    }
+    for (size_t b = 1; b < mFirstTriOfBone.size(); ++b) {
+        mFirstTriOfBone[b] += mFirstTriOfBone[b - 1];
+    }
+    mTrisOfBone.resize(mTriBones.size());
+    {
+        std::vector<uint32_t> next(mFirstTriOfBone.begin(), mFirstTriOfBone.end() - 1);
+        for (uint32_t t = 0; t < mTris.size(); ++t) {
+            for (uint32_t k = 0; k < mTris[t].boneCount; ++k) {
+                mTrisOfBone[next[mTriBones[mTris[t].firstBone + k]]++] = t;
+            }
         }
     }
+    mLocalVertices.assign(size_t(0xFFFF) + 1, -1);
     mMissing.assign(mTris.size(), 0);
     OpenGroup();
     ProcessTri(0);
@@ -287,9 +408,9 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
     for (;;) {
         // Every waiting triangle that brings no new bone joins the open batch, in registration order.
         std::sort(mNowComplete.begin(), mNowComplete.end());
-        std::vector<uint32_t> complete;
-        complete.swap(mNowComplete);
-        for (uint32_t t : complete) {
+        mComplete.swap(mNowComplete);
+        mNowComplete.clear();
+        for (uint32_t t : mComplete) {
             if (mMissing[t] == 0) {
                 ProcessTri(t);
             }
@@ -317,14 +438,21 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::Process() {
         ProcessTri(tri);
     }
     mTrisOfBone.clear();
+    mFirstTriOfBone.clear();
     mTriBones.clear();
     mMissing.clear();
-    mInBatch.clear();
+    mLocalVertices.clear();
+    mComplete.clear();
 }
 
 void cProcessDeformationsBuilder::cSkinPreprocessor::OpenGroup() {
-    mGroups.emplace_back();
-    mInBatch.assign(mTrisOfBone.size(), 0);
+    if (!mGroups.empty()) {
+        for (uint16_t vertex : mGroups.back().sourceVertices) {
+            mLocalVertices[vertex] = -1;
+        }
+    }
+    cGroup& group = mGroups.emplace_back();
+    group.localBones.assign(mFirstTriOfBone.size() - 1, kNoLocal);
     mNowComplete.clear();
     for (uint32_t t = 0; t < mTris.size(); ++t) {
         if (mMissing[t] >= 0) {
@@ -340,26 +468,24 @@ void cProcessDeformationsBuilder::cSkinPreprocessor::ProcessTri(uint32_t tri) {
     cGroup& group = mGroups.back();
     for (uint32_t k = 0; k < mTris[tri].boneCount; ++k) {
         const uint16_t bone = mTriBones[mTris[tri].firstBone + k];
-        if (mInBatch[bone] != 0) {
+        if (group.localBones[bone] != kNoLocal) {
             continue;
         }
-        mInBatch[bone] = 1;
-        group.boneRemap.try_emplace(bone, static_cast<uint16_t>(group.boneRemap.size()));
-        for (uint32_t user : mTrisOfBone[bone]) {
+        group.localBones[bone] = static_cast<uint16_t>(group.bones.size());
+        group.bones.push_back(bone);
+        for (uint32_t i = mFirstTriOfBone[bone]; i < mFirstTriOfBone[size_t(bone) + 1]; ++i) {
+            const uint32_t user = mTrisOfBone[i];
             if (mMissing[user] > 0 && --mMissing[user] == 0) {
                 mNowComplete.push_back(user);
             }
         }
     }
-    if (group.vertexRemap.empty()) {
-        group.vertexRemap.assign(size_t(0xFFFF) + 1, -1);
-    }
     for (uint16_t vertex : mTris[tri].vertices) {
-        if (group.vertexRemap[vertex] < 0) {
-            group.vertexRemap[vertex] = static_cast<int32_t>(group.sourceVertices.size());
+        if (mLocalVertices[vertex] < 0) {
+            mLocalVertices[vertex] = static_cast<int32_t>(group.sourceVertices.size());
             group.sourceVertices.push_back(vertex);
         }
-        group.tris.push_back(static_cast<uint16_t>(group.vertexRemap[vertex]));
+        group.tris.push_back(static_cast<uint16_t>(mLocalVertices[vertex]));
     }
     mMissing[tri] = -1;
 }
@@ -411,10 +537,11 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
     std::vector<uint16_t> vertices;
     std::vector<float> values;
     for (uint32_t c = 0; c < components; ++c) {
+        const std::vector<cFormatEntry> bySet =
+            FormatEntriesBySet(data, c, kBoneWeightArrayID, kGDFloat, std::max(poses, sel.NumSelected()));
         bool skinned = false;
         for (uint32_t j = 0; j < poses && !skinned; ++j) {
-            skinned = nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, j,
-                                                                      kGDFloat) != kNoComponent;
+            skinned = bySet[j].formatComponent != kNoComponent;
         }
         if (!skinned) {
             continue;
@@ -428,12 +555,10 @@ void cProcessDeformationsBuilder::BuildPerElementInfluences(cIGeometryDataContai
         layerBones.reserve(32);
         layerWeights.reserve(32);
         for (uint32_t k = 0; k < sel.NumSelected(); ++k) {
-            const uint32_t b =
-                nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kBoneWeightArrayID, k, kGDFloat);
-            if (b == kNoComponent) {
+            if (bySet[k].formatComponent == kNoComponent) {
                 continue;
             }
-            lists.Sparse(b, &vertices, &values);
+            lists.Sparse(bySet[k].info, &vertices, &values);
             const uint32_t bone = sel.ElementArrayInfo(k).setIndex;
             for (size_t i = 0; i < vertices.size() && i < values.size(); ++i) {
                 const uint16_t v = vertices[i];
@@ -550,7 +675,7 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         cSkinPreprocessor preprocessor(kBoneBudget);
         const uint32_t n = source->MeshComponentInfo(c).numVertices;
         const uint32_t perVertex = skin.perVertex;
-        for (uint16_t e : ReadSequence(source->VertexElementIndices(c, kGDVertexClass), n)) {
+        for (uint16_t e : ClassIndices(source, c, kGDVertexClass)) {
             if (e >= skin.words.size()) {
                 continue;
             }
@@ -571,8 +696,7 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
                 }
             }
         }
-        const std::vector<uint16_t> indices =
-            ReadSequence(source->PrimitiveVertexIndices(p), info.numVertexIndices);
+        const std::vector<uint16_t> indices = PrimitiveIndices(source, p);
         for (size_t i = 0; i + 3 <= indices.size(); i += 3) {
             // A corner past the component's vertices cannot be split with it.
             if (indices[i] >= n || indices[i + 1] >= n || indices[i + 2] >= n) {
@@ -583,16 +707,19 @@ void cProcessDeformationsBuilder::SplitMesh(cIGeometryDataContainer* source,
         preprocessor.Process();
         static const std::vector<uint16_t> kNoFormat;
         const std::vector<uint16_t>& format = c < vertexFormats.size() ? vertexFormats[c] : kNoFormat;
+        const tClassLists classes = {ClassIndices(source, c, kGDPositionClass),
+                                     ClassIndices(source, c, kGDSurfaceClass),
+                                     ClassIndices(source, c, kGDMaterialClass)};
         for (uint32_t g = 0; g < preprocessor.NumPrimitiveTriGroups(); ++g) {
-            AddSplitPrimitiveData(preprocessor, format, g, p, perVertex, source, target);
+            AddSplitPrimitiveData(preprocessor, format, classes, g, p, perVertex, source, target);
         }
     }
 }
 
 void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
                                                         const std::vector<uint16_t>& vertexFormat,
-                                                        uint32_t group, uint32_t primitive,
-                                                        uint32_t weightsPerVertex,
+                                                        const tClassLists& sourceLists, uint32_t group,
+                                                        uint32_t primitive, uint32_t weightsPerVertex,
                                                         cIGeometryDataContainer* source,
                                                         cIGeometryDataContainer* target) {
     const cGDPrimitiveInfo info = source->PrimitiveInfo(primitive);
@@ -606,11 +733,8 @@ void cProcessDeformationsBuilder::AddSplitPrimitiveData(const cSkinPreprocessor&
     }
     constexpr tGDElementClass kClasses[] = {kGDPositionClass, kGDSurfaceClass, kGDMaterialClass};
     std::vector<uint16_t> classLists[3];
-    std::vector<uint16_t> sourceLists[3];
     for (int k = 0; k < 3; ++k) {
         classLists[k].assign(nv, 0);
-        sourceLists[k] = ReadSequence(source->VertexElementIndices(c, kClasses[k]),
-                                      source->MeshComponentInfo(c).numVertices);
     }
     std::vector<uint32_t> words(nv, 0xFFFFFFFFu);
     std::vector<float> weights(size_t(nv) * weightsPerVertex, 0.0f);
@@ -680,18 +804,20 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
     std::vector<nVXNumerics::cVector3f> normalValues;
     std::vector<uint16_t> named;
     for (uint32_t c = 0; c < data->NumMeshComponents(); ++c) {
-        bool hasTargetWord = false;
-        bool hasPosition = false;
-        bool hasNormal = false;
-        for (uint32_t t = 0; t < targets; ++t) {
-            hasTargetWord = hasTargetWord || nKJSceneGraph::VertexFormatComponentIndexByType(
-                                                 data, c, kTargetWordID, t, kGDUInt32) != kNoComponent;
-            hasPosition = hasPosition ||
-                          nKJSceneGraph::VertexFormatComponentIndexByType(data, c, kMorphPositionDeltaArrayID,
-                                                                          t, kGDVector3f) != kNoComponent;
-            hasNormal = hasNormal || nKJSceneGraph::VertexFormatComponentIndexByType(
-                                         data, c, kMorphNormalDeltaArrayID, t, kGDVector3f) != kNoComponent;
-        }
+        const std::vector<cFormatEntry> wordsBySet =
+            FormatEntriesBySet(data, c, kTargetWordID, kGDUInt32, targets);
+        const std::vector<cFormatEntry> positionsBySet =
+            FormatEntriesBySet(data, c, kMorphPositionDeltaArrayID, kGDVector3f, targets);
+        const std::vector<cFormatEntry> normalsBySet =
+            FormatEntriesBySet(data, c, kMorphNormalDeltaArrayID, kGDVector3f, targets);
+        const auto any = [](const std::vector<cFormatEntry>& entries) {
+            return std::any_of(entries.begin(), entries.end(), [](const cFormatEntry& entry) {
+                return entry.formatComponent != kNoComponent;
+            });
+        };
+        const bool hasTargetWord = any(wordsBySet);
+        const bool hasPosition = any(positionsBySet);
+        const bool hasNormal = any(normalsBySet);
         if (hasTargetWord || !(hasPosition || hasNormal)) {
             continue;
         }
@@ -705,15 +831,11 @@ void cProcessDeformationsBuilder::BuildPerVertexDeltas(cIGeometryDataContainer* 
             normalVertices.clear();
             positionValues.clear();
             normalValues.clear();
-            const uint32_t fp = nKJSceneGraph::VertexFormatComponentIndexByType(
-                data, c, kMorphPositionDeltaArrayID, t, kGDVector3f);
-            if (fp != kNoComponent) {
-                lists.Sparse(fp, &positionVertices, &positionValues);
+            if (positionsBySet[t].formatComponent != kNoComponent) {
+                lists.Sparse(positionsBySet[t].info, &positionVertices, &positionValues);
             }
-            const uint32_t fn = nKJSceneGraph::VertexFormatComponentIndexByType(
-                data, c, kMorphNormalDeltaArrayID, t, kGDVector3f);
-            if (fn != kNoComponent) {
-                lists.Sparse(fn, &normalVertices, &normalValues);
+            if (normalsBySet[t].formatComponent != kNoComponent) {
+                lists.Sparse(normalsBySet[t].info, &normalVertices, &normalValues);
             }
             named = positionVertices;
             named.insert(named.end(), normalVertices.begin(), normalVertices.end());

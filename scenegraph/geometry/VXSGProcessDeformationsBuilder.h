@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <set>
+#include <span>
 #include <vector>
 
 #include "scenegraph/geometry/VXSGGeometryBuilder.h"
@@ -58,7 +57,12 @@ public:
     // bring the batch to the budget opens the next one. Local bone and vertex numbers follow first use.
     class cSkinPreprocessor {
     public:
-        using tInfluences = std::map<uint16_t, float>;
+        struct cInfluence {
+            uint16_t bone;
+            float weight;
+        };
+        // A vertex's influences by ascending bone.
+        using tInfluences = std::span<const cInfluence>;
 
         explicit cSkinPreprocessor(uint32_t budget) : mMaxBonesPerBatch(budget) {}
 
@@ -76,13 +80,18 @@ public:
         const std::vector<uint16_t>& GetConvertedPrimitiveTris(uint32_t group) const {
             return mGroups[group].tris;
         }
-        // The local number of a bone of the batch.
+        // The local number of a bone of the batch; 0 for a bone the batch does not reference.
         uint16_t GetRemappedBoneIndex(uint32_t group, uint16_t bone) const;
         uint16_t GetSourceVertexDataIndex(uint32_t group, uint32_t local) const;
-        // Empty for a vertex that received no influence.
-        const tInfluences& GetSourceVertexInfluences(uint32_t group, uint32_t local) const;
+        // Empty for a vertex that received no influence. Valid until the next Process.
+        tInfluences GetSourceVertexInfluences(uint32_t group, uint32_t local) const;
 
     private:
+        struct cRegistered {
+            uint16_t vertex;
+            uint16_t bone;
+            float weight;
+        };
         struct cTri {
             uint16_t vertices[3];
             // Its bones, ascending: mTriBones[firstBone .. firstBone + boneCount).
@@ -91,25 +100,34 @@ public:
         };
         struct cGroup {
             std::vector<uint16_t> tris;
-            std::map<uint16_t, uint16_t> boneRemap;
-            // Per source vertex, its local number, -1 when the batch does not use it.
-            std::vector<int32_t> vertexRemap;
+            // The batch's bones in the order of their local numbers, and per bone its local number
+            // (kNoLocal when the batch does not reference it).
+            std::vector<uint16_t> bones;
+            std::vector<uint16_t> localBones;
             std::vector<uint16_t> sourceVertices;
         };
+        static constexpr uint16_t kNoLocal = 0xFFFF;
+        void GatherInfluences();
         void OpenGroup();
         void ProcessTri(uint32_t tri);
 
         uint32_t mMaxBonesPerBatch;
         std::vector<cTri> mTris;
         std::vector<uint16_t> mTriBones;
-        std::vector<tInfluences> mVertexInfluences;
+        std::vector<cRegistered> mRegistered;
+        // Per vertex, its influences: mInfluences[mFirstInfluence[v] .. mFirstInfluence[v + 1]).
+        std::vector<uint32_t> mFirstInfluence;
+        std::vector<cInfluence> mInfluences;
         std::vector<cGroup> mGroups;
         // Working state of Process: per triangle, its bones not yet in the open batch (-1 once processed);
-        // per bone, whether the open batch references it, and the triangles that use it.
+        // per bone, the triangles that use it (mTrisOfBone[mFirstTriOfBone[b] .. mFirstTriOfBone[b + 1]));
+        // per source vertex, its local number in the open batch (-1 when unused).
         std::vector<int32_t> mMissing;
-        std::vector<uint8_t> mInBatch;
-        std::vector<std::vector<uint32_t>> mTrisOfBone;
+        std::vector<uint32_t> mFirstTriOfBone;
+        std::vector<uint32_t> mTrisOfBone;
+        std::vector<int32_t> mLocalVertices;
         std::vector<uint32_t> mNowComplete;
+        std::vector<uint32_t> mComplete;
     };
 
     cProcessDeformationsBuilder() = default;
@@ -134,8 +152,11 @@ protected:
     ~cProcessDeformationsBuilder() override = default;
 
 private:
+    // The source component's position, surface and material element lists.
+    using tClassLists = std::vector<uint16_t>[3];
     void AddSplitPrimitiveData(const cSkinPreprocessor& preprocessor,
-                               const std::vector<uint16_t>& vertexFormat, uint32_t group, uint32_t primitive,
+                               const std::vector<uint16_t>& vertexFormat, const tClassLists& sourceLists,
+                               uint32_t group, uint32_t primitive,
                                uint32_t weightsPerVertex, cIGeometryDataContainer* source,
                                cIGeometryDataContainer* target);
 

@@ -4,9 +4,12 @@
 #include <set>
 #include <vector>
 
+#include "graphics/resources/VXGraphic4VertexFormat.h"
+#include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
+#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
 #include "scenegraph/util/KJSceneGraphElementAccess.h"
 
@@ -22,61 +25,68 @@ constexpr int kRings = 70;
 constexpr int kSegments = 8;
 constexpr uint32_t kPos = 0x5B830781;
 
+// An arm along x: a tube of kRings + 1 rings, ring r following bone r by 0.7 and bone r + 1 by 0.3 (the
+// last ring bone r alone), u running along the arm; target 0 lifts the far half, target 1 stretches the near
+// rings and turns their normals.
+cKJAutoRefCount<cIndexedMeshBuilder> ArmMesh() {
+    cKJAutoRefCount<cIndexedMeshBuilder> mesh(new cIndexedMeshBuilder());
+    mesh->Begin(false);
+    const float pi = 3.14159265f;
+    for (int r = 0; r <= kRings; ++r) {
+        for (int s = 0; s <= kSegments; ++s) {
+            const float phi = 2.0f * pi * float(s) / kSegments;
+            const float x = float(r) / kRings;
+            mesh->AddPosition(tVector3(x, std::cos(phi), std::sin(phi)));
+            mesh->AddNormal(tVector3(0.0f, std::cos(phi), std::sin(phi)));
+            mesh->AddTexCoord(tVector2(x, float(s) / kSegments), 0);
+        }
+    }
+    const int columns = kSegments + 1;
+    mesh->SetNumPoseTransforms(kRings + 1);
+    mesh->SetNumMorphTargets(2);
+    mesh->SetMorphTargetName(0, "arm", "lift");
+    mesh->SetMorphTargetName(1, "arm", "swell");
+    for (int r = 0; r <= kRings; ++r) {
+        for (int s = 0; s < columns; ++s) {
+            const int v = r * columns + s;
+            mesh->AddBoneInfluence(r, v, r < kRings ? 0.7f : 1.0f);
+            if (r < kRings) {
+                mesh->AddBoneInfluence(r + 1, v, 0.3f);
+            }
+            if (r > kRings / 2) {
+                mesh->AddMorphTargetPositionDelta(0, v, tVector3(0.0f, 0.0f, 0.1f));
+            }
+            if (r < 4) {
+                mesh->AddMorphTargetPositionDelta(1, v, tVector3(0.02f, 0.0f, 0.0f));
+                mesh->AddMorphTargetNormalDelta(1, v, tVector3(0.0f, 0.05f, 0.0f));
+            }
+        }
+    }
+    mesh->SetSubset("arm");
+    for (int r = 0; r < kRings; ++r) {
+        for (int s = 0; s < kSegments; ++s) {
+            const int32_t corners[] = {r * columns + s, (r + 1) * columns + s, (r + 1) * columns + s + 1,
+                                       r * columns + s + 1};
+            mesh->BeginPolygon();
+            mesh->AddElementIndices(7, 4, corners, 0);
+            mesh->EndPolygon();
+        }
+    }
+    mesh->End();
+    return mesh;
+}
+
 class VXSGDeformedMesh : public cBuilderFixture {
 protected:
-    // An arm along x: a tube of kRings + 1 rings, ring r following bone r by 0.7 and bone r + 1 by 0.3 (the
-    // last ring bone r alone), u running along the arm; target 0 lifts the far half, target 1 stretches the
-    // near rings and turns their normals.
     static cKJAutoRefCount<cGeometryDataContainer> Arm() {
-        cKJAutoRefCount<cIndexedMeshBuilder> mesh(new cIndexedMeshBuilder());
-        mesh->Begin(false);
-        const float pi = 3.14159265f;
-        for (int r = 0; r <= kRings; ++r) {
-            for (int s = 0; s <= kSegments; ++s) {
-                const float phi = 2.0f * pi * float(s) / kSegments;
-                const float x = float(r) / kRings;
-                mesh->AddPosition(tVector3(x, std::cos(phi), std::sin(phi)));
-                mesh->AddNormal(tVector3(0.0f, std::cos(phi), std::sin(phi)));
-                mesh->AddTexCoord(tVector2(x, float(s) / kSegments), 0);
-            }
-        }
-        const int columns = kSegments + 1;
-        mesh->SetNumPoseTransforms(kRings + 1);
-        mesh->SetNumMorphTargets(2);
-        mesh->SetMorphTargetName(0, "arm", "lift");
-        mesh->SetMorphTargetName(1, "arm", "swell");
-        for (int r = 0; r <= kRings; ++r) {
-            for (int s = 0; s < columns; ++s) {
-                const int v = r * columns + s;
-                mesh->AddBoneInfluence(r, v, r < kRings ? 0.7f : 1.0f);
-                if (r < kRings) {
-                    mesh->AddBoneInfluence(r + 1, v, 0.3f);
-                }
-                if (r > kRings / 2) {
-                    mesh->AddMorphTargetPositionDelta(0, v, tVector3(0.0f, 0.0f, 0.1f));
-                }
-                if (r < 4) {
-                    mesh->AddMorphTargetPositionDelta(1, v, tVector3(0.02f, 0.0f, 0.0f));
-                    mesh->AddMorphTargetNormalDelta(1, v, tVector3(0.0f, 0.05f, 0.0f));
-                }
-            }
-        }
-        mesh->SetSubset("arm");
-        for (int r = 0; r < kRings; ++r) {
-            for (int s = 0; s < kSegments; ++s) {
-                const int32_t corners[] = {r * columns + s, (r + 1) * columns + s, (r + 1) * columns + s + 1,
-                                           r * columns + s + 1};
-                mesh->BeginPolygon();
-                mesh->AddElementIndices(7, 4, corners, 0);
-                mesh->EndPolygon();
-            }
-        }
-        mesh->End();
         auto container = NewContainer();
-        mesh->ProcessGeometryData(container);
+        ArmMesh()->ProcessGeometryData(container);
         return container;
     }
 };
+
+// The arm built by a geometry node on the device of the graphics module (run under xvfb-run).
+class VXSGDeformedMeshNode : public cDeviceFixture {};
 
 TEST_F(VXSGDeformedMesh, ASkinnedMorphedArmGetsPalettesDeltasAndTangentsAndSurvivesItsBlock) {
     auto container = Arm();
@@ -156,6 +166,51 @@ TEST_F(VXSGDeformedMesh, ASkinnedMorphedArmGetsPalettesDeltasAndTangentsAndSurvi
     auto copy = RoundTrip(container);
     EXPECT_EQ(WrittenBlocks(copy), WrittenBlocks(container));
     EXPECT_EQ(copy->NumPrimitives(), container->NumPrimitives());
+}
+
+TEST_F(VXSGDeformedMeshNode, TheArmBuildsIntoANodeWhosePartsCarryTheBonePalettes) {
+    cKJAutoRefCount<cGeometryNode> node(new cGeometryNode());
+    cKJAutoRefCount<tDeform> deform(new tDeform());
+    cKJAutoRefCount<cTangentSpaceBuilder> tangents(new cTangentSpaceBuilder());
+    tangents->AddSubsetToProcess("arm");
+    node->AddGeometryBuilder(ArmMesh());
+    node->AddGeometryBuilder(deform);
+    node->AddGeometryBuilder(tangents);
+    node->BuildGeometry();
+    // The container the builders make again, to compare the parts with.
+    cKJAutoRefCount<cIGeometryDataContainer> container;
+    ASSERT_TRUE(node->GeometryDataContainer(container.AsPPTypeParam()));
+    ASSERT_NE(container, nullptr);
+    ASSERT_GE(container->NumPrimitives(), 2u);
+
+    ASSERT_EQ(node->Info()->numParts, container->NumPrimitives());
+    EXPECT_EQ(node->Info()->numPoseTransforms, uint32_t(kRings + 1));
+    EXPECT_EQ(node->NumPartsInSubset("arm"), int32_t(container->NumPrimitives()));
+    std::set<uint32_t> bones;
+    uint32_t triangles = 0;
+    for (uint32_t part = 0; part < node->Info()->numParts; ++part) {
+        SCOPED_TRACE(part);
+        const cGeomPartInfo* info = node->PartInfo(part);
+        const std::vector<uint16_t> palette = Collect(container->PrimitiveBoneRemappingIndices(part));
+        ASSERT_EQ(info->numBoneIndices, palette.size());
+        ASSERT_NE(info->boneIndices, nullptr);
+        EXPECT_LE(info->numBoneIndices, 59u);
+        EXPECT_EQ(std::vector<uint32_t>(info->boneIndices, info->boneIndices + info->numBoneIndices),
+                  std::vector<uint32_t>(palette.begin(), palette.end()));
+        bones.insert(info->boneIndices, info->boneIndices + info->numBoneIndices);
+        triangles += info->numPrimitives;
+        // The vertices carry the bone words, weights and target words the palettes and targets apply to.
+        const auto noType = nVXGraphic4::cVertexElement::kNoType;
+        ASSERT_NE(info->vertexFormat, nullptr);
+        EXPECT_NE(info->vertexFormat->ElementByType(nVXGraphic4::nVertexElementID::kBlendIndices, 0).dataType,
+                  noType);
+        EXPECT_NE(info->vertexFormat->ElementByType(nVXGraphic4::nVertexElementID::kWeights, 0).dataType,
+                  noType);
+        EXPECT_EQ(info->numMorphTargets, 2u);
+    }
+    EXPECT_EQ(bones.size(), size_t(kRings + 1));
+    EXPECT_EQ(*bones.rbegin(), uint32_t(kRings));
+    EXPECT_EQ(triangles, uint32_t(2 * kRings * kSegments));
 }
 
 } // namespace
