@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -19,8 +18,19 @@ using nKJSceneGraph::cStringHandleRef;
 
 namespace {
 
+// The pooled text; the process's own pool is asked directly, as look-ups compare many names.
+const char* Text(const cStringHandleRef& ref) {
+    if (ref.IsNullHandle()) {
+        return "";
+    }
+    if (cStringPool* own = nKJSceneGraph::nManagerCache::gProcessPool.load(std::memory_order_acquire)) {
+        return own->cStringPool::StringFromHandle(ref.Handle());
+    }
+    return ref.String();
+}
+
 bool LessByName(const cStringHandleRef& a, const cStringHandleRef& b) {
-    return std::strcmp(a.String(), b.String()) < 0;
+    return std::strcmp(Text(a), Text(b)) < 0;
 }
 
 bool StreamFailed(cIVXPersistReader* reader) {
@@ -67,7 +77,9 @@ void* cMaterialDefinition::operator new(size_t size) {
     if (void* memory = std::malloc(size)) {
         return memory;
     }
-    throw std::bad_alloc();
+    // Exceptions do not leave this library, and a new-expression may not yield null: running out of
+    // memory here ends the program as it would in any other allocation.
+    std::abort();
 }
 
 void cMaterialDefinition::operator delete(void* pointer) {
@@ -220,7 +232,7 @@ void cMaterialDefinition::SetDefinition(const char* name) {
 std::vector<cMaterialDefinition::tParameterEntry>::iterator cMaterialDefinition::FindParameter(const char* name) {
     return std::lower_bound(mParameters.begin(), mParameters.end(), name,
                             [](const tParameterEntry& entry, const char* key) {
-                                return std::strcmp(entry.first.String(), key) < 0;
+                                return std::strcmp(Text(entry.first), key) < 0;
                             });
 }
 
@@ -239,11 +251,22 @@ const char* cMaterialDefinition::ParameterValue(const char* name) const {
     if (name == nullptr) {
         return nullptr;
     }
-    auto found = const_cast<cMaterialDefinition*>(this)->FindParameter(name);
-    if (found == mParameters.end() || std::strcmp(found->first.String(), name) != 0) {
-        return nullptr;
+    // A three-way search, so that the matching name is compared once.
+    size_t low = 0;
+    size_t high = mParameters.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        const int order = std::strcmp(Text(mParameters[middle].first), name);
+        if (order == 0) {
+            return Text(mParameters[middle].second);
+        }
+        if (order < 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    return found->second.String();
+    return nullptr;
 }
 
 const char* cMaterialDefinition::ParameterValueIgnoreCase(const char* name) const {

@@ -19,25 +19,11 @@ cIShader* AsShader(cIShaderComponent* component) {
                                                                                     : nullptr;
 }
 
-// The registered entry equal to `component`, or null.
-template <typename Set> typename Set::mapped_type FindEqual(const Set& set, uint32_t hash,
-                                                            const cIShaderComponent* component) {
-    auto [first, last] = set.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (it->second->IsEqualTo(component)) {
-            return it->second;
-        }
-    }
-    return nullptr;
-}
-
-template <typename Set> void EraseExactly(Set& set, uint32_t hash, const cIShaderComponent* component) {
-    auto [first, last] = set.equal_range(hash);
-    for (auto it = first; it != last; ++it) {
-        if (static_cast<const cIShaderComponent*>(it->second) == component) {
-            set.erase(it);
-            return;
-        }
+// Erases `component` when it is the stored one; an equal one stays.
+template <typename Set> void EraseExactly(Set& set, cIShaderComponent* component) {
+    const auto found = set.find(component);
+    if (found != set.end() && *found == component) {
+        set.erase(found);
     }
 }
 
@@ -54,7 +40,7 @@ public:
         const auto* same = dynamic_cast<const cShaderIterator*>(other);
         return same != nullptr && same->mPosition == mPosition;
     }
-    cIShader* Current() const override { return mPosition->second; }
+    cIShader* Current() const override { return AsShader(*mPosition); }
     void Next() override { ++mPosition; }
 
 private:
@@ -65,44 +51,27 @@ bool cShaderComponentRegistry::RegisterShaderComponent(cIShaderComponent* compon
     if (component == nullptr) {
         return false;
     }
-    const uint32_t hash = component->Hash();
-    cIShaderComponent* used = nullptr;
-    if (cIShader* shader = AsShader(component)) {
-        used = FindEqual(mShaders, hash, component);
-        if (used == nullptr) {
-            mShaders.emplace(hash, shader);
-        }
-    } else {
-        used = FindEqual(mComponents, hash, component);
-        if (used == nullptr) {
-            mComponents.emplace(hash, component);
-        }
-    }
-    if (used == nullptr) {
+    tComponentSet& set = AsShader(component) != nullptr ? mShaders : mComponents;
+    const auto [used, inserted] = set.insert(component);
+    if (inserted) {
         component->SetIsRegistered(true);
-        used = component;
     }
-    return used->QueryInterface(iid, out);
+    return (*used)->QueryInterface(iid, out);
 }
 
 void cShaderComponentRegistry::UnregisterShaderComponent(cIShaderComponent* component) {
     if (component == nullptr) {
         return;
     }
-    const uint32_t hash = component->Hash();
-    if (AsShader(component) != nullptr) {
-        EraseExactly(mShaders, hash, component);
-    } else {
-        EraseExactly(mComponents, hash, component);
-    }
+    EraseExactly(AsShader(component) != nullptr ? mShaders : mComponents, component);
 }
 
 void cShaderComponentRegistry::Clear(bool resetFlags) {
     if (resetFlags) {
-        for (auto& [hash, shader] : mShaders) {
+        for (cIShaderComponent* shader : mShaders) {
             shader->SetIsRegistered(false);
         }
-        for (auto& [hash, component] : mComponents) {
+        for (cIShaderComponent* component : mComponents) {
             component->SetIsRegistered(false);
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <cstddef>
+#include <unordered_set>
 
 #include "framework/KJUnknownImplT.h"
 #include "framework/VXIterator.h"
@@ -38,9 +39,17 @@ public:
     uint32_t NumComponents() const { return static_cast<uint32_t>(mComponents.size()); }
 
 private:
-    // By hash; the shader set keeps each shader's cIShader view beside it.
-    using tShaderSet = std::unordered_multimap<uint32_t, cIShader*>;
-    using tComponentSet = std::unordered_multimap<uint32_t, cIShaderComponent*>;
+    struct cHashComponent {
+        size_t operator()(const cIShaderComponent* component) const { return component->Hash(); }
+    };
+    // Component equality is symmetric, so the order in which the set compares does not matter.
+    struct cEqualComponent {
+        bool operator()(const cIShaderComponent* a, const cIShaderComponent* b) const { return a->IsEqualTo(b); }
+    };
+    // A set holds at most one of equal components, so the stored equal one is the only candidate when a
+    // component leaves.
+    using tShaderSet = std::unordered_set<cIShaderComponent*, cHashComponent, cEqualComponent>;
+    using tComponentSet = tShaderSet;
 
     class cShaderIterator;
 

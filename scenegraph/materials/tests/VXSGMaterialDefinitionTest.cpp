@@ -17,6 +17,7 @@
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSystem.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
@@ -439,4 +440,40 @@ TEST_F(VXSGMaterialDefinition, RoundTripsThroughAPackage) {
     EXPECT_STREQ(loaded->AsISGResource()->Name(), "oak_txmt");
     EXPECT_STREQ(loaded->AsISGResource()->NameSuffix(), "_txmt");
     EXPECT_STREQ(loaded->AsISGResource()->NameExtension(), "5tm");
+}
+
+TEST(SGMaterialDefinitionTextures, ATextureHandleIsNamedByTheTextureManagerAndHeld) {
+    nVXSGMaterialsTest::ExpectWithSystem([](nVXSGMaterialsTest::cMaterialsSystem& system) {
+        nVXSGBlockTest::UseProcessStringPool();
+        const uint32_t grain = system.textures.HandleForTexture("Oak_Grain");
+        const uint32_t bump = system.textures.HandleForTexture("bump");
+        {
+            cKJAutoRefCount<cMaterialDefinition> definition(new cMaterialDefinition());
+            definition->AddDependentTexture("oak_grain");
+            definition->AddDependentTexture(grain);
+            definition->AddDependentTexture(bump);
+            EXPECT_EQ(Textures(definition), (std::vector<std::string>{"bump", "oak_grain"}));
+            EXPECT_EQ(definition->DependentTextureHandle(0), bump);
+            EXPECT_EQ(definition->DependentTextureHandle(1), grain);
+            EXPECT_EQ(system.textures.held[grain], 1);
+
+            // By name, an existing entry keeps one entry and lets its texture go.
+            definition->AddDependentTexture("OAK_GRAIN");
+            EXPECT_EQ(definition->NumDependentTextures(), 2u);
+            EXPECT_EQ(definition->DependentTextureHandle(1), nKJSceneGraph::kNullHandle);
+            EXPECT_EQ(system.textures.held[grain], 0);
+
+            // A handle the manager cannot name adds nothing.
+            definition->AddDependentTexture(uint32_t{77});
+            EXPECT_EQ(definition->NumDependentTextures(), 2u);
+
+            cKJAutoRefCount<cMaterialDefinition> other(new cMaterialDefinition());
+            other->AddDependentTexture("bump");
+            other->AddDependentTexture("oak_grain");
+            EXPECT_FALSE(definition->IsEqualTo(other));
+            other->AddDependentTexture(bump);
+            EXPECT_TRUE(definition->IsEqualTo(other));
+        }
+        EXPECT_EQ(system.textures.held[bump], 0);
+    });
 }

@@ -4,14 +4,10 @@
 #include <functional>
 #include <vector>
 
-#include "framework/KJSystemService.h"
 #include "numerics/VXNumericsHash.h"
-#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/materials/VXSGShaderComponent.h"
 #include "scenegraph/materials/VXSGShaderComponentRegistry.h"
-#include "testing/VXChildProcess.h"
-#include "testing/VXFakeFrameWork.h"
-#include "testing/VXTestMaterialManager.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSystem.h"
 
 using namespace nVXSceneGraph;
 
@@ -104,53 +100,12 @@ bool Validate(cIShaderController* controller) {
     return controller->InitDeviceResourcesAndValidate(nullptr, cRenderShaderContext(), true, false);
 }
 
-// The service through which components reach the test material manager.
-class cMaterialsSystem : public cISceneGraphSystem, public cKJSystemService {
-public:
-    cMaterialsSystem() : cKJSystemService(kServiceID, 200000) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
-            *out = static_cast<cISceneGraphSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-
-    tSceneSequence Scenes() override { std::abort(); }
-    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    cIMaterialManager* MaterialManager() override { return &manager; }
-    cITextureManager* TextureManager() override { return nullptr; }
-    cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    cIStringPool* StringPool() override { return nullptr; }
-    cIDisplayList* DisplayList() override { return nullptr; }
-    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
-    cIMaterialParser* MaterialParser() override { return nullptr; }
-    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
-
-    vx::testing::cTestMaterialManager manager;
-
-protected:
-    ~cMaterialsSystem() override = default;
-};
-
-// Runs `body` in a child process whose framework holds the service; the material manager accessor keeps
-// its first answer for the process.
+// Runs `body` with the test material manager reachable, in a child process of its own.
 void ExpectWithManager(const std::function<void(vx::testing::cTestMaterialManager&)>& body) {
-    const int status = vx::testing::RunInChild([&] {
-        {
-            vx::testing::FakeFrameWork framework;
-            cKJAutoRefCount<cMaterialsSystem> system(new cMaterialsSystem());
-            framework.AddSystemService(system);
-            gDestroyed.clear();
-            body(system->manager);
-        }
-        return ::testing::Test::HasFailure() ? 1 : 0;
+    nVXSGMaterialsTest::ExpectWithSystem([&](nVXSGMaterialsTest::cMaterialsSystem& system) {
+        gDestroyed.clear();
+        body(system.materials);
     });
-    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
 }
 
 } // namespace
