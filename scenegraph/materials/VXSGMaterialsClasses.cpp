@@ -1,6 +1,8 @@
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 
 #include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialAttributes.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
 namespace nVXSceneGraph {
@@ -10,6 +12,8 @@ namespace {
 constexpr bool kPersisted = true;
 
 const tClassEntry kMaterialsClasses[] = {
+    {44, cMaterialAttributes::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialAttributes, false},
+    {45, cMaterialDefinition::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialDefinition, kPersisted},
     {46, cImageData::kCLSID, VXCOM_nVXSceneGraph_CreatecImageData, kPersisted},
     {47, cLevelInfo::kCLSID, VXCOM_nVXSceneGraph_CreatecLevelInfo, kPersisted},
     {48, cTextureImage::k2DCLSID, VXCOM_nVXSceneGraph_CreatecTexture2DImage, false},
