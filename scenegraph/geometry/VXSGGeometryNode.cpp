@@ -350,11 +350,9 @@ bool cGeometryNode::BuildGeometry() {
 }
 
 void cGeometryNode::NameContainer() {
-    std::string name = Name();
+    const std::string full = Name();
     const size_t suffixLength = std::strlen(NameSuffix());
-    if (name.size() > suffixLength) {
-        name.resize(name.size() - suffixLength);
-    }
+    std::string name = full.size() > suffixLength ? full.substr(0, full.size() - suffixLength) : full;
     name += kContainerSuffix;
     cVXPersistResourceKey key;
     nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), cGeometryDataContainer::kCLSID, nullptr);

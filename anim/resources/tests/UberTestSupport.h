@@ -34,7 +34,8 @@ template <class T> T StandInDefault() {
 class RequestStandIn final : public cIChoreoRequestLoco {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
-        const bool known = iid == cIVXUnknown::kIID || iid == cIChoreoRequest::kIID || iid == cIChoreoRequestLoco::kIID;
+        const bool known =
+            iid == cIVXUnknown::kIID || iid == cIChoreoRequest::kIID || iid == cIChoreoRequestLoco::kIID;
         *out = known ? static_cast<cIChoreoRequestLoco*>(this) : nullptr;
         return known;
     }
@@ -45,7 +46,9 @@ public:
     float CurrentDataSourceParam() const override { return dataSource; }
     float HeadingOffset() const override { return headingOffset; }
     cIChoreoQueue* ChoreoQueue() const override { return queue; }
-    const nVXCompGeom::cOrthogonalTransform& RootTransDeltaTransform() const override { return rootTransDelta; }
+    const nVXCompGeom::cOrthogonalTransform& RootTransDeltaTransform() const override {
+        return rootTransDelta;
+    }
     const nVXCompGeom::cOrthogonalTransform& RootRotDeltaTransform() const override { return rootRotDelta; }
     float StartHeading() const override { return startHeading; }
     float CurrentLocoHeading() const override { return locoHeading; }
@@ -72,9 +75,16 @@ public:
     void SetNumLoops(uint32_t loops) override { return StandInDefault<void>(); }
     void SetSpeed(float speed) override { return StandInDefault<void>(); }
     void SetHeadingOffset(float radians) override { return StandInDefault<void>(); }
-    void SetObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform, nVXSceneGraph::cITransformNode* parentNode) override { return StandInDefault<void>(); }
-    void SetRootTransDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
-    void SetRootRotDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
+    void SetObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform,
+                            nVXSceneGraph::cITransformNode* parentNode) override {
+        return StandInDefault<void>();
+    }
+    void SetRootTransDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override {
+        return StandInDefault<void>();
+    }
+    void SetRootRotDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override {
+        return StandInDefault<void>();
+    }
     void SetEventHandler(cIEventHandler* handler) override { return StandInDefault<void>(); }
     void SetExternalRequest(bool external) override { return StandInDefault<void>(); }
     void SetCurrentDataSourceParam(float param) override { return StandInDefault<void>(); }
@@ -98,8 +108,12 @@ public:
     uint32_t NumLoops() const override { return StandInDefault<uint32_t>(); }
     bool IsLooping() const override { return StandInDefault<bool>(); }
     float Speed() const override { return StandInDefault<float>(); }
-    const nVXCompGeom::cOrthogonalTransform& ObjectTransform() const override { return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>(); }
-    nVXSceneGraph::cITransformNode* ObjectTransformParentNode() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
+    const nVXCompGeom::cOrthogonalTransform& ObjectTransform() const override {
+        return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>();
+    }
+    nVXSceneGraph::cITransformNode* ObjectTransformParentNode() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
     cIEventHandler* EventHandler() const override { return StandInDefault<cIEventHandler*>(); }
     bool HasStartTicksPassed() const override { return StandInDefault<bool>(); }
     bool HasFadeOutStartTicksPassed() const override { return StandInDefault<bool>(); }
@@ -125,7 +139,27 @@ public:
     float FinalCyclePortionCompleted() const override { return StandInDefault<float>(); }
     void SetFinalCyclePortionCompleted(float portion) override { return StandInDefault<void>(); }
     float ForwardLocoWeight(uint32_t index) const override { return StandInDefault<float>(); }
-    void StopLocomotion(int32_t ticks, bool stopNow, bool addStandingCycle) override { return StandInDefault<void>(); }
+    void StopLocomotion(int32_t ticks, bool stopNow, bool addStandingCycle) override {
+        return StandInDefault<void>();
+    }
+    void SetPath(cIPath* path) override { return StandInDefault<void>(); }
+    void SetStartHeading(float radians) override { return StandInDefault<void>(); }
+    void SetEndHeading(float radians) override { return StandInDefault<void>(); }
+    void SetObjectHeading(float radians) override { return StandInDefault<void>(); }
+    void SetCycleWeight(float weight) override { return StandInDefault<void>(); }
+    void SetCyclePortionCompleted(float portion) override { return StandInDefault<void>(); }
+    void SetEndCycleWeight(float weight) override { return StandInDefault<void>(); }
+    void SetCycleGlobalWeight(float weight) override { return StandInDefault<void>(); }
+    void SetCycleRemainingTicks(int32_t ticks) override { return StandInDefault<void>(); }
+    void SetForwardLocoWeight(uint32_t index, float weight) override { return StandInDefault<void>(); }
+    void SetEventChannel(cIEventChannel* channel) override { return StandInDefault<void>(); }
+    void SetDisplayedPath(nVXSceneGraph::cIShapeRefNode* node) override { return StandInDefault<void>(); }
+    float CycleGlobalWeight() const override { return StandInDefault<float>(); }
+    int32_t CycleRemainingTicks() const override { return StandInDefault<int32_t>(); }
+    nVXSceneGraph::cIShapeRefNode* DisplayedPath() const override {
+        return StandInDefault<nVXSceneGraph::cIShapeRefNode*>();
+    }
+    float CurrentPlacementHeading() const override { return StandInDefault<float>(); }
 
     float weight = 1.0f;
     float dataSource = 0.0f;
@@ -173,8 +207,12 @@ public:
     void ShutdownChannelNetwork(bool dropEmptiedOutlets) override { return StandInDefault<void>(); }
     cIChoreoHandler* ChoreoHandler() const override { return StandInDefault<cIChoreoHandler*>(); }
     uint32_t NumAssociatedChoreoRequests() const override { return StandInDefault<uint32_t>(); }
-    const cChannelUber* UberChannel(uint32_t index) const override { return StandInDefault<const cChannelUber*>(); }
-    int32_t IndexOfUberChannel(const cChannelUber* channel) const override { return StandInDefault<int32_t>(); }
+    const cChannelUber* UberChannel(uint32_t index) const override {
+        return StandInDefault<const cChannelUber*>();
+    }
+    int32_t IndexOfUberChannel(const cChannelUber* channel) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumUberChannels() const override { return StandInDefault<uint32_t>(); }
     uint32_t UpdateOrder() const override { return StandInDefault<uint32_t>(); }
     void SetIKChain(cIIKChain* chain) override { return StandInDefault<void>(); }
@@ -184,26 +222,51 @@ public:
     void SetIndexIKRotationUberChannel(uint32_t index) override { return StandInDefault<void>(); }
     void ResetCurrentIKSolutionTicks() override { return StandInDefault<void>(); }
     cIIKChain* IKChain() const override { return StandInDefault<cIIKChain*>(); }
-    nVXSceneGraph::cITransformNode* BeginBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* EndBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    cIChannelUberOutlet* TranslationChannelOutlet() const override { return StandInDefault<cIChannelUberOutlet*>(); }
-    cIChannelUberOutlet* RotationChannelOutlet() const override { return StandInDefault<cIChannelUberOutlet*>(); }
-    cIChannelUberOutlet* TwistVectorChannelOutlet() const override { return StandInDefault<cIChannelUberOutlet*>(); }
+    nVXSceneGraph::cITransformNode* BeginBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* EndBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    cIChannelUberOutlet* TranslationChannelOutlet() const override {
+        return StandInDefault<cIChannelUberOutlet*>();
+    }
+    cIChannelUberOutlet* RotationChannelOutlet() const override {
+        return StandInDefault<cIChannelUberOutlet*>();
+    }
+    cIChannelUberOutlet* TwistVectorChannelOutlet() const override {
+        return StandInDefault<cIChannelUberOutlet*>();
+    }
     uint32_t IndexIKRotationUberChannel() const override { return StandInDefault<uint32_t>(); }
     int32_t CurrentTranslationTicks() const override { return StandInDefault<int32_t>(); }
     int32_t CurrentRotationTicks() const override { return StandInDefault<int32_t>(); }
     void AddChoreoRequestLookAt(cIChoreoRequestLookAt* request) override { return StandInDefault<void>(); }
     void RemoveChoreoRequestLookAt(uint32_t index) override { return StandInDefault<void>(); }
-    void TriggerLookStateEvent(cIChoreoRequestLookAt* request, tLookState state, int32_t ticks, int32_t deltaTicks, int32_t eventOffsetTicks) override { return StandInDefault<void>(); }
-    void InitActiveChoreoRequestFromLoad(cIChoreoRequestLookAt* request, const nVXNumerics::cVector3f& angles, tLookState state, int32_t ticks, float estimatedRemainingTicks) override { return StandInDefault<void>(); }
-    cIChoreoRequestLookAt* ChoreoRequestLookAt(uint32_t index) const override { return StandInDefault<cIChoreoRequestLookAt*>(); }
-    int32_t IndexOfChoreoRequestLookAt(const cIChoreoRequestLookAt* request) const override { return StandInDefault<int32_t>(); }
+    void TriggerLookStateEvent(cIChoreoRequestLookAt* request, tLookState state, int32_t ticks,
+                               int32_t deltaTicks, int32_t eventOffsetTicks) override {
+        return StandInDefault<void>();
+    }
+    void InitActiveChoreoRequestFromLoad(cIChoreoRequestLookAt* request, const nVXNumerics::cVector3f& angles,
+                                         tLookState state, int32_t ticks,
+                                         float estimatedRemainingTicks) override {
+        return StandInDefault<void>();
+    }
+    cIChoreoRequestLookAt* ChoreoRequestLookAt(uint32_t index) const override {
+        return StandInDefault<cIChoreoRequestLookAt*>();
+    }
+    int32_t IndexOfChoreoRequestLookAt(const cIChoreoRequestLookAt* request) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChoreoRequestLookAts() const override { return StandInDefault<uint32_t>(); }
     int32_t CurrentTicks() const override { return StandInDefault<int32_t>(); }
-    cIChoreoRequestLookAt* ActiveChoreoRequestLookAt() const override { return StandInDefault<cIChoreoRequestLookAt*>(); }
+    cIChoreoRequestLookAt* ActiveChoreoRequestLookAt() const override {
+        return StandInDefault<cIChoreoRequestLookAt*>();
+    }
     float EstimatedRemainingTicks() const override { return StandInDefault<float>(); }
     tLookState CurrentActiveLookState() const override { return StandInDefault<tLookState>(); }
-    const nVXNumerics::cVector3f& CurrentActiveLookAtAngles() const override { return StandInDefault<const nVXNumerics::cVector3f&>(); }
+    const nVXNumerics::cVector3f& CurrentActiveLookAtAngles() const override {
+        return StandInDefault<const nVXNumerics::cVector3f&>();
+    }
 
     cIChoreoRequest* request = nullptr;
     bool ik = false;
@@ -219,7 +282,10 @@ public:
     float StretchFactor() const override { return stretchFactor; }
     const nVXCompGeom::cOrthogonalTransform& ObjectTransform() const override { return objectTransform; }
     void Shutdown(bool removeEverything) override { return StandInDefault<void>(); }
-    void AnimUpdate(int32_t ticks, uint32_t pass, bool updateOutlets, bool removeExpiredRequests, uint32_t unused) override { return StandInDefault<void>(); }
+    void AnimUpdate(int32_t ticks, uint32_t pass, bool updateOutlets, bool removeExpiredRequests,
+                    uint32_t unused) override {
+        return StandInDefault<void>();
+    }
     void TimeAdjustment(int32_t deltaTicks) override { return StandInDefault<void>(); }
     void SetAnimManager(cIAnimManager* manager) override { return StandInDefault<void>(); }
     cIEventHandler* EventHandler(uint32_t index) override { return StandInDefault<cIEventHandler*>(); }
@@ -233,10 +299,14 @@ public:
     cIChoreoHandler* ChoreoHandler(uint32_t index) override { return StandInDefault<cIChoreoHandler*>(); }
     void AddChoreoHandler(cIChoreoHandler* handler) override { return StandInDefault<void>(); }
     void RemoveChoreoHandler(uint32_t index) override { return StandInDefault<void>(); }
-    cIChannelFunction* ChannelFunction(uint32_t index) override { return StandInDefault<cIChannelFunction*>(); }
+    cIChannelFunction* ChannelFunction(uint32_t index) override {
+        return StandInDefault<cIChannelFunction*>();
+    }
     void AddChannelFunction(cIChannelFunction* function) override { return StandInDefault<void>(); }
     void RemoveChannelFunction(uint32_t index) override { return StandInDefault<void>(); }
-    cIChannelUberOutlet* ChannelOutlet(uint32_t index) override { return StandInDefault<cIChannelUberOutlet*>(); }
+    cIChannelUberOutlet* ChannelOutlet(uint32_t index) override {
+        return StandInDefault<cIChannelUberOutlet*>();
+    }
     void AddChannelOutlet(cIChannelUberOutlet* outlet) override { return StandInDefault<void>(); }
     void RemoveChannelOutlet(uint32_t index) override { return StandInDefault<void>(); }
     void RemoveAllChannelOutlets(bool detachFromNodes) override { return StandInDefault<void>(); }
@@ -244,50 +314,105 @@ public:
     void RemoveFromSecondPass(cIChannelUberOutlet* outlet) override { return StandInDefault<void>(); }
     void SetMaskBitPosition(int32_t position) override { return StandInDefault<void>(); }
     void SetStretchFactor(float factor) override { return StandInDefault<void>(); }
-    void SetMorphValue(const char* name, float value, bool applyToIKTargetBones) override { return StandInDefault<void>(); }
+    void SetMorphValue(const char* name, float value, bool applyToIKTargetBones) override {
+        return StandInDefault<void>();
+    }
     void RemoveMorphValue(const char* name) override { return StandInDefault<void>(); }
     void RemoveAllMorphValues() override { return StandInDefault<void>(); }
     void InitObjectTransformFromSkeleton() override { return StandInDefault<void>(); }
-    void InitObjectTransform(const nVXCompGeom::cOrthogonalTransform& objectTransform, const nVXCompGeom::cOrthogonalTransform& globalTransform) override { return StandInDefault<void>(); }
-    void UpdateObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
+    void InitObjectTransform(const nVXCompGeom::cOrthogonalTransform& objectTransform,
+                             const nVXCompGeom::cOrthogonalTransform& globalTransform) override {
+        return StandInDefault<void>();
+    }
+    void UpdateObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform) override {
+        return StandInDefault<void>();
+    }
     void SetAnimDisplayBillboardStatus(bool status) override { return StandInDefault<void>(); }
     void InitBoneMap(bool includeOwnNode) override { return StandInDefault<void>(); }
     void ClearBoneMap() override { return StandInDefault<void>(); }
-    nVXSceneGraph::cITransformNode* BeginInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* NextInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID, nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* MorphBone(uint32_t index) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
+    nVXSceneGraph::cITransformNode* BeginInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* NextInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID,
+                                                 nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* MorphBone(uint32_t index) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
     cIAnimManager* AnimManager() const override { return StandInDefault<cIAnimManager*>(); }
-    const cIEventHandler* EventHandler(uint32_t index) const override { return StandInDefault<const cIEventHandler*>(); }
-    int32_t IndexOfEventHandler(const cIEventHandler* handler) const override { return StandInDefault<int32_t>(); }
+    const cIEventHandler* EventHandler(uint32_t index) const override {
+        return StandInDefault<const cIEventHandler*>();
+    }
+    int32_t IndexOfEventHandler(const cIEventHandler* handler) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumEventHandlers() const override { return StandInDefault<uint32_t>(); }
-    const cIChoreoRequest* ChoreoRequest(uint32_t index) const override { return StandInDefault<const cIChoreoRequest*>(); }
-    int32_t IndexOfChoreoRequest(const cIChoreoRequest* request) const override { return StandInDefault<int32_t>(); }
+    const cIChoreoRequest* ChoreoRequest(uint32_t index) const override {
+        return StandInDefault<const cIChoreoRequest*>();
+    }
+    int32_t IndexOfChoreoRequest(const cIChoreoRequest* request) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChoreoRequests() const override { return StandInDefault<uint32_t>(); }
-    const cIChoreoHandler* ChoreoHandler(uint32_t index) const override { return StandInDefault<const cIChoreoHandler*>(); }
-    bool QIChoreoHandler(uint32_t iid, void** out, uint32_t startIndex) const override { return StandInDefault<bool>(); }
-    int32_t IndexOfChoreoHandler(const cIChoreoHandler* handler) const override { return StandInDefault<int32_t>(); }
+    const cIChoreoHandler* ChoreoHandler(uint32_t index) const override {
+        return StandInDefault<const cIChoreoHandler*>();
+    }
+    bool QIChoreoHandler(uint32_t iid, void** out, uint32_t startIndex) const override {
+        return StandInDefault<bool>();
+    }
+    int32_t IndexOfChoreoHandler(const cIChoreoHandler* handler) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChoreoHandlers() const override { return StandInDefault<uint32_t>(); }
-    const cIChannelFunction* ChannelFunction(uint32_t index) const override { return StandInDefault<const cIChannelFunction*>(); }
-    int32_t IndexOfChannelFunction(const cIChannelFunction* function) const override { return StandInDefault<int32_t>(); }
+    const cIChannelFunction* ChannelFunction(uint32_t index) const override {
+        return StandInDefault<const cIChannelFunction*>();
+    }
+    int32_t IndexOfChannelFunction(const cIChannelFunction* function) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChannelFunctions() const override { return StandInDefault<uint32_t>(); }
-    const cIChannelUberOutlet* ChannelOutlet(uint32_t index) const override { return StandInDefault<const cIChannelUberOutlet*>(); }
-    int32_t IndexOfChannelOutlet(const cIChannelUberOutlet* outlet) const override { return StandInDefault<int32_t>(); }
+    const cIChannelUberOutlet* ChannelOutlet(uint32_t index) const override {
+        return StandInDefault<const cIChannelUberOutlet*>();
+    }
+    int32_t IndexOfChannelOutlet(const cIChannelUberOutlet* outlet) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChannelOutlets() const override { return StandInDefault<uint32_t>(); }
     int32_t MaskBitPosition() const override { return StandInDefault<int32_t>(); }
     bool MorphValue(const char* name, float* value) const override { return StandInDefault<bool>(); }
     uint32_t NumMorphValues() const override { return StandInDefault<uint32_t>(); }
     uint32_t NumMorphBones() const override { return StandInDefault<uint32_t>(); }
-    const nVXCompGeom::cOrthogonalTransform& GlobalTransform() const override { return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>(); }
+    const nVXCompGeom::cOrthogonalTransform& GlobalTransform() const override {
+        return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>();
+    }
     bool IsObjectTransformActive() const override { return StandInDefault<bool>(); }
-    nVXSceneGraph::cITransformNode* RootTransBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* RootRotBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    const nVXCompGeom::cOrthogonalTransform& NeutralHeadTransform() const override { return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>(); }
-    const nVXNumerics::cVector3f& NeutralSpineIKRotation(uint32_t index) const override { return StandInDefault<const nVXNumerics::cVector3f&>(); }
+    nVXSceneGraph::cITransformNode* RootTransBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* RootRotBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    const nVXCompGeom::cOrthogonalTransform& NeutralHeadTransform() const override {
+        return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>();
+    }
+    const nVXNumerics::cVector3f& NeutralSpineIKRotation(uint32_t index) const override {
+        return StandInDefault<const nVXNumerics::cVector3f&>();
+    }
     bool AnimDisplayBillboardStatus() const override { return StandInDefault<bool>(); }
-    const nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) const override { return StandInDefault<const nVXSceneGraph::cITransformNode*>(); }
-    const nVXSceneGraph::cITransformNode* BoneByHashID( uint32_t hashID, const nVXSceneGraph::cIBoneDataExtension** boneData) const override { return StandInDefault<const nVXSceneGraph::cITransformNode*>(); }
+    const nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) const override {
+        return StandInDefault<const nVXSceneGraph::cITransformNode*>();
+    }
+    const nVXSceneGraph::cITransformNode*
+    BoneByHashID(uint32_t hashID, const nVXSceneGraph::cIBoneDataExtension** boneData) const override {
+        return StandInDefault<const nVXSceneGraph::cITransformNode*>();
+    }
     uint32_t NumBones() const override { return StandInDefault<uint32_t>(); }
     bool IsBoneMapEmpty() const override { return StandInDefault<bool>(); }
 
