@@ -75,6 +75,22 @@ public:
     void SetObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform, nVXSceneGraph::cITransformNode* parentNode) override { return StandInDefault<void>(); }
     void SetRootTransDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
     void SetRootRotDeltaTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
+    void SetPath(cIPath* path) override {}
+    void SetStartHeading(float radians) override {}
+    void SetEndHeading(float radians) override {}
+    void SetObjectHeading(float radians) override {}
+    void SetCycleWeight(float weight) override {}
+    void SetCyclePortionCompleted(float portion) override {}
+    void SetEndCycleWeight(float weight) override {}
+    void SetCycleGlobalWeight(float weight) override {}
+    void SetCycleRemainingTicks(int32_t ticks) override {}
+    void SetForwardLocoWeight(uint32_t index, float weight) override {}
+    void SetEventChannel(cIEventChannel* channel) override {}
+    void SetDisplayedPath(nVXSceneGraph::cIShapeRefNode* node) override {}
+    float CycleGlobalWeight() const override { return 0.0f; }
+    int32_t CycleRemainingTicks() const override { return 0; }
+    nVXSceneGraph::cIShapeRefNode* DisplayedPath() const override { return nullptr; }
+    float CurrentPlacementHeading() const override { return 0.0f; }
     void SetEventHandler(cIEventHandler* handler) override { return StandInDefault<void>(); }
     void SetExternalRequest(bool external) override { return StandInDefault<void>(); }
     void SetCurrentDataSourceParam(float param) override { return StandInDefault<void>(); }
