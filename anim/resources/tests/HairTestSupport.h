@@ -9,6 +9,8 @@
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChoreoQueue.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJSystemService.h"
+#include "numerics/VXPerlinNoise.h"
 #include "numerics/VXCompGeomTransform.h"
 #include "numerics/VXVector.h"
 #include "scenegraph/core/VXSGExtension.h"
@@ -16,7 +18,8 @@
 
 // A choreography queue stand-in for channel functions: it keeps the functions added to it, answers bone
 // lookups from a map of real transform nodes and names an animation manager; everything else is empty.
-// An animation manager and timer stand-in live on the stack (their counts are fixed).
+// An animation manager and timer stand-in live on the stack (their counts are fixed); the animation system
+// service stand-in hands out a real noise generator.
 namespace nVXHairTest {
 
 using namespace nVXSceneDBAnim;
@@ -153,6 +156,42 @@ public:
     std::map<uint32_t, nVXSceneGraph::cITransformNode*> bones;
     cIAnimManager* manager = nullptr;
     nVXCompGeom::cOrthogonalTransform objectTransform;
+};
+
+// The animation system as far as the hair function asks: the shared noise generator. Its count is fixed.
+class AnimSystemStandIn final : public cISceneDBAnimSystem {
+public:
+    AnimSystemStandIn() { mNoise->Init(1, 7); }
+
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    void Init() override {}
+    bool CachedAnimResource(uint32_t, const char*, cIAnimResource**) const override { return false; }
+    void UpdateCache(cIAnimResource*) override {}
+    void AddToPermanentCache(cIAnimResource*) override {}
+    void RemoveFromCache(cIAnimResource*) override {}
+    void SetFrameSamplingEnabled(bool) override {}
+    nVXNumerics::cIPerlinNoise* Noise() const override { return mNoise; }
+
+private:
+    cKJAutoRefCount<nVXNumerics::cPerlinNoise> mNoise{new nVXNumerics::cPerlinNoise()};
+};
+
+// The service entry that answers the animation system's interface.
+class AnimSystemService final : public cKJSystemService {
+public:
+    AnimSystemService() : cKJSystemService(cISceneDBAnimSystem::kServiceID, 0) {}
+
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && iid == cISceneDBAnimSystem::kIID) {
+            *out = static_cast<cISceneDBAnimSystem*>(&system);
+            return true;
+        }
+        return cKJSystemService::QueryInterface(iid, out);
+    }
+
+    AnimSystemStandIn system;
 };
 
 #pragma GCC diagnostic pop

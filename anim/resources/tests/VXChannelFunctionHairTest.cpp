@@ -10,8 +10,6 @@
 #include "anim/resources/tests/AnimTestSupport.h"
 #include "anim/resources/tests/BlockTestSupport.h"
 #include "anim/resources/tests/HairTestSupport.h"
-#include "framework/KJSystemService.h"
-#include "numerics/VXPerlinNoise.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 
 namespace {
@@ -491,44 +489,8 @@ TEST(ChannelFunctionMath, SineAndCosineInSinglePrecision) {
     }
 }
 
-// The animation system as far as the hair function asks: the shared noise generator. Its count is fixed.
-class AnimSystemStandIn final : public cISceneDBAnimSystem {
-public:
-    AnimSystemStandIn() { mNoise->Init(1, 7); }
-
-    bool QueryInterface(uint32_t, void**) override { return false; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    void Init() override {}
-    bool CachedAnimResource(uint32_t, const char*, cIAnimResource**) const override { return false; }
-    void UpdateCache(cIAnimResource*) override {}
-    void AddToPermanentCache(cIAnimResource*) override {}
-    void RemoveFromCache(cIAnimResource*) override {}
-    void SetFrameSamplingEnabled(bool) override {}
-    nVXNumerics::cIPerlinNoise* Noise() const override { return mNoise; }
-
-private:
-    cKJAutoRefCount<nVXNumerics::cPerlinNoise> mNoise{new nVXNumerics::cPerlinNoise()};
-};
-
-// The service entry that answers the animation system's interface.
-class AnimSystemService final : public cKJSystemService {
-public:
-    AnimSystemService() : cKJSystemService(cISceneDBAnimSystem::kServiceID, 0) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneDBAnimSystem::kIID) {
-            *out = static_cast<cISceneDBAnimSystem*>(&system);
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-
-    AnimSystemStandIn system;
-};
-
 TEST_F(HairDynamics, WindFromTheServiceNoiseMovesAHairUnderAStillReference) {
-    cKJAutoRefCount<AnimSystemService> system(new AnimSystemService());
+    cKJAutoRefCount<nVXHairTest::AnimSystemService> system(new nVXHairTest::AnimSystemService());
     ASSERT_TRUE(mFramework.AddSystemService(system));
     mHair->SetCenterOfGravity(cVector3f(0.0f, -0.3f, 0.0f));
     for (bool wind : {false, true}) {
