@@ -5,6 +5,7 @@
 #include "anim/resources/VXAnimScene.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelData.h"
+#include "anim/resources/VXChannelFunction.h"
 #include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChannelUber.h"
@@ -12,6 +13,7 @@
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXEventKey.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "anim/resources/VXSharedChannelFunctionHair.h"
 #include "anim/resources/VXSharedChannelUniformFrames.h"
 
 namespace nVXSceneDBAnim {
@@ -46,6 +48,9 @@ cDllCOMDirector::cDllCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletXYZ);
     AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletAttributeCLSID(),
            VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletAttribute);
+    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelFunctionHairCLSID(),
+           VXCOM_nVXSceneDBAnim_CreatecSharedChannelFunctionHair);
+    AddCls(VXCOM_nVXSceneDBAnim_cChannelFunctionHairCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelFunctionHair);
 }
 
 uint32_t cDllCOMDirector::GetDirectorID() {
