@@ -34,6 +34,7 @@
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/internal/VXSGTextureFormat.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
 #include "scenegraph/util/KJSceneGraphMissingTexture.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "shell/KRNGameDisplay.h"
@@ -158,35 +159,7 @@ TEST(SGTextureFormat, TheMissingTextureStrategyShowsTheNameInUpperCase) {
 // helpers keep the first graphic system they find): a 1024 x 768 window with a windowed device of the
 // emulation, current in its graphic system.
 
-class cHostFramework : public vx::testing::EventFrameWorkW32 {
-public:
-    cIVXOStream* StdErr() override { return mErrors->AsIVXOStream(); }
-    cIVXOStream* StdOut() override { return mOutput->AsIVXOStream(); }
-    std::string LogText() const { return Text(mErrors) + Text(mOutput); }
-
-private:
-    static std::string Text(const cKJAutoRefCount<cKJSerializableStream>& stream) {
-        const uint8_t* data = stream->GetDataStart();
-        return data == nullptr ? std::string() : std::string(data, data + stream->GetCurrentSize());
-    }
-    cKJAutoRefCount<cKJSerializableStream> mErrors{new cKJSerializableStream()};
-    cKJAutoRefCount<cKJSerializableStream> mOutput{new cKJSerializableStream()};
-};
-
-class cTextureTestDirector : public cKJCOMDllDirector {
-public:
-    cTextureTestDirector() {
-        for (auto table : {CoreClasses(), MaterialsClasses()}) {
-            for (const tClassEntry& entry : table) {
-                AddCls(entry.clsid, entry.create);
-                if (entry.persisted) {
-                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-                }
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D21; }
-};
+using cHostFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::EventFrameWorkW32>;
 
 std::string XInputLockName() {
     const char* display = std::getenv("DISPLAY");
@@ -230,7 +203,7 @@ GraphicsHost& Host() {
         KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
         KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
         GameDisplay::ResetForTesting();
-        static cTextureTestDirector sDirector;
+        static nVXSGMaterialsTest::cMaterialsTestDirector sDirector(0x7E5C0D21);
         KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
         KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
         KJGetCOMDllDirector()->AddDirector(&sDirector);
