@@ -16,6 +16,7 @@
 #include "anim/resources/VXCompactKeys.h"
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "bench/VXBenchPersistRoot.h"
 #include "files/KJByteOrder.h"
 #include "framework/KJCOMDllDirector.h"
 #include "resdb/VXPersistBinaryReader.h"
@@ -25,6 +26,8 @@
 namespace {
 
 using namespace nVXSceneDBAnim;
+using vx::bench::ReadRoot;
+using vx::bench::WriteRoot;
 namespace keys = nVXSceneDBAnim::nCompactKeys;
 
 struct Environment {
@@ -247,20 +250,6 @@ std::vector<uint8_t> MegabyteBlock() {
 
 const cVXPersistResourceKey kKey(cAnimResourceConst::kCLSID, 1, 2);
 
-std::vector<uint8_t> WriteRoot(cIVXPersistResource2* root) {
-    cKJAutoRefCount<cIVXPersistWriter> writer;
-    VXCOM()->GetClassObject(cVXPersistBinaryWriter::kCLSID, cIVXPersistWriter::kIID, writer.AsPPVoidParam());
-    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-    writer->WriteRoot(root, stream->AsIVXOStream(), nullptr);
-    return std::vector<uint8_t>(stream->GetDataStart(), stream->GetDataStart() + stream->GetCurrentSize());
-}
-
-bool ReadRoot(cIVXPersistReader* reader, cIVXPersistResource2* root, const std::vector<uint8_t>& bytes) {
-    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-    stream->SetVoid(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return reader->ReadRoot(root, stream->AsIVXIStream(), nullptr);
-}
-
 void BM_ReadCompactResource(benchmark::State& state) {
     Env();
     const std::vector<uint8_t> block = MegabyteBlock();
@@ -286,38 +275,20 @@ void BM_ReadCompactResource(benchmark::State& state) {
 BENCHMARK(BM_ReadCompactResource)->Unit(benchmark::kMicrosecond);
 
 // A resource whose whole data is the same bytes, read with one array read into a new buffer.
-class cBytesRoot final : public cVXPersistResource, public cIVXPersistResource2 {
+class cBytesRoot final : public vx::bench::cPersistRoot {
 public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
-            iid == cIVXPersistSerializable2::kIID) {
-            *out = static_cast<cIVXPersistResource2*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXPersistResource::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
-    uint32_t Release() override { return cVXPersistResource::Release(); }
-    bool ReadFrom(cIVXPersistReader* reader) override {
-        reader->ReadTypeInfo();
+    uint32_t size = 0;
+    std::unique_ptr<uint8_t[]> data;
+
+protected:
+    bool ReadData(cIVXPersistReader* reader) override {
         size = reader->SReadUint32();
         data.reset(new uint8_t[size]);
         return reader->SReadUint8Array(data.get(), size);
     }
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), vx::persisttest::kGraphCLSID, 2};
+    bool WriteData(cIVXPersistWriter* writer) const override {
+        return writer->SWriteUint32(size) && writer->SWriteUint8Array(data.get(), size);
     }
-    bool WriteTo(cIVXPersistWriter* writer) const override {
-        return writer->WriteTypeInfo(TypeInfo()) && writer->SWriteUint32(size) &&
-               writer->SWriteUint8Array(data.get(), size);
-    }
-    cIVXPersistResource2* Resource() override { return this; }
-    cIVXPersistResource* AsIVXPersistResource() override { return this; }
-    bool Serialize() override { return true; }
-
-    uint32_t size = 0;
-    std::unique_ptr<uint8_t[]> data;
 };
 
 void BM_ReadSameBytesWithOneRead(benchmark::State& state) {

@@ -68,20 +68,8 @@ struct Module {
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
         nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
         pool->Init();
-        if (!GetVXGraphic4COMDllDirector()->OnStart(&framework->COM())) {
-            return;
-        }
-        void* out = nullptr;
-        framework->GetSystemService(cICanvas::kServiceID, cICanvasW32::kIID, &out);
-        auto* canvas = static_cast<cCanvasW32*>(static_cast<cICanvasW32*>(out));
-        framework->GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystemDX::kIID, &out);
-        system = static_cast<cGraphicSystemDX*>(static_cast<cIGraphicSystemDX*>(out));
-        if (canvas == nullptr || system == nullptr || !canvas->Init()) {
-            return;
-        }
-        canvas->SetClientAreaSize(kSide, kSide);
-        canvas->Show(cCanvasW32::kStyleCaption);
-        if (!system->Init()) {
+        system = vx::bench::StartGraphicSystem(*framework, kSide, kSide);
+        if (system == nullptr) {
             return;
         }
         cDeviceSetupParam param;

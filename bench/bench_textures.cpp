@@ -16,18 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "event/VXEventSystemService.h"
+#include "bench/VXBenchGraphicsFrameWork.h"
 #include "framework/KJCOMDllDirector.h"
-#include "framework/VXFrameWorkW32.h"
-#include "graphics/device/VXGraphic4COMDirector.h"
-#include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
-#include "host/VXHostDisplay.h"
-#include "host/VXHostEvents.h"
-#include "host/VXHostKeyboard.h"
-#include "host/VXHostWindow.h"
 #include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -35,32 +28,10 @@
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
-#include "shell/KRNGameDisplay.h"
-#include "shell/KRNHost.h"
-#include "shell/Win32MessageEvents.h"
-#include "testing/VXFakeFrameWork.h"
 
 using namespace nVXGraphic4;
 
 namespace {
-
-class BenchFrameWork : public vx::testing::FakeFrameWork, public cIVXFrameWorkW32 {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXFrameWorkW32::kIID) {
-            *out = static_cast<cIVXFrameWorkW32*>(this);
-            return true;
-        }
-        return FakeFrameWork::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return FakeFrameWork::AddRef(); }
-    uint32_t Release() override { return FakeFrameWork::Release(); }
-    cIVXFrameWork* AsIVXFrameWork() override { return this; }
-    HINSTANCE GetWindowsInstance() override { return nullptr; }
-    HWND GetMainHWND() override { return mainWindow; }
-    void SetMainHWND(HWND window) override { mainWindow = window; }
-    HWND mainWindow = nullptr;
-};
 
 class BenchDirector : public cKJCOMDllDirector {
 public:
@@ -77,46 +48,21 @@ public:
 // The graphics module started by its director, with a windowed device current in its graphic system and
 // the scene graph's string pool; made once.
 struct Module {
-    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
-    std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
-    std::unique_ptr<vx::host::WindowFactory> windows = vx::host::CreateSDLWindowFactory();
-    std::unique_ptr<vx::host::KeyboardLayout> layout = vx::host::CreateSDLKeyboardLayout();
-    BenchFrameWork* framework = nullptr;
+    vx::bench::GraphicsFrameWork* framework = nullptr;
     cGraphicSystemDX* system = nullptr;
     bool ready = false;
 
     Module() {
-        KRN::SetEventSource(source.get());
-        KRN::SetDisplayServices(display.get());
-        KRN::SetWindowFactory(windows.get());
-        KRN::SetKeyboardLayout(layout.get());
-        framework = new BenchFrameWork();
-        cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
-        void* service = nullptr;
-        events->QueryInterface(cIVXSystemService::kIID, &service);
-        framework->AddSystemService(static_cast<cIVXSystemService*>(service));
+        static vx::bench::InstalledSDLHost sHost;
         static BenchDirector sDirector;
-        KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
         KJGetCOMDllDirector()->AddDirector(&sDirector);
-        framework->COM().RealInit();
+        framework = new vx::bench::GraphicsFrameWork();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
         nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
         pool->Init();
-        if (!GetVXGraphic4COMDllDirector()->OnStart(&framework->COM())) {
-            return;
-        }
-        void* out = nullptr;
-        framework->GetSystemService(cICanvas::kServiceID, cICanvasW32::kIID, &out);
-        auto* canvas = static_cast<cCanvasW32*>(static_cast<cICanvasW32*>(out));
-        framework->GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystemDX::kIID, &out);
-        system = static_cast<cGraphicSystemDX*>(static_cast<cIGraphicSystemDX*>(out));
-        if (canvas == nullptr || system == nullptr || !canvas->Init()) {
-            return;
-        }
-        canvas->SetClientAreaSize(320, 240);
-        canvas->Show(cCanvasW32::kStyleCaption);
-        if (!system->Init()) {
+        system = vx::bench::StartGraphicSystem(*framework, 320, 240);
+        if (system == nullptr) {
             return;
         }
         cDeviceSetupParam param;

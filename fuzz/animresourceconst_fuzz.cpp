@@ -13,6 +13,7 @@
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeysConst.h"
+#include "anim/resources/tests/BlockRoot.h"
 #include "files/KJSerializableStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
@@ -47,40 +48,8 @@ struct Environment {
     cKJAutoRefCount<cVXPersistResourceManager> manager;
 };
 
-// A resource whose whole data is what the fuzzer writes and reads.
-class cRoot final : public cVXPersistResource, public cIVXPersistResource2 {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
-            iid == cIVXPersistSerializable2::kIID) {
-            *out = static_cast<cIVXPersistResource2*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXPersistResource::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
-    uint32_t Release() override { return cVXPersistResource::Release(); }
-    bool ReadFrom(cIVXPersistReader* reader) override {
-        reader->ReadTypeInfo();
-        return mRead(reader);
-    }
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), kGraphCLSID, 2};
-    }
-    bool WriteTo(cIVXPersistWriter* writer) const override {
-        return writer->WriteTypeInfo(TypeInfo()) && mWrite(writer);
-    }
-    cIVXPersistResource2* Resource() override { return this; }
-    cIVXPersistResource* AsIVXPersistResource() override { return this; }
-    bool Serialize() override { return true; }
-
-    std::function<bool(cIVXPersistWriter*)> mWrite;
-    std::function<bool(cIVXPersistReader*)> mRead;
-};
-
 std::vector<uint8_t> Write(std::function<bool(cIVXPersistWriter*)> write) {
-    cKJAutoRefCount<cRoot> root(new cRoot());
+    cKJAutoRefCount<animtest::cBlockRoot> root(new animtest::cBlockRoot());
     root->SetKey(cVXPersistResourceKey(kGraphType, 1, 2));
     root->mWrite = std::move(write);
     cKJAutoRefCount<cVXPersistBinaryWriter> writer(new cVXPersistBinaryWriter());
@@ -92,7 +61,7 @@ std::vector<uint8_t> Write(std::function<bool(cIVXPersistWriter*)> write) {
 }
 
 bool Read(cAnimResourceConst* resource, const std::vector<uint8_t>& bytes) {
-    cKJAutoRefCount<cRoot> root(new cRoot());
+    cKJAutoRefCount<animtest::cBlockRoot> root(new animtest::cBlockRoot());
     root->SetKey(cVXPersistResourceKey(kGraphType, 1, 2));
     root->mRead = [resource](cIVXPersistReader* reader) { return resource->ReadFrom(reader); };
     cKJAutoRefCount<cVXPersistBinaryReader> reader(new cVXPersistBinaryReader());

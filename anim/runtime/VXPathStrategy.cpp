@@ -29,6 +29,17 @@ float Length(const cVector3f& v) {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
+// The unit direction from way point `first` to the next; false where the two coincide.
+template <class P> bool SegmentDirection(const P* path, uint32_t first, cVector3f& out) {
+    const cVector3f v = path->WayPointLocation(first + 1) - path->WayPointLocation(first);
+    const float length = Length(v);
+    if (length == 0.0f) {
+        return false;
+    }
+    out = v / length;
+    return true;
+}
+
 bool IsZero(const cVector3f& v) {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
 }
@@ -318,13 +329,7 @@ bool LinearPieceLocation(const P* path, uint32_t index, const cIWayPoint* wayPoi
 template <class P> bool LinearPieceDirection(const P* path, uint32_t index, cVector3f& out) {
     const uint32_t count = path->NumWayPoints();
     const uint32_t c = index + 1 >= count ? count - 2 : index;
-    const cVector3f v = path->WayPointLocation(c + 1) - path->WayPointLocation(c);
-    const float length = Length(v);
-    if (length == 0.0f) {
-        return false;
-    }
-    out = v / length;
-    return true;
+    return SegmentDirection(path, c, out);
 }
 
 } // namespace
@@ -364,13 +369,7 @@ bool cPathStrategyLinear::PathDataDirection(const cIPathData* data, float, cVect
     const int32_t index = path->IndexOfWayPoint(wayPoint);
     const uint32_t c = index < 0 || static_cast<uint32_t>(index) + 1 >= count ? count - 2
                                                                               : static_cast<uint32_t>(index);
-    const cVector3f v = path->WayPointLocation(c + 1) - path->WayPointLocation(c);
-    const float length = Length(v);
-    if (length == 0.0f) {
-        return false;
-    }
-    out = v / length;
-    return true;
+    return SegmentDirection(path, c, out);
 }
 
 cPathStrategyInPlace* cPathStrategyInPlace::GetPathStrategy() {
@@ -416,13 +415,7 @@ bool cPathStrategyInPlace::PathDataDirection(const cIPathData* data, float, cVec
     if (path == nullptr || path->NumWayPoints() < 2) {
         return false;
     }
-    const cVector3f v = path->WayPointLocation(1) - path->WayPointLocation(0);
-    const float length = Length(v);
-    if (length == 0.0f) {
-        return false;
-    }
-    out = v / length;
-    return true;
+    return SegmentDirection(path, 0, out);
 }
 
 cPathStrategyCubic* cPathStrategyCubic::GetPathStrategy() {

@@ -4,39 +4,9 @@
 #include <vector>
 
 #include "anim/resources/tests/AnimTestSupport.h"
+#include "anim/resources/tests/BlockRoot.h"
 
 namespace animtest {
-
-// A resource whose whole data is what a test writes and reads, so blocks can be written by hand and read
-// into existing objects through the real binary writer and reader.
-class cBlockRoot final : public cVXPersistResource, public cIVXPersistResource2 {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXPersistResource2::kIID || iid == cIVXPersistSerializableReferent::kIID ||
-            iid == cIVXPersistSerializable2::kIID) {
-            *out = static_cast<cIVXPersistResource2*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXPersistResource::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXPersistResource::AddRef(); }
-    uint32_t Release() override { return cVXPersistResource::Release(); }
-    bool ReadFrom(cIVXPersistReader* reader) override {
-        reader->ReadTypeInfo();
-        return mRead(reader);
-    }
-    cVXPersistTypeInfo TypeInfo() const override {
-        return {cKJAutoRefCount<cIVXString>(new cKJString("cGraph")), vx::persisttest::kGraphCLSID, 2};
-    }
-    bool WriteTo(cIVXPersistWriter* writer) const override { return writer->WriteTypeInfo(TypeInfo()) && mWrite(writer); }
-    cIVXPersistResource2* Resource() override { return this; }
-    cIVXPersistResource* AsIVXPersistResource() override { return this; }
-    bool Serialize() override { return true; }
-
-    std::function<bool(cIVXPersistWriter*)> mWrite;
-    std::function<bool(cIVXPersistReader*)> mRead;
-};
 
 inline std::vector<uint8_t> WriteBlock(std::function<bool(cIVXPersistWriter*)> write) {
     cKJAutoRefCount<cBlockRoot> root(new cBlockRoot());

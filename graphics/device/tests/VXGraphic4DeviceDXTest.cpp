@@ -39,6 +39,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "testing/VXBackBufferPicture.h"
 #include "testing/VXFakeDirect3D.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXWindowTestHost.h"
@@ -116,44 +117,8 @@ std::string XInputLockName() {
     return std::string("XInputTest") + (display ? display : "");
 }
 
-// The back buffer as 0xAARRGGBB words, rows top first.
-struct Image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Image ReadBack(IDirect3DDevice9* device) {
-    Image image;
-    IDirect3DSurface9* backbuffer = nullptr;
-    if (device == nullptr || device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backbuffer) != D3D_OK) {
-        return image;
-    }
-    D3DSURFACE_DESC description{};
-    backbuffer->GetDesc(&description);
-    IDirect3DSurface9* copy = nullptr;
-    if (device->CreateOffscreenPlainSurface(description.Width, description.Height, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
-        device->GetRenderTargetData(backbuffer, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, 0) == D3D_OK) {
-            image.width = description.Width;
-            image.height = description.Height;
-            for (uint32_t y = 0; y < image.height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                                    static_cast<size_t>(y) * locked.Pitch);
-                image.pixels.insert(image.pixels.end(), row, row + image.width);
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy != nullptr) {
-        copy->Release();
-    }
-    backbuffer->Release();
-    return image;
-}
+using Image = vx::testing::BackBufferPicture;
+using vx::testing::ReadBack;
 
 bool Near(uint32_t pixel, uint32_t want, int tolerance = 2) {
     for (int shift = 0; shift < 24; shift += 8) {

@@ -22,6 +22,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "testing/VXBackBufferPicture.h"
 #include "testing/VXWindowTestHost.h"
 
 // The graphics module of the emulation, started once per test program by its director with a 64 x 64
@@ -145,44 +146,8 @@ public:
 inline ::testing::Environment* const gGraphicsModuleEnvironment =
     ::testing::AddGlobalTestEnvironment(new cGraphicsModuleEnvironment());
 
-// The back buffer as 0xAARRGGBB words, rows top first.
-struct cPicture {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-inline cPicture ReadBack(IDirect3DDevice9* device) {
-    cPicture picture;
-    IDirect3DSurface9* backbuffer = nullptr;
-    if (device == nullptr || device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backbuffer) != D3D_OK) {
-        return picture;
-    }
-    D3DSURFACE_DESC description{};
-    backbuffer->GetDesc(&description);
-    IDirect3DSurface9* copy = nullptr;
-    if (device->CreateOffscreenPlainSurface(description.Width, description.Height, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
-        device->GetRenderTargetData(backbuffer, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, 0) == D3D_OK) {
-            picture.width = description.Width;
-            picture.height = description.Height;
-            for (uint32_t y = 0; y < picture.height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(
-                    static_cast<const uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch);
-                picture.pixels.insert(picture.pixels.end(), row, row + picture.width);
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy != nullptr) {
-        copy->Release();
-    }
-    backbuffer->Release();
-    return picture;
-}
+using cPicture = vx::testing::BackBufferPicture;
+using vx::testing::ReadBack;
 
 // The classes of this library in the component registry, so that records can name them.
 class cGeometryTestDirector : public cKJCOMDllDirector {

@@ -19,6 +19,7 @@
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
 #include "scenegraph/util/KJSceneGraphMissingTexture.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXFakeFrameWork.h"
@@ -141,44 +142,14 @@ tBytes Resampled(const tBytes& stored, uint32_t width, uint32_t height, uint32_t
     return dest;
 }
 
-// A framework that keeps what is written to its standard streams (the log goes there).
-class cLogFramework : public vx::testing::FakeFrameWork {
-public:
-    cIVXOStream* StdErr() override { return mErrors->AsIVXOStream(); }
-    cIVXOStream* StdOut() override { return mOutput->AsIVXOStream(); }
-    std::string LogText() const { return Text(mErrors) + Text(mOutput); }
-
-private:
-    static std::string Text(const cKJAutoRefCount<cKJSerializableStream>& stream) {
-        const uint8_t* data = stream->GetDataStart();
-        return data == nullptr ? std::string() : std::string(data, data + stream->GetCurrentSize());
-    }
-    cKJAutoRefCount<cKJSerializableStream> mErrors{new cKJSerializableStream()};
-    cKJAutoRefCount<cKJSerializableStream> mOutput{new cKJSerializableStream()};
-};
-
-// Stands in for the scene graph's director: the core's and this library's classes.
-class cImageDataTestDirector : public cKJCOMDllDirector {
-public:
-    cImageDataTestDirector() {
-        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
-            for (const nVXSceneGraph::tClassEntry& entry : table) {
-                AddCls(entry.clsid, entry.create);
-                if (entry.persisted) {
-                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-                }
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D20; }
-};
+using cLogFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::FakeFrameWork>;
 
 // A package segment behind the real resource manager, with the scene-graph factory for both classes.
 class VXSGImageDataStore : public ::testing::Test {
 protected:
     void SetUp() override {
         static const bool sChained = [] {
-            static cImageDataTestDirector sDirector;
+            static nVXSGMaterialsTest::cMaterialsTestDirector sDirector(0x7E5C0D20);
             KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
             KJGetCOMDllDirector()->AddDirector(&sDirector);
             return true;

@@ -34,6 +34,7 @@
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/internal/VXSGTextureFormat.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
 #include "scenegraph/util/KJSceneGraphMissingTexture.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "shell/KRNGameDisplay.h"
@@ -41,6 +42,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "testing/VXBackBufferPicture.h"
 #include "testing/VXGraphicsStandIns.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXWindowTestHost.h"
@@ -157,35 +159,7 @@ TEST(SGTextureFormat, TheMissingTextureStrategyShowsTheNameInUpperCase) {
 // helpers keep the first graphic system they find): a 1024 x 768 window with a windowed device of the
 // emulation, current in its graphic system.
 
-class cHostFramework : public vx::testing::EventFrameWorkW32 {
-public:
-    cIVXOStream* StdErr() override { return mErrors->AsIVXOStream(); }
-    cIVXOStream* StdOut() override { return mOutput->AsIVXOStream(); }
-    std::string LogText() const { return Text(mErrors) + Text(mOutput); }
-
-private:
-    static std::string Text(const cKJAutoRefCount<cKJSerializableStream>& stream) {
-        const uint8_t* data = stream->GetDataStart();
-        return data == nullptr ? std::string() : std::string(data, data + stream->GetCurrentSize());
-    }
-    cKJAutoRefCount<cKJSerializableStream> mErrors{new cKJSerializableStream()};
-    cKJAutoRefCount<cKJSerializableStream> mOutput{new cKJSerializableStream()};
-};
-
-class cTextureTestDirector : public cKJCOMDllDirector {
-public:
-    cTextureTestDirector() {
-        for (auto table : {CoreClasses(), MaterialsClasses()}) {
-            for (const tClassEntry& entry : table) {
-                AddCls(entry.clsid, entry.create);
-                if (entry.persisted) {
-                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-                }
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D21; }
-};
+using cHostFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::EventFrameWorkW32>;
 
 std::string XInputLockName() {
     const char* display = std::getenv("DISPLAY");
@@ -229,7 +203,7 @@ GraphicsHost& Host() {
         KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
         KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
         GameDisplay::ResetForTesting();
-        static cTextureTestDirector sDirector;
+        static nVXSGMaterialsTest::cMaterialsTestDirector sDirector(0x7E5C0D21);
         KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
         KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
         KJGetCOMDllDirector()->AddDirector(&sDirector);
@@ -294,44 +268,8 @@ public:
 
 const ::testing::Environment* const kHostEnvironment = ::testing::AddGlobalTestEnvironment(new cHostEnvironment());
 
-// The back buffer as 0xAARRGGBB words, rows top first.
-struct Image {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t At(uint32_t x, uint32_t y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Image ReadBack(IDirect3DDevice9* device) {
-    Image image;
-    IDirect3DSurface9* backbuffer = nullptr;
-    if (device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &backbuffer) != D3D_OK) {
-        return image;
-    }
-    D3DSURFACE_DESC description{};
-    backbuffer->GetDesc(&description);
-    IDirect3DSurface9* copy = nullptr;
-    if (device->CreateOffscreenPlainSurface(description.Width, description.Height, D3DFMT_A8R8G8B8,
-                                            D3DPOOL_SYSTEMMEM, &copy, nullptr) == D3D_OK &&
-        device->GetRenderTargetData(backbuffer, copy) == D3D_OK) {
-        D3DLOCKED_RECT locked{};
-        if (copy->LockRect(&locked, nullptr, 0) == D3D_OK) {
-            image.width = description.Width;
-            image.height = description.Height;
-            for (uint32_t y = 0; y < image.height; ++y) {
-                const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                                    static_cast<size_t>(y) * locked.Pitch);
-                image.pixels.insert(image.pixels.end(), row, row + image.width);
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy != nullptr) {
-        copy->Release();
-    }
-    backbuffer->Release();
-    return image;
-}
+using Image = vx::testing::BackBufferPicture;
+using vx::testing::ReadBack;
 
 IDirect3DBaseTexture9* Direct3DTextureOf(nVXGraphic4::cITextureBase* texture, bool cube) {
     void* out = nullptr;
