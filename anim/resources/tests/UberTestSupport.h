@@ -158,24 +158,6 @@ public:
     void StopLocomotion(int32_t ticks, bool stopNow, bool addStandingCycle) override {
         return StandInDefault<void>();
     }
-    void SetPath(cIPath* path) override { return StandInDefault<void>(); }
-    void SetStartHeading(float radians) override { return StandInDefault<void>(); }
-    void SetEndHeading(float radians) override { return StandInDefault<void>(); }
-    void SetObjectHeading(float radians) override { return StandInDefault<void>(); }
-    void SetCycleWeight(float weight) override { return StandInDefault<void>(); }
-    void SetCyclePortionCompleted(float portion) override { return StandInDefault<void>(); }
-    void SetEndCycleWeight(float weight) override { return StandInDefault<void>(); }
-    void SetCycleGlobalWeight(float weight) override { return StandInDefault<void>(); }
-    void SetCycleRemainingTicks(int32_t ticks) override { return StandInDefault<void>(); }
-    void SetForwardLocoWeight(uint32_t index, float weight) override { return StandInDefault<void>(); }
-    void SetEventChannel(cIEventChannel* channel) override { return StandInDefault<void>(); }
-    void SetDisplayedPath(nVXSceneGraph::cIShapeRefNode* node) override { return StandInDefault<void>(); }
-    float CycleGlobalWeight() const override { return StandInDefault<float>(); }
-    int32_t CycleRemainingTicks() const override { return StandInDefault<int32_t>(); }
-    nVXSceneGraph::cIShapeRefNode* DisplayedPath() const override {
-        return StandInDefault<nVXSceneGraph::cIShapeRefNode*>();
-    }
-    float CurrentPlacementHeading() const override { return StandInDefault<float>(); }
 
     float weight = 1.0f;
     float dataSource = 0.0f;
