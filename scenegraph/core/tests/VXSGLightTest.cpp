@@ -9,67 +9,17 @@
 #include "numerics/VXCompGeomPrimitives.h"
 #include "numerics/VXCompGeomTransform.h"
 #include "scenegraph/core/tests/VXSGNodeTestSupport.h"
-#include "scenegraph/geometry/VXSGLights.h"
+#include "scenegraph/core/tests/VXSGReferentTestSupport.h"
 
 using namespace nVXSceneGraph;
 using nVXSGRecordTest::AppendText;
+using nVXSGReferentTest::cDrawLight;
+using nVXSGReferentTest::cFogLight;
+using nVXSGReferentTest::cTextureLight;
 using nVXSGRecordTest::AppendWord;
 using nVXSGRecordTest::tBytes;
 
 namespace {
-
-// Light classes with nothing of their own beyond what each kind's interface asks for; each notes its
-// destruction so that a second one shows.
-template <class Self, class Interface, int kIrradiance, uint32_t kType>
-class cKindLight : public cLightT<Interface, kIrradiance> {
-public:
-    explicit cKindLight(int* destroyed = nullptr) : mDestroyed(destroyed) {}
-    ~cKindLight() override {
-        if (mDestroyed != nullptr) {
-            ++*mDestroyed;
-        }
-    }
-    uint32_t Type() const override { return kType; }
-    const char* NameExtension() const override { return "lgt"; }
-    void Clone(uint32_t mode, uint32_t iid, void** out, cINodeCloneContext*) const override {
-        cKJAutoRefCount<Self> clone(new Self());
-        this->InitClone(clone, mode);
-        clone->QueryInterface(iid, out);
-    }
-
-private:
-    int* mDestroyed;
-};
-
-class cTextureLight : public cKindLight<cTextureLight, cITextureLight, 1000, cILight::kEnvironmentCube> {
-public:
-    using cKindLight::cKindLight;
-    void SetTextureName(const char*) override {}
-    void SetColorConstant(int32_t, const nVXGraphic4::cColorARGB&) override {}
-    nVXGraphic4::cColorARGB ColorConstant(int32_t) const override { return {}; }
-};
-
-class cFogLight : public cKindLight<cFogLight, cILinearFogLight, 2000, cILight::kLinearFog> {
-public:
-    using cKindLight::cKindLight;
-    void SetFogRange(float, float) override {}
-    void SetFogColor(const nVXGraphic4::cColorRGB&) override {}
-    const cLinearFogLightState* LinearFogLightState() const override { return &mState; }
-
-private:
-    cLinearFogLightState mState;
-};
-
-class cDrawLight : public cKindLight<cDrawLight, cIDrawStateLight, 3000, cILight::kDrawState> {
-public:
-    using cKindLight::cKindLight;
-    void SetCullMode(uint8_t) override {}
-    void SetFillMode(uint8_t) override {}
-    const cDrawStateLightState* DrawStateLightState() const override { return &mState; }
-
-private:
-    cDrawStateLightState mState;
-};
 
 // The count as the resource part reports it.
 uint32_t CountOf(cILight& light) {

@@ -4,10 +4,12 @@
 
 #include "event/tests/VXEventTestSupport.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
+#include "scenegraph/core/VXSGLightT.h"
 #include "scenegraph/core/VXSGReferentNodeT.h"
+#include "scenegraph/geometry/VXSGLights.h"
 
-// A referent of the bare referent interface and reference nodes that write what their referent tells
-// them into a trace.
+// A referent of the bare referent interface, reference nodes that write what their referent tells them
+// into a trace, and a light class of each of the texture, linear fog and draw-state kinds.
 namespace nVXSGReferentTest {
 
 using vx::testing::EventTrace;
@@ -59,6 +61,63 @@ public:
 private:
     std::string mName;
     EventTrace* mTrace;
+};
+
+// Light classes with nothing of their own beyond what each kind's interface asks for; each notes its
+// destruction so that a second one shows.
+template <class Self, class Interface, int kIrradiance, uint32_t kType>
+class cKindLight : public nVXSceneGraph::cLightT<Interface, kIrradiance> {
+public:
+    explicit cKindLight(int* destroyed = nullptr) : mDestroyed(destroyed) {}
+    ~cKindLight() override {
+        if (mDestroyed != nullptr) {
+            ++*mDestroyed;
+        }
+    }
+    uint32_t Type() const override { return kType; }
+    // Null unless a test gives the light a bound.
+    const nVXCompGeom::cIBound* IntersectionBound() const override { return bound; }
+    const char* NameExtension() const override { return "lgt"; }
+    void Clone(uint32_t mode, uint32_t iid, void** out, nVXSceneGraph::cINodeCloneContext*) const override {
+        cKJAutoRefCount<Self> clone(new Self());
+        this->InitClone(clone.operator->(), mode);
+        clone->QueryInterface(iid, out);
+    }
+
+    const nVXCompGeom::cIBound* bound = nullptr;
+
+private:
+    int* mDestroyed;
+};
+
+class cTextureLight : public cKindLight<cTextureLight, nVXSceneGraph::cITextureLight, 1000, nVXSceneGraph::cILight::kEnvironmentCube> {
+public:
+    using cKindLight::cKindLight;
+    void SetTextureName(const char*) override {}
+    void SetColorConstant(int32_t, const nVXGraphic4::cColorARGB&) override {}
+    nVXGraphic4::cColorARGB ColorConstant(int32_t) const override { return {}; }
+};
+
+class cFogLight : public cKindLight<cFogLight, nVXSceneGraph::cILinearFogLight, 2000, nVXSceneGraph::cILight::kLinearFog> {
+public:
+    using cKindLight::cKindLight;
+    void SetFogRange(float, float) override {}
+    void SetFogColor(const nVXGraphic4::cColorRGB&) override {}
+    const nVXSceneGraph::cLinearFogLightState* LinearFogLightState() const override { return &mState; }
+
+private:
+    nVXSceneGraph::cLinearFogLightState mState;
+};
+
+class cDrawLight : public cKindLight<cDrawLight, nVXSceneGraph::cIDrawStateLight, 3000, nVXSceneGraph::cILight::kDrawState> {
+public:
+    using cKindLight::cKindLight;
+    void SetCullMode(uint8_t) override {}
+    void SetFillMode(uint8_t) override {}
+    const nVXSceneGraph::cDrawStateLightState* DrawStateLightState() const override { return &mState; }
+
+private:
+    nVXSceneGraph::cDrawStateLightState mState;
 };
 
 } // namespace nVXSGReferentTest
