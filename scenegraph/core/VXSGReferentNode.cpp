@@ -20,8 +20,9 @@ void cReferentNodeImpl::ImplSendNotification(cIReferentNode* owner, uint32_t att
                                              const nVXEvent::cIEventHeader& body) {
     // A manager may take itself off the list while it handles the notification; indexing keeps the walk
     // inside the list as it is then.
+    nVXEvent::cIAbstractBehaviorType* sender = owner;
     for (size_t i = 0; i < mManagers.size(); ++i) {
-        mManagers[i]->HandleNotification(attribute, index, body, owner);
+        mManagers[i]->HandleNotification(attribute, index, body, sender);
     }
 }
 
