@@ -87,8 +87,13 @@ TEST(cIReferentNode, MapHoldsTheObjectGraphNodesAttributesAndBoundsUpdated) {
     EXPECT_EQ(map.size(), 5u);
     EXPECT_EQ(Ids(map), (std::vector<uint32_t>{0x1D05597B, 0x5B51E806, 0x7B54C99C, 0xDD041F30, 0xE9DD42CF}));
     // The referent sends BoundsUpdated to its users.
-    EXPECT_EQ(Lookup(map, 0xDD041F30),
-              cAttributeInfo(0xDD041F30, "BoundsUpdated", 1, 0x7B256782, cAttributeInfo::kNotification, 8));
+    // The name is compared as text: the map may have been built in another translation unit, whose copy
+    // of the literal need not share this one's address.
+    const cAttributeInfo bounds = Lookup(map, 0xDD041F30);
+    EXPECT_STREQ(bounds.name, "BoundsUpdated");
+    cAttributeInfo expected(0xDD041F30, "BoundsUpdated", 1, 0x7B256782, cAttributeInfo::kNotification, 8);
+    expected.name = bounds.name;
+    EXPECT_EQ(bounds, expected);
     EXPECT_EQ(cIReferentNode::cAttributes::BoundsUpdated(), Lookup(map, 0xDD041F30));
     // The copied base entries are those of the object-graph node's map.
     vx::testing::ExpectHoldsAllOf(map, cIObjectGraphNode::cAttributes::Map());
