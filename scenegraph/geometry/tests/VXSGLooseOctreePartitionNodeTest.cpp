@@ -428,6 +428,12 @@ protected:
         EXPECT_EQ(scene->QueryNearer(&best, nearest, linear), nearestExpected);
         EXPECT_EQ(best, bestExpected);
         cKJAutoRefCount<cCountingAnyStrategy> any(new cCountingAnyStrategy());
+        const bool octreeHit = std::any_of(expected.begin(), expected.end(), [&](cIBoundedNode* node) {
+            return node->Partition() == octree.operator->();
+        });
+        EXPECT_EQ(octree->SubQuery(any, linear), octreeHit ? 1u : 0u);
+        EXPECT_EQ(any->StatusAndReset(), octreeHit);
+        any->offered.clear();
         scene->Query(any, linear);
         EXPECT_EQ(any->Status(), !expected.empty());
         if (!expected.empty()) {
