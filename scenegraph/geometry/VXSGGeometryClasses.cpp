@@ -6,6 +6,7 @@
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGLooseOctreePartitionNodeClass.h"
 #include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
@@ -16,7 +17,10 @@ namespace {
 
 constexpr bool kPersisted = true;
 
+constexpr bool kNotPersisted = false;
+
 const tClassEntry kGeometryClasses[] = {
+    {8, cLooseOctreePartitionNode::kCLSID, VXCOM_nVXSceneGraph_CreatecLooseOctreePartitionNode, kPersisted},
     {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
@@ -26,6 +30,7 @@ const tClassEntry kGeometryClasses[] = {
     {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
     {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
     {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
+    {72, cQueryAnyStrategy::kCLSID, VXCOM_nVXSceneGraph_CreatecQueryAnyStrategy, kNotPersisted},
 };
 
 } // namespace
