@@ -93,6 +93,29 @@ TEST_F(VXSGLooseOctreePartitionNode, AnswersItsIdentitiesAndStoresOnlyItsTypeInf
     EXPECT_FALSE(strategy->QueryInterface(cIBoundedNode::kIID, &out));
 }
 
+TEST_F(VXSGLooseOctreePartitionNode, ItsBlockReadsBackAndACutOneIsRefused) {
+    tOctree written(new cLooseOctreePartitionNode());
+    written->SetTag("town");
+    cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> writer(new nVXSGBlockTest::cHarnessResource());
+    writer->mWrite = [&](cIVXPersistWriter* out) { return written->WriteTo(out); };
+    const nVXSGRecordTest::tBytes blocks = nVXSGBlockTest::WrittenBlocks(writer);
+    ASSERT_FALSE(blocks.empty());
+
+    tOctree read(new cLooseOctreePartitionNode());
+    cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> reader(new nVXSGBlockTest::cHarnessResource());
+    reader->mRead = [&](cIVXPersistReader* in) { return read->ReadFrom(in); };
+    ASSERT_TRUE(nVXSGBlockTest::ReadBlocks(reader, blocks));
+    ASSERT_NE(read->TagString(), nullptr);
+    EXPECT_STREQ(read->TagString(), "town");
+    EXPECT_TRUE(read->TestMaskBit(cICompositionTreeNode::kPartitionNodeMaskBit));
+
+    const nVXSGRecordTest::tBytes cut(blocks.begin(), blocks.end() - 3);
+    tOctree refused(new cLooseOctreePartitionNode());
+    cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> cutReader(new nVXSGBlockTest::cHarnessResource());
+    cutReader->mRead = [&](cIVXPersistReader* in) { return refused->ReadFrom(in); };
+    EXPECT_FALSE(nVXSGBlockTest::ReadBlocks(cutReader, cut));
+}
+
 TEST_F(VXSGLooseOctreePartitionNode, FilesNothingWithExtentWithoutAPositiveFiniteSize) {
     struct Case {
         const char* name;
@@ -377,7 +400,8 @@ protected:
         cSceneFixture::SetUp();
         scene = new cSceneNode();
         octree = Octree(64.0f, cVector3f(3.0f, -2.0f, 1.0f));
-        octree->SetOrientation(nVXNumerics::cQuaternionf(nVXNumerics::cVector4f(0.0f, 0.3826834f, 0.0f, 0.9238795f)));
+        octree->SetOrientation(
+            nVXNumerics::cQuaternionf(nVXNumerics::cVector4f(0.0f, 0.3826834f, 0.0f, 0.9238795f)));
         scene->AddChild(octree);
         std::uniform_real_distribution<float> place(-30.0f, 30.0f);
         std::uniform_real_distribution<float> size(0.1f, 3.0f);
@@ -479,7 +503,8 @@ TEST_F(VXSGLooseOctreeQueries, BoundsFindWhatABruteForceCheckFinds) {
         SCOPED_TRACE(i);
         cAffineTransform at;
         at.SetTranslation(RandomPoint(35.0f));
-        const cKJAutoRefCount<nVXCompGeom::cTranslatedCuboidShape> cube = Cube(static_cast<float>(i % 7) + 0.5f);
+        const cKJAutoRefCount<nVXCompGeom::cTranslatedCuboidShape> cube =
+            Cube(static_cast<float>(i % 7) + 0.5f);
         std::set<cIBoundedNode*> expected;
         for (const tNode& node : nodes) {
             if (node->Intersect(*cube, at)) {
