@@ -8,6 +8,7 @@
 #include "anim/resources/VXAnimServices.h"
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChoreoQueue.h"
+#include "anim/resources/tests/StandInDefault.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
 #include "numerics/VXPerlinNoise.h"
@@ -24,16 +25,7 @@ namespace nVXHairTest {
 
 using namespace nVXSceneDBAnim;
 
-template <class T> T StandInDefault() {
-    if constexpr (std::is_void_v<T>) {
-        return;
-    } else if constexpr (std::is_reference_v<T>) {
-        static std::remove_cvref_t<T> value{};
-        return value;
-    } else {
-        return T{};
-    }
-}
+using nVXAnimTest::StandInDefault;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -69,7 +61,10 @@ public:
     float StretchFactor() const override { return stretchFactor; }
     const nVXCompGeom::cOrthogonalTransform& ObjectTransform() const override { return objectTransform; }
     void Shutdown(bool removeEverything) override { return StandInDefault<void>(); }
-    void AnimUpdate(int32_t ticks, uint32_t pass, bool updateOutlets, bool removeExpiredRequests, uint32_t unused) override { return StandInDefault<void>(); }
+    void AnimUpdate(int32_t ticks, uint32_t pass, bool updateOutlets, bool removeExpiredRequests,
+                    uint32_t unused) override {
+        return StandInDefault<void>();
+    }
     void TimeAdjustment(int32_t deltaTicks) override { return StandInDefault<void>(); }
     void SetAnimManager(cIAnimManager* manager) override { return StandInDefault<void>(); }
     cIEventHandler* EventHandler(uint32_t index) override { return StandInDefault<cIEventHandler*>(); }
@@ -86,7 +81,9 @@ public:
     cIChannelFunction* ChannelFunction(uint32_t index) override { return functions[index]; }
     void AddChannelFunction(cIChannelFunction* function) override { functions.emplace_back(function); }
     void RemoveChannelFunction(uint32_t index) override { functions.erase(functions.begin() + index); }
-    cIChannelUberOutlet* ChannelOutlet(uint32_t index) override { return StandInDefault<cIChannelUberOutlet*>(); }
+    cIChannelUberOutlet* ChannelOutlet(uint32_t index) override {
+        return StandInDefault<cIChannelUberOutlet*>();
+    }
     void AddChannelOutlet(cIChannelUberOutlet* outlet) override { return StandInDefault<void>(); }
     void RemoveChannelOutlet(uint32_t index) override { return StandInDefault<void>(); }
     void RemoveAllChannelOutlets(bool detachFromNodes) override { return StandInDefault<void>(); }
@@ -94,35 +91,67 @@ public:
     void RemoveFromSecondPass(cIChannelUberOutlet* outlet) override { return StandInDefault<void>(); }
     void SetMaskBitPosition(int32_t position) override { return StandInDefault<void>(); }
     void SetStretchFactor(float factor) override { return StandInDefault<void>(); }
-    void SetMorphValue(const char* name, float value, bool applyToIKTargetBones) override { return StandInDefault<void>(); }
+    void SetMorphValue(const char* name, float value, bool applyToIKTargetBones) override {
+        return StandInDefault<void>();
+    }
     void RemoveMorphValue(const char* name) override { return StandInDefault<void>(); }
     void RemoveAllMorphValues() override { return StandInDefault<void>(); }
     void InitObjectTransformFromSkeleton() override { return StandInDefault<void>(); }
-    void InitObjectTransform(const nVXCompGeom::cOrthogonalTransform& objectTransform, const nVXCompGeom::cOrthogonalTransform& globalTransform) override { return StandInDefault<void>(); }
-    void UpdateObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform) override { return StandInDefault<void>(); }
+    void InitObjectTransform(const nVXCompGeom::cOrthogonalTransform& objectTransform,
+                             const nVXCompGeom::cOrthogonalTransform& globalTransform) override {
+        return StandInDefault<void>();
+    }
+    void UpdateObjectTransform(const nVXCompGeom::cOrthogonalTransform& transform) override {
+        return StandInDefault<void>();
+    }
     void SetAnimDisplayBillboardStatus(bool status) override { return StandInDefault<void>(); }
     void InitBoneMap(bool includeOwnNode) override { return StandInDefault<void>(); }
     void ClearBoneMap() override { return StandInDefault<void>(); }
-    nVXSceneGraph::cITransformNode* BeginInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* NextInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
+    nVXSceneGraph::cITransformNode* BeginInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* NextInBoneMap(nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
     nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) override {
         const auto found = bones.find(hashID);
         return found == bones.end() ? nullptr : found->second;
     }
-    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID, nVXSceneGraph::cIBoneDataExtension** boneData) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* MorphBone(uint32_t index) override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
+    nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID,
+                                                 nVXSceneGraph::cIBoneDataExtension** boneData) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* MorphBone(uint32_t index) override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
     cIAnimManager* AnimManager() const override { return manager; }
-    const cIEventHandler* EventHandler(uint32_t index) const override { return StandInDefault<const cIEventHandler*>(); }
-    int32_t IndexOfEventHandler(const cIEventHandler* handler) const override { return StandInDefault<int32_t>(); }
+    const cIEventHandler* EventHandler(uint32_t index) const override {
+        return StandInDefault<const cIEventHandler*>();
+    }
+    int32_t IndexOfEventHandler(const cIEventHandler* handler) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumEventHandlers() const override { return StandInDefault<uint32_t>(); }
-    const cIChoreoRequest* ChoreoRequest(uint32_t index) const override { return StandInDefault<const cIChoreoRequest*>(); }
-    int32_t IndexOfChoreoRequest(const cIChoreoRequest* request) const override { return StandInDefault<int32_t>(); }
+    const cIChoreoRequest* ChoreoRequest(uint32_t index) const override {
+        return StandInDefault<const cIChoreoRequest*>();
+    }
+    int32_t IndexOfChoreoRequest(const cIChoreoRequest* request) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChoreoRequests() const override { return StandInDefault<uint32_t>(); }
-    const cIChoreoHandler* ChoreoHandler(uint32_t index) const override { return StandInDefault<const cIChoreoHandler*>(); }
-    bool QIChoreoHandler(uint32_t iid, void** out, uint32_t startIndex) const override { return StandInDefault<bool>(); }
-    int32_t IndexOfChoreoHandler(const cIChoreoHandler* handler) const override { return StandInDefault<int32_t>(); }
+    const cIChoreoHandler* ChoreoHandler(uint32_t index) const override {
+        return StandInDefault<const cIChoreoHandler*>();
+    }
+    bool QIChoreoHandler(uint32_t iid, void** out, uint32_t startIndex) const override {
+        return StandInDefault<bool>();
+    }
+    int32_t IndexOfChoreoHandler(const cIChoreoHandler* handler) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChoreoHandlers() const override { return StandInDefault<uint32_t>(); }
-    const cIChannelFunction* ChannelFunction(uint32_t index) const override { return StandInDefault<const cIChannelFunction*>(); }
+    const cIChannelFunction* ChannelFunction(uint32_t index) const override {
+        return StandInDefault<const cIChannelFunction*>();
+    }
     int32_t IndexOfChannelFunction(const cIChannelFunction* function) const override {
         for (std::size_t i = 0; i < functions.size(); ++i) {
             if (functions[i] == function) {
@@ -132,22 +161,41 @@ public:
         return -1;
     }
     uint32_t NumChannelFunctions() const override { return static_cast<uint32_t>(functions.size()); }
-    const cIChannelUberOutlet* ChannelOutlet(uint32_t index) const override { return StandInDefault<const cIChannelUberOutlet*>(); }
-    int32_t IndexOfChannelOutlet(const cIChannelUberOutlet* outlet) const override { return StandInDefault<int32_t>(); }
+    const cIChannelUberOutlet* ChannelOutlet(uint32_t index) const override {
+        return StandInDefault<const cIChannelUberOutlet*>();
+    }
+    int32_t IndexOfChannelOutlet(const cIChannelUberOutlet* outlet) const override {
+        return StandInDefault<int32_t>();
+    }
     uint32_t NumChannelOutlets() const override { return StandInDefault<uint32_t>(); }
     int32_t MaskBitPosition() const override { return StandInDefault<int32_t>(); }
     bool MorphValue(const char* name, float* value) const override { return StandInDefault<bool>(); }
     uint32_t NumMorphValues() const override { return StandInDefault<uint32_t>(); }
     uint32_t NumMorphBones() const override { return StandInDefault<uint32_t>(); }
-    const nVXCompGeom::cOrthogonalTransform& GlobalTransform() const override { return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>(); }
+    const nVXCompGeom::cOrthogonalTransform& GlobalTransform() const override {
+        return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>();
+    }
     bool IsObjectTransformActive() const override { return StandInDefault<bool>(); }
-    nVXSceneGraph::cITransformNode* RootTransBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    nVXSceneGraph::cITransformNode* RootRotBone() const override { return StandInDefault<nVXSceneGraph::cITransformNode*>(); }
-    const nVXCompGeom::cOrthogonalTransform& NeutralHeadTransform() const override { return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>(); }
-    const nVXNumerics::cVector3f& NeutralSpineIKRotation(uint32_t index) const override { return StandInDefault<const nVXNumerics::cVector3f&>(); }
+    nVXSceneGraph::cITransformNode* RootTransBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    nVXSceneGraph::cITransformNode* RootRotBone() const override {
+        return StandInDefault<nVXSceneGraph::cITransformNode*>();
+    }
+    const nVXCompGeom::cOrthogonalTransform& NeutralHeadTransform() const override {
+        return StandInDefault<const nVXCompGeom::cOrthogonalTransform&>();
+    }
+    const nVXNumerics::cVector3f& NeutralSpineIKRotation(uint32_t index) const override {
+        return StandInDefault<const nVXNumerics::cVector3f&>();
+    }
     bool AnimDisplayBillboardStatus() const override { return StandInDefault<bool>(); }
-    const nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) const override { return StandInDefault<const nVXSceneGraph::cITransformNode*>(); }
-    const nVXSceneGraph::cITransformNode* BoneByHashID( uint32_t hashID, const nVXSceneGraph::cIBoneDataExtension** boneData) const override { return StandInDefault<const nVXSceneGraph::cITransformNode*>(); }
+    const nVXSceneGraph::cITransformNode* BoneByHashID(uint32_t hashID) const override {
+        return StandInDefault<const nVXSceneGraph::cITransformNode*>();
+    }
+    const nVXSceneGraph::cITransformNode*
+    BoneByHashID(uint32_t hashID, const nVXSceneGraph::cIBoneDataExtension** boneData) const override {
+        return StandInDefault<const nVXSceneGraph::cITransformNode*>();
+    }
     uint32_t NumBones() const override { return StandInDefault<uint32_t>(); }
     bool IsBoneMapEmpty() const override { return StandInDefault<bool>(); }
 

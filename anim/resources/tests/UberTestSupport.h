@@ -6,6 +6,7 @@
 #include "anim/resources/VXActiveAnim.h"
 #include "anim/resources/VXChoreoQueue.h"
 #include "anim/resources/VXChoreoRequest.h"
+#include "anim/resources/tests/StandInDefault.h"
 #include "numerics/VXCompGeomTransform.h"
 #include "numerics/VXVector.h"
 #include "scenegraph/core/VXSGExtension.h"
@@ -17,16 +18,7 @@ namespace nVXUberTest {
 
 using namespace nVXSceneDBAnim;
 
-template <class T> T StandInDefault() {
-    if constexpr (std::is_void_v<T>) {
-        return;
-    } else if constexpr (std::is_reference_v<T>) {
-        static std::remove_cvref_t<T> value{};
-        return value;
-    } else {
-        return T{};
-    }
-}
+using nVXAnimTest::StandInDefault;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-parameter"
@@ -140,7 +132,9 @@ public:
     void SetDisplayedPath(nVXSceneGraph::cIShapeRefNode* node) override { return StandInDefault<void>(); }
     float CycleGlobalWeight() const override { return StandInDefault<float>(); }
     int32_t CycleRemainingTicks() const override { return StandInDefault<int32_t>(); }
-    nVXSceneGraph::cIShapeRefNode* DisplayedPath() const override { return StandInDefault<nVXSceneGraph::cIShapeRefNode*>(); }
+    nVXSceneGraph::cIShapeRefNode* DisplayedPath() const override {
+        return StandInDefault<nVXSceneGraph::cIShapeRefNode*>();
+    }
     void SetLocoSequence(uint32_t sequence) override { return StandInDefault<void>(); }
     cIEventChannel* EventChannel() const override { return StandInDefault<cIEventChannel*>(); }
     float VelocityMPT() const override { return StandInDefault<float>(); }
