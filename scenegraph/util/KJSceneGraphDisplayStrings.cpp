@@ -35,8 +35,9 @@ void AsDisplayString(cIVXString& out, const nVXSceneGraph::cRenderShaderContext&
     const std::string format = VertexFormatName(context.VertexFormatID());
     std::string text = "vf:" + format;
     char piece[96];
-    std::snprintf(piece, sizeof piece, " vrt:%d tfs:%d morphs:%d", static_cast<int>(context.ViewerRenderType()),
-                  static_cast<int>(context.NumTransforms()), static_cast<int>(context.NumMorphTargets()));
+    std::snprintf(piece, sizeof piece, " vrt:%d tfs:%d morphs:%d",
+                  static_cast<int>(context.ViewerRenderType()), static_cast<int>(context.NumTransforms()),
+                  static_cast<int>(context.NumMorphTargets()));
     text += piece;
 
     static constexpr const char* kFlagNames[] = {"hwvp", "skin", "morph"};
@@ -54,8 +55,8 @@ void AsDisplayString(cIVXString& out, const nVXSceneGraph::cRenderShaderContext&
     if (remaining != 0) {
         text += " lights:";
         for (uint32_t type = 1; type < cRenderShaderContext::kLightTypeCount; ++type) {
-            const int count =
-                static_cast<int>(context.LightBoundary(type)) - static_cast<int>(context.LightBoundary(type - 1));
+            const int count = static_cast<int>(context.LightBoundary(type)) -
+                              static_cast<int>(context.LightBoundary(type - 1));
             if (count == 0) {
                 continue;
             }
@@ -69,9 +70,9 @@ void AsDisplayString(cIVXString& out, const nVXSceneGraph::cRenderShaderContext&
 }
 
 const char* LightTypeAsDisplayString(uint32_t type) {
-    static constexpr const char* kNames[] = {"ambient", "directional", "point", "spot",  "environmentCube",
-                                             "linearFog", "drawState", "user0", "user1", "user2",
-                                             "user3",   "user4"};
+    static constexpr const char* kNames[] = {"ambient",         "directional", "point",     "spot",
+                                             "environmentCube", "linearFog",   "drawState", "user0",
+                                             "user1",           "user2",       "user3",     "user4"};
     return type < sizeof kNames / sizeof kNames[0] ? kNames[type] : kUnknown;
 }
 

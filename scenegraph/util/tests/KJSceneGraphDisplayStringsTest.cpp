@@ -90,7 +90,10 @@ TEST(KJSceneGraphDisplayStrings, RenderShaderContextShowsItsFieldsFlagsAndLights
             {"directional and point", 0, {0x33333310, 0x3333}, 0, head + " lights:directional 1,point 2"},
             // Ambient lights count in the remainder but are never listed, so the last piece keeps its ",".
             {"ambient and user4", 0, {0x22222222, 0x3222}, 0, head + " lights:user4 1,"},
-            {"morphs and flags and lights", 4, {0x11111110, 0x1111}, 5,
+            {"morphs and flags and lights",
+             4,
+             {0x11111110, 0x1111},
+             5,
              "vf:" + format.name + " vrt:2 tfs:3 morphs:5 flags:morph lights:directional 1"},
         };
         for (const Case& c : cases) {
@@ -123,9 +126,9 @@ TEST(KJSceneGraphDisplayStrings, LightTypeNames) {
         uint32_t type;
         const char* name;
     };
-    const Case cases[] = {{0, "ambient"},    {1, "directional"}, {4, "environmentCube"}, {5, "linearFog"},
-                          {6, "drawState"},  {7, "user0"},       {11, "user4"},          {12, "UNKNOWN"},
-                          {0xFFFFFFFF, "UNKNOWN"}};
+    const Case cases[] = {{0, "ambient"},   {1, "directional"}, {4, "environmentCube"},
+                          {5, "linearFog"}, {6, "drawState"},   {7, "user0"},
+                          {11, "user4"},    {12, "UNKNOWN"},    {0xFFFFFFFF, "UNKNOWN"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         EXPECT_STREQ(nKJSceneGraph::LightTypeAsDisplayString(c.type), c.name);
