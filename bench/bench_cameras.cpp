@@ -1,6 +1,7 @@
 // The cameras against their peers, in one run:
-// - reading a 200-camera definition script through SetConfigPath (the file parsed, the specs collected and
-//   one controller made and specified per camera), against Tcl 8.6 (tclsh) sourcing the same commands as
+// - reading a 200-camera definition script through SetConfigPath (the file parsed, the definitions collected
+// and
+//   one controller made and configured per camera), against Tcl 8.6 (tclsh) sourcing the same commands as
 //   procs over list arguments that convert and store every number as the script's commands do;
 // - DoMessage of a left-button mouse move through the manager's input device map to the current
 //   controller's HandleRequest, against a std::unordered_map look-up of the same packed key and a
@@ -77,22 +78,22 @@ std::string Script(bool tcl) {
     return script;
 }
 
-// The commands as procs: each spec a dict of lists; numbers converted with expr as the commands evaluate
-// every item, angles turned into radians, the named parameters keyed by the lower-cased name.
+// The commands as procs: each definition a dict of lists; numbers converted with expr as the commands
+// evaluate every item, angles turned into radians, the named parameters keyed by the lower-cased name.
 const char* const kTclProcs = R"(
 proc floats {items {scale 1.0}} { set out {}; foreach item $items { lappend out [expr {double($item) * $scale}] }; return $out }
-proc camera {name type} { global specs current; if {$type ne "Live"} { error "Unknown camera type" }; set current $name; dict set specs $name [dict create type 0x0AF75334 zoom {} fov {} near {} far {} minp {} maxp {} orient {} params {}] }
-proc spec_append {key values} { global specs current; dict with specs $current { lappend $key {*}$values } }
-proc spec_set {key value} { global specs current; dict set specs $current $key $value }
-proc zoom {index distances} { set values [floats $distances]; if {[expr {int($index)}] >= [llength $values]} { error "Default zoom index is higher than the number of zoom indices" }; spec_set zoomindex $index; spec_append zoom $values }
-proc fov {values} { spec_append fov [floats $values 0.017453292] }
-proc clip {near far} { spec_append near [floats $near]; spec_append far [floats $far] }
-proc pitch {low high} { spec_append minp [floats $low]; spec_append maxp [floats $high] }
-proc orientation {index headings} { set values [floats $headings 0.017453292]; if {[expr {int($index)}] >= [llength $values]} { error "default orientation is not in the list of orientations" }; spec_set orientindex $index; spec_append orient $values }
-proc smoothing {zoom spin} { spec_set zoomduration [expr {int($zoom)}]; spec_set spinduration [expr {int($spin)}] }
-proc slope {value} { spec_set slope [expr {double($value)}] }
-proc wheel {value} { spec_set wheel [expr {double($value)}] }
-proc setparam {name value} { global specs current; dict set specs $current params [string tolower $name] [expr {double($value)}] }
+proc camera {name type} { global definitions current; if {$type ne "Live"} { error "Unknown camera type" }; set current $name; dict set definitions $name [dict create type 0x0AF75334 zoom {} fov {} near {} far {} minp {} maxp {} orient {} params {}] }
+proc camera_append {key values} { global definitions current; dict with definitions $current { lappend $key {*}$values } }
+proc camera_set {key value} { global definitions current; dict set definitions $current $key $value }
+proc zoom {index distances} { set values [floats $distances]; if {[expr {int($index)}] >= [llength $values]} { error "Default zoom index is higher than the number of zoom indices" }; camera_set zoomindex $index; camera_append zoom $values }
+proc fov {values} { camera_append fov [floats $values 0.017453292] }
+proc clip {near far} { camera_append near [floats $near]; camera_append far [floats $far] }
+proc pitch {low high} { camera_append minp [floats $low]; camera_append maxp [floats $high] }
+proc orientation {index headings} { set values [floats $headings 0.017453292]; if {[expr {int($index)}] >= [llength $values]} { error "default orientation is not in the list of orientations" }; camera_set orientindex $index; camera_append orient $values }
+proc smoothing {zoom spin} { camera_set zoomduration [expr {int($zoom)}]; camera_set spinduration [expr {int($spin)}] }
+proc slope {value} { camera_set slope [expr {double($value)}] }
+proc wheel {value} { camera_set wheel [expr {double($value)}] }
+proc setparam {name value} { global definitions current; dict set definitions $current params [string tolower $name] [expr {double($value)}] }
 )";
 
 std::string WriteTemporary(const std::string& text, const char* suffix) {
@@ -187,8 +188,8 @@ void BM_CameraScript(benchmark::State& state) {
 void BM_TclCameraScript(benchmark::State& state) {
     const std::string path = WriteTemporary(Script(true), ".tcl");
     const std::string driver = std::string(kTclProcs) +
-                               "set n 0\nputs [lindex [time {set specs [dict create]; source " + path +
-                               "; incr n [dict size $specs]} 20] 0]\n";
+                               "set n 0\nputs [lindex [time {set definitions [dict create]; source " + path +
+                               "; incr n [dict size $definitions]} 20] 0]\n";
     for (auto _ : state) {
         const double microseconds = RunTcl(driver);
         if (microseconds <= 0) {

@@ -82,7 +82,7 @@ public:
 private:
     ~cQVCameraControllerManager() override;
 
-    // Re-reads the script and applies its specs.
+    // Re-reads the script and applies its definitions.
     void ReadScript();
 
     uint32_t mRefCount = 0;

@@ -62,7 +62,7 @@ public:
     virtual void SetManager(cQVCameraControllerManager* manager) = 0;
     virtual void SetName(const char* name) = 0;
     // Takes what the camera definition script says about this camera (its named parameters among it).
-    virtual void SetCameraSpec(const cQVCameraSpec& spec) = 0;
+    virtual void SetCameraSpec(const cQVCameraSpec& definition) = 0;
     // Called when the controller becomes the current one (true) and when it stops being it. While active,
     // the controller receives the message types it listens to. The target may be null.
     virtual void SetActive(bool active, nVXSceneGraph::cIViewerRefNode* target) = 0;

@@ -4,7 +4,7 @@
 #include "event/VXInputDeviceMap.h"
 #include "event/VXSharedAttributes.h"
 #include "family/cameras/QVCameraControllerManagerImpl.h"
-#include "family/cameras/QVCameraSpec.h"
+#include "family/cameras/QVCameraDefinition.h"
 
 cQVCameraGenericController::cQVCameraGenericController()
     : mTranslation(0.0f, 0.0f, 0.0f), mOrientation(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f)) {}
@@ -59,8 +59,8 @@ void cQVCameraGenericController::SetName(const char* name) {
     mName.FromChar(name);
 }
 
-void cQVCameraGenericController::SetCameraSpec(const cQVCameraSpec& spec) {
-    mNamedParams = spec.mNamedParams;
+void cQVCameraGenericController::SetCameraSpec(const cQVCameraSpec& definition) {
+    mNamedParams = definition.mNamedParams;
 }
 
 void cQVCameraGenericController::SetActive(bool active, nVXSceneGraph::cIViewerRefNode*) {

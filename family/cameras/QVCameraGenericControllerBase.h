@@ -34,8 +34,8 @@ public:
     void Reset() override;
     void SetManager(cQVCameraControllerManager* manager) override;
     void SetName(const char* name) override;
-    // Takes a copy of the spec's named parameters.
-    void SetCameraSpec(const cQVCameraSpec& spec) override;
+    // Takes a copy of the camera definition's named parameters.
+    void SetCameraSpec(const cQVCameraSpec& definition) override;
     // Registers for the accelerator message types while active; the target is not used.
     void SetActive(bool active, nVXSceneGraph::cIViewerRefNode* target) override;
     void SetFocus(bool focus) override;

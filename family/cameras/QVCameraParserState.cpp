@@ -54,8 +54,8 @@ void ExpectArgumentCount(cIArguments& arguments, int32_t count) {
 }
 
 // A per-distance list must have one entry per zoom distance once distances were given.
-void CheckPerDistance(const cQVCameraSpec& spec, const std::vector<float>& values, const char* what) {
-    if (!spec.mZoomDistances.empty() && values.size() != spec.mZoomDistances.size()) {
+void CheckPerDistance(const cQVCameraSpec& definition, const std::vector<float>& values, const char* what) {
+    if (!definition.mZoomDistances.empty() && values.size() != definition.mZoomDistances.size()) {
         ThrowFormatted("Must have the same number of %s as distances", what);
     }
 }
@@ -68,7 +68,7 @@ class cTypeCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         const char* const* values = arguments->NonSwitchArguments(1);
-        mState->CurrentSpec().mControllerClassID = mState->ClassOfType(values[0]);
+        mState->CurrentDefinition().mControllerClassID = mState->ClassOfType(values[0]);
     }
     const char* Name() const override { return "type"; }
 };
@@ -84,23 +84,23 @@ public:
     void Execute(cIArguments* arguments) override {
         int32_t count = 0;
         const char* const* values = arguments->NonSwitchArguments(count, 1, 2);
-        cQVCameraSpec spec;
-        spec.mName.FromChar(values[0]);
+        cQVCameraSpec definition;
+        definition.mName.FromChar(values[0]);
         if (count == 2) {
-            spec.mControllerClassID = mState->ClassOfType(values[1]);
-            if (spec.mControllerClassID == 0) {
+            definition.mControllerClassID = mState->ClassOfType(values[1]);
+            if (definition.mControllerClassID == 0) {
                 ThrowFormatted("Unknown camera type");
             }
-            mState->mSpecs.push_back(std::move(spec));
+            mState->mDefinitions.push_back(std::move(definition));
             return;
         }
-        // The spec is there before the block's lines run, so "type" finds it.
-        mState->mSpecs.push_back(std::move(spec));
+        // The camera is listed before the block's lines run, so "type" finds it.
+        mState->mDefinitions.push_back(std::move(definition));
         mParser->StartBlock(this);
     }
     void OnEndBlock() override {
-        if (!mState->mSpecs.empty() && mState->mSpecs.back().mControllerClassID == 0) {
-            mState->mSpecs.pop_back();
+        if (!mState->mDefinitions.empty() && mState->mDefinitions.back().mControllerClassID == 0) {
+            mState->mDefinitions.pop_back();
             ThrowFormatted("Missing or invalid camera type specification");
         }
     }
@@ -111,14 +111,14 @@ class cOrientationCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         ExpectArgumentCount(*arguments, 2);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         const uint32_t index = mParser->ParseUintExpression((*arguments)[1]);
         const std::vector<float> headings = FloatList(*mParser, (*arguments)[2], kDegreesToRadians);
         if (index >= headings.size()) {
             ThrowFormatted("default orientation is not in the list of orientations");
         }
-        spec.mDefaultOrientationIndex = index;
-        Append(spec.mOrientations, headings);
+        definition.mDefaultOrientationIndex = index;
+        Append(definition.mOrientations, headings);
     }
     const char* Name() const override { return "orientation"; }
 };
@@ -129,14 +129,14 @@ public:
         int32_t count = 0;
         // Up to five more arguments are accepted and not used.
         const char* const* values = arguments->NonSwitchArguments(count, 2, 7);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         const uint32_t index = mParser->ParseUintExpression(values[0]);
         const std::vector<float> distances = FloatList(*mParser, values[1]);
         if (index >= distances.size()) {
             ThrowFormatted("Default zoom index is higher than the number of zoom indices");
         }
-        spec.mDefaultZoomIndex = index;
-        Append(spec.mZoomDistances, distances);
+        definition.mDefaultZoomIndex = index;
+        Append(definition.mZoomDistances, distances);
     }
     const char* Name() const override { return "zoom"; }
 };
@@ -145,10 +145,10 @@ class cFOVCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         const char* const* values = arguments->NonSwitchArguments(1);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         const std::vector<float> fovs = FloatList(*mParser, values[0], kDegreesToRadians);
-        CheckPerDistance(spec, fovs, "fovs");
-        Append(spec.mFOVs, fovs);
+        CheckPerDistance(definition, fovs, "fovs");
+        Append(definition.mFOVs, fovs);
     }
     const char* Name() const override { return "fov"; }
 };
@@ -162,13 +162,13 @@ public:
 
     void Execute(cIArguments* arguments) override {
         const char* const* values = arguments->NonSwitchArguments(2);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         const std::vector<float> first = FloatList(*mParser, values[0]);
-        CheckPerDistance(spec, first, mFirstWhat);
-        Append(spec.*mFirst, first);
+        CheckPerDistance(definition, first, mFirstWhat);
+        Append(definition.*mFirst, first);
         const std::vector<float> second = FloatList(*mParser, values[1]);
-        CheckPerDistance(spec, second, mSecondWhat);
-        Append(spec.*mSecond, second);
+        CheckPerDistance(definition, second, mSecondWhat);
+        Append(definition.*mSecond, second);
     }
     const char* Name() const override { return mName; }
 
@@ -184,11 +184,11 @@ class cSmoothingCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         ExpectArgumentCount(*arguments, 2);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         const uint32_t zoom = mParser->ParseUintExpression((*arguments)[1]);
         const uint32_t spin = mParser->ParseUintExpression((*arguments)[2]);
-        spec.mZoomDuration = zoom;
-        spec.mSpinDuration = spin;
+        definition.mZoomDuration = zoom;
+        definition.mSpinDuration = spin;
     }
     const char* Name() const override { return "smoothing"; }
 };
@@ -199,8 +199,8 @@ public:
     cScalarCommand(const char* name, float cQVCameraSpec::*field) : mName(name), mField(field) {}
     void Execute(cIArguments* arguments) override {
         ExpectArgumentCount(*arguments, 1);
-        cQVCameraSpec& spec = mState->CurrentSpec();
-        spec.*mField = mParser->ParseFloatExpression((*arguments)[1]);
+        cQVCameraSpec& definition = mState->CurrentDefinition();
+        definition.*mField = mParser->ParseFloatExpression((*arguments)[1]);
     }
     const char* Name() const override { return mName; }
 
@@ -213,12 +213,12 @@ class cConstrainCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         ExpectArgumentCount(*arguments, 4);
-        cQVCameraSpec& spec = mState->CurrentSpec();
+        cQVCameraSpec& definition = mState->CurrentDefinition();
         float values[4];
         for (int32_t i = 0; i < 4; ++i) {
             values[i] = mParser->ParseFloatExpression((*arguments)[i + 1]);
         }
-        spec.mEdgeConstraints.assign(values, values + 4);
+        definition.mEdgeConstraints.assign(values, values + 4);
     }
     const char* Name() const override { return "constrain"; }
 };
@@ -227,8 +227,8 @@ class cSetParamCommand : public tCommand {
 public:
     void Execute(cIArguments* arguments) override {
         const char* const* values = arguments->NonSwitchArguments(2);
-        cQVCameraSpec& spec = mState->CurrentSpec();
-        spec.mNamedParams[QVCameraParamKey(values[0])] = mParser->ParseFloatExpression(values[1]);
+        cQVCameraSpec& definition = mState->CurrentDefinition();
+        definition.mNamedParams[QVCameraParamKey(values[0])] = mParser->ParseFloatExpression(values[1]);
     }
     const char* Name() const override { return "setparam"; }
 };
@@ -274,7 +274,7 @@ bool cQVCameraParserState::Shutdown() {
 }
 
 void cQVCameraParserState::Clear() {
-    mSpecs.clear();
+    mDefinitions.clear();
 }
 
 void cQVCameraParserState::AddControllersToManager(cIQVCameraControllerManager* manager) {
@@ -283,24 +283,24 @@ void cQVCameraParserState::AddControllersToManager(cIQVCameraControllerManager* 
     }
     mManager = manager;
     cIVXCOM* com = VXCOM();
-    for (const cQVCameraSpec& spec : mSpecs) {
+    for (const cQVCameraSpec& definition : mDefinitions) {
         cKJAutoRefCount<cIQVCameraGenericController> controller;
-        const int32_t index = manager->IndexOfController(spec.mName.ToChar());
+        const int32_t index = manager->IndexOfController(definition.mName.ToChar());
         if (index < 0) {
             if (com == nullptr ||
-                !com->GetClassObject(spec.mControllerClassID, cIQVCameraGenericController::kIID,
+                !com->GetClassObject(definition.mControllerClassID, cIQVCameraGenericController::kIID,
                                      controller.AsPPVoidParam()) ||
                 controller == nullptr) {
                 continue;
             }
             controller->Init();
-            controller->SetName(spec.mName.ToChar());
+            controller->SetName(definition.mName.ToChar());
             manager->AddController(controller);
         } else {
             controller = manager->Controller(index);
         }
         if (controller != nullptr) {
-            controller->SetCameraSpec(spec);
+            controller->SetCameraSpec(definition);
             controller->Update(0, nullptr);
         }
     }
@@ -354,11 +354,11 @@ uint32_t cQVCameraParserState::ClassOfType(const char* typeName) const {
     return 0;
 }
 
-cQVCameraSpec& cQVCameraParserState::CurrentSpec() {
-    if (mSpecs.empty()) {
+cQVCameraSpec& cQVCameraParserState::CurrentDefinition() {
+    if (mDefinitions.empty()) {
         ThrowFormatted("No camera is defined");
     }
-    return mSpecs.back();
+    return mDefinitions.back();
 }
 
 cIVXUnknown* VXCOM_CreatecQVCameraParserState() {

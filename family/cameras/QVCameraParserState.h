@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cmdparser/VXCommandParserCommand.h"
-#include "family/cameras/QVCameraSpec.h"
+#include "family/cameras/QVCameraDefinition.h"
 #include "framework/KJUnknown.h"
 #include "framework/VXUnknown.h"
 #include "text/KJString.h"
@@ -16,20 +16,20 @@ class cIBaseParser;
 } // namespace nVXCommandParser
 
 // The state of the camera definition script: the table of controller type names, the commands of the
-// script, the specs a run collected, and the step that turns them into controllers of the manager.
+// script, the definitions a run collected, and the step that turns them into controllers of the manager.
 class cIQVCameraParserState : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x8B131547;
 
     // Registers the built-in controller types; true.
     virtual bool Init() = 0;
-    // Shuts down every controller of the manager the specs were last applied to; true.
+    // Shuts down every controller of the manager the definitions were last applied to; true.
     virtual bool Shutdown() = 0;
-    // Empties the spec list; the type table stays.
+    // Empties the list of camera definitions; the type table stays.
     virtual void Clear() = 0;
-    // For each spec in order: the manager's controller of that name, or else a new one created by the
-    // spec's class id, initialised, named and added; then the spec and one Update of 0 with no viewer. A spec
-    // whose class cannot be created is skipped.
+    // For each camera definition in order: the manager's controller of that name, or else a new one created
+    // by the definition's class id, initialised, named and added; then the definition and one Update of 0
+    // with no viewer. A definition whose class cannot be created is skipped.
     virtual void AddControllersToManager(cIQVCameraControllerManager* manager) = 0;
     // Replaces the class id of the row with exactly this name (case counts), or appends a row.
     virtual void AddControllerType(const char* typeName, uint32_t classID) = 0;
@@ -74,16 +74,17 @@ public:
 
     // The class id of a type name (exact), or 0.
     uint32_t ClassOfType(const char* typeName) const;
-    // The spec the setting commands work on: the last one. Raises "No camera is defined" when there is none.
-    cQVCameraSpec& CurrentSpec();
+    // The camera definition the setting commands work on: the last one. Raises "No camera is defined"
+    // when there is none.
+    cQVCameraSpec& CurrentDefinition();
 
-    std::vector<cQVCameraSpec> mSpecs;
+    std::vector<cQVCameraSpec> mDefinitions;
     std::vector<cCameraType> mTypes;
 
 private:
     ~cQVCameraParserState() override = default;
 
-    // The manager the specs were last applied to; borrowed (it owns this state).
+    // The manager the definitions were last applied to; borrowed (it owns this state).
     cIQVCameraControllerManager* mManager = nullptr;
 };
 

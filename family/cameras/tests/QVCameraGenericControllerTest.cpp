@@ -4,7 +4,7 @@
 
 #include "event/VXSharedAttributes.h"
 #include "event/tests/VXAttributeTestSupport.h"
-#include "family/cameras/QVCameraSpec.h"
+#include "family/cameras/QVCameraDefinition.h"
 #include "family/cameras/tests/QVCameraTestSupport.h"
 #include "framework/KJMessage2Standard.h"
 #include "testing/VXRefBalance.h"
@@ -92,10 +92,10 @@ TEST_F(QVCameraGenericController, ANewControllerAndItsNamedParameters) {
     EXPECT_FALSE(controller->HasNamedParam("Speed"));
     EXPECT_STREQ(controller->Name(), "");
 
-    cQVCameraSpec spec;
-    spec.mNamedParams[QVCameraParamKey("DefaultMinChange")] = 2.5f;
-    controller->SetCameraSpec(spec);
-    spec.mNamedParams.clear();
+    cQVCameraSpec definition;
+    definition.mNamedParams[QVCameraParamKey("DefaultMinChange")] = 2.5f;
+    controller->SetCameraSpec(definition);
+    definition.mNamedParams.clear();
     const struct Case {
         const char* name;
         bool nullPointer;

@@ -23,7 +23,7 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-using tSpecs = std::vector<cQVCameraSpec>;
+using tDefinitions = std::vector<cQVCameraSpec>;
 using tFloats = std::vector<float>;
 
 class QVCameraScript : public vx::testing::CameraFixture {
@@ -49,66 +49,66 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
         const char* script;
         // The error the run logs, or null when it runs through.
         const char* error;
-        std::function<void(const tSpecs&)> check;
+        std::function<void(const tDefinitions&)> check;
     } cases[] = {
         {"a camera of a built-in type with three distances", "camera Live Live\nzoom 1 (5 10 20)\n", nullptr,
-         [](const tSpecs& specs) {
-             ASSERT_EQ(specs.size(), 1u);
-             EXPECT_EQ(specs[0].mName, "Live");
-             EXPECT_EQ(specs[0].mControllerClassID, kSmooth);
-             EXPECT_EQ(specs[0].mDefaultZoomIndex, 1u);
-             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{5, 10, 20}));
+         [](const tDefinitions& definitions) {
+             ASSERT_EQ(definitions.size(), 1u);
+             EXPECT_EQ(definitions[0].mName, "Live");
+             EXPECT_EQ(definitions[0].mControllerClassID, kSmooth);
+             EXPECT_EQ(definitions[0].mDefaultZoomIndex, 1u);
+             EXPECT_EQ(definitions[0].mZoomDistances, (tFloats{5, 10, 20}));
          }},
         {"a zoom index past its distances", "camera C Live\nzoom 3 (5 10 20)\n",
          "Default zoom index is higher than the number of zoom indices",
-         [](const tSpecs& specs) {
-             ASSERT_EQ(specs.size(), 1u);
-             EXPECT_EQ(specs[0].mDefaultZoomIndex, 0u);
-             EXPECT_TRUE(specs[0].mZoomDistances.empty());
+         [](const tDefinitions& definitions) {
+             ASSERT_EQ(definitions.size(), 1u);
+             EXPECT_EQ(definitions[0].mDefaultZoomIndex, 0u);
+             EXPECT_TRUE(definitions[0].mZoomDistances.empty());
          }},
         {"a second zoom appends", "camera C Live\nzoom 0 5\nzoom 1 \"6 7\" x y\n", nullptr,
-         [](const tSpecs& specs) {
-             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{5, 6, 7}));
-             EXPECT_EQ(specs[0].mDefaultZoomIndex, 1u);
+         [](const tDefinitions& definitions) {
+             EXPECT_EQ(definitions[0].mZoomDistances, (tFloats{5, 6, 7}));
+             EXPECT_EQ(definitions[0].mDefaultZoomIndex, 1u);
          }},
         {"fov before any zoom, in radians", "camera C Live\nfov (30)\n", nullptr,
-         [](const tSpecs& specs) { EXPECT_EQ(specs[0].mFOVs, (tFloats{0.52359879f})); }},
+         [](const tDefinitions& definitions) { EXPECT_EQ(definitions[0].mFOVs, (tFloats{0.52359879f})); }},
         {"fovs not one per distance", "camera C Live\nzoom 0 (5 10 20)\nfov (30)\n",
          "Must have the same number of fovs as distances",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mFOVs.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mFOVs.empty()); }},
         {"far clips not one per distance: the near list stays",
          "camera C Live\nzoom 0 (5 10)\nclip (1 2) (3)\n",
          "Must have the same number of far clips as distances",
-         [](const tSpecs& specs) {
-             EXPECT_EQ(specs[0].mNearClips, (tFloats{1, 2}));
-             EXPECT_TRUE(specs[0].mFarClips.empty());
+         [](const tDefinitions& definitions) {
+             EXPECT_EQ(definitions[0].mNearClips, (tFloats{1, 2}));
+             EXPECT_TRUE(definitions[0].mFarClips.empty());
          }},
         {"min pitches not one per distance", "camera C Live\nzoom 0 (5 10)\npitch (1) (2 3)\n",
          "Must have the same number of min pitches as distances",
-         [](const tSpecs& specs) {
-             EXPECT_TRUE(specs[0].mMinPitches.empty());
-             EXPECT_TRUE(specs[0].mMaxPitches.empty());
+         [](const tDefinitions& definitions) {
+             EXPECT_TRUE(definitions[0].mMinPitches.empty());
+             EXPECT_TRUE(definitions[0].mMaxPitches.empty());
          }},
         {"the tuning commands",
          "camera C Live\nzoom 0 (5 10)\nclip (1 2) (30 40)\npitch (-10 -20) (80 85)\n"
          "orientation 1 (0 90)\nsmoothing 250 500\nslope 0.5\nwheel 2\nconstrain 1 2 3 4\n",
          nullptr,
-         [](const tSpecs& specs) {
-             const cQVCameraSpec& spec = specs[0];
-             EXPECT_EQ(spec.mFarClips, (tFloats{30, 40}));
-             EXPECT_EQ(spec.mMinPitches, (tFloats{-10, -20})) << "pitches stay in the script's unit";
-             EXPECT_EQ(spec.mMaxPitches, (tFloats{80, 85}));
-             EXPECT_EQ(spec.mOrientations, (tFloats{0, 90 * 0.017453292f}));
-             EXPECT_EQ(spec.mDefaultOrientationIndex, 1u);
-             EXPECT_EQ(spec.mZoomDuration, 250u);
-             EXPECT_EQ(spec.mSpinDuration, 500u);
-             EXPECT_EQ(spec.mViewSlope, 0.5f);
-             EXPECT_EQ(spec.mWheelScaling, 2.0f);
-             EXPECT_EQ(spec.mEdgeConstraints, (tFloats{1, 2, 3, 4}));
+         [](const tDefinitions& definitions) {
+             const cQVCameraSpec& definition = definitions[0];
+             EXPECT_EQ(definition.mFarClips, (tFloats{30, 40}));
+             EXPECT_EQ(definition.mMinPitches, (tFloats{-10, -20})) << "pitches stay in the script's unit";
+             EXPECT_EQ(definition.mMaxPitches, (tFloats{80, 85}));
+             EXPECT_EQ(definition.mOrientations, (tFloats{0, 90 * 0.017453292f}));
+             EXPECT_EQ(definition.mDefaultOrientationIndex, 1u);
+             EXPECT_EQ(definition.mZoomDuration, 250u);
+             EXPECT_EQ(definition.mSpinDuration, 500u);
+             EXPECT_EQ(definition.mViewSlope, 0.5f);
+             EXPECT_EQ(definition.mWheelScaling, 2.0f);
+             EXPECT_EQ(definition.mEdgeConstraints, (tFloats{1, 2, 3, 4}));
          }},
         {"a default heading past its list", "camera C Live\norientation 2 (0 90)\n",
          "default orientation is not in the list of orientations",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mOrientations.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mOrientations.empty()); }},
         {"orientation without its list", "camera C Live\norientation 1\n", "Wrong number of arguments",
          nullptr},
         {"smoothing with one value", "camera C Live\nsmoothing 1\n", "Wrong number of arguments", nullptr},
@@ -116,30 +116,31 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
          nullptr},
         {"wheel with two values", "camera C Live\nwheel 1 2\n", "Wrong number of arguments", nullptr},
         {"constrain with three values", "camera C Live\nconstrain 1 2 3\n", "Wrong number of arguments",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs[0].mEdgeConstraints.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mEdgeConstraints.empty()); }},
         {"a block without type", "camera C\nend\n", "Missing or invalid camera type specification",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions.empty()); }},
         {"a block with an unknown type", "camera C\ntype Nope\nend\n",
          "Missing or invalid camera type specification",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions.empty()); }},
         {"a block with a known type", "camera C\ntype Maya\nzoom 0 4\nend\n", nullptr,
-         [](const tSpecs& specs) {
-             ASSERT_EQ(specs.size(), 1u);
-             EXPECT_EQ(specs[0].mControllerClassID, 0xAAFC73D2u);
-             EXPECT_EQ(specs[0].mZoomDistances, (tFloats{4}));
+         [](const tDefinitions& definitions) {
+             ASSERT_EQ(definitions.size(), 1u);
+             EXPECT_EQ(definitions[0].mControllerClassID, 0xAAFC73D2u);
+             EXPECT_EQ(definitions[0].mZoomDistances, (tFloats{4}));
          }},
         {"an unknown type on the camera line", "camera C Live\ncamera D Nope\n", "Unknown camera type",
-         [](const tSpecs& specs) { ASSERT_EQ(specs.size(), 1u); }},
+         [](const tDefinitions& definitions) { ASSERT_EQ(definitions.size(), 1u); }},
         {"a setting before any camera", "setparam DefaultMinChange 1\n", "No camera is defined",
-         [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions.empty()); }},
         {"a named parameter in two cases",
          "camera C Live\nsetparam DefaultMinChange 1\nsetparam defaultminchange 2\n", nullptr,
-         [](const tSpecs& specs) {
-             ASSERT_EQ(specs[0].mNamedParams.size(), 1u);
-             EXPECT_EQ(specs[0].mNamedParams.at(nKJHash::CRC32("defaultminchange", false)), 2.0f);
+         [](const tDefinitions& definitions) {
+             ASSERT_EQ(definitions[0].mNamedParams.size(), 1u);
+             EXPECT_EQ(definitions[0].mNamedParams.at(nKJHash::CRC32("defaultminchange", false)), 2.0f);
          }},
         {"a version the cameras cannot read", "version 5\ncamera C Live\n",
-         "Script version more recent than code", [](const tSpecs& specs) { EXPECT_TRUE(specs.empty()); }},
+         "Script version more recent than code",
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions.empty()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,32 +154,33 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
             EXPECT_NE(mLogging.Logged().find(c.error), std::string::npos) << mLogging.Logged();
         }
         if (c.check) {
-            c.check(StateOf(*manager).mSpecs);
+            c.check(StateOf(*manager).mDefinitions);
         }
         TearDownManager(*manager);
     }
 }
 
-TEST_F(QVCameraScript, SpecsBecomeControllersOnePerName) {
+TEST_F(QVCameraScript, DefinitionsBecomeControllersOnePerName) {
     cKJAutoRefCount<cQVCameraControllerManager> manager = Read(
         "camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\ncamera Maya Maya\ncamera Other SmoothKivos1\n"
         "camera live Build\nzoom 0 (7)\n");
-    // The orbit controller's class is not in this program: its spec makes no controller and no error.
+    // The orbit controller's class is not in this program: its definition makes no controller and no error.
     ASSERT_EQ(manager->NumControllers(), 2u);
     EXPECT_STREQ(manager->Controller(0)->Name(), "Live");
     EXPECT_STREQ(manager->Controller(1)->Name(), "Other");
     EXPECT_EQ(manager->CurrentControllerIndex(), 0);
     auto* live = dynamic_cast<RecordingController*>(manager->Controller(0));
-    // Two specs of one name configure one controller, in order, each followed by one update of 0.
-    ASSERT_EQ(live->specs.size(), 2u);
-    EXPECT_EQ(live->specs[0].mZoomDistances, (tFloats{5, 10}));
-    EXPECT_EQ(live->specs[1].mZoomDistances, (tFloats{7}));
-    EXPECT_EQ(live->specs[1].mName, "live");
+    // Two definitions of one name configure one controller, in order, each followed by one update of 0.
+    ASSERT_EQ(live->definitions.size(), 2u);
+    EXPECT_EQ(live->definitions[0].mZoomDistances, (tFloats{5, 10}));
+    EXPECT_EQ(live->definitions[1].mZoomDistances, (tFloats{7}));
+    EXPECT_EQ(live->definitions[1].mName, "live");
     const EventTrace trace = TakeTrace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "Live Update 0"), 2);
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "Other Update 0"), 1);
     float value = 0.0f;
-    EXPECT_FALSE(live->GetNamedParam("speed", &value)) << "the last spec of the name replaced the parameters";
+    EXPECT_FALSE(live->GetNamedParam("speed", &value))
+        << "the last definition of the name replaced the parameters";
     TearDownManager(*manager);
 }
 
@@ -226,8 +228,8 @@ TEST_F(QVCameraScript, AChangedScriptIsReadAgainAtTheNextUpdate) {
     EXPECT_EQ(manager->Controller(1), other);
     EXPECT_STREQ(manager->Controller(2)->Name(), "Third");
     EXPECT_EQ(manager->CurrentControllerIndex(), 1) << "the selection stays";
-    EXPECT_EQ(dynamic_cast<RecordingController*>(live)->specs.back().mZoomDistances, (tFloats{8, 9}));
-    EXPECT_TRUE(dynamic_cast<RecordingController*>(other)->specs.back().mZoomDistances.empty());
+    EXPECT_EQ(dynamic_cast<RecordingController*>(live)->definitions.back().mZoomDistances, (tFloats{8, 9}));
+    EXPECT_TRUE(dynamic_cast<RecordingController*>(other)->definitions.back().mZoomDistances.empty());
     TearDownManager(*manager);
 }
 

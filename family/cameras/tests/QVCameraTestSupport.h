@@ -75,10 +75,10 @@ public:
         Note("Update " + std::to_string(elapsed));
         tBase::Update(elapsed, target);
     }
-    void SetCameraSpec(const cQVCameraSpec& spec) override {
+    void SetCameraSpec(const cQVCameraSpec& definition) override {
         Note("SetCameraSpec");
-        specs.push_back(spec);
-        tBase::SetCameraSpec(spec);
+        definitions.push_back(definition);
+        tBase::SetCameraSpec(definition);
     }
     bool Shutdown() override {
         Note("Shutdown");
@@ -111,7 +111,7 @@ public:
     }
 
     mutable std::vector<cKJAutoRefCount<nVXEvent::cIInputDeviceMap>> maps;
-    std::vector<cQVCameraSpec> specs;
+    std::vector<cQVCameraSpec> definitions;
     uint32_t savedState = 0;
     bool answer = true;
 

@@ -7,8 +7,8 @@
 #include "text/KJString.h"
 
 // One camera of the camera definition script, as the script's commands leave it. A value: copies are deep.
-// A new spec has an empty name, class id 0, empty lists and map and every number 0; controllers apply only
-// what the script set (an empty list, a zero duration, a slope or wheel value that is not positive mean
+// A new definition has an empty name, class id 0, empty lists and map and every number 0; controllers apply
+// only what the script set (an empty list, a zero duration, a slope or wheel value that is not positive mean
 // "not set").
 class cQVCameraSpec {
 public:

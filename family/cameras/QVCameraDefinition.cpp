@@ -1,4 +1,4 @@
-#include "family/cameras/QVCameraSpec.h"
+#include "family/cameras/QVCameraDefinition.h"
 
 #include "files/KJHash.h"
 
