@@ -10,12 +10,9 @@
 #include <osg/Shape>
 #include <osg/ShapeDrawable>
 
-#include "bench/VXBenchGraphicsFrameWork.h"
-#include "graphics/resources/VXGraphic4PixelFormatsManager.h"
-#include "scenegraph/core/VXSGStringPool.h"
+#include "bench/VXBenchSceneGraphDevice.h"
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
-#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/util/KJSceneGraphMeshes.h"
 
 using namespace nVXGraphic4;
@@ -26,44 +23,20 @@ namespace {
 constexpr uint32_t kSegments = 64;
 constexpr int kSide = 64;
 
-class BenchDirector : public cKJCOMDllDirector {
-public:
-    BenchDirector() {
-        for (const tClassEntry& entry : GeometryClasses()) {
-            AddCls(entry.clsid, entry.create);
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D35; }
-};
-
 // The graphics module with a windowed device set up and the string pool; made once.
 struct Module {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    cGraphicSystemDX* system = nullptr;
+    vx::bench::SceneGraphDevice device;
     bool ready = false;
 
-    Module() {
-        static vx::bench::InstalledSDLHost sHost;
-        static BenchDirector sDirector;
-        KJGetCOMDllDirector()->AddDirector(&sDirector);
-        framework = new vx::bench::GraphicsFrameWork();
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-        system = vx::bench::StartGraphicSystem(*framework, kSide, kSide);
-        if (system == nullptr) {
-            return;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        cDeviceDX* device = system->DeviceDX(system->CurrentDeviceNum());
-        ready = device != nullptr && device->Setup(param) && device->IsOperational();
-        if (ready) {
+    Module() : device(Director(), kSide, kSide) {
+        if (device.ready) {
             cKJAutoRefCount<cIGeometryNode> probe = nKJSceneGraph::BuildSphereMesh(1.0f, kSegments, "sphere", false);
             ready = probe != nullptr && probe->AsIGeometryRender()->Info()->numParts == 1;
         }
+    }
+    static vx::bench::SceneGraphClassesDirector& Director() {
+        static vx::bench::SceneGraphClassesDirector sDirector({GeometryClasses()}, 0x7E5C0D35);
+        return sDirector;
     }
 };
 
