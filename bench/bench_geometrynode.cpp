@@ -17,7 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/VXBenchGraphicsFrameWork.h"
+#include "bench/VXBenchSceneGraphDevice.h"
 #include "d3demu/D3DBuffers.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
@@ -40,45 +40,17 @@ constexpr uint32_t kParts = 1000;
 constexpr uint32_t kGrid = 40; // 40 x 25 quads
 constexpr int kSide = 256;
 
-class BenchDirector : public cKJCOMDllDirector {
-public:
-    BenchDirector() {
-        for (const tClassEntry& entry : GeometryClasses()) {
-            AddCls(entry.clsid, entry.create);
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D31; }
-};
-
 // The graphics module with a windowed device, the string pool, and a node of kParts quads built from the
 // indexed-mesh builder; made once.
 struct Module {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    cGraphicSystemDX* system = nullptr;
+    // A device that is not pure offers the software vertex processing the parts are drawn with.
+    vx::bench::SceneGraphDevice graphics{Director(), kSide, kSide, kDeviceConfigNoPureDevice};
     cKJAutoRefCount<cGeometryNode> node;
     cKJAutoRefCount<cIndexedMeshBuilder> builder;
     bool ready = false;
 
     Module() {
-        static vx::bench::InstalledSDLHost sHost;
-        static BenchDirector sDirector;
-        KJGetCOMDllDirector()->AddDirector(&sDirector);
-        framework = new vx::bench::GraphicsFrameWork();
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-        system = vx::bench::StartGraphicSystem(*framework, kSide, kSide);
-        if (system == nullptr) {
-            return;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        // A device that is not pure offers the software vertex processing the parts are drawn with.
-        param.configFlags = kDeviceConfigNoPureDevice;
-        cDeviceDX* device = Device();
-        if (device == nullptr || !device->Setup(param) || !device->IsOperational()) {
+        if (!graphics.ready) {
             return;
         }
         node = new cGeometryNode();
@@ -88,7 +60,11 @@ struct Module {
         ready = node->Info()->numParts == kParts;
     }
 
-    cDeviceDX* Device() const { return system->DeviceDX(system->CurrentDeviceNum()); }
+    static vx::bench::SceneGraphClassesDirector& Director() {
+        static vx::bench::SceneGraphClassesDirector sDirector({GeometryClasses()}, 0x7E5C0D31);
+        return sDirector;
+    }
+    cDeviceDX* Device() const { return graphics.Device(); }
 
     // Quads over the clip square, each of its own subset and colour.
     void Build() {

@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/VXBenchGraphicsFrameWork.h"
+#include "bench/VXBenchSceneGraphDevice.h"
 #include "framework/KJCOMDllDirector.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
@@ -33,43 +33,18 @@ using namespace nVXGraphic4;
 
 namespace {
 
-class BenchDirector : public cKJCOMDllDirector {
-public:
-    BenchDirector() {
-        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
-            for (const nVXSceneGraph::tClassEntry& entry : table) {
-                AddCls(entry.clsid, entry.create);
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D22; }
-};
-
 // The graphics module started by its director, with a windowed device current in its graphic system and
 // the scene graph's string pool; made once.
 struct Module {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    cGraphicSystemDX* system = nullptr;
-    bool ready = false;
+    vx::bench::SceneGraphDevice device;
+    cGraphicSystemDX* system = device.system;
+    bool ready = device.ready;
 
-    Module() {
-        static vx::bench::InstalledSDLHost sHost;
-        static BenchDirector sDirector;
-        KJGetCOMDllDirector()->AddDirector(&sDirector);
-        framework = new vx::bench::GraphicsFrameWork();
-        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-        system = vx::bench::StartGraphicSystem(*framework, 320, 240);
-        if (system == nullptr) {
-            return;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        cDeviceDX* device = system->DeviceDX(system->CurrentDeviceNum());
-        ready = device != nullptr && device->Setup(param) && device->IsOperational();
+    Module() : device(Director(), 320, 240) {}
+    static vx::bench::SceneGraphClassesDirector& Director() {
+        static vx::bench::SceneGraphClassesDirector sDirector(
+            {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}, 0x7E5C0D22);
+        return sDirector;
     }
 };
 

@@ -201,11 +201,24 @@ cIndexedMeshBuilder::tVector3 cIndexedMeshBuilder::TransformNormal(const tVector
     return result;
 }
 
+namespace {
+
+// Room for `count` more values. Growing to exactly the new size at every call would copy the whole array
+// each time a mesh is fed one value at a time; the capacity at least doubles instead.
+template <typename tArray> void ReserveMore(tArray& array, size_t count) {
+    const size_t needed = array.size() + count;
+    if (needed > array.capacity()) {
+        array.reserve(std::max(needed, 2 * array.capacity()));
+    }
+}
+
+} // namespace
+
 void cIndexedMeshBuilder::AddPositions(uint32_t count, const tVector3* points) {
     if (points == nullptr) {
         return;
     }
-    mPositionArray.reserve(mPositionArray.size() + count);
+    ReserveMore(mPositionArray, count);
     for (uint32_t i = 0; i < count; ++i) {
         tVector3 transformed;
         mVertexTransform.ImplTransformH1(transformed, points[i]);
@@ -217,7 +230,7 @@ void cIndexedMeshBuilder::AddNormals(uint32_t count, const tVector3* normals) {
     if (normals == nullptr) {
         return;
     }
-    mNormalArray.reserve(mNormalArray.size() + count);
+    ReserveMore(mNormalArray, count);
     for (uint32_t i = 0; i < count; ++i) {
         tVector3 transformed = TransformNormal(normals[i]);
         const float length = nVXNumerics::Magnitude(transformed);

@@ -11,11 +11,13 @@
 #include "graphics/device/KJGraphic4BufferViews.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "testing/VXFakeFrameWork.h"
+#include "scenegraph/util/tests/KJSceneGraphTestFonts.h"
 #include "testing/VXGraphicsStandIns.h"
 #include "text/KJString.h"
 
 namespace {
 
+using nKJSceneGraphTest::FontService;
 using nKJSceneGraph::CopyMissingTextureNameToSurface;
 using vx::testing::StandInLockableSurface;
 
@@ -46,31 +48,6 @@ uint32_t PixelAt(const StandInLockableSurface& surface, int32_t x, int32_t y) {
 bool OnCross(const StandInLockableSurface& surface, int32_t x, int32_t y) {
     return y < std::min(surface.mWidth, surface.mHeight) && (x == y || x == surface.mWidth - 1 - y);
 }
-
-// A font system with the given font files, offered through the framework as the running service.
-struct FontService {
-    vx::testing::FakeFrameWork framework;
-    cVXFontSys* fonts = new cVXFontSys();
-    cIVXSystemService* service = nullptr;
-
-    explicit FontService(std::initializer_list<const char*> paths) {
-        fonts->AddRef();
-        fonts->Init();
-        for (const char* path : paths) {
-            EXPECT_TRUE(fonts->AddFont(cKJString(path))) << path;
-        }
-        void* out = nullptr;
-        EXPECT_TRUE(fonts->QueryInterface(cIVXSystemService::kIID, &out));
-        service = static_cast<cIVXSystemService*>(out);
-        EXPECT_TRUE(framework.AddSystemService(service));
-    }
-    ~FontService() {
-        framework.RemoveSystemService(service);
-        service->Release();
-        fonts->Shutdown();
-        fonts->Release();
-    }
-};
 
 // A font that the font system finds under the placeholder's family and whose measures the test sets.
 class MeasuredFont : public cVXFont {
