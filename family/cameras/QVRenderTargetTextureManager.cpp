@@ -8,6 +8,7 @@
 #include "draw/KJRect.h"
 #include "family/config/QVCheatSystem.h"
 #include "framework/VXCOM.h"
+#include "framework/VXExceptionBase.h"
 #include "graphics/resources/VXGraphic4TextureBase.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr const char* kCheatName = "rttManager";
 constexpr const char* kLogGroup = "RenderTargetTextureManager";
 constexpr int32_t kListLevel = 4;
+constexpr int32_t kErrorLevel = 2;
 // The presence bit of "-listPages".
 constexpr int32_t kListPagesBit = 0;
 // The kinds whose pages take the back buffer's size.
@@ -193,6 +195,34 @@ cQVRenderTargetRectID cQVRenderTargetTextureManager::AllocateRect(int32_t width,
     return id;
 }
 
+bool cQVRenderTargetTextureManager::SetUpTarget(nVXSceneGraph::cIRenderTargetTexture* target, int32_t width,
+                                                int32_t height, int32_t kind) const {
+    const tTargetBits bits = TargetBits(kind);
+    const nVXGraphic4::cColorARGB clear{0.0f, 0.0f, 0.0f, 0.0f};
+    // The graphics layers throw where Direct3D refuses the set-up (the emulation matches no depth-stencil
+    // format with 16-bit or 8-bit targets); such a page cannot be made, and the request fails here.
+    try {
+        if (IsFixedKind(kind)) {
+            // Kinds outside 0 to 4 get the minimum page whatever the request.
+            const bool sized = kind >= 0 && kind < kFirstBackbufferKind;
+            const int32_t pageWidth = sized ? std::max(width, mMinimumPageSize) : mMinimumPageSize;
+            const int32_t pageHeight = sized ? std::max(height, mMinimumPageSize) : mMinimumPageSize;
+            target->InitializeWithFixedDimensions(static_cast<uint32_t>(pageWidth),
+                                                  static_cast<uint32_t>(pageHeight), bits.color, bits.alpha,
+                                                  bits.stencil, kTextureCount, clear, kTargetFlags);
+        } else {
+            target->InitializeAsBackbufferRatio(1.0f, 1.0f, bits.color, bits.alpha, bits.stencil,
+                                                kTextureCount, clear, kTargetFlags);
+        }
+    } catch (const cIVXExceptionBase& error) {
+        cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+            .LogSprintf(kLogGroup, kErrorLevel, "Cannot make a page of kind %d: %s\n", static_cast<int>(kind),
+                        error.What());
+        return false;
+    }
+    return true;
+}
+
 bool cQVRenderTargetTextureManager::AllocateNewPage(int32_t width, int32_t height, int32_t kind,
                                                     cPageInfo& page) {
     char name[32];
@@ -203,19 +233,8 @@ bool cQVRenderTargetTextureManager::AllocateNewPage(int32_t width, int32_t heigh
         target == nullptr) {
         return false;
     }
-    const tTargetBits bits = TargetBits(kind);
-    const nVXGraphic4::cColorARGB clear{0.0f, 0.0f, 0.0f, 0.0f};
-    if (IsFixedKind(kind)) {
-        // Kinds outside 0 to 4 get the minimum page whatever the request.
-        const bool sized = kind >= 0 && kind < kFirstBackbufferKind;
-        const int32_t pageWidth = sized ? std::max(width, mMinimumPageSize) : mMinimumPageSize;
-        const int32_t pageHeight = sized ? std::max(height, mMinimumPageSize) : mMinimumPageSize;
-        target->InitializeWithFixedDimensions(static_cast<uint32_t>(pageWidth),
-                                              static_cast<uint32_t>(pageHeight), bits.color, bits.alpha,
-                                              bits.stencil, kTextureCount, clear, kTargetFlags);
-    } else {
-        target->InitializeAsBackbufferRatio(1.0f, 1.0f, bits.color, bits.alpha, bits.stencil, kTextureCount,
-                                            clear, kTargetFlags);
+    if (!SetUpTarget(target, width, height, kind)) {
+        return false;
     }
     if (!target->AreDeviceTexturesInitialized()) {
         return false;

@@ -17,6 +17,10 @@ namespace nVXCommandParser {
 class cICommand;
 } // namespace nVXCommandParser
 
+namespace nVXSceneGraph {
+class cIRenderTargetTexture;
+} // namespace nVXSceneGraph
+
 // A rectangle handed out by the render-target texture manager: the page index and the rectangle's node
 // index in that page's packer. {-1, -1} is no rectangle.
 struct cQVRenderTargetRectID {
@@ -66,7 +70,9 @@ protected:
 // 8 colour bits; 3 and 4 are of the back buffer's size (4 with a stencil); any other kind a fixed 512 x 512
 // page. A page of kind d serves a request of kind k when d is negative, d equals k, or both are below 3
 // and d is below k. Pages are named "RTTM_<index>" and registered with the scene graph's texture manager
-// (flags 5), whose handle each page holds; they live until Shutdown.
+// (flags 5), whose handle each page holds; they live until Shutdown. A page whose render target the
+// graphics layers refuse (they throw) is not made: the request fails with a log line of the group
+// "RenderTargetTextureManager".
 //
 // The "rttManager" command holds a reference to the manager while the cheat system holds it (from its
 // registration); the manager keeps the command itself until it is registered, so that a command the
@@ -118,6 +124,9 @@ private:
     // Creates the render target of a new page for the request and fills `page`; false when the render
     // target, its device textures or its texture handle cannot be made.
     bool AllocateNewPage(int32_t width, int32_t height, int32_t kind, cPageInfo& page);
+    // Sets the render target up by the kind's row of the table; false when the graphics layers refuse.
+    bool SetUpTarget(nVXSceneGraph::cIRenderTargetTexture* target, int32_t width, int32_t height,
+                     int32_t kind) const;
     // The page and packer node of an id AllocateRect handed out and not yet released, or null.
     const cPageInfo* AllocatedPage(const cQVRenderTargetRectID& id) const;
 
