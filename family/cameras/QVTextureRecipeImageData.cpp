@@ -53,7 +53,12 @@ uint64_t RemainingBytes(cIVXPersistReader* reader) {
     return position <= size ? size - position : 0;
 }
 
-bool ReadBytes(cIVXPersistReader* reader, std::vector<uint8_t>& bytes, uint32_t count) {
+// Reads `count` bytes: at once when the record is known to hold them, else in pieces.
+bool ReadBytes(cIVXPersistReader* reader, std::vector<uint8_t>& bytes, uint32_t count, bool knownToFit) {
+    if (knownToFit) {
+        bytes.resize(count);
+        return count == 0 || reader->SReadUint8Array(bytes.data(), count);
+    }
     bytes.clear();
     for (uint32_t done = 0; done < count;) {
         const uint32_t piece = std::min(kReadPiece, count - done);
@@ -142,12 +147,13 @@ bool cQVTextureRecipeImageData::ReadFrom(cIVXPersistReader* reader) {
         if (StreamFailed(reader)) {
             return Refuse("the block ends early");
         }
-        if (byteCount > RemainingBytes(reader)) {
+        const uint64_t remaining = RemainingBytes(reader);
+        if (byteCount > remaining) {
             return Refuse("a layer's byte count exceeds the record");
         }
         auto layer = std::make_unique<cLayer>();
         layer->level = new cLevelInfo(layerWidth, layerHeight, FormatOf(format));
-        if (!ReadBytes(reader, layer->bytes, byteCount)) {
+        if (!ReadBytes(reader, layer->bytes, byteCount, remaining != kUnknownSize)) {
             return Refuse("a layer's bytes end early");
         }
         read.push_back(std::move(layer));

@@ -10,10 +10,10 @@
 #include "draw/KJRect.h"
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
+#include "family/cameras/tests/QVRenderServicesTestSupport.h"
 #include "family/config/QVCheatSystem.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/KJServiceGetters.h"
-#include "framework/KJSystemService.h"
 #include "framework/VXCOM.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/VXGraphic4COMDirector.h"
@@ -22,10 +22,7 @@
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "host/VXProcessLock.h"
-#include "scenegraph/core/VXSGClassTable.h"
-#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
-#include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "shell/KRNGameDisplay.h"
@@ -49,51 +46,8 @@ using tID = cQVRenderTargetRectID;
 constexpr int32_t kBackbufferWidth = 800;
 constexpr int32_t kBackbufferHeight = 600;
 
-// The scene-graph system service as the manager reaches it: the process's texture manager.
-class cTexturesSystem : public nVXSceneGraph::cISceneGraphSystem, public cKJSystemService {
-public:
-    cTexturesSystem() : cKJSystemService(kServiceID, 200000) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
-            *out = static_cast<cISceneGraphSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-
-    tSceneSequence Scenes() override { std::abort(); }
-    nVXSceneGraph::cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    nVXSceneGraph::cIMaterialManager* MaterialManager() override { return nullptr; }
-    nVXSceneGraph::cITextureManager* TextureManager() override {
-        return nVXSceneGraph::cTextureManager::Instance();
-    }
-    nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    nVXSceneGraph::cIStringPool* StringPool() override { return nullptr; }
-    nVXSceneGraph::cIDisplayList* DisplayList() override { return nullptr; }
-    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
-    nVXSceneGraph::cIMaterialParser* MaterialParser() override { return nullptr; }
-    nVXSceneGraph::cILODLevelsStore* LODLevelsStore() override { return nullptr; }
-
-protected:
-    ~cTexturesSystem() override = default;
-};
-
-// Stands in for the scene graph's director: the core's and the materials' classes (the render target).
-class cSceneGraphClassesDirector : public cKJCOMDllDirector {
-public:
-    cSceneGraphClassesDirector() {
-        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
-            for (const nVXSceneGraph::tClassEntry& entry : table) {
-                AddCls(entry.clsid, entry.create);
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D45; }
-};
+using nQVRenderServicesTest::cSceneGraphClassesDirector;
+using nQVRenderServicesTest::cTexturesSystem;
 
 std::string XInputLockName() {
     const char* display = std::getenv("DISPLAY");
@@ -137,7 +91,7 @@ GraphicsHost& Host() {
         KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
         KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
         GameDisplay::ResetForTesting();
-        static cSceneGraphClassesDirector sSceneGraph;
+        static cSceneGraphClassesDirector sSceneGraph(0x7E5C0D45, true);
         KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
         KJGetCOMDllDirector()->AddDirector(&sSceneGraph);
         KJGetCOMDllDirector()->AddDirector(GetQVCameraCOMDirector());

@@ -7,6 +7,7 @@
 
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVTextureRecipeImageData.h"
+#include "family/cameras/tests/QVRenderServicesTestSupport.h"
 #include "family/persist/QVSceneGraphFileNameToResKeyConverter.h"
 #include "files/KJSerializableStream.h"
 #include "framework/KJCOMDllDirector.h"
@@ -16,9 +17,9 @@
 #include "resdb/VXPersistResourceManager.h"
 #include "resdb/VXResManCOMDirector.h"
 #include "resdb/tests/VXMemoryRecord.h"
-#include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
+#include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
@@ -31,21 +32,7 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 using nVXSceneGraph::cIImageData;
 
-// A framework that keeps what is written to its standard streams (the log goes there).
-class cLogFramework : public vx::testing::FakeFrameWork {
-public:
-    cIVXOStream* StdErr() override { return mErrors->AsIVXOStream(); }
-    cIVXOStream* StdOut() override { return mOutput->AsIVXOStream(); }
-    std::string LogText() const { return Text(mErrors) + Text(mOutput); }
-
-private:
-    static std::string Text(const cKJAutoRefCount<cKJSerializableStream>& stream) {
-        const uint8_t* data = stream->GetDataStart();
-        return data == nullptr ? std::string() : std::string(data, data + stream->GetCurrentSize());
-    }
-    cKJAutoRefCount<cKJSerializableStream> mErrors{new cKJSerializableStream()};
-    cKJAutoRefCount<cKJSerializableStream> mOutput{new cKJSerializableStream()};
-};
+using cLogFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::FakeFrameWork>;
 
 cKJAutoRefCount<cQVTextureRecipeImageData> NewRecipe() {
     cKJAutoRefCount<cQVTextureRecipeImageData> recipe;
@@ -56,18 +43,6 @@ cKJAutoRefCount<cQVTextureRecipeImageData> NewRecipe() {
     }
     return recipe;
 }
-
-// Stands in for the scene graph's director: the core's classes, among them the scene graph's factory that
-// the resource manager makes by class id.
-class cCoreClassesDirector : public cKJCOMDllDirector {
-public:
-    cCoreClassesDirector() {
-        for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::CoreClasses()) {
-            AddCls(entry.clsid, entry.create);
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D44; }
-};
 
 void AppendWord(tBytes& bytes, uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -81,7 +56,7 @@ protected:
         static const bool sChained = [] {
             KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
             KJGetCOMDllDirector()->AddDirector(GetQVCameraCOMDirector());
-            static cCoreClassesDirector sCore;
+            static nQVRenderServicesTest::cSceneGraphClassesDirector sCore(0x7E5C0D44, false);
             KJGetCOMDllDirector()->AddDirector(&sCore);
             return true;
         }();
