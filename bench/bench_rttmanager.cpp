@@ -196,16 +196,6 @@ BENCHMARK(BM_PageAllocateFree)->Unit(benchmark::kMicrosecond);
 constexpr uint32_t kLayers = 4;
 constexpr uint32_t kLayerBytes = 256 * 1024;
 
-cKJAutoRefCount<cQVTextureRecipeImageData> NewRecipe() {
-    cKJAutoRefCount<cQVTextureRecipeImageData> recipe;
-    void* out = nullptr;
-    if (VXCOM()->GetClassObject(cQVTextureRecipeImageData::kCLSID, cIQVTextureRecipeImageData::kIID, &out)) {
-        recipe = static_cast<cQVTextureRecipeImageData*>(static_cast<cIQVTextureRecipeImageData*>(out));
-        static_cast<cIQVTextureRecipeImageData*>(out)->Release();
-    }
-    return recipe;
-}
-
 std::vector<uint8_t> LayerBytes(uint32_t layer) {
     std::vector<uint8_t> bytes(kLayerBytes);
     for (uint32_t i = 0; i < kLayerBytes; ++i) {
@@ -216,7 +206,7 @@ std::vector<uint8_t> LayerBytes(uint32_t layer) {
 
 void BM_RecipeWriteRead(benchmark::State& state) {
     TheModule();
-    cKJAutoRefCount<cQVTextureRecipeImageData> recipe = NewRecipe();
+    cKJAutoRefCount<cQVTextureRecipeImageData> recipe = nQVRenderServicesTest::NewRecipe();
     if (recipe == nullptr) {
         state.SkipWithError("no recipe class");
         return;
@@ -240,7 +230,7 @@ void BM_RecipeWriteRead(benchmark::State& state) {
             return;
         }
         record->SeekAbsolute(0);
-        cKJAutoRefCount<cQVTextureRecipeImageData> back = NewRecipe();
+        cKJAutoRefCount<cQVTextureRecipeImageData> back = nQVRenderServicesTest::NewRecipe();
         if (!reader->ReadRoot(back, input, nullptr) || back->NumLayers() != kLayers) {
             state.SkipWithError("the recipe was not read");
             return;

@@ -4,15 +4,20 @@
 #include <cstdlib>
 #include <span>
 
+#include "family/cameras/QVRenderTargetTextureManager.h"
+#include "family/cameras/QVTextureRecipeImageData.h"
+#include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/KJSystemService.h"
+#include "framework/VXCOM.h"
 #include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 
 // What the render services' tests and benchmark share: the scene-graph system service as the
-// render-target texture manager reaches it, and a director of the scene graph's classes. Header-only.
+// render-target texture manager reaches it, a director of the scene graph's classes, and the two classes
+// made by class id. Header-only.
 namespace nQVRenderServicesTest {
 
 // The scene-graph system service with the process's texture manager and nothing else.
@@ -70,5 +75,26 @@ private:
 
     uint32_t mID;
 };
+
+// A new object of the class through VXCOM, held by the result; null when the class is not registered.
+template <class T, class I> cKJAutoRefCount<T> MakeByClass(uint32_t clsid) {
+    cKJAutoRefCount<T> made;
+    void* out = nullptr;
+    if (VXCOM()->GetClassObject(clsid, I::kIID, &out) && out != nullptr) {
+        made = static_cast<T*>(static_cast<I*>(out));
+        static_cast<I*>(out)->Release();
+    }
+    return made;
+}
+
+inline cKJAutoRefCount<cQVRenderTargetTextureManager> NewManager() {
+    return MakeByClass<cQVRenderTargetTextureManager, cIQVRenderTargetTextureManager>(
+        cQVRenderTargetTextureManager::kCLSID);
+}
+
+inline cKJAutoRefCount<cQVTextureRecipeImageData> NewRecipe() {
+    return MakeByClass<cQVTextureRecipeImageData, cIQVTextureRecipeImageData>(
+        cQVTextureRecipeImageData::kCLSID);
+}
 
 } // namespace nQVRenderServicesTest

@@ -32,17 +32,8 @@ namespace {
 using tBytes = std::vector<uint8_t>;
 using nVXSceneGraph::cIImageData;
 
+using nQVRenderServicesTest::NewRecipe;
 using cLogFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::FakeFrameWork>;
-
-cKJAutoRefCount<cQVTextureRecipeImageData> NewRecipe() {
-    cKJAutoRefCount<cQVTextureRecipeImageData> recipe;
-    void* out = nullptr;
-    if (VXCOM()->GetClassObject(cQVTextureRecipeImageData::kCLSID, cIQVTextureRecipeImageData::kIID, &out)) {
-        recipe = static_cast<cQVTextureRecipeImageData*>(static_cast<cIQVTextureRecipeImageData*>(out));
-        static_cast<cIQVTextureRecipeImageData*>(out)->Release();
-    }
-    return recipe;
-}
 
 void AppendWord(tBytes& bytes, uint32_t word) {
     for (int shift = 0; shift < 32; shift += 8) {
