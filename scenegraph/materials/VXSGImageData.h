@@ -272,9 +272,13 @@ public:
     cLevelInfo* Level(uint32_t level) const;
     const cSubImage& SubImage(uint32_t index) const { return mSubImages[index]; }
 
-private:
+protected:
+    // Derived image resources (the texture recipe of the cameras library) are destroyed through Release.
     ~cImageData() override = default;
+    // Replaces the format code only; the sub-images and their levels stay as they are.
+    void SetFormatCode(tFormat format) { mFormat = format; }
 
+private:
     // Rebuilds the chain of `subImage` from (width, height) with at most `levels` levels of `format`.
     static void InitImage(cSubImage& subImage, uint32_t width, uint32_t height, uint32_t levels,
                           tFormat format);
