@@ -8,7 +8,6 @@
 // - ComputeImageHash over 4 MiB against zlib 1.2.13's crc32.
 #include <benchmark/benchmark.h>
 
-#include <Magick++.h>
 #include <pixman.h>
 #include <zlib.h>
 
@@ -34,6 +33,9 @@
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXFakeFrameWork.h"
+
+// Last: ImageMagick defines macros (SetPixelAlpha, ...) that the headers above use as names.
+#include <Magick++.h>
 
 namespace {
 

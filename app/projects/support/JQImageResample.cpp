@@ -9,6 +9,10 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nPendra {
 
 namespace {
@@ -49,6 +53,52 @@ inline tLanes Weighted(const uint32_t* pixels, const int32_t* weights, uint32_t 
     }
     return sum;
 }
+
+#if defined(__SSE2__)
+// Pairs of 2.14 weights as 16-bit lanes (low: the even tap), for pmaddwd over two pixels interleaved byte by
+// byte; false when a weight does not fit 16 bits (the plain path takes those).
+bool PairWeights(const int32_t* weights, uint32_t count, int32_t* pairs) {
+    for (uint32_t j = 0; j + 1 < count; j += 2) {
+        if (weights[j] < -32768 || weights[j] > 32767 || weights[j + 1] < -32768 || weights[j + 1] > 32767) {
+            return false;
+        }
+        pairs[j / 2] = static_cast<int32_t>((static_cast<uint32_t>(weights[j]) & 0xFFFF) |
+                                            (static_cast<uint32_t>(weights[j + 1]) << 16));
+    }
+    return true;
+}
+
+// (sum + 8192) >> 14 per lane, clamped to 0 ... 255 by the saturating packs, as one pixel.
+inline uint32_t PackLanes(__m128i sum) {
+    const __m128i rounded = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(8192)), 14);
+    const __m128i words = _mm_packs_epi32(rounded, rounded);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+}
+
+// The weighted sum of `taps` (even) consecutive pixels per channel.
+inline __m128i WeightedPairs(const uint32_t* pixels, const int32_t* pairs, uint32_t taps) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    uint32_t j = 0;
+    for (; j + 4 <= taps; j += 4) {
+        // Pixels 0 1 2 3 as dwords 0 2 1 3, then bytes of 0 and 1 (and of 2 and 3) interleaved.
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + j));
+        const __m128i spread = _mm_shuffle_epi32(four, _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i mixed = _mm_unpacklo_epi8(spread, _mm_srli_si128(spread, 8));
+        sum =
+            _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), _mm_set1_epi32(pairs[j / 2])));
+        sum = _mm_add_epi32(sum,
+                            _mm_madd_epi16(_mm_unpackhi_epi8(mixed, zero), _mm_set1_epi32(pairs[j / 2 + 1])));
+    }
+    if (j < taps) {
+        const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + j));
+        const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
+        sum =
+            _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), _mm_set1_epi32(pairs[j / 2])));
+    }
+    return sum;
+}
+#endif
 
 uint32_t Clamp(int64_t index, uint32_t size) {
     if (index < 0) {
@@ -146,10 +196,14 @@ sResampleAxis::sResampleAxis(uint32_t sourceSize, uint32_t destSize) {
 void ResampleHorizontal(uint32_t* out, const uint32_t* source, uint32_t count, uint32_t sourceWidth,
                         const int32_t* table, uint32_t taps, int32_t start, int32_t step, uint32_t* edge) {
     const int64_t lastInside = int64_t{sourceWidth} - taps;
+#if defined(__SSE2__)
+    std::vector<int32_t> pairs(kPhases * (taps / 2));
+    const bool paired = taps % 2 == 0 && PairWeights(table, kPhases * taps, pairs.data());
+#endif
     int32_t position = start;
     for (uint32_t i = 0; i < count; ++i, position += step) {
         const int32_t first = position >> 16;
-        const int32_t* weights = table + taps * static_cast<uint32_t>((position >> 12) & 15);
+        const auto phase = static_cast<uint32_t>((position >> 12) & 15);
         const uint32_t* window = edge;
         if (position < 0 || first > lastInside) {
             for (uint32_t j = 0; j < taps; ++j) {
@@ -158,13 +212,48 @@ void ResampleHorizontal(uint32_t* out, const uint32_t* source, uint32_t count, u
         } else {
             window = source + first;
         }
-        out[i] = Pack(Weighted(window, weights, taps));
+#if defined(__SSE2__)
+        if (paired) {
+            out[i] = PackLanes(WeightedPairs(window, pairs.data() + phase * (taps / 2), taps));
+            continue;
+        }
+#endif
+        out[i] = Pack(Weighted(window, table + taps * phase, taps));
     }
 }
 
 void ResampleVertical(uint32_t* out, const uint32_t* const* rows, uint32_t count, const int32_t* weights,
                       uint32_t taps) {
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    std::vector<int32_t> pairs(taps / 2);
+    if (taps % 2 == 0 && PairWeights(weights, taps, pairs.data())) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi32(8192);
+        // Four pixels at a time; rows j and j + 1 interleaved byte by byte meet one pair of weights.
+        for (; i + 4 <= count; i += 4) {
+            __m128i sums[4] = {zero, zero, zero, zero};
+            for (uint32_t j = 0; j < taps; j += 2) {
+                const __m128i upper = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j] + i));
+                const __m128i lower = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[j + 1] + i));
+                const __m128i pair = _mm_set1_epi32(pairs[j / 2]);
+                const __m128i low = _mm_unpacklo_epi8(upper, lower);
+                const __m128i high = _mm_unpackhi_epi8(upper, lower);
+                sums[0] = _mm_add_epi32(sums[0], _mm_madd_epi16(_mm_unpacklo_epi8(low, zero), pair));
+                sums[1] = _mm_add_epi32(sums[1], _mm_madd_epi16(_mm_unpackhi_epi8(low, zero), pair));
+                sums[2] = _mm_add_epi32(sums[2], _mm_madd_epi16(_mm_unpacklo_epi8(high, zero), pair));
+                sums[3] = _mm_add_epi32(sums[3], _mm_madd_epi16(_mm_unpackhi_epi8(high, zero), pair));
+            }
+            for (__m128i& sum : sums) {
+                sum = _mm_srai_epi32(_mm_add_epi32(sum, half), 14);
+            }
+            const __m128i bytes =
+                _mm_packus_epi16(_mm_packs_epi32(sums[0], sums[1]), _mm_packs_epi32(sums[2], sums[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), bytes);
+        }
+    }
+#endif
+    for (; i < count; ++i) {
         tLanes sum = {0, 0, 0, 0};
         for (uint32_t j = 0; j < taps; ++j) {
             sum += Unpack(rows[j][i]) * weights[j];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "files/KJFile.h"
@@ -68,7 +69,17 @@ public:
         // An image writer closes the file it last wrote when it goes; the file is complete then.
         const bool closed = !mFile->IsOpen() || mFile->Close();
         mFile = nullptr;
-        if (!closed || !cKJFile::ReplaceFile(cKJString(mPartPath.c_str()), cKJString(mPath.c_str()))) {
+        if (!closed) {
+            cKJFile::Remove(cKJString(mPartPath.c_str()));
+            return false;
+        }
+        // One rename puts the finished file in place of the old one. The folder is not synced (the
+        // files library's ReplaceFile does that, a tenth of a second a file here), which is the fallback
+        // for paths the host does not take as they are.
+        if (std::rename(mPartPath.c_str(), mPath.c_str()) == 0) {
+            return true;
+        }
+        if (!cKJFile::ReplaceFile(cKJString(mPartPath.c_str()), cKJString(mPath.c_str()))) {
             cKJFile::Remove(cKJString(mPartPath.c_str()));
             return false;
         }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <numeric>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -231,6 +233,77 @@ TEST(JQImageResample, ConvertsThroughTheBuffersColourTypes) {
     cKJAutoRefCount<cIVXBuffer> argb = MakeBuffer(6, 6);
     ASSERT_TRUE(nPendra::Resample(argb, source, false));
     EXPECT_EQ(argb->GetPixel(4, 1), 0xFFFF0000u);
+}
+
+// Steps 7 and 8 of the Part written out plainly: every ring row refilled for every destination row, every
+// channel summed on its own.
+std::vector<uint32_t> Reference(const std::vector<uint32_t>& source, uint32_t sw, uint32_t sh, uint32_t dw,
+                                uint32_t dh) {
+    const sResampleAxis ax(sw, dw);
+    const sResampleAxis ay(sh, dh);
+    const std::vector<int32_t> tx = Table(ax);
+    const std::vector<int32_t> ty = Table(ay);
+    auto clampIndex = [](int64_t i, uint32_t n) {
+        return uint32_t(std::clamp<int64_t>(i, 0, int64_t(n) - 1));
+    };
+    auto channels = [](const int32_t* w, uint32_t taps, auto pixel) {
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            int32_t sum = 0;
+            for (uint32_t j = 0; j < taps; ++j) {
+                sum += w[j] * int32_t((pixel(j) >> shift) & 0xFF);
+            }
+            out |= uint32_t(std::clamp((sum + 8192) >> 14, 0, 255)) << shift;
+        }
+        return out;
+    };
+    std::vector<uint32_t> out(size_t{dw} * dh);
+    int32_t fy = ay.start;
+    for (uint32_t r = 0; r < dh; ++r, fy += ay.step) {
+        std::vector<std::vector<uint32_t>> ring(ay.taps, std::vector<uint32_t>(dw));
+        for (uint32_t j = 0; j < ay.taps; ++j) {
+            const uint32_t row = clampIndex(int64_t(fy >> 16) + j, sh);
+            int32_t c = ax.start;
+            for (uint32_t i = 0; i < dw; ++i, c += ax.step) {
+                const int32_t* w = tx.data() + ax.taps * ((c >> 12) & 15);
+                ring[j][i] = channels(w, ax.taps, [&](uint32_t k) {
+                    return source[size_t{row} * sw + clampIndex(int64_t(c >> 16) + k, sw)];
+                });
+            }
+        }
+        const int32_t* w = ty.data() + ay.taps * ((fy >> 12) & 15);
+        for (uint32_t i = 0; i < dw; ++i) {
+            out[size_t{r} * dw + i] = channels(w, ay.taps, [&](uint32_t k) { return ring[k][i]; });
+        }
+    }
+    return out;
+}
+
+TEST(JQImageResample, MatchesThePartsArithmeticBitForBit) {
+    struct Case {
+        uint32_t sw, sh, dw, dh;
+    };
+    for (const Case& c : {Case{37, 23, 37, 23}, Case{16, 16, 37, 9}, Case{64, 48, 13, 17}, Case{5, 40, 41, 3},
+                          Case{1, 7, 6, 6}, Case{33, 2, 8, 15}}) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.dw) + "x" +
+                     std::to_string(c.dh));
+        cKJAutoRefCount<cIVXBuffer> source = RandomBuffer(c.sw, c.sh, c.sw * 31 + c.dh);
+        std::vector<uint32_t> words(size_t{c.sw} * c.sh);
+        for (uint32_t y = 0; y < c.sh; ++y) {
+            for (uint32_t x = 0; x < c.sw; ++x) {
+                words[size_t{y} * c.sw + x] = source->GetPixel(int32_t(x), int32_t(y));
+            }
+        }
+        const std::vector<uint32_t> expected = Reference(words, c.sw, c.sh, c.dw, c.dh);
+        cKJAutoRefCount<cIVXBuffer> out = Resampled(source, c.dw, c.dh);
+        ASSERT_NE(out, nullptr);
+        for (uint32_t y = 0; y < c.dh; ++y) {
+            for (uint32_t x = 0; x < c.dw; ++x) {
+                ASSERT_EQ(out->GetPixel(int32_t(x), int32_t(y)), expected[size_t{y} * c.dw + x])
+                    << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(JQImageResample, RefusedSizesAndArguments) {
