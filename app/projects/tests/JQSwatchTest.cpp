@@ -84,6 +84,32 @@ TEST_F(JQSwatch, RedSwatchExportsAsTwentyFourBitRed) {
     EXPECT_FALSE(Exists(base + ".bmp.part"));
 }
 
+TEST_F(JQSwatch, PaddedRowsAreReadAtTheBuffersStride) {
+    // A 16-bit buffer three pixels wide keeps its rows 8 bytes apart, not 6.
+    const cVXBufferColorType rgb565{cVXBufferColorType::kColorTypeRGB565, 16};
+    cKJAutoRefCount<cIVXBuffer> buffer(new cVXBuffer());
+    ASSERT_TRUE(buffer->Init(3, 2, rgb565));
+    ASSERT_EQ(buffer->GetColorSurfaceStride(), 8);
+    const uint32_t values[6] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410};
+    tRGB expected;
+    for (int32_t i = 0; i < 6; ++i) {
+        buffer->SetPixel(i % 3, i / 3, values[i]);
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+        ASSERT_TRUE(buffer->ConvertNativeValueToRGB(values[i], red, green, blue));
+        expected.insert(expected.end(), {red, green, blue});
+    }
+    cKJAutoRefCount<cVXPersistBufferResource> resource(new cVXPersistBufferResource(rgb565));
+    resource->SetBuffer(buffer);
+    const cVXPersistResourceKey key(nPendra::kSwatchResourceType, 0x7F000003, 0x44);
+    RegisterResource(key, resource);
+    mSwatches.push_back(resource);
+    const std::string base = Path("padded");
+    ASSERT_TRUE(nPendra::ExportSwatch(key, base.c_str()));
+    EXPECT_EQ(MagickRGB(base + ".bmp"), expected);
+}
+
 TEST_F(JQSwatch, ExportOfNoResourceWritesNoFile) {
     const std::string base = Path("none");
     EXPECT_FALSE(
