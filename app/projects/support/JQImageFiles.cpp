@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/projects/support/JQImageHash.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/common/QVPersistSystem.h"
-#include "files/KJHash.h"
 #include "files/KJPathFunctions.h"
 #include "graphics/device/KJGraphic4BufferViews.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
@@ -410,7 +410,7 @@ uint32_t ComputeImageHash(const cIImageData* image) {
     if (image == nullptr || image->PixelData(0) == nullptr) {
         return 0;
     }
-    return nKJHash::CRC32(image->PixelData(0), image->LevelDataSize(0));
+    return ImageCRC32(image->PixelData(0), image->LevelDataSize(0));
 }
 
 void FixTroublesomeFilenames(cKJString& name) {

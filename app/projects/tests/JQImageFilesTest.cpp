@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/projects/support/JQImageFiles.h"
+#include "app/projects/support/JQImageHash.h"
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "files/KJHash.h"
 #include "text/KJString.h"
@@ -347,6 +348,24 @@ TEST_F(JQImageFiles, ImageHashIsTheMPEG2CRCOfLevelZero) {
     cKJAutoRefCount<cIImageData> other = ARGBImage(2, 2, {0, 0, 0, 1});
     EXPECT_NE(nPendra::ComputeImageHash(one), nPendra::ComputeImageHash(other));
     EXPECT_EQ(nPendra::ComputeImageHash(nullptr), 0u);
+}
+
+TEST(JQImageHash, FoldedCRCIsTheFilesLibrarysCRCBitForBit) {
+    std::vector<uint8_t> bytes(5000);
+    uint32_t seed = 12345;
+    for (uint8_t& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(seed >> 16);
+    }
+    for (size_t offset : {size_t{0}, size_t{1}, size_t{7}, size_t{15}}) {
+        for (size_t length = 0; length + offset <= bytes.size(); length += length < 200 ? 1 : 61) {
+            ASSERT_EQ(nPendra::ImageCRC32(bytes.data() + offset, length),
+                      nKJHash::CRC32(bytes.data() + offset, static_cast<uint32_t>(length)))
+                << offset << " " << length;
+        }
+    }
+    const std::vector<uint8_t> zeros(4096, 0);
+    EXPECT_EQ(nPendra::ImageCRC32(zeros.data(), zeros.size()), nKJHash::CRC32(zeros.data(), 4096u));
 }
 
 TEST_F(JQImageFiles, LoadImageFileNeedsAReadableFileAndADevice) {
