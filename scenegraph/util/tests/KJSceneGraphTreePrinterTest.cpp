@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "scenegraph/core/VXSGObjectGraphNodeT.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
+#include "scenegraph/core/tests/VXSGReferentTestSupport.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
+#include "scenegraph/geometry/VXSGLights.h"
 #include "scenegraph/util/tests/KJSceneGraphSkinTestSupport.h"
 #include "text/KJString.h"
 
@@ -333,6 +336,69 @@ TEST_F(KJSceneGraphTreePrinter, TheDefaultStreamIsMadeOnce) {
     fresh->TraverseOver(root);
     fresh->TraverseOver(nullptr);
     SUCCEED();
+}
+
+// A standard light of any type with fixed values: colour (1, 0.5, 0.25), diffuse scale 2, relative
+// specular scale 0.5, cone 0.25 and penumbra 0.125, falloff 2, range 50.
+class cStandardTestLight
+    : public nVXSGReferentTest::cKindLight<cStandardTestLight, nVXSceneGraph::cIStandardLight, 0,
+                                           nVXSceneGraph::cILight::kSpot> {
+public:
+    explicit cStandardTestLight(uint32_t type = nVXSceneGraph::cILight::kSpot) : mType(type) {}
+    uint32_t Type() const override { return mType; }
+    nVXSceneGraph::cIStandardLight* AsIStandardLight() override { return this; }
+    const nVXSceneGraph::cIStandardLight* AsIStandardLight() const override { return this; }
+
+    void SetLightName(const char*) override {}
+    void SetColor(const nVXGraphic4::cColorRGB&) override {}
+    void SetDiffuseScale(float) override {}
+    void SetRelSpecularScale(float) override {}
+    void SetFalloffRate(float) override {}
+    void SetRange(float) override {}
+    void ComputeRange() override {}
+    void SetConeAngle(float) override {}
+    void SetConePenumbra(float) override {}
+    const char* LightName() const override { return nullptr; }
+    void RadianceInfo(cRadianceInfo*, const nVXSceneGraph::cGeomPartRenderInfo&) override {}
+    nVXGraphic4::cColorRGB Color() const override { return {1.0f, 0.5f, 0.25f}; }
+    float DiffuseScale() const override { return 2.0f; }
+    float RelSpecularScale() const override { return 0.5f; }
+    float FalloffRate() const override { return 2.0f; }
+    float Range() const override { return 50.0f; }
+    float ConeAngle() const override { return 0.25f; }
+    float ConePenumbra() const override { return 0.125f; }
+
+private:
+    uint32_t mType;
+};
+
+TEST_F(KJSceneGraphTreePrinter, LightsShowTheValuesOfTheirKind) {
+    printer->SetDisplayState(0x10000);
+    const std::string colours = "\n  ->Light \n    [%s]\n     Diffuse color  2 1 0.5\n     Specular color 1 0.5 0.25";
+    struct Case {
+        uint32_t type;
+        const char* name;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {3, "spot", "\n     ConeAngle 0.25\n     Penumbra 0.125\n     FalloffRate 2\n     Range 50"},
+        {2, "point", "\n     FalloffRate 2\n     Range 50"},
+        {1, "directional", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<nVXSGRefNodeTest::cTestLightRefNode> node(new nVXSGRefNodeTest::cTestLightRefNode());
+        cKJAutoRefCount<cStandardTestLight> light(new cStandardTestLight(c.type));
+        node->SetLight(light);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, colours.c_str(), c.name);
+        EXPECT_NE(Print(node).find(std::string("\nLightRef") + expected + c.rest + "\n\n[Total num nodes: 1]"),
+                  std::string::npos)
+            << capture->mText;
+    }
+    // A light-ref node without a light shows no light.
+    cKJAutoRefCount<nVXSGRefNodeTest::cTestLightRefNode> empty(new nVXSGRefNodeTest::cTestLightRefNode());
+    EXPECT_NE(Print(empty).find("\nLightRef\n\n[Total"), std::string::npos) << capture->mText;
 }
 
 } // namespace
