@@ -9,6 +9,8 @@
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
+#include "scenegraph/core/VXSGResourceNodeClass.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/util/KJSceneGraphQueries.h"
 #include "scenegraph/util/tests/KJSceneGraphSkinTestSupport.h"
@@ -191,6 +193,25 @@ TEST_F(KJSceneGraphAddSkin, ShapesGoToTheBonesOfTheFoldedTagAndDataToBothCases) 
     EXPECT_EQ(nKJSceneGraph::NextSkin(root, nullptr), nullptr);
     EXPECT_TRUE(static_cast<cHoldingShapeRefNode*>(made)->ShapeNames().empty());
     EXPECT_EQ(DataLists(lower), (tNames{"IKTargetMorphDelta", "IKTargetMorphBase"}));
+}
+
+TEST_F(KJSceneGraphAddSkin, WithoutASourceTheResourceNodeIsLoadedAndItsSkinTypeWins) {
+    cKJAutoRefCount<cVXPersistResourceManager> manager(new cVXPersistResourceManager());
+    ASSERT_TRUE(mFramework.AddSystemService(manager));
+    cKJAutoRefCount<nVXSceneGraph::cResourceNode> resource(new nVXSceneGraph::cResourceNode());
+    resource->SetSkinType(5);
+    resource->AddChild(model);
+    cVXPersistResourceKey key;
+    ASSERT_TRUE(nKJSceneGraph::CreateKeyFromName(&key, "Dress_cres", 0xE519C933, nullptr));
+    ASSERT_TRUE(manager->RegisterResource(key, static_cast<cIVXPersistResource*>(resource.operator->())));
+
+    cISkinExtension* skin = nKJSceneGraph::AddSkin(root, "Dress", nullptr, 1, -1);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->Type(), 5u);
+    EXPECT_EQ(skin->NumBindings(), 2u);
+    EXPECT_EQ(skin->NumBoundExtensions(), 2u);
+    manager->UnregisterResource(key);
+    mFramework.RemoveSystemService(manager);
 }
 
 TEST_F(KJSceneGraphAddSkin, ASkinOfAnotherTypeTakesNoDynamics) {

@@ -14,6 +14,7 @@
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/core/tests/VXSGReferentTestSupport.h"
+#include "scenegraph/core/tests/VXSGViewerTestSupport.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGLights.h"
 #include "scenegraph/util/tests/KJSceneGraphSkinTestSupport.h"
@@ -399,6 +400,19 @@ TEST_F(KJSceneGraphTreePrinter, LightsShowTheValuesOfTheirKind) {
     // A light-ref node without a light shows no light.
     cKJAutoRefCount<nVXSGRefNodeTest::cTestLightRefNode> empty(new nVXSGRefNodeTest::cTestLightRefNode());
     EXPECT_NE(Print(empty).find("\nLightRef\n\n[Total"), std::string::npos) << capture->mText;
+}
+
+TEST_F(KJSceneGraphTreePrinter, ViewersShowTheirClearValuesAndViews) {
+    cKJAutoRefCount<nVXSGViewerTest::cTestViewer> viewer(new nVXSGViewerTest::cTestViewer());
+    viewer->SetNumberOfViews(1);
+    printer->SetDisplayState(0x8000);
+    const std::string text = Print(viewer);
+    EXPECT_NE(text.find("\nViewerRef [View count: 1]\n   Clear flags:3 ARGB:(0.0,0.0,0.0,0.0) Z:1 Stencil:0"
+                        "\n  ->View #0\n     Viewport X:0, Y:0, W:1, H:1, Zmin:0, Zmax:1"
+                        "\n     Near clip:1, far clip:100\n     FOV:60\n     COP:(0,0)\n     RelTf trans:(0,0,0) rot:"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("ViewerRefNodeBase count: 1"), std::string::npos);
 }
 
 } // namespace
