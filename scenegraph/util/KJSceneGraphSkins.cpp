@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "files/KJHash.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
@@ -52,8 +53,23 @@ bool HasText(const char* text) {
 bool SameTagExactly(const char* a, const char* b) {
     return HasText(a) && HasText(b) && std::strcmp(a, b) == 0;
 }
+// ASCII letters folded, as the tag searches compare; bytes 0x80 to 0xFF as they are.
+inline unsigned char FoldByte(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
 bool SameTagAnyCase(const char* a, const char* b) {
-    return HasText(a) && HasText(b) && strcasecmp(a, b) == 0;
+    if (!HasText(a) || !HasText(b)) {
+        return false;
+    }
+    for (;; ++a, ++b) {
+        const unsigned char left = FoldByte(static_cast<unsigned char>(*a));
+        if (left != FoldByte(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+        if (left == '\0') {
+            return true;
+        }
+    }
 }
 
 // The interface of an object as a borrowed pointer (null when it lacks it). The tree or the owner keeps
@@ -529,7 +545,8 @@ bool FindTagInBranch(const char* tag, cICompositionTreeNode* node, int32_t maskB
     if (node == nullptr || out == nullptr) {
         return false;
     }
-    if (node->Supports(iid) && SameTagAnyCase(node->TagString(), tag)) {
+    // The tag first: it rules out nearly every node of a search, and more cheaply than the interface.
+    if (SameTagAnyCase(node->TagString(), tag) && node->Supports(iid)) {
         return node->QueryInterface(iid, out);
     }
     for (cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
@@ -547,7 +564,7 @@ namespace {
 
 template <typename tMatch>
 cITransformNode* FindBone(cICompositionTreeNode* node, int32_t maskBit, const tMatch& matches) {
-    if (node->Supports(cITransformNode::kIID) && matches(node)) {
+    if (matches(node) && node->Supports(cITransformNode::kIID)) {
         return Borrow<cITransformNode>(node);
     }
     for (cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
@@ -567,8 +584,21 @@ cITransformNode* FindBoneTagInBranch(const char* tag, cICompositionTreeNode* nod
     if (node == nullptr || !HasText(tag)) {
         return nullptr;
     }
-    return FindBone(node, maskBit,
-                    [tag](const cICompositionTreeNode* candidate) { return SameTagAnyCase(candidate->TagString(), tag); });
+    // The tags are read from the pool by handle, the pool found once for the whole search.
+    nVXSceneGraph::cIStringPool* pool = StringPool();
+    if (pool == nullptr) {
+        return FindBone(node, maskBit, [tag](const cICompositionTreeNode* candidate) {
+            return SameTagAnyCase(candidate->TagString(), tag);
+        });
+    }
+    // Texts equal without regard to ASCII case have equal folded CRC-32s, which the pool keeps per entry:
+    // the text is compared only where the CRC-32 is the tag's.
+    const uint32_t hash = nKJHash::CRC32(tag, nKJHash::kFoldCase);
+    return FindBone(node, maskBit, [tag, pool, hash](const cICompositionTreeNode* candidate) {
+        const uint32_t handle = candidate->TagHandle();
+        return handle != 0xFFFFFFFF && pool->StringHashCRC32FromHandle_DEPRECATED(handle) == hash &&
+               SameTagAnyCase(pool->StringFromHandle(handle), tag);
+    });
 }
 
 cITransformNode* FindBoneTagInBranch_DEPRECATED(uint32_t hash, cICompositionTreeNode* node, int32_t maskBit) {
