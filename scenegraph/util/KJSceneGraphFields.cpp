@@ -48,27 +48,47 @@ inline uint64_t Fold8(uint64_t bytes) {
     return bytes | (upper >> 2);
 }
 
-// The key, name + "=", and its folded copy.
-struct tKey {
-    explicit tKey(const char* name) : text(name != nullptr ? name : "") {
-        text += '=';
-        folded.resize(text.size());
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            folded[i] = static_cast<char>(Fold(text[i]));
+// The key, name + "=", and its folded copy; short keys (as field names are) live in the object itself.
+class tKey {
+public:
+    explicit tKey(const char* name) {
+        const std::size_t nameLength = name != nullptr ? std::strlen(name) : 0;
+        length = nameLength + 1;
+        char* bytes = mInline;
+        if (2 * length > sizeof mInline) {
+            mHeap.resize(2 * length);
+            bytes = mHeap.data();
         }
+        if (nameLength != 0) {
+            std::memcpy(bytes, name, nameLength);
+        }
+        bytes[nameLength] = '=';
+        for (std::size_t i = 0; i < length; ++i) {
+            bytes[length + i] = static_cast<char>(Fold(bytes[i]));
+        }
+        text = bytes;
+        folded = bytes + length;
     }
-    std::string text;
-    std::string folded;
+    tKey(const tKey&) = delete;
+    tKey& operator=(const tKey&) = delete;
+
+    const char* text = nullptr;
+    const char* folded = nullptr;
+    std::size_t length = 0;
+
+private:
+    char mInline[96];
+    std::string mHeap;
 };
 
 // Whether the text at `at` (of which `available` bytes are left) begins with the key without regard to
 // case; a key longer than what is left never matches.
 inline bool BeginsWithKey(const char* at, std::size_t available, const tKey& key) {
-    const std::size_t length = key.folded.size();
+    const std::size_t length = key.length;
     if (length > available) {
         return false;
     }
-    const char* folded = key.folded.data();
+    const char* folded = key.folded;
     std::size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         if (Fold8(Load8(at + i)) != Load8(folded + i)) {
@@ -117,7 +137,7 @@ std::size_t FindEntry(const char* text, std::size_t size, std::size_t from, cons
     if (BeginsWithKey(text + from, size - from, key)) {
         return from;
     }
-    const std::size_t length = key.text.size();
+    const std::size_t length = key.length;
     std::size_t next = from + 1;
 #if defined(__SSE2__)
     // Two checks, of the key's bytes just before its closing "=" (which every entry has at some place and so
@@ -186,7 +206,7 @@ void GetField(const char* text, const char* name, cIVXString& value, char separa
     }
     const char* found = FindSeparator(text + at, text + size, separator);
     const std::size_t end = found != nullptr ? static_cast<std::size_t>(found - text) : size;
-    const std::size_t from = at + key.text.size();
+    const std::size_t from = at + key.length;
     // The key may run past the separator only when the name holds it; the value is then empty.
     if (from <= end) {
         value.FromChar(text + from, static_cast<uint32_t>(end - from));
@@ -202,7 +222,8 @@ void SetField(cIVXString& text, const char* name, const char* value, char separa
     const tKey key(name);
     std::string entry;
     if (value != nullptr) {
-        entry = key.text;
+        entry.reserve(key.length + std::strlen(value) + 1);
+        entry.append(key.text, key.length);
         entry += value;
         if (entry.back() != separator) {
             entry += separator;
