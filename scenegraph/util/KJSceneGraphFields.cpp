@@ -42,8 +42,8 @@ inline uint64_t Load8(const char* at) {
 // seven bits plus a constant sets its high bit from a threshold on, without a carry into the next byte.
 inline uint64_t Fold8(uint64_t bytes) {
     const uint64_t low = bytes & ~kHighBits;
-    const uint64_t atLeastA = low + 0x3F * kOnes;  // 0x80 - 'A'
-    const uint64_t pastZ = low + 0x25 * kOnes;     // 0x80 - ('Z' + 1)
+    const uint64_t atLeastA = low + 0x3F * kOnes; // 0x80 - 'A'
+    const uint64_t pastZ = low + 0x25 * kOnes;    // 0x80 - ('Z' + 1)
     const uint64_t upper = atLeastA & ~pastZ & ~bytes & kHighBits;
     return bytes | (upper >> 2);
 }
@@ -163,7 +163,9 @@ std::size_t FindEntry(const char* text, std::size_t size, std::size_t from, cons
     const __m128i wanted0 = wanted[0], wanted1 = wanted[1];
     const __m128i case0 = caseBits[0], case1 = caseBits[1];
     const std::size_t offset0 = offsets[0], offset1 = offsets[1];
-    const auto load = [text](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)); };
+    const auto load = [text](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    };
     for (; next + length + 15 <= size; next += 16) {
         __m128i passing = _mm_cmpeq_epi8(load(next - 1), separators);
         passing = _mm_and_si128(passing, _mm_cmpeq_epi8(_mm_or_si128(load(next + offset0), case0), wanted0));

@@ -90,11 +90,13 @@ cICompositionTreeNode* AsTreeNode(cITransformNode* node) {
     return node;
 }
 
-cKJAutoRefCount<cIFindBonesTraversal> MakeBoneFinder(cICompositionTreeNode* root, int32_t maskBit, bool untagged) {
+cKJAutoRefCount<cIFindBonesTraversal> MakeBoneFinder(cICompositionTreeNode* root, int32_t maskBit,
+                                                     bool untagged) {
     cKJAutoRefCount<cIFindBonesTraversal> finder;
     cIVXCOM* com = VXCOM();
     void* made = nullptr;
-    if (com == nullptr || !com->GetClassObject(0x5CA10CA7, cIFindBonesTraversal::kIID, &made) || made == nullptr) {
+    if (com == nullptr || !com->GetClassObject(0x5CA10CA7, cIFindBonesTraversal::kIID, &made) ||
+        made == nullptr) {
         return finder;
     }
     finder = static_cast<cIFindBonesTraversal*>(made);
@@ -146,7 +148,8 @@ cISkinExtension* NextSkin(cIObjectGraphNode* node, cISkinExtension* previous) {
         }
     }
     cISkinExtension* found = nullptr;
-    if (!node->QIExtension(cISkinExtension::kIID, reinterpret_cast<void**>(&found), start) || found == nullptr) {
+    if (!node->QIExtension(cISkinExtension::kIID, reinterpret_cast<void**>(&found), start) ||
+        found == nullptr) {
         return nullptr;
     }
     found->Release();
@@ -162,7 +165,8 @@ cISkinExtension* NextSkin(cIObjectGraphNode* node, const char* name, cISkinExten
     return nullptr;
 }
 
-cISkinExtension* CreateInitialSkin(cICompositionTreeNode* node, const char* name, uint32_t type, int32_t maskBit) {
+cISkinExtension* CreateInitialSkin(cICompositionTreeNode* node, const char* name, uint32_t type,
+                                   int32_t maskBit) {
     cKJAutoRefCount<cISkinExtension> skin = MakeSkin(node, name, type);
     if (skin == nullptr) {
         return nullptr;
@@ -203,7 +207,8 @@ cISkinExtension* AddSkin(cICompositionTreeNode* target, const char* name, cIComp
             manager;
         void* out = nullptr;
         if (manager == nullptr ||
-            !manager->GetResource(key, nVXSceneGraph::cIResourceNode::kIID, &out, 0, nullptr) || out == nullptr) {
+            !manager->GetResource(key, nVXSceneGraph::cIResourceNode::kIID, &out, 0, nullptr) ||
+            out == nullptr) {
             return nullptr;
         }
         loaded = static_cast<nVXSceneGraph::cIResourceNode*>(out);
@@ -296,9 +301,11 @@ bool CopyDataListExtensions(cICompositionTreeNode* target, cICompositionTreeNode
     }
 
     const cBranchNodesIIDFilter transforms(cITransformNode::kIID);
-    const cBranchNodesMaskBitAndIIDFilter transformsAboveStop(static_cast<uint32_t>(maskBit), cITransformNode::kIID);
+    const cBranchNodesMaskBitAndIIDFilter transformsAboveStop(static_cast<uint32_t>(maskBit),
+                                                              cITransformNode::kIID);
     const nVXSceneGraph::cIBranchNodesStrategy* filter =
-        maskBit < 0 ? static_cast<const nVXSceneGraph::cIBranchNodesStrategy*>(&transforms) : &transformsAboveStop;
+        maskBit < 0 ? static_cast<const nVXSceneGraph::cIBranchNodesStrategy*>(&transforms)
+                    : &transformsAboveStop;
 
     // Dynamics, onto every bone of the same tag without regard to case.
     for (auto nodes = source->BranchNodes(cICompositionTreeNode::kPreorder, filter); !nodes.AtEnd();) {
@@ -463,7 +470,8 @@ bool OverrideSkinMaterial(cISkinExtension* skin, const char* material, const cha
 }
 
 cICompositionTreeNode* BoneNamespaceRoot(cICompositionTreeNode* node) {
-    return const_cast<cICompositionTreeNode*>(BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node)));
+    return const_cast<cICompositionTreeNode*>(
+        BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node)));
 }
 
 const cICompositionTreeNode* BoneNamespaceRoot(const cICompositionTreeNode* node) {
@@ -486,7 +494,8 @@ void AccumulateBoneNamespaceTransforms(nVXCompGeom::cOrthogonalTransform* transf
     if (id != 0x7FFFFFFF && id < count && transforms != nullptr) {
         transforms[id] = transform;
     }
-    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
         if (child->BoneID() == 0) {
             continue;
         }
@@ -541,7 +550,8 @@ const char* Tag(const cIObjectGraphNode* node) {
     return node != nullptr ? node->TagString() : nullptr;
 }
 
-bool FindTagInBranch(const char* tag, cICompositionTreeNode* node, int32_t maskBit, uint32_t iid, void** out) {
+bool FindTagInBranch(const char* tag, cICompositionTreeNode* node, int32_t maskBit, uint32_t iid,
+                     void** out) {
     if (node == nullptr || out == nullptr) {
         return false;
     }
@@ -608,7 +618,8 @@ cITransformNode* FindBoneTagInBranch_DEPRECATED(uint32_t hash, cICompositionTree
     }
     return FindBone(node, maskBit, [hash, pool](const cICompositionTreeNode* candidate) {
         const uint32_t handle = candidate->TagHandle();
-        const uint32_t tagHash = handle != 0xFFFFFFFF ? pool->StringHashCRC32FromHandle_DEPRECATED(handle) : 0;
+        const uint32_t tagHash =
+            handle != 0xFFFFFFFF ? pool->StringHashCRC32FromHandle_DEPRECATED(handle) : 0;
         return tagHash == hash;
     });
 }

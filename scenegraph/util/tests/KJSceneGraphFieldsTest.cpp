@@ -132,8 +132,19 @@ std::string SetForTest(const std::string& text, const std::string& name, const c
 
 TEST(KJSceneGraphFields, LongTextsAgreeWithTheEntryByEntryRules) {
     std::mt19937 random(7);
-    const char* const names[] = {"a", "A", "ab", "field20", "FIELD2", "x_1", "Q", "", "long_name_of_a_field",
-                                 "\xC4" "ber", "w=", "9"};
+    const char* const names[] = {"a",
+                                 "A",
+                                 "ab",
+                                 "field20",
+                                 "FIELD2",
+                                 "x_1",
+                                 "Q",
+                                 "",
+                                 "long_name_of_a_field",
+                                 "\xC4"
+                                 "ber",
+                                 "w=",
+                                 "9"};
     const char separators[] = {'\n', ';', '='};
     for (int round = 0; round < 400; ++round) {
         const char separator = separators[round % 3];
