@@ -82,6 +82,30 @@ protected:
     vx::testing::FakeFrameWork mFramework;
 };
 
+// The skin extension holds shape-reference nodes and shapes through their core parts, which must start at
+// the object's own address.
+TEST_F(KJSceneGraphSkins, TheCorePartsOfShapesAndShapeReferencesStartAtTheirAddress) {
+    auto node = ShapeRef();
+    auto shape = Shape("s");
+    cIShapeRefNode* asShapeRef = node;
+    cIShape* asShape = shape;
+    EXPECT_EQ(static_cast<void*>(static_cast<nVXSceneGraph::cIRenderableNode*>(asShapeRef)),
+              static_cast<void*>(asShapeRef));
+    EXPECT_EQ(static_cast<void*>(static_cast<nVXSceneGraph::cIReferentNode*>(asShape)),
+              static_cast<void*>(asShape));
+    cKJAutoRefCount<nVXSceneGraph::cSkinExtension> skin(new nVXSceneGraph::cSkinExtension());
+    const uint32_t before = vx::testing::CurrentRefs(asShape);
+    skin->AddBinding(asShapeRef, asShape);
+    EXPECT_EQ(vx::testing::CurrentRefs(asShape), before + 1);
+    EXPECT_EQ(skin->ShapeBinding(0), asShape);
+    auto other = Shape("t");
+    skin->UpdateShapeBinding(0, other);
+    EXPECT_EQ(vx::testing::CurrentRefs(asShape), before);
+    EXPECT_EQ(NameOf(skin->ShapeBinding(0)), "t");
+    skin->UpdateShapeBinding(0, other);
+    EXPECT_EQ(vx::testing::CurrentRefs(static_cast<cIShape*>(other)), 2u);
+}
+
 TEST_F(KJSceneGraphSkins, NextSkinWalksTheSkinsAmongOtherExtensions) {
     auto root = Bone("root", 0);
     EXPECT_EQ(nKJSceneGraph::NextSkin(root, nullptr), nullptr);
