@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/KJMessage2Standard.h"
+#include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGDynamicGeometryRect.h"
 #include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
@@ -488,4 +489,63 @@ TEST_F(DisplayListViews, ViewOperationsWithoutAViewDoNothing) {
     mList->EndView(0, nullptr, 0);
     EXPECT_FALSE(mList->InView());
     EXPECT_EQ(mList->NumPartRecords(), 0u);
+    // Inside a view but outside EndView's renderables, AddGeometry and AddLight do nothing either.
+    mManager->Add(1, new cTestShader(0), "opaque");
+    mList->BeginRenderScene();
+    OpenView(mList, mViewer);
+    mList->AddGeometry(&geometry, 0, &handle, nullptr, nullptr, nullptr, nullptr, 0);
+    mList->AddLight(nullptr, nVXCompGeom::cAffineTransform());
+    EXPECT_EQ(mList->NumPartRecords(), 0u);
+    mList->EndView(0, nullptr, 0);
+    mList->EndRenderScene();
+}
+
+// The rectangle drawn over the whole target, and (mend) nothing when its buffers cannot reserve the grid.
+TEST_F(DisplayListViews, TheRectangleCoversTheTargetOrDrawsNothingWithoutRoom) {
+    nVXGraphic4::cDeviceDX* device = Device();
+    IDirect3DDevice9* d3d = device->Direct3DDevice();
+    auto makeBuffers = [&](cRenderContext& context, uint32_t vertexBytes, uint32_t indexBytes,
+                           cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray>& vertices,
+                           cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray>& indices) {
+        cKJAutoRefCount<cIVXUnknown> v(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+        cKJAutoRefCount<cIVXUnknown> i(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexIndexArrayDX());
+        ASSERT_TRUE(v->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, vertices.AsPPVoidParam()));
+        ASSERT_TRUE(i->QueryInterface(nVXGraphic4::cIDynamicVertexIndexArray::kIID, indices.AsPPVoidParam()));
+        ASSERT_TRUE(vertices->Init(device, vertexBytes, nVXGraphic4::kArraySoftwareProcessing));
+        ASSERT_TRUE(indices->Init(device, indexBytes, nVXGraphic4::kArraySoftwareProcessing));
+        context.device = device;
+        context.deviceState = device->AsIDeviceState();
+        context.dynamicVertexBuffers[1] = vertices;
+        context.dynamicIndexBuffers[1] = indices;
+        context.renderTargetDefinition.width = 64;
+        context.renderTargetDefinition.height = 64;
+    };
+    auto draw = [&](cRenderContext& context) {
+        cKJAutoRefCount<cDynamicGeometryRect> rect(new cDynamicGeometryRect());
+        device->BeginRender();
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x202020FF, 1.0f, 0);
+        cTestShader shader(0, false, 0xFFFFFFFF);
+        cGeomPartRenderInfo part;
+        part.geometry = rect;
+        shader.RenderPart(&context, part);
+        device->EndRender();
+        return nVXSGGeometryTest::ReadBack(d3d);
+    };
+    cRenderContext roomy;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> vertices;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray> indices;
+    makeBuffers(roomy, 4096, 1024, vertices, indices);
+    const nVXSGGeometryTest::cPicture covered = draw(roomy);
+    ASSERT_EQ(covered.width, 64u);
+    EXPECT_EQ(covered.At(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(covered.At(63, 63) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(covered.At(31, 40) & 0xFFFFFF, 0xFFFFFFu);
+    cRenderContext cramped;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> fewVertices;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray> fewIndices;
+    makeBuffers(cramped, 40, 1024, fewVertices, fewIndices);
+    const nVXSGGeometryTest::cPicture untouched = draw(cramped);
+    ASSERT_EQ(untouched.width, 64u);
+    EXPECT_EQ(untouched.At(0, 0) & 0xFFFFFF, 0x202020u);
+    EXPECT_EQ(untouched.At(31, 40) & 0xFFFFFF, 0x202020u);
 }
