@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "framework/KJMessage2Standard.h"
+#include "framework/KJNullRandomAccessIterator.h"
+#include "framework/KJSystemService.h"
+#include "scenegraph/core/VXSGRenderableNodeT.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGDynamicGeometryRect.h"
@@ -18,6 +22,7 @@
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/util/KJSceneGraphCompositing.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "text/VXAny.h"
 
 using namespace nVXSceneGraph;
@@ -113,6 +118,75 @@ TEST(RenderGroupManager, A33rdNameGetsGroupZeroAndIsNotKept) {
     EXPECT_EQ(manager->NumRenderGroups(), 32u);
     EXPECT_EQ(manager->RenderGroupBit("GROUP7"), 7u);
     EXPECT_EQ(manager->GroupName(32), nullptr);
+}
+
+namespace {
+
+// The scene-graph system as the render-group accessor sees it: only the manager, one for the whole
+// program (the accessor keeps the first it finds).
+class cGroupsOnlySystem : public cISceneGraphSystemPrivate, public cKJSystemService {
+public:
+    cGroupsOnlySystem() : cKJSystemService(kServiceID, 200000) {}
+    static cRenderGroupManager* Manager() {
+        static cRenderGroupManager* sManager = [] {
+            auto* manager = new cRenderGroupManager();
+            manager->AddRef();
+            return manager;
+        }();
+        return sManager;
+    }
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && (iid == cISceneGraphSystemPrivate::kIID || iid == cISceneGraphSystem::kIID)) {
+            *out = static_cast<cISceneGraphSystemPrivate*>(this);
+            AddRef();
+            return true;
+        }
+        return cKJSystemService::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
+    uint32_t Release() override { return cKJSystemService::Release(); }
+    tSceneSequence Scenes() override {
+        return tSceneSequence(new cKJNullRandomAccessIterator<cISceneNode*>(),
+                              new cKJNullRandomAccessIterator<cISceneNode*>());
+    }
+    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
+    cIMaterialManager* MaterialManager() override { return nullptr; }
+    cITextureManager* TextureManager() override { return nullptr; }
+    cIRenderGroupManager* RenderGroupManager() override { return Manager(); }
+    cIStringPool* StringPool() override { return nullptr; }
+    cIDisplayList* DisplayList() override { return nullptr; }
+    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
+    cIMaterialParser* MaterialParser() override { return nullptr; }
+    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
+    void AddSceneNode(cISceneNode*) override {}
+    void RemoveSceneNode(cISceneNode*) override {}
+
+protected:
+    ~cGroupsOnlySystem() override = default;
+};
+
+class RenderGroupNames : public nVXSGGeometryTest::cDeviceFixture {};
+
+} // namespace
+
+// The renderable nodes' name iterator over the manager the system hands out.
+TEST_F(RenderGroupNames, Mask1010IteratesGroupsOneAndThree) {
+    cKJAutoRefCount<cGroupsOnlySystem> system(new cGroupsOnlySystem());
+    ASSERT_TRUE(mFramework.AddSystemService(system));
+    cRenderGroupManager* manager = cGroupsOnlySystem::Manager();
+    for (const char* name : {"one", "two", "three"}) {
+        manager->RenderGroupBit(name);
+    }
+    ASSERT_EQ(nKJSceneGraph::RenderGroupManager(), manager);
+    cKJAutoRefCount<cRenderGroupNameIterator> names(new cRenderGroupNameIterator(0b1010, 0));
+    std::vector<std::string> seen;
+    for (; names->Current() != nullptr; names->Next()) {
+        seen.emplace_back(names->Current());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "three"}));
+    cKJAutoRefCount<cRenderGroupNameIterator> unnamed(new cRenderGroupNameIterator(0xF0000000, 0));
+    EXPECT_EQ(unnamed->Current(), nullptr);
+    mFramework.RemoveSystemService(system);
 }
 
 TEST(RenderGroupManager, TheClassTableMakesIt) {
