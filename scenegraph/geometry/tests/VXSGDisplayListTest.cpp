@@ -248,7 +248,8 @@ TEST(CompositingHelper, HandleMinusOneOrANullContextAnswersFalseAndLeavesTheReco
     cGeomPartRenderInfo record;
     record.globalPartIndex = 77;
     record.layer = 9;
-    EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, kNull, &context));
+    EXPECT_FALSE(
+        nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, kNull, &context));
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 1, nullptr));
     // Mend: a handle without a shader.
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 2, &context));
@@ -274,7 +275,8 @@ TEST(CompositingHelper, FillsPartZeroWithTheViewersRenderable) {
     EXPECT_EQ(record.geometry, &geometry);
     EXPECT_EQ(record.globalPartIndex, 77u);
     EXPECT_EQ(record.partIndex, 0u);
-    EXPECT_EQ(record.flags, cGeomPartRenderInfo::kFlagRenderAlways | cGeomPartRenderInfo::kFlagClippingRequired);
+    EXPECT_EQ(record.flags,
+              cGeomPartRenderInfo::kFlagRenderAlways | cGeomPartRenderInfo::kFlagClippingRequired);
     EXPECT_EQ(record.alphaPriority, 6);
     EXPECT_EQ(record.renderable, &context.viewerRenderableInfo);
     EXPECT_EQ(record.lightList, nullptr);
@@ -553,6 +555,79 @@ TEST_F(DisplayListViews, ANestedViewersViewerReferencesAreNotAskedBeyondTheRecur
     EXPECT_EQ(innermost->Impl().asked, 0u);
 }
 
+// Skinned parts point at this call's pose-to-camera transforms; when the pose array grows, the records
+// already made are re-pointed into the new storage. A part without bone indices keeps the renderable's.
+TEST_F(DisplayListViews, SkinnedPartsFollowThePoseArrayWhenItGrows) {
+    mManager->Add(1, new cTestShader(0), "skin");
+    cStubGeometry geometry(2);
+    std::vector<nVXCompGeom::cOrthogonalTransform> poses(3);
+    for (uint32_t j = 0; j < 3; ++j) {
+        poses[j].Translation() = nVXNumerics::cVector3f(static_cast<float>(j), 0.0f, 0.0f);
+    }
+    geometry.mInfo.numPoseTransforms = 3;
+    geometry.mInfo.poseTransforms = poses.data();
+    const uint32_t boneIndices[2] = {0, 2};
+    geometry.mParts[0].numBoneIndices = 2;
+    geometry.mParts[0].boneIndices = boneIndices;
+    geometry.mParts[0].hardwareCompatible = true;
+    const std::vector<nVXCompGeom::cOrthogonalTransform> bones(3);
+    const uint32_t handles[2] = {1, 1};
+    constexpr uint32_t kRenderables = 9;
+    std::vector<cKJAutoRefCount<cTestRenderable>> renderables;
+    for (uint32_t r = 0; r < kRenderables; ++r) {
+        renderables.emplace_back(new cTestRenderable());
+        renderables.back()->Impl().elements = [&, r](cIDisplayList* list, const cRenderQueryContext&,
+                                                     uint8_t) {
+            list->AddGeometry(&geometry, cDisplayList::kGeomSkinning, handles, nullptr, nullptr, nullptr,
+                              bones.data(), 2 * r);
+        };
+    }
+    struct cCheckingStrategy : public cDefaultDisplayListRenderStrategy {
+        void RenderParts(cRenderContext& context, const cGeomPartRenderInfo* parts, int32_t count) override {
+            for (int32_t i = 0; i < count; ++i) {
+                const cGeomPartRenderInfo& part = parts[i];
+                if (part.partIndex == 0) {
+                    const auto* first = list->mPoseToCameraTransforms.data();
+                    const bool inside = part.transform >= first &&
+                                        part.transform + 3 <= first + list->mNumPoseToCameraTransforms;
+                    inPoses += inside ? 1 : 0;
+                    // The pose of bone 1 moved by 1 along x.
+                    translations += inside ? part.transform[1].Translation()[0] : 0.0f;
+                    skinnedWords += part.renderShaderContext.Word(2) == ((1u | 2u) << 29 | 2u << 11) ? 1 : 0;
+                } else {
+                    unskinned += part.transform == &part.renderable->objectToCamera &&
+                                         part.renderShaderContext.Word(2) == 0
+                                     ? 1
+                                     : 0;
+                }
+            }
+            cDefaultDisplayListRenderStrategy::RenderParts(context, parts, count);
+        }
+        cDisplayList* list = nullptr;
+        int inPoses = 0;
+        int skinnedWords = 0;
+        int unskinned = 0;
+        float translations = 0.0f;
+    };
+    cKJAutoRefCount<cCheckingStrategy> strategy(new cCheckingStrategy());
+    strategy->list = mList;
+    mList->SetRenderStrategy(strategy);
+    mList->BeginRenderScene();
+    OpenView(mList, mViewer);
+    for (const auto& renderable : renderables) {
+        mList->AddRenderable(renderable, nVXCompGeom::cAffineTransform(), UnitBox(), 63);
+    }
+    mList->EndView(0, nullptr, 0);
+    mList->EndRenderScene();
+    EXPECT_EQ(strategy->inPoses, static_cast<int>(kRenderables));
+    EXPECT_EQ(strategy->skinnedWords, static_cast<int>(kRenderables));
+    EXPECT_EQ(strategy->unskinned, static_cast<int>(kRenderables));
+    EXPECT_FLOAT_EQ(strategy->translations, static_cast<float>(kRenderables));
+    // The shader was asked with the part's bone count.
+    ASSERT_FALSE(mManager->asked.empty());
+    EXPECT_EQ(mManager->asked.front().bones, 2u);
+}
+
 // Mend: view operations with no open view do nothing.
 TEST_F(DisplayListViews, ViewOperationsWithoutAViewDoNothing) {
     cStubGeometry geometry(1);
@@ -583,7 +658,8 @@ TEST_F(DisplayListViews, TheRectangleCoversTheTargetOrDrawsNothingWithoutRoom) {
                            cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray>& indices) {
         cKJAutoRefCount<cIVXUnknown> v(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
         cKJAutoRefCount<cIVXUnknown> i(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexIndexArrayDX());
-        ASSERT_TRUE(v->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, vertices.AsPPVoidParam()));
+        ASSERT_TRUE(
+            v->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, vertices.AsPPVoidParam()));
         ASSERT_TRUE(i->QueryInterface(nVXGraphic4::cIDynamicVertexIndexArray::kIID, indices.AsPPVoidParam()));
         ASSERT_TRUE(vertices->Init(device, vertexBytes, nVXGraphic4::kArraySoftwareProcessing));
         ASSERT_TRUE(indices->Init(device, indexBytes, nVXGraphic4::kArraySoftwareProcessing));
