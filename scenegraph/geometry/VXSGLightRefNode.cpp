@@ -393,10 +393,9 @@ bool cLightRefNodeImpl::ImplReadFrom(cILightRefNode* node, cIVXPersistReader* re
     }
     bool readCopy = false;
     if (version >= 10) {
+        // A null reference reads as false and leaves the node without a light.
         cKJAutoRefCount<cILight> light;
-        if (!reader->SReadObjectRef(cILight::kIID, light.AsPPVoidParam())) {
-            return false;
-        }
+        reader->SReadObjectRef(cILight::kIID, light.AsPPVoidParam());
         node->SetLight(light);
         mRenderGroupIDCompareMode = reader->SReadUint8();
         readCopy = !reader->SReadBool();
@@ -404,9 +403,7 @@ bool cLightRefNodeImpl::ImplReadFrom(cILightRefNode* node, cIVXPersistReader* re
         const uint32_t word = reader->SReadUint32();
         if (word == 1) {
             cKJAutoRefCount<cILight> light;
-            if (!reader->SReadObjectRef(cILight::kIID, light.AsPPVoidParam())) {
-                return false;
-            }
+            reader->SReadObjectRef(cILight::kIID, light.AsPPVoidParam());
             node->SetLight(light);
         }
         mRenderGroupIDCompareMode = reader->SReadUint8();
@@ -416,9 +413,7 @@ bool cLightRefNodeImpl::ImplReadFrom(cILightRefNode* node, cIVXPersistReader* re
         cKJAutoRefCount<cILight> old = mLightAttributes;
         mLightAttributes = nullptr;
         old = nullptr;
-        if (!reader->SReadObject(cILight::kIID, mLightAttributes.AsPPVoidParam())) {
-            return false;
-        }
+        reader->SReadObject(cILight::kIID, mLightAttributes.AsPPVoidParam());
     }
     return true;
 }
