@@ -38,7 +38,7 @@ cIlluminationView IlluminationViewOf(cDisplayList& list) {
     cIlluminationView view;
     view.lightCaching = list.mLightCaching;
     cRenderContextEx* top = list.mViewStack.empty() ? nullptr : list.mViewStack.back();
-    view.frameCache = top != nullptr ? cFrameCache::FromUnknown(top->frameCache) : nullptr;
+    view.frameCache = top != nullptr ? top->frameCache : nullptr;
     view.lightInfos = list.mLightInfos.data();
     view.numLightInfos = Bounded(list.mNumLightInfos, list.mLightInfos.size());
     view.modifiedLightInfos = list.mModifiedLightInfos.data();
