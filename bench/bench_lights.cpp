@@ -24,7 +24,7 @@ constexpr uint32_t kParts = 500;
 constexpr uint32_t kLights = 20;
 
 // Parts on a 25 x 20 grid of unit cubes two units apart in camera space; lights scattered over it, each
-// reaching a few metres.
+// reaching about 10 to 15 units (four or five lights per part).
 class cScene {
 public:
     explicit cScene(bool moved) {
@@ -34,7 +34,7 @@ public:
             mLights.emplace_back(static_cast<cILight*>(light));
             light->SetColor({1.0f, 0.8f, 0.6f});
             light->SetFalloffRate(0.4f);
-            light->SetDiffuseScale(4.0f + static_cast<float>(i % 5));
+            light->SetDiffuseScale(16.0f + 4.0f * static_cast<float>(i % 5));
             auto* node = new cLightRefNode();
             mNodes.emplace_back(static_cast<cILightRefNode*>(node));
             node->SetLightRenderIndex(i);
