@@ -1,7 +1,6 @@
 #include "scenegraph/geometry/VXSGLightRefNodeClass.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "event/VXEventHeader.h"
 #include "framework/KJSysServPtr.h"
@@ -458,8 +457,9 @@ cICompositionTreeNode::tArrayAttributeNameSequence cLightRefNode::ArrayAttribute
 
 void* cLightRefAttributeNameIterator::operator new(size_t size) {
     void* memory = std::malloc(size);
+    // The scene graph reports no allocation failure; an iterator that cannot be made ends the program.
     if (memory == nullptr) {
-        throw std::bad_alloc();
+        std::abort();
     }
     return memory;
 }
