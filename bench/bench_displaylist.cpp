@@ -1,6 +1,8 @@
 // The display list in one run, on one device of the emulation (llvmpipe, one OpenGL context):
 // - BM_DisplayListFrame: a view of 2,000 parts (one quad each, of one geometry node) gathered, sorted and
 //   drawn by a fixed-function test shader through the default strategy, frame after frame;
+// - BM_GeometryNodeFrame: the same parts through the node's render face alone, without the display list
+//   (the floor of the first: what the emulation costs per draw);
 // - BM_GLFrame: the same 2,000 quads drawn by a bare OpenGL loop in the same context (the vertex pointers
 //   moved to each part's first vertex, then glDrawElements), the peer of the first;
 // - BM_DisplayListGatherSort: 2,000 renderables of one part each (frustum-culled, half of them alpha-sorted,
@@ -44,6 +46,7 @@
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGRenderStrategy.h"
 #include "scenegraph/materials/VXSGShaderComponent.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXTestMaterialManager.h"
@@ -292,6 +295,35 @@ void BM_DisplayListFrame(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kParts);
 }
 BENCHMARK(BM_DisplayListFrame)->Unit(benchmark::kMicrosecond);
+
+// The floor of the first pair on the device: the 2,000 parts drawn through the node's render face alone.
+void BM_GeometryNodeFrame(benchmark::State& state) {
+    Module& module = TheModule();
+    if (!module.ready) {
+        state.SkipWithError("no device or node: run under xvfb-run -a");
+        return;
+    }
+    cDeviceDX* device = module.Device();
+    module.Prepare();
+    if (state.range(0) != 0 && !module.node->CreateVertexDataForHWVP(true)) {
+        state.SkipWithError("no hardware vertex data");
+        return;
+    }
+    cRenderContext context;
+    context.device = device;
+    context.deviceState = device->AsIDeviceState();
+    for (auto _ : state) {
+        device->BeginRender();
+        for (uint32_t part = 0; part < kParts; ++part) {
+            module.node->SetVertexDataStateAndDrawPart(part, context, state.range(0) != 0, state.range(1) != 0);
+        }
+        device->EndRender();
+        glFinish();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kParts);
+}
+// Arguments: hardware vertex data, with stream 1 (the display-list frame draws as {0, 1}).
+BENCHMARK(BM_GeometryNodeFrame)->Args({0, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 struct GLParts {
     GLuint vertexBuffer = 0;

@@ -126,6 +126,9 @@ public:
     // The compositing-pass geometry; borrowed.
     cDynamicGeometryRect* CompositingPassGeometry() const { return mCompositingPassGeometry; }
 
+    // The record of the view on top of the stack, or null.
+    cRenderContextEx* TopView();
+
     // The lighting step of AddGeometry (Part 20.112, VXSGDisplayListIllumination.cpp): fills render
     // shader context words 0, 1 and the light list of the record; returns whether the lighting changed.
     bool CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t material, const nVXCompGeom::cBoundingBox& box,
@@ -209,7 +212,6 @@ private:
     void CreateDynamicBuffers();
     void ConnectToGraphicSystem();
     void ResetPerViewData(cRenderContextEx* record);
-    cRenderContextEx* TopView();
     void InsertPartRecordInOrder(const cGeomPartRenderInfo& record);
     void RenderParts(cIDisplayListRenderStrategy* strategy, cRenderContextEx* record);
     void DumpSceneHeader();
