@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/KJMessage2Standard.h"
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGFrameCache.h"
 #include "scenegraph/geometry/VXSGLightRefNodeClass.h"
@@ -19,6 +20,7 @@
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/geometry/tests/VXSGLightsTestSupport.h"
+#include "text/VXAny.h"
 
 using namespace nVXSceneGraph;
 using namespace nVXSGDisplayListTest;
@@ -202,7 +204,12 @@ TEST_F(VXSGLightsDisplayList, WithoutAddLightsEveryPartGetsZeroCounts) {
     point->SetDiffuseScale(1.0f);
     point->SetColor({1.0f, 0.0f, 0.0f});
     AddNode(point);
-    mList->mAddLights = false;
+    // The switch as the property manager turns it off.
+    cKJAutoRefCount<cKJMessage2Standard> message(new cKJMessage2Standard());
+    message->SetType(cDisplayList::kMsgAddLights);
+    AnyBoolean off(false);
+    message->SetVoid2(&off);
+    EXPECT_TRUE(mList->DoMessage(message));
     RenderFrame();
     ASSERT_EQ(mStrategy->seen.size(), 1u);
     EXPECT_EQ(mStrategy->seen[0].renderShaderContext.Word(0), 0u);
