@@ -1,24 +1,26 @@
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
+#include "scenegraph/geometry/VXSGFrameCache.h"
 
-// The seam of Part 20.112 (illumination and frame cache, built separately): until it lands, every part
-// gets zero light words and a null light list, as with AddGeometry flag 0x1, and the frame cache is not
-// consulted. The illumination replaces the bodies below; the signatures stay.
+// The seam of Part 20.112: the lighting step and the frame-cache calls of the display list forward to the
+// illumination and frame cache (VXSGFrameCache.h, VXSGFrameCacheDisplayList.cpp).
 namespace nVXSceneGraph {
 
-bool cDisplayList::CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t, const nVXCompGeom::cBoundingBox&,
-                                             const nVXCompGeom::cAffineTransform&, const tRenderGroupPair&) {
-    record->renderShaderContext =
-        cRenderShaderContext(0, 0, record->renderShaderContext.Word(2));
-    record->lightList = nullptr;
-    return false;
+bool cDisplayList::CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t, const nVXCompGeom::cBoundingBox& box,
+                                             const nVXCompGeom::cAffineTransform& objectToCamera,
+                                             const tRenderGroupPair& pair) {
+    return nIllumination::CalculateIlluminationInfo(*this, record, box, objectToCamera, pair);
 }
 
-cFrameCache* cDisplayList::FrameCacheOf(cIVXUnknown*) {
-    return nullptr;
+cFrameCache* cDisplayList::FrameCacheOf(cIVXUnknown* viewerFrameCache) {
+    return cFrameCache::FromUnknown(viewerFrameCache);
 }
 
-void cDisplayList::PrepareFrameCacheForView(cFrameCache*) {}
+void cDisplayList::PrepareFrameCacheForView(cFrameCache* cache) {
+    nIllumination::PrepareFrameCacheForView(*this, cache);
+}
 
-void cDisplayList::UpdateFrameCacheForView(cFrameCache*) {}
+void cDisplayList::UpdateFrameCacheForView(cFrameCache* cache) {
+    nIllumination::UpdateFrameCacheForView(*this, cache);
+}
 
 } // namespace nVXSceneGraph
