@@ -3,6 +3,8 @@
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGShader.h"
+#include "scenegraph/materials/VXSGShaderInit.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
 namespace nVXSceneGraph {
@@ -12,6 +14,8 @@ namespace {
 constexpr bool kPersisted = true;
 
 const tClassEntry kMaterialsClasses[] = {
+    {41, cShader::kCLSID, VXCOM_nVXSceneGraph_CreatecShader, false},
+    {42, cShaderInit::kCLSID, VXCOM_nVXSceneGraph_CreatecShaderInit, false},
     {44, cMaterialAttributes::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialAttributes, false},
     {45, cMaterialDefinition::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialDefinition, kPersisted},
     {46, cImageData::kCLSID, VXCOM_nVXSceneGraph_CreatecImageData, kPersisted},
