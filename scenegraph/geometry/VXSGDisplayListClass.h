@@ -141,6 +141,9 @@ public:
     void ResizeGeomPartLightData(uint32_t bytes);
     void ResizePoseToCameraTransforms(uint32_t count);
     void ResizeGeomPartRenderInfos(uint32_t count);
+    // Reserves a part light list in the part light data: the ambient colour, then room for `count` light
+    // info pointers (pointer-aligned), which the caller fills; the result is the record's lightList.
+    const cLightInfo** AllocatePartLightList(const float* ambient, uint32_t count);
 
     // The render-group match of a viewer or light (mask, id, mode) against an item (mask, id).
     static bool RenderGroupMatch(uint32_t bits, uint32_t id, uint8_t mode, uint32_t itemBits, uint32_t itemID) {
@@ -195,6 +198,8 @@ public:
     // True while EndView asks the light references (AddLight) and renderables (AddGeometry).
     bool mAskingLightRefs = false;
     bool mAskingRenderables = false;
+    // Views refused by BeginView beyond the maximum recursion, whose EndView does nothing.
+    uint32_t mIgnoredViews = 0;
 
 protected:
     ~cDisplayList() override;

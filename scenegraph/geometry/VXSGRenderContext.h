@@ -22,6 +22,7 @@ class cISurface;
 // Every pointer is borrowed for the view's lifetime.
 namespace nVXSceneGraph {
 
+class cFrameCache;
 class cIDisplayList;
 class cIGeometryRender;
 class cILight;
@@ -166,8 +167,8 @@ public:
     // two dynamic index buffers.
     nVXGraphic4::cIDynamicVertexComponentArray* dynamicVertexBuffers[2] = {nullptr, nullptr};
     nVXGraphic4::cIDynamicVertexIndexArray* dynamicIndexBuffers[2] = {nullptr, nullptr};
-    // The viewer's frame cache (cFrameCache, Part 20.112, interface 0x4BCF4F66), or null.
-    cIVXUnknown* frameCache = nullptr;
+    // The viewer's frame cache (Part 20.112, interface 0x4BCF4F66), or null.
+    cFrameCache* frameCache = nullptr;
 };
 
 // The display list's own per-view record: the render context plus what the scene walk gathered. The

@@ -1,0 +1,146 @@
+#include <cctype>
+
+#include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
+
+namespace nVXSceneGraph {
+
+bool cRenderGroupManager::cLessStringNoCase::operator()(const std::string& a, const std::string& b) const {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    return a.size() < b.size();
+}
+
+cRenderGroupManager::cRenderGroupManager() {
+    RenderGroupBit("Practical");
+}
+
+bool cRenderGroupManager::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    if (iid == cIVXUnknown::kIID || iid == cIRenderGroupManager::kIID) {
+        *out = static_cast<cIRenderGroupManager*>(this);
+        AddRef();
+        return true;
+    }
+    return false;
+}
+
+uint32_t cRenderGroupManager::AddRef() {
+    return ++mReferenceCount;
+}
+
+uint32_t cRenderGroupManager::Release() {
+    if (--mReferenceCount != 0) {
+        return mReferenceCount;
+    }
+    delete this;
+    return 0;
+}
+
+uint32_t cRenderGroupManager::RenderGroupBit(const char* groupName) {
+    const std::string name = groupName != nullptr ? groupName : "";
+    const auto found = mIndexByName.find(name);
+    if (found != mIndexByName.end()) {
+        return found->second;
+    }
+    if (mIndexByName.size() >= kMaxGroups) {
+        return 0;
+    }
+    const auto index = static_cast<uint32_t>(mIndexByName.size());
+    mIndexByName.emplace(name, index);
+    if (mNames.size() < index + 1) {
+        mNames.resize(index + 1);
+    }
+    mNames[index] = name;
+    return index;
+}
+
+uint32_t cRenderGroupManager::NumRenderGroups() {
+    return static_cast<uint32_t>(mNames.size());
+}
+
+const char* cRenderGroupManager::GroupName(uint32_t bit) {
+    if (bit >= mNames.size() || mNames[bit].empty()) {
+        return nullptr;
+    }
+    return mNames[bit].c_str();
+}
+
+cRenderGroupNameIterator::cRenderGroupNameIterator(uint32_t mask, int32_t first, cIRenderGroupManager* manager)
+    : mMask(mask), mCurrent(first - 1), mManager(manager) {
+    Next();
+}
+
+bool cRenderGroupNameIterator::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr || iid != cIVXUnknown::kIID) {
+        return false;
+    }
+    *out = static_cast<cIVXUnknown*>(this);
+    AddRef();
+    return true;
+}
+
+uint32_t cRenderGroupNameIterator::AddRef() {
+    return ++mReferenceCount;
+}
+
+uint32_t cRenderGroupNameIterator::Release() {
+    if (--mReferenceCount != 0) {
+        return mReferenceCount;
+    }
+    delete this;
+    return 0;
+}
+
+cIRenderGroupManager* cRenderGroupNameIterator::Manager() const {
+    return mManager != nullptr ? mManager : nKJSceneGraph::RenderGroupManager();
+}
+
+cRenderGroupNameIterator* cRenderGroupNameIterator::Clone() const {
+    auto* clone = new cRenderGroupNameIterator(0, 0, mManager);
+    clone->mMask = mMask;
+    clone->mCurrent = mCurrent;
+    return clone;
+}
+
+bool cRenderGroupNameIterator::Equal(const tBase* other) const {
+    const auto* same = dynamic_cast<const cRenderGroupNameIterator*>(other);
+    return same != nullptr && same->mCurrent == mCurrent;
+}
+
+const char* cRenderGroupNameIterator::Current() const {
+    if (mCurrent < 0 || mCurrent >= static_cast<int32_t>(cRenderGroupManager::kMaxGroups)) {
+        return nullptr;
+    }
+    cIRenderGroupManager* manager = Manager();
+    return manager != nullptr ? manager->GroupName(static_cast<uint32_t>(mCurrent)) : nullptr;
+}
+
+void cRenderGroupNameIterator::Next() {
+    constexpr auto kEnd = static_cast<int32_t>(cRenderGroupManager::kMaxGroups);
+    cIRenderGroupManager* manager = Manager();
+    while (mCurrent < kEnd) {
+        ++mCurrent;
+        if (mCurrent >= kEnd) {
+            break;
+        }
+        if ((mMask >> mCurrent & 1u) != 0 && manager != nullptr &&
+            manager->GroupName(static_cast<uint32_t>(mCurrent)) != nullptr) {
+            break;
+        }
+    }
+}
+
+} // namespace nVXSceneGraph
+
+cIVXUnknown* VXCOM_nVXSceneGraph_CreatecRenderGroupManager() {
+    return static_cast<nVXSceneGraph::cIRenderGroupManager*>(new nVXSceneGraph::cRenderGroupManager());
+}
