@@ -4,6 +4,7 @@
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/materials/VXSGShader.h"
+#include "scenegraph/materials/VXSGShaderDynamicRectStrategy.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
@@ -16,6 +17,8 @@ constexpr bool kPersisted = true;
 const tClassEntry kMaterialsClasses[] = {
     {41, cShader::kCLSID, VXCOM_nVXSceneGraph_CreatecShader, false},
     {42, cShaderInit::kCLSID, VXCOM_nVXSceneGraph_CreatecShaderInit, false},
+    {43, cShaderDynamicRectPreRenderStrategy::kCLSID, VXCOM_nVXSceneGraph_CreatecShaderDynamicRectPreRenderStrategy,
+     false},
     {44, cMaterialAttributes::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialAttributes, false},
     {45, cMaterialDefinition::kCLSID, VXCOM_nVXSceneGraph_CreatecMaterialDefinition, kPersisted},
     {46, cImageData::kCLSID, VXCOM_nVXSceneGraph_CreatecImageData, kPersisted},

@@ -30,6 +30,7 @@
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGShader.h"
+#include "scenegraph/materials/VXSGShaderDynamicRectStrategy.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
@@ -1001,6 +1002,196 @@ TEST(SGShaderDevice, PrintDebugInfoAndInitialisingAgainAfterShutdown) {
         renderContext.currentShader = nullptr;
         const cPicture after = host.Frame([&] { shader->RenderPart(&renderContext, Part(quad, 0, context)); });
         EXPECT_EQ(after.pixels, before.pixels);
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The dynamic-rectangle strategy.
+
+cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> NewStrategy() {
+    cKJAutoRefCount<cIVXUnknown> made(VXCOM_nVXSceneGraph_CreatecShaderDynamicRectPreRenderStrategy());
+    void* out = nullptr;
+    EXPECT_TRUE(made->QueryInterface(cIShaderPreRenderStrategy::kIID, &out));
+    cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> strategy(
+        static_cast<cShaderDynamicRectPreRenderStrategy*>(static_cast<cIShaderPreRenderStrategy*>(out)));
+    static_cast<cIShaderPreRenderStrategy*>(out)->Release();
+    return strategy;
+}
+
+TEST(SGShaderDevice, TwoStrategiesAreEqualHashAlikeAndAreOneRegistryEntry) {
+    WithDevice([](cDeviceHost& host) {
+        EXPECT_EQ(VXCOM_nVXSceneGraph_cShaderDynamicRectPreRenderStrategyCLSID(), 0x6CED5005u);
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> a = NewStrategy();
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> b = NewStrategy();
+        EXPECT_EQ(a->Hash(), nVXNumerics::Hash32(uint32_t{0x2CED4FC6}));
+        EXPECT_EQ(a->Hash(), b->Hash());
+        EXPECT_TRUE(a->IsEqualTo(b));
+        EXPECT_TRUE(b->IsEqualTo(a));
+        EXPECT_TRUE(a->IsEqualTo(a));
+        cKJAutoRefCount<cDepthController> controller(new cDepthController(1, 0));
+        EXPECT_FALSE(a->IsEqualTo(controller));
+        EXPECT_FALSE(a->IsEqualTo(nullptr));
+        // The implementation id takes no reference; the interfaces do.
+        void* out = nullptr;
+        ASSERT_TRUE(a->QueryInterface(0x2CED4FC7, &out));
+        EXPECT_EQ(out, static_cast<void*>(a.operator->()));
+        a->AddRef();
+        EXPECT_EQ(a->Release(), 1u);
+        for (uint32_t iid : {1u, cIShaderComponent::kIID, cIShaderPreRenderStrategy::kIID}) {
+            ASSERT_TRUE(a->QueryInterface(iid, &out)) << std::hex << iid;
+            EXPECT_EQ(a->Release(), 1u);
+        }
+        ASSERT_TRUE(host.Materials().RegisterShaderComponent(a, cIShaderPreRenderStrategy::kIID, &out));
+        static_cast<cIShaderPreRenderStrategy*>(out)->Release();
+        ASSERT_TRUE(host.Materials().RegisterShaderComponent(b, cIShaderPreRenderStrategy::kIID, &out));
+        EXPECT_EQ(out, static_cast<cIShaderPreRenderStrategy*>(a.operator->()));
+        static_cast<cIShaderPreRenderStrategy*>(out)->Release();
+        EXPECT_EQ(host.Materials().registry.NumComponents(), 1u);
+        host.Materials().registry.Clear(true);
+    });
+}
+
+TEST(SGShaderDevice, TheStrategyDrawsTheRectangleAsPartZeroWithoutLightsOrTransform) {
+    WithDevice([](cDeviceHost& host) {
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> strategy = NewStrategy();
+        cDynamicGeometryRect* rect = strategy->Rect();
+        ASSERT_NE(rect, nullptr);
+        const cGeomPartInfo* rectPart = rect->PartInfo(0);
+        ASSERT_NE(rectPart->vertexFormat, nullptr);
+
+        cKJAutoRefCount<cQuadGeometry> quad(new cQuadGeometry({{-1, -1, 1, 1, 0.5f}, {0, 0, 1, 1, 0.5f}}));
+        cRenderShaderContext given = Context({{1, 2}, {3, 1}}, quad->FormatID(), false);
+        given.SetViewerRenderType(6);
+        given.SetNumTransforms(9);
+        given.SetFlag(cRenderShaderContext::kFlagSkinning, true);
+        const cLightInfo* lights[3] = {};
+        nVXCompGeom::cAffineTransform transform;
+        transform.SetTranslation(nVXCompGeom::tVector3(1, 2, 3));
+        const float morphs[1] = {0.5f};
+        const uint8_t data[4] = {1, 2, 3, 4};
+        cGeomPartRenderInfo info = Part(quad, 1, given);
+        info.flags = cGeomPartRenderInfo::kFlagRenderAlways;
+        info.layer = 5;
+        info.alphaPriority = 3;
+        info.depth = 0.25f;
+        info.partData = data;
+        info.morphWeights = morphs;
+        info.transform = &transform;
+        info.lightList = lights;
+        info.materialHandle = 12;
+        cRenderContext renderContext = host.Context();
+
+        const cGeomPartRenderInfo& adjusted = strategy->AdjustGeomPartRenderInfo(info, renderContext);
+        EXPECT_EQ(adjusted.geometry, static_cast<cIGeometryRender*>(rect));
+        EXPECT_EQ(adjusted.partIndex, 0u);
+        EXPECT_EQ(adjusted.flags, cGeomPartRenderInfo::kFlagRenderAlways | cGeomPartRenderInfo::kFlagClippingRequired);
+        ASSERT_NE(adjusted.transform, nullptr);
+        EXPECT_NE(adjusted.transform, &transform);
+        EXPECT_EQ(adjusted.transform->Flags(), 0u);
+        EXPECT_EQ(adjusted.transform->Translation()[0], 0.0f);
+        EXPECT_EQ(adjusted.transform->Basis()(0, 0), 1.0f);
+        EXPECT_EQ(adjusted.transform->Basis()(1, 1), 1.0f);
+        EXPECT_EQ(adjusted.transform->Basis()(0, 1), 0.0f);
+        EXPECT_EQ(adjusted.lightList, nullptr);
+        // The fields the strategy does not change are the given info's, the global part index among them.
+        EXPECT_EQ(adjusted.globalPartIndex, info.globalPartIndex);
+        EXPECT_EQ(adjusted.layer, 5);
+        EXPECT_EQ(adjusted.alphaPriority, 3);
+        EXPECT_EQ(adjusted.depth, 0.25f);
+        EXPECT_EQ(adjusted.partData, data);
+        EXPECT_EQ(adjusted.morphWeights, morphs);
+        EXPECT_EQ(adjusted.materialHandle, 12u);
+        // Its context: no lights, the rectangle's format and flags, the given viewer type.
+        const cRenderShaderContext& context = adjusted.renderShaderContext;
+        EXPECT_EQ(context.Word(0), 0u);
+        EXPECT_EQ(context.Word(1), 0u);
+        EXPECT_EQ(context.TotalLights(), 0u);
+        EXPECT_EQ(context.VertexFormatID(), rectPart->vertexFormat->FormatID());
+        EXPECT_TRUE(context.HasFlag(cRenderShaderContext::kFlagHardwareVertexProcessing));
+        EXPECT_FALSE(context.HasFlag(cRenderShaderContext::kFlagSkinning));
+        EXPECT_FALSE(context.HasFlag(cRenderShaderContext::kFlagMorphing));
+        EXPECT_EQ(context.ViewerRenderType(), 6u);
+        EXPECT_EQ(context.NumTransforms(), 0u);
+        EXPECT_EQ(context.NumMorphTargets(), 0u);
+        EXPECT_EQ(strategy->AdjustRenderShaderContext(given), context);
+        // The result is the strategy's own record, refilled by every call.
+        EXPECT_EQ(&strategy->AdjustGeomPartRenderInfo(Part(quad, 0, given), renderContext), &adjusted);
+        EXPECT_EQ(adjusted.flags, cGeomPartRenderInfo::kFlagClippingRequired);
+    });
+}
+
+TEST(SGShaderDevice, StrategyPassesBindAndPreprocessedStrategyPassesDoNot) {
+    WithDevice([](cDeviceHost& host) {
+        cKJAutoRefCount<cQuadGeometry> quad(new cQuadGeometry({{-1, -1, 1, 1, 0.5f}}));
+        // A context the rectangle's pass does not need: the strategy's context is the one validated.
+        const cRenderShaderContext context = Context({{1, 1}}, quad->FormatID(), false);
+        cKJAutoRefCount<nVXGraphic4::cIShaderProgram> software =
+            PassThroughProgram(host.Device(), nVXGraphic4::kShaderSoftware);
+        ASSERT_NE(software, nullptr);
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> strategy = NewStrategy();
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> another = NewStrategy();
+        cKJAutoRefCount<cDepthController> controller(new cDepthController(4, 1));
+        cKJAutoRefCount<cShaderInit> init = NewInit();
+        AddPictureStates(init);
+        init->SetPreRenderStrategy(1, strategy);
+        init->AddController(1, controller);
+        init->SetPreRenderStrategy(2, another);
+        init->SetPreprocessVertexProgram(2, software);
+        init->SetPreprocessOutputVertexFormat(2, nVXSGShaderTest::QuadVertexFormat());
+        init->SetAdditionalSupportedLightCounts(1, 0, 4);
+        cKJAutoRefCount<cShader> shader = NewShader();
+        // Pass 0 has no strategy and draws the part: it needs the part's hardware vertex data.
+        const cRenderShaderContext hardware = Context({{1, 1}}, quad->FormatID(), true);
+        ASSERT_TRUE(shader->Initialize(host.Device(), init->ShaderInitData(), cValidationVertexBuffers(), hardware,
+                                       true))
+            << host.Log();
+        ASSERT_EQ(shader->Passes().size(), 3u);
+        EXPECT_EQ(shader->Passes()[0].RenderFunctionIndex(), 2u);
+        EXPECT_EQ(shader->Passes()[1].RenderFunctionIndex(), 6u);
+        EXPECT_EQ(shader->Passes()[2].RenderFunctionIndex(), 5u);
+        // The passes hold the registry's one instance.
+        EXPECT_EQ(shader->Passes()[1].preRenderStrategy, static_cast<cIShaderPreRenderStrategy*>(strategy.operator->()));
+        EXPECT_EQ(shader->Passes()[2].preRenderStrategy, shader->Passes()[1].preRenderStrategy);
+        EXPECT_EQ(host.Materials().registry.NumComponents(), 2u);
+        // The controller of the strategy's pass was built for the rectangle's context.
+        EXPECT_EQ(controller->lastContext, strategy->AdjustRenderShaderContext(hardware));
+        (void)context;
+
+        // The strategy passes draw the rectangle; the preprocessed one asks the rectangle for its vertices.
+        cRenderContext renderContext = host.Context();
+        quad->draw = false;
+        host.Frame([&] { shader->RenderPart(&renderContext, Part(quad, 0, hardware)); });
+        EXPECT_EQ(quad->calls, (std::vector<cQuadGeometry::tCall>{{'S', 0, 1, false}}));
+        EXPECT_EQ(controller->applied, 1);
+        shader = nullptr;
+        host.Materials().registry.Clear(true);
+    });
+}
+
+TEST(SGShaderDevice, PictureOfAClipSpaceRectanglePassOverTheView) {
+    WithDevice([](cDeviceHost& host) {
+        cKJAutoRefCount<cQuadGeometry> quad(new cQuadGeometry({{-0.25f, -0.25f, 0.25f, 0.25f, 0.5f}}));
+        const cRenderShaderContext context = Context({}, quad->FormatID());
+        cKJAutoRefCount<cTextureImage> texture = RegisterQuadrantTexture("quadrants");
+        cKJAutoRefCount<cShaderDynamicRectPreRenderStrategy> strategy = NewStrategy();
+        cKJAutoRefCount<cShaderInit> init = NewInit();
+        AddPictureStates(init);
+        TexturedAlphaPass(init, 0, "quadrants");
+        init->SetPreRenderStrategy(0, strategy);
+        cKJAutoRefCount<cShader> shader = NewShader();
+        ASSERT_TRUE(
+            shader->Initialize(host.Device(), init->ShaderInitData(), cValidationVertexBuffers(), context, true))
+            << host.Log();
+        EXPECT_EQ(shader->Passes()[0].RenderFunctionIndex(), 6u);
+        cRenderContext renderContext = host.Context();
+        const cPicture picture = host.Frame([&] { shader->RenderPart(&renderContext, Part(quad, 0, context)); });
+        // The part itself is not drawn: the rectangle covers the view.
+        EXPECT_TRUE(quad->calls.empty());
+        Compare(picture, "shader-clip-space-rectangle.png");
+        EXPECT_EQ(picture.At(4, 4) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(picture.At(60, 60) & 0xFFFFFF, 0xFFFFFFu);
+        shader = nullptr;
+        host.Materials().registry.Clear(true);
     });
 }
 
