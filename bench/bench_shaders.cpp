@@ -142,8 +142,53 @@ struct Module {
     }
 };
 
+void DrawThroughShader(Module& module, cShader* shader) {
+    // Every iteration starts from another shader, as a frame of the display list does.
+    module.context.currentShader = nullptr;
+    for (const cGeomPartRenderInfo& part : module.parts) {
+        shader->RenderPart(&module.context, part);
+    }
+    glFinish();
+}
+
+void DrawDirectly(Module& module, uint32_t drawsPerPart) {
+    nVXGraphic4::cIDeviceState* deviceState = module.device->AsIDeviceState();
+    deviceState->ResetToDefaultState(nVXGraphic4::kCategoryMaterial);
+    for (const nVXGraphic4::cStateHeader* object : Module::States()) {
+        deviceState->SetStateObject(*object);
+    }
+    for (const cGeomPartRenderInfo& part : module.parts) {
+        SetPartFactor(deviceState, part);
+        const uint32_t token = module.quads->SetVertexDataStateAndDrawPart(part.partIndex, module.context, true, false);
+        for (uint32_t draw = 1; draw < drawsPerPart; ++draw) {
+            SetPartFactor(deviceState, part);
+            module.quads->DrawPart(part.partIndex, module.context, token);
+        }
+    }
+    glFinish();
+}
+
+// The first second of drawing on a new context is slower whatever draws (the driver's threads and buffers
+// settle), so every path draws for a while before the first benchmark.
+void WarmUp(Module& module) {
+    module.device->BeginRender();
+    for (int round = 0; round < 40; ++round) {
+        DrawThroughShader(module, module.oneShader);
+        DrawThroughShader(module, module.twoShader);
+        DrawDirectly(module, 1);
+        DrawDirectly(module, 2);
+    }
+    module.device->EndRender();
+}
+
 Module& TheModule() {
-    static auto* module = new Module();
+    static auto* module = [] {
+        auto* made = new Module();
+        if (made->ready) {
+            WarmUp(*made);
+        }
+        return made;
+    }();
     return *module;
 }
 
@@ -159,12 +204,7 @@ void Shader(benchmark::State& state, cShader* shader) {
     Module& module = TheModule();
     module.device->BeginRender();
     for (auto _ : state) {
-        // Every iteration starts from another shader, as a frame of the display list does.
-        module.context.currentShader = nullptr;
-        for (const cGeomPartRenderInfo& part : module.parts) {
-            shader->RenderPart(&module.context, part);
-        }
-        glFinish();
+        DrawThroughShader(module, shader);
     }
     module.device->EndRender();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kParts);
@@ -172,23 +212,9 @@ void Shader(benchmark::State& state, cShader* shader) {
 
 void Direct(benchmark::State& state, uint32_t drawsPerPart) {
     Module& module = TheModule();
-    nVXGraphic4::cIDeviceState* deviceState = module.device->AsIDeviceState();
     module.device->BeginRender();
     for (auto _ : state) {
-        deviceState->ResetToDefaultState(nVXGraphic4::kCategoryMaterial);
-        for (const nVXGraphic4::cStateHeader* object : Module::States()) {
-            deviceState->SetStateObject(*object);
-        }
-        for (const cGeomPartRenderInfo& part : module.parts) {
-            SetPartFactor(deviceState, part);
-            const uint32_t token = module.quads->SetVertexDataStateAndDrawPart(part.partIndex, module.context, true,
-                                                                                false);
-            for (uint32_t draw = 1; draw < drawsPerPart; ++draw) {
-                SetPartFactor(deviceState, part);
-                module.quads->DrawPart(part.partIndex, module.context, token);
-            }
-        }
-        glFinish();
+        DrawDirectly(module, drawsPerPart);
     }
     module.device->EndRender();
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kParts);
