@@ -113,55 +113,16 @@ void cDynamicGeometryRect::DrawPart(uint32_t, const cRenderContext& context, uin
     }
 }
 
-uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext& context, bool hardware,
-                                                             bool) {
-    nVXGraphic4::cIDevice* device = context.device;
-    nVXGraphic4::cIDeviceState* state = context.deviceState;
-    if (device == nullptr || state == nullptr || mVertexFormat == nullptr) {
-        return 0;
-    }
-    if (!Usable(mDeclaration)) {
-        mDeclaration = nullptr;
-        nVXGraphic4::cIVertexDeclarationsManager* declarations = nKJGraphic4::VertexDeclarationsManager();
-        nVXGraphic4::cIDevice* current = nKJGraphic4::CurrentDevice();
-        if (declarations == nullptr ||
-            !declarations->CreateDeclaration(current != nullptr ? current : device, mVertexFormat,
-                                             mDeclaration.AsPPTypeParam())) {
-            return 0;
-        }
-    }
-    nVXGraphic4::cIDynamicVertexComponentArray* vertices = context.dynamicVertexBuffers[hardware ? 0 : 1];
-    nVXGraphic4::cIDynamicVertexIndexArray* indices = context.dynamicIndexBuffers[hardware ? 0 : 1];
-    if (vertices == nullptr || indices == nullptr) {
-        return 0;
-    }
+uint32_t cDynamicGeometryRect::WriteGrid(uint8_t* vertexData, uint16_t* indexData,
+                                        const cRenderTargetDefinition& target) const {
     const auto columns = static_cast<uint32_t>(mColumns);
     const auto rows = static_cast<uint32_t>(mRows);
-    const uint32_t cells = columns * rows;
-    // Mend: a failed reserve or lock draws nothing (the Part leaves it to the buffer).
-    const uint32_t startVertex = vertices->Reserve(mVertexStride, 4 * cells);
-    if (startVertex == nVXGraphic4::cIDynamicVertexBuffer::kNoReservation) {
-        return 0;
-    }
-    const uint32_t startIndex = indices->Reserve(2, 6 * cells);
-    if (startIndex == nVXGraphic4::cIDynamicVertexBuffer::kNoReservation) {
-        return 0;
-    }
-    auto* vertexData = static_cast<uint8_t*>(vertices->Lock(kLockForWriting, 0, 0));
-    if (vertexData == nullptr) {
-        return 0;
-    }
-    auto* indexData = static_cast<uint16_t*>(indices->Lock(kLockForWriting, 0, 0));
-    if (indexData == nullptr) {
-        vertices->Unlock();
-        return 0;
-    }
     const float dx = (mX1 - mX0) / mColumns;
     const float dy = (mY1 - mY0) / mRows;
     const float du = (mUEnd - mUStart) / mColumns;
     const float dv = (mVEnd - mVStart) / mRows;
-    const auto width = static_cast<float>(context.renderTargetDefinition.width);
-    const auto height = static_cast<float>(context.renderTargetDefinition.height);
+    const auto width = static_cast<float>(target.width);
+    const auto height = static_cast<float>(target.height);
     const bool centre = mCellCenterMode != 0;
     float u = (centre ? mUStart + 0.5f * du : mUStart) + 0.5f / width;
     float x = mX0;
@@ -187,6 +148,51 @@ uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRe
             index[5] = static_cast<uint16_t>(base + 3);
         }
     }
+    return k;
+}
+
+uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext& context, bool hardware,
+                                                             bool) {
+    nVXGraphic4::cIDevice* device = context.device;
+    nVXGraphic4::cIDeviceState* state = context.deviceState;
+    if (device == nullptr || state == nullptr || mVertexFormat == nullptr) {
+        return 0;
+    }
+    if (!Usable(mDeclaration)) {
+        mDeclaration = nullptr;
+        nVXGraphic4::cIVertexDeclarationsManager* declarations = nKJGraphic4::VertexDeclarationsManager();
+        nVXGraphic4::cIDevice* current = nKJGraphic4::CurrentDevice();
+        if (declarations == nullptr ||
+            !declarations->CreateDeclaration(current != nullptr ? current : device, mVertexFormat,
+                                             mDeclaration.AsPPTypeParam())) {
+            return 0;
+        }
+    }
+    nVXGraphic4::cIDynamicVertexComponentArray* vertices = context.dynamicVertexBuffers[hardware ? 0 : 1];
+    nVXGraphic4::cIDynamicVertexIndexArray* indices = context.dynamicIndexBuffers[hardware ? 0 : 1];
+    if (vertices == nullptr || indices == nullptr) {
+        return 0;
+    }
+    const uint32_t cellCount = NumCells();
+    // Mend: a failed reserve or lock draws nothing (the Part leaves it to the buffer).
+    const uint32_t startVertex = vertices->Reserve(mVertexStride, 4 * cellCount);
+    if (startVertex == nVXGraphic4::cIDynamicVertexBuffer::kNoReservation) {
+        return 0;
+    }
+    const uint32_t startIndex = indices->Reserve(2, 6 * cellCount);
+    if (startIndex == nVXGraphic4::cIDynamicVertexBuffer::kNoReservation) {
+        return 0;
+    }
+    auto* vertexData = static_cast<uint8_t*>(vertices->Lock(kLockForWriting, 0, 0));
+    if (vertexData == nullptr) {
+        return 0;
+    }
+    auto* indexData = static_cast<uint16_t*>(indices->Lock(kLockForWriting, 0, 0));
+    if (indexData == nullptr) {
+        vertices->Unlock();
+        return 0;
+    }
+    const uint32_t cells = WriteGrid(vertexData, indexData, context.renderTargetDefinition);
     vertices->Unlock();
     indices->Unlock();
     state->SetVertexComponentArray(0, vertices, mVertexStride, 0);

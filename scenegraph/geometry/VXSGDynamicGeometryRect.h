@@ -12,6 +12,8 @@ class cIVertexFormat;
 
 namespace nVXSceneGraph {
 
+struct cRenderTargetDefinition;
+
 // The geometry of compositing passes (Part 20.114): a clip-space rectangle split into a grid of cells,
 // written into the render context's dynamic buffers each time it is drawn. With the constructed values it
 // covers the whole clip space with one cell, and each texture coordinate carries half a target pixel of
@@ -40,6 +42,12 @@ public:
     // device or its state is missing.
     uint32_t SetVertexDataStateAndDrawPart(uint32_t part, const cRenderContext& context, bool hardware,
                                            bool withStream1) override;
+
+    // Writes the grid's 4 vertices and 6 indices per cell (in writing order, indices from 0) for a target of
+    // the size given; returns the cell count. The draw then has 2 primitives per cell over 4 vertices per
+    // cell.
+    uint32_t WriteGrid(uint8_t* vertexData, uint16_t* indexData, const cRenderTargetDefinition& target) const;
+    uint32_t NumCells() const { return static_cast<uint32_t>(mColumns) * static_cast<uint32_t>(mRows); }
 
     // The vertex format (position as three floats, texture coordinate as two) and its layout; borrowed.
     nVXGraphic4::cIVertexFormat* VertexFormat() const { return mVertexFormat; }

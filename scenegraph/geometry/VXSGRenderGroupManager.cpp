@@ -1,7 +1,6 @@
 #include <cctype>
 
 #include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
-#include "scenegraph/util/KJSceneGraphManagers.h"
 
 namespace nVXSceneGraph {
 
@@ -72,71 +71,6 @@ const char* cRenderGroupManager::GroupName(uint32_t bit) {
         return nullptr;
     }
     return mNames[bit].c_str();
-}
-
-cRenderGroupNameIterator::cRenderGroupNameIterator(uint32_t mask, int32_t first, cIRenderGroupManager* manager)
-    : mMask(mask), mCurrent(first - 1), mManager(manager) {
-    Next();
-}
-
-bool cRenderGroupNameIterator::QueryInterface(uint32_t iid, void** out) {
-    if (out == nullptr || iid != cIVXUnknown::kIID) {
-        return false;
-    }
-    *out = static_cast<cIVXUnknown*>(this);
-    AddRef();
-    return true;
-}
-
-uint32_t cRenderGroupNameIterator::AddRef() {
-    return ++mReferenceCount;
-}
-
-uint32_t cRenderGroupNameIterator::Release() {
-    if (--mReferenceCount != 0) {
-        return mReferenceCount;
-    }
-    delete this;
-    return 0;
-}
-
-cIRenderGroupManager* cRenderGroupNameIterator::Manager() const {
-    return mManager != nullptr ? mManager : nKJSceneGraph::RenderGroupManager();
-}
-
-cRenderGroupNameIterator* cRenderGroupNameIterator::Clone() const {
-    auto* clone = new cRenderGroupNameIterator(0, 0, mManager);
-    clone->mMask = mMask;
-    clone->mCurrent = mCurrent;
-    return clone;
-}
-
-bool cRenderGroupNameIterator::Equal(const tBase* other) const {
-    const auto* same = dynamic_cast<const cRenderGroupNameIterator*>(other);
-    return same != nullptr && same->mCurrent == mCurrent;
-}
-
-const char* cRenderGroupNameIterator::Current() const {
-    if (mCurrent < 0 || mCurrent >= static_cast<int32_t>(cRenderGroupManager::kMaxGroups)) {
-        return nullptr;
-    }
-    cIRenderGroupManager* manager = Manager();
-    return manager != nullptr ? manager->GroupName(static_cast<uint32_t>(mCurrent)) : nullptr;
-}
-
-void cRenderGroupNameIterator::Next() {
-    constexpr auto kEnd = static_cast<int32_t>(cRenderGroupManager::kMaxGroups);
-    cIRenderGroupManager* manager = Manager();
-    while (mCurrent < kEnd) {
-        ++mCurrent;
-        if (mCurrent >= kEnd) {
-            break;
-        }
-        if ((mMask >> mCurrent & 1u) != 0 && manager != nullptr &&
-            manager->GroupName(static_cast<uint32_t>(mCurrent)) != nullptr) {
-            break;
-        }
-    }
 }
 
 } // namespace nVXSceneGraph

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/VXIterator.h"
 #include "scenegraph/core/VXSGRenderGroupManager.h"
 
 // The render group manager of Part 20.115 (its interface cIRenderGroupManager is in
-// scenegraph/core/VXSGRenderGroupManager.h) and the iterator over the names of a mask's groups.
+// scenegraph/core/VXSGRenderGroupManager.h); the iterator over the names of a mask's groups,
+// cRenderGroupNameIterator, is the renderable nodes' (scenegraph/core/VXSGRenderableNodeT.h).
 namespace nVXSceneGraph {
 
 // Construction registers "Practical" as group 0. Names compare without ASCII case; the first spelling is
@@ -41,38 +41,6 @@ private:
     uint32_t mReferenceCount = 0;
     std::vector<std::string> mNames;
     std::map<std::string, uint32_t, cLessStringNoCase> mIndexByName;
-};
-
-// The names of the groups whose bits are set in a mask, in ascending index, skipping groups without a
-// name; names come from nKJSceneGraph::RenderGroupManager() (or the manager given). Created with count 0;
-// QueryInterface answers 1 only.
-class cRenderGroupNameIterator : public cIVXForwardIterator<const char*> {
-public:
-    using tBase = cIVXIterator<const char*>;
-
-    // Stands on the first named group of the mask from `first` on. A null manager means
-    // nKJSceneGraph::RenderGroupManager().
-    cRenderGroupNameIterator(uint32_t mask, int32_t first, cIRenderGroupManager* manager = nullptr);
-
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
-
-    cRenderGroupNameIterator* Clone() const override;
-    bool Equal(const tBase* other) const override;
-    // Null once the iteration has ended.
-    const char* Current() const override;
-    void Next() override;
-
-    virtual ~cRenderGroupNameIterator() = default;
-
-private:
-    cIRenderGroupManager* Manager() const;
-
-    uint32_t mReferenceCount = 0;
-    uint32_t mMask;
-    int32_t mCurrent;
-    cIRenderGroupManager* mManager;
 };
 
 } // namespace nVXSceneGraph
