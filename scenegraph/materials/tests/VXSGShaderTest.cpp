@@ -24,6 +24,7 @@
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/device/VXGraphic4StateObjects.h"
+#include "graphics/device/tests/DeviceStateTestSupport.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "graphics/resources/VXGraphic4ShaderProgramsManager.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
@@ -486,6 +487,9 @@ TEST(SGShader, WithoutADeviceANewShaderSucceedsWithNoPassesAndDrawsNothing) {
 
 TEST(SGShader, LightRangesDecideWhichContextsAShaderServes) {
     WithoutDevice([](cLogFramework& framework, cShaderTestSystem&) {
+        // With a log service the lines go to it, not to the framework's streams.
+        devstatetest::RecordingLog log;
+        ASSERT_TRUE(framework.AddSystemService(&log));
         cKJAutoRefCount<cShaderInit> init = NewInit();
         init->SetAdditionalSupportedLightCounts(3, 2, 4);
         const cRenderShaderContext builtFor = Context({{1, 1}, {3, 3}}, 5);
@@ -506,17 +510,18 @@ TEST(SGShader, LightRangesDecideWhichContextsAShaderServes) {
         EXPECT_FALSE(shader->SupportsRenderShaderContext(builtFor, Context({{1, 1}, {3, 3}}, 6), buffers, nullptr));
         EXPECT_FALSE(shader->SupportsRenderShaderContext(builtFor, Context({{1, 1}, {3, 3}}, 5, false), buffers,
                                                          nullptr));
-        EXPECT_TRUE(ValidationMessages(framework.LogText()).empty());
+        EXPECT_TRUE(log.lines.empty());
 
         // A range that does not hold the built-for count is inconsistent; reported only when asked.
         cKJAutoRefCount<cShader> inconsistent = NewShader();
         const cRenderShaderContext oneSpot = Context({{3, 1}}, 5);
         EXPECT_FALSE(inconsistent->Initialize(nullptr, init->ShaderInitData(), buffers, oneSpot, false));
-        EXPECT_TRUE(ValidationMessages(framework.LogText()).empty());
+        EXPECT_TRUE(log.lines.empty());
         EXPECT_FALSE(inconsistent->Initialize(nullptr, init->ShaderInitData(), buffers, oneSpot, true));
-        EXPECT_EQ(ValidationMessages(framework.LogText()),
-                  std::vector<std::string>{"...failed due to inconsistent shader support flags\n"});
-        EXPECT_NE(framework.LogText().find("VXSceneGraphShader"), std::string::npos) << framework.LogText();
+        // Type 8, group "Shader validation", level 4, from the shader's source.
+        EXPECT_EQ(log.lines, std::vector<std::string>{"Shader validation|4|VXSceneGraphShader|...failed due to "
+                                                      "inconsistent shader support flags\n"});
+        framework.RemoveSystemService(&log);
     });
 }
 
