@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -865,10 +864,7 @@ TEST(SGShaderDevice, PreprocessingNeedsSoftwareVertexProcessing) {
     WithDevice(
         [](cDeviceHost& host) {
             nVXGraphic4::cIDevice* device = host.Device();
-            if (device->AsIDeviceEnum()->BoolCap(3)) {
-                std::fprintf(stderr, "skipped: the pure device of the emulation offers software vertex processing\n");
-                return;
-            }
+            ASSERT_FALSE(device->AsIDeviceEnum()->BoolCap(3)) << "a pure device offers no software vertex processing";
             cKJAutoRefCount<cQuadGeometry> quad(new cQuadGeometry({{-1, -1, 1, 1, 0.5f}}));
             cFakeProgram program(true, false);
             cKJAutoRefCount<cShaderInit> init = NewInit();
