@@ -288,7 +288,10 @@ TEST(CompositingHelper, FillsPartZeroWithTheViewersRenderable) {
 
 // --- The rectangle (Part 20.114) --------------------------------------------------------------------
 
-TEST(DynamicGeometryRect, OneCellCoversClipSpaceWithHalfPixelOffsets) {
+// The rectangle's vertex format comes from the graphic system's vertex formats manager.
+class DynamicGeometryRect : public nVXSGGeometryTest::cDeviceFixture {};
+
+TEST_F(DynamicGeometryRect, OneCellCoversClipSpaceWithHalfPixelOffsets) {
     cKJAutoRefCount<cDynamicGeometryRect> rect(new cDynamicGeometryRect());
     EXPECT_EQ(rect->Info()->numParts, 1u);
     EXPECT_EQ(rect->PartInfo(7)->numVertices, 4u);
