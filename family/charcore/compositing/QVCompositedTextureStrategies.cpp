@@ -11,7 +11,6 @@
 #include "graphics/device/KJGraphic4MemBlock.h"
 #include "graphics/resources/VXGraphic4ImageManip.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
-#include "graphics/resources/VXGraphic4SurfaceDX.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 
@@ -297,35 +296,38 @@ bool SampleBaseAlpha(cIImageData& base, uint32_t width, uint32_t height, std::ve
     const uint32_t level = cCompositedTextureUpdateStrategy::BestMipLevel(base, width, height);
     const uint32_t fw = base.Width(level);
     const uint32_t fh = base.Height(level);
-    nVXGraphic4::cIDevice* device = nKJGraphic4::CurrentDevice();
-    cKJAutoRefCount<nVXGraphic4::cIImageSurface> surface;
-    if (cIVXCOM* com = VXCOM()) {
-        com->GetClassObject(nVXGraphic4::cImageSurfaceDX::kCLSID, nVXGraphic4::cIImageSurface::kIID,
-                            surface.AsPPVoidParam());
+    // The level as an 8-bit alpha copy. The emulation's surface loads do not convert into 8-bit alpha, so
+    // the copy goes through the image data's own format change (ARGB when 8-bit alpha is refused).
+    cKJAutoRefCount<cIImageData> copy = NewImage();
+    bool made = fw != 0 && fh != 0 && base.PixelData(level) != nullptr &&
+                copy->Init(fw, fh, 1, base.Format(), 1.0f, 1) && copy->LevelDataSize(0) <= base.LevelDataSize(level);
+    uint32_t bytesPerPixel = 1;
+    if (made) {
+        std::memcpy(copy->PixelData(0), base.PixelData(level), copy->LevelDataSize(0));
+        if (copy->Format() != cIImageData::kFormatA8 && !copy->ChangeFormat(cIImageData::kFormatA8)) {
+            made = copy->ChangeFormat(cIImageData::kFormatARGB8888);
+            bytesPerPixel = 4;
+        }
     }
-    nVXGraphic4::cIPixelFormat* alpha = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatA8);
-    nVXGraphic4::cSurfaceLock lock;
-    if (device == nullptr || surface == nullptr || fw == 0 || fh == 0 ||
-        !surface->Init(device, static_cast<int32_t>(fw), static_cast<int32_t>(fh), alpha,
-                       nVXGraphic4::cIImageSurface::kScratch) ||
-        !Manip().CopyMemoryToSurface(base.PixelData(level), base.PixelFormat(), static_cast<int32_t>(fw),
-                                     static_cast<int32_t>(fh), static_cast<int32_t>(base.Pitch(level)), surface) ||
-        !surface->Lock(lock, true) || lock.pixels == nullptr) {
+    const uint8_t* pixels = made ? copy->PixelData(0) : nullptr;
+    if (pixels == nullptr) {
         QV_COMPOSITION_REPORT("Could not make or lock the mask surface of size %dx%d! Cannot composite!\n", fh, fw);
         return false;
     }
+    const uint32_t pitch = copy->Pitch(0);
+    // The alpha byte of a pixel: the byte itself, or the top byte of 0xAARRGGBB.
+    const uint32_t offset = bytesPerPixel == 4 ? 3 : 0;
     mask.resize(static_cast<size_t>(width) * height);
     const uint32_t stepX = static_cast<uint32_t>(static_cast<uint64_t>(fw) * 65536 / width);
     const uint32_t stepY = static_cast<uint32_t>(static_cast<uint64_t>(fh) * 65536 / height);
     uint32_t y = stepY / 2;
     for (uint32_t row = 0; row < height; ++row, y += stepY) {
-        const uint8_t* line = lock.pixels + static_cast<ptrdiff_t>(y >> 16) * lock.pitch;
+        const uint8_t* line = pixels + static_cast<size_t>(y >> 16) * pitch;
         uint32_t x = stepX / 2;
         for (uint32_t column = 0; column < width; ++column, x += stepX) {
-            mask[static_cast<size_t>(row) * width + column] = line[x >> 16];
+            mask[static_cast<size_t>(row) * width + column] = line[(x >> 16) * bytesPerPixel + offset];
         }
     }
-    surface->Unlock(lock);
     return true;
 }
 

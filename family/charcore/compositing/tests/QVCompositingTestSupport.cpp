@@ -293,14 +293,17 @@ public:
 
     tSceneSequence Scenes() override { std::abort(); }
     nVXSceneGraph::cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    nVXSceneGraph::cIMaterialManager* MaterialManager() override { return Host().materials; }
-    nVXSceneGraph::cITextureManager* TextureManager() override { return Host().textures; }
+    nVXSceneGraph::cIMaterialManager* MaterialManager() override { return materials; }
+    nVXSceneGraph::cITextureManager* TextureManager() override { return textures; }
     nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
     nVXSceneGraph::cIStringPool* StringPool() override { return nVXSceneGraph::cStringPool::Instance(); }
     nVXSceneGraph::cIDisplayList* DisplayList() override { return nullptr; }
     nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
     nVXSceneGraph::cIMaterialParser* MaterialParser() override { return nullptr; }
     nVXSceneGraph::cILODLevelsStore* LODLevelsStore() override { return nullptr; }
+
+    nVXSceneGraph::cIMaterialManager* materials = nullptr;
+    nVXSceneGraph::cITextureManager* textures = nullptr;
 
 protected:
     ~cCompositingSystem() override = default;
@@ -381,6 +384,8 @@ bool StartHost(tHost& host) {
     host.textures = new nVXSceneGraph::cTextureManager();
     host.textures->Init();
     System() = new cCompositingSystem();
+    System()->materials = host.materials;
+    System()->textures = host.textures;
     framework.AddSystemService(System());
     return nKJSceneGraph::MaterialManager() == host.materials && nKJSceneGraph::TextureManager() == host.textures;
 }
@@ -517,6 +522,7 @@ void StoreSampleSkins() {
     Store(GradientImage(512, 512, F::kFormatARGB8888, 1, 8), "kvbody_suit-base");
     Store(GradientImage(300, 300, F::kFormatARGB8888, 1, 9), "kvbig-base");
     Store(GradientImage(256, 256, F::kFormatNormalMap888, 1, 10), "kvtop_tee-bump");
+    Store(GradientImage(256, 256, F::kFormatA8, 1, 12), "kvtop_tee-spec");
     {
         cKJAutoRefCount<cImageData> blush = GradientImage(256, 256, F::kFormatARGB8888, 1, 11);
         for (uint32_t y = 0; y < 256; ++y) {
