@@ -1,6 +1,11 @@
 #include "family/charcore/compositing/QVSkinTextureCompositor.h"
 
 #include <algorithm>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "draw/KJRect.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
@@ -84,6 +89,55 @@ const nVXGraphic4::cIImageManip& Manip() {
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// Per channel BlendPixel is dst + floor((w (src - dst) + 128) / 256) = ((256 - w) dst + w src + 128) >> 8,
+// whose terms never leave 16 bits: four pixels, two per 16-bit vector, with their weights in 32 bits.
+inline __m128i Blend4(__m128i d, __m128i s, __m128i w32) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(256);
+    const __m128i round = _mm_set1_epi16(128);
+    {
+        const __m128i w16 = _mm_packs_epi32(w32, w32);
+        const __m128i pairs = _mm_unpacklo_epi16(w16, w16);
+        const __m128i wLow = _mm_unpacklo_epi32(pairs, pairs);
+        const __m128i wHigh = _mm_unpackhi_epi32(pairs, pairs);
+        const __m128i dLow = _mm_unpacklo_epi8(d, zero);
+        const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
+        const __m128i sLow = _mm_unpacklo_epi8(s, zero);
+        const __m128i sHigh = _mm_unpackhi_epi8(s, zero);
+        const __m128i low = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dLow, _mm_sub_epi16(full, wLow)), _mm_mullo_epi16(sLow, wLow)),
+                          round),
+            8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(dHigh, _mm_sub_epi16(full, wHigh)), _mm_mullo_epi16(sHigh, wHigh)),
+                round),
+            8);
+        return _mm_packus_epi16(low, high);
+    }
+}
+
+} // namespace
+#endif
+
+void cQVSkinTextureCompositor::BlendBlock(uint32_t* dst, const uint32_t* src, const uint32_t* weights) {
+#if defined(__SSE2__)
+    for (uint32_t p = 0; p < 16; p += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + p));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+        const __m128i w32 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + p), Blend4(d, s, w32));
+    }
+#else
+    for (uint32_t p = 0; p < 16; ++p) {
+        dst[p] = BlendPixel(dst[p], src[p], weights[p]);
+    }
+#endif
+}
+
 const uint32_t cQVSkinTextureCompositor::kDXT3Weights[16] = {0,   17,  34,  51,  68,  85,  102, 119,
                                                              137, 154, 171, 188, 205, 222, 239, 256};
 
@@ -155,7 +209,10 @@ void cQVSkinTextureCompositor::Init(const cIImageData& image, uint32_t level) {
     mDown = (height + 3) / 4;
     const uint32_t count = mAcross * mDown;
     mPacked.assign(count, DXT1Block{});
-    mUnpacked.assign(count, UnpackedBlock{});
+    if (mUnpackedCapacity < count) {
+        mUnpacked.reset(new UnpackedBlock[count]);
+        mUnpackedCapacity = count;
+    }
     mFlags.assign((count + 31) / 32, 0);
     if (count == 0) {
         return;
@@ -360,9 +417,11 @@ void cQVSkinTextureCompositor::BlendFromDXT3(const cIImageData& layer, uint32_t 
             UnpackedBlock& target = Unpack(k);
             UnpackedBlock source;
             DecompressDXT3(source, block);
+            uint32_t weights[16];
             for (uint32_t p = 0; p < 16; ++p) {
-                target.pixels[p] = BlendPixel(target.pixels[p], source.pixels[p], kDXT3Weights[block.Nibble(p)]);
+                weights[p] = kDXT3Weights[block.Nibble(p)];
             }
+            BlendBlock(target.pixels, source.pixels, weights);
         }
     }
 }
@@ -400,9 +459,7 @@ void cQVSkinTextureCompositor::BlendFromDXT5(const cIImageData& layer, uint32_t 
             UnpackedBlock& target = Unpack(k);
             UnpackedBlock source;
             DecompressDXT5(source, block);
-            for (uint32_t p = 0; p < 16; ++p) {
-                target.pixels[p] = BlendPixel(target.pixels[p], source.pixels[p], weights[p]);
-            }
+            BlendBlock(target.pixels, source.pixels, weights);
         }
     }
 }
@@ -425,6 +482,37 @@ void cQVSkinTextureCompositor::BlendFromARGB(const cIImageData& layer, uint32_t 
     for (uint32_t by = 0; by < mDown; ++by) {
         for (uint32_t bx = 0; bx < mAcross; ++bx) {
             const uint32_t k = by * mAcross + bx;
+#if defined(__SSE2__)
+            // Squares inside the level straight from its rows.
+            if (bx * 4 + 4 <= width && by * 4 + 4 <= height) {
+                const uint8_t* at = data + static_cast<size_t>(by) * 4 * pitch + static_cast<size_t>(bx) * 16;
+                __m128i rows[4];
+                for (uint32_t r = 0; r < 4; ++r) {
+                    rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + static_cast<size_t>(r) * pitch));
+                }
+                const __m128i all = _mm_and_si128(_mm_and_si128(rows[0], rows[1]), _mm_and_si128(rows[2], rows[3]));
+                const __m128i any = _mm_or_si128(_mm_or_si128(rows[0], rows[1]), _mm_or_si128(rows[2], rows[3]));
+                const __m128i top = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, top), top)) == 0xFFFF) {
+                    for (uint32_t r = 0; r < 4; ++r) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(mUnpacked[k].pixels + 4 * r), rows[r]);
+                    }
+                    SetUnpacked(k);
+                    continue;
+                }
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, top), _mm_setzero_si128())) == 0xFFFF) {
+                    continue;
+                }
+                UnpackedBlock& target = Unpack(k);
+                for (uint32_t r = 0; r < 4; ++r) {
+                    const __m128i alpha = _mm_srli_epi32(rows[r], 24);
+                    const __m128i weights = _mm_add_epi32(alpha, _mm_srli_epi32(alpha, 7));
+                    __m128i* row = reinterpret_cast<__m128i*>(target.pixels + 4 * r);
+                    _mm_storeu_si128(row, Blend4(_mm_loadu_si128(row), rows[r], weights));
+                }
+                continue;
+            }
+#endif
             uint32_t source[16];
             ReadSquare(data, pitch, width, height, 4, bx, by, source);
             uint32_t andAlpha = 0xFFFFFFFFu;
@@ -442,10 +530,12 @@ void cQVSkinTextureCompositor::BlendFromARGB(const cIImageData& layer, uint32_t 
                 continue;
             }
             UnpackedBlock& target = Unpack(k);
+            uint32_t weights[16];
             for (uint32_t p = 0; p < 16; ++p) {
                 const uint32_t alpha = source[p] >> 24;
-                target.pixels[p] = BlendPixel(target.pixels[p], source[p], alpha + (alpha >> 7));
+                weights[p] = alpha + (alpha >> 7);
             }
+            BlendBlock(target.pixels, source, weights);
         }
     }
 }
@@ -479,35 +569,33 @@ void cQVSkinTextureCompositor::PackAllBlocks() {
     nVXGraphic4::cIPixelFormat* source = Formats().PixelFormatARGB(32, 0, 8, 8, 8);
     nVXGraphic4::cIPixelFormat* dest = Formats().PixelFormatDXT(1);
     const nVXGraphic4::cIImageManip& manip = Manip();
-    const uint32_t height = 4 * mAcross;
-    for (uint32_t row = 0; row < mDown; ++row) {
-        const uint32_t first = row * mAcross;
-        nKJGraphic4::cMemBlockAsSurface* from = nullptr;
-        nKJGraphic4::cMemBlockAsSurface* to = nullptr;
-        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> fromHeld;
-        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> toHeld;
-        uint32_t j = 0;
-        while (j < mAcross) {
-            if (!IsUnpacked(first + j)) {
-                ++j;
-                continue;
-            }
-            const uint32_t j0 = j;
-            while (j < mAcross && IsUnpacked(first + j)) {
-                ClearUnpacked(first + j);
-                ++j;
-            }
-            if (from == nullptr) {
-                fromHeld = new nKJGraphic4::cMemBlockAsSurface(reinterpret_cast<uint8_t*>(&mUnpacked[first]),
-                                                               source, 4, height, 16);
-                toHeld = new nKJGraphic4::cMemBlockAsSurface(reinterpret_cast<uint8_t*>(&mPacked[first]), dest, 4,
-                                                             height, 8);
-                from = fromHeld;
-                to = toHeld;
-            }
-            const cKJRect rect{0, static_cast<int32_t>(4 * j0), 4, static_cast<int32_t>(4 * j)};
-            manip.CopySurfaceToSurface(from, rect, to, rect, nVXGraphic4::cColorARGBPacked{});
+    // The blocks of every row lie one after another, so the unpacked blocks are one column of 4 x 4
+    // squares (16 bytes a pixel row) and the packed blocks one column of DXT1 blocks (8 bytes a block
+    // row): a run of unpacked blocks goes on across the end of a block row, and a band of mixed rows is one
+    // call, which the encoder shares out over its threads. Each block is encoded on its own, so the bytes
+    // are those of one call per run within each row.
+    const uint32_t count = BlockCount();
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> from(new nKJGraphic4::cMemBlockAsSurface(
+        reinterpret_cast<uint8_t*>(mUnpacked.get()), source, 4, 4 * count, 16));
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(
+        new nKJGraphic4::cMemBlockAsSurface(reinterpret_cast<uint8_t*>(mPacked.data()), dest, 4, 4 * count, 8));
+    uint32_t k = 0;
+    while (k < count) {
+        if (mFlags[k >> 5] == 0 && (k & 31) == 0) {
+            k += 32;
+            continue;
         }
+        if (!IsUnpacked(k)) {
+            ++k;
+            continue;
+        }
+        const uint32_t first = k;
+        while (k < count && IsUnpacked(k)) {
+            ClearUnpacked(k);
+            ++k;
+        }
+        const cKJRect rect{0, static_cast<int32_t>(4 * first), 4, static_cast<int32_t>(4 * k)};
+        manip.CopySurfaceToSurface(from, rect, to, rect, nVXGraphic4::cColorARGBPacked{});
     }
 }
 
@@ -515,7 +603,8 @@ void cQVSkinTextureCompositor::Shutdown() {
     mAcross = 0;
     mDown = 0;
     std::vector<DXT1Block>().swap(mPacked);
-    std::vector<UnpackedBlock>().swap(mUnpacked);
+    mUnpacked.reset();
+    mUnpackedCapacity = 0;
     std::vector<uint32_t>().swap(mFlags);
 }
 

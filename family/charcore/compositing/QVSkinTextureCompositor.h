@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace nVXSceneGraph {
@@ -112,8 +113,8 @@ public:
     void BlendFromDXT5(const nVXSceneGraph::cIImageData& layer, uint32_t level);
     void BlendFromARGB(const nVXSceneGraph::cIImageData& layer, uint32_t level);
     void ExtractDXT1(nVXSceneGraph::cIImageData& image, uint32_t level);
-    // Compresses each run of unpacked blocks of a block row in one call of CopySurfaceToSurface and
-    // clears their flags.
+    // Compresses each run of consecutive unpacked blocks in one call of CopySurfaceToSurface (a run goes on
+    // across the end of a block row: the blocks lie one after another) and clears their flags.
     void PackAllBlocks();
 
     static void DecompressDXT1(UnpackedBlock& out, const DXT1Block& block);
@@ -135,11 +136,15 @@ public:
         return low | high;
     }
 
+    // BlendPixel on 16 pixels with their weights (0 ... 256), several at a time where the host can.
+    static void BlendBlock(uint32_t* dst, const uint32_t* src, const uint32_t* weights);
+
     uint32_t BlocksAcross() const { return mAcross; }
     uint32_t BlocksDown() const { return mDown; }
     uint32_t BlockCount() const { return mAcross * mDown; }
     const DXT1Block* PackedBlocks() const { return mPacked.data(); }
-    const UnpackedBlock* UnpackedBlocks() const { return mUnpacked.data(); }
+    // An unpacked block's content means something only while its flag is set.
+    const UnpackedBlock* UnpackedBlocks() const { return mUnpacked.get(); }
     bool IsUnpacked(uint32_t block) const { return (mFlags[block >> 5] >> (block & 31) & 1) != 0; }
     uint32_t UnpackedCount() const;
 
@@ -159,7 +164,9 @@ private:
     uint32_t mAcross = 0;
     uint32_t mDown = 0;
     std::vector<DXT1Block> mPacked;
-    std::vector<UnpackedBlock> mUnpacked;
+    // Not cleared by Init: a block is written (decoded or copied) whenever its flag is set.
+    std::unique_ptr<UnpackedBlock[]> mUnpacked;
+    uint32_t mUnpackedCapacity = 0;
     std::vector<uint32_t> mFlags;
 };
 

@@ -166,6 +166,20 @@ TEST(QVSkinTextureCompositor, ARGBLayersBlendByAlphaPlusItsTopBit) {
     ASSERT_TRUE(compositor.IsUnpacked(0));
     EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[0], 0xBF808080u);
     EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[15], Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
+    // The same through a level of several squares, whose squares are read straight from its rows.
+    cKJAutoRefCount<cImageData> wide = MakeImage(8, 4, cIImageData::kFormatARGB8888);
+    cKJAutoRefCount<cImageData> wideBase = MakeImage(8, 4, cIImageData::kFormatDXT1);
+    FillDXT1(*wideBase, Block::Make(0x0000, 0x0000, 0));
+    for (uint32_t y = 0; y < 4; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(wide->PixelData(0) + y * wide->Pitch(0));
+        for (uint32_t x = 0; x < 8; ++x) {
+            row[x] = x < 4 ? 0x80FFFFFFu : 0x7FFFFFFFu;
+        }
+    }
+    compositor.Init(*wideBase, 0);
+    compositor.Blend(*wide, 0);
+    EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[6], 0xBF808080u);
+    EXPECT_EQ(compositor.UnpackedBlocks()[1].pixels[6], Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
     // Opaque squares are taken as they are; clear ones change nothing.
     for (uint32_t& p : pixels) {
         p = 0xFF123456u;
@@ -178,6 +192,28 @@ TEST(QVSkinTextureCompositor, ARGBLayersBlendByAlphaPlusItsTopBit) {
     compositor.Init(*base, 0);
     compositor.Blend(*layer, 0);
     EXPECT_EQ(compositor.UnpackedCount(), 0u);
+}
+
+TEST(QVSkinTextureCompositor, TheBlockBlendIsThePixelBlendOnEveryPixel) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed;
+    };
+    for (uint32_t weight = 0; weight <= 256; ++weight) {
+        uint32_t dst[16];
+        uint32_t src[16];
+        uint32_t weights[16];
+        uint32_t expected[16];
+        for (uint32_t p = 0; p < 16; ++p) {
+            dst[p] = next();
+            src[p] = p == 0 ? 0xFFFFFFFFu : p == 1 ? 0u : next();
+            weights[p] = p < 8 ? weight : next() % 257;
+            expected[p] = Compositor::BlendPixel(dst[p], src[p], weights[p]);
+        }
+        Compositor::BlendBlock(dst, src, weights);
+        ASSERT_EQ(std::vector<uint32_t>(dst, dst + 16), std::vector<uint32_t>(expected, expected + 16)) << weight;
+    }
 }
 
 TEST(QVSkinTextureCompositor, LayersOfAnotherSizeInBlocksOrIn24BitRGBAreIgnored) {
