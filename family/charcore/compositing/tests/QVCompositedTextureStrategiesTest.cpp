@@ -313,6 +313,31 @@ TEST_F(QVCompositedStrategies, BumpLayersOfTheWrongFormatOrSizeAreReported) {
     EXPECT_TRUE(small.Untouched());
 }
 
+TEST_F(QVCompositedStrategies, AHeightMapLayerBlendsItsNormals) {
+    auto strategy = Make<cBumpMapCompositedTextureUpdateStrategy>(
+        {{"kvbody_naked-bump", "kvbody_naked-base"}, {"kvheight-base", "kvtop_tee-base"}});
+    tMemSurface surface(256, 256, ARGB(), 1024);
+    strategy->UpdateTopMipSurface(surface.surface, 0, true);
+    EXPECT_EQ(TakeRecords(), std::vector<std::string>());
+    cKJAutoRefCount<cIImageData> lower = Load("kvbody_naked-bump");
+    // The lower normal kept where the upper layer is clear, replaced where it is opaque.
+    EXPECT_EQ(Word(surface.bytes, 9, 200), 0xFF000000u | Normal(*lower, 9, 200));
+    EXPECT_NE(Word(surface.bytes, 9, 20), 0xFF000000u | Normal(*lower, 9, 20));
+}
+
+// Mend: a bump blend whose mask cannot be made fails the step with a report.
+TEST_F(QVCompositedStrategies, ABumpBlendWithoutAMaskFailsWithAReport) {
+    auto strategy = Make<cBumpMapCompositedTextureUpdateStrategy>(
+        {{"kvbody_naked-bump", "kvbody_naked-base"}, {"kvtop_tee-bump", "kvheight-base"}});
+    tMemSurface surface(256, 256, ARGB(), 1024);
+    strategy->UpdateTopMipSurface(surface.surface, 0, true);
+    EXPECT_EQ(TakeRecords(),
+              (std::vector<std::string>{
+                  "Skin Composition|2|Could not make or lock the mask surface of size 256x256! Cannot composite!\n",
+                  "Skin Composition|2|Error occurred in BlendTextures()! Cannot composite!\n"}));
+    EXPECT_TRUE(surface.Untouched());
+}
+
 TEST_F(QVCompositedStrategies, TheSpecMaskIsWrittenAndLaidOverByTheLayersAlpha) {
     // Mend: the spec mask's finish writes the bottom layer's mask; further masks follow their base alpha,
     // layers without one keep what is below.

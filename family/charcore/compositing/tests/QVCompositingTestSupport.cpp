@@ -524,6 +524,15 @@ void StoreSampleSkins() {
     Store(GradientImage(256, 256, F::kFormatNormalMap888, 1, 10), "kvtop_tee-bump");
     Store(GradientImage(256, 256, F::kFormatA8, 1, 12), "kvtop_tee-spec");
     {
+        cKJAutoRefCount<cImageData> height = MakeImage(256, 256, F::kFormatL8);
+        for (uint32_t y = 0; y < 256; ++y) {
+            for (uint32_t x = 0; x < 256; ++x) {
+                height->PixelData(0)[y * height->Pitch(0) + x] = static_cast<uint8_t>((x * 3 + y * 5) & 0xFF);
+            }
+        }
+        Store(height, "kvheight-base");
+    }
+    {
         cKJAutoRefCount<cImageData> blush = GradientImage(256, 256, F::kFormatARGB8888, 1, 11);
         for (uint32_t y = 0; y < 256; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(blush->PixelData(0) + y * blush->Pitch(0));
