@@ -107,18 +107,20 @@ void BM_PlainRoadSquishPixman(benchmark::State& state) {
     std::vector<uint32_t> top(kSize * kSize);
     std::vector<uint8_t> blocks(kBlocks * kBlocks * 8);
     // squish works on RGBA bytes: pixman's a8b8g8r8 on a little-endian host.
-    pixman_image_t* baseImage = pixman_image_create_bits(PIXMAN_a8b8g8r8, kSize, kSize, base.data(), kSize * 4);
+    pixman_image_t* baseImage =
+        pixman_image_create_bits(PIXMAN_a8b8g8r8, kSize, kSize, base.data(), kSize * 4);
     pixman_image_t* topImage = pixman_image_create_bits(PIXMAN_a8b8g8r8, kSize, kSize, top.data(), kSize * 4);
-    pixman_image_t* overlayImage =
-        pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, reinterpret_cast<uint32_t*>(layers.overlay->PixelData(0)),
-                                 kSize * 4);
+    pixman_image_t* overlayImage = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kSize, kSize, reinterpret_cast<uint32_t*>(layers.overlay->PixelData(0)), kSize * 4);
     for (auto _ : state) {
-        squish::DecompressImage(reinterpret_cast<squish::u8*>(base.data()), kSize, kSize, layers.base->PixelData(0),
-                                squish::kDxt1);
-        squish::DecompressImage(reinterpret_cast<squish::u8*>(top.data()), kSize, kSize, layers.top->PixelData(0),
-                                squish::kDxt5);
-        pixman_image_composite32(PIXMAN_OP_OVER, topImage, nullptr, baseImage, 0, 0, 0, 0, 0, 0, kSize, kSize);
-        pixman_image_composite32(PIXMAN_OP_OVER, overlayImage, nullptr, baseImage, 0, 0, 0, 0, 0, 0, kSize, kSize);
+        squish::DecompressImage(reinterpret_cast<squish::u8*>(base.data()), kSize, kSize,
+                                layers.base->PixelData(0), squish::kDxt1);
+        squish::DecompressImage(reinterpret_cast<squish::u8*>(top.data()), kSize, kSize,
+                                layers.top->PixelData(0), squish::kDxt5);
+        pixman_image_composite32(PIXMAN_OP_OVER, topImage, nullptr, baseImage, 0, 0, 0, 0, 0, 0, kSize,
+                                 kSize);
+        pixman_image_composite32(PIXMAN_OP_OVER, overlayImage, nullptr, baseImage, 0, 0, 0, 0, 0, 0, kSize,
+                                 kSize);
         squish::CompressImage(reinterpret_cast<const squish::u8*>(base.data()), kSize, kSize, blocks.data(),
                               squish::kDxt1 | squish::kColourRangeFit);
         benchmark::ClobberMemory();

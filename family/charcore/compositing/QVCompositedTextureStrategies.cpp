@@ -47,8 +47,8 @@ cKJAutoRefCount<cIImageData> NewImage() {
 }
 
 const char* ResourceName(cIImageData* image) {
-    const char* name = image != nullptr && image->AsISGResource() != nullptr ? image->AsISGResource()->Name()
-                                                                               : nullptr;
+    const char* name =
+        image != nullptr && image->AsISGResource() != nullptr ? image->AsISGResource()->Name() : nullptr;
     return name != nullptr ? name : "";
 }
 
@@ -77,7 +77,8 @@ void cCompositedTextureUpdateStrategy::AddLayer(const char* layerName, const cha
 
 cKJAutoRefCount<cIImageData> cCompositedTextureUpdateStrategy::LoadTexture(const cKJString& name) {
     cKJAutoRefCount<cIImageData> image;
-    cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID, cVXPersistResourceManager::kServiceID>
+    cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID,
+                  cVXPersistResourceManager::kServiceID>
         manager;
     if (manager != nullptr) {
         cKJString resource(name);
@@ -175,9 +176,9 @@ void cCompositedTextureUpdateStrategy::UpdateTopMipSurface(nVXGraphic4::cILockab
         mPosition = static_cast<uint32_t>(k);
         cKJAutoRefCount<cIImageData> layer = mLayerImages[k];
         if (layer != nullptr && (layer->Width(0) < width || layer->Height(0) < height)) {
-            QV_COMPOSITION_REPORT(
-                "All input textures are expected to be at least %dx%d, texture %s is %dx%d! Cannot composite!\n",
-                height, width, mLayerNames[k].c_str(), layer->Height(0), layer->Width(0));
+            QV_COMPOSITION_REPORT("All input textures are expected to be at least %dx%d, texture %s is "
+                                  "%dx%d! Cannot composite!\n",
+                                  height, width, mLayerNames[k].c_str(), layer->Height(0), layer->Width(0));
             return;
         }
         if (layer == nullptr) {
@@ -190,13 +191,14 @@ void cCompositedTextureUpdateStrategy::UpdateTopMipSurface(nVXGraphic4::cILockab
         cIImageData* base = mBaseImages[k];
         if (k > 0) {
             if (base == nullptr) {
-                QV_COMPOSITION_REPORT("Could not load texture %s! Cannot composite!\n", mBaseNames[k].c_str());
+                QV_COMPOSITION_REPORT("Could not load texture %s! Cannot composite!\n",
+                                      mBaseNames[k].c_str());
                 return;
             }
             if (base->Width(0) < width || base->Height(0) < height) {
                 QV_COMPOSITION_REPORT(
-                    "All input textures must be at least %dx%d, texture %s is %dx%d! Cannot composite!\n", height,
-                    width, mBaseNames[k].c_str(), base->Height(0), base->Width(0));
+                    "All input textures must be at least %dx%d, texture %s is %dx%d! Cannot composite!\n",
+                    height, width, mBaseNames[k].c_str(), base->Height(0), base->Width(0));
                 return;
             }
         }
@@ -214,12 +216,14 @@ void cCompositedTextureUpdateStrategy::UpdateTopMipSurface(nVXGraphic4::cILockab
     OnPostTextureCreate();
 }
 
-uint32_t cCompositedTextureUpdateStrategy::BestMipLevel(const cIImageData& image, uint32_t width, uint32_t height) {
+uint32_t cCompositedTextureUpdateStrategy::BestMipLevel(const cIImageData& image, uint32_t width,
+                                                        uint32_t height) {
     const int64_t want = static_cast<int64_t>(width) * height;
     uint32_t best = 0;
     int64_t bestDistance = std::llabs(static_cast<int64_t>(image.Width(0)) * image.Height(0) - want);
     for (uint32_t level = 1; level < image.NumMipLevels(); ++level) {
-        const int64_t distance = std::llabs(static_cast<int64_t>(image.Width(level)) * image.Height(level) - want);
+        const int64_t distance =
+            std::llabs(static_cast<int64_t>(image.Width(level)) * image.Height(level) - want);
         if (distance < bestDistance) {
             best = level;
             bestDistance = distance;
@@ -228,9 +232,8 @@ uint32_t cCompositedTextureUpdateStrategy::BestMipLevel(const cIImageData& image
     return best;
 }
 
-cCompositedTextureUpdateStrategy::tMipLevel cCompositedTextureUpdateStrategy::FindMipLevel(cIImageData* image,
-                                                                                            uint32_t width,
-                                                                                            uint32_t height) {
+cCompositedTextureUpdateStrategy::tMipLevel
+cCompositedTextureUpdateStrategy::FindMipLevel(cIImageData* image, uint32_t width, uint32_t height) {
     tMipLevel found;
     if (image == nullptr || image->NumMipLevels() == 0) {
         return found;
@@ -300,7 +303,8 @@ bool SampleBaseAlpha(cIImageData& base, uint32_t width, uint32_t height, std::ve
     // the copy goes through the image data's own format change (ARGB when 8-bit alpha is refused).
     cKJAutoRefCount<cIImageData> copy = NewImage();
     bool made = fw != 0 && fh != 0 && base.PixelData(level) != nullptr &&
-                copy->Init(fw, fh, 1, base.Format(), 1.0f, 1) && copy->LevelDataSize(0) <= base.LevelDataSize(level);
+                copy->Init(fw, fh, 1, base.Format(), 1.0f, 1) &&
+                copy->LevelDataSize(0) <= base.LevelDataSize(level);
     uint32_t bytesPerPixel = 1;
     if (made) {
         std::memcpy(copy->PixelData(0), base.PixelData(level), copy->LevelDataSize(0));
@@ -311,7 +315,8 @@ bool SampleBaseAlpha(cIImageData& base, uint32_t width, uint32_t height, std::ve
     }
     const uint8_t* pixels = made ? copy->PixelData(0) : nullptr;
     if (pixels == nullptr) {
-        QV_COMPOSITION_REPORT("Could not make or lock the mask surface of size %dx%d! Cannot composite!\n", fh, fw);
+        QV_COMPOSITION_REPORT("Could not make or lock the mask surface of size %dx%d! Cannot composite!\n",
+                              fh, fw);
         return false;
     }
     const uint32_t pitch = copy->Pitch(0);
@@ -343,7 +348,8 @@ bool cDiffuseCompositedTextureUpdateStrategy::CreateDefaultImageData(cIImageData
     return true;
 }
 
-bool cDiffuseCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height, cIImageData* image) {
+bool cDiffuseCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height,
+                                                          cIImageData* image) {
     tMipLevel level = FindMipLevel(image, width, height);
     if (!level.found) {
         QV_COMPOSITION_REPORT("Texture %s does not have a miplevel of size %dx%d! Cannot composite!\n",
@@ -390,7 +396,8 @@ bool cSpecMaskCompositedTextureUpdateStrategy::CreateDefaultImageData(cIImageDat
     return true;
 }
 
-bool cSpecMaskCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height, cIImageData* image) {
+bool cSpecMaskCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height,
+                                                           cIImageData* image) {
     mWork = NewImage();
     if (!mWork->Init(width, height, 1, cIImageData::kFormatA8, 1.0f, 1)) {
         mWork = nullptr;
@@ -460,9 +467,9 @@ bool cSpecMaskCompositedTextureUpdateStrategy::BlendTextures(cIImageData* layer,
 
 void cSpecMaskCompositedTextureUpdateStrategy::FinishTexture(nVXGraphic4::cILockableSurface* surface) {
     if (mWork != nullptr) {
-        Manip().CopyMemoryToSurface(mWork->PixelData(0), mWork->PixelFormat(), static_cast<int32_t>(mWork->Width(0)),
-                                    static_cast<int32_t>(mWork->Height(0)), static_cast<int32_t>(mWork->Pitch(0)),
-                                    surface);
+        Manip().CopyMemoryToSurface(
+            mWork->PixelData(0), mWork->PixelFormat(), static_cast<int32_t>(mWork->Width(0)),
+            static_cast<int32_t>(mWork->Height(0)), static_cast<int32_t>(mWork->Pitch(0)), surface);
     }
     mWork = nullptr;
 }
@@ -488,7 +495,8 @@ bool cBumpMapCompositedTextureUpdateStrategy::CreateDefaultImageData(cIImageData
     return true;
 }
 
-bool cBumpMapCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height, cIImageData* image) {
+bool cBumpMapCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32_t height,
+                                                          cIImageData* image) {
     mWork = nullptr;
     tMipLevel level = FindExactMipLevel(image, width, height);
     if (!level.found) {
@@ -519,8 +527,8 @@ bool cBumpMapCompositedTextureUpdateStrategy::InitTexture(uint32_t width, uint32
         if (!work->Init(width, height, 1, image->Format(), 1.0f, 1)) {
             return false;
         }
-        const size_t bytes = std::min<size_t>({static_cast<size_t>(height) * fromPitch, work->LevelDataSize(0),
-                                               image->LevelDataSize(level.level)});
+        const size_t bytes = std::min<size_t>({static_cast<size_t>(height) * fromPitch,
+                                               work->LevelDataSize(0), image->LevelDataSize(level.level)});
         std::memcpy(work->PixelData(0), from, bytes);
         if (!work->ChangeFormat(cIImageData::kFormatARGB8888)) {
             return false;
@@ -538,7 +546,8 @@ bool cBumpMapCompositedTextureUpdateStrategy::BlendTextures(cIImageData* layer, 
     const uint32_t width = mWork->Width(0);
     const uint32_t height = mWork->Height(0);
     if (layer->Format() != cIImageData::kFormatNormalMap888 && layer->Format() != cIImageData::kFormatL8) {
-        QV_COMPOSITION_REPORT_GROUP(kGroup, "Texture %s is the wrong format to composite (%s != NormalMap888)\n",
+        QV_COMPOSITION_REPORT_GROUP(kGroup,
+                                    "Texture %s is the wrong format to composite (%s != NormalMap888)\n",
                                     CurrentLayerName().c_str(), layer->PixelFormat()->DisplayName());
         return false;
     }
@@ -569,7 +578,8 @@ bool cBumpMapCompositedTextureUpdateStrategy::BlendTextures(cIImageData* layer, 
     const uint32_t fromPitch = layer->Pitch(level.level);
     if (layer->Format() == cIImageData::kFormatL8) {
         nVXGraphic4::cIPixelFormat* xrgb = Formats().PixelFormatARGB(32, 0, 8, 8, 8);
-        cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> source = LevelTexture(*layer, level.level, layer->PixelFormat());
+        cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> source =
+            LevelTexture(*layer, level.level, layer->PixelFormat());
         cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> dest(new nKJGraphic4::cMemBlockAsTexture());
         dest->Initialize(reinterpret_cast<uint8_t*>(normals.data()), xrgb, width, height,
                          static_cast<int32_t>(width * 4));
@@ -600,7 +610,8 @@ bool cBumpMapCompositedTextureUpdateStrategy::BlendTextures(cIImageData* layer, 
             for (uint32_t c = 0; c < 3; ++c) {
                 const uint32_t nb = n >> (8 * c) & 0xFF;
                 uint8_t& wb = out[x * 4 + c];
-                wb = a == 255 ? static_cast<uint8_t>(nb) : static_cast<uint8_t>((nb * a + wb * (256 - a)) >> 8);
+                wb = a == 255 ? static_cast<uint8_t>(nb)
+                              : static_cast<uint8_t>((nb * a + wb * (256 - a)) >> 8);
             }
         }
     }
@@ -609,9 +620,9 @@ bool cBumpMapCompositedTextureUpdateStrategy::BlendTextures(cIImageData* layer, 
 
 void cBumpMapCompositedTextureUpdateStrategy::FinishTexture(nVXGraphic4::cILockableSurface* surface) {
     if (mWork != nullptr) {
-        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> source(new nKJGraphic4::cMemBlockAsSurface(
-            mWork->PixelData(0), mWork->PixelFormat(), mWork->Width(0), mWork->Height(0),
-            static_cast<int32_t>(mWork->Pitch(0))));
+        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> source(
+            new nKJGraphic4::cMemBlockAsSurface(mWork->PixelData(0), mWork->PixelFormat(), mWork->Width(0),
+                                                mWork->Height(0), static_cast<int32_t>(mWork->Pitch(0))));
         Manip().CopySurfaceToSurface(source, surface);
     }
     mWork = nullptr;

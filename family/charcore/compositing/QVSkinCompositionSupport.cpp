@@ -80,11 +80,12 @@ cKJString Numbered(const char* stem, uint32_t k) {
 // Registers the procedural texture of the strategy under the name and gives the material the
 // dependency; false when the texture cannot be set up.
 bool MakeTexture(cITextureManager& textures, cIMaterialDefinition* material, const cKJString& name,
-                 cCompositedTextureUpdateStrategy* strategy, nVXGraphic4::cIPixelFormat* format, uint32_t colorBits,
-                 uint32_t alphaBits) {
+                 cCompositedTextureUpdateStrategy* strategy, nVXGraphic4::cIPixelFormat* format,
+                 uint32_t colorBits, uint32_t alphaBits) {
     cKJAutoRefCount<cIProceduralTexture> texture = NewProceduralTexture();
-    const bool made = format != nullptr ? texture->InitAs2DTexture(strategy, 0, 0, 0, format, 1.0f)
-                                        : texture->InitAs2DTexture(strategy, 0, 0, 0, colorBits, alphaBits, 1.0f);
+    const bool made = format != nullptr
+                          ? texture->InitAs2DTexture(strategy, 0, 0, 0, format, 1.0f)
+                          : texture->InitAs2DTexture(strategy, 0, 0, 0, colorBits, alphaBits, 1.0f);
     if (!made) {
         return false;
     }
@@ -100,7 +101,8 @@ bool TextureExists(const char* name) {
         return false;
     }
     bool found = false;
-    cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID, cVXPersistResourceManager::kServiceID>
+    cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID,
+                  cVXPersistResourceManager::kServiceID>
         manager;
     if (manager != nullptr) {
         cKJString resource(name);
@@ -121,7 +123,8 @@ bool TextureExists(const char* name) {
 
 uint32_t CreateCompositedMaterial(const std::vector<cKJAutoRefCount<cIVXString>>& names, cIVXString& out,
                                   bool rebuild) {
-    if (names.empty() || names[0] == nullptr || names[0]->ToChar() == nullptr || names[0]->ToChar()[0] == '\0') {
+    if (names.empty() || names[0] == nullptr || names[0]->ToChar() == nullptr ||
+        names[0]->ToChar()[0] == '\0') {
         return kNone;
     }
     out.FromChar(names[0]->ToChar());
@@ -171,10 +174,11 @@ uint32_t CreateCompositedMaterial(const std::vector<cKJAutoRefCount<cIVXString>>
     cKJAutoRefCount<cIMaterialDefinition> clone;
     for (uint32_t k = 0; k < names.size(); ++k) {
         const char* name = names[k] != nullptr ? names[k]->ToChar() : nullptr;
-        cIMaterialDefinition* definition = name != nullptr && name[0] != '\0' ? DefinitionOf(*materials, name)
-                                                                              : nullptr;
+        cIMaterialDefinition* definition =
+            name != nullptr && name[0] != '\0' ? DefinitionOf(*materials, name) : nullptr;
         if (definition == nullptr) {
-            QV_COMPOSITION_REPORT("Material %s has no definition! Cannot composite!\n", name != nullptr ? name : "");
+            QV_COMPOSITION_REPORT("Material %s has no definition! Cannot composite!\n",
+                                  name != nullptr ? name : "");
             if (k == 0) {
                 out.FromChar("");
                 return kNone;
@@ -278,7 +282,8 @@ bool ValidateCompositedMaterial(const char* name, const char* fallback) {
     }
     const long count = std::strtol(countText, nullptr, 10);
     cKJAutoRefCount<cCompositedTextureUpdateStrategy> diffuse(new cDiffuseCompositedTextureUpdateStrategy());
-    cKJAutoRefCount<cCompositedTextureUpdateStrategy> bumpStrategy(new cBumpMapCompositedTextureUpdateStrategy());
+    cKJAutoRefCount<cCompositedTextureUpdateStrategy> bumpStrategy(
+        new cBumpMapCompositedTextureUpdateStrategy());
     bool hasBump = !bump.empty();
     for (uint32_t k = 0; count > 0 && k < static_cast<uint32_t>(count); ++k) {
         const char* value = definition->ParameterValue(Numbered("baseTexture", k).c_str());

@@ -107,15 +107,16 @@ inline __m128i Blend4(__m128i d, __m128i s, __m128i w32) {
         const __m128i dHigh = _mm_unpackhi_epi8(d, zero);
         const __m128i sLow = _mm_unpacklo_epi8(s, zero);
         const __m128i sHigh = _mm_unpackhi_epi8(s, zero);
-        const __m128i low = _mm_srli_epi16(
-            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dLow, _mm_sub_epi16(full, wLow)), _mm_mullo_epi16(sLow, wLow)),
-                          round),
-            8);
-        const __m128i high = _mm_srli_epi16(
-            _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(dHigh, _mm_sub_epi16(full, wHigh)), _mm_mullo_epi16(sHigh, wHigh)),
-                round),
-            8);
+        const __m128i low =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dLow, _mm_sub_epi16(full, wLow)),
+                                                       _mm_mullo_epi16(sLow, wLow)),
+                                         round),
+                           8);
+        const __m128i high =
+            _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dHigh, _mm_sub_epi16(full, wHigh)),
+                                                       _mm_mullo_epi16(sHigh, wHigh)),
+                                         round),
+                           8);
         return _mm_packus_epi16(low, high);
     }
 }
@@ -218,26 +219,39 @@ void cQVSkinTextureCompositor::Init(const cIImageData& image, uint32_t level) {
         return;
     }
     switch (image.Format()) {
-    case cIImageData::kFormatDXT1: InitFromDXT1(image, level); break;
-    case cIImageData::kFormatDXT3: InitFromDXT3(image, level); break;
-    case cIImageData::kFormatDXT5: InitFromDXT5(image, level); break;
-    case cIImageData::kFormatARGB8888: InitFromARGB(image, level); break;
-    case cIImageData::kFormatRGB888: InitFromRGB(image, level); break;
-    default: break;
+    case cIImageData::kFormatDXT1:
+        InitFromDXT1(image, level);
+        break;
+    case cIImageData::kFormatDXT3:
+        InitFromDXT3(image, level);
+        break;
+    case cIImageData::kFormatDXT5:
+        InitFromDXT5(image, level);
+        break;
+    case cIImageData::kFormatARGB8888:
+        InitFromARGB(image, level);
+        break;
+    case cIImageData::kFormatRGB888:
+        InitFromRGB(image, level);
+        break;
+    default:
+        break;
     }
 }
 
-const uint8_t* cQVSkinTextureCompositor::LayerBlocks(const cIImageData& layer, uint32_t level, uint32_t blockSize,
-                                                     uint32_t& pitch) const {
+const uint8_t* cQVSkinTextureCompositor::LayerBlocks(const cIImageData& layer, uint32_t level,
+                                                     uint32_t blockSize, uint32_t& pitch) const {
     if (level >= layer.NumMipLevels()) {
         return nullptr;
     }
-    if ((layer.Width(level) + 3) / 4 != mAcross || (layer.Height(level) + 3) / 4 != mDown || BlockCount() == 0) {
+    if ((layer.Width(level) + 3) / 4 != mAcross || (layer.Height(level) + 3) / 4 != mDown ||
+        BlockCount() == 0) {
         return nullptr;
     }
     pitch = layer.Pitch(level);
     const uint8_t* data = layer.PixelData(level);
-    const uint64_t need = static_cast<uint64_t>(pitch) * (mDown - 1) + static_cast<uint64_t>(mAcross) * blockSize;
+    const uint64_t need =
+        static_cast<uint64_t>(pitch) * (mDown - 1) + static_cast<uint64_t>(mAcross) * blockSize;
     if (data == nullptr || pitch < mAcross * blockSize || layer.LevelDataSize(level) < need) {
         return nullptr;
     }
@@ -251,7 +265,8 @@ void cQVSkinTextureCompositor::InitFromDXT1(const cIImageData& image, uint32_t l
         return;
     }
     for (uint32_t row = 0; row < mDown; ++row) {
-        std::memcpy(&mPacked[row * mAcross], data + static_cast<size_t>(row) * pitch, static_cast<size_t>(mAcross) * 8);
+        std::memcpy(&mPacked[row * mAcross], data + static_cast<size_t>(row) * pitch,
+                    static_cast<size_t>(mAcross) * 8);
     }
 }
 
@@ -285,13 +300,15 @@ void cQVSkinTextureCompositor::InitFromDXT5(const cIImageData& image, uint32_t l
     }
 }
 
-void cQVSkinTextureCompositor::ReadSquare(const uint8_t* pixels, uint32_t pitch, uint32_t width, uint32_t height,
-                                          uint32_t bytesPerPixel, uint32_t bx, uint32_t by, uint32_t out[16]) {
+void cQVSkinTextureCompositor::ReadSquare(const uint8_t* pixels, uint32_t pitch, uint32_t width,
+                                          uint32_t height, uint32_t bytesPerPixel, uint32_t bx, uint32_t by,
+                                          uint32_t out[16]) {
     const uint32_t x0 = bx * 4;
     const uint32_t y0 = by * 4;
     if (x0 + 4 <= width && y0 + 4 <= height) {
         for (uint32_t y = 0; y < 4; ++y) {
-            const uint8_t* row = pixels + static_cast<size_t>(y0 + y) * pitch + static_cast<size_t>(x0) * bytesPerPixel;
+            const uint8_t* row =
+                pixels + static_cast<size_t>(y0 + y) * pitch + static_cast<size_t>(x0) * bytesPerPixel;
             if (bytesPerPixel == 4) {
                 std::memcpy(&out[y * 4], row, 16);
             } else {
@@ -308,8 +325,8 @@ void cQVSkinTextureCompositor::ReadSquare(const uint8_t* pixels, uint32_t pitch,
         for (uint32_t x = 0; x < 4; ++x) {
             uint32_t value = 0;
             if (x0 + x < width && y0 + y < height) {
-                const uint8_t* p =
-                    pixels + static_cast<size_t>(y0 + y) * pitch + static_cast<size_t>(x0 + x) * bytesPerPixel;
+                const uint8_t* p = pixels + static_cast<size_t>(y0 + y) * pitch +
+                                   static_cast<size_t>(x0 + x) * bytesPerPixel;
                 value = bytesPerPixel == 4 ? LoadWord(p)
                                            : 0xFF000000u | static_cast<uint32_t>(p[2]) << 16 |
                                                  static_cast<uint32_t>(p[1]) << 8 | p[0];
@@ -319,7 +336,8 @@ void cQVSkinTextureCompositor::ReadSquare(const uint8_t* pixels, uint32_t pitch,
     }
 }
 
-void cQVSkinTextureCompositor::InitFromPixels(const cIImageData& image, uint32_t level, uint32_t bytesPerPixel) {
+void cQVSkinTextureCompositor::InitFromPixels(const cIImageData& image, uint32_t level,
+                                              uint32_t bytesPerPixel) {
     if (level >= image.NumMipLevels()) {
         return;
     }
@@ -327,7 +345,8 @@ void cQVSkinTextureCompositor::InitFromPixels(const cIImageData& image, uint32_t
     const uint32_t height = image.Height(level);
     const uint32_t pitch = image.Pitch(level);
     const uint8_t* data = image.PixelData(level);
-    const uint64_t need = static_cast<uint64_t>(pitch) * (height - 1) + static_cast<uint64_t>(width) * bytesPerPixel;
+    const uint64_t need =
+        static_cast<uint64_t>(pitch) * (height - 1) + static_cast<uint64_t>(width) * bytesPerPixel;
     if (data == nullptr || pitch < width * bytesPerPixel || image.LevelDataSize(level) < need) {
         return;
     }
@@ -350,11 +369,20 @@ void cQVSkinTextureCompositor::InitFromRGB(const cIImageData& image, uint32_t le
 
 void cQVSkinTextureCompositor::Blend(const cIImageData& layer, uint32_t level) {
     switch (layer.Format()) {
-    case cIImageData::kFormatDXT1: BlendFromDXT1(layer, level); break;
-    case cIImageData::kFormatDXT3: BlendFromDXT3(layer, level); break;
-    case cIImageData::kFormatDXT5: BlendFromDXT5(layer, level); break;
-    case cIImageData::kFormatARGB8888: BlendFromARGB(layer, level); break;
-    default: break;
+    case cIImageData::kFormatDXT1:
+        BlendFromDXT1(layer, level);
+        break;
+    case cIImageData::kFormatDXT3:
+        BlendFromDXT3(layer, level);
+        break;
+    case cIImageData::kFormatDXT5:
+        BlendFromDXT5(layer, level);
+        break;
+    case cIImageData::kFormatARGB8888:
+        BlendFromARGB(layer, level);
+        break;
+    default:
+        break;
     }
 }
 
@@ -488,10 +516,13 @@ void cQVSkinTextureCompositor::BlendFromARGB(const cIImageData& layer, uint32_t 
                 const uint8_t* at = data + static_cast<size_t>(by) * 4 * pitch + static_cast<size_t>(bx) * 16;
                 __m128i rows[4];
                 for (uint32_t r = 0; r < 4; ++r) {
-                    rows[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + static_cast<size_t>(r) * pitch));
+                    rows[r] = _mm_loadu_si128(
+                        reinterpret_cast<const __m128i*>(at + static_cast<size_t>(r) * pitch));
                 }
-                const __m128i all = _mm_and_si128(_mm_and_si128(rows[0], rows[1]), _mm_and_si128(rows[2], rows[3]));
-                const __m128i any = _mm_or_si128(_mm_or_si128(rows[0], rows[1]), _mm_or_si128(rows[2], rows[3]));
+                const __m128i all =
+                    _mm_and_si128(_mm_and_si128(rows[0], rows[1]), _mm_and_si128(rows[2], rows[3]));
+                const __m128i any =
+                    _mm_or_si128(_mm_or_si128(rows[0], rows[1]), _mm_or_si128(rows[2], rows[3]));
                 const __m128i top = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
                 if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, top), top)) == 0xFFFF) {
                     for (uint32_t r = 0; r < 4; ++r) {
@@ -500,7 +531,8 @@ void cQVSkinTextureCompositor::BlendFromARGB(const cIImageData& layer, uint32_t 
                     SetUnpacked(k);
                     continue;
                 }
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, top), _mm_setzero_si128())) == 0xFFFF) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, top), _mm_setzero_si128())) ==
+                    0xFFFF) {
                     continue;
                 }
                 UnpackedBlock& target = Unpack(k);
@@ -548,7 +580,8 @@ void cQVSkinTextureCompositor::Extract(cIImageData& image, uint32_t level) {
 }
 
 void cQVSkinTextureCompositor::ExtractDXT1(cIImageData& image, uint32_t level) {
-    if (level >= image.NumMipLevels() || image.Width(level) != 4 * mAcross || image.Height(level) != 4 * mDown) {
+    if (level >= image.NumMipLevels() || image.Width(level) != 4 * mAcross ||
+        image.Height(level) != 4 * mDown) {
         return;
     }
     uint8_t* data = image.PixelData(level);
@@ -577,8 +610,8 @@ void cQVSkinTextureCompositor::PackAllBlocks() {
     const uint32_t count = BlockCount();
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> from(new nKJGraphic4::cMemBlockAsSurface(
         reinterpret_cast<uint8_t*>(mUnpacked.get()), source, 4, 4 * count, 16));
-    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(
-        new nKJGraphic4::cMemBlockAsSurface(reinterpret_cast<uint8_t*>(mPacked.data()), dest, 4, 4 * count, 8));
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(new nKJGraphic4::cMemBlockAsSurface(
+        reinterpret_cast<uint8_t*>(mPacked.data()), dest, 4, 4 * count, 8));
     uint32_t k = 0;
     while (k < count) {
         if (mFlags[k >> 5] == 0 && (k & 31) == 0) {

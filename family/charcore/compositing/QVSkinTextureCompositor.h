@@ -57,7 +57,8 @@ public:
         }
         bool operator==(const DXT1Block& other) const { return std::memcmp(bytes, other.bytes, 8) == 0; }
     };
-    // 64 bits of explicit alpha, 4 bits per pixel (pixel 0 in the low nibble of byte 0), then the colour part.
+    // 64 bits of explicit alpha, 4 bits per pixel (pixel 0 in the low nibble of byte 0), then the colour
+    // part.
     struct DXT3Block {
         uint8_t alpha[8];
         DXT1Block color;

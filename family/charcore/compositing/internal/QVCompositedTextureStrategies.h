@@ -59,7 +59,8 @@ public:
     static tMipLevel FindExactMipLevel(nVXSceneGraph::cIImageData* image, uint32_t width, uint32_t height);
 
     // The steps of the kinds.
-    virtual bool CreateDefaultImageData(nVXSceneGraph::cIImageData* image, uint32_t width, uint32_t height) = 0;
+    virtual bool CreateDefaultImageData(nVXSceneGraph::cIImageData* image, uint32_t width,
+                                        uint32_t height) = 0;
     virtual bool InitTexture(uint32_t width, uint32_t height, nVXSceneGraph::cIImageData* image) = 0;
     virtual bool BlendTextures(nVXSceneGraph::cIImageData* layer, nVXSceneGraph::cIImageData* base) = 0;
     virtual void FinishTexture(nVXGraphic4::cILockableSurface* surface) = 0;
@@ -136,6 +137,7 @@ private:
 // The 8-bit mask of the base image at its level closest to width x height, sampled (nearest, from the
 // centre of each step) at width x height; empty with a report when the mask surface cannot be made or
 // locked.
-bool SampleBaseAlpha(nVXSceneGraph::cIImageData& base, uint32_t width, uint32_t height, std::vector<uint8_t>& mask);
+bool SampleBaseAlpha(nVXSceneGraph::cIImageData& base, uint32_t width, uint32_t height,
+                     std::vector<uint8_t>& mask);
 
 } // namespace nQVSkinCompositionSupport::nStrategies

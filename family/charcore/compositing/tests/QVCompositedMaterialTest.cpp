@@ -26,8 +26,9 @@ std::vector<cKJAutoRefCount<cIVXString>> Names(std::vector<const char*> names) {
 
 cIMaterialDefinition* Registered(const char* name) {
     const uint32_t handle = Host().materials->Find(name);
-    return handle == nVXSceneGraph::cIMaterialManager::kNullHandle ? nullptr
-                                                                    : Host().materials->entries[handle].definition;
+    return handle == nVXSceneGraph::cIMaterialManager::kNullHandle
+               ? nullptr
+               : Host().materials->entries[handle].definition;
 }
 
 std::string Parameter(cIMaterialDefinition* definition, const char* name) {
@@ -44,7 +45,8 @@ nVXSceneGraph::cITexture* Texture(const char* name) {
 
 cCompositedTextureUpdateStrategy* StrategyOf(const char* name) {
     auto* texture = dynamic_cast<nVXSceneGraph::cProceduralTexture*>(Texture(name));
-    return texture != nullptr ? dynamic_cast<cCompositedTextureUpdateStrategy*>(texture->UpdateStrategy()) : nullptr;
+    return texture != nullptr ? dynamic_cast<cCompositedTextureUpdateStrategy*>(texture->UpdateStrategy())
+                              : nullptr;
 }
 
 std::vector<std::string> Strings(const std::vector<cKJString>& texts) {
@@ -118,8 +120,8 @@ TEST_F(QVCompositedMaterial, TwoLayersMakeAKivoSkinComposite) {
               (std::vector<std::string>{"kvbody_naked-base", "kvtop_tee-base"}));
     EXPECT_EQ(TakeRecords(), std::vector<std::string>());
     // The three textures compose on the device.
-    for (const char* name : {"kvbody_naked_kvtop_tee-diffuse", "kvbody_naked_kvtop_tee-spec",
-                             "kvbody_naked_kvtop_tee-bump"}) {
+    for (const char* name :
+         {"kvbody_naked_kvtop_tee-diffuse", "kvbody_naked_kvtop_tee-spec", "kvbody_naked_kvtop_tee-bump"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Texture(name)->InitDeviceTextures());
     }
@@ -134,8 +136,8 @@ TEST_F(QVCompositedMaterial, TwoLayersMakeAKivoSkinComposite) {
     Host().materials->reparsed.clear();
     // With the rebuild flag its textures are shut down and the shaders reparsed.
     EXPECT_EQ(CreateCompositedMaterial(Names({"kvbody_naked", "kvtop_tee"}), again, true), handle);
-    for (const char* name : {"kvbody_naked_kvtop_tee-diffuse", "kvbody_naked_kvtop_tee-spec",
-                             "kvbody_naked_kvtop_tee-bump"}) {
+    for (const char* name :
+         {"kvbody_naked_kvtop_tee-diffuse", "kvbody_naked_kvtop_tee-spec", "kvbody_naked_kvtop_tee-bump"}) {
         EXPECT_FALSE(Texture(name)->AreDeviceTexturesInitialized()) << name;
     }
     EXPECT_EQ(Host().materials->reparsed, (std::vector<std::string>{"kvbody_naked_kvtop_tee"}));
@@ -186,8 +188,9 @@ TEST_F(QVCompositedMaterial, ALayerWithoutABaseNameIsReportedAndSkipped) {
     EXPECT_EQ(Parameter(composite, "numTexturesToComposite"), "3");
     EXPECT_EQ(Parameter(composite, "baseTexture1"), "(none)");
     EXPECT_EQ(Parameter(composite, "baseTexture2"), "kvtop_tee-base");
-    EXPECT_EQ(TakeRecords(), (std::vector<std::string>{"Skin Composition|2|Material kvbody_fat_kvnobase_kvtop_tee "
-                                                       "has no base texture! Cannot composite!\n"}));
+    EXPECT_EQ(TakeRecords(),
+              (std::vector<std::string>{"Skin Composition|2|Material kvbody_fat_kvnobase_kvtop_tee "
+                                        "has no base texture! Cannot composite!\n"}));
 }
 
 // Mend: a layer whose material has no definition is reported and skipped; a first one gives none.
@@ -223,7 +226,8 @@ TEST_F(QVCompositedMaterial, ValidatingASavedCompositeWithRegisteredTexturesOnly
     EXPECT_TRUE(ValidateCompositedMaterial("kvsaved_one", "kvbody_fat-base"));
     EXPECT_EQ(saved->NumDependentTextures(), 2u);
     EXPECT_EQ((std::vector<std::string>{saved->DependentTextureName(0), saved->DependentTextureName(1)}),
-              (std::vector<std::string>{"kvbody_naked_kvbottom_jeans-bump", "kvbody_naked_kvbottom_jeans-diffuse"}));
+              (std::vector<std::string>{"kvbody_naked_kvbottom_jeans-bump",
+                                        "kvbody_naked_kvbottom_jeans-diffuse"}));
     EXPECT_EQ(Host().textures->NumRegisteredTextures(), before);
     EXPECT_EQ(TakeRecords(), std::vector<std::string>());
 }
@@ -269,7 +273,8 @@ TEST_F(QVCompositedMaterial, ValidationRefusesWhatIsNotARebuildableComposite) {
     EXPECT_FALSE(ValidateCompositedMaterial("kvsaved_three", "kvbody_fat-base")) << "no layer count";
     saved->SetParameter("numTexturesToComposite", "1");
     saved->SetParameter("baseTexture0", "kvgone-base");
-    EXPECT_FALSE(ValidateCompositedMaterial("kvsaved_three", "kvgone-too")) << "neither the layer nor the fallback";
+    EXPECT_FALSE(ValidateCompositedMaterial("kvsaved_three", "kvgone-too"))
+        << "neither the layer nor the fallback";
 }
 
 TEST_F(QVCompositedMaterial, TextureExistenceTriesTheDefaultGroup) {
@@ -277,8 +282,8 @@ TEST_F(QVCompositedMaterial, TextureExistenceTriesTheDefaultGroup) {
     EXPECT_TRUE(TextureExists("#0x12345678!kvbody_naked-base")) << "found again in the default group";
     EXPECT_EQ(TakeRecords(), std::vector<std::string>());
     EXPECT_FALSE(TextureExists("#0x12345678!kvnone"));
-    EXPECT_EQ(TakeRecords(),
-              (std::vector<std::string>{"Skin Composition|2|Texture #0x12345678!kvnone could not be loaded!\n"}));
+    EXPECT_EQ(TakeRecords(), (std::vector<std::string>{
+                                 "Skin Composition|2|Texture #0x12345678!kvnone could not be loaded!\n"}));
 }
 
 } // namespace

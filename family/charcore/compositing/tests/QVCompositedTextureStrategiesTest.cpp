@@ -96,12 +96,14 @@ TEST_F(QVCompositedStrategies, TheDiffuseCompositeOnTheDeviceEqualsTheCompositor
     EXPECT_EQ(texture->Height(), 256u);
     EXPECT_FALSE(strategy->HoldsImages()) << "dropped after the creation";
     cKJAutoRefCount<nVXGraphic4::cITexture> device;
-    ASSERT_TRUE(texture->DeviceTexture(0)->QueryInterface(nVXGraphic4::cITexture::kIID, device.AsPPVoidParam()));
+    ASSERT_TRUE(
+        texture->DeviceTexture(0)->QueryInterface(nVXGraphic4::cITexture::kIID, device.AsPPVoidParam()));
     EXPECT_EQ(device->Width(0), 256);
     EXPECT_EQ(device->NumLevels(), 9u) << "a full chain";
     cKJAutoRefCount<cIImageData> naked = Load("kvbody_naked-base");
     cKJAutoRefCount<cIImageData> tee = Load("kvtop_tee-base");
     const std::vector<uint8_t> alone = CompositorAlone({naked, tee});
+    RecordProperty("deviceFormat", device->MipSurface(0)->Format()->DisplayName());
     if (device->MipSurface(0)->Format() == DXT1()) {
         EXPECT_EQ(SurfaceBytes(device->LockableMipSurface(0)), alone);
     } else {
@@ -135,7 +137,8 @@ TEST_F(QVCompositedStrategies, ASingleLevelLayerOf512IsUsedThroughAHalvedCopy) {
     strategy->UpdateTopMipSurface(surface.surface, 0, true);
     EXPECT_EQ(TakeRecords(), std::vector<std::string>());
     cKJAutoRefCount<cIImageData> suit = Load("kvbody_suit-base");
-    cCompositedTextureUpdateStrategy::tMipLevel halved = cCompositedTextureUpdateStrategy::FindMipLevel(suit, 256, 256);
+    cCompositedTextureUpdateStrategy::tMipLevel halved =
+        cCompositedTextureUpdateStrategy::FindMipLevel(suit, 256, 256);
     ASSERT_TRUE(halved.found);
     EXPECT_NE(halved.image.operator->(), suit.operator->()) << "a copy";
     EXPECT_EQ(halved.image->Width(0), 256u);
@@ -158,8 +161,9 @@ TEST_F(QVCompositedStrategies, ALayerOf300StopsTheUpdate) {
     tMemSurface surface(256, 256, DXT1(), 512);
     strategy->UpdateTopMipSurface(surface.surface, 0, true);
     const std::vector<std::string> records = TakeRecords();
-    EXPECT_TRUE(Logged(records, "Skin Composition|2|Texture kvbig-base_txtr does not have a miplevel of size 256x256! "
-                                "Cannot composite!\n"))
+    EXPECT_TRUE(Logged(records,
+                       "Skin Composition|2|Texture kvbig-base_txtr does not have a miplevel of size 256x256! "
+                       "Cannot composite!\n"))
         << (records.empty() ? "" : records[0]);
     EXPECT_TRUE(Logged(records, "Skin Composition|2|Error occurred in InitTexture()! Cannot composite!\n"));
     EXPECT_TRUE(surface.Untouched());
@@ -185,9 +189,10 @@ TEST_F(QVCompositedStrategies, AFirstLayerThatCannotLoadGives256AFullChainAndThe
     EXPECT_EQ(levels, 0u);
     EXPECT_FLOAT_EQ(resolution, 0.0001f);
     EXPECT_FALSE(strategy->HoldsImages());
-    EXPECT_EQ(TakeRecords(), (std::vector<std::string>{
-                                 "Skin Composition|2|Texture kvnothing-base could not be loaded!\n",
-                                 "Skin Composition|2|Could not load texture kvnothing-base! Cannot composite!\n"}));
+    EXPECT_EQ(TakeRecords(),
+              (std::vector<std::string>{
+                  "Skin Composition|2|Texture kvnothing-base could not be loaded!\n",
+                  "Skin Composition|2|Could not load texture kvnothing-base! Cannot composite!\n"}));
     // The update tries again and stops without writing.
     tMemSurface surface(256, 256, DXT1(), 512);
     strategy->UpdateTopMipSurface(surface.surface, 0, true);
@@ -200,17 +205,19 @@ TEST_F(QVCompositedStrategies, InputsSmallerThanTheSurfaceStopTheUpdate) {
         {{"kvbody_naked-base", "kvbody_naked-base"}, {"kvtop_tee-base", "kvtop_tee-base"}});
     tMemSurface surface(512, 512, DXT1(), 1024);
     strategy->UpdateTopMipSurface(surface.surface, 0, true);
-    EXPECT_EQ(TakeRecords(), (std::vector<std::string>{
-                                 "Skin Composition|2|All input textures are expected to be at least 512x512, texture "
-                                 "kvbody_naked-base is 256x256! Cannot composite!\n"}));
+    EXPECT_EQ(TakeRecords(),
+              (std::vector<std::string>{
+                  "Skin Composition|2|All input textures are expected to be at least 512x512, texture "
+                  "kvbody_naked-base is 256x256! Cannot composite!\n"}));
     EXPECT_TRUE(surface.Untouched());
     // A base image too small at a later position (the layer itself has no texture of the kind).
     auto bump = Make<cBumpMapCompositedTextureUpdateStrategy>(
         {{"kvbody_suit-base", "kvbody_suit-base"}, {"", "kvtop_tee-base"}});
     tMemSurface argb(512, 512, ARGB(), 2048);
     bump->UpdateTopMipSurface(argb.surface, 0, true);
-    EXPECT_TRUE(Logged(TakeRecords(), "All input textures must be at least 512x512, texture kvtop_tee-base is "
-                                      "256x256! Cannot composite!\n"));
+    EXPECT_TRUE(Logged(TakeRecords(),
+                       "All input textures must be at least 512x512, texture kvtop_tee-base is "
+                       "256x256! Cannot composite!\n"));
     EXPECT_TRUE(argb.Untouched());
 }
 
@@ -270,7 +277,8 @@ TEST_F(QVCompositedStrategies, TheBumpBlendFollowsTheUpperLayersAlpha) {
         // Alpha 255 on rows 0-95: the upper normal.
         EXPECT_EQ(Word(surface.bytes, x, 10), 0xFF000000u | Normal(*upper, x, 10));
         // Alpha 128 between: the even mix.
-        EXPECT_EQ(Word(surface.bytes, x, 130), 0xFF000000u | Mix(Normal(*upper, x, 130), Normal(*lower, x, 130), 128));
+        EXPECT_EQ(Word(surface.bytes, x, 130),
+                  0xFF000000u | Mix(Normal(*upper, x, 130), Normal(*lower, x, 130), 128));
         // Alpha 0 from row 160: the lower one kept.
         EXPECT_EQ(Word(surface.bytes, x, 200), 0xFF000000u | Normal(*lower, x, 200));
     }
@@ -295,21 +303,23 @@ TEST_F(QVCompositedStrategies, BumpLayersOfTheWrongFormatOrSizeAreReported) {
     wrong->UpdateTopMipSurface(surface.surface, 0, true);
     std::vector<std::string> records = TakeRecords();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].rfind("BlendTextures(): BumpStrategy|2|Texture kvtop_tee-base is the wrong format to "
-                               "composite (",
-                               0),
-              0u)
+    EXPECT_EQ(
+        records[0].rfind("BlendTextures(): BumpStrategy|2|Texture kvtop_tee-base is the wrong format to "
+                         "composite (",
+                         0),
+        0u)
         << records[0];
     EXPECT_EQ(records[1], "Skin Composition|2|Error occurred in BlendTextures()! Cannot composite!\n");
     EXPECT_TRUE(surface.Untouched());
     // A normal map of another size: the 256 layer against a 128 work image.
     tMemSurface small(128, 128, ARGB(), 512);
-    auto smaller = Make<cBumpMapCompositedTextureUpdateStrategy>({{"", "kvbody_naked-base"},
-                                                                  {"kvbody_naked-bump", "kvbody_naked-base"}});
+    auto smaller = Make<cBumpMapCompositedTextureUpdateStrategy>(
+        {{"", "kvbody_naked-base"}, {"kvbody_naked-bump", "kvbody_naked-base"}});
     smaller->UpdateTopMipSurface(small.surface, 0, true);
     records = TakeRecords();
-    EXPECT_TRUE(Logged(records, "BlendTextures(): BumpStrategy|2|Texture kvbody_naked-bump does not match the "
-                                "dimensions of the base map\n"));
+    EXPECT_TRUE(Logged(records,
+                       "BlendTextures(): BumpStrategy|2|Texture kvbody_naked-bump does not match the "
+                       "dimensions of the base map\n"));
     EXPECT_TRUE(small.Untouched());
 }
 
@@ -331,10 +341,11 @@ TEST_F(QVCompositedStrategies, ABumpBlendWithoutAMaskFailsWithAReport) {
         {{"kvbody_naked-bump", "kvbody_naked-base"}, {"kvtop_tee-bump", "kvheight-base"}});
     tMemSurface surface(256, 256, ARGB(), 1024);
     strategy->UpdateTopMipSurface(surface.surface, 0, true);
-    EXPECT_EQ(TakeRecords(),
-              (std::vector<std::string>{
-                  "Skin Composition|2|Could not make or lock the mask surface of size 256x256! Cannot composite!\n",
-                  "Skin Composition|2|Error occurred in BlendTextures()! Cannot composite!\n"}));
+    EXPECT_EQ(
+        TakeRecords(),
+        (std::vector<std::string>{
+            "Skin Composition|2|Could not make or lock the mask surface of size 256x256! Cannot composite!\n",
+            "Skin Composition|2|Error occurred in BlendTextures()! Cannot composite!\n"}));
     EXPECT_TRUE(surface.Untouched());
 }
 
@@ -366,8 +377,9 @@ TEST_F(QVCompositedStrategies, TheSpecMaskIsWrittenAndLaidOverByTheLayersAlpha) 
     // A mask not in 8-bit alpha is reported.
     auto wrong = Make<cSpecMaskCompositedTextureUpdateStrategy>({{"kvbody_naked-bump", "kvbody_naked-base"}});
     wrong->UpdateTopMipSurface(surface.surface, 0, true);
-    EXPECT_TRUE(Logged(TakeRecords(), "Textures for spec mask compositing are not in 8-bit alpha format! Cannot "
-                                      "composite!\n"));
+    EXPECT_TRUE(Logged(TakeRecords(),
+                       "Textures for spec mask compositing are not in 8-bit alpha format! Cannot "
+                       "composite!\n"));
 }
 
 } // namespace

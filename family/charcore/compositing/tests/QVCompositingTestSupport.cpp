@@ -23,7 +23,8 @@ namespace nQVCompositingTest {
 
 using Block = cQVSkinTextureCompositor::DXT1Block;
 
-cKJAutoRefCount<cImageData> MakeImage(uint32_t width, uint32_t height, cIImageData::tFormat format, uint32_t levels) {
+cKJAutoRefCount<cImageData> MakeImage(uint32_t width, uint32_t height, cIImageData::tFormat format,
+                                      uint32_t levels) {
     cKJAutoRefCount<cImageData> image(new cImageData());
     EXPECT_TRUE(image->Init(width, height, levels, format, 1.0f, 1));
     for (uint32_t level = 0; level < image->NumMipLevels(); ++level) {
@@ -112,7 +113,8 @@ cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIIma
                     std::memcpy(at + 8, color.bytes, 8);
                     if (format == cIImageData::kFormatDXT3) {
                         for (uint32_t row = 0; row < 4; ++row) {
-                            const uint32_t a = (alphaOfRow != nullptr ? alphaOfRow((by * 4 + row) * scale) : 255) >> 4;
+                            const uint32_t a =
+                                (alphaOfRow != nullptr ? alphaOfRow((by * 4 + row) * scale) : 255) >> 4;
                             at[row * 2] = static_cast<uint8_t>(a | a << 4);
                             at[row * 2 + 1] = static_cast<uint8_t>(a | a << 4);
                         }
@@ -150,7 +152,8 @@ cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIIma
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return image;
@@ -209,8 +212,10 @@ uint32_t cCompositingMaterialManager::HandleForMaterial(const char* name) {
     if (cIVXPersistResourceManager* manager = KJ::RM()) {
         cVXPersistResourceKey key;
         const std::string resource = std::string(name) + "_txmt";
-        nKJSceneGraph::CreateKeyFromName(&key, resource.c_str(), nVXSceneGraph::cMaterialDefinition::kCLSID, nullptr);
-        manager->GetResource(key, nVXSceneGraph::cIMaterialDefinition::kIID, definition.AsPPVoidParam(), 0, nullptr);
+        nKJSceneGraph::CreateKeyFromName(&key, resource.c_str(), nVXSceneGraph::cMaterialDefinition::kCLSID,
+                                         nullptr);
+        manager->GetResource(key, nVXSceneGraph::cIMaterialDefinition::kIID, definition.AsPPVoidParam(), 0,
+                             nullptr);
     }
     uint32_t flags = 0;
     if (definition == nullptr) {
@@ -218,7 +223,8 @@ uint32_t cCompositingMaterialManager::HandleForMaterial(const char* name) {
         if (name[0] == '#' && bang != nullptr && std::strcmp(bang + 1, name) != 0) {
             return HandleForMaterial(bang + 1);
         }
-        definition = static_cast<nVXSceneGraph::cIMaterialDefinition*>(new nVXSceneGraph::cMaterialDefinition());
+        definition =
+            static_cast<nVXSceneGraph::cIMaterialDefinition*>(new nVXSceneGraph::cMaterialDefinition());
         definition->SetMaterialName(name);
         flags = 7;
     }
@@ -226,8 +232,9 @@ uint32_t cCompositingMaterialManager::HandleForMaterial(const char* name) {
     return static_cast<uint32_t>(entries.size() - 1);
 }
 
-uint32_t cCompositingMaterialManager::RegisterMaterialDefinition(nVXSceneGraph::cIMaterialDefinition* definition,
-                                                                 uint32_t flags) {
+uint32_t
+cCompositingMaterialManager::RegisterMaterialDefinition(nVXSceneGraph::cIMaterialDefinition* definition,
+                                                        uint32_t flags) {
     if (definition == nullptr || definition->MaterialName() == nullptr) {
         return kNullHandle;
     }
@@ -258,7 +265,8 @@ cCompositingMaterialManager::MaterialInfoFromHandle(uint32_t handle) const {
 }
 
 nVXSceneGraph::cIMaterialManager::tHandleRange cCompositingMaterialManager::AllocatedHandles() const {
-    return tHandleRange(new cKJNullRandomAccessIterator<uint32_t>(), new cKJNullRandomAccessIterator<uint32_t>());
+    return tHandleRange(new cKJNullRandomAccessIterator<uint32_t>(),
+                        new cKJNullRandomAccessIterator<uint32_t>());
 }
 
 nVXSceneGraph::cIMaterialManager::tRenderShaderContextRange
@@ -340,13 +348,14 @@ bool StartHost(tHost& host) {
     }
     vx::testing::FakeFrameWork& framework = host.device->Framework();
     void* out = nullptr;
-    if (!framework.GetSystemService(nVXGraphic4::cIGraphicSystem::kServiceID, nVXGraphic4::cIGraphicSystem::kIID,
-                                    &out) ||
+    if (!framework.GetSystemService(nVXGraphic4::cIGraphicSystem::kServiceID,
+                                    nVXGraphic4::cIGraphicSystem::kIID, &out) ||
         out == nullptr) {
         host.error = "no graphic system";
         return false;
     }
-    auto* system = static_cast<vx::testing::FakeEnumGraphicSystem*>(static_cast<nVXGraphic4::cIGraphicSystemDX*>(out));
+    auto* system =
+        static_cast<vx::testing::FakeEnumGraphicSystem*>(static_cast<nVXGraphic4::cIGraphicSystemDX*>(out));
     system->devices.push_back(host.device.get());
     system->SetCurrentDeviceNum(0);
     system->Release();
@@ -387,7 +396,8 @@ bool StartHost(tHost& host) {
     System()->materials = host.materials;
     System()->textures = host.textures;
     framework.AddSystemService(System());
-    return nKJSceneGraph::MaterialManager() == host.materials && nKJSceneGraph::TextureManager() == host.textures;
+    return nKJSceneGraph::MaterialManager() == host.materials &&
+           nKJSceneGraph::TextureManager() == host.textures;
 }
 
 class cHostEnvironment : public ::testing::Environment {
@@ -483,7 +493,8 @@ void Store(nVXSceneGraph::cIMaterialDefinition* definition, const char* name) {
     Host().resources->UnregisterResource(KeyOf(resource.c_str()));
 }
 
-void StoreMaterial(const char* name, const char* shader, const std::map<std::string, std::string>& parameters) {
+void StoreMaterial(const char* name, const char* shader,
+                   const std::map<std::string, std::string>& parameters) {
     cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> definition(new nVXSceneGraph::cMaterialDefinition());
     definition->SetMaterialName(name);
     definition->SetDefinition(shader);
@@ -547,14 +558,16 @@ void StoreSampleSkins() {
                   {{"stdMatBaseTextureName", "kvbody_naked-base"},
                    {"stdMatSpecMaskTextureName", "kvbody_naked-spec"},
                    {"stdMatNormalMapTextureName", "kvbody_naked-bump"}});
-    for (const char* name : {"kvbody_fat", "kvface_naked", "kvtop_tee", "kvbottom_jeans", "kvbody_suit", "kvbig",
-                             "kvover_blush"}) {
+    for (const char* name : {"kvbody_fat", "kvface_naked", "kvtop_tee", "kvbottom_jeans", "kvbody_suit",
+                             "kvbig", "kvover_blush"}) {
         StoreMaterial(name, "KivoSkin", {{"stdMatBaseTextureName", std::string(name) + "-base"}});
     }
-    StoreMaterial("kvtop_tee_bumped", "KivoSkin",
-                  {{"stdMatBaseTextureName", "kvtop_tee-base"}, {"stdMatNormalMapTextureName", "kvtop_tee-bump"}});
-    StoreMaterial("kvnobump", "KivoSkin",
-                  {{"stdMatBaseTextureName", "kvtop_tee-base"}, {"stdMatNormalMapTextureName", "kvmissing-bump"}});
+    StoreMaterial(
+        "kvtop_tee_bumped", "KivoSkin",
+        {{"stdMatBaseTextureName", "kvtop_tee-base"}, {"stdMatNormalMapTextureName", "kvtop_tee-bump"}});
+    StoreMaterial(
+        "kvnobump", "KivoSkin",
+        {{"stdMatBaseTextureName", "kvtop_tee-base"}, {"stdMatNormalMapTextureName", "kvmissing-bump"}});
     StoreMaterial("kvnobase", "KivoSkin", {{"stdMatSpecMaskTextureName", "kvbody_naked-spec"}});
     StoreMaterial("kvhair_short", "StandardMaterial", {{"stdMatBaseTextureName", "kvbody_fat-base"}});
 }

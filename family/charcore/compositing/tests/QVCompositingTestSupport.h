@@ -46,7 +46,8 @@ void FillDXT5(cImageData& image, uint8_t alpha0, uint8_t alpha1, uint64_t indexB
 // Texels from a small formula per image (a gradient seeded by `seed`): four-colour DXT1 blocks, DXT3 and
 // DXT5 blocks of the alpha given per row by `alphaOfRow` (null: 255), ARGB and RGB pixels.
 cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIImageData::tFormat format,
-                                          uint32_t levels, uint32_t seed = 1, uint8_t (*alphaOfRow)(uint32_t) = nullptr);
+                                          uint32_t levels, uint32_t seed = 1,
+                                          uint8_t (*alphaOfRow)(uint32_t) = nullptr);
 
 // A log service that keeps each record as "group|level|text".
 class cRecordingLog : public nVXLog::cIService, public cIVXSystemService {
@@ -103,8 +104,8 @@ public:
 // flags 0, else registers an empty definition of that name with the flags 7;
 // HasRegisteredMaterialDefinitionByName is true for registrations without the bit 0x4;
 // RegisterMaterialDefinition registers or updates; ReparseShaders is recorded.
-class cCompositingMaterialManager
-    : public nVXEvent::cAbstractBehaviorTypeT<nVXSceneGraph::cIMaterialManager, nVXEvent::cRefSingleThreaded> {
+class cCompositingMaterialManager : public nVXEvent::cAbstractBehaviorTypeT<nVXSceneGraph::cIMaterialManager,
+                                                                            nVXEvent::cRefSingleThreaded> {
 public:
     struct tEntry {
         cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> definition;
@@ -119,19 +120,26 @@ public:
     uint32_t HandleForMaterial(const char* name) override;
     void DuplicateHandle(uint32_t) override {}
     void ReleaseHandle(uint32_t) override {}
-    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t, const nVXSceneGraph::cRenderShaderContext&, bool, uint32_t,
-                                              uint32_t) override {
+    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t, const nVXSceneGraph::cRenderShaderContext&, bool,
+                                              uint32_t, uint32_t) override {
         return nullptr;
     }
-    uint32_t RegisterMaterialDefinition(nVXSceneGraph::cIMaterialDefinition* definition, uint32_t flags) override;
-    void ReparseShaders(const char* name, uint32_t) override { reparsed.push_back(name != nullptr ? name : ""); }
+    uint32_t RegisterMaterialDefinition(nVXSceneGraph::cIMaterialDefinition* definition,
+                                        uint32_t flags) override;
+    void ReparseShaders(const char* name, uint32_t) override {
+        reparsed.push_back(name != nullptr ? name : "");
+    }
     void DestroyShaders(const char*, uint32_t) override {}
-    bool RegisterShaderComponent(nVXSceneGraph::cIShaderComponent*, uint32_t, void**) override { return false; }
+    bool RegisterShaderComponent(nVXSceneGraph::cIShaderComponent*, uint32_t, void**) override {
+        return false;
+    }
     void UnregisterShaderComponent(nVXSceneGraph::cIShaderComponent*) override {}
     void BeginParseAllMaterialDefinitions() override {}
     void EndParseAllMaterialDefinitions() override {}
     bool HasRegisteredMaterialDefinitionByName(const char* name) const override;
-    bool IsValidMaterialDefinition(const char* name) const override { return HasRegisteredMaterialDefinitionByName(name); }
+    bool IsValidMaterialDefinition(const char* name) const override {
+        return HasRegisteredMaterialDefinitionByName(name);
+    }
     tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override;
     tHandleRange AllocatedHandles() const override;
     tRenderShaderContextRange RenderShaderContexts(uint32_t) const override;
@@ -157,7 +165,9 @@ struct tHost {
 };
 // Made on first use; the tests that need it assert Ready().
 tHost& Host();
-inline bool Ready() { return Host().ready; }
+inline bool Ready() {
+    return Host().ready;
+}
 
 // The records logged since the last call of Records (each "group|level|text").
 std::vector<std::string> TakeRecords();
@@ -166,7 +176,8 @@ std::vector<std::string> TakeRecords();
 void Store(cImageData* image, const char* name);
 void Store(nVXSceneGraph::cIMaterialDefinition* definition, const char* name);
 // A "KivoSkin" (or other) definition with the texture parameters, stored as "<name>_txmt".
-void StoreMaterial(const char* name, const char* shader, const std::map<std::string, std::string>& parameters);
+void StoreMaterial(const char* name, const char* shader,
+                   const std::map<std::string, std::string>& parameters);
 
 // The skin images and materials of the sample data, stored once for the program:
 //   kvbody_naked-base DXT1 256 x 256 with a full chain, -spec 8-bit alpha, -bump normal map; kvbody_fat-base,

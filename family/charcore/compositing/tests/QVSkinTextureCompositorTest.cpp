@@ -102,7 +102,8 @@ TEST(QVSkinTextureCompositor, ColourPartsTurnIntoFourColourDXT1Blocks) {
               Block::Make(0xF800, 0x001F, 0xB1B1B1B1));
     EXPECT_EQ(Compositor::ColorPartToDXT1(Block::Make(0xF800, 0x001F, 0xE4E4E4E4)),
               Block::Make(0xF800, 0x001F, 0xE4E4E4E4));
-    EXPECT_EQ(Compositor::ColorPartToDXT1(Block::Make(0x1234, 0x1234, 0xE4E4E4E4)), Block::Make(0x1234, 0x1234, 0));
+    EXPECT_EQ(Compositor::ColorPartToDXT1(Block::Make(0x1234, 0x1234, 0xE4E4E4E4)),
+              Block::Make(0x1234, 0x1234, 0));
     // The swapped block decodes in DXT1's four-colour mode to what the part decodes to.
     Compositor::DXT5Block part{};
     part.color = Block::Make(0x001F, 0xF800, 0xE4E4E4E4);
@@ -120,11 +121,14 @@ TEST(QVSkinTextureCompositor, ColourPartsTurnIntoFourColourDXT1Blocks) {
 TEST(QVSkinTextureCompositor, DXT5AndDXT3WeightTables) {
     uint32_t weights[8];
     Compositor::DXT5Weights(255, 0, weights);
-    EXPECT_EQ(std::vector<uint32_t>(weights, weights + 8), (std::vector<uint32_t>{256, 0, 219, 183, 146, 110, 73, 37}));
+    EXPECT_EQ(std::vector<uint32_t>(weights, weights + 8),
+              (std::vector<uint32_t>{256, 0, 219, 183, 146, 110, 73, 37}));
     Compositor::DXT5Weights(0, 255, weights);
-    EXPECT_EQ(std::vector<uint32_t>(weights, weights + 8), (std::vector<uint32_t>{0, 256, 51, 102, 154, 205, 0, 256}));
-    EXPECT_EQ(std::vector<uint32_t>(Compositor::kDXT3Weights, Compositor::kDXT3Weights + 16),
-              (std::vector<uint32_t>{0, 17, 34, 51, 68, 85, 102, 119, 137, 154, 171, 188, 205, 222, 239, 256}));
+    EXPECT_EQ(std::vector<uint32_t>(weights, weights + 8),
+              (std::vector<uint32_t>{0, 256, 51, 102, 154, 205, 0, 256}));
+    EXPECT_EQ(
+        std::vector<uint32_t>(Compositor::kDXT3Weights, Compositor::kDXT3Weights + 16),
+        (std::vector<uint32_t>{0, 17, 34, 51, 68, 85, 102, 119, 137, 154, 171, 188, 205, 222, 239, 256}));
 }
 
 TEST(QVSkinTextureCompositor, DXT3NibblesBlendEachPixel) {
@@ -165,7 +169,8 @@ TEST(QVSkinTextureCompositor, ARGBLayersBlendByAlphaPlusItsTopBit) {
     compositor.Blend(*layer, 0);
     ASSERT_TRUE(compositor.IsUnpacked(0));
     EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[0], 0xBF808080u);
-    EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[15], Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
+    EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[15],
+              Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
     // The same through a level of several squares, whose squares are read straight from its rows.
     cKJAutoRefCount<cImageData> wide = MakeImage(8, 4, cIImageData::kFormatARGB8888);
     cKJAutoRefCount<cImageData> wideBase = MakeImage(8, 4, cIImageData::kFormatDXT1);
@@ -179,7 +184,8 @@ TEST(QVSkinTextureCompositor, ARGBLayersBlendByAlphaPlusItsTopBit) {
     compositor.Init(*wideBase, 0);
     compositor.Blend(*wide, 0);
     EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[6], 0xBF808080u);
-    EXPECT_EQ(compositor.UnpackedBlocks()[1].pixels[6], Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
+    EXPECT_EQ(compositor.UnpackedBlocks()[1].pixels[6],
+              Compositor::BlendPixel(0xFF000000u, 0x7FFFFFFFu, 127));
     // Opaque squares are taken as they are; clear ones change nothing.
     for (uint32_t& p : pixels) {
         p = 0xFF123456u;
@@ -212,7 +218,8 @@ TEST(QVSkinTextureCompositor, TheBlockBlendIsThePixelBlendOnEveryPixel) {
             expected[p] = Compositor::BlendPixel(dst[p], src[p], weights[p]);
         }
         Compositor::BlendBlock(dst, src, weights);
-        ASSERT_EQ(std::vector<uint32_t>(dst, dst + 16), std::vector<uint32_t>(expected, expected + 16)) << weight;
+        ASSERT_EQ(std::vector<uint32_t>(dst, dst + 16), std::vector<uint32_t>(expected, expected + 16))
+            << weight;
     }
 }
 
@@ -279,7 +286,8 @@ TEST(QVSkinTextureCompositor, AnARGBBaseOf256Gives4096UnpackedBlocksAllRecompres
         Block block;
         std::memcpy(&block, out->PixelData(0) + k * 8, 8);
         Compositor::DecompressDXT1(decoded, block);
-        const uint32_t want = reinterpret_cast<const uint32_t*>(base->PixelData(0) + (k / 64) * 4 * base->Pitch(0))[(k % 64) * 4];
+        const uint32_t want = reinterpret_cast<const uint32_t*>(base->PixelData(0) +
+                                                                (k / 64) * 4 * base->Pitch(0))[(k % 64) * 4];
         for (uint32_t p : decoded.pixels) {
             wrong += (p & 0xFFFFFF) != (want & 0xFFFFFF) ? 1 : 0;
         }
