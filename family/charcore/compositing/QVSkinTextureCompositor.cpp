@@ -596,7 +596,8 @@ void cQVSkinTextureCompositor::ExtractDXT1(cIImageData& image, uint32_t level) {
 }
 
 void cQVSkinTextureCompositor::PackAllBlocks() {
-    if (UnpackedCount() == 0) {
+    const uint32_t unpacked = UnpackedCount();
+    if (unpacked == 0) {
         return;
     }
     nVXGraphic4::cIPixelFormat* source = Formats().PixelFormatARGB(32, 0, 8, 8, 8);
@@ -604,31 +605,51 @@ void cQVSkinTextureCompositor::PackAllBlocks() {
     const nVXGraphic4::cIImageManip& manip = Manip();
     // The blocks of every row lie one after another, so the unpacked blocks are one column of 4 x 4
     // squares (16 bytes a pixel row) and the packed blocks one column of DXT1 blocks (8 bytes a block
-    // row): a run of unpacked blocks goes on across the end of a block row, and a band of mixed rows is one
-    // call, which the encoder shares out over its threads. Each block is encoded on its own, so the bytes
-    // are those of one call per run within each row.
+    // row). The encoder encodes each block on its own, so the bytes are those of one call per run of a
+    // row whatever the calls: one run (a band of rows, or every block) is encoded in place; several are
+    // gathered into one column first and scattered back, so that the encoder gets them in one call, which
+    // it shares out over its threads when it is long enough.
     const uint32_t count = BlockCount();
-    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> from(new nKJGraphic4::cMemBlockAsSurface(
-        reinterpret_cast<uint8_t*>(mUnpacked.get()), source, 4, 4 * count, 16));
-    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(new nKJGraphic4::cMemBlockAsSurface(
-        reinterpret_cast<uint8_t*>(mPacked.data()), dest, 4, 4 * count, 8));
-    uint32_t k = 0;
-    while (k < count) {
-        if (mFlags[k >> 5] == 0 && (k & 31) == 0) {
+    std::vector<uint32_t> blocks;
+    blocks.reserve(unpacked);
+    uint32_t runs = 0;
+    for (uint32_t k = 0; k < count;) {
+        if ((k & 31) == 0 && mFlags[k >> 5] == 0) {
             k += 32;
             continue;
         }
-        if (!IsUnpacked(k)) {
-            ++k;
-            continue;
-        }
-        const uint32_t first = k;
-        while (k < count && IsUnpacked(k)) {
+        if (IsUnpacked(k)) {
+            if (blocks.empty() || blocks.back() + 1 != k) {
+                ++runs;
+            }
+            blocks.push_back(k);
             ClearUnpacked(k);
-            ++k;
         }
-        const cKJRect rect{0, static_cast<int32_t>(4 * first), 4, static_cast<int32_t>(4 * k)};
-        manip.CopySurfaceToSurface(from, rect, to, rect, nVXGraphic4::cColorARGBPacked{});
+        ++k;
+    }
+    const uint32_t n = static_cast<uint32_t>(blocks.size());
+    if (runs == 1) {
+        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> from(new nKJGraphic4::cMemBlockAsSurface(
+            reinterpret_cast<uint8_t*>(&mUnpacked[blocks[0]]), source, 4, 4 * n, 16));
+        cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(new nKJGraphic4::cMemBlockAsSurface(
+            reinterpret_cast<uint8_t*>(&mPacked[blocks[0]]), dest, 4, 4 * n, 8));
+        manip.CopySurfaceToSurface(from, to);
+        return;
+    }
+    std::unique_ptr<UnpackedBlock[]> gathered(new UnpackedBlock[n]);
+    std::vector<DXT1Block> encoded(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        gathered[i] = mUnpacked[blocks[i]];
+    }
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> from(new nKJGraphic4::cMemBlockAsSurface(
+        reinterpret_cast<uint8_t*>(gathered.get()), source, 4, 4 * n, 16));
+    cKJAutoRefCount<nKJGraphic4::cMemBlockAsSurface> to(
+        new nKJGraphic4::cMemBlockAsSurface(reinterpret_cast<uint8_t*>(encoded.data()), dest, 4, 4 * n, 8));
+    if (!manip.CopySurfaceToSurface(from, to)) {
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) {
+        mPacked[blocks[i]] = encoded[i];
     }
 }
 

@@ -114,8 +114,9 @@ public:
     void BlendFromDXT5(const nVXSceneGraph::cIImageData& layer, uint32_t level);
     void BlendFromARGB(const nVXSceneGraph::cIImageData& layer, uint32_t level);
     void ExtractDXT1(nVXSceneGraph::cIImageData& image, uint32_t level);
-    // Compresses each run of consecutive unpacked blocks in one call of CopySurfaceToSurface (a run goes on
-    // across the end of a block row: the blocks lie one after another) and clears their flags.
+    // Compresses every unpacked block through CopySurfaceToSurface and clears its flag: a single run of
+    // consecutive unpacked blocks in place, several runs gathered into one call (the blocks are encoded
+    // one by one either way).
     void PackAllBlocks();
 
     static void DecompressDXT1(UnpackedBlock& out, const DXT1Block& block);

@@ -295,6 +295,45 @@ TEST(QVSkinTextureCompositor, AnARGBBaseOf256Gives4096UnpackedBlocksAllRecompres
     EXPECT_EQ(wrong, 0u);
 }
 
+TEST(QVSkinTextureCompositor, SeparateRunsAreEncodedAsTheyWouldBeInOne) {
+    // Four squares of varied pixels: all four unpacked from an ARGB base (one run), or only the first
+    // and third laid over a DXT1 base by an opaque ARGB layer (two runs).
+    cKJAutoRefCount<cImageData> pixels = MakeImage(16, 4, cIImageData::kFormatARGB8888);
+    uint32_t seed = 99;
+    for (uint32_t y = 0; y < 4; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(pixels->PixelData(0) + y * pixels->Pitch(0));
+        for (uint32_t x = 0; x < 16; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    Compositor one;
+    one.Init(*pixels, 0);
+    cKJAutoRefCount<cImageData> all = MakeImage(16, 4, cIImageData::kFormatDXT1);
+    one.Extract(*all, 0);
+    cKJAutoRefCount<cImageData> layer = MakeImage(16, 4, cIImageData::kFormatARGB8888);
+    std::memcpy(layer->PixelData(0), pixels->PixelData(0), pixels->LevelDataSize(0));
+    for (uint32_t y = 0; y < 4; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(layer->PixelData(0) + y * layer->Pitch(0));
+        for (uint32_t x = 4; x < 8; ++x) {
+            row[x] = 0;
+            row[x + 8] = 0;
+        }
+    }
+    cKJAutoRefCount<cImageData> base = MakeImage(16, 4, cIImageData::kFormatDXT1);
+    FillDXT1(*base, Block::Make(0x1234, 0x0042, 0x1B1B1B1B));
+    Compositor two;
+    two.Init(*base, 0);
+    two.Blend(*layer, 0);
+    ASSERT_EQ(two.UnpackedCount(), 2u);
+    cKJAutoRefCount<cImageData> some = MakeImage(16, 4, cIImageData::kFormatDXT1);
+    two.Extract(*some, 0);
+    EXPECT_EQ(std::memcmp(some->PixelData(0), all->PixelData(0), 8), 0);
+    EXPECT_EQ(std::memcmp(some->PixelData(0) + 16, all->PixelData(0) + 16, 8), 0);
+    EXPECT_EQ(std::memcmp(some->PixelData(0) + 8, base->PixelData(0) + 8, 8), 0);
+    EXPECT_EQ(std::memcmp(some->PixelData(0) + 24, base->PixelData(0) + 24, 8), 0);
+}
+
 TEST(QVSkinTextureCompositor, AnRGBBaseBecomesOpaquePixels) {
     cKJAutoRefCount<cImageData> base = MakeImage(4, 4, cIImageData::kFormatRGB888);
     uint8_t* data = base->PixelData(0);
