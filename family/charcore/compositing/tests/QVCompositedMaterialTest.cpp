@@ -7,6 +7,7 @@
 #include "family/charcore/compositing/QVSkinCompositionSupport.h"
 #include "family/charcore/compositing/internal/QVCompositedTextureStrategies.h"
 #include "family/charcore/compositing/tests/QVCompositingTestSupport.h"
+#include "family/charcore/tools/QVSampleCharacterData.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
 namespace {
@@ -284,6 +285,54 @@ TEST_F(QVCompositedMaterial, TextureExistenceTriesTheDefaultGroup) {
     EXPECT_FALSE(TextureExists("#0x12345678!kvnone"));
     EXPECT_EQ(TakeRecords(), (std::vector<std::string>{
                                  "Skin Composition|2|Texture #0x12345678!kvnone could not be loaded!\n"}));
+}
+
+} // namespace
+
+namespace {
+
+using namespace nQVCompositingTest;
+
+// The sample game's skin textures and materials (family/charcore/tools) behind the test's own package.
+TEST(QVCompositedSampleGame, TheSampleGamesSkinsLoadAndCompose) {
+    ASSERT_TRUE(Ready()) << Host().error;
+    StoreSampleSkins();
+    vx::testing::TempDir dir;
+    const nQVSampleGame::tLayout layout = nQVSampleGame::MakeLayout(dir / "install", dir / "documents");
+    ASSERT_TRUE(nQVSampleGame::WriteSkinTextures(layout));
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    ASSERT_TRUE(package->Init());
+    ASSERT_TRUE(package->SetPath(cKJString(layout.resDir + nQVSampleGame::kSkinTexturePackage)));
+    ASSERT_TRUE(package->Open(true, false));
+    ASSERT_TRUE(Host().resources->RegisterDBSegmentBack(package));
+    TakeRecords();
+    using nQVSkinCompositionSupport::nStrategies::cCompositedTextureUpdateStrategy;
+    cKJAutoRefCount<nVXSceneGraph::cIImageData> glasses =
+        cCompositedTextureUpdateStrategy::LoadTexture(cKJString("kvglasses-base"));
+    ASSERT_NE(glasses, nullptr);
+    EXPECT_EQ(glasses->Width(0), 64u);
+    EXPECT_EQ(glasses->Format(), nVXSceneGraph::cIImageData::kFormatDXT1);
+    cKJAutoRefCount<nVXSceneGraph::cIImageData> beard =
+        cCompositedTextureUpdateStrategy::LoadTexture(cKJString("kvover_beard-base"));
+    ASSERT_NE(beard, nullptr);
+    const uint8_t* block = beard->PixelData(0);
+    EXPECT_LE(block[0] | block[1] << 8, block[2] | block[3] << 8) << "three-colour mode";
+    cKJAutoRefCount<nVXSceneGraph::cIImageData> eyes =
+        cCompositedTextureUpdateStrategy::LoadTexture(cKJString("kvover_eyes_blue-base"));
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_EQ(eyes->Format(), nVXSceneGraph::cIImageData::kFormatDXT5);
+    const uint32_t hair = Host().materials->HandleForMaterial("kvhair_short_dk");
+    ASSERT_NE(Host().materials->MaterialInfoFromHandle(hair).definition, nullptr);
+    EXPECT_STREQ(Host().materials->MaterialInfoFromHandle(hair).definition->Definition(), "StandardMaterial");
+    cKJString out;
+    CreateCompositedMaterial(Names({"kvover_eyes_blue", "kvover_beard"}), out, false);
+    EXPECT_EQ(out, "kvover_eyes_blue_kvover_beard");
+    ASSERT_NE(Texture("kvover_eyes_blue_kvover_beard-diffuse"), nullptr);
+    EXPECT_TRUE(Texture("kvover_eyes_blue_kvover_beard-diffuse")->InitDeviceTextures());
+    EXPECT_EQ(TakeRecords(), std::vector<std::string>());
+    Host().resources->UnregisterDBSegment(package);
+    package->Close();
+    package->Shutdown();
 }
 
 } // namespace
