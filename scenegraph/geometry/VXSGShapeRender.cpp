@@ -64,13 +64,10 @@ void cShape::ForgetLODLevelsStore(const cILODLevelsStore* store) {
 
 void cShape::UpdateDependentData() {
     for (cLOD& lod : mLODs) {
-        lod.partMaterials.clear();
         lod.partRenderGroups.clear();
-        if (lod.geometry == nullptr) {
-            continue;
-        }
-        const cGeomInfo* info = lod.geometry->AsIGeometryRender()->Info();
+        const cGeomInfo* info = lod.geometry != nullptr ? lod.geometry->AsIGeometryRender()->Info() : nullptr;
         const uint32_t count = info != nullptr ? info->numParts : 0;
+        // The table is rewritten in place, so that an unchanged binding costs no reference traffic.
         lod.partMaterials.resize(count);
         for (uint32_t part = 0; part < count; ++part) {
             const nKJSceneGraph::cStringHandleRef subset =
@@ -79,16 +76,20 @@ void cShape::UpdateDependentData() {
             if (binding == mSubsetBindings.end()) {
                 const char* name = lod.geometry->PartSubsetName(static_cast<int32_t>(part));
                 if (name == nullptr || name[0] == '\0' || !NamesALevelMaterial(name)) {
+                    lod.partMaterials[part].Release();
                     continue;
                 }
                 SetMaterialBindingForOneSubset(name, name);
                 binding = mSubsetBindings.find(subset);
                 if (binding == mSubsetBindings.end()) {
+                    lod.partMaterials[part].Release();
                     continue;
                 }
             }
             const cPerSubsetInfo& entry = binding->second;
-            lod.partMaterials[part] = entry.material;
+            if (lod.partMaterials[part].Handle() != entry.material.Handle()) {
+                lod.partMaterials[part] = entry.material;
+            }
             if (entry.renderGroupMask != 0 || entry.renderGroupID != 0) {
                 if (lod.partRenderGroups.empty()) {
                     lod.partRenderGroups.assign(count, tRenderGroupPair(0, 0));
