@@ -3,6 +3,7 @@
 #include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
@@ -10,6 +11,7 @@
 #include "scenegraph/geometry/VXSGLooseOctreePartitionNodeClass.h"
 #include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
+#include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
@@ -34,6 +36,8 @@ const tClassEntry kGeometryClasses[] = {
      kPersisted},
     {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
     {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
+    {38, cDisplayList::kCLSID, VXCOM_nVXSceneGraph_CreatecDisplayList, kNotPersisted},
+    {40, cRenderGroupManager::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderGroupManager, kNotPersisted},
     {52, cLODLevelsStore::kCLSID, VXCOM_nVXSceneGraph_CreatecLODLevelsStore, kNotPersisted},
     {53, cLODLevelsTable::kCLSID, VXCOM_nVXSceneGraph_CreatecLODLevelsTable, kNotPersisted},
     {72, cQueryAnyStrategy::kCLSID, VXCOM_nVXSceneGraph_CreatecQueryAnyStrategy, kNotPersisted},

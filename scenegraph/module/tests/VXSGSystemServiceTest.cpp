@@ -108,12 +108,12 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     ExpectNoManagers();
     // The texture manager is the process's one, there before Init.
     EXPECT_EQ(mService->TextureManager(), cTextureManager::Instance());
-    // Of the managers only the level-of-detail store's class is registered, and there is no resource
-    // manager to register the factory with.
+    // The geometry library's render group manager, display list and level-of-detail store are made; no
+    // material manager is registered, and there is no resource manager to register the factory with.
     ASSERT_TRUE(mService->Init());
     EXPECT_TRUE(cTextureManager::Instance()->IsInitialized());
-    EXPECT_EQ(mService->RenderGroupManager(), nullptr);
-    EXPECT_EQ(mService->DisplayList(), nullptr);
+    EXPECT_NE(mService->RenderGroupManager(), nullptr);
+    EXPECT_NE(mService->DisplayList(), nullptr);
     ASSERT_NE(mService->LODLevelsStore(), nullptr);
     EXPECT_FALSE(mService->LODLevelsStore()->AreLODsEnabled());
     EXPECT_EQ(mService->MaterialManager(), nullptr);
