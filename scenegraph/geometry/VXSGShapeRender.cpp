@@ -36,7 +36,6 @@ bool NamesALevelMaterial(const char* subset) {
            (std::strstr(subset, "lod") != nullptr || std::strstr(subset, "LOD") != nullptr);
 }
 
-
 } // namespace
 
 bool cShape::AreLODsEnabled(int32_t* overrideLevel) {

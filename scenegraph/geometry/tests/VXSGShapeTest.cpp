@@ -14,45 +14,6 @@ using nVXSGRecordTest::tBytes;
 
 namespace {
 
-struct tLODEntry {
-    int32_t level = 0;
-    std::string name;
-};
-
-// The bases of a shape block of the version (resource named "test_shpe", an empty node).
-cBlockBytes ShapeHead(uint32_t version) {
-    cBlockBytes block;
-    block.TypeInfo("cShape", cShape::kCLSID, version).TypeInfo("cSGResource", 0, 2).Text("test_shpe");
-    if (version >= 5) {
-        block.TypeInfo("cReferentNode", 0, 1);
-    }
-    block.TypeInfo("cObjectGraphNode", 0, 4).Word(0).Text("");
-    return block;
-}
-
-// A block with named levels (unnamed ones are not written by these tests) and no bindings.
-tBytes ShapeBlock(uint32_t version, const std::vector<int32_t>& hints, const std::vector<tLODEntry>& lods) {
-    cBlockBytes block = ShapeHead(version);
-    if (version >= 7) {
-        block.Word(static_cast<uint32_t>(hints.size()));
-        for (int32_t hint : hints) {
-            block.Word(static_cast<uint32_t>(hint));
-        }
-    }
-    block.Word(static_cast<uint32_t>(lods.size()));
-    for (const tLODEntry& lod : lods) {
-        if (version >= 6) {
-            block.Word(static_cast<uint32_t>(lod.level));
-        }
-        if (version >= 8) {
-            block.bytes.push_back(1);
-        }
-        block.Text(lod.name);
-    }
-    block.Word(0);
-    return block.bytes;
-}
-
 std::vector<int32_t> Hints(const cShape& shape) {
     return {shape.LODsToLoadHint().begin(), shape.LODsToLoadHint().end()};
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +18,7 @@
 #include "scenegraph/core/VXSGRenderGroupManager.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/core/tests/VXSGRefNodeTestSupport.h"
 #include "scenegraph/core/tests/VXSGReferentTestSupport.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGLODLevelsStoreClass.h"
@@ -30,6 +33,84 @@
 // level-of-detail store and whatever display list the test gives), the real persist resource manager over
 // the fixture's package segment, the property manager, and geometry nodes built on the test device.
 namespace nVXSGShapeTest {
+
+struct tLODEntry {
+    int32_t level = 0;
+    std::string name;
+};
+
+// The bases of a shape block of the version (resource named "test_shpe", an empty node).
+inline nVXSGGeometryTest::cBlockBytes ShapeHead(uint32_t version) {
+    nVXSGGeometryTest::cBlockBytes block;
+    block.TypeInfo("cShape", nVXSceneGraph::cShape::kCLSID, version)
+        .TypeInfo("cSGResource", 0, 2)
+        .Text("test_shpe");
+    if (version >= 5) {
+        block.TypeInfo("cReferentNode", 0, 1);
+    }
+    block.TypeInfo("cObjectGraphNode", 0, 4).Word(0).Text("");
+    return block;
+}
+
+// A block with named levels (unnamed ones are not written by these tests) and no bindings.
+inline nVXSGRecordTest::tBytes ShapeBlock(uint32_t version, const std::vector<int32_t>& hints,
+                                          const std::vector<tLODEntry>& lods) {
+    nVXSGGeometryTest::cBlockBytes block = ShapeHead(version);
+    if (version >= 7) {
+        block.Word(static_cast<uint32_t>(hints.size()));
+        for (int32_t hint : hints) {
+            block.Word(static_cast<uint32_t>(hint));
+        }
+    }
+    block.Word(static_cast<uint32_t>(lods.size()));
+    for (const tLODEntry& lod : lods) {
+        if (version >= 6) {
+            block.Word(static_cast<uint32_t>(lod.level));
+        }
+        if (version >= 8) {
+            block.bytes.push_back(1);
+        }
+        block.Text(lod.name);
+    }
+    block.Word(0);
+    return block.bytes;
+}
+
+class cShapeHolder;
+
+// A shape-reference node over the recording mix-in that holds real shapes (the recording one takes its
+// shapes for name tokens) and runs the test's callback when asked for its elements.
+class cShapeHolderImpl : public nVXSGRefNodeTest::cRecordingShapeRefImpl {
+public:
+    using tNode = cShapeHolder;
+
+    void ImplAddShape(nVXSceneGraph::cIShapeRefNode*, nVXSceneGraph::cIShape* shape) {
+        if (shape != nullptr) {
+            mShapes.push_back(shape);
+        }
+    }
+    void ImplRemoveShape(nVXSceneGraph::cIShapeRefNode*, nVXSceneGraph::cIShape* shape) {
+        const auto found = std::find(mShapes.begin(), mShapes.end(), shape);
+        if (found != mShapes.end()) {
+            mShapes.erase(found);
+        }
+    }
+    void ImplAddElementsToDisplayList(tNodePointer, const nVXSceneGraph::cRenderQueryContext& context,
+                                      uint8_t) {
+        if (elements) {
+            elements(context);
+        }
+    }
+
+    std::function<void(const nVXSceneGraph::cRenderQueryContext&)> elements;
+};
+
+class cShapeHolder : public nVXSceneGraph::cShapeRefNodeT<nVXSceneGraph::cIShapeRefNode, cShapeHolderImpl> {
+public:
+    uint32_t AddRef() override { return cShapeRefNodeT::AddRef(); }
+    uint32_t Release() override { return cShapeRefNodeT::Release(); }
+    cShapeHolderImpl& Impl() { return mImpl; }
+};
 
 // The test material manager with names: each new name gets the next handle; references are counted.
 class cNamedMaterialManager : public vx::testing::cTestMaterialManager {
