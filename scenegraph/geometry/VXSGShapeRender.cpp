@@ -133,7 +133,7 @@ void cShape::AddGeometryToDisplayList(uint32_t flags, const void* const** partDa
                                       const nVXCompGeom::cOrthogonalTransform* boneTransforms,
                                       const cRenderQueryContext& context, uint32_t partHandle) {
     const cLOD* lod = LODToDraw();
-    if (lod == nullptr || lod->geometry == nullptr || lod->partMaterials.empty()) {
+    if (lod == nullptr || lod->render == nullptr || lod->partMaterials.empty()) {
         return;
     }
     // Shapes are asked only by the display list, whose per-view record the query context is.
