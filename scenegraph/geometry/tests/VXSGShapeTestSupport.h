@@ -18,12 +18,12 @@
 #include "scenegraph/core/VXSGRenderGroupManager.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/VXSGStringPool.h"
-#include "scenegraph/core/tests/VXSGRefNodeTestSupport.h"
 #include "scenegraph/core/tests/VXSGReferentTestSupport.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGLODLevelsStoreClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/geometry/tests/VXSGShapeHolder.h"
 #include "testing/VXTestMaterialManager.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
@@ -75,42 +75,6 @@ inline nVXSGRecordTest::tBytes ShapeBlock(uint32_t version, const std::vector<in
     block.Word(0);
     return block.bytes;
 }
-
-class cShapeHolder;
-
-// A shape-reference node over the recording mix-in that holds real shapes (the recording one takes its
-// shapes for name tokens) and runs the test's callback when asked for its elements.
-class cShapeHolderImpl : public nVXSGRefNodeTest::cRecordingShapeRefImpl {
-public:
-    using tNode = cShapeHolder;
-
-    void ImplAddShape(nVXSceneGraph::cIShapeRefNode*, nVXSceneGraph::cIShape* shape) {
-        if (shape != nullptr) {
-            mShapes.push_back(shape);
-        }
-    }
-    void ImplRemoveShape(nVXSceneGraph::cIShapeRefNode*, nVXSceneGraph::cIShape* shape) {
-        const auto found = std::find(mShapes.begin(), mShapes.end(), shape);
-        if (found != mShapes.end()) {
-            mShapes.erase(found);
-        }
-    }
-    void ImplAddElementsToDisplayList(tNodePointer, const nVXSceneGraph::cRenderQueryContext& context,
-                                      uint8_t) {
-        if (elements) {
-            elements(context);
-        }
-    }
-
-    std::function<void(const nVXSceneGraph::cRenderQueryContext&)> elements;
-};
-
-class cShapeHolder : public nVXSceneGraph::cShapeRefNodeT<nVXSceneGraph::cIShapeRefNode, cShapeHolderImpl> {
-public:
-    uint32_t AddRef() override { return cShapeRefNodeT::AddRef(); }
-    uint32_t Release() override { return cShapeRefNodeT::Release(); }
-    cShapeHolderImpl& Impl() { return mImpl; }
-};
 
 // The test material manager with names: each new name gets the next handle; references are counted.
 class cNamedMaterialManager : public vx::testing::cTestMaterialManager {
