@@ -107,12 +107,30 @@ TEST_F(Shape, ThreeNamedLevelsLoadOneByTheSettingAndAllOnRequest) {
     shape->LoadAllGeometries();
     EXPECT_EQ(Levels(*shape).size(), 3u);
 
-    // With fewer than two names nothing is refreshed.
+    // With fewer than two names nothing is refreshed, not even a shape without levels.
     cKJAutoRefCount<cShape> single = NewShape();
-    single->AddGeometry(fine, 0);
+    ASSERT_TRUE(Read(single, ShapeBlock(8, {0}, {{0, "fine_gmnd"}})));
+    EXPECT_EQ(Names(*single), (std::vector<std::pair<std::string, int32_t>>{{"fine_gmnd", 0}}));
     single->RemoveGeometry(0);
     single->RefreshLODGeometries();
     EXPECT_TRUE(single->LODs().empty());
+}
+
+TEST_F(Shape, AnUnnamedSingleLevelFindsItsOtherLevelsByItsName) {
+    StartStore(true);
+    cKJAutoRefCount<cGeometryNode> solo = MakeGeometry("solo_gmnd", {"a"});
+    cKJAutoRefCount<cGeometryNode> coarse = MakeGeometry("soloLOD3_gmnd", {"a"});
+    cKJAutoRefCount<cShape> shape = NewShape();
+    const int32_t hints[] = {0, 3, 31, 7};
+    shape->SetLODsToLoadHint(4, hints);
+    shape->AddOtherLODGeometries(solo);
+    EXPECT_EQ(Levels(*shape),
+              (std::vector<std::pair<int32_t, const cIGeometryNode*>>{{0, solo}, {3, coarse}}));
+    EXPECT_EQ(Names(*shape),
+              (std::vector<std::pair<std::string, int32_t>>{{"solo_gmnd", 0}, {"sololod3_gmnd", 3}}));
+    // With levels of detail in use the coarsest level stays.
+    shape->TrimLODs(true);
+    EXPECT_EQ(Levels(*shape), (std::vector<std::pair<int32_t, const cIGeometryNode*>>{{3, coarse}}));
 }
 
 TEST_F(Shape, RefreshingSwapsTheHeldLevelWhenTheSettingChanged) {
