@@ -5,6 +5,7 @@
 #include "scenegraph/core/VXSGRenderGroupManager.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/materials/VXSGMaterialManager.h"
+#include "scenegraph/util/KJSceneGraphCompositing.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 
 namespace nVXSceneGraph {
@@ -326,7 +327,25 @@ cIShape::tMorphTargetName cShape::MorphTargetChannelName(uint32_t index) const {
     return {geometry->MorphTargetGroupName(index), geometry->MorphTargetChannelName(index)};
 }
 
-void cShape::InitializeDeviceDependentResources(const char*) {}
+void cShape::InitializeDeviceDependentResources(const char* subset) {
+    uint32_t handle = nKJSceneGraph::kNullHandle;
+    if (subset != nullptr) {
+        auto found = mSubsetBindings.find(nKJSceneGraph::SubsetNameToHandle(subset));
+        if (found == mSubsetBindings.end()) {
+            return;
+        }
+        handle = found->second.material.Handle();
+    }
+    // A subset bound to no material prepares every part, as no subset does.
+    for (const cLOD& lod : mLODs) {
+        for (uint32_t part = 0; part < lod.partMaterials.size(); ++part) {
+            const uint32_t partHandle = lod.partMaterials[part].Handle();
+            if (handle == nKJSceneGraph::kNullHandle || partHandle == handle) {
+                nKJSceneGraph::InitializeDeviceDependentResources(lod.render, part, partHandle);
+            }
+        }
+    }
+}
 
 } // namespace nVXSceneGraph
 

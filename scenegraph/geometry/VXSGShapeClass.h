@@ -117,7 +117,6 @@ public:
     void RemoveGeometry(int32_t level) override;
     void LoadAllGeometries() override;
     void RefreshLODGeometries() override;
-    // Waits for the scene utilities' per-part preparation, which is not there yet: nothing happens.
     void InitializeDeviceDependentResources(const char* subset) override;
     void AddGeometryToDisplayList(uint32_t flags, const void* const** partDataCursor,
                                   const float** morphWeightCursor,

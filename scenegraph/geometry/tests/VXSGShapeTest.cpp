@@ -163,6 +163,8 @@ TEST_F(Shape, OlderBlocksGetTheDefaultHintUnlessOneWasSet) {
         {"version 7, empty list", 7, {}, {}, {15}},
         {"version 6 keeps a set list", 6, {}, {4, 9}, {4, 9}},
         {"version 7 replaces a set list", 7, {3}, {4, 9}, {3}},
+        {"version 4, the object-graph block", 4, {}, {}, {15}},
+        {"version 9 reads as 8", 9, {2, 6}, {}, {2, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +313,28 @@ TEST_F(Shape, PartsTakeTheirSubsetsBindingsAndLevelSubsetsBindTheirOwnName) {
     EXPECT_EQ(lod.partRenderGroups[1], (tRenderGroupPair{0x4, 0}));
     EXPECT_EQ(lod.partRenderGroups[0], (tRenderGroupPair{0, 0}));
     EXPECT_EQ(shape->Info().partMaterials, lod.partMaterials.data());
+}
+
+TEST_F(Shape, DeviceResourcesArePreparedForTheSubsetsMaterialOrEveryPart) {
+    cKJAutoRefCount<cShape> shape = NewShape();
+    shape->AddGeometry(MakeGeometry(nullptr, {"a", "b", "a", "c"}), 0);
+    shape->SetMaterialBinding("ddr_one", "a");
+    shape->SetMaterialBinding("ddr_two", "b");
+    shape->SetMaterialBinding(nullptr, "c");
+    const uint32_t one = Materials().HandleForMaterial("ddr_one");
+    const uint32_t two = Materials().HandleForMaterial("ddr_two");
+    struct Case {
+        const char* subset;
+        std::vector<uint32_t> asked;
+    };
+    // Parts without a material are handed on and prepare nothing.
+    for (const Case& c : {Case{"a", {one, one}}, Case{"b", {two}}, Case{nullptr, {one, two, one}},
+                          Case{"c", {one, two, one}}, Case{"missing", {}}}) {
+        SCOPED_TRACE(c.subset != nullptr ? c.subset : "null");
+        Materials().shadersAsked.clear();
+        shape->InitializeDeviceDependentResources(c.subset);
+        EXPECT_EQ(Materials().shadersAsked, c.asked);
+    }
 }
 
 TEST_F(Shape, AShapeReadBeforeTheStoreRanFindsItLater) {

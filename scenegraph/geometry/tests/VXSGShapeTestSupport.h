@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cmdparser/VXCommandParserCOMDirector.h"
+#include "framework/KJNullRandomAccessIterator.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJSystemService.h"
 #include "graphics/resources/VXGraphic4VertexFormat.h"
@@ -110,6 +111,16 @@ public:
         }
         return record;
     }
+    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t handle, const nVXSceneGraph::cRenderShaderContext&,
+                                              bool, uint32_t, uint32_t) override {
+        shadersAsked.push_back(handle);
+        return nullptr;
+    }
+    // No material has shaders yet.
+    tRenderShaderContextRange RenderShaderContexts(uint32_t) const override {
+        return tRenderShaderContextRange(new cKJNullRandomAccessIterator<tContextShader>(),
+                                         new cKJNullRandomAccessIterator<tContextShader>());
+    }
     int32_t References(const char* name) const {
         for (uint32_t i = 0; i < names.size(); ++i) {
             if (names[i] == name) {
@@ -121,6 +132,8 @@ public:
 
     std::vector<std::string> names;
     std::vector<int32_t> references;
+    // The handles ShaderFromHandle was asked for, in order.
+    std::vector<uint32_t> shadersAsked;
 };
 
 // Groups "group0" to "group31"; any other name has bit 40.
