@@ -6,8 +6,10 @@
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
+#include "scenegraph/core/VXSGSkinExtension.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/VXSGSceneNode.h"
+#include "scenegraph/util/KJSceneGraphSkins.h"
 #include "scenegraph/geometry/VXSGLODLevelsStoreClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
@@ -222,6 +224,7 @@ void cLODLevelsStore::RefreshAllShapesLODs() {
     // The shapes are gathered first: refreshing announces changes, and the scene walk must not see them.
     std::vector<cKJAutoRefCount<cIShape>> shapes;
     const cSupportsFilter shapeRefs(cIShapeRefNode::kIID);
+    const cSupportsFilter boundedNodes(cIBoundedNode::kIID);
     for (cISceneGraphSystem::tSceneSequence scenes = service->Scenes(); !scenes.AtEnd(); scenes.Next()) {
         cICompositionTreeNode* scene = scenes.Current();
         if (scene == nullptr) {
@@ -241,7 +244,19 @@ void cLODLevelsStore::RefreshAllShapesLODs() {
                 }
             }
         }
-        // The shapes bound to skin extensions are left: the skin extension is not there yet.
+        // Then the shapes the skins of the scene's bounded nodes hold.
+        for (cICompositionTreeNode::tBranchSequence nodes =
+                 scene->BranchNodes(cICompositionTreeNode::kPreorder, &boundedNodes);
+             !nodes.AtEnd(); nodes.Next()) {
+            for (cISkinExtension* skin = nKJSceneGraph::NextSkin(nodes.Current(), nullptr); skin != nullptr;
+                 skin = nKJSceneGraph::NextSkin(nodes.Current(), skin)) {
+                for (uint32_t i = 0; i < skin->NumBindings(); ++i) {
+                    if (cIShape* shape = skin->ShapeBinding(i)) {
+                        shapes.emplace_back(shape);
+                    }
+                }
+            }
+        }
     }
     for (const cKJAutoRefCount<cIShape>& shape : shapes) {
         shape->RefreshLODGeometries();

@@ -6,6 +6,7 @@
 
 #include "framework/VXCOM.h"
 #include "scenegraph/core/VXSGSceneNodeClass.h"
+#include "scenegraph/core/VXSGSkinExtension.h"
 #include "scenegraph/geometry/tests/VXSGShapeTestSupport.h"
 #include "text/KJString.h"
 
@@ -150,6 +151,30 @@ TEST_F(LODLevelsStore, AChangeRefreshesEveryShapeOfEverySceneOnce) {
 
     first->RemoveChild(a);
     second->RemoveChild(c);
+}
+
+TEST_F(LODLevelsStore, ShapesBoundToSkinsAreRefreshedToo) {
+    Started();
+    cKJAutoRefCount<cCountingShape> worn(new cCountingShape());
+    cKJAutoRefCount<cCountingShape> held(new cCountingShape());
+    cKJAutoRefCount<cSceneNode> scene(new cSceneNode());
+    cKJAutoRefCount<cShapeHolder> body(new cShapeHolder());
+    cKJAutoRefCount<cShapeHolder> arm(new cShapeHolder());
+    arm->AddShape(held);
+    scene->AddChild(body);
+    body->AddChild(arm);
+    // The skin on the body binds the arm's node to a shape the arm does not hold, and holds the arm's own.
+    cKJAutoRefCount<cSkinExtension> skin(new cSkinExtension());
+    skin->AddBinding(arm, worn);
+    skin->AddBinding(arm, held);
+    skin->AddBinding(arm, nullptr);
+    body->AddExtension(skin);
+
+    SetUseLODs(false);
+    SetUseLODs(true);
+    EXPECT_EQ(worn->refreshes, 1);
+    EXPECT_EQ(held->refreshes, 2) << "once through its node, once through the skin";
+    scene->RemoveChild(body);
 }
 
 TEST_F(LODLevelsStore, ShutdownUndoesInit) {
