@@ -177,6 +177,8 @@ TEST_F(RenderGroupNames, Mask1010IteratesGroupsOneAndThree) {
     for (const char* name : {"one", "two", "three"}) {
         manager->RenderGroupBit(name);
     }
+    // The accessor keeps the first manager it found; this test wants the system's.
+    nKJSceneGraph::nManagerCache::gRenderGroupManager.store(nullptr);
     ASSERT_EQ(nKJSceneGraph::RenderGroupManager(), manager);
     cKJAutoRefCount<cRenderGroupNameIterator> names(new cRenderGroupNameIterator(0b1010, 0));
     std::vector<std::string> seen;

@@ -25,6 +25,7 @@
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/geometry/tests/VXSGShapeHolder.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXTestMaterialManager.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
@@ -274,6 +275,9 @@ protected:
         ASSERT_TRUE(mFramework.AddSystemService(mResources));
         mSystem = new cTestSceneGraphSystem();
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        // The scene utilities keep the managers they found first; these tests expect their own.
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(&Materials());
+        nKJSceneGraph::nManagerCache::gRenderGroupManager.store(&RenderGroups());
         KJ::ResetServiceCaches();
         ASSERT_TRUE(mResources->RegisterDBSegment(mSegment));
         nVXSceneGraph::cSceneGraphFactory::Instance()->RegisterAsObjectFactory(

@@ -12,6 +12,8 @@
 #include "scenegraph/geometry/tests/VXSGShapeHolder.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/util/KJSceneGraphTextureHints.h"
+
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTestMaterialManager.h"
@@ -92,7 +94,11 @@ void ExpectInChild(const std::function<void(cHintSystem*)>& body) {
             vx::testing::FakeFrameWork framework;
             cKJAutoRefCount<cHintSystem> system(new cHintSystem());
             framework.AddSystemService(system);
+            // A fresh pool hands out handles in the order the test pools its names, and the managers
+            // are looked up afresh: the parent's earlier tests may have left others behind.
+            cStringPool::Instance()->Shutdown();
             cStringPool::Instance()->Init();
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
             body(system);
         }
         return ::testing::Test::HasFailure() ? 1 : 0;
@@ -123,9 +129,9 @@ TEST(KJSceneGraphTextureHints, TheBranchsShapesNameTheirMaterialsTexturesInTreeO
         system->materials.Define("plain", {});
         // Subsets pooled in this order keep this order in the shapes' bindings.
         cKJAutoRefCount<cShape> body =
-            ShapeWith({{"s_top", "skin"}, {"s_hair", "hair"}, {"s_bare", nullptr}});
-        cKJAutoRefCount<cShape> hands = ShapeWith({{"s_top", "skin"}, {"s_flat", "plain"}});
-        cKJAutoRefCount<cShape> unknown = ShapeWith({{"s_top", "nowhere"}});
+            ShapeWith({{"hints_top", "skin"}, {"hints_hair", "hair"}, {"hints_bare", nullptr}});
+        cKJAutoRefCount<cShape> hands = ShapeWith({{"hints_top", "skin"}, {"hints_flat", "plain"}});
+        cKJAutoRefCount<cShape> unknown = ShapeWith({{"hints_top", "nowhere"}});
 
         // root - first (body, unknown) - inner (hands); root - plain node - second (hands)
         cKJAutoRefCount<cCompositionTreeNode> root(new cCompositionTreeNode());
