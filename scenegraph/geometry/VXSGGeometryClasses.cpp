@@ -13,6 +13,7 @@
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
@@ -25,6 +26,7 @@ constexpr bool kNotPersisted = false;
 
 const tClassEntry kGeometryClasses[] = {
     {8, cLooseOctreePartitionNode::kCLSID, VXCOM_nVXSceneGraph_CreatecLooseOctreePartitionNode, kPersisted},
+    {9, cShapeRefNode::kCLSID, VXCOM_nVXSceneGraph_CreatecShapeRefNode, kPersisted},
     {10, cShape::kCLSID, VXCOM_nVXSceneGraph_CreatecShape, kPersisted},
     {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
