@@ -4,23 +4,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/KJSysServPtr.h"
 #include "numerics/VXCompGeomShape.h"
 #include "scenegraph/core/VXSGObjectGraphNode.h"
 #include "scenegraph/core/VXSGQueries.h"
-#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/util/KJSceneGraphBranchTransforms.h"
+#include "scenegraph/util/KJSceneGraphQueries.h"
 #include "text/KJString.h"
 
 namespace nVXSceneGraph {
 
 namespace {
 
-using tSceneGraphSystem =
-    cKJSysServPtr<cISceneGraphSystem, cISceneGraphSystem::kIID, cISceneGraphSystem::kServiceID>;
 using nVXCompGeom::cAffineTransform;
 using nVXCompGeom::cBoundingBox;
 using nVXCompGeom::cOrthogonalTransform;
@@ -33,11 +30,9 @@ constexpr uint32_t kMaterialBindingsUpdatedID = 0x3D44B140;
 constexpr uint32_t kPartCountUpdatedID = 0xEDF79966;
 constexpr uint32_t kSubordinateListChangedID = 0x1D05597B;
 
-// The scene graph's display list; null without the service or before it made one.
+// The scene graph's display list (kept by the scene utilities once found); null without the service.
 cIDisplayList* CurrentDisplayList() {
-    tSceneGraphSystem system;
-    cISceneGraphSystem* service = system;
-    return service != nullptr ? service->DisplayList() : nullptr;
+    return nKJSceneGraph::DisplayList();
 }
 
 // The composed transform `first` followed by `then`.

@@ -131,11 +131,29 @@ public:
     uint32_t FrameNumber() const override { return frame; }
     void DynamicVertexBufferSizesInKB(uint32_t*, uint32_t*) const override {}
 
+    // Back to a fresh list for the next test.
+    void Clear() {
+        next = 1;
+        frame = 0;
+        log.clear();
+        renderables.clear();
+    }
+
     uint32_t next = 1;
     uint32_t frame = 0;
     std::vector<std::string> log;
     std::vector<cRenderableCall> renderables;
 };
+
+// The display list lives for the whole program too: the scene utilities keep the first one they find.
+inline cRecordingDisplayList& DisplayList() {
+    static auto* sList = [] {
+        auto* list = new cRecordingDisplayList();
+        list->AddRef();
+        return list;
+    }();
+    return *sList;
+}
 
 // A shape of the test's: its info, channel names, bindings and box are set by the test.
 class cStandInShape : public nVXSceneGraph::cReferentNodeT<cIShape, nVXSceneGraph::cReferentNodeImpl> {
@@ -347,7 +365,8 @@ protected:
         cGeometryFixture::SetUp();
         cKJAutoRefCount<cIVXSystemService> events(new nVXEvent::cEventSystemService());
         ASSERT_TRUE(mFramework.AddSystemService(events));
-        mList = new cRecordingDisplayList();
+        mList = &DisplayList();
+        mList->Clear();
         mSystem = new cRefTestSystem();
         mSystem->displayList = mList;
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
