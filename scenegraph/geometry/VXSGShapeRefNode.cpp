@@ -1,17 +1,19 @@
 // The shape reference node (Part 20.151): shapes and their part indices, bounds, intersections, the
 // display list and the block. The attributes and the value block are in VXSGShapeRefNodeAttributes.cpp.
 
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+
 #include <algorithm>
 #include <cstring>
 
+#include "framework/KJSysServPtr.h"
 #include "numerics/VXCompGeomShape.h"
 #include "scenegraph/core/VXSGObjectGraphNode.h"
 #include "scenegraph/core/VXSGQueries.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
-#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/util/KJSceneGraphBranchTransforms.h"
-#include "scenegraph/util/KJSceneGraphQueries.h"
 #include "text/KJString.h"
 
 namespace nVXSceneGraph {
@@ -30,9 +32,15 @@ constexpr uint32_t kMaterialBindingsUpdatedID = 0x3D44B140;
 constexpr uint32_t kPartCountUpdatedID = 0xEDF79966;
 constexpr uint32_t kSubordinateListChangedID = 0x1D05597B;
 
-// The scene graph's display list (kept by the scene utilities once found); null without the service.
+using tSceneGraphSystem =
+    cKJSysServPtr<cISceneGraphSystem, cISceneGraphSystem::kIID, cISceneGraphSystem::kServiceID>;
+
+// The scene graph's display list, asked of the service at each use as the shapes do (the scene utilities'
+// process-wide copy would outlive a display list that is replaced); null without the service.
 cIDisplayList* CurrentDisplayList() {
-    return nKJSceneGraph::DisplayList();
+    tSceneGraphSystem system;
+    cISceneGraphSystem* service = system;
+    return service != nullptr ? service->DisplayList() : nullptr;
 }
 
 // The composed transform `first` followed by `then`.

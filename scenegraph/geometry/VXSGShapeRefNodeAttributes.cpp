@@ -1,6 +1,8 @@
 // The shape reference node's attributes (Part 20.155): the morph channel arrays, the attribute value block,
 // the attribute operations and the element-name iterator.
 
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +13,6 @@
 
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
-#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialManager.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"

@@ -153,32 +153,6 @@ private:
     uint32_t mPassToken = 0;
 };
 
-// The test materials with names and shaders: "tinted" is handle 1, with one 4-vector attribute.
-class cPictureMaterials : public nVXSGShapeRefTest::cAttributeMaterials {
-public:
-    uint32_t HandleForMaterial(const char* name) override {
-        return name != nullptr && std::string(name) == "tinted" ? 1 : kNullHandle;
-    }
-    cIShader* ShaderFromHandle(uint32_t handle, const cRenderShaderContext&, bool, uint32_t, uint32_t) override {
-        return handle == 1 ? static_cast<cIShader*>(shader.operator->()) : nullptr;
-    }
-    cKJAutoRefCount<cPartDataShader> shader;
-};
-
-cPictureMaterials& PictureMaterials() {
-    static auto* sManager = [] {
-        auto* manager = new cPictureMaterials();
-        manager->AddRef();
-        return manager;
-    }();
-    return *sManager;
-}
-
-class cPictureSystem : public nVXSGShapeRefTest::cRefTestSystem {
-public:
-    cIMaterialManager* MaterialManager() override { return &PictureMaterials(); }
-};
-
 class ShapeRefNodePicture : public cDeviceFixture {
 protected:
     void SetUp() override {
@@ -186,13 +160,15 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        mSystem = new cPictureSystem();
+        mSystem = new nVXSGShapeRefTest::cRefTestSystem();
+        nVXSGShapeRefTest::Materials().Clear();
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
         KJ::ResetServiceCaches();
         InstallPartitioningSupport();
     }
     void TearDown() override {
         SetSpatialUpdate(nullptr);
+        nVXSGShapeRefTest::Materials().Clear();
         if (mSystem != nullptr) {
             mFramework.RemoveSystemService(mSystem);
             mSystem = nullptr;
@@ -200,15 +176,17 @@ protected:
         KJ::ResetServiceCaches();
         cDeviceFixture::TearDown();
     }
-    cKJAutoRefCount<cPictureSystem> mSystem;
+    cKJAutoRefCount<nVXSGShapeRefTest::cRefTestSystem> mSystem;
 };
 
 } // namespace
 
 TEST_F(ShapeRefNodePicture, TwoNodesShareAShapeAndOneOverridesItsColour) {
     cKJAutoRefCount<cDisplayList> list(new cDisplayList());
-    cPictureMaterials& materials = PictureMaterials();
-    materials.shader = new cPartDataShader();
+    nVXSGShapeRefTest::cAttributeMaterials& materials = nVXSGShapeRefTest::Materials();
+    cKJAutoRefCount<cPartDataShader> shader(new cPartDataShader());
+    materials.names["tinted"] = 1;
+    materials.shaders[1] = shader;
     materials.materials[1] = nVXSGShapeRefTest::MakeAttributes("tinted", {});
     materials.materials[1]->AddMaterialAttribute(
         "colour", nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(0.2f, 0.8f, 0.2f, 1.0f)));
@@ -270,12 +248,10 @@ TEST_F(ShapeRefNodePicture, TwoNodesShareAShapeAndOneOverridesItsColour) {
     const cPicture picture = ReadBack(Device()->Direct3DDevice());
     list->EndRenderScene();
 
-    EXPECT_EQ(materials.shader->drawn, 2u);
+    EXPECT_EQ(shader->drawn, 2u);
     Compare(picture, "shaperefnode.png");
     // The left quad in the material's default, the right one in the override.
     EXPECT_EQ(picture.At(16, 32) & 0xFFFFFF, 0x33CC33u);
     EXPECT_EQ(picture.At(48, 32) & 0xFFFFFF, 0xE61A1Au);
     mSystem->displayList = nullptr;
-    materials.materials.clear();
-    materials.shader = nullptr;
 }

@@ -35,9 +35,25 @@ using nVXSceneGraph::cIShape;
 using nVXSceneGraph::cShapeRefNode;
 using nVXSceneGraph::cShapeRefNodeImpl;
 
-// Handle i names materials[i]; a handle without attributes gives a record without them.
+// Handle i names materials[i]; a handle without attributes gives a record without them. Names and shaders
+// for the picture test: `names` gives the handles of names, `shaders` (borrowed) the shaders of handles.
 class cAttributeMaterials : public vx::testing::cTestMaterialManager {
 public:
+    uint32_t HandleForMaterial(const char* name) override {
+        const auto found = name != nullptr ? names.find(name) : names.end();
+        return found != names.end() ? found->second : kNullHandle;
+    }
+    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t handle, const nVXSceneGraph::cRenderShaderContext&, bool,
+                                              uint32_t, uint32_t) override {
+        const auto found = shaders.find(handle);
+        return found != shaders.end() ? found->second : nullptr;
+    }
+    // Back to no materials.
+    void Clear() {
+        materials.clear();
+        names.clear();
+        shaders.clear();
+    }
     void DuplicateHandle(uint32_t) override {}
     void ReleaseHandle(uint32_t) override {}
     tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override {
@@ -50,6 +66,8 @@ public:
         return record;
     }
     std::map<uint32_t, cKJAutoRefCount<nVXSceneGraph::cIMaterialAttributes>> materials;
+    std::map<std::string, uint32_t> names;
+    std::map<uint32_t, nVXSceneGraph::cIShader*> shaders;
 };
 
 // The managers live for the whole program: the scene utilities keep the first ones they find.
@@ -371,12 +389,12 @@ protected:
         mSystem->displayList = mList;
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
         KJ::ResetServiceCaches();
-        Materials().materials.clear();
+        Materials().Clear();
         nVXSceneGraph::InstallPartitioningSupport();
     }
     void TearDown() override {
         nVXSceneGraph::SetSpatialUpdate(nullptr);
-        Materials().materials.clear();
+        Materials().Clear();
         if (mSystem != nullptr) {
             mFramework.RemoveSystemService(mSystem);
             mSystem = nullptr;
