@@ -35,6 +35,7 @@
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
+#include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
@@ -294,8 +295,9 @@ nVXNumerics::cVector3f PositionOf(uint32_t i) {
     return nVXNumerics::cVector3f(x, 50.0f, z);
 }
 
-// The frustum of a perspective camera (y ahead, z up), 90 degrees wide, near 1, far 1000.
-cRenderQueryContext Context() {
+// The per-view record of a perspective camera (y ahead, z up), 90 degrees wide, near 1, far 1000, as the
+// display list hands it to the nodes (the shapes read the display list from it).
+cRenderContext Context() {
     const float n = 1.0f;
     const float f = 1000.0f;
     nVXNumerics::cSqMatrix4f m = nVXNumerics::cSqMatrixCreate<4>::Identity();
@@ -311,7 +313,8 @@ cRenderQueryContext Context() {
     m(1, 3) = 1.0f;
     nVXCompGeom::cFrustum frustum;
     frustum.ExtractPlanesFromMatrix(m);
-    cRenderQueryContext context;
+    cRenderContext context;
+    context.displayList = &System().list;
     for (int i = 0; i < 6; ++i) {
         const nVXCompGeom::cPlane& plane = frustum.Plane(i);
         context.frustum[i] = nVXNumerics::cVector4f(plane.Normal()[0], plane.Normal()[1], plane.Normal()[2], plane.Offset());
@@ -351,7 +354,7 @@ cScene& Scene() {
 void BM_ShapeRefNodesToDisplayList(benchmark::State& state) {
     cScene& scene = Scene();
     cBenchDisplayList& list = System().list;
-    const cRenderQueryContext context = Context();
+    const cRenderContext context = Context();
     for (auto _ : state) {
         list.renderableCount = 0;
         list.geometryCount = 0;
