@@ -16,6 +16,7 @@
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
 #include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
@@ -28,6 +29,7 @@ constexpr bool kNotPersisted = false;
 
 const tClassEntry kGeometryClasses[] = {
     {8, cLooseOctreePartitionNode::kCLSID, VXCOM_nVXSceneGraph_CreatecLooseOctreePartitionNode, kPersisted},
+    {9, cShapeRefNode::kCLSID, VXCOM_nVXSceneGraph_CreatecShapeRefNode, kPersisted},
     {10, cShape::kCLSID, VXCOM_nVXSceneGraph_CreatecShape, kPersisted},
     {11, cLightRefNode::kCLSID, VXCOM_nVXSceneGraph_CreatecLightRefNode, kPersisted},
     {12, cAmbientLight::kCLSID, VXCOM_nVXSceneGraph_CreatecAmbientLight, kPersisted},
