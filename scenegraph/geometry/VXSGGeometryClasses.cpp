@@ -3,12 +3,14 @@
 #include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGLooseOctreePartitionNodeClass.h"
 #include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
+#include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
@@ -30,6 +32,8 @@ const tClassEntry kGeometryClasses[] = {
     {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
     {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
     {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
+    {38, cDisplayList::kCLSID, VXCOM_nVXSceneGraph_CreatecDisplayList, kNotPersisted},
+    {40, cRenderGroupManager::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderGroupManager, kNotPersisted},
     {72, cQueryAnyStrategy::kCLSID, VXCOM_nVXSceneGraph_CreatecQueryAnyStrategy, kNotPersisted},
 };
 
