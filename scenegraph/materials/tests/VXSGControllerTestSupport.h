@@ -243,7 +243,7 @@ class cShapeColorNode final : public cTestViewer {
 public:
     void ReadAttribute(nVXEvent::cIEventHeader* body, uint32_t attribute, uint32_t index) const override {
         if (attribute == 0x8C798726 && body->TypeID() == nVXEvent::cVector4fEvent::kTypeID && index == 0) {
-            body->CopyFrom(&color);
+            static_cast<nVXEvent::cVector4fEvent*>(body)->value = color;
             return;
         }
         cTestViewer::ReadAttribute(body, attribute, index);
