@@ -48,7 +48,8 @@ public:
     void SetStateBlock(nVXGraphic4::cIStateBlock*) override {}
     void SetStateObject(const nVXGraphic4::cStateHeader& state) override {
         uint32_t word;
-        std::memcpy(&word, reinterpret_cast<const uint8_t*>(&state) + state.Size() - sizeof(word), sizeof(word));
+        std::memcpy(&word, reinterpret_cast<const uint8_t*>(&state) + state.Size() - sizeof(word),
+                    sizeof(word));
         sum += word + state.KindID();
     }
     void SetTexture(uint32_t, nVXGraphic4::cITextureBase*) override {}
@@ -207,7 +208,9 @@ BENCHMARK(BM_FFLightsController)->Unit(benchmark::kMillisecond)->Repetitions(5)-
 
 void BM_FFLightsByHand(benchmark::State& state) {
     cBenchScene& scene = Scene();
-    nVXGraphic4::cIDeviceState* device = &scene.state;
+    // Through the render context's pointer, hidden from the optimiser, as the controllers reach it.
+    nVXGraphic4::cIDeviceState* device = scene.context.deviceState;
+    benchmark::DoNotOptimize(device);
     for (auto _ : state) {
         for (const cGeomPartRenderInfo& part : scene.parts) {
             nVXGraphic4::cFFEnabledLights enabled;
@@ -270,11 +273,16 @@ void BM_AttributeMaterialController(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.state.sum);
     state.SetItemsProcessed(state.iterations() * kParts);
 }
-BENCHMARK(BM_AttributeMaterialController)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AttributeMaterialController)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_AttributeMaterialByHand(benchmark::State& state) {
     cBenchScene& scene = Scene();
-    nVXGraphic4::cIDeviceState* device = &scene.state;
+    // Through the render context's pointer, hidden from the optimiser, as the controllers reach it.
+    nVXGraphic4::cIDeviceState* device = scene.context.deviceState;
+    benchmark::DoNotOptimize(device);
     for (auto _ : state) {
         for (const cGeomPartRenderInfo& part : scene.parts) {
             const auto* block = static_cast<const uint8_t*>(part.partData);
@@ -293,7 +301,10 @@ void BM_AttributeMaterialByHand(benchmark::State& state) {
     benchmark::DoNotOptimize(scene.state.sum);
     state.SetItemsProcessed(state.iterations() * kParts);
 }
-BENCHMARK(BM_AttributeMaterialByHand)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AttributeMaterialByHand)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -87,7 +87,8 @@ void ApplyParameters(nVXNumerics::cSqMatrix4f& m, const tTextureMatrix3& p, bool
     const int rows = useRotationAxis ? 3 : 2;
     for (int r = 0; r < rows; ++r) {
         for (int k = 0; k < 4; ++k) {
-            m.Elements()[r * 4 + k] = q[r * 3] * g[0][k] + q[r * 3 + 1] * g[1][k] + q[r * 3 + 2] * g[third][k];
+            m.Elements()[r * 4 + k] =
+                q[r * 3] * g[0][k] + q[r * 3 + 1] * g[1][k] + q[r * 3 + 2] * g[third][k];
         }
     }
 }
@@ -138,8 +139,8 @@ void cAttributeColorScalar::SetTextureLightColorBinding(int lightIndex, int colo
 }
 
 uint32_t cAttributeColorScalar::DynamicStateFlags() const {
-    return mFields.shapeColorBinding >= 0 || mFields.textureLightColorBinding >= 0 || mFields.color.IsAttribute() ||
-                   mFields.alpha.IsAttribute()
+    return mFields.shapeColorBinding >= 0 || mFields.textureLightColorBinding >= 0 ||
+                   mFields.color.IsAttribute() || mFields.alpha.IsAttribute()
                ? 1u
                : 0u;
 }
@@ -155,7 +156,8 @@ void cAttributeColorScalar::ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* 
     state->SetStateObject(scalar);
 }
 
-void cAttributeColorScalar::ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const {
+void cAttributeColorScalar::ApplyDynamicState(const cRenderContext& context,
+                                              const cGeomPartRenderInfo& part) const {
     const tParamVector3 rgb = mFields.color.Read(part.partData);
     float colour[4] = {mFields.alpha.Read(part.partData), rgb[0], rgb[1], rgb[2]};
     if (mFields.shapeColorBinding >= 0) {
@@ -167,9 +169,10 @@ void cAttributeColorScalar::ApplyDynamicState(const cRenderContext& context, con
     if (mFields.textureLightColorBinding >= 0 && mFields.textureLightIndex >= 0) {
         const cLightInfo* entry =
             LightEntry(part, cILight::kEnvironmentCube, static_cast<uint32_t>(mFields.textureLightIndex));
-        if (entry != nullptr && entry->light != nullptr && entry->light->Type() == cILight::kEnvironmentCube) {
-            const nVXGraphic4::cColorARGB constant =
-                static_cast<const cITextureLight*>(entry->light)->ColorConstant(mFields.textureLightColorBinding);
+        if (entry != nullptr && entry->light != nullptr &&
+            entry->light->Type() == cILight::kEnvironmentCube) {
+            const nVXGraphic4::cColorARGB constant = static_cast<const cITextureLight*>(entry->light)
+                                                         ->ColorConstant(mFields.textureLightColorBinding);
             colour[0] *= constant.a;
             colour[1] *= constant.r;
             colour[2] *= constant.g;
@@ -186,7 +189,8 @@ uint32_t cAttributeColorScalar::HashState() const {
 }
 
 bool cAttributeColorScalar::IsEqualToT(const cIAttributeColorScalar* other) const {
-    return std::memcmp(&static_cast<const cAttributeColorScalar*>(other)->mFields, &mFields, sizeof(mFields)) == 0;
+    return std::memcmp(&static_cast<const cAttributeColorScalar*>(other)->mFields, &mFields,
+                       sizeof(mFields)) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -212,7 +216,8 @@ uint32_t cAttributeFFScaleModelToViewTransform::HashState() const {
     return nVXNumerics::Hash32(&mScale, sizeof(mScale), 0);
 }
 
-bool cAttributeFFScaleModelToViewTransform::IsEqualToT(const cIAttributeFFScaleModelToViewTransform* other) const {
+bool cAttributeFFScaleModelToViewTransform::IsEqualToT(
+    const cIAttributeFFScaleModelToViewTransform* other) const {
     return std::memcmp(&static_cast<const cAttributeFFScaleModelToViewTransform*>(other)->mScale, &mScale,
                        sizeof(mScale)) == 0;
 }
@@ -232,26 +237,90 @@ cAttributeFFMaterial::cAttributeFFMaterial() {
     mFields.emissionAlpha = cFloatParam(1.0f);
     mFields.specularPower = cFloatParam(0.0f);
     mFields.shapeColorBinding = -1;
+    Update();
 }
 
 void cAttributeFFMaterial::SetAmbient(const cVector3Param& color, const cFloatParam& alpha) {
     mFields.ambient = color;
     mFields.ambientAlpha = alpha;
+    Update();
+}
+
+void cAttributeFFMaterial::SetAmbientAlpha(const cFloatParam& alpha) {
+    mFields.ambientAlpha = alpha;
+    Update();
 }
 
 void cAttributeFFMaterial::SetDiffuse(const cVector3Param& color, const cFloatParam& alpha) {
     mFields.diffuse = color;
     mFields.diffuseAlpha = alpha;
+    Update();
+}
+
+void cAttributeFFMaterial::SetDiffuseAlpha(const cFloatParam& alpha) {
+    mFields.diffuseAlpha = alpha;
+    Update();
 }
 
 void cAttributeFFMaterial::SetSpecular(const cVector3Param& color, const cFloatParam& alpha) {
     mFields.specular = color;
     mFields.specularAlpha = alpha;
+    Update();
+}
+
+void cAttributeFFMaterial::SetSpecularAlpha(const cFloatParam& alpha) {
+    mFields.specularAlpha = alpha;
+    Update();
 }
 
 void cAttributeFFMaterial::SetEmission(const cVector3Param& color, const cFloatParam& alpha) {
     mFields.emission = color;
     mFields.emissionAlpha = alpha;
+    Update();
+}
+
+void cAttributeFFMaterial::SetEmissionAlpha(const cFloatParam& alpha) {
+    mFields.emissionAlpha = alpha;
+    Update();
+}
+
+void cAttributeFFMaterial::SetSpecularPower(const cFloatParam& power) {
+    mFields.specularPower = power;
+    Update();
+}
+
+void cAttributeFFMaterial::Update() {
+    mNumCopies = 0;
+    const auto colour = [&](uint8_t first, const cVector3Param& color, const cFloatParam& alpha) {
+        mConstants[first] = alpha.value;
+        mConstants[first + 1] = color.value[0];
+        mConstants[first + 2] = color.value[1];
+        mConstants[first + 3] = color.value[2];
+        if (alpha.IsAttribute()) {
+            mCopies[mNumCopies++] = {alpha.offset, 0, first, 1};
+        }
+        if (color.IsAttribute()) {
+            mCopies[mNumCopies++] = {color.offset, 0, static_cast<uint8_t>(first + 1), 3};
+        }
+    };
+    // Where each float of the seventeen lies in a material record.
+    nVXGraphic4::cFFMaterial layout;
+    const auto* start = reinterpret_cast<const uint8_t*>(&layout);
+    const float* const slots[5] = {layout.ambient, layout.diffuse, layout.specular, layout.emissive,
+                                   &layout.power};
+    colour(0, mFields.ambient, mFields.ambientAlpha);
+    colour(4, mFields.diffuse, mFields.diffuseAlpha);
+    colour(8, mFields.specular, mFields.specularAlpha);
+    colour(12, mFields.emission, mFields.emissionAlpha);
+    mConstants[16] = mFields.specularPower.value;
+    if (mFields.specularPower.IsAttribute()) {
+        mCopies[mNumCopies++] = {mFields.specularPower.offset, 0, 16, 1};
+    }
+    for (uint32_t i = 0; i < mNumCopies; ++i) {
+        tCopy& copy = mCopies[i];
+        copy.destination = static_cast<uint16_t>(
+            reinterpret_cast<const uint8_t*>(slots[copy.first >> 2] + (copy.first & 3)) - start);
+    }
 }
 
 bool cAttributeFFMaterial::IsAttributeDriven() const {
@@ -288,14 +357,27 @@ void cAttributeFFMaterial::ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* s
     state->SetStateObject(material);
 }
 
-void cAttributeFFMaterial::ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const {
-    const void* data = part.partData;
+void cAttributeFFMaterial::ApplyDynamicState(const cRenderContext& context,
+                                             const cGeomPartRenderInfo& part) const {
+    // The constants, then the attribute-driven values read straight from the block by offset, each
+    // written in place (no staging copy, whose wide reloads would stall on the narrow stores).
     nVXGraphic4::cFFMaterial material;
-    FillColour(material.ambient, mFields.ambient, mFields.ambientAlpha, data);
-    FillColour(material.diffuse, mFields.diffuse, mFields.diffuseAlpha, data);
-    FillColour(material.specular, mFields.specular, mFields.specularAlpha, data);
-    FillColour(material.emissive, mFields.emission, mFields.emissionAlpha, data);
-    material.power = mFields.specularPower.Read(data);
+    std::memcpy(material.ambient, mConstants, 4 * sizeof(float));
+    std::memcpy(material.diffuse, mConstants + 4, 4 * sizeof(float));
+    std::memcpy(material.specular, mConstants + 8, 4 * sizeof(float));
+    std::memcpy(material.emissive, mConstants + 12, 4 * sizeof(float));
+    material.power = mConstants[16];
+    if (const auto* data = static_cast<const uint8_t*>(part.partData); data != nullptr) {
+        auto* record = reinterpret_cast<uint8_t*>(&material);
+        for (uint32_t i = 0; i < mNumCopies; ++i) {
+            const tCopy& copy = mCopies[i];
+            if (copy.count == 3) {
+                std::memcpy(record + copy.destination, data + copy.offset, 3 * sizeof(float));
+            } else {
+                std::memcpy(record + copy.destination, data + copy.offset, sizeof(float));
+            }
+        }
+    }
     if (mFields.shapeColorBinding >= 0) {
         const nVXNumerics::cVector4f shape = ShapeColor(part, mFields.shapeColorBinding);
         for (int k = 0; k < 4; ++k) {
@@ -311,7 +393,8 @@ uint32_t cAttributeFFMaterial::HashState() const {
 }
 
 bool cAttributeFFMaterial::IsEqualToT(const cIAttributeFFMaterial* other) const {
-    return std::memcmp(&static_cast<const cAttributeFFMaterial*>(other)->mFields, &mFields, sizeof(mFields)) == 0;
+    return std::memcmp(&static_cast<const cAttributeFFMaterial*>(other)->mFields, &mFields,
+                       sizeof(mFields)) == 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -377,7 +460,8 @@ void cAttributeFFTextureMatrix::Eval(tTextureMatrix3& result, const void* attrib
     if (mFields.useRotationAxis) {
         const tParamVector3 axis = mFields.rotationAxis.Read(attributeData);
         const float length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
-        result = length > 0.0f ? Rotation(angle, axis[0] / length, axis[1] / length, axis[2] / length) : Identity3();
+        result = length > 0.0f ? Rotation(angle, axis[0] / length, axis[1] / length, axis[2] / length)
+                               : Identity3();
         float* e = result.Elements();
         for (int i = 0; i < 9; ++i) {
             e[i] *= scale;
@@ -525,9 +609,9 @@ void cAttributeFFTextureMatrix::ApplyDynamicStateForValidation(nVXGraphic4::cIDe
     case 1:
     case 2:
     case 3:
-        SetTextureMatrix(state, mFields.stage,
-                         Embed(nVXNumerics::cSqMatrixCreate<3>::RotateXYZ(1.5707964f, 3.1415927f, 0.78539819f)), 3,
-                         false);
+        SetTextureMatrix(
+            state, mFields.stage,
+            Embed(nVXNumerics::cSqMatrixCreate<3>::RotateXYZ(1.5707964f, 3.1415927f, 0.78539819f)), 3, false);
         break;
     case 4: {
         nVXNumerics::cSqMatrix4f m = nVXNumerics::cSqMatrixCreate<4>::Zero();
@@ -547,18 +631,18 @@ uint32_t cAttributeFFTextureMatrix::HashState() const {
 }
 
 bool cAttributeFFTextureMatrix::IsEqualToT(const cIAttributeFFTextureMatrix* other) const {
-    return std::memcmp(&static_cast<const cAttributeFFTextureMatrix*>(other)->mFields, &mFields, sizeof(mFields)) ==
-           0;
+    return std::memcmp(&static_cast<const cAttributeFFTextureMatrix*>(other)->mFields, &mFields,
+                       sizeof(mFields)) == 0;
 }
 
 } // namespace nVXSceneGraph
 
-#define VX_ATTRIBUTE_CONTROLLER_FACTORY(Class)                                                                  \
-    cIVXUnknown* VXCOM_nVXSceneGraph_Create##Class() {                                                          \
-        return static_cast<nVXSceneGraph::cIShaderController*>(new nVXSceneGraph::Class());                     \
-    }                                                                                                           \
-    uint32_t VXCOM_nVXSceneGraph_##Class##CLSID() {                                                             \
-        return nVXSceneGraph::Class::kCLSID;                                                                    \
+#define VX_ATTRIBUTE_CONTROLLER_FACTORY(Class)                                                               \
+    cIVXUnknown* VXCOM_nVXSceneGraph_Create##Class() {                                                       \
+        return static_cast<nVXSceneGraph::cIShaderController*>(new nVXSceneGraph::Class());                  \
+    }                                                                                                        \
+    uint32_t VXCOM_nVXSceneGraph_##Class##CLSID() {                                                          \
+        return nVXSceneGraph::Class::kCLSID;                                                                 \
     }
 
 VX_ATTRIBUTE_CONTROLLER_FACTORY(cAttributeColorScalar)

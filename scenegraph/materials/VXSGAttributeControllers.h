@@ -31,7 +31,8 @@ template <typename T> struct cParamValue {
             return value;
         }
         T read;
-        std::memcpy(static_cast<void*>(&read), static_cast<const uint8_t*>(attributeData) + offset, sizeof(T));
+        std::memcpy(static_cast<void*>(&read), static_cast<const uint8_t*>(attributeData) + offset,
+                    sizeof(T));
         return read;
     }
 
@@ -131,7 +132,8 @@ public:
     void SetShapeColorBinding(int binding) override { mFields.shapeColorBinding = binding; }
     void SetTextureLightColorBinding(int lightIndex, int colorBinding) override;
 
-    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state, const cRenderShaderContext& context) const override;
+    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state,
+                                 const cRenderShaderContext& context) const override;
     uint32_t DynamicStateFlags() const override;
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
 
@@ -150,7 +152,8 @@ private:
     tFields mFields;
 };
 
-class cAttributeFFScaleModelToViewTransform final : public cShaderControllerT<cIAttributeFFScaleModelToViewTransform> {
+class cAttributeFFScaleModelToViewTransform final
+    : public cShaderControllerT<cIAttributeFFScaleModelToViewTransform> {
 public:
     static constexpr uint32_t kCLSID = 0xAB94424B;
 
@@ -176,20 +179,21 @@ public:
     cAttributeFFMaterial();
 
     void SetAmbient(const cVector3Param& color, const cFloatParam& alpha) override;
-    void SetAmbientAlpha(const cFloatParam& alpha) override { mFields.ambientAlpha = alpha; }
+    void SetAmbientAlpha(const cFloatParam& alpha) override;
     void SetDiffuse(const cVector3Param& color, const cFloatParam& alpha) override;
-    void SetDiffuseAlpha(const cFloatParam& alpha) override { mFields.diffuseAlpha = alpha; }
+    void SetDiffuseAlpha(const cFloatParam& alpha) override;
     void SetSpecular(const cVector3Param& color, const cFloatParam& alpha) override;
-    void SetSpecularAlpha(const cFloatParam& alpha) override { mFields.specularAlpha = alpha; }
+    void SetSpecularAlpha(const cFloatParam& alpha) override;
     void SetEmission(const cVector3Param& color, const cFloatParam& alpha) override;
-    void SetEmissionAlpha(const cFloatParam& alpha) override { mFields.emissionAlpha = alpha; }
-    void SetSpecularPower(const cFloatParam& power) override { mFields.specularPower = power; }
+    void SetEmissionAlpha(const cFloatParam& alpha) override;
+    void SetSpecularPower(const cFloatParam& power) override;
     void SetShapeColorBinding(int binding) override { mFields.shapeColorBinding = binding; }
 
     // The shape colour or any of the nine parameters comes from the part.
     bool IsAttributeDriven() const;
 
-    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state, const cRenderShaderContext& context) const override;
+    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state,
+                                 const cRenderShaderContext& context) const override;
     uint32_t DynamicStateFlags() const override { return IsAttributeDriven() ? 1u : 0u; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
 
@@ -210,7 +214,23 @@ private:
         cFloatParam specularPower;
         int32_t shapeColorBinding;
     };
+    // One attribute-driven parameter: `count` floats at `offset` of the attribute block go to float `first`
+    // of the material's seventeen (ambient, diffuse, specular, emission as a, r, g, b, then the power).
+    struct tCopy {
+        int32_t offset;
+        // Bytes from the start of the cFFMaterial record.
+        uint16_t destination;
+        uint8_t first;
+        uint8_t count;
+    };
+
+    // Rebuilds the constant material and the copies after a setter (neither is hashed).
+    void Update();
+
     tFields mFields;
+    float mConstants[17];
+    tCopy mCopies[9];
+    uint32_t mNumCopies = 0;
 };
 
 class cAttributeFFTextureMatrix final : public cShaderControllerT<cIAttributeFFTextureMatrix> {
@@ -220,7 +240,9 @@ public:
     cAttributeFFTextureMatrix();
 
     void SetStage(unsigned long stage) override { mFields.stage = static_cast<uint32_t>(stage); }
-    void SetSourceTransform(unsigned source) override { mFields.sourceTransform = static_cast<uint16_t>(source); }
+    void SetSourceTransform(unsigned source) override {
+        mFields.sourceTransform = static_cast<uint16_t>(source);
+    }
     void SetSourceComponentOrder(unsigned short order) override { mFields.sourceComponentOrder = order; }
     void SetRot(const cFloatParam& angle) override;
     void SetRot3(const cFloatParam& angle, const cVector3Param& axis) override;
@@ -236,7 +258,8 @@ public:
     // rotation axis is the identity rotation.
     void Eval(tTextureMatrix3& result, const void* attributeData) const;
 
-    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state, const cRenderShaderContext& context) const override;
+    void ApplyStateForStateBlock(nVXGraphic4::cIDeviceState* state,
+                                 const cRenderShaderContext& context) const override;
     // Called once after registration: fills the cached matrix of constant parameters on source paths.
     uint32_t DynamicStateFlags() const override;
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;

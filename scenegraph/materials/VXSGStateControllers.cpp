@@ -22,12 +22,12 @@
 #include "text/KJString.h"
 
 // A validation refusal: logged only when the caller asked for reports.
-#define VX_CONTROLLER_REPORT(...)                                                                               \
-    do {                                                                                                        \
-        if (report) {                                                                                           \
-            cKJStd(cKJStd::kLogMessageType, "VXSceneGraphShaderControllers", __LINE__)                          \
-                .LogSprintf("Shader validation", 4, __VA_ARGS__);                                               \
-        }                                                                                                       \
+#define VX_CONTROLLER_REPORT(...)                                                                            \
+    do {                                                                                                     \
+        if (report) {                                                                                        \
+            cKJStd(cKJStd::kLogMessageType, "VXSceneGraphShaderControllers", __LINE__)                       \
+                .LogSprintf("Shader validation", 4, __VA_ARGS__);                                            \
+        }                                                                                                    \
     } while (false)
 
 namespace nVXSceneGraph {
@@ -43,7 +43,8 @@ uint8_t PackChannel(float v) {
 }
 
 uint32_t PackColorScalar(float r, float g, float b, float a) {
-    const nVXGraphic4::cColorARGBPacked packed{PackChannel(r), PackChannel(g), PackChannel(b), PackChannel(a)};
+    const nVXGraphic4::cColorARGBPacked packed{PackChannel(r), PackChannel(g), PackChannel(b),
+                                               PackChannel(a)};
     uint32_t word;
     std::memcpy(&word, &packed, sizeof(word));
     return word;
@@ -142,7 +143,8 @@ void cValidateRenderShaderContext::SetViewerRenderType(unsigned type) {
 
 bool cValidateRenderShaderContext::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
                                                                   const cRenderShaderContext& context,
-                                                                  bool hardwareVertexProcessing, bool report) {
+                                                                  bool hardwareVertexProcessing,
+                                                                  bool report) {
     // 1. The format; one the id does not name has no elements and prints as "(none)".
     nVXGraphic4::cIVertexFormat* format = nullptr;
     if (!mVertexFormatPredicates.empty()) {
@@ -161,19 +163,21 @@ bool cValidateRenderShaderContext::InitDeviceResourcesAndValidate(const nVXGraph
         if (predicate.predicate != kRequired && predicate.predicate != kUnsupported) {
             continue;
         }
-        const bool present =
-            format != nullptr && format->ElementByType(predicate.elementId, predicate.elementIndex).dataType !=
-                                     nVXGraphic4::cVertexElement::kNoType;
+        const bool present = format != nullptr &&
+                             format->ElementByType(predicate.elementId, predicate.elementIndex).dataType !=
+                                 nVXGraphic4::cVertexElement::kNoType;
         if (predicate.predicate == kRequired && !present) {
-            VX_CONTROLLER_REPORT("...failed -- vertex format %s does not have required vertex format element %s:%d\n",
-                                 formatName.ToChar(), nKJGraphic4::VertexElementIDAsDisplayString(predicate.elementId),
-                                 static_cast<int>(predicate.elementIndex));
+            VX_CONTROLLER_REPORT(
+                "...failed -- vertex format %s does not have required vertex format element %s:%d\n",
+                formatName.ToChar(), nKJGraphic4::VertexElementIDAsDisplayString(predicate.elementId),
+                static_cast<int>(predicate.elementIndex));
             return false;
         }
         if (predicate.predicate == kUnsupported && present) {
-            VX_CONTROLLER_REPORT("...failed -- vertex format %s has unsupported vertex format element %s:%d\n",
-                                 formatName.ToChar(), nKJGraphic4::VertexElementIDAsDisplayString(predicate.elementId),
-                                 static_cast<int>(predicate.elementIndex));
+            VX_CONTROLLER_REPORT(
+                "...failed -- vertex format %s has unsupported vertex format element %s:%d\n",
+                formatName.ToChar(), nKJGraphic4::VertexElementIDAsDisplayString(predicate.elementId),
+                static_cast<int>(predicate.elementIndex));
             return false;
         }
     }
@@ -181,7 +185,8 @@ bool cValidateRenderShaderContext::InitDeviceResourcesAndValidate(const nVXGraph
     for (int flag = 0; flag < 3; ++flag) {
         const bool set = context.HasFlag(static_cast<uint32_t>(flag));
         if (mFlagPredicates[flag] == kRequired && !set) {
-            VX_CONTROLLER_REPORT("...failed -- render shader context does not have required flag %d set\n", flag);
+            VX_CONTROLLER_REPORT("...failed -- render shader context does not have required flag %d set\n",
+                                 flag);
             return false;
         }
         if (mFlagPredicates[flag] == kUnsupported && set) {
@@ -200,32 +205,35 @@ bool cValidateRenderShaderContext::InitDeviceResourcesAndValidate(const nVXGraph
         }
     }
     // 5.
-    if (mRequiredNumTransforms >= 0 && mRequiredNumTransforms != static_cast<int32_t>(context.NumTransforms())) {
+    if (mRequiredNumTransforms >= 0 &&
+        mRequiredNumTransforms != static_cast<int32_t>(context.NumTransforms())) {
         VX_CONTROLLER_REPORT("...failed -- require %d transforms, have %d\n", mRequiredNumTransforms,
                              static_cast<int>(context.NumTransforms()));
         return false;
     }
     if (mRequiredNumMorphTargets >= 0 &&
         mRequiredNumMorphTargets != static_cast<int32_t>(context.NumMorphTargets())) {
-        VX_CONTROLLER_REPORT("...failed -- require %d morph target channels, have %d\n", mRequiredNumMorphTargets,
-                             static_cast<int>(context.NumMorphTargets()));
+        VX_CONTROLLER_REPORT("...failed -- require %d morph target channels, have %d\n",
+                             mRequiredNumMorphTargets, static_cast<int>(context.NumMorphTargets()));
         return false;
     }
     if (mRequiredViewerRenderType >= 0 &&
         mRequiredViewerRenderType != static_cast<int32_t>(context.ViewerRenderType())) {
-        VX_CONTROLLER_REPORT("...failed -- require viewer render type %d, have %d\n", mRequiredViewerRenderType,
-                             static_cast<int>(context.ViewerRenderType()));
+        VX_CONTROLLER_REPORT("...failed -- require viewer render type %d, have %d\n",
+                             mRequiredViewerRenderType, static_cast<int>(context.ViewerRenderType()));
         return false;
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
 uint32_t cValidateRenderShaderContext::HashState() const {
     const uint32_t words[6] = {
         mVertexFormatPredicates.empty()
             ? 0u
-            : nVXNumerics::Hash32(mVertexFormatPredicates.data(),
-                                  static_cast<uint32_t>(mVertexFormatPredicates.size() * sizeof(cVFPredicate)), 0),
+            : nVXNumerics::Hash32(
+                  mVertexFormatPredicates.data(),
+                  static_cast<uint32_t>(mVertexFormatPredicates.size() * sizeof(cVFPredicate)), 0),
         nVXNumerics::Hash32(mFlagPredicates, sizeof(mFlagPredicates), 0),
         nVXNumerics::Hash32(mRequiredLightCounts, sizeof(mRequiredLightCounts), 0),
         nVXNumerics::Hash32(static_cast<uint32_t>(mRequiredNumTransforms)),
@@ -319,9 +327,9 @@ bool cApplyRenderTarget::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDev
         }
         const uint32_t n = texture->NumDeviceTextures();
         if (index == -1 && n > mDeviceMaxRenderTargets) {
-            VX_CONTROLLER_REPORT(
-                "...failed -- render target texture has more RT surfaces (%d) than the device supports (%d)\n",
-                static_cast<int>(n), static_cast<int>(mDeviceMaxRenderTargets));
+            VX_CONTROLLER_REPORT("...failed -- render target texture has more RT surfaces (%d) than the "
+                                 "device supports (%d)\n",
+                                 static_cast<int>(n), static_cast<int>(mDeviceMaxRenderTargets));
             return false;
         }
         // Mend: the index must be below the texture count (the Part let it equal the count).
@@ -330,7 +338,8 @@ bool cApplyRenderTarget::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDev
             return false;
         }
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
 void cApplyRenderTarget::ShutdownDeviceResources() {
@@ -430,15 +439,16 @@ uint32_t cApplyRenderTarget::HashState() const {
 }
 
 bool cApplyRenderTarget::IsEqualToT(const cIApplyRenderTarget* other) const {
-    return std::memcmp(&static_cast<const cApplyRenderTarget*>(other)->mFields, &mFields, sizeof(mFields)) == 0;
+    return std::memcmp(&static_cast<const cApplyRenderTarget*>(other)->mFields, &mFields, sizeof(mFields)) ==
+           0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // cApplyForceDepthTestFailCondition
 
-bool cApplyForceDepthTestFailCondition::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
-                                                                       const cRenderShaderContext& context,
-                                                                       bool hardwareVertexProcessing, bool report) {
+bool cApplyForceDepthTestFailCondition::InitDeviceResourcesAndValidate(
+    const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
+    bool hardwareVertexProcessing, bool report) {
     if (mCondition == 1) {
         const nVXGraphic4::cIDeviceState* state = DeviceStateOf(device);
         nVXGraphic4::cDepthTestFunction reject;
@@ -454,7 +464,8 @@ bool cApplyForceDepthTestFailCondition::InitDeviceResourcesAndValidate(const nVX
             return false;
         }
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
 void cApplyForceDepthTestFailCondition::ApplyDynamicState(const cRenderContext& context,
@@ -515,8 +526,8 @@ nVXGraphic4::cStencilOperationState ReflectionOperation() {
 } // namespace
 
 bool cApplyStencilStateForOverlappingReflections::InitDeviceResourcesAndValidate(
-    const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context, bool hardwareVertexProcessing,
-    bool report) {
+    const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
+    bool hardwareVertexProcessing, bool report) {
     const nVXGraphic4::cIDeviceState* state = DeviceStateOf(device);
     if (!Valid(state, ReflectionStencil(), hardwareVertexProcessing, report) ||
         !Valid(state, ReflectionFunction(1), hardwareVertexProcessing, report) ||
@@ -524,7 +535,8 @@ bool cApplyStencilStateForOverlappingReflections::InitDeviceResourcesAndValidate
         !Valid(state, ReflectionOperation(), hardwareVertexProcessing, report)) {
         return false;
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
 void cApplyStencilStateForOverlappingReflections::ApplyDynamicState(const cRenderContext& context,
@@ -534,7 +546,8 @@ void cApplyStencilStateForOverlappingReflections::ApplyDynamicState(const cRende
         return;
     }
     context.deviceState->SetStateObject(ReflectionStencil());
-    context.deviceState->SetStateObject(ReflectionFunction(context.viewer->TargetBounded() == node ? 1u : 0u));
+    context.deviceState->SetStateObject(
+        ReflectionFunction(context.viewer->TargetBounded() == node ? 1u : 0u));
     context.deviceState->SetStateObject(ReflectionOperation());
 }
 
@@ -554,10 +567,12 @@ bool cApplyFFLightStates::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDe
             return false;
         }
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
-void cApplyFFLightStates::ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const {
+void cApplyFFLightStates::ApplyDynamicState(const cRenderContext& context,
+                                            const cGeomPartRenderInfo& part) const {
     nVXGraphic4::cIDeviceState* state = context.deviceState;
     const cRenderShaderContext& lights = part.renderShaderContext;
     nVXGraphic4::cFFEnabledLights enabled;
@@ -725,7 +740,8 @@ bool cApplyNonStandardLightState::InitDeviceResourcesAndValidate(const nVXGraphi
         VX_CONTROLLER_REPORT("...failed -- unsupported light type\n");
         return false;
     }
-    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing, report);
+    return cShaderControllerT::InitDeviceResourcesAndValidate(device, context, hardwareVertexProcessing,
+                                                              report);
 }
 
 void cApplyNonStandardLightState::ApplyDynamicState(const cRenderContext& context,
@@ -749,7 +765,8 @@ void cApplyNonStandardLightState::ApplyDynamicState(const cRenderContext& contex
         fog.end = fogLight->end;
         context.deviceState->SetStateObject(fog);
     } else if (mLightType == cILight::kDrawState) {
-        const cDrawStateLightState* draw = static_cast<const cIDrawStateLight*>(entry->light)->DrawStateLightState();
+        const cDrawStateLightState* draw =
+            static_cast<const cIDrawStateLight*>(entry->light)->DrawStateLightState();
         if (draw == nullptr) {
             return;
         }
@@ -770,7 +787,8 @@ void cApplyNonStandardLightState::ApplyDynamicStateForValidation(nVXGraphic4::cI
 }
 
 uint32_t cApplyNonStandardLightState::HashState() const {
-    return nVXNumerics::Hash32(uint64_t{nVXNumerics::Hash32(mLightType)} << 32 | nVXNumerics::Hash32(mLightIndex));
+    return nVXNumerics::Hash32(uint64_t{nVXNumerics::Hash32(mLightType)} << 32 |
+                               nVXNumerics::Hash32(mLightIndex));
 }
 
 bool cApplyNonStandardLightState::IsEqualToT(const cIApplyNonStandardLightState* other) const {
@@ -781,7 +799,8 @@ bool cApplyNonStandardLightState::IsEqualToT(const cIApplyNonStandardLightState*
 // ---------------------------------------------------------------------------------------------------------
 // cFFApplyTransforms, cFFDepthOffset
 
-void cFFApplyTransforms::ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const {
+void cFFApplyTransforms::ApplyDynamicState(const cRenderContext& context,
+                                           const cGeomPartRenderInfo& part) const {
     if (mEnabled && part.transform != nullptr) {
         context.deviceState->SetFFModelTransform(*part.transform);
     } else {
@@ -809,12 +828,12 @@ uint32_t cFFDepthOffset::HashState() const {
 // ---------------------------------------------------------------------------------------------------------
 // Factory pairs.
 
-#define VX_CONTROLLER_FACTORY(Class)                                                                            \
-    cIVXUnknown* VXCOM_nVXSceneGraph_Create##Class() {                                                          \
-        return static_cast<nVXSceneGraph::cIShaderController*>(new nVXSceneGraph::Class());                     \
-    }                                                                                                           \
-    uint32_t VXCOM_nVXSceneGraph_##Class##CLSID() {                                                             \
-        return nVXSceneGraph::Class::kCLSID;                                                                    \
+#define VX_CONTROLLER_FACTORY(Class)                                                                         \
+    cIVXUnknown* VXCOM_nVXSceneGraph_Create##Class() {                                                       \
+        return static_cast<nVXSceneGraph::cIShaderController*>(new nVXSceneGraph::Class());                  \
+    }                                                                                                        \
+    uint32_t VXCOM_nVXSceneGraph_##Class##CLSID() {                                                          \
+        return nVXSceneGraph::Class::kCLSID;                                                                 \
     }
 
 VX_CONTROLLER_FACTORY(cValidateRenderShaderContext)

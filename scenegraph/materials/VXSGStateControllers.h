@@ -164,15 +164,17 @@ public:
 
     cValidateRenderShaderContext();
 
-    void AddVertexFormatElement(unsigned long elementId, unsigned char elementIndex, tPredicate predicate) override;
+    void AddVertexFormatElement(unsigned long elementId, unsigned char elementIndex,
+                                tPredicate predicate) override;
     void AddFlag(unsigned flag, tPredicate predicate) override;
     void AddNumLights(unsigned lightType, unsigned count) override;
     void SetNumTransforms(unsigned count) override;
     void SetNumMorphTargets(unsigned count) override;
     void SetViewerRenderType(unsigned type) override;
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
 
 protected:
     uint32_t HashState() const override;
@@ -202,8 +204,9 @@ public:
     void SetColorClear(bool clear, const nVXGraphic4::cColorARGB& color) override;
     void SetDepthStencilClear(bool clear, float depth, unsigned long stencil) override;
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
     void ShutdownDeviceResources() override;
     uint32_t DynamicStateFlags() const override { return mFields.undoRenderTarget ? 3u : 1u; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
@@ -246,7 +249,8 @@ private:
 };
 
 // Makes parts that are not the viewer's target fail the depth test.
-class cApplyForceDepthTestFailCondition final : public cShaderControllerT<cIApplyForceDepthTestFailCondition> {
+class cApplyForceDepthTestFailCondition final
+    : public cShaderControllerT<cIApplyForceDepthTestFailCondition> {
 public:
     static constexpr uint32_t kCLSID = 0xAD081810;
     static constexpr uint32_t kLeaveFunction = 0xFFFFFFFF;
@@ -254,8 +258,9 @@ public:
     void SetForceDepthTestFailCondition(unsigned condition) override { mCondition = condition; }
     void SetDepthTestFunction(unsigned function) override { mDepthTestFunction = function; }
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
     uint32_t DynamicStateFlags() const override { return 1; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
 
@@ -274,8 +279,9 @@ class cApplyStencilStateForOverlappingReflections final
 public:
     static constexpr uint32_t kCLSID = 0x6DF17B6F;
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
     uint32_t DynamicStateFlags() const override { return 1; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
 
@@ -289,8 +295,9 @@ class cApplyFFLightStates final : public cShaderControllerT<cIApplyFFLightStates
 public:
     static constexpr uint32_t kCLSID = 0xEC0819AE;
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
     uint32_t DynamicStateFlags() const override { return 1; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
     void ApplyDynamicStateForValidation(nVXGraphic4::cIDeviceState* state,
@@ -311,7 +318,9 @@ public:
     void SetLightAsColorScalarState(unsigned lightType, unsigned lightIndex,
                                     const nVXGraphic4::cColorRGB& color) override;
 
-    uint32_t DynamicStateFlags() const override { return mLightType != cRenderShaderContext::kNoLightType ? 1u : 0u; }
+    uint32_t DynamicStateFlags() const override {
+        return mLightType != cRenderShaderContext::kNoLightType ? 1u : 0u;
+    }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
 
 protected:
@@ -335,8 +344,9 @@ public:
         mLightIndex = lightIndex;
     }
 
-    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device, const cRenderShaderContext& context,
-                                        bool hardwareVertexProcessing, bool report) override;
+    bool InitDeviceResourcesAndValidate(const nVXGraphic4::cIDeviceEnum* device,
+                                        const cRenderShaderContext& context, bool hardwareVertexProcessing,
+                                        bool report) override;
     uint32_t DynamicStateFlags() const override { return 1; }
     void ApplyDynamicState(const cRenderContext& context, const cGeomPartRenderInfo& part) const override;
     void ApplyDynamicStateForValidation(nVXGraphic4::cIDeviceState* state,

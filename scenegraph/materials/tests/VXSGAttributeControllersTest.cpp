@@ -57,14 +57,14 @@ TEST(VXSGAttributeControllers, FactoriesAndRows) {
         uint32_t iid;
         uint32_t row;
     } const factories[] = {
-        {VXCOM_nVXSceneGraph_CreatecAttributeColorScalar, VXCOM_nVXSceneGraph_cAttributeColorScalarCLSID, 0x2A8B1E9B,
-         0x2A8B1E97, 63},
+        {VXCOM_nVXSceneGraph_CreatecAttributeColorScalar, VXCOM_nVXSceneGraph_cAttributeColorScalarCLSID,
+         0x2A8B1E9B, 0x2A8B1E97, 63},
         {VXCOM_nVXSceneGraph_CreatecAttributeFFScaleModelToViewTransform,
          VXCOM_nVXSceneGraph_cAttributeFFScaleModelToViewTransformCLSID, 0xAB94424B, 0x8B94423F, 64},
-        {VXCOM_nVXSceneGraph_CreatecAttributeFFMaterial, VXCOM_nVXSceneGraph_cAttributeFFMaterialCLSID, 0x89FF754B,
-         0x69FF7545, 65},
-        {VXCOM_nVXSceneGraph_CreatecAttributeFFTextureMatrix, VXCOM_nVXSceneGraph_cAttributeFFTextureMatrixCLSID,
-         0x8AA6D94B, 0x8AA6D940, 67},
+        {VXCOM_nVXSceneGraph_CreatecAttributeFFMaterial, VXCOM_nVXSceneGraph_cAttributeFFMaterialCLSID,
+         0x89FF754B, 0x69FF7545, 65},
+        {VXCOM_nVXSceneGraph_CreatecAttributeFFTextureMatrix,
+         VXCOM_nVXSceneGraph_cAttributeFFTextureMatrixCLSID, 0x8AA6D94B, 0x8AA6D940, 67},
     };
     for (const auto& factory : factories) {
         EXPECT_EQ(factory.clsid(), factory.expected);
@@ -73,7 +73,8 @@ TEST(VXSGAttributeControllers, FactoriesAndRows) {
         EXPECT_TRUE(made->QueryInterface(factory.iid, controller.AsPPVoidParam()));
         bool found = false;
         for (const tClassEntry& entry : MaterialsClasses()) {
-            found = found || (entry.clsid == factory.expected && entry.row == factory.row && entry.create == factory.create);
+            found = found || (entry.clsid == factory.expected && entry.row == factory.row &&
+                              entry.create == factory.create);
         }
         EXPECT_TRUE(found) << std::hex << factory.expected;
     }
@@ -276,7 +277,8 @@ struct tTextureState {
 tTextureState TextureState(const cRecordingDeviceState& state) {
     tTextureState result;
     const auto matrices = state.All<nVXGraphic4::cFFTextureMatrixState>(nVXGraphic4::kFFTextureMatrixState);
-    const auto types = state.All<nVXGraphic4::cFFTextureTransformTypeState>(nVXGraphic4::kFFTextureTransformTypeState);
+    const auto types =
+        state.All<nVXGraphic4::cFFTextureTransformTypeState>(nVXGraphic4::kFFTextureTransformTypeState);
     if (!matrices.empty()) {
         result.m.assign(matrices.back()->matrix.Elements(), matrices.back()->matrix.Elements() + 16);
     }
@@ -312,7 +314,9 @@ TEST(VXSGAttributeControllers, TextureMatrixTranslationScaleAndOrder) {
         EXPECT_EQ(state.m[0], 1.0f);
         EXPECT_EQ(state.count, 2);
         EXPECT_EQ(state.projected, 0);
-        EXPECT_EQ(device.state.All<nVXGraphic4::cFFTextureMatrixState>(nVXGraphic4::kFFTextureMatrixState)[0]->stage, 1u);
+        EXPECT_EQ(device.state.All<nVXGraphic4::cFFTextureMatrixState>(nVXGraphic4::kFFTextureMatrixState)[0]
+                      ->stage,
+                  1u);
 
         device.state.Clear();
         cAttributeFFTextureMatrix scale;
@@ -398,7 +402,8 @@ TEST(VXSGAttributeControllers, TextureMatrixSourcePaths) {
         EXPECT_EQ(device.state.Kinds(), (std::vector<uint8_t>{nVXGraphic4::kFFTextureTransformTypeState,
                                                               nVXGraphic4::kFFTextureMatrixState}));
         tTextureState state = TextureState(device.state);
-        EXPECT_EQ(state.m, std::vector<float>(context.cameraToClip.Elements(), context.cameraToClip.Elements() + 16));
+        EXPECT_EQ(state.m,
+                  std::vector<float>(context.cameraToClip.Elements(), context.cameraToClip.Elements() + 16));
         EXPECT_EQ(state.count, 4);
         EXPECT_EQ(state.projected, 1);
 

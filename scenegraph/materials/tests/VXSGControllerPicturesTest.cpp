@@ -93,7 +93,6 @@ protected:
 
 using cWindowFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::EventFrameWorkW32>;
 
-
 // The graphics module through its director with a 64 x 64 window and a windowed device that is not pure
 // (unless asked), the scene-graph service, the texture manager and dynamic buffers; made in the child.
 class cDeviceHost {
@@ -140,7 +139,8 @@ public:
         param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
         param.backbufferCount = 1;
         param.configFlags = pureDevice ? 0u : static_cast<uint32_t>(kDeviceConfigNoPureDevice);
-        if (!Device()->Setup(param) || !Device()->IsOperational() || nKJGraphic4::CurrentDevice() != Device()) {
+        if (!Device()->Setup(param) || !Device()->IsOperational() ||
+            nKJGraphic4::CurrentDevice() != Device()) {
             return false;
         }
         sceneGraph = new cShaderTestSystem();
@@ -284,8 +284,10 @@ nVXGraphic4::cIVertexFormat* PositionNormalFormat() {
     static cKJAutoRefCount<nVXGraphic4::cIVertexFormat> sFormat;
     if (sFormat == nullptr && formats != nullptr) {
         formats->BeginVertexFormat();
-        formats->AddElement(0, nVXGraphic4::cVertexElement::kFloat3, nVXGraphic4::nVertexElementID::kPosition, 0);
-        formats->AddElement(0, nVXGraphic4::cVertexElement::kFloat3, nVXGraphic4::nVertexElementID::kNormal, 0);
+        formats->AddElement(0, nVXGraphic4::cVertexElement::kFloat3, nVXGraphic4::nVertexElementID::kPosition,
+                            0);
+        formats->AddElement(0, nVXGraphic4::cVertexElement::kFloat3, nVXGraphic4::nVertexElementID::kNormal,
+                            0);
         formats->EndVertexFormat(sFormat.AsPPTypeParam());
     }
     return sFormat;
@@ -297,7 +299,8 @@ std::vector<float> SphereVertices(int stacks, int slices) {
     const auto point = [&](int stack, int slice) {
         const double theta = M_PI * stack / stacks;
         const double phi = 2.0 * M_PI * slice / slices;
-        const float p[3] = {static_cast<float>(std::sin(theta) * std::cos(phi)), static_cast<float>(std::cos(theta)),
+        const float p[3] = {static_cast<float>(std::sin(theta) * std::cos(phi)),
+                            static_cast<float>(std::cos(theta)),
                             static_cast<float>(std::sin(theta) * std::sin(phi))};
         vertices.insert(vertices.end(), {p[0], p[1], p[2], p[0], p[1], p[2]});
     };
@@ -339,9 +342,11 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
         const uint32_t vertexCount = static_cast<uint32_t>(sphere.size() / 6);
 
         // The lights: a red directional light shining along (1, -1, 1) and a blue point light up right.
-        cKJAutoRefCount<nVXSGControllerTest::cTestDirectionalLight> sun(new nVXSGControllerTest::cTestDirectionalLight());
+        cKJAutoRefCount<nVXSGControllerTest::cTestDirectionalLight> sun(
+            new nVXSGControllerTest::cTestDirectionalLight());
         sun->info.radiance = {0.9f, 0.3f, 0.2f};
-        cKJAutoRefCount<nVXSGControllerTest::cTestPointLight> lamp(new nVXSGControllerTest::cTestPointLight());
+        cKJAutoRefCount<nVXSGControllerTest::cTestPointLight> lamp(
+            new nVXSGControllerTest::cTestPointLight());
         lamp->info.radiance = {0.2f, 0.4f, 1.0f};
         lamp->info.falloffRate = 0.25f;
         lamp->info.range = 20.0f;
@@ -352,7 +357,8 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
         basis.Elements()[8] = -0.577f;
         nVXSGControllerTest::cPartWithLights lights;
         lights.SetAmbient(0.1f, 0.1f, 0.1f);
-        lights.Add(sun, nVXCompGeom::cAffineTransform(nVXCompGeom::kAffineGeneral, basis, nVXNumerics::cVector3f(0, 0, 0)));
+        lights.Add(sun, nVXCompGeom::cAffineTransform(nVXCompGeom::kAffineGeneral, basis,
+                                                      nVXNumerics::cVector3f(0, 0, 0)));
         nVXCompGeom::cAffineTransform lampPlace;
         lampPlace.SetTranslation(nVXNumerics::cVector3f(1.5f, 1.5f, 1.5f));
         lights.Add(lamp, lampPlace);
@@ -362,8 +368,8 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
         const cGeomPartRenderInfo& part = lights.Build();
 
         cApplyFFLightStates lightStates;
-        ASSERT_TRUE(lightStates.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), part.renderShaderContext,
-                                                               false, true));
+        ASSERT_TRUE(lightStates.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(),
+                                                               part.renderShaderContext, false, true));
         cFFApplyTransforms transforms;
         cFFDepthOffset offset;
         cAttributeFFMaterial material;
@@ -404,7 +410,8 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
             state->SetVertexComponentArray(0, buffer, kStride, 0);
             state->SetVertexDeclaration(declaration);
             // The device's triangle list (the Direct3D type less one).
-            host.Device()->DrawPrimitives(static_cast<nVXGraphic4::cIDevice::tPrimType>(3), vertexCount / 3, start);
+            host.Device()->DrawPrimitives(static_cast<nVXGraphic4::cIDevice::tPrimType>(3), vertexCount / 3,
+                                          start);
             offset.UndoDynamicState(context);
         });
         Compare(picture, "controllers-lit-sphere.png");

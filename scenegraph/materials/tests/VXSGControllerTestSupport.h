@@ -40,7 +40,7 @@ public:
             return;
         }
         auto storage = std::make_unique<std::max_align_t[]>((state.Size() + sizeof(std::max_align_t) - 1) /
-                                                             sizeof(std::max_align_t));
+                                                            sizeof(std::max_align_t));
         state.CopyTo(storage.get());
         mObjects.push_back(std::move(storage));
     }
@@ -139,7 +139,8 @@ public:
     }
     nVXGraphic4::cIDeviceState* AsIDeviceState() override { return &state; }
     const nVXGraphic4::cIDeviceState* AsIDeviceState() const override { return &state; }
-    void ClearClipRect(uint32_t flags, const nVXGraphic4::cColorARGB& color, float depth, uint32_t stencil) override {
+    void ClearClipRect(uint32_t flags, const nVXGraphic4::cColorARGB& color, float depth,
+                       uint32_t stencil) override {
         clears.push_back({flags, color, depth, stencil});
     }
 
@@ -171,7 +172,8 @@ public:
 
 // A standard light of any of the four standard kinds whose radiance record the test sets.
 template <uint32_t kType>
-class cTestStandardLight : public cTestLightT<cTestStandardLight<kType>, nVXSceneGraph::cIStandardLight, kType> {
+class cTestStandardLight
+    : public cTestLightT<cTestStandardLight<kType>, nVXSceneGraph::cIStandardLight, kType> {
 public:
     nVXSceneGraph::cIStandardLight* AsIStandardLight() override { return this; }
     const nVXSceneGraph::cIStandardLight* AsIStandardLight() const override { return this; }
@@ -185,7 +187,10 @@ public:
     void SetConeAngle(float angle) override { info.coneAngle = angle; }
     void SetConePenumbra(float angle) override { info.conePenumbra = angle; }
     const char* LightName() const override { return nullptr; }
-    void RadianceInfo(nVXSceneGraph::cIStandardLight::cRadianceInfo* out, const nVXSceneGraph::cGeomPartRenderInfo&) override { *out = info; }
+    void RadianceInfo(nVXSceneGraph::cIStandardLight::cRadianceInfo* out,
+                      const nVXSceneGraph::cGeomPartRenderInfo&) override {
+        *out = info;
+    }
     nVXGraphic4::cColorRGB Color() const override { return info.radiance; }
     float DiffuseScale() const override { return 1.0f; }
     float RelSpecularScale() const override { return info.relSpecularScale; }
@@ -201,11 +206,13 @@ using cTestDirectionalLight = cTestStandardLight<nVXSceneGraph::cILight::kDirect
 using cTestPointLight = cTestStandardLight<nVXSceneGraph::cILight::kPoint>;
 using cTestSpotLight = cTestStandardLight<nVXSceneGraph::cILight::kSpot>;
 
-class cTestTextureLight
-    : public cTestLightT<cTestTextureLight, nVXSceneGraph::cITextureLight, nVXSceneGraph::cILight::kEnvironmentCube> {
+class cTestTextureLight : public cTestLightT<cTestTextureLight, nVXSceneGraph::cITextureLight,
+                                             nVXSceneGraph::cILight::kEnvironmentCube> {
 public:
     void SetTextureName(const char*) override {}
-    void SetColorConstant(int32_t index, const nVXGraphic4::cColorARGB& color) override { constants[index] = color; }
+    void SetColorConstant(int32_t index, const nVXGraphic4::cColorARGB& color) override {
+        constants[index] = color;
+    }
     nVXGraphic4::cColorARGB ColorConstant(int32_t index) const override { return constants[index]; }
 
     nVXGraphic4::cColorARGB constants[4];
@@ -224,8 +231,8 @@ public:
     nVXSceneGraph::cLinearFogLightState state;
 };
 
-class cTestDrawLight
-    : public cTestLightT<cTestDrawLight, nVXSceneGraph::cIDrawStateLight, nVXSceneGraph::cILight::kDrawState> {
+class cTestDrawLight : public cTestLightT<cTestDrawLight, nVXSceneGraph::cIDrawStateLight,
+                                          nVXSceneGraph::cILight::kDrawState> {
 public:
     void SetCullMode(uint8_t mode) override { state.cullMode = mode; }
     void SetFillMode(uint8_t mode) override { state.fillMode = mode; }
@@ -275,7 +282,8 @@ public:
         nVXSceneGraph::cRenderShaderContext context = part.renderShaderContext;
         nVXSceneGraph::cRenderShaderContext lights;
         nVXSceneGraph::cRenderShaderContext::FromLightCounts(counts, &lights);
-        part.renderShaderContext = nVXSceneGraph::cRenderShaderContext(lights.Word(0), lights.Word(1), context.Word(2));
+        part.renderShaderContext =
+            nVXSceneGraph::cRenderShaderContext(lights.Word(0), lights.Word(1), context.Word(2));
         mStorage.assign(2 + mInfos.size(), nullptr);
         std::memcpy(reinterpret_cast<uint8_t*>(mStorage.data()) + 16 - 12, ambient, 12);
         for (size_t i = 0; i < mInfos.size(); ++i) {

@@ -33,7 +33,8 @@ namespace {
 class cFakeRenderTarget final : public cIRenderTargetTexture {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && (iid == cIVXUnknown::kIID || iid == cITexture::kIID || iid == cIRenderTargetTexture::kIID)) {
+        if (out != nullptr &&
+            (iid == cIVXUnknown::kIID || iid == cITexture::kIID || iid == cIRenderTargetTexture::kIID)) {
             *out = static_cast<cIRenderTargetTexture*>(this);
             AddRef();
             return true;
@@ -52,8 +53,8 @@ public:
                                        const nVXGraphic4::cColorARGB&, uint32_t) override {
         return true;
     }
-    bool InitializeAsBackbufferRatio(float, float, uint32_t, uint32_t, uint32_t, uint32_t, const nVXGraphic4::cColorARGB&,
-                                     uint32_t) override {
+    bool InitializeAsBackbufferRatio(float, float, uint32_t, uint32_t, uint32_t, uint32_t,
+                                     const nVXGraphic4::cColorARGB&, uint32_t) override {
         return true;
     }
     void SelectTarget(nVXGraphic4::cIDeviceState*, int32_t index) override { selected.push_back(index); }
@@ -229,23 +230,24 @@ struct tFactory {
 };
 
 const tFactory kFactories[] = {
-    {VXCOM_nVXSceneGraph_CreatecValidateRenderShaderContext, VXCOM_nVXSceneGraph_cValidateRenderShaderContextCLSID,
-     0x2D2F66AD, 0x2D2F66A8, 54},
-    {VXCOM_nVXSceneGraph_CreatecApplyRenderTarget, VXCOM_nVXSceneGraph_cApplyRenderTargetCLSID, 0xEC181829, 0xEC181823,
-     56},
+    {VXCOM_nVXSceneGraph_CreatecValidateRenderShaderContext,
+     VXCOM_nVXSceneGraph_cValidateRenderShaderContextCLSID, 0x2D2F66AD, 0x2D2F66A8, 54},
+    {VXCOM_nVXSceneGraph_CreatecApplyRenderTarget, VXCOM_nVXSceneGraph_cApplyRenderTargetCLSID, 0xEC181829,
+     0xEC181823, 56},
     {VXCOM_nVXSceneGraph_CreatecApplyForceDepthTestFailCondition,
      VXCOM_nVXSceneGraph_cApplyForceDepthTestFailConditionCLSID, 0xAD081810, 0x4D0817C1, 57},
     {VXCOM_nVXSceneGraph_CreatecApplyStencilStateForOverlappingReflections,
      VXCOM_nVXSceneGraph_cApplyStencilStateForOverlappingReflectionsCLSID, 0x6DF17B6F, 0x6DF17B79, 58},
-    {VXCOM_nVXSceneGraph_CreatecApplyFFLightStates, VXCOM_nVXSceneGraph_cApplyFFLightStatesCLSID, 0xEC0819AE, 0x4A0B687A,
-     59},
-    {VXCOM_nVXSceneGraph_CreatecApplyColorScalarRadiance, VXCOM_nVXSceneGraph_cApplyColorScalarRadianceCLSID, 0x0BA655E3,
-     0x0BA655DE, 60},
-    {VXCOM_nVXSceneGraph_CreatecApplyNonStandardLightState, VXCOM_nVXSceneGraph_cApplyNonStandardLightStateCLSID,
-     0x4C168C03, 0x4C168BFE, 61},
-    {VXCOM_nVXSceneGraph_CreatecFFApplyTransforms, VXCOM_nVXSceneGraph_cFFApplyTransformsCLSID, 0xCA0CA1D9, 0xCA0CA1D4,
-     62},
-    {VXCOM_nVXSceneGraph_CreatecFFDepthOffset, VXCOM_nVXSceneGraph_cFFDepthOffsetCLSID, 0xCD30A7C0, 0xAD30A7B6, 71},
+    {VXCOM_nVXSceneGraph_CreatecApplyFFLightStates, VXCOM_nVXSceneGraph_cApplyFFLightStatesCLSID, 0xEC0819AE,
+     0x4A0B687A, 59},
+    {VXCOM_nVXSceneGraph_CreatecApplyColorScalarRadiance, VXCOM_nVXSceneGraph_cApplyColorScalarRadianceCLSID,
+     0x0BA655E3, 0x0BA655DE, 60},
+    {VXCOM_nVXSceneGraph_CreatecApplyNonStandardLightState,
+     VXCOM_nVXSceneGraph_cApplyNonStandardLightStateCLSID, 0x4C168C03, 0x4C168BFE, 61},
+    {VXCOM_nVXSceneGraph_CreatecFFApplyTransforms, VXCOM_nVXSceneGraph_cFFApplyTransformsCLSID, 0xCA0CA1D9,
+     0xCA0CA1D4, 62},
+    {VXCOM_nVXSceneGraph_CreatecFFDepthOffset, VXCOM_nVXSceneGraph_cFFDepthOffsetCLSID, 0xCD30A7C0,
+     0xAD30A7B6, 71},
 };
 
 TEST(VXSGStateControllers, FactoriesMakeObjectsOfTheTableAnsweringTheirInterfaces) {
@@ -302,8 +304,8 @@ TEST(VXSGStateControllers, ColourChannelsPackAsRoundedTimes256) {
 
 TEST(VXSGStateControllers, ValidationWithoutPredicatesAcceptsEveryContext) {
     InChild([](tWorld& world) {
-        for (const cRenderShaderContext& context :
-             {cRenderShaderContext(), LightContext({{1, 2}, {3, 1}}), cRenderShaderContext(0, 0, 0xFFFFFFFF)}) {
+        for (const cRenderShaderContext& context : {cRenderShaderContext(), LightContext({{1, 2}, {3, 1}}),
+                                                    cRenderShaderContext(0, 0, 0xFFFFFFFF)}) {
             cValidateRenderShaderContext validate;
             EXPECT_TRUE(validate.InitDeviceResourcesAndValidate(world.Enum(), context, true, true));
             EXPECT_NE(validate.Hash(), 0u);
@@ -321,12 +323,14 @@ TEST(VXSGStateControllers, ValidationRequiresLightCounts) {
         EXPECT_EQ(zero.Hash(), 0u) << "a failed check fixes no hash";
         // No requirement (the default, -1) never fails; without report nothing is written.
         cValidateRenderShaderContext none;
-        EXPECT_TRUE(none.InitDeviceResourcesAndValidate(world.Enum(), LightContext({{1, 2}, {2, 5}}), true, true));
+        EXPECT_TRUE(
+            none.InitDeviceResourcesAndValidate(world.Enum(), LightContext({{1, 2}, {2, 5}}), true, true));
         EXPECT_FALSE(zero.InitDeviceResourcesAndValidate(world.Enum(), LightContext({{1, 2}}), true, false));
         EXPECT_EQ(world.Messages().size(), 1u);
         cValidateRenderShaderContext two;
         two.AddNumLights(2, 1);
-        EXPECT_TRUE(two.InitDeviceResourcesAndValidate(world.Enum(), LightContext({{1, 3}, {2, 1}}), true, true));
+        EXPECT_TRUE(
+            two.InitDeviceResourcesAndValidate(world.Enum(), LightContext({{1, 3}, {2, 1}}), true, true));
     });
 }
 
@@ -359,11 +363,12 @@ TEST(VXSGStateControllers, ValidationRefusesElementsFlagsTransformsMorphsAndView
         const std::string formatName = name.ToChar();
         const std::string normal = nKJGraphic4::VertexElementIDAsDisplayString(kNormal);
         const std::string position = nKJGraphic4::VertexElementIDAsDisplayString(kPosition);
-        EXPECT_EQ(world.Messages(),
-                  (std::vector<std::string>{"...failed -- vertex format " + formatName +
-                                                " does not have required vertex format element " + normal + ":0\n",
-                                            "...failed -- vertex format " + formatName +
-                                                " has unsupported vertex format element " + position + ":0\n"}));
+        EXPECT_EQ(
+            world.Messages(),
+            (std::vector<std::string>{"...failed -- vertex format " + formatName +
+                                          " does not have required vertex format element " + normal + ":0\n",
+                                      "...failed -- vertex format " + formatName +
+                                          " has unsupported vertex format element " + position + ":0\n"}));
     });
 }
 
@@ -381,7 +386,8 @@ TEST(VXSGStateControllers, ValidationOfAContextWithoutFormatSeesNoElementsAndPri
         EXPECT_FALSE(required.InitDeviceResourcesAndValidate(world.Enum(), context, true, true));
         EXPECT_EQ(world.Messages(),
                   One(("...failed -- vertex format (none) does not have required vertex format element " +
-                       std::string(nKJGraphic4::VertexElementIDAsDisplayString(nVXGraphic4::nVertexElementID::kPosition)) +
+                       std::string(nKJGraphic4::VertexElementIDAsDisplayString(
+                           nVXGraphic4::nVertexElementID::kPosition)) +
                        ":2\n")
                           .c_str()));
     });
@@ -394,12 +400,14 @@ TEST(VXSGStateControllers, ValidationMessagesOfFlagsTransformsMorphsAndViewerTyp
         context.SetNumTransforms(3);
         context.SetNumMorphTargets(4);
         context.SetViewerRenderType(5);
-        const auto check = [&](const std::function<void(cValidateRenderShaderContext&)>& set, const char* message) {
+        const auto check = [&](const std::function<void(cValidateRenderShaderContext&)>& set,
+                               const char* message) {
             world.framework.StdErr();
             cValidateRenderShaderContext validate;
             set(validate);
             const size_t before = world.Messages().size();
-            EXPECT_FALSE(validate.InitDeviceResourcesAndValidate(world.Enum(), context, true, true)) << message;
+            EXPECT_FALSE(validate.InitDeviceResourcesAndValidate(world.Enum(), context, true, true))
+                << message;
             const std::vector<std::string> messages = world.Messages();
             ASSERT_EQ(messages.size(), before + 1) << message;
             EXPECT_EQ(messages.back(), message);
@@ -409,8 +417,10 @@ TEST(VXSGStateControllers, ValidationMessagesOfFlagsTransformsMorphsAndViewerTyp
         check([](auto& v) { v.AddFlag(2, cIValidateRenderShaderContext::kUnsupported); },
               "...failed -- render shader context has unsupported flag 2 set\n");
         check([](auto& v) { v.SetNumTransforms(1); }, "...failed -- require 1 transforms, have 3\n");
-        check([](auto& v) { v.SetNumMorphTargets(2); }, "...failed -- require 2 morph target channels, have 4\n");
-        check([](auto& v) { v.SetViewerRenderType(1); }, "...failed -- require viewer render type 1, have 5\n");
+        check([](auto& v) { v.SetNumMorphTargets(2); },
+              "...failed -- require 2 morph target channels, have 4\n");
+        check([](auto& v) { v.SetViewerRenderType(1); },
+              "...failed -- require viewer render type 1, have 5\n");
         // Only the first failing check is reported.
         check(
             [](auto& v) {
@@ -432,9 +442,11 @@ TEST(VXSGStateControllers, EqualValidationControllersAreSharedAndDifferentOnesAr
     InChild([](tWorld& world) {
         const auto make = [&](uint32_t transforms) {
             cKJAutoRefCount<cValidateRenderShaderContext> v(new cValidateRenderShaderContext());
-            v->AddVertexFormatElement(nVXGraphic4::nVertexElementID::kNormal, 1, cIValidateRenderShaderContext::kDontCare);
+            v->AddVertexFormatElement(nVXGraphic4::nVertexElementID::kNormal, 1,
+                                      cIValidateRenderShaderContext::kDontCare);
             v->SetNumTransforms(transforms);
-            EXPECT_TRUE(v->InitDeviceResourcesAndValidate(world.Enum(), cRenderShaderContext(0, 0, transforms << 11), true, false));
+            EXPECT_TRUE(v->InitDeviceResourcesAndValidate(
+                world.Enum(), cRenderShaderContext(0, 0, transforms << 11), true, false));
             return v;
         };
         auto a = make(3);
@@ -467,8 +479,9 @@ TEST(VXSGStateControllers, ViewerRenderTargetValidatesItsSurfaceIndexAgainstTheD
         compositing.SetRenderTargetSelect(cIApplyRenderTarget::kCompositingTarget, 0);
         EXPECT_TRUE(compositing.InitDeviceResourcesAndValidate(world.Enum(), {}, true, true));
         EXPECT_EQ(world.Messages(),
-                  (std::vector<std::string>{"...failed -- out of range surface index\n",
-                                            "...failed -- compositing target only has one render target surface\n"}));
+                  (std::vector<std::string>{
+                      "...failed -- out of range surface index\n",
+                      "...failed -- compositing target only has one render target surface\n"}));
     });
 }
 
@@ -493,10 +506,12 @@ TEST(VXSGStateControllers, ViewerRenderTargetSelectsSurfacesOfTheContextUpToFour
             all.SetRenderTargetSelect(cIApplyRenderTarget::kViewerRenderTarget, -1);
             ASSERT_TRUE(all.InitDeviceResourcesAndValidate(world.Enum(), {}, true, true));
             all.ApplyDynamicState(context, {});
-            const auto targets = world.State().All<nVXGraphic4::cRenderTargetsState>(nVXGraphic4::kRenderTargetsState);
+            const auto targets =
+                world.State().All<nVXGraphic4::cRenderTargetsState>(nVXGraphic4::kRenderTargetsState);
             ASSERT_EQ(targets.size(), 1u);
             for (uint32_t i = 0; i < 4; ++i) {
-                EXPECT_EQ(targets[0]->targets[i], i < deviceMax ? surfaces[i] : nullptr) << deviceMax << " " << i;
+                EXPECT_EQ(targets[0]->targets[i], i < deviceMax ? surfaces[i] : nullptr)
+                    << deviceMax << " " << i;
             }
             EXPECT_EQ(targets[0]->depthStencil, depth);
             EXPECT_EQ(world.State().Kinds().size(), 1u) << "viewport 3 leaves the viewport";
@@ -562,13 +577,14 @@ TEST(VXSGStateControllers, TextureRenderTargetValidatesTheTextureAndItsSurfaces)
         EXPECT_TRUE(validate("four", 3));
         // Mend: an index equal to the texture count is out of range.
         EXPECT_FALSE(validate("four", 4));
-        EXPECT_EQ(world.Messages(),
-                  (std::vector<std::string>{
-                      "...failed -- render target texture handle is invalid\n",
-                      "...failed -- texture handle does not identify a render target texture\n",
-                      "...failed -- render target texture not initialized\n",
-                      "...failed -- render target texture has more RT surfaces (4) than the device supports (2)\n",
-                      "...failed -- out of range surface index\n"}));
+        EXPECT_EQ(
+            world.Messages(),
+            (std::vector<std::string>{
+                "...failed -- render target texture handle is invalid\n",
+                "...failed -- texture handle does not identify a render target texture\n",
+                "...failed -- render target texture not initialized\n",
+                "...failed -- render target texture has more RT surfaces (4) than the device supports (2)\n",
+                "...failed -- out of range surface index\n"}));
 
         cApplyRenderTarget target;
         target.SetRenderTargetSelect("two", 1);
@@ -649,7 +665,8 @@ TEST(VXSGStateControllers, UndoRestoresTheContextsTargetsAndViewport) {
         target.UndoDynamicState(context);
         EXPECT_EQ(world.State().Kinds(),
                   (std::vector<uint8_t>{nVXGraphic4::kRenderTargetsState, nVXGraphic4::kViewportState}));
-        const auto targets = world.State().All<nVXGraphic4::cRenderTargetsState>(nVXGraphic4::kRenderTargetsState);
+        const auto targets =
+            world.State().All<nVXGraphic4::cRenderTargetsState>(nVXGraphic4::kRenderTargetsState);
         EXPECT_EQ(targets[0]->targets[0], surface);
         EXPECT_EQ(targets[0]->depthStencil, depth);
         const auto viewports = world.State().All<nVXGraphic4::cViewportState>(nVXGraphic4::kViewportState);
@@ -737,10 +754,11 @@ TEST(VXSGStateControllers, ReflectionStencilWritesOneForTheTargetAndZeroOtherwis
         reflections.ApplyDynamicState(context, targetPart);
         reflections.ApplyDynamicState(context, otherPart);
         reflections.ApplyDynamicState(context, cGeomPartRenderInfo());
-        EXPECT_EQ(world.State().Kinds(),
-                  (std::vector<uint8_t>{nVXGraphic4::kStencilState, nVXGraphic4::kStencilFunctionState,
-                                        nVXGraphic4::kStencilOperationState, nVXGraphic4::kStencilState,
-                                        nVXGraphic4::kStencilFunctionState, nVXGraphic4::kStencilOperationState}));
+        EXPECT_EQ(
+            world.State().Kinds(),
+            (std::vector<uint8_t>{nVXGraphic4::kStencilState, nVXGraphic4::kStencilFunctionState,
+                                  nVXGraphic4::kStencilOperationState, nVXGraphic4::kStencilState,
+                                  nVXGraphic4::kStencilFunctionState, nVXGraphic4::kStencilOperationState}));
         const auto functions =
             world.State().All<nVXGraphic4::cStencilFunctionState>(nVXGraphic4::kStencilFunctionState);
         EXPECT_EQ(functions[0]->reference, 1u);
@@ -789,7 +807,8 @@ TEST(VXSGStateControllers, FixedFunctionLightsOfTwoDirectionalOnePointAndOneSpot
         const cGeomPartRenderInfo& part = lights.Build();
 
         cApplyFFLightStates controller;
-        ASSERT_TRUE(controller.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        ASSERT_TRUE(
+            controller.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         controller.ApplyDynamicState(world.Context(), part);
         const auto enabled = world.State().All<nVXGraphic4::cFFEnabledLights>(nVXGraphic4::kFFEnabledLights);
         ASSERT_EQ(enabled.size(), 1u);
@@ -844,8 +863,9 @@ TEST(VXSGStateControllers, FixedFunctionLightsNeedHardwareCapsOnlyForHardwarePro
         EXPECT_TRUE(controller.InitDeviceResourcesAndValidate(world.Enum(), context, false, true));
         world.device.deviceEnum.boolCaps[0] = false;
         EXPECT_FALSE(controller.InitDeviceResourcesAndValidate(world.Enum(), context, true, true));
-        EXPECT_EQ(world.Messages(), (std::vector<std::string>{"...failed -- hw ff max lights enabled CAP insufficient\n",
-                                                              "...failed -- no fixed function hw vp support\n"}));
+        EXPECT_EQ(world.Messages(),
+                  (std::vector<std::string>{"...failed -- hw ff max lights enabled CAP insufficient\n",
+                                            "...failed -- no fixed function hw vp support\n"}));
     });
 }
 
@@ -859,7 +879,8 @@ TEST(VXSGStateControllers, ColourScalarFromLightRadiance) {
         cApplyColorScalarRadiance controller;
         controller.SetLightAsColorScalarState(1, 0, {1.0f, 0.5f, 0.0f});
         controller.ApplyDynamicState(world.Context(), part);
-        const auto scalars = world.State().All<nVXGraphic4::cColorScalarState>(nVXGraphic4::kColorScalarState);
+        const auto scalars =
+            world.State().All<nVXGraphic4::cColorScalarState>(nVXGraphic4::kColorScalarState);
         ASSERT_EQ(scalars.size(), 1u);
         EXPECT_EQ(Bytes(scalars[0]->color), (nVXGraphic4::cColorARGBPacked{255, 128, 0, 0}));
 
@@ -929,7 +950,8 @@ TEST(VXSGStateControllers, NonStandardLightsApplyFogAndDrawStates) {
 
         cApplyNonStandardLightState fogState;
         fogState.SetLightType(5, 0);
-        ASSERT_TRUE(fogState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        ASSERT_TRUE(
+            fogState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         EXPECT_EQ(world.State().askedKinds, std::vector<uint8_t>{nVXGraphic4::kFogState});
         fogState.ApplyDynamicState(world.Context(), part);
         const auto fogs = world.State().All<nVXGraphic4::cFogState>(nVXGraphic4::kFogState);
@@ -946,9 +968,11 @@ TEST(VXSGStateControllers, NonStandardLightsApplyFogAndDrawStates) {
         world.State().Clear();
         cApplyNonStandardLightState drawState;
         drawState.SetLightType(6, 0);
-        ASSERT_TRUE(drawState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        ASSERT_TRUE(
+            drawState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         drawState.ApplyDynamicState(world.Context(), part);
-        EXPECT_EQ(world.State().Kinds(), (std::vector<uint8_t>{nVXGraphic4::kCullModeState, nVXGraphic4::kFillModeState}));
+        EXPECT_EQ(world.State().Kinds(),
+                  (std::vector<uint8_t>{nVXGraphic4::kCullModeState, nVXGraphic4::kFillModeState}));
         EXPECT_EQ(world.State().All<nVXGraphic4::cCullModeState>(nVXGraphic4::kCullModeState)[0]->mode, 2);
         EXPECT_EQ(world.State().All<nVXGraphic4::cFillModeState>(nVXGraphic4::kFillModeState)[0]->mode, 0);
 
@@ -963,12 +987,15 @@ TEST(VXSGStateControllers, NonStandardLightsApplyFogAndDrawStates) {
         cApplyNonStandardLightState cube;
         cube.SetLightType(4, 0);
         EXPECT_FALSE(cube.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
-        EXPECT_FALSE(second.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        EXPECT_FALSE(
+            second.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         cApplyNonStandardLightState directional;
         directional.SetLightType(1, 0);
-        EXPECT_FALSE(directional.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        EXPECT_FALSE(
+            directional.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         world.State().refusedKinds = {nVXGraphic4::kFogState};
-        EXPECT_FALSE(fogState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
+        EXPECT_FALSE(
+            fogState.InitDeviceResourcesAndValidate(world.Enum(), part.renderShaderContext, true, true));
         EXPECT_EQ(world.Messages(), (std::vector<std::string>{"...failed -- not implemented yet\n",
                                                               "...failed -- out of range light index\n",
                                                               "...failed -- unsupported light type\n"}));
