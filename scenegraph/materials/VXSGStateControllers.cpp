@@ -43,11 +43,10 @@ uint8_t PackChannel(float v) {
 }
 
 uint32_t PackColorScalar(float r, float g, float b, float a) {
-    const nVXGraphic4::cColorARGBPacked packed{PackChannel(r), PackChannel(g), PackChannel(b),
-                                               PackChannel(a)};
-    uint32_t word;
-    std::memcpy(&word, &packed, sizeof(word));
-    return word;
+    // Red in the most significant byte, alpha in the least: the order of the device layer's packed colours
+    // (its fog colour) and of the emulation's texture factor.
+    return uint32_t{PackChannel(r)} << 24 | uint32_t{PackChannel(g)} << 16 | uint32_t{PackChannel(b)} << 8 |
+           PackChannel(a);
 }
 
 const cLightInfo* LightEntry(const cGeomPartRenderInfo& part, uint32_t type, uint32_t index) {

@@ -140,7 +140,8 @@ namespace nControllerDetail {
 
 // round(256 v) clamped to 0 to 255 (1.0 gives 255, 0.5 gives 128).
 uint8_t PackChannel(float v);
-// The colour scalar word of bytes red, green, blue, alpha in memory order (cColorARGBPacked).
+// The colour scalar word of the bytes red, green, blue, alpha, most significant first (as the device layer
+// packs its colours).
 uint32_t PackColorScalar(float r, float g, float b, float a);
 
 } // namespace nControllerDetail

@@ -2,7 +2,9 @@
 // started through the graphics director in a child process (as the shader tests do), read back from the
 // back buffer and compared with the reviewed PNG files of tests/data/ (each channel within 2;
 // VX_WRITE_REFERENCE=1 writes them instead): a fixed-function lit sphere with one directional and one point
-// light, its lights, transforms, projection and material set by the controllers.
+// light, its lights, transforms, projection and material set by the controllers; and a part drawn into a
+// render-target texture selected, cleared and undone by the render-target controller, that texture then
+// shown on a quad.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -32,6 +34,7 @@
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGAttributeControllers.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
+#include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/tests/VXSGControllerTestSupport.h"
 #include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
@@ -415,6 +418,86 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
             offset.UndoDynamicState(context);
         });
         Compare(picture, "controllers-lit-sphere.png");
+    });
+}
+
+// A clip-space quad of position and texture coordinate from (x0, y0) to (x1, y1), drawn at once.
+void DrawQuad(cDeviceHost& host, const cRenderContext& context, nVXGraphic4::cIVertexDeclaration* declaration,
+              float x0, float y0, float x1, float y1) {
+    nVXGraphic4::cIDynamicVertexComponentArray* buffer = context.dynamicVertexBuffers[0];
+    constexpr uint32_t kStride = 5 * sizeof(float);
+    const uint32_t start = buffer->Reserve(kStride, 4);
+    auto* vertices = static_cast<float*>(buffer->Lock(1, 0, 0));
+    ASSERT_NE(vertices, nullptr);
+    const float data[20] = {x0, y1, 0.5f, 0.0f, 0.0f, x1, y1, 0.5f, 1.0f, 0.0f,
+                            x0, y0, 0.5f, 0.0f, 1.0f, x1, y0, 0.5f, 1.0f, 1.0f};
+    std::memcpy(vertices, data, sizeof(data));
+    buffer->Unlock();
+    context.deviceState->SetVertexComponentArray(0, buffer, kStride, 0);
+    context.deviceState->SetVertexDeclaration(declaration);
+    // The device's triangle strip (the Direct3D type less one).
+    host.Device()->DrawPrimitives(static_cast<nVXGraphic4::cIDevice::tPrimType>(4), 2, start);
+}
+
+TEST(VXSGControllerPictures, APartDrawnIntoARenderTargetTextureShownOnAQuad) {
+    WithDevice([](cDeviceHost& host) {
+        cKJAutoRefCount<nVXGraphic4::cIVertexDeclaration> declaration;
+        ASSERT_TRUE(nKJGraphic4::VertexDeclarationsManager()->CreateDeclaration(
+            host.Device(), nVXSGShaderTest::QuadVertexFormat(), declaration.AsPPTypeParam()));
+        cKJAutoRefCount<cRenderTargetTexture> target(new cRenderTargetTexture());
+        ASSERT_TRUE(target->InitializeWithFixedDimensions(32, 32, 24, 8, 0, 1,
+                                                          nVXGraphic4::kColorARGBOpaqueBlack, 0));
+        cTextureManager::Instance()->RegisterTexture(target, "controllertarget", 0);
+
+        // Into the texture: the whole target as viewport, cleared to blue, the context's targets after.
+        cApplyRenderTarget intoTexture;
+        intoTexture.SetRenderTargetSelect("controllertarget", 0);
+        intoTexture.SetViewportStateSelect(2);
+        intoTexture.SetColorClear(true, {1.0f, 0.0f, 0.25f, 0.75f});
+        intoTexture.SetUndoStateRenderTargetSelect(true);
+        ASSERT_TRUE(
+            intoTexture.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), {}, true, true))
+            << host.Log();
+        ASSERT_EQ(intoTexture.DynamicStateFlags(), 3u);
+        // The part's colour: yellow through the colour scalar.
+        cAttributeColorScalar yellow;
+        yellow.SetColorAlpha(cVector3Param(tParamVector3(1.0f, 1.0f, 0.0f)), cFloatParam(1.0f));
+
+        cRenderContext context = host.Context();
+        context.numRenderTargetSurfaces = 1;
+        context.renderTargetSurfaces[0] = host.Device()->Backbuffer(0);
+        context.renderTargetDepthStencilSurface = host.Device()->BackbufferDepthStencilSurface();
+        context.viewportMinimum = nVXNumerics::cVector2f(0.0f, 0.0f);
+        context.viewportMaximum = nVXNumerics::cVector2f(1.0f, 1.0f);
+        const cPicture picture = host.Frame([&] {
+            nVXGraphic4::cIDeviceState* state = context.deviceState;
+            nVXGraphic4::cCullModeState cull;
+            cull.mode = 0;
+            state->SetStateObject(cull);
+            nVXGraphic4::cFFLightingState lighting;
+            lighting.lighting = false;
+            state->SetStateObject(lighting);
+            nVXGraphic4::cDepthTestState depth;
+            depth.test = false;
+            depth.write = false;
+            state->SetStateObject(depth);
+            state->SetStateObject(nVXGraphic4::cTextureFilterState(0));
+
+            intoTexture.ApplyDynamicState(context, {});
+            yellow.ApplyStateForStateBlock(state, {});
+            // Stage 0 selects the colour scalar (argument 5).
+            state->SetStateObject(nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 5, 5, 1, 5, 5));
+            DrawQuad(host, context, declaration, -0.5f, -0.5f, 0.5f, 0.25f);
+            intoTexture.UndoDynamicState(context);
+
+            // The texture on a quad of the back buffer (stage 0 selects the texture, argument 2).
+            state->SetTexture(0, target->DeviceTexture(0));
+            state->SetStateObject(nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 2, 2, 1, 2, 2));
+            DrawQuad(host, context, declaration, -0.75f, -0.75f, 0.75f, 0.75f);
+            state->SetTexture(0, nullptr);
+        });
+        Compare(picture, "controllers-render-target-quad.png");
+        intoTexture.ShutdownDeviceResources();
     });
 }
 

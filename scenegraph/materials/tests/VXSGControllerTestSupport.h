@@ -148,11 +148,10 @@ public:
     std::vector<tClear> clears;
 };
 
-// The bytes of a colour scalar word in memory order.
+// The bytes red, green, blue, alpha of a colour scalar word, most significant first.
 inline nVXGraphic4::cColorARGBPacked Bytes(uint32_t word) {
-    nVXGraphic4::cColorARGBPacked bytes;
-    std::memcpy(static_cast<void*>(&bytes), &word, sizeof(word));
-    return bytes;
+    return {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+            static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word)};
 }
 
 // ---------------------------------------------------------------------------------------------------------
