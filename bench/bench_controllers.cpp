@@ -6,8 +6,9 @@
 // - ApplyDynamicState of an attribute-driven fixed-function material (diffuse, its alpha and the power from
 //   each part's attribute block) against reading the block and filling the material by hand.
 // Both sides hand their objects to the same device state, which only folds what it is given into a sum, so
-// the difference is the controllers' own work. Each runs five times and reports its mean and median, as
-// the machine is shared. The ratio asked for is at most 1.3.
+// the difference is the controllers' own work. The material is also measured by hand behind a call that
+// is not inlined (the floor of any operation the pass calls per part). Each runs five times and reports its
+// mean and median, as the machine is shared. The ratio asked for is at most 1.3.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -302,6 +303,38 @@ void BM_AttributeMaterialByHand(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kParts);
 }
 BENCHMARK(BM_AttributeMaterialByHand)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same hand-written work behind a call the optimiser cannot inline, as a controller is reached: the
+// floor of any per-part operation the pass calls.
+__attribute__((noinline)) void MaterialByHand(const cRenderContext& context,
+                                              const cGeomPartRenderInfo& part) {
+    const auto* block = static_cast<const uint8_t*>(part.partData);
+    nVXGraphic4::cFFMaterial material;
+    material.ambient[0] = material.ambient[1] = material.ambient[2] = material.ambient[3] = 1.0f;
+    std::memcpy(&material.diffuse[1], block, 3 * sizeof(float));
+    std::memcpy(&material.diffuse[0], block + 12, sizeof(float));
+    material.specular[0] = 1.0f;
+    material.specular[1] = material.specular[2] = material.specular[3] = 0.0f;
+    material.emissive[0] = 1.0f;
+    material.emissive[1] = material.emissive[2] = material.emissive[3] = 0.0f;
+    std::memcpy(&material.power, block + 16, sizeof(float));
+    context.deviceState->SetStateObject(material);
+}
+
+void BM_AttributeMaterialByHandCalled(benchmark::State& state) {
+    cBenchScene& scene = Scene();
+    for (auto _ : state) {
+        for (const cGeomPartRenderInfo& part : scene.parts) {
+            MaterialByHand(scene.context, part);
+        }
+    }
+    benchmark::DoNotOptimize(scene.state.sum);
+    state.SetItemsProcessed(state.iterations() * kParts);
+}
+BENCHMARK(BM_AttributeMaterialByHandCalled)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
