@@ -3,12 +3,16 @@
 #include "scenegraph/geometry/VXSGAlphaSortBuilder.h"
 #include "scenegraph/geometry/VXSGBoundingVolumeBuilder.h"
 #include "scenegraph/geometry/VXSGCompactorBuilder.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGLODLevelsStoreClass.h"
 #include "scenegraph/geometry/VXSGLooseOctreePartitionNodeClass.h"
 #include "scenegraph/geometry/VXSGOptimizedGeometryBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
+#include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
+#include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
 
 namespace nVXSceneGraph {
@@ -21,15 +25,21 @@ constexpr bool kNotPersisted = false;
 
 const tClassEntry kGeometryClasses[] = {
     {8, cLooseOctreePartitionNode::kCLSID, VXCOM_nVXSceneGraph_CreatecLooseOctreePartitionNode, kPersisted},
+    {10, cShape::kCLSID, VXCOM_nVXSceneGraph_CreatecShape, kPersisted},
     {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},
     {26, cCompactorBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecCompactorBuilder, kPersisted},
     {27, cBoundingVolumeBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecBoundingVolumeBuilder, kPersisted},
     {28, cTangentSpaceBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecTangentSpaceBuilder, kPersisted},
-    {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder, kPersisted},
+    {29, cProcessDeformationsBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecProcessDeformationsBuilder,
+     kPersisted},
     {30, cAlphaSortBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecAlphaSortBuilder, kPersisted},
     {31, cOptimizedGeometryBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecOptimizedGeometryBuilder, kPersisted},
+    {38, cDisplayList::kCLSID, VXCOM_nVXSceneGraph_CreatecDisplayList, kNotPersisted},
+    {40, cRenderGroupManager::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderGroupManager, kNotPersisted},
+    {52, cLODLevelsStore::kCLSID, VXCOM_nVXSceneGraph_CreatecLODLevelsStore, kNotPersisted},
+    {53, cLODLevelsTable::kCLSID, VXCOM_nVXSceneGraph_CreatecLODLevelsTable, kNotPersisted},
     {72, cQueryAnyStrategy::kCLSID, VXCOM_nVXSceneGraph_CreatecQueryAnyStrategy, kNotPersisted},
 };
 
