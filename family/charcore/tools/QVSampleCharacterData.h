@@ -4,6 +4,8 @@
 
 #include "family/common/tools/QVSampleGame.h"
 
+class cIQVPersistSystem;
+
 // The sample installation's skin catalog: a small set of entries of every kind in the game's own record
 // form, written from the project's own tables (nothing comes from a game).
 //
@@ -42,6 +44,17 @@ constexpr uint32_t kBinGroup = 0x0C4F4019;
 constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
 constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
 constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
+
+// The face configuration record of the face system (Part 22.203): an empty "FaceInfo.package" where the
+// registered directory kFaceInfoDir resolves ("Res/Locale/English/Skins/"), and beside it the folder segment
+// "FaceInfo.files/" made through the persistence system's CreateGameDataSegment (type 2), holding the
+// record (kFaceConfigType, its default group, 1, 0): version 1; the steps ("eyes", "nose", "nose",
+// "eyes") and ("mouth", "nose", "mouth", "nose"); one limit: age 3, gender 1, "eyes", "mouth", 0.02, 0.08.
+// Needs the running application (its registered directories) and persistence system; false when the
+// package, the segment or the record could not be made.
+constexpr uint32_t kFaceInfoDir = 0x8DED6280;
+constexpr uint32_t kFaceConfigType = 0x46414345;
+bool WriteFaceConfiguration(cIQVPersistSystem& persist);
 
 // WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes the
 // four packages, replacing earlier ones; false when either could not be written.
