@@ -7,6 +7,7 @@
 #include "cmdparser/VXCommandParserBaseParser.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/face/tests/QVFaceGridSupport.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
 #include "framework/KJAutoRefCount.h"
 #include "testing/VXFakeFrameWork.h"
 
@@ -499,6 +500,61 @@ TEST_F(FaceSystemService, BlendLimitCommandThroughTheParser) {
     EXPECT_EQ(mSystem->TestMeshMapCount(), 12u);
     parser->ParseCommand("purgeFaceSystemMemory");
     EXPECT_EQ(mSystem->TestMeshMapCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// A catalog whose face archetype query answers the entries the test gives (none by default).
+class cArchetypeCatalog : public nQVMKRCore::cQVSkinCatalog {
+public:
+    void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t, uint8_t, uint8_t) override {
+        out->clear();
+        for (const auto& entry : entries) {
+            out->push_back(static_cast<const cIQVFaceArchetypeEntry*>(entry.operator->()));
+        }
+    }
+    std::vector<cKJAutoRefCount<nQVMKRCore::cQVFaceArchetypeEntry>> entries;
+};
+
+class FaceSystemWithCatalog : public FaceSystemService {
+protected:
+    void SetUp() override {
+        FaceSystemService::SetUp();
+        mCatalog = new cArchetypeCatalog();
+        ASSERT_TRUE(mFramework.AddSystemService(mCatalog));
+    }
+    void TearDown() override {
+        mFramework.RemoveSystemService(mCatalog);
+        mCatalog = nullptr;
+        FaceSystemService::TearDown();
+    }
+    cKJAutoRefCount<cArchetypeCatalog> mCatalog;
+};
+
+TEST_F(FaceSystemWithCatalog, AnArchetypeMatchingNoEntryStoresEveryPreArchetypePosition) {
+    const std::string unknown = cQVLID(0x7F00C001, 0, 0, 0xFF).ToString();
+    mSystem->TestOperations().push_back(Op(unknown.c_str(), kMeshOpArchetype, 1.0F));
+    // An empty query stores nothing.
+    cMeshEntry* mesh = mSystem->GetMesh(3, 1, 0);
+    mSystem->UpdateMesh(*mesh);
+    for (const cVertexInfo& vertex : Vertices()) {
+        EXPECT_EQ(vertex.preArchetypePosition, cVector3f(0.0F, 0.0F, 0.0F));
+    }
+    // Entries of other families: nothing moves, every position becomes a pre-archetype position.
+    cKJAutoRefCount<cQVFaceArchetypeEntry> round(new cQVFaceArchetypeEntry());
+    round->SetFamilyId(cQVLID(0x7F00C001, 0, 0, 37));
+    mCatalog->entries.push_back(round);
+    mSystem->FlushAllMeshes();
+    mesh = mSystem->GetMesh(3, 1, 0);
+    mSystem->UpdateMesh(*mesh);
+    EXPECT_EQ(mesh->appliedOperations, 1);
+    EXPECT_EQ(mesh->blended, 1u);
+    for (const cVertexInfo& vertex : Vertices()) {
+        EXPECT_EQ(vertex.position, vertex.basePosition);
+        EXPECT_EQ(vertex.preArchetypePosition, vertex.basePosition);
+    }
 }
 
 } // namespace
