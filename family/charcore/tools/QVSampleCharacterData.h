@@ -33,7 +33,9 @@ class cIQVPersistSystem;
 //   species 1, stretch 1.0, skin 1's and hair 4's tones, eye C-21, skeleton k(auskel_cres), fitness 0,
 //   valid parts 0xFFFF, active category 1; lists (part, category) (8, 0x080) [10], (2, 0x080) [12],
 //   (1, 0x001) [13], (4, 0x001) [16], (16, 0x001) [17]) and fragment 1 for it in the user bin
-//   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001).
+//   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001); and its face, facial data (0xCCCEF852, kSavedKivoGroup, 1, 0) of
+//   version 5: the female adult neutral face of LOD 0 (a 5 × 5 grid) with the archetype "round" at 0.5,
+//   every corner outside row j = 4 ("hairneck") at z = 0.005.
 // Every record is written with its key list.
 namespace nQVSampleGame {
 
@@ -44,6 +46,8 @@ constexpr uint32_t kBinGroup = 0x0C4F4019;
 constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
 constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
 constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
+constexpr uint32_t kSampleFaceAge = 3;
+constexpr uint32_t kSampleFaceGender = 1;
 
 // The face configuration record of the face system (Part 22.203): an empty "FaceInfo.package" where the
 // registered directory kFaceInfoDir resolves ("Res/Locale/English/Skins/"), and beside it the folder segment

@@ -5,6 +5,9 @@
 
 #include "family/charcore/face/QVFacialData.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/face/QVFacialDataFactory.h"
+#include "family/charcore/face/tests/QVFaceTestSupport.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/common/QVAppCommon.h"
 #include "family/persist/tests/QVSampleGamePersistence.h"
@@ -82,6 +85,38 @@ TEST_F(FaceConfiguration, InitRegistersTheFacialDataFactoryAndLoads) {
     mSystem->GetBlendSteps(&steps);
     EXPECT_EQ(steps.size(), 2u);
     EXPECT_TRUE(mSystem->Shutdown());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FaceConfiguration, TheSavedCharacterCarriesItsFace) {
+    ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    ASSERT_TRUE(package->Init());
+    ASSERT_TRUE(package->SetPath(cKJString(mSample.Layout().userDataDir + nQVSampleGame::kSavedKivoPackage)));
+    ASSERT_TRUE(package->Open(true, false));
+    cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();
+    const cVXPersistResourceKey key(cQVFacialData::kType, nQVSampleGame::kSavedKivoGroup, 1);
+    cIVXPersistDBRecord* record = nullptr;
+    ASSERT_TRUE(segment->OpenRecord(key, &record, cIVXPersistDBSegment::kAccessRead));
+    nQVFaceTest::cKeyedMeshes meshes;
+    meshes.Set(BuildFacialDataKey(3, 1, 0), nQVFaceTest::GridCorners(5));
+    cKJAutoRefCount<cQVFacialDataFactory> factory(new cQVFacialDataFactory([&meshes] { return &meshes; }));
+    cKJAutoRefCount<cQVFacialData> face(new cQVFacialData());
+    EXPECT_TRUE(factory->Read(face, record));
+    segment->CloseRecord(record);
+    record->Release();
+    package->Close();
+    package->Shutdown();
+    const tFacialVector* positions = face->GetFacialData(BuildFacialDataKey(3, 1, 0));
+    ASSERT_NE(positions, nullptr);
+    ASSERT_EQ(positions->size(), 192u);
+    const std::vector<cFaceMeshVertex> corners = nQVFaceTest::GridCorners(5);
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR((*positions)[2 * i][2], corners[i].v > 0.99F ? 0.0F : 0.005F, 1.0e-4F) << i;
+    }
 }
 
 } // namespace
