@@ -58,8 +58,8 @@ const cFaceArrays& Face() {
             for (int j = first; j < first + kBandRows && j + 1 < kSide; ++j) {
                 for (int i = 0; i + 1 < kSide; ++i) {
                     const auto at = [](int x, int y) { return uint16_t(y * kSide + x); };
-                    band.insert(band.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j), at(i + 1, j + 1),
-                                             at(i, j + 1)});
+                    band.insert(band.end(), {at(i, j), at(i + 1, j), at(i, j + 1), at(i + 1, j),
+                                             at(i + 1, j + 1), at(i, j + 1)});
                 }
             }
             made.bands.push_back(std::move(band));
@@ -74,9 +74,11 @@ cKJAutoRefCount<cGeometryDataContainer> FaceContainer(bool colours) {
     cKJAutoRefCount<cGeometryDataContainer> container(new cGeometryDataContainer());
     const uint32_t count = kSide * kSide;
     const uint32_t pos = container->AddElementArray(0x5B830781, 0, kGDVector3f, kGDPositionClass);
-    container->SetElementArrayData(pos, count, face.positions.data(), uint32_t(face.positions.size() * 4), nullptr, 0);
+    container->SetElementArrayData(pos, count, face.positions.data(), uint32_t(face.positions.size() * 4),
+                                   nullptr, 0);
     const uint32_t norm = container->AddElementArray(0x3B83078B, 0, kGDVector3f, kGDSurfaceClass);
-    container->SetElementArrayData(norm, count, face.normals.data(), uint32_t(face.normals.size() * 4), nullptr, 0);
+    container->SetElementArrayData(norm, count, face.normals.data(), uint32_t(face.normals.size() * 4),
+                                   nullptr, 0);
     const uint32_t tc = container->AddElementArray(0xBB8307AB, 0, kGDVector2f, kGDMaterialClass);
     container->SetElementArrayData(tc, count, face.uvs.data(), uint32_t(face.uvs.size() * 4), nullptr, 0);
     const uint32_t component = container->AddMeshComponent();
@@ -85,7 +87,8 @@ cKJAutoRefCount<cGeometryDataContainer> FaceContainer(bool colours) {
     container->AddVertexFormatComponent(component, tc);
     if (colours) {
         const uint32_t col = container->AddElementArray(0xDB830795, 0, kGDUInt32, kGDPositionClass);
-        container->SetElementArrayData(col, count, face.colours.data(), uint32_t(face.colours.size() * 4), nullptr, 0);
+        container->SetElementArrayData(col, count, face.colours.data(), uint32_t(face.colours.size() * 4),
+                                       nullptr, 0);
         container->AddVertexFormatComponent(component, col);
     }
     container->SetMeshComponentNumVertices(component, count);

@@ -42,26 +42,76 @@ template <typename Sequence> auto ReadAll(Sequence sequence) {
 }
 
 // One element array of a primitive's mesh component, with the per-vertex indices into it.
+class cArrayReader;
+
 struct cElementLookup {
     cGDElementArrayInfo info;
-    std::vector<uint16_t> classList;
-    bool direct = false;
+    const std::vector<uint16_t>* classList = nullptr;
 
-    bool Find(const cIGeometryDataContainer* container, uint32_t component, uint32_t id, uint32_t type) {
-        info = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(container, component, id, 0, type);
-        if (info.index == nKJSceneGraph::kNoElementArray) {
-            return false;
-        }
-        direct = info.elementClass == nVXSceneGraph::kGDVertexClass;
-        if (!direct) {
-            classList = ReadAll(container->VertexElementIndices(component, info.elementClass));
-        }
-        return true;
-    }
+    bool Find(cArrayReader& reader, uint32_t component, uint32_t id, uint32_t type);
     uint32_t IndexOf(uint16_t vertex) const {
-        return direct || classList.empty() ? vertex : (vertex < classList.size() ? classList[vertex] : 0xFFFFFFFFu);
+        return classList == nullptr ? vertex
+                                    : (vertex < classList->size() ? (*classList)[vertex] : 0xFFFFFFFFu);
     }
 };
+
+// The container's arrays and class lists, each read once however many primitives use it.
+class cArrayReader {
+public:
+    explicit cArrayReader(const cIGeometryDataContainer* container) : mContainer(container) {}
+
+    const std::vector<cVector2f>& Vector2f(uint32_t array) {
+        auto [found, added] = mVector2f.try_emplace(array);
+        if (added) {
+            found->second = ReadAll(mContainer->Vector2fElements(array));
+        }
+        return found->second;
+    }
+    const std::vector<cVector3f>& Vector3f(uint32_t array) {
+        auto [found, added] = mVector3f.try_emplace(array);
+        if (added) {
+            found->second = ReadAll(mContainer->Vector3fElements(array));
+        }
+        return found->second;
+    }
+    const std::vector<uint32_t>& Ints(uint32_t array) {
+        auto [found, added] = mInts.try_emplace(array);
+        if (added) {
+            found->second = ReadAll(mContainer->IntElements(array));
+        }
+        return found->second;
+    }
+    const std::vector<uint16_t>& ClassList(uint32_t component, nVXSceneGraph::tGDElementClass elementClass) {
+        auto [found, added] = mClassLists.try_emplace((uint64_t(component) << 8) | uint32_t(elementClass));
+        if (added) {
+            found->second = ReadAll(mContainer->VertexElementIndices(component, elementClass));
+        }
+        return found->second;
+    }
+    const cIGeometryDataContainer* Container() const { return mContainer; }
+
+private:
+    const cIGeometryDataContainer* mContainer;
+    std::map<uint32_t, std::vector<cVector2f>> mVector2f;
+    std::map<uint32_t, std::vector<cVector3f>> mVector3f;
+    std::map<uint32_t, std::vector<uint32_t>> mInts;
+    std::map<uint64_t, std::vector<uint16_t>> mClassLists;
+};
+
+bool cElementLookup::Find(cArrayReader& reader, uint32_t component, uint32_t id, uint32_t type) {
+    info = nKJSceneGraph::ElementArrayInfoByVertexFormatComponent(reader.Container(), component, id, 0, type);
+    if (info.index == nKJSceneGraph::kNoElementArray) {
+        return false;
+    }
+    classList = nullptr;
+    if (info.elementClass != nVXSceneGraph::kGDVertexClass) {
+        classList = &reader.ClassList(component, info.elementClass);
+        if (classList->empty()) {
+            classList = nullptr; // an empty list is the identity
+        }
+    }
+    return true;
+}
 
 template <typename T> T At(const std::vector<T>& values, uint32_t index) {
     return index < values.size() ? values[index] : T(0.0F);
@@ -78,6 +128,9 @@ struct cWalkedVertex {
 template <typename Visit>
 void WalkContainer(const cIGeometryDataContainer* container, bool positions, bool normals, bool colours,
                    Visit&& visit) {
+    cArrayReader reader(container);
+    static const std::vector<cVector3f> kNoVectors;
+    static const std::vector<uint32_t> kNoInts;
     const uint32_t primitives = container->NumPrimitives();
     for (uint32_t p = 0; p < primitives; ++p) {
         const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
@@ -86,24 +139,17 @@ void WalkContainer(const cIGeometryDataContainer* container, bool positions, boo
         }
         const uint32_t component = info.meshComponentIndex;
         cElementLookup tc, pos, norm, col;
-        if (!tc.Find(container, component, kTexCoordId, nVXSceneGraph::kGDVector2f) ||
-            (positions && !pos.Find(container, component, kPositionId, nVXSceneGraph::kGDVector3f)) ||
-            (normals && !norm.Find(container, component, kNormalId, nVXSceneGraph::kGDVector3f)) ||
-            (colours && !col.Find(container, component, kColourId, nVXSceneGraph::kGDUInt32))) {
+        if (!tc.Find(reader, component, kTexCoordId, nVXSceneGraph::kGDVector2f) ||
+            (positions && !pos.Find(reader, component, kPositionId, nVXSceneGraph::kGDVector3f)) ||
+            (normals && !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) ||
+            (colours && !col.Find(reader, component, kColourId, nVXSceneGraph::kGDUInt32))) {
             continue;
         }
-        const std::vector<cVector2f> uvs = ReadAll(container->Vector2fElements(tc.info.index));
-        std::vector<cVector3f> positionValues, normalValues;
-        std::vector<uint32_t> colourValues;
-        if (positions) {
-            positionValues = ReadAll(container->Vector3fElements(pos.info.index));
-        }
-        if (normals) {
-            normalValues = ReadAll(container->Vector3fElements(norm.info.index));
-        }
-        if (colours) {
-            colourValues = ReadAll(container->IntElements(col.info.index));
-        }
+        const std::vector<cVector2f>& uvs = reader.Vector2f(tc.info.index);
+        const std::vector<cVector3f>& positionValues =
+            positions ? reader.Vector3f(pos.info.index) : kNoVectors;
+        const std::vector<cVector3f>& normalValues = normals ? reader.Vector3f(norm.info.index) : kNoVectors;
+        const std::vector<uint32_t>& colourValues = colours ? reader.Ints(col.info.index) : kNoInts;
         const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
         for (const uint16_t vertex : indices) {
             cWalkedVertex walked;
@@ -202,7 +248,8 @@ template <typename Body> void WithCatalog(Body&& body) {
     cIVXFrameWork* framework = KJGetFramework();
     void* found = nullptr;
     if (framework == nullptr ||
-        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) || found == nullptr) {
+        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
+        found == nullptr) {
         return;
     }
     auto* catalog = static_cast<cIQVSkinCatalog*>(found);
@@ -389,6 +436,7 @@ void cQVMKRFaceSystem::BuildBaseMesh(cMeshEntry& mesh) {
 void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometryDataContainer* container) {
     mesh.vertices.clear();
     mesh.triangles.clear();
+    cArrayReader reader(container);
     const uint32_t primitives = container->NumPrimitives();
     mesh.vertices.resize(primitives);
     mesh.triangles.resize(primitives);
@@ -399,15 +447,15 @@ void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometry
         }
         const uint32_t component = info.meshComponentIndex;
         cElementLookup tc, pos, norm;
-        if (!tc.Find(container, component, kTexCoordId, nVXSceneGraph::kGDVector2f) ||
-            !pos.Find(container, component, kPositionId, nVXSceneGraph::kGDVector3f) ||
-            !norm.Find(container, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
+        if (!tc.Find(reader, component, kTexCoordId, nVXSceneGraph::kGDVector2f) ||
+            !pos.Find(reader, component, kPositionId, nVXSceneGraph::kGDVector3f) ||
+            !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
             continue;
         }
         const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
-        const std::vector<cVector3f> positions = ReadAll(container->Vector3fElements(pos.info.index));
-        const std::vector<cVector3f> normals = ReadAll(container->Vector3fElements(norm.info.index));
-        const std::vector<cVector2f> uvs = ReadAll(container->Vector2fElements(tc.info.index));
+        const std::vector<cVector3f>& positions = reader.Vector3f(pos.info.index);
+        const std::vector<cVector3f>& normals = reader.Vector3f(norm.info.index);
+        const std::vector<cVector2f>& uvs = reader.Vector2f(tc.info.index);
         tFVector<cVertexInfo>& group = mesh.vertices[p];
         tFVector<cTriangleInfo>& triangles = mesh.triangles[p];
         group.reserve(indices.size());
@@ -457,7 +505,8 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
             const cVector3f& p0 = corners[0]->position;
             const cVector3f e1 = corners[1]->position - p0;
             const cVector3f e2 = corners[2]->position - p0;
-            cVector3f n(e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]);
+            cVector3f n(e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                        e1[0] * e2[1] - e1[1] * e2[0]);
             const float length2 = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
             if (length2 == 0.0F) {
                 triangle.normal = cVector3f(0.0F, 0.0F, 0.0F);
@@ -529,7 +578,8 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
-                nVXSceneGraph::cIGeometryNode* node = ShapeGeometry(candidate->ShapeResourceKey(), mesh.lod, shape);
+                nVXSceneGraph::cIGeometryNode* node =
+                    ShapeGeometry(candidate->ShapeResourceKey(), mesh.lod, shape);
                 if (node == nullptr) {
                     stop = true;
                     return;
@@ -596,18 +646,31 @@ void cQVMKRFaceSystem::ApplyModifier(cMeshOp& op, cMeshEntry& mesh) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
-                nVXSceneGraph::cIGeometryNode* node = ShapeGeometry(candidate->ShapeResourceKey(), mesh.lod, shape);
+                nVXSceneGraph::cIGeometryNode* node =
+                    ShapeGeometry(candidate->ShapeResourceKey(), mesh.lod, shape);
                 if (node == nullptr) {
                     return;
                 }
                 cModCache cache;
                 switch (candidate->CompareAge()) {
-                case 1: cache.compareAge = 0; break;
-                case 2: cache.compareAge = 1; break;
-                case 4: cache.compareAge = 2; break;
-                case 16: cache.compareAge = 4; break;
-                case 32: cache.compareAge = 5; break;
-                default: cache.compareAge = 3; break;
+                case 1:
+                    cache.compareAge = 0;
+                    break;
+                case 2:
+                    cache.compareAge = 1;
+                    break;
+                case 4:
+                    cache.compareAge = 2;
+                    break;
+                case 16:
+                    cache.compareAge = 4;
+                    break;
+                case 32:
+                    cache.compareAge = 5;
+                    break;
+                default:
+                    cache.compareAge = 3;
+                    break;
                 }
                 cache.targetAge = mesh.age;
                 cache.lod = mesh.lod;
@@ -666,7 +729,8 @@ void cQVMKRFaceSystem::UpdateMesh(cMeshEntry& mesh) {
                 }
                 const std::string region = op.name.substr(start, end - start);
                 start = end + 1;
-                const tFVector<float>* values = GetRegionData(mesh.age, mesh.gender, mesh.lod, region.c_str());
+                const tFVector<float>* values =
+                    GetRegionData(mesh.age, mesh.gender, mesh.lod, region.c_str());
                 if (values == nullptr) {
                     continue;
                 }

@@ -50,7 +50,8 @@ cIQVMKRFaceSystem* FaceSystem() {
 template <typename Body> void WithCatalog(Body&& body) {
     cIVXFrameWork* framework = KJGetFramework();
     void* found = nullptr;
-    if (framework == nullptr || !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
+    if (framework == nullptr ||
+        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
         found == nullptr) {
         return;
     }
@@ -184,13 +185,12 @@ bool cQVMKRFaceSystem::Init() {
     cIVXFrameWork* framework = KJGetFramework();
     void* found = nullptr;
     if (framework != nullptr &&
-        framework->GetSystemService(cIQVPersistSystem::kServiceID, cIVXPersistResourceManager::kIID, &found) &&
+        framework->GetSystemService(cIQVPersistSystem::kServiceID, cIVXPersistResourceManager::kIID,
+                                    &found) &&
         found != nullptr) {
         auto* manager = static_cast<cIVXPersistResourceManager*>(found);
-        cKJAutoRefCount<cQVFacialDataFactory> factory(
-            new cQVFacialDataFactory([]() -> cQVFaceMeshSource* {
-                return static_cast<cQVMKRFaceSystem*>(FaceSystem());
-            }));
+        cKJAutoRefCount<cQVFacialDataFactory> factory(new cQVFacialDataFactory(
+            []() -> cQVFaceMeshSource* { return static_cast<cQVMKRFaceSystem*>(FaceSystem()); }));
         manager->RegisterObjectFactory(cQVFacialDataFactory::kFactoryID, cQVFacialData::kType, factory);
         manager->Release();
     }
@@ -202,7 +202,8 @@ bool cQVMKRFaceSystem::Init() {
     mCommands.clear();
     cKJAutoRefCount<nVXCommandParser::cICommand> limits(CreateBlendLimitCheat());
     found = nullptr;
-    if (framework != nullptr && framework->GetSystemService(0x2A4915EA, 0x4A490E00, &found) && found != nullptr) {
+    if (framework != nullptr && framework->GetSystemService(0x2A4915EA, 0x4A490E00, &found) &&
+        found != nullptr) {
         auto* cheats = static_cast<cIQVCheatSystem*>(found);
         cheats->RegisterCheat(limits);
         cheats->Release();
@@ -367,7 +368,8 @@ cFloatNameMap* cQVMKRFaceSystem::GetRegionMap(uint32_t age, uint32_t gender, uin
     return &(*mRegionMaps)[AgeGenderIndex(age, gender)][lod];
 }
 
-tFVector<float>* cQVMKRFaceSystem::GetRegionData(uint32_t age, uint32_t gender, uint32_t lod, const char* name) {
+tFVector<float>* cQVMKRFaceSystem::GetRegionData(uint32_t age, uint32_t gender, uint32_t lod,
+                                                 const char* name) {
     cFloatNameMap* map = GetRegionMap(age, gender, lod);
     if (map == nullptr || name == nullptr) {
         return nullptr;
@@ -432,8 +434,8 @@ cIShape* cQVMKRFaceSystem::NeutralShape(uint32_t age, uint32_t gender) {
             return;
         }
         cKJAutoRefCount<cIShape> shape;
-        persist->AsIVXPersistResourceManager()->GetPrivateResource(entries.front()->ShapeResourceKey(), cIShape::kIID,
-                                                                  shape.AsPPVoidParam(), 0, nullptr);
+        persist->AsIVXPersistResourceManager()->GetPrivateResource(
+            entries.front()->ShapeResourceKey(), cIShape::kIID, shape.AsPPVoidParam(), 0, nullptr);
         slot = shape;
         if (slot != nullptr) {
             slot->LoadAllGeometries();
@@ -453,7 +455,7 @@ cIGeometryDataContainer* cQVMKRFaceSystem::GetGDC(const cVXPersistResourceKey& k
     }
     cKJAutoRefCount<cIGeometryDataContainer> loaded;
     persist->AsIVXPersistResourceManager()->GetPrivateResource(key, cIGeometryDataContainer::kIID,
-                                                              loaded.AsPPVoidParam(), 0, nullptr);
+                                                               loaded.AsPPVoidParam(), 0, nullptr);
     if (loaded == nullptr) {
         return nullptr;
     }
@@ -544,7 +546,8 @@ void cQVMKRFaceSystem::ConvertFacialDataToPositionsUVs(cIQVFacialData* source, c
 
 // ---- blend steps and limits (the data of Part 22.212) ----
 
-void cQVMKRFaceSystem::AddBlendStep(const char* first, const char* second, const char* third, const char* fourth) {
+void cQVMKRFaceSystem::AddBlendStep(const char* first, const char* second, const char* third,
+                                    const char* fourth) {
     cBlendStep step;
     step.first = first != nullptr ? first : "";
     step.second = second != nullptr ? second : "";
@@ -555,8 +558,8 @@ void cQVMKRFaceSystem::AddBlendStep(const char* first, const char* second, const
 
 void cQVMKRFaceSystem::SetBlendLimits(uint32_t age, uint32_t gender, const char* first, const char* second,
                                       float lower, float upper) {
-    tFVector<float>& limits =
-        (*mBlendLimits)[first != nullptr ? first : ""][second != nullptr ? second : ""][int(AgeGenderIndex(age, gender))];
+    tFVector<float>& limits = (*mBlendLimits)[first != nullptr ? first : ""][second != nullptr ? second : ""]
+                                             [int(AgeGenderIndex(age, gender))];
     limits.clear();
     limits.push_back(lower);
     limits.push_back(upper);
@@ -591,7 +594,8 @@ void cQVMKRFaceSystem::GetBlendSteps(ivector<std::string>* steps) {
     }
     steps->clear();
     for (const cBlendStep& step : *mBlendSteps) {
-        steps->push_back(step.first + "," + step.second + "," + step.nearCorrection + "," + step.farCorrection);
+        steps->push_back(step.first + "," + step.second + "," + step.nearCorrection + "," +
+                         step.farCorrection);
     }
 }
 
@@ -614,8 +618,9 @@ void cQVMKRFaceSystem::LoadData(const char*) {
     const cKJString directory = path.GetDriveAndDirectory();
     const cKJString name = path.GetFileName();
     cKJAutoRefCount<cIQVPersistDBSegment> segment;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, directory.ToChar(),
-                                        name.ToChar(), cIQVPersistSystem::kSegmentTypeFolder, true) ||
+    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
+                                        directory.ToChar(), name.ToChar(),
+                                        cIQVPersistSystem::kSegmentTypeFolder, true) ||
         segment == nullptr) {
         return;
     }
@@ -649,8 +654,9 @@ void cQVMKRFaceSystem::LoadData(const char*) {
             cKJString second;
             float lower = 0.0F;
             float upper = 0.0F;
-            ok = serial->GetFieldUint32(age) && serial->GetFieldUint32(gender) && serial->GetFieldString(first) &&
-                 serial->GetFieldString(second) && serial->GetFieldFloat32(lower) && serial->GetFieldFloat32(upper);
+            ok = serial->GetFieldUint32(age) && serial->GetFieldUint32(gender) &&
+                 serial->GetFieldString(first) && serial->GetFieldString(second) &&
+                 serial->GetFieldFloat32(lower) && serial->GetFieldFloat32(upper);
             if (ok) {
                 SetBlendLimits(age, gender, first.ToChar(), second.ToChar(), lower, upper);
             }
@@ -669,11 +675,21 @@ bool cQVMKRFaceSystem::BoneAdjustment(uint32_t age, uint32_t gender, const char*
     }
     const char* base = nullptr;
     switch (age) {
-    case 0: base = "puFace"; break;
-    case 1: base = "cuFace"; break;
-    case 2: base = gender == 1 ? "tfFace" : "tmFace"; break;
-    case 4: base = gender == 1 ? "efFace" : "emFace"; break;
-    default: base = gender == 1 ? "afFace" : "amFace"; break;
+    case 0:
+        base = "puFace";
+        break;
+    case 1:
+        base = "cuFace";
+        break;
+    case 2:
+        base = gender == 1 ? "tfFace" : "tmFace";
+        break;
+    case 4:
+        base = gender == 1 ? "efFace" : "emFace";
+        break;
+    default:
+        base = gender == 1 ? "afFace" : "amFace";
+        break;
     }
     const std::string name = std::string(base) + "_cres";
     cVXPersistResourceKey key;
@@ -684,7 +700,8 @@ bool cQVMKRFaceSystem::BoneAdjustment(uint32_t age, uint32_t gender, const char*
         skeleton = cached->second;
     } else if (cIQVPersistSystem* persist = QV::PersistSystem()) {
         cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> loaded;
-        persist->GetResource(key, nVXSceneGraph::cICompositionTreeNode::kIID, loaded.AsPPVoidParam(), 0, nullptr);
+        persist->GetResource(key, nVXSceneGraph::cICompositionTreeNode::kIID, loaded.AsPPVoidParam(), 0,
+                             nullptr);
         if (loaded != nullptr) {
             (*mBoneCache)[key] = loaded;
             skeleton = loaded;

@@ -36,74 +36,85 @@ class cIQVMKRFaceSystem : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0xCB7D64F8;
 
-    enum ePersonAge : uint32_t { kToddler = 0, kChild = 1, kTeen = 2, kAdult = 3, kElder = 4, kSixthAge = 5, kNoAge = 6 };
+    enum ePersonAge : uint32_t {
+        kToddler = 0,
+        kChild = 1,
+        kTeen = 2,
+        kAdult = 3,
+        kElder = 4,
+        kSixthAge = 5,
+        kNoAge = 6
+    };
     enum ePersonGender : uint32_t { kGenderFlag2 = 0, kGenderFlag1 = 1, kNoGender = 2 };
     enum ePurgeMemType : uint32_t { kPurgeModifiers = 1, kPurgeRegionMasks = 2, kPurgeOperations = 4 };
 
-    virtual void PurgeMemory(uint32_t bits) = 0;                                                   // 3
-    virtual void* AllocateBytes(uint32_t bytes) = 0;                                              // 4
-    virtual void FreeBytes(void* block, uint32_t bytes) = 0;                                      // 5
-    virtual uint32_t CurrentBytes() = 0;                                                          // 6
-    virtual uint32_t PeakBytes() = 0;                                                             // 7
-    virtual void LoadData(const char* path) = 0;                                                  // 8
-    virtual void AddArchetype(cIQVFacialData* data, const char* name) = 0;                        // 9
-    virtual void RemoveArchetype(const char* name) = 0;                                           // 10
-    virtual void RemoveGeometry() = 0;                                                            // 11
-    virtual void RemoveMasks() = 0;                                                               // 12
-    virtual const char* CurrentRegionMask() = 0;                                                  // 13
-    virtual void SaveOperations(int32_t slot) = 0;                                                // 14
-    virtual void RestoreOperations(int32_t slot) = 0;                                             // 15
-    virtual void UndoOperation(bool keepForRedo) = 0;                                             // 16
-    virtual void RedoOperation() = 0;                                                             // 17
-    virtual void RemoveAllOperations() = 0;                                                       // 18
-    virtual void RemoveOverlayOperations(eSEOverlaySubTypeFlags subType, int32_t bin) = 0;        // 19
-    virtual uint32_t UndoCount() = 0;                                                             // 20
-    virtual uint32_t RedoCount() = 0;                                                             // 21
+    virtual void PurgeMemory(uint32_t bits) = 0;                                           // 3
+    virtual void* AllocateBytes(uint32_t bytes) = 0;                                       // 4
+    virtual void FreeBytes(void* block, uint32_t bytes) = 0;                               // 5
+    virtual uint32_t CurrentBytes() = 0;                                                   // 6
+    virtual uint32_t PeakBytes() = 0;                                                      // 7
+    virtual void LoadData(const char* path) = 0;                                           // 8
+    virtual void AddArchetype(cIQVFacialData* data, const char* name) = 0;                 // 9
+    virtual void RemoveArchetype(const char* name) = 0;                                    // 10
+    virtual void RemoveGeometry() = 0;                                                     // 11
+    virtual void RemoveMasks() = 0;                                                        // 12
+    virtual const char* CurrentRegionMask() = 0;                                           // 13
+    virtual void SaveOperations(int32_t slot) = 0;                                         // 14
+    virtual void RestoreOperations(int32_t slot) = 0;                                      // 15
+    virtual void UndoOperation(bool keepForRedo) = 0;                                      // 16
+    virtual void RedoOperation() = 0;                                                      // 17
+    virtual void RemoveAllOperations() = 0;                                                // 18
+    virtual void RemoveOverlayOperations(eSEOverlaySubTypeFlags subType, int32_t bin) = 0; // 19
+    virtual uint32_t UndoCount() = 0;                                                      // 20
+    virtual uint32_t RedoCount() = 0;                                                      // 21
     virtual void RegionPick(uint32_t age, uint32_t gender, nVXNumerics::cVector3f& origin,
-                            nVXNumerics::cVector3f& direction, std::vector<std::string>* names) = 0;  // 22
-    virtual void UpdateGeometry(uint32_t age, uint32_t gender, bool force) = 0;                   // 23
-    virtual void UpdateMaterial(uint32_t age, uint32_t gender, bool force) = 0;                   // 24
+                            nVXNumerics::cVector3f& direction, std::vector<std::string>* names) = 0; // 22
+    virtual void UpdateGeometry(uint32_t age, uint32_t gender, bool force) = 0;                      // 23
+    virtual void UpdateMaterial(uint32_t age, uint32_t gender, bool force) = 0;                      // 24
     virtual const char* SaveKivoSkin(const char* sourceMaterial, cIVXPersistDBSegment* segment,
                                      const char* newMaterial, uint32_t group, uint16_t* ignored) = 0; // 25
-    virtual void SetupStackFromMaterial(const char* material, bool flag) = 0;                     // 26
-    virtual void BuildFacialData(cIQVFacialData* data) = 0;                                       // 27
-    virtual void BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) = 0;            // 28
-    virtual void PushNullOperation() = 0;                                                         // 29
-    virtual void PushOverlayOperation(const char* name, bool on) = 0;                             // 30
-    virtual bool OverlayOperation(uint32_t age, uint32_t gender, const char* name) = 0;           // 31
-    virtual void PushRegionMaskOperation(const char* names) = 0;                                  // 32
-    virtual void PushArchetypeOperation(const char* name, float amount) = 0;                      // 33
-    virtual void PushModifierOperation(const char* name, float amount) = 0;                       // 34
-    virtual float ModifierAmount(const char* name) = 0;                                           // 35
-    virtual float ArchetypeAmount(const char* name) = 0;                                          // 36
+    virtual void SetupStackFromMaterial(const char* material, bool flag) = 0;                         // 26
+    virtual void BuildFacialData(cIQVFacialData* data) = 0;                                           // 27
+    virtual void BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) = 0;                // 28
+    virtual void PushNullOperation() = 0;                                                             // 29
+    virtual void PushOverlayOperation(const char* name, bool on) = 0;                                 // 30
+    virtual bool OverlayOperation(uint32_t age, uint32_t gender, const char* name) = 0;               // 31
+    virtual void PushRegionMaskOperation(const char* names) = 0;                                      // 32
+    virtual void PushArchetypeOperation(const char* name, float amount) = 0;                          // 33
+    virtual void PushModifierOperation(const char* name, float amount) = 0;                           // 34
+    virtual float ModifierAmount(const char* name) = 0;                                               // 35
+    virtual float ArchetypeAmount(const char* name) = 0;                                              // 36
     // Not AddRef'd; the face system keeps it.
-    virtual nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) = 0;              // 37
+    virtual nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) = 0; // 37
     virtual void LockedShapes(uint32_t age, uint32_t gender, std::vector<nVXSceneGraph::cIShape*>* shapes,
-                              std::vector<uint32_t>* categories) = 0;                             // 38
-    virtual void SetSkinTone(const cQVLID& id) = 0;                                               // 39
-    virtual const cQVLID& GetSkinTone() = 0;                                                      // 40
+                              std::vector<uint32_t>* categories) = 0; // 38
+    virtual void SetSkinTone(const cQVLID& id) = 0;                   // 39
+    virtual const cQVLID& GetSkinTone() = 0;                          // 40
     virtual void BlendFaces(cIQVFacialData* first, cIQVFacialData* second,
-                            const std::vector<std::string>* names, std::vector<std::string>* report) = 0; // 41
+                            const std::vector<std::string>* names,
+                            std::vector<std::string>* report) = 0; // 41
     virtual void SetBlendLimits(uint32_t age, uint32_t gender, const char* first, const char* second,
-                                float lower, float upper) = 0;                                    // 42
+                                float lower, float upper) = 0; // 42
     virtual void GetBlendLimits(uint32_t age, uint32_t gender, const char* first, const char* second,
-                                float* lower, float* upper) = 0;                                  // 43
-    virtual void GetBlendSteps(ivector<std::string>* steps) = 0;                                  // 44
-    virtual void SetEnableBlendLimits(bool enabled) = 0;                                          // 45
-    virtual void SetLODFlag(bool flag) = 0;                                                       // 46
-    virtual bool GetLODFlag() = 0;                                                                // 47
-    virtual bool LODEnabled(int32_t lod) = 0;                                                     // 48
-    virtual void SetHairTone(const cQVLID& id) = 0;                                               // 49
-    virtual const cQVLID& GetHairTone() = 0;                                                      // 50
+                                float* lower, float* upper) = 0;                                        // 43
+    virtual void GetBlendSteps(ivector<std::string>* steps) = 0;                                        // 44
+    virtual void SetEnableBlendLimits(bool enabled) = 0;                                                // 45
+    virtual void SetLODFlag(bool flag) = 0;                                                             // 46
+    virtual bool GetLODFlag() = 0;                                                                      // 47
+    virtual bool LODEnabled(int32_t lod) = 0;                                                           // 48
+    virtual void SetHairTone(const cQVLID& id) = 0;                                                     // 49
+    virtual const cQVLID& GetHairTone() = 0;                                                            // 50
     virtual void ConvertFacialDataToDeltas(cIQVFacialData* source, cIQVFacialData* destination) = 0;    // 51
     virtual void ConvertFacialDataToPositions(cIQVFacialData* source, cIQVFacialData* destination) = 0; // 52
     virtual void ConvertFacialDataToPositionsUVs(cIQVFacialData* source, cIQVFacialData* destination,
-                                                 uint32_t version) = 0;                           // 53
-    virtual void ExportFaceModelInMEL(uint32_t age, uint32_t gender, const char* first, const char* second) = 0; // 54
+                                                 uint32_t version) = 0; // 53
+    virtual void ExportFaceModelInMEL(uint32_t age, uint32_t gender, const char* first,
+                                      const char* second) = 0; // 54
     virtual bool RegionMaskOffset(uint32_t age, uint32_t gender, const char* name,
-                                  nVXNumerics::cVector3f& out) = 0;                               // 55
-    virtual bool BoneAdjustment(uint32_t age, uint32_t gender, const char* bone, nVXNumerics::cVector3f& position,
-                                nVXNumerics::cQuaternionf& rotation) = 0;                         // 56
+                                  nVXNumerics::cVector3f& out) = 0; // 55
+    virtual bool BoneAdjustment(uint32_t age, uint32_t gender, const char* bone,
+                                nVXNumerics::cVector3f& position,
+                                nVXNumerics::cQuaternionf& rotation) = 0; // 56
 
 protected:
     ~cIQVMKRFaceSystem() = default;
@@ -130,7 +141,8 @@ public:
     using tMeshMap = tFMap<unsigned long, cMeshEntry>;
     using tRegionLodMap = tFMap<unsigned long, cFloatNameMap>;
     using tBlendLimits =
-        tFMap<std::string, tFMap<std::string, tFMap<int, tFVector<float>>, cLessStringNoCase>, cLessStringNoCase>;
+        tFMap<std::string, tFMap<std::string, tFMap<int, tFVector<float>>, cLessStringNoCase>,
+              cLessStringNoCase>;
 
     cQVMKRFaceSystem();
     ~cQVMKRFaceSystem() override;
@@ -182,7 +194,8 @@ public:
     float ModifierAmount(const char*) override { return 0.0F; }
     float ArchetypeAmount(const char*) override { return 0.0F; }
     nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) override;
-    void LockedShapes(uint32_t, uint32_t, std::vector<nVXSceneGraph::cIShape*>*, std::vector<uint32_t>*) override {}
+    void LockedShapes(uint32_t, uint32_t, std::vector<nVXSceneGraph::cIShape*>*,
+                      std::vector<uint32_t>*) override {}
     void SetSkinTone(const cQVLID& id) override { mSkinTone = id; }
     const cQVLID& GetSkinTone() override { return mSkinTone; }
     void BlendFaces(cIQVFacialData*, cIQVFacialData*, const std::vector<std::string>*,
@@ -203,7 +216,8 @@ public:
     void ConvertFacialDataToPositionsUVs(cIQVFacialData* source, cIQVFacialData* destination,
                                          uint32_t version) override;
     void ExportFaceModelInMEL(uint32_t, uint32_t, const char*, const char*) override {}
-    bool RegionMaskOffset(uint32_t age, uint32_t gender, const char* name, nVXNumerics::cVector3f& out) override;
+    bool RegionMaskOffset(uint32_t age, uint32_t gender, const char* name,
+                          nVXNumerics::cVector3f& out) override;
     bool BoneAdjustment(uint32_t age, uint32_t gender, const char* bone, nVXNumerics::cVector3f& position,
                         nVXNumerics::cQuaternionf& rotation) override;
 
@@ -254,7 +268,8 @@ private:
     void ResetMeshesAndGeometry();
     cMeshEntry& EmptyMesh();
 
-    tHeld<tFMap<cVXPersistResourceKey, cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer>>> mGeometryCache;
+    tHeld<tFMap<cVXPersistResourceKey, cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer>>>
+        mGeometryCache;
     tHeld<tBlendLimits> mBlendLimits;
     tHeld<tFVector<cBlendStep>> mBlendSteps;
     tHeld<tFVector<cKJAutoRefCount<nVXSceneGraph::cIShape>>> mNeutralShapes;

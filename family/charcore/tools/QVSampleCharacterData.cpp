@@ -358,15 +358,16 @@ public:
         }
         const auto vertex = [](int i, int j) {
             cFaceMeshVertex made;
-            made.basePosition = nVXNumerics::cVector3f(0.05F * float(i) - 0.1F, 0.05F * float(j) - 0.1F, 0.0F);
+            made.basePosition =
+                nVXNumerics::cVector3f(0.05F * float(i) - 0.1F, 0.05F * float(j) - 0.1F, 0.0F);
             made.u = float(i) / 4.0F;
             made.v = float(j) / 4.0F;
             return made;
         };
         for (int j = 0; j < 4; ++j) {
             for (int i = 0; i < 4; ++i) {
-                for (const auto& [ci, cj] : {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j}, {i + 1, j + 1},
-                                             {i, j + 1}}) {
+                for (const auto& [ci, cj] :
+                     {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
                     corners.push_back(vertex(ci, cj));
                 }
             }

@@ -57,14 +57,16 @@ bool WriteFaceConfiguration(cIQVPersistSystem& persist) {
     const auto text = [&](const char* value) { return serial->SetFieldString(cKJString(value)); };
     if (ok) {
         ok = serial->SetFieldUint32(1) && serial->SetFieldUint32(2);
-        const char* const steps[2][4] = {{"eyes", "nose", "nose", "eyes"}, {"mouth", "nose", "mouth", "nose"}};
+        const char* const steps[2][4] = {{"eyes", "nose", "nose", "eyes"},
+                                         {"mouth", "nose", "mouth", "nose"}};
         for (const auto& step : steps) {
             for (const char* name : step) {
                 ok = ok && text(name);
             }
         }
         ok = ok && serial->SetFieldUint32(1) && serial->SetFieldUint32(3) && serial->SetFieldUint32(1) &&
-             text("eyes") && text("mouth") && serial->SetFieldFloat32(0.02F) && serial->SetFieldFloat32(0.08F);
+             text("eyes") && text("mouth") && serial->SetFieldFloat32(0.02F) &&
+             serial->SetFieldFloat32(0.08F);
     }
     serial = nullptr;
     const bool closed = ok ? folder->CloseRecord(record) : folder->AbortRecord(record);

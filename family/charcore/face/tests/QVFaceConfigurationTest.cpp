@@ -53,9 +53,10 @@ TEST_F(FaceConfiguration, LoadDataReadsTheRecordBesideThePackageAndAppends) {
     ASSERT_TRUE(nQVSampleGame::WriteFaceConfiguration(*mSample.Persistence()));
     cKJString package;
     ASSERT_TRUE(QV::Dir(nQVSampleGame::kFaceInfoDir, &package, true, false));
-    EXPECT_NE(std::string(package.ToChar()).find("Skins/FaceInfo.package"), std::string::npos) << package.ToChar();
-    EXPECT_TRUE(std::filesystem::is_directory(
-        std::filesystem::path(package.ToChar()).parent_path() / "FaceInfo.files"));
+    EXPECT_NE(std::string(package.ToChar()).find("Skins/FaceInfo.package"), std::string::npos)
+        << package.ToChar();
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(package.ToChar()).parent_path() /
+                                              "FaceInfo.files"));
 
     mSystem->LoadData("ignored");
     ivector<std::string> steps;

@@ -59,7 +59,9 @@ protected:
     }
     void AddChin() {
         cGridSpec chin;
-        chin.position = [](int, int j, cVector3f p) { return j == 0 ? p + cVector3f(0.0F, -0.01F, 0.0F) : p; };
+        chin.position = [](int, int j, cVector3f p) {
+            return j == 0 ? p + cVector3f(0.0F, -0.01F, 0.0F) : p;
+        };
         auto node = GridNode(chin);
         cModCache cache;
         cache.compareAge = 3;
@@ -509,7 +511,8 @@ namespace {
 // A catalog whose face archetype query answers the entries the test gives (none by default).
 class cArchetypeCatalog : public nQVMKRCore::cQVSkinCatalog {
 public:
-    void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t, uint8_t, uint8_t) override {
+    void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t, uint8_t,
+                             uint8_t) override {
         out->clear();
         for (const auto& entry : entries) {
             out->push_back(static_cast<const cIQVFaceArchetypeEntry*>(entry.operator->()));
