@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,17 @@ TEST_F(FaceSystem, LevelsOfDetailTonesAndResets) {
     EXPECT_EQ(mSystem->GetSkinTone(), cQVLID::EmptyId);
     EXPECT_EQ(mSystem->GetHairTone(), cQVLID::EmptyId);
     EXPECT_FALSE(mSystem->GetMesh(3, 1, 0)->vertices.empty()); // meshes stay
+}
+
+TEST_F(FaceSystem, BoneAdjustmentWithoutItsSkeletonLeavesTheOuts) {
+    cVector3f position(1.0F, 2.0F, 3.0F);
+    nVXNumerics::cQuaternionf rotation(
+        nVXNumerics::cVector<4, nVXNumerics::cTypeTraits<float>>(0.5F, 0.5F, 0.5F, 0.5F));
+    const nVXNumerics::cQuaternionf before = rotation;
+    EXPECT_FALSE(mSystem->BoneAdjustment(5, 0, "mouth_grip", position, rotation));
+    EXPECT_FALSE(mSystem->BoneAdjustment(3, 1, nullptr, position, rotation));
+    EXPECT_EQ(position, cVector3f(1.0F, 2.0F, 3.0F));
+    EXPECT_EQ(std::memcmp(&rotation, &before, sizeof rotation), 0);
 }
 
 TEST_F(FaceSystem, BlendStepsAndLimits) {
