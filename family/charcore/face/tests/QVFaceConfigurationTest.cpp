@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "family/charcore/face/QVFacialData.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/face/QVFacialDataFactory.h"
 #include "family/charcore/face/tests/QVFaceTestSupport.h"
+#include "files/KJPath.h"
+#include "resdb/VXDBSegmentDirectoryFiles.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/common/QVAppCommon.h"
@@ -91,6 +94,64 @@ TEST_F(FaceConfiguration, InitRegistersTheFacialDataFactoryAndLoads) {
 } // namespace
 
 namespace {
+
+// A face configuration cut short inside its limit: both steps, a limit count of 1 and the limit's age only.
+// (A string read past the end does not fail: the serial record then reads the whole record as text.)
+bool WriteShortConfiguration(cIQVPersistSystem& persist) {
+    cKJString packagePath;
+    QV::Dir(nQVSampleGame::kFaceInfoDir, &packagePath, true, false);
+    const std::filesystem::path package(packagePath.ToChar());
+    std::filesystem::create_directories(package.parent_path() / "FaceInfo.files");
+    std::ofstream(package, std::ios::binary).close();
+    const cKJPath path(packagePath.ToChar());
+    cKJAutoRefCount<cIQVPersistDBSegment> segment;
+    if (!persist.CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
+                                       path.GetDriveAndDirectory().ToChar(), path.GetFileName().ToChar(),
+                                       cIQVPersistSystem::kSegmentTypeFolder, true)) {
+        return false;
+    }
+    cIVXPersistDBSegment* folder = segment->AsIVXPersistDBSegment();
+    if (!folder->IsWritable()) {
+        folder->Close();
+        folder->Open(true, true);
+    }
+    cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> files;
+    folder->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, files.AsPPVoidParam());
+    if (files == nullptr ||
+        !files->AddExtensionAssociation(nQVSampleGame::kFaceConfigType, cKJString("faceconfig"))) {
+        return false;
+    }
+    const cVXPersistResourceKey key(nQVSampleGame::kFaceConfigType, segment->GetDefaultGroupId(), 1, 0);
+    cIVXPersistDBRecord* record = nullptr;
+    if (!folder->CreateNewRecord(key, &record) || record == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXPersistDBSerialRecord> serial;
+    record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam());
+    bool ok = serial != nullptr && serial->SetFieldUint32(1) && serial->SetFieldUint32(2);
+    for (const char* name : {"eyes", "nose", "nose", "eyes", "mouth", "nose", "mouth", "nose"}) {
+        ok = ok && serial->SetFieldString(cKJString(name));
+    }
+    ok = ok && serial->SetFieldUint32(1) && serial->SetFieldUint32(3);
+    serial = nullptr;
+    const bool closed = folder->CloseRecord(record);
+    record->Release();
+    return ok && closed;
+}
+
+TEST_F(FaceConfiguration, AShortRecordLoadsUpToItsFirstFailedRead) {
+    ASSERT_TRUE(WriteShortConfiguration(*mSample.Persistence()));
+    mSystem->LoadData(nullptr);
+    ivector<std::string> steps;
+    mSystem->GetBlendSteps(&steps);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1], "mouth,nose,mouth,nose");
+    float lower = 0.0F;
+    float upper = 0.0F;
+    mSystem->GetBlendLimits(3, 1, "eyes", "mouth", &lower, &upper);
+    EXPECT_EQ(lower, -9999.0F);
+    EXPECT_EQ(upper, 9999.0F);
+}
 
 TEST_F(FaceConfiguration, TheSavedCharacterCarriesItsFace) {
     ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
