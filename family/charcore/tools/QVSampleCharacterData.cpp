@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "family/charcore/face/QVFacialData.h"
+#include "family/charcore/face/QVFacialDataFactory.h"
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinEntry.h"
@@ -100,6 +102,22 @@ public:
         mSet->ClearAll();
         entry.FillProperties(*mSet, &keys);
         mOk = Write(key, [&](cIVXOStream& stream) { return mSerializer->Write(stream, *mSet, true); });
+    }
+
+    // A record written by a factory (one that writes into the record itself).
+    template <typename Body> void PutRecord(const Key& key, Body&& body) {
+        if (!mOk) {
+            return;
+        }
+        cIVXPersistDBRecord* record = nullptr;
+        cIVXPersistDBSegment* segment = mPackage->AsIVXPersistDBSegment();
+        if (!segment->CreateNewRecord(key, &record) || record == nullptr) {
+            mOk = false;
+            return;
+        }
+        const bool written = body(record);
+        mOk = (written ? segment->CloseRecord(record) : segment->AbortRecord(record)) && written;
+        record->Release();
     }
 
     void PutBytes(const Key& key, const std::vector<uint8_t>& bytes) {
@@ -330,6 +348,55 @@ void PutBins(cEntryWriter& writer) {
     }
 }
 
+// The female neutral face of LOD 0 as its mesh lists it: a 5 × 5 grid, a corner per triangle corner.
+class cNeutralFaceMeshes : public cQVFaceMeshSource {
+public:
+    std::vector<cFaceMeshVertex> MeshVertices(uint32_t age, uint32_t gender, uint32_t lod) override {
+        std::vector<cFaceMeshVertex> corners;
+        if (gender != 1 || lod != 0 || age > 5) {
+            return corners;
+        }
+        const auto vertex = [](int i, int j) {
+            cFaceMeshVertex made;
+            made.basePosition =
+                nVXNumerics::cVector3f(0.05F * float(i) - 0.1F, 0.05F * float(j) - 0.1F, 0.0F);
+            made.u = float(i) / 4.0F;
+            made.v = float(j) / 4.0F;
+            return made;
+        };
+        for (int j = 0; j < 4; ++j) {
+            for (int i = 0; i < 4; ++i) {
+                for (const auto& [ci, cj] :
+                     {std::pair{i, j}, {i + 1, j}, {i, j + 1}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
+                    corners.push_back(vertex(ci, cj));
+                }
+            }
+        }
+        return corners;
+    }
+};
+
+// The saved character's face: facial data (0xCCCEF852, kSavedKivoGroup, 1, 0) of version 5, the female
+// adult neutral face with "round" (the grid at z = 0.01) blended at 0.5 outside "hairneck" (row j = 4).
+void PutSampleKivoFace(cEntryWriter& writer) {
+    cNeutralFaceMeshes meshes;
+    cKJAutoRefCount<cQVFacialDataFactory> factory(new cQVFacialDataFactory([&meshes] { return &meshes; }));
+    cKJAutoRefCount<cQVFacialData> face(new cQVFacialData());
+    const Key key(cQVFacialData::kType, kSavedKivoGroup, 1);
+    face->SetKey(key);
+    tFacialVector positions;
+    for (const cFaceMeshVertex& corner : meshes.MeshVertices(kSampleFaceAge, kSampleFaceGender, 0)) {
+        nVXNumerics::cVector3f position = corner.basePosition;
+        if (corner.v < 0.99F) {
+            position[2] = 0.005F;
+        }
+        positions.push_back(position);
+        positions.emplace_back(0.0F, 0.0F, 1.0F);
+    }
+    face->SetFacialData(face->BuildDataKey(kSampleFaceAge, kSampleFaceGender, 0), &positions);
+    writer.PutRecord(key, [&](cIVXPersistDBRecord* record) { return factory->Write(face, record); });
+}
+
 void PutSampleKivo(cEntryWriter& writer) {
     cKJAutoRefCount<cQVKivoOutfitData> outfit(new cQVKivoOutfitData());
     const Key outfitKey(cQVKivoOutfitData::kCLSID, kSavedKivoGroup, 1);
@@ -360,6 +427,7 @@ void PutSampleKivo(cEntryWriter& writer) {
     fragment->SetBinKey(kSavedKivoBin);
     fragment->SetObjectKey(outfitKey);
     writer.Put(*fragment);
+    PutSampleKivoFace(writer);
 }
 
 bool MakeFolderOf(const std::string& path) {

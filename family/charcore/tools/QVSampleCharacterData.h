@@ -4,6 +4,8 @@
 
 #include "family/common/tools/QVSampleGame.h"
 
+class cIQVPersistSystem;
+
 // The sample installation's skin catalog: a small set of entries of every kind in the game's own record
 // form, written from the project's own tables (nothing comes from a game).
 //
@@ -31,7 +33,9 @@
 //   species 1, stretch 1.0, skin 1's and hair 4's tones, eye C-21, skeleton k(auskel_cres), fitness 0,
 //   valid parts 0xFFFF, active category 1; lists (part, category) (8, 0x080) [10], (2, 0x080) [12],
 //   (1, 0x001) [13], (4, 0x001) [16], (16, 0x001) [17]) and fragment 1 for it in the user bin
-//   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001).
+//   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001); and its face, facial data (0xCCCEF852, kSavedKivoGroup, 1, 0) of
+//   version 5: the female adult neutral face of LOD 0 (a 5 × 5 grid) with the archetype "round" at 0.5,
+//   every corner outside row j = 4 ("hairneck") at z = 0.005.
 // Every record is written with its key list.
 //
 // Res/Catalog/Textures/SkinTextures.package (WriteSkinTextures): image data (0x1C4A276C, names + "_txtr") and
@@ -59,6 +63,19 @@ constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
 constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
 constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
 constexpr const char* kSkinTexturePackage = "Catalog/Textures/SkinTextures.package";
+constexpr uint32_t kSampleFaceAge = 3;
+constexpr uint32_t kSampleFaceGender = 1;
+
+// The face configuration record of the face system: an empty "FaceInfo.package" where the
+// registered directory kFaceInfoDir resolves ("Res/Locale/English/Skins/"), and beside it the folder segment
+// "FaceInfo.files/" made through the persistence system's CreateGameDataSegment (type 2), holding the
+// record (kFaceConfigType, its default group, 1, 0): version 1; the steps ("eyes", "nose", "nose",
+// "eyes") and ("mouth", "nose", "mouth", "nose"); one limit: age 3, gender 1, "eyes", "mouth", 0.02, 0.08.
+// Needs the running application (its registered directories) and persistence system; false when the
+// package, the segment or the record could not be made.
+constexpr uint32_t kFaceInfoDir = 0x8DED6280;
+constexpr uint32_t kFaceConfigType = 0x46414345;
+bool WriteFaceConfiguration(cIQVPersistSystem& persist);
 
 // WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes the
 // four packages and the skin textures, replacing earlier ones; false when either could not be written.
