@@ -1,4 +1,4 @@
-// The display list's light selection (Part 20.112) for 500 geometry parts and 20 point lights, one frame
+// The display list's light selection for 500 geometry parts and 20 point lights, one frame
 // per iteration, in one run:
 // - BM_LightsStillFrame: nothing moved since the last frame, so every part copies its cached selection;
 // - BM_LightsMovedFrame: every light was moved this frame, so every part ranks every light afresh;

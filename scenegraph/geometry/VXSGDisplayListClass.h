@@ -22,8 +22,8 @@ class cDynamicGeometryRect;
 class cFrameCache;
 class cIMaterialManager;
 
-// The display list of Part 20.111, with the part gathering and order of Part 20.116. The lighting step of
-// AddGeometry (CalculateIlluminationInfo, Part 20.112) and the frame-cache calls of BeginView and EndView
+// The display list, with the part gathering and order. The lighting step of
+// AddGeometry (CalculateIlluminationInfo) and the frame-cache calls of BeginView and EndView
 // live in VXSGDisplayListIllumination.cpp, the seam the illumination and frame cache fill; the members
 // they read are public below for that reason (nothing outside the display list and its illumination
 // writes them).
@@ -43,7 +43,7 @@ public:
     static constexpr int32_t kPartInUse = -3;
     static constexpr int32_t kListEnd = -1;
 
-    // AddGeometry flags (Part 20.116).
+    // AddGeometry flags.
     static constexpr uint32_t kGeomNoLighting = 0x1;
     static constexpr uint32_t kGeomLightPerPart = 0x2;
     static constexpr uint32_t kGeomSkinning = 0x10;
@@ -131,7 +131,7 @@ public:
     // The record of the view on top of the stack, or null.
     cRenderContextEx* TopView();
 
-    // The lighting step of AddGeometry (Part 20.112, VXSGDisplayListIllumination.cpp): fills render
+    // The lighting step of AddGeometry (VXSGDisplayListIllumination.cpp): fills render
     // shader context words 0, 1 and the light list of the record; returns whether the lighting changed.
     bool CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t material,
                                    const nVXCompGeom::cBoundingBox& box,
@@ -143,7 +143,7 @@ public:
     void PrepareFrameCacheForView(cFrameCache* cache);
     void UpdateFrameCacheForView(cFrameCache* cache);
 
-    // Growth of the per-view arrays with pointer rebasing (Parts 20.111 and 20.112).
+    // Growth of the per-view arrays with pointer rebasing.
     void ResizeLightInfos(uint32_t count);
     void ResizeGeomPartLightData(uint32_t bytes);
     void ResizePoseToCameraTransforms(uint32_t count);
@@ -161,7 +161,7 @@ public:
         return mode == 2 || (mode == 0 && itemID == id) || (mode == 1 && itemID != id);
     }
 
-    // The state of the current view that the illumination reads; see the member list of Part 20.111.
+    // The state of the current view that the illumination reads; see the member list.
     cIMaterialManager* mMaterialManager = nullptr;
     uint32_t mDynamicVertexBufferSize = 0;
     uint32_t mDynamicIndexBufferSize = 0;
@@ -223,7 +223,7 @@ private:
     void DumpView(const cRenderContextEx& record);
 };
 
-// The two part orders of Part 20.116 (strict weak orders).
+// The two part orders (strict weak orders).
 struct cLessGeomPartInfo {
     bool operator()(const cGeomPartRenderInfo& a, const cGeomPartRenderInfo& b) const;
 };
@@ -231,7 +231,7 @@ struct cLessGeomPartInfoPerGeometry {
     bool operator()(const cGeomPartRenderInfo& a, const cGeomPartRenderInfo& b) const;
 };
 
-// Render shader context word 2 (Part 20.111): the flags (1 hardware-compatible, 2 skinned, 4 morphed),
+// Render shader context word 2: the flags (1 hardware-compatible, 2 skinned, 4 morphed),
 // the vertex format id (low 7 bits), the render type (4 bits), the bone count (clamped to 127) and the
 // morph target count (clamped to 63).
 uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType,

@@ -13,7 +13,7 @@
 #include "scenegraph/util/KJSceneGraphDisplayStrings.h"
 #include "text/KJString.h"
 
-// The scene dump of Part 20.113: unsigned numbers "%u", signed "%d", floats "%g", identities "%08x".
+// The scene dump: unsigned numbers "%u", signed "%d", floats "%g", identities "%08x".
 namespace nVXSceneGraph {
 
 namespace {

@@ -1,7 +1,7 @@
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGFrameCache.h"
 
-// The seam of Part 20.112: the lighting step and the frame-cache calls of the display list forward to the
+// The seam: the lighting step and the frame-cache calls of the display list forward to the
 // illumination and frame cache (VXSGFrameCache.h, VXSGFrameCacheDisplayList.cpp).
 namespace nVXSceneGraph {
 

@@ -14,7 +14,7 @@ namespace nVXSceneGraph {
 
 struct cRenderTargetDefinition;
 
-// The geometry of compositing passes (Part 20.114): a clip-space rectangle split into a grid of cells,
+// The geometry of compositing passes: a clip-space rectangle split into a grid of cells,
 // written into the render context's dynamic buffers each time it is drawn. With the constructed values it
 // covers the whole clip space with one cell, and each texture coordinate carries half a target pixel of
 // offset. One part, 4 vertices, 1 primitive (as PartInfo reports; the draw has 2 triangles). Created with

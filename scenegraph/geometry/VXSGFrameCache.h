@@ -10,7 +10,7 @@
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGRenderContext.h"
 
-// The light selection of Part 20.112: ranked lists of the lights that reach a geometry part, the frame
+// The light selection: ranked lists of the lights that reach a geometry part, the frame
 // cache that keeps each viewer's selections from one frame to the next, and the display list's lighting
 // step over both.
 namespace nVXSceneGraph {
@@ -133,10 +133,10 @@ private:
     std::vector<tLightRef> mPreviousLightRefs;
 };
 
-// The light match of Part 20.112: the light (mask, id, compare mode) reaches a part of (mask, id).
+// The light match: the light (mask, id, compare mode) reaches a part of (mask, id).
 bool LightReachesPart(uint32_t lightBits, uint32_t lightID, uint8_t mode, const tRenderGroupPair& part);
 
-// What the lighting step reads of the display list's current view (Part 20.111): the view's frame cache
+// What the lighting step reads of the display list's current view: the view's frame cache
 // and switch, its light infos, modified light infos and ambient light infos, the two statistics it adds
 // to, and the reservation of a part's light list in the part light data. IlluminationViewOf fills it from
 // the display list; tests fill it from their own arrays. Every pointer is borrowed.
@@ -158,7 +158,7 @@ struct cIlluminationView {
     void* owner = nullptr;
 };
 
-// The display list's lighting step (Part 20.112).
+// The display list's lighting step.
 namespace nIllumination {
 
 // Fills render shader context words 0 and 1 and the light list of the record; returns whether the

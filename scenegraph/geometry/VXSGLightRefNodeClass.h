@@ -8,7 +8,7 @@
 #include "scenegraph/core/VXSGRenderableNodeT.h"
 #include "scenegraph/geometry/VXSGLightRefNode.h"
 
-// The light reference node of Part 20.132: its mix-in, the concrete node and the iterator of its light
+// The light reference node: its mix-in, the concrete node and the iterator of its light
 // attributes' entry names.
 namespace nVXSceneGraph {
 

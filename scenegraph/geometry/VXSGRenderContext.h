@@ -16,7 +16,7 @@ class cIDynamicVertexIndexArray;
 class cISurface;
 } // namespace nVXGraphic4
 
-// The display list's records (Part 20.111): the per-part render record, the gathered-item records and the
+// The display list's records: the per-part render record, the gathered-item records and the
 // per-view record. Nodes receive the per-view record as cRenderQueryContext, geometries, shaders and
 // strategies as cRenderContext, and the display list keeps it as cRenderContextEx; they are one object.
 // Every pointer is borrowed for the view's lifetime.
@@ -167,7 +167,7 @@ public:
     // two dynamic index buffers.
     nVXGraphic4::cIDynamicVertexComponentArray* dynamicVertexBuffers[2] = {nullptr, nullptr};
     nVXGraphic4::cIDynamicVertexIndexArray* dynamicIndexBuffers[2] = {nullptr, nullptr};
-    // The viewer's frame cache (Part 20.112, interface 0x4BCF4F66), or null.
+    // The viewer's frame cache (interface 0x4BCF4F66), or null.
     cFrameCache* frameCache = nullptr;
 };
 

@@ -7,7 +7,7 @@
 
 #include "scenegraph/core/VXSGRenderGroupManager.h"
 
-// The render group manager of Part 20.115 (its interface cIRenderGroupManager is in
+// The render group manager (its interface cIRenderGroupManager is in
 // scenegraph/core/VXSGRenderGroupManager.h); the iterator over the names of a mask's groups,
 // cRenderGroupNameIterator, is the renderable nodes' (scenegraph/core/VXSGRenderableNodeT.h).
 namespace nVXSceneGraph {

@@ -9,7 +9,7 @@ namespace nVXSceneGraph {
 class cGeomPartRenderInfo;
 class cRenderContext;
 
-// How a view's sorted parts reach the device (Part 20.113). The display list calls, once per rendered view
+// How a view's sorted parts reach the device. The display list calls, once per rendered view
 // and in this order, AddCompositingPassGeometries and RenderParts; in the first call a strategy may add
 // parts through the display list's AddRenderStrategyCompositingPassGeometry, which places each at its
 // sorted position. Main thread only.

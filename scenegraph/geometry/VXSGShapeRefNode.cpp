@@ -1,4 +1,4 @@
-// The shape reference node (Part 20.151): shapes and their part indices, bounds, intersections, the
+// The shape reference node: shapes and their part indices, bounds, intersections, the
 // display list and the block. The attributes and the value block are in VXSGShapeRefNodeAttributes.cpp.
 
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"

@@ -1,4 +1,4 @@
-// The shape reference node's attributes (Part 20.155): the morph channel arrays, the attribute value block,
+// The shape reference node's attributes: the morph channel arrays, the attribute value block,
 // the attribute operations and the element-name iterator.
 
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"

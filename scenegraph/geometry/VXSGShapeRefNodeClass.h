@@ -61,7 +61,7 @@ private:
     const cArrayAttributeEntryName* mPosition;
 };
 
-// The state and behaviour of the shape reference node (Parts 20.151 and 20.155), a mix-in under
+// The state and behaviour of the shape reference node, a mix-in under
 // cShapeRefNodeT.
 //
 // The attribute value block on this host: the nine header words and the part-table entries hold host
@@ -122,7 +122,7 @@ public:
     cShapeRefNodeImpl(const cShapeRefNodeImpl&) = delete;
     cShapeRefNodeImpl& operator=(const cShapeRefNodeImpl&) = delete;
 
-    // Part 20.151.
+    // Shapes, bounds and the display list.
     void ImplAddShape(cIShapeRefNode* node, cIShape* shape);
     // Nothing for a shape the node does not hold; the first of two equal entries goes first.
     void ImplRemoveShape(cIShapeRefNode* node, cIShape* shape);
@@ -150,7 +150,7 @@ public:
                    cINodeCloneContext* context) const;
     void UpdatePartIndexArrays(cIShapeRefNode* node);
 
-    // Part 20.155.
+    // Attributes.
     void RecreateMorphChannelNameAndWeightArrays();
     void UpdateAttributeValuesAndFlags(cIShapeRefNode* node);
     void ImplWriteAttribute(cIShapeRefNode* node, uint32_t attribute, uint32_t index,

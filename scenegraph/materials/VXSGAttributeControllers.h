@@ -7,7 +7,7 @@
 #include "numerics/VXVector.h"
 #include "scenegraph/materials/VXSGShaderComponent.h"
 
-// The attribute controllers of Part 21.110: the colour scalar, a uniform scale of the fixed-function model
+// The attribute controllers: the colour scalar, a uniform scale of the fixed-function model
 // transform, the fixed-function material and a fixed-function texture matrix, whose values are constants
 // of the material script or material attributes of the part drawn. With constants only they write their
 // state once into the pass's state block; otherwise they write it for every part.

@@ -7,7 +7,7 @@
 #include "scenegraph/materials/VXSGShaderComponent.h"
 #include "scenegraph/util/KJSceneGraphHandleRefs.h"
 
-// The state controllers of Part 21.109: nine shader controllers a material script attaches to a shader or
+// The state controllers: nine shader controllers a material script attaches to a shader or
 // a pass. Each is configured through its setters (which store their arguments unchecked), validated and
 // registered by the pass and shared from then on. Validation refusals are written only when the caller
 // asks for reports (cKJStd type 8, source "VXSceneGraphShaderControllers", group "Shader validation",

@@ -9,7 +9,7 @@ class cIMaterialManager;
 class cRenderContext;
 } // namespace nVXSceneGraph
 
-// The two helpers of Part 18.103 that prepare one geometry part for drawing with a material outside the
+// The two helpers that prepare one geometry part for drawing with a material outside the
 // display list's gathering: compositing passes and device resources ahead of time. Main thread only.
 namespace nKJSceneGraph {
 

@@ -13,7 +13,7 @@ class cITexture;
 class cIVXPixovReader;
 class cIVXFile;
 
-// The project image files (Part 23.111): textures handed to a paint program as 24-bit BMP files (colour,
+// The project image files: textures handed to a paint program as 24-bit BMP files (colour,
 // and alpha as a separate grey "_alpha" file) and the edited files taken back into new texture image data.
 // Base paths are full host paths without extension. Every file is written beside its final name and
 // renamed over it when complete, so a failed export keeps the files that were there. Main thread.

@@ -5,7 +5,7 @@
 #include "draw/KJRGBColorConverter.h"
 #include "draw/VXBuffer.h"
 
-// Bicubic resampling and image fitting of the projects (Part 23.110): a separable cubic-convolution
+// Bicubic resampling and image fitting of the projects: a separable cubic-convolution
 // filter (a = -0.5) in 2.14 fixed point over 16 sub-pixel phases, an alpha mask and the centred fit of an
 // image into a thumbnail. Free functions without state; the arithmetic is exact, so results are the same
 // bit for bit everywhere. Main thread or any thread: nothing is shared.

@@ -6,7 +6,7 @@
 
 class cIQVPersistDBSegment;
 
-// Swatch images (Part 23.112): the small colour samples of the item pickers, image buffer resources
+// Swatch images: the small colour samples of the item pickers, image buffer resources
 // (type 0x856DDBAC), exported as 24-bit BMP files for editing and imported back into a segment. Main
 // thread.
 namespace nPendra {

@@ -6,7 +6,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "text/KJString.h"
 
-// Composited skin materials (Part 22.231): one "KivoSkin" material standing for several skin layers,
+// Composited skin materials: one "KivoSkin" material standing for several skin layers,
 // whose diffuse, spec-mask and normal-map textures are procedural textures composed on the device by the
 // strategies of internal/QVCompositedTextureStrategies.h. The material and texture managers are reached
 // through the scene graph's manager accessors, images through the resource manager (service 0x056B906E).

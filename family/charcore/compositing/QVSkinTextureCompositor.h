@@ -11,7 +11,7 @@ class cIImageData;
 
 namespace nQVSkinCompositionSupport {
 
-// Lays skin textures over each other without leaving block compression (Part 22.230). The base is held
+// Lays skin textures over each other without leaving block compression. The base is held
 // as one DXT1 block per 4 x 4 square; a further layer replaces the blocks it covers completely by its own
 // colour part, leaves alone the blocks it does not touch, and only the blocks two layers really mix are
 // decoded to 32-bit pixels (unpacked), blended, and compressed again by PackAllBlocks through the image

@@ -1,4 +1,4 @@
-// Face geometry matching (Part 22.206) and face mesh building (Part 22.210).
+// Face geometry matching and face mesh building.
 
 #include <cmath>
 #include <array>
@@ -117,7 +117,7 @@ template <typename T> T At(const std::vector<T>& values, uint32_t index) {
     return index < values.size() ? values[index] : T(0.0F);
 }
 
-// The walk of Part 22.206: every primitive with indices and the arrays asked for, vertex by vertex.
+// The walk: every primitive with indices and the arrays asked for, vertex by vertex.
 struct cWalkedVertex {
     cVector2f uv;
     cVector3f position;
@@ -179,7 +179,7 @@ cKJAutoRefCount<cIGeometryDataContainer> ContainerOf(nVXSceneGraph::cIGeometryNo
     return container;
 }
 
-// Mesh vertices by uv, for matching with the tolerance of Part 22.203 (both components closer than
+// Mesh vertices by uv, for matching with the tolerance (both components closer than
 // 0.0001): cells 2.5 tolerances wide, a query looks at its cell and the nearer neighbour per axis.
 class cUVCells {
 public:
@@ -278,7 +278,7 @@ nVXSceneGraph::cIGeometryNode* ShapeGeometry(const cVXPersistResourceKey& key, u
 
 } // namespace
 
-// ---- Part 22.206 ----
+// ---- Matching ----
 
 void cQVMKRFaceSystem::AddRegionMask(uint32_t age, uint32_t gender, uint32_t lod, const char* name,
                                      nVXSceneGraph::cIGeometryNode* node) {
@@ -409,7 +409,7 @@ bool cQVMKRFaceSystem::RegionMaskOffset(uint32_t age, uint32_t gender, const cha
     return true;
 }
 
-// ---- Part 22.210 ----
+// ---- Mesh building ----
 
 void cQVMKRFaceSystem::BuildBaseMesh(cMeshEntry& mesh) {
     const auto test = mTestContainers.find(BuildFacialDataKey(mesh.age, mesh.gender, mesh.lod));

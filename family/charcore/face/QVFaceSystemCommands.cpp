@@ -3,7 +3,7 @@
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "framework/VXFrameWork.h"
 
-// The face system's console commands (Part 22.203).
+// The face system's console commands.
 namespace nQVMKRCore {
 
 namespace {

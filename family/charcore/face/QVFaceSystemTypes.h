@@ -16,9 +16,9 @@ namespace nVXSceneGraph {
 class cIGeometryNode;
 }
 
-// The face system's records and containers (Part 22.203): the counting allocator every face container
+// The face system's records and containers: the counting allocator every face container
 // allocates through, the containers over it, the name maps, the mesh records, and the face operation
-// record of the operation stack (Part 22.211).
+// record of the operation stack.
 namespace nQVMKRCore {
 
 class cIQVMKRFaceSystem;
@@ -115,7 +115,7 @@ struct cTriangleInfo {
     uint8_t axis = 0;
 };
 
-// A mesh overlay locked to the face (Part 22.213, filled by its issue).
+// A mesh overlay locked to the face (filled by its issue).
 struct cLockedObject {};
 
 // The editable mesh of one age, gender and level of detail.
@@ -147,7 +147,7 @@ enum eMeshOpKind : int32_t {
     kMeshOpNull = 5,
 };
 
-// One operation of the face operation stack (Part 22.211). Copies are deep.
+// One operation of the face operation stack. Copies are deep.
 struct cMeshOp {
     std::string name;
     int32_t kind = kMeshOpNull;
@@ -156,7 +156,7 @@ struct cMeshOp {
     tFVector<float> ageAmounts;
 };
 
-// A blend step of the face configuration (Part 22.212).
+// A blend step of the face configuration.
 struct cBlendStep {
     std::string first;
     std::string second;
@@ -164,7 +164,7 @@ struct cBlendStep {
     std::string farCorrection;
 };
 
-// Parameters of BuildArchetype (Part 22.206).
+// Parameters of BuildArchetype.
 struct cArchCache {
     uint32_t age = 0;
     uint32_t gender = 1;
@@ -172,7 +172,7 @@ struct cArchCache {
     nVXSceneGraph::cIGeometryNode* node = nullptr;
 };
 
-// Parameters of BuildModifier (Part 22.206): the compare age and gender are those whose neutral mesh the
+// Parameters of BuildModifier: the compare age and gender are those whose neutral mesh the
 // modifier was modelled on, the target ones those of the mesh that receives it.
 struct cModCache {
     uint32_t compareAge = 0;

@@ -544,7 +544,7 @@ void cQVMKRFaceSystem::ConvertFacialDataToPositionsUVs(cIQVFacialData* source, c
     nQVMKRCore::ConvertFacialDataToPositionsUVs(*this, source, destination, version);
 }
 
-// ---- blend steps and limits (the data of Part 22.212) ----
+// ---- blend steps and limits (the data) ----
 
 void cQVMKRFaceSystem::AddBlendStep(const char* first, const char* second, const char* third,
                                     const char* fourth) {

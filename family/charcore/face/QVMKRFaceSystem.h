@@ -30,7 +30,7 @@ class cICommand;
 
 namespace nQVMKRCore {
 
-// The face system (Part 22.203): its 57 slots in order. The slots of Parts 22.211 to 22.215 do nothing
+// The face system: its 57 slots in order. The slots do nothing
 // until their issues fill them.
 class cIQVMKRFaceSystem : public cIVXUnknown {
 public:
@@ -221,7 +221,7 @@ public:
     bool BoneAdjustment(uint32_t age, uint32_t gender, const char* bone, nVXNumerics::cVector3f& position,
                         nVXNumerics::cQuaternionf& rotation) override;
 
-    // ---- cQVFaceMeshSource (the conversions of Part 22.202 over GetMesh) ----
+    // ---- cQVFaceMeshSource (the conversions over GetMesh) ----
     std::vector<cFaceMeshVertex> MeshVertices(uint32_t age, uint32_t gender, uint32_t lod) override;
 
     // ---- members outside the interface ----
@@ -251,7 +251,7 @@ public:
     bool BlendLimitsEnabled() const { return mBlendLimitsEnabled; }
     uint32_t CustomFaceCounter() const { return mCustomFaceCounter; }
 
-    // Test accessors. The operation stack (until Part 22.211's pushes exist); a container that
+    // Test accessors. The operation stack (until the stack's own pushes exist); a container that
     // BuildBaseMesh takes for that age, gender and lod in place of the neutral shape's (not AddRef'd, held).
     tFVector<cMeshOp>& TestOperations() { return *mOperations; }
     void TestSetMeshContainer(uint32_t age, uint32_t gender, uint32_t lod,
@@ -300,7 +300,7 @@ private:
     std::vector<cKJAutoRefCount<nVXCommandParser::cICommand>> mCommands;
 };
 
-// The face system's console commands (Part 22.203), each finding the face system through the framework.
+// The face system's console commands, each finding the face system through the framework.
 nVXCommandParser::cICommand* CreateBlendLimitCheat();
 nVXCommandParser::cICommand* CreatePurgeFaceSystemMemoryCheat();
 nVXCommandParser::cICommand* CreateDumpFaceSystemMemoryCheat();

@@ -1,5 +1,5 @@
-// The display list (Parts 20.111, 20.116, 20.113), the render group manager (20.115), the compositing
-// rectangle (20.114) and the compositing helper of Part 18.103. The tests that end views run on the
+// The display list, the render group manager (20.115), the compositing
+// rectangle (20.114) and the compositing helper. The tests that end views run on the
 // windowed device of the emulation (xvfb-run), as the dynamic buffers need one.
 #include <gtest/gtest.h>
 
@@ -240,7 +240,7 @@ TEST(DisplayListRecords, EqualEvenLayerShadersOrderByGeometryThenPart) {
     EXPECT_TRUE(less(lower, far));
 }
 
-// --- The compositing helper (Part 18.103) -----------------------------------------------------------
+// --- The compositing helper -----------------------------------------------------------
 
 TEST(CompositingHelper, HandleMinusOneOrANullContextAnswersFalseAndLeavesTheRecord) {
     cKJAutoRefCount<cDisplayListMaterialManager> manager(new cDisplayListMaterialManager());
@@ -288,7 +288,7 @@ TEST(CompositingHelper, FillsPartZeroWithTheViewersRenderable) {
     EXPECT_EQ(record.transform->Translation()[0], 0.0f);
 }
 
-// --- The rectangle (Part 20.114) --------------------------------------------------------------------
+// --- The rectangle --------------------------------------------------------------------
 
 // The rectangle's vertex format comes from the graphic system's vertex formats manager.
 class DynamicGeometryRect : public nVXSGGeometryTest::cDeviceFixture {};

@@ -1,4 +1,4 @@
-// Lights through the real display list (Parts 20.111, 20.112, 20.113, 20.132): light reference nodes in a
+// Lights through the real display list: light reference nodes in a
 // view hand their lights to the display list, the lighting step ranks them per part with the viewer's
 // frame cache, and the scene dump shows them. Runs on the windowed device (xvfb-run).
 #include <gtest/gtest.h>

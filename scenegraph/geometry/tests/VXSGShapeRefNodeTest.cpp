@@ -35,7 +35,7 @@ float ReadFloat(const cShapeRefNode* node, uint32_t attribute, uint32_t index) {
 
 } // namespace
 
-// ---- Part 20.151 ---------------------------------------------------------------------------------------------
+// ---- Shapes, bounds and the display list ------------------------------------------------------------
 
 TEST_F(VXSGShapeRefNode, ClassTableRowAndIdentity) {
     bool found = false;
@@ -303,7 +303,7 @@ TEST_F(VXSGShapeRefNode, MatchingWeightsAndValuesAreReadBack) {
     EXPECT_EQ(cloned->NumShapes(), 1u);
 }
 
-// ---- Part 20.155 -----------------------------------------------------------------------------------------------
+// ---- Attributes --------------------------------------------------------------------------------
 
 TEST_F(VXSGShapeRefNode, ParkedWeightsComeBackAndDuplicateNamesStartAtZero) {
     cKJAutoRefCount<cShapeRefNode> node = NewNode();

@@ -1,4 +1,4 @@
-// The attribute controllers of Part 21.110 over a recording device state: constants into the state block,
+// The attribute controllers over a recording device state: constants into the state block,
 // attribute-driven values per part, shape colours, texture lights and the texture matrix paths.
 
 #include <gtest/gtest.h>

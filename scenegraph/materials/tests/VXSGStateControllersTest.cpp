@@ -1,4 +1,4 @@
-// The state controllers of Part 21.109 over a recording device state and a stand-in device, each test in
+// The state controllers over a recording device state and a stand-in device, each test in
 // a child process whose framework keeps its log and holds the scene-graph service (test material manager,
 // a texture manager that hands out fake render-target textures) and a stand-in graphic system (the real
 // vertex formats manager).

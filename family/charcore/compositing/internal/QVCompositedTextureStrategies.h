@@ -13,7 +13,7 @@ namespace nVXGraphic4 {
 class cILockableSurface;
 } // namespace nVXGraphic4
 
-// The texture update strategies of the composited skin materials (Part 22.232). Only the material
+// The texture update strategies of the composited skin materials. Only the material
 // functions of QVSkinCompositionSupport.h make them (and this library's tests); they live in this
 // internal header rather than in an unnamed namespace so that the tests can drive them on their own.
 namespace nQVSkinCompositionSupport::nStrategies {

@@ -98,7 +98,7 @@ public:
     std::vector<std::string> records;
 };
 
-// The material manager the tests stand in for the real one (Part 21.116, not built yet) with what the
+// The material manager the tests stand in for the real one (not built yet) with what the
 // composited materials use of it: names without case; HandleForMaterial finds a registered material,
 // else loads "<name>_txmt" (type 0x49596978) from the resource manager and registers it with the
 // flags 0, else registers an empty definition of that name with the flags 7;
