@@ -5,9 +5,13 @@
 namespace nVXEvent {
 class cIEventHeader;
 }
+#include "scenegraph/core/VXSGCompositionTreeNode.h"
+
 namespace nVXSceneGraph {
-class cICompositionTreeNode;
+class cIDataListExtension;
+class cIDisplayList;
 class cIFindAttributeNodesTraversal;
+class cIObjectGraphNode;
 } // namespace nVXSceneGraph
 
 // Queries and attribute helpers over composition trees.
@@ -41,5 +45,48 @@ bool SetAttributesInBranch(nVXSceneGraph::cICompositionTreeNode* root, uint32_t 
                            uint32_t attribute, const char* firstName, const char* secondName,
                            const nVXEvent::cIEventHeader& value,
                            nVXSceneGraph::cIFindAttributeNodesTraversal** finder);
+
+// A branch filter that takes the nodes offering an interface and walks past the others into their children.
+class cBranchNodesIIDFilter : public nVXSceneGraph::cIBranchNodesStrategy {
+public:
+    explicit cBranchNodesIIDFilter(uint32_t iid) : mIID(iid) {}
+    // kTake when the node Supports the interface, else kSkipNode.
+    uint32_t Test(const nVXSceneGraph::cICompositionTreeNode* node) const override;
+
+private:
+    uint32_t mIID;
+};
+
+// As cBranchNodesIIDFilter, but a node with the mask bit set is left out with its whole branch (kSkipBranch),
+// even descendants that offer the interface.
+class cBranchNodesMaskBitAndIIDFilter : public nVXSceneGraph::cIBranchNodesStrategy {
+public:
+    cBranchNodesMaskBitAndIIDFilter(uint32_t maskBit, uint32_t iid) : mMaskBit(maskBit), mIID(iid) {}
+    uint32_t Test(const nVXSceneGraph::cICompositionTreeNode* node) const override;
+
+private:
+    uint32_t mMaskBit;
+    uint32_t mIID;
+};
+
+// The first data-list extension of the node after `after` (from the first extension when null) whose name
+// equals `name` without regard to ASCII case; null when there is none, when `after` is the last extension,
+// or when a name (given or stored) is null. Borrowed: the node keeps the only reference.
+nVXSceneGraph::cIDataListExtension* NextDataList(const nVXSceneGraph::cIObjectGraphNode* node, const char* name,
+                                                 const nVXSceneGraph::cIDataListExtension* after);
+
+// Removes every data list of the node whose name equals `name` without regard to case (each successor is
+// found before the current one is removed).
+void RemoveDataListsByName(nVXSceneGraph::cIObjectGraphNode* node, const char* name);
+
+// The scene-graph system service's display list, found at the first call that finds the service and kept
+// for the life of the process (without a reference); null while there is no service.
+nVXSceneGraph::cIDisplayList* DisplayList();
+
+// Removes from the node every extension that Supports the interface.
+void RemoveExtensionsByIID(uint32_t iid, nVXSceneGraph::cIObjectGraphNode* node);
+
+// RemoveExtensionsByIID on every node of the branch, the root included.
+void RemoveExtensionsFromBranch(uint32_t iid, nVXSceneGraph::cICompositionTreeNode* root);
 
 } // namespace nKJSceneGraph

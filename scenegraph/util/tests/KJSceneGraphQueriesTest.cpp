@@ -12,8 +12,13 @@
 #include "framework/KJMemPtrIterator.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
 #include "scenegraph/core/VXSGCompositionTreeNodeT.h"
+#include "scenegraph/core/VXSGDataListExtension.h"
+#include "scenegraph/core/VXSGTagExtension.h"
+#include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/core/VXSGFindTraversals.h"
+#include "scenegraph/util/tests/KJSceneGraphSkinTestSupport.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXRefBalance.h"
 
 namespace {
 
@@ -212,6 +217,121 @@ TEST_F(SetAttributesInBranch, TheFinderCachesTheNodesOfOneAttribute) {
     EXPECT_TRUE(Set(a, kWeights, "Smile", 2.0f));
     EXPECT_EQ(a->written, (tWritten{{0, 2.0f}}));
     EXPECT_EQ(d->written.size(), 2u);
+}
+
+// The nodes a filtered branch enumeration returns, by tag.
+std::vector<std::string> Taken(cICompositionTreeNode* root, const nVXSceneGraph::cIBranchNodesStrategy& filter) {
+    std::vector<std::string> tags;
+    for (auto nodes = root->BranchNodes(cICompositionTreeNode::kPreorder, &filter); !nodes.AtEnd();) {
+        const char* tag = nodes.ReadNext()->TagString();
+        tags.emplace_back(tag != nullptr ? tag : "?");
+    }
+    return tags;
+}
+
+class KJSceneGraphBranchQueries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // root (group) -> t1 (transform) -> marked (transform, mask bit 7) -> t3 (transform); root -> g2
+        // (group) -> t4 (transform).
+        root->SetTag("root");
+        g2->SetTag("g2");
+        t1->SetTag("t1");
+        marked->SetTag("marked");
+        t3->SetTag("t3");
+        t4->SetTag("t4");
+        root->AddChild(g2);
+        root->AddChild(t1);
+        t1->AddChild(marked);
+        marked->AddChild(t3);
+        marked->SetMaskBit(7, true);
+        g2->AddChild(t4);
+    }
+
+    nKJSceneGraphSkinTest::cProcessPoolScope mPool;
+    cKJAutoRefCount<cCompositionTreeNode> root = Plain();
+    cKJAutoRefCount<cCompositionTreeNode> g2 = Plain();
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> t1{new nVXSceneGraph::cTransformNode()};
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> marked{new nVXSceneGraph::cTransformNode()};
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> t3{new nVXSceneGraph::cTransformNode()};
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> t4{new nVXSceneGraph::cTransformNode()};
+};
+
+TEST_F(KJSceneGraphBranchQueries, TheInterfaceFilterWalksPastOtherNodes) {
+    const nKJSceneGraph::cBranchNodesIIDFilter transforms(nVXSceneGraph::cITransformNode::kIID);
+    EXPECT_EQ(Taken(root, transforms), (std::vector<std::string>{"t1", "marked", "t3", "t4"}));
+    EXPECT_EQ(transforms.Test(root), nVXSceneGraph::cIBranchNodesStrategy::kSkipNode);
+    EXPECT_EQ(transforms.Test(t1), nVXSceneGraph::cIBranchNodesStrategy::kTake);
+}
+
+TEST_F(KJSceneGraphBranchQueries, TheMaskBitFilterHidesAMarkedNodesWholeBranch) {
+    const nKJSceneGraph::cBranchNodesMaskBitAndIIDFilter filter(7, nVXSceneGraph::cITransformNode::kIID);
+    EXPECT_EQ(Taken(root, filter), (std::vector<std::string>{"t1", "t4"}));
+    EXPECT_EQ(filter.Test(marked), nVXSceneGraph::cIBranchNodesStrategy::kSkipBranch);
+}
+
+cKJAutoRefCount<nVXSceneGraph::cDataListExtension> DataList(const char* name) {
+    cKJAutoRefCount<nVXSceneGraph::cDataListExtension> list(new nVXSceneGraph::cDataListExtension());
+    list->SetName(name);
+    return list;
+}
+
+std::vector<std::string> ExtensionNames(nVXSceneGraph::cIObjectGraphNode* node) {
+    std::vector<std::string> names;
+    for (nVXSceneGraph::cIExtension* extension = node->Extensions(); extension != nullptr;
+         extension = extension->NextExtension()) {
+        names.emplace_back(extension->ExtensionName());
+    }
+    return names;
+}
+
+TEST_F(KJSceneGraphBranchQueries, DataListsAreFoundAndRemovedByNameWithoutRegardToCase) {
+    auto b = DataList("b");
+    auto upper = DataList("A");
+    auto lower = DataList("a");
+    cKJAutoRefCount<nVXSceneGraph::cTagExtension> tag(new nVXSceneGraph::cTagExtension());
+    t1->AddExtension(b);
+    t1->AddExtension(tag);
+    t1->AddExtension(upper);
+    t1->AddExtension(lower);  // chain: a, A, tag, b
+    nVXSceneGraph::cIDataListExtension* first = nKJSceneGraph::NextDataList(t1, "a", nullptr);
+    EXPECT_EQ(first, static_cast<nVXSceneGraph::cIDataListExtension*>(lower));
+    nVXSceneGraph::cIDataListExtension* second = nKJSceneGraph::NextDataList(t1, "a", first);
+    EXPECT_EQ(second, static_cast<nVXSceneGraph::cIDataListExtension*>(upper));
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "a", second), nullptr);
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "B", nullptr), static_cast<nVXSceneGraph::cIDataListExtension*>(b));
+    // After the last extension: null; null names match nothing.
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "b", b), nullptr);
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, nullptr, nullptr), nullptr);
+    // Borrowed: the node keeps the only reference besides the test's.
+    EXPECT_EQ(vx::testing::CurrentRefs(static_cast<nVXSceneGraph::cIExtension*>(lower.operator->())), 2u);
+
+    nKJSceneGraph::RemoveDataListsByName(t1, "a");
+    EXPECT_EQ(ExtensionNames(t1), (std::vector<std::string>{"tag", "data_list"}));
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "b", nullptr), static_cast<nVXSceneGraph::cIDataListExtension*>(b));
+}
+
+TEST_F(KJSceneGraphBranchQueries, ExtensionsAreRemovedByInterfaceFromANodeOrABranch) {
+    for (nVXSceneGraph::cICompositionTreeNode* node :
+         {static_cast<cICompositionTreeNode*>(root), static_cast<cICompositionTreeNode*>(t3),
+          static_cast<cICompositionTreeNode*>(t4)}) {
+        node->AddExtension(DataList("x"));
+        node->AddExtension(cKJAutoRefCount<nVXSceneGraph::cTagExtension>(new nVXSceneGraph::cTagExtension()));
+        node->AddExtension(DataList("y"));
+    }
+    nKJSceneGraph::RemoveExtensionsByIID(nVXSceneGraph::cIDataListExtension::kIID, t4);
+    EXPECT_EQ(ExtensionNames(t4), (std::vector<std::string>{"tag"}));
+    EXPECT_EQ(ExtensionNames(t3), (std::vector<std::string>{"data_list", "tag", "data_list"}));
+    nKJSceneGraph::RemoveExtensionsFromBranch(nVXSceneGraph::cITagExtension::kIID, root);
+    EXPECT_EQ(ExtensionNames(root), (std::vector<std::string>{"data_list", "data_list"}));
+    EXPECT_EQ(ExtensionNames(t3), (std::vector<std::string>{"data_list", "data_list"}));
+    EXPECT_TRUE(ExtensionNames(t4).empty());
+    nKJSceneGraph::RemoveExtensionsByIID(nVXSceneGraph::cIDataListExtension::kIID, nullptr);
+}
+
+TEST(KJSceneGraphDisplayListAccessor, IsNullWithoutTheService) {
+    vx::testing::FakeFrameWork framework;
+    EXPECT_EQ(nKJSceneGraph::DisplayList(), nullptr);
 }
 
 } // namespace
