@@ -81,8 +81,8 @@ public:
     }
     uint32_t Hash() const override { return 0; }
     bool IsEqualTo(const cIShaderComponent* other) const override { return other == this; }
-    bool Initialize(cIDevice*, const cShaderInitData&, const cValidationVertexBuffers&, const cRenderShaderContext&,
-                    bool) override {
+    bool Initialize(cIDevice*, const cShaderInitData&, const cValidationVertexBuffers&,
+                    const cRenderShaderContext&, bool) override {
         return true;
     }
     const tShaderInfo* ShaderInfo() const override { return &mInfo; }
@@ -116,7 +116,8 @@ private:
 
 class cBenchMaterialManager : public vx::testing::cTestMaterialManager {
 public:
-    cIShader* ShaderFromHandle(uint32_t handle, const cRenderShaderContext&, bool, uint32_t, uint32_t) override {
+    cIShader* ShaderFromHandle(uint32_t handle, const cRenderShaderContext&, bool, uint32_t,
+                               uint32_t) override {
         const auto found = shaders.find(handle);
         return found != shaders.end() ? static_cast<cIShader*>(found->second.operator->()) : nullptr;
     }
@@ -155,7 +156,9 @@ public:
     bool CreateVertexDataForHWVP(bool) override { return true; }
     const cGeomInfo* Info() const override { return &mInfo; }
     const cGeomPartInfo* PartInfo(uint32_t) const override { return &mPart; }
-    int32_t ProcessPartVertices(uint32_t, const cRenderContext&, cIVertexDeclaration*, bool) override { return 0; }
+    int32_t ProcessPartVertices(uint32_t, const cRenderContext&, cIVertexDeclaration*, bool) override {
+        return 0;
+    }
     void DrawPart(uint32_t, const cRenderContext&, uint32_t) override {}
     uint32_t SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext&, bool, bool) override { return 0; }
 
@@ -225,8 +228,8 @@ struct Module {
             builder->AddPosition(tVector3(x + w * 0.9f, y, 0.5f));
             builder->AddPosition(tVector3(x + w * 0.9f, y + h * 0.9f, 0.5f));
             builder->AddPosition(tVector3(x, y + h * 0.9f, 0.5f));
-            builder->AddColor(cColorARGB(1.0f, static_cast<float>(q % 7) / 6.0f, static_cast<float>(q % 5) / 4.0f,
-                                         static_cast<float>(q % 3) / 2.0f),
+            builder->AddColor(cColorARGB(1.0f, static_cast<float>(q % 7) / 6.0f,
+                                         static_cast<float>(q % 5) / 4.0f, static_cast<float>(q % 3) / 2.0f),
                               0);
         }
         for (uint32_t q = 0; q < kParts; ++q) {
@@ -264,7 +267,8 @@ const nVXNumerics::cSqMatrix4f kIdentity = nVXNumerics::cSqMatrixCreate<4>::Iden
 
 void OpenView(cDisplayList* list, const nVXNumerics::cSqMatrix4f& cameraToClip) {
     list->BeginView(nullptr, nVXNumerics::cVector2f(0.0f, 0.0f), nVXNumerics::cVector2f(1.0f, 1.0f),
-                    nVXNumerics::cVector2f(0.0f, 1.0f), nVXCompGeom::cAffineTransform(), cameraToClip, kIdentity);
+                    nVXNumerics::cVector2f(0.0f, 1.0f), nVXCompGeom::cAffineTransform(), cameraToClip,
+                    kIdentity);
 }
 
 void BM_DisplayListFrame(benchmark::State& state) {
@@ -291,7 +295,8 @@ void BM_DisplayListFrame(benchmark::State& state) {
         glFinish();
     }
     const cIDisplayList::tDisplayListStatistics statistics = module.list->Statistics(true);
-    state.counters["parts"] = static_cast<double>(statistics.partsRendered) / static_cast<double>(state.iterations());
+    state.counters["parts"] =
+        static_cast<double>(statistics.partsRendered) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kParts);
 }
 BENCHMARK(BM_DisplayListFrame)->Unit(benchmark::kMicrosecond);
@@ -315,7 +320,8 @@ void BM_GeometryNodeFrame(benchmark::State& state) {
     for (auto _ : state) {
         device->BeginRender();
         for (uint32_t part = 0; part < kParts; ++part) {
-            module.node->SetVertexDataStateAndDrawPart(part, context, state.range(0) != 0, state.range(1) != 0);
+            module.node->SetVertexDataStateAndDrawPart(part, context, state.range(0) != 0,
+                                                       state.range(1) != 0);
         }
         device->EndRender();
         glFinish();
@@ -421,7 +427,8 @@ nVXCompGeom::cBoundingBox BoxAt(uint32_t i) {
     const float x = -26.0f + 1.05f * static_cast<float>(i % kGrid);
     const float z = -21.0f + 1.05f * static_cast<float>(i / kGrid);
     const float y = 30.0f + static_cast<float>(i % 13);
-    return nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(x, y, z), nVXCompGeom::cPoint(x + 1.0f, y + 1.0f, z + 1.0f));
+    return nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(x, y, z),
+                                     nVXCompGeom::cPoint(x + 1.0f, y + 1.0f, z + 1.0f));
 }
 
 // A perspective camera-to-clip matrix for camera space with y ahead and z up (row-vector convention:
@@ -435,11 +442,11 @@ nVXNumerics::cSqMatrix4f CameraToClip() {
             m(r, c) = 0.0f;
         }
     }
-    m(0, 0) = 1.0f;             // x' = x
-    m(2, 1) = 1.0f;             // y' = z
-    m(1, 2) = f / (f - n);      // z' from y
+    m(0, 0) = 1.0f;        // x' = x
+    m(2, 1) = 1.0f;        // y' = z
+    m(1, 2) = f / (f - n); // z' from y
     m(3, 2) = -n * f / (f - n);
-    m(1, 3) = 1.0f;             // w' = y
+    m(1, 3) = 1.0f; // w' = y
     return m;
 }
 
@@ -486,7 +493,9 @@ void BM_DisplayListGatherSort(benchmark::State& state) {
     module.list->mRenderParts = true;
     cKJAutoRefCount<cIDisplayListRenderStrategy> previous(module.list->RenderStrategy());
     struct cCountingStrategy : public cDefaultDisplayListRenderStrategy {
-        void RenderParts(cRenderContext&, const cGeomPartRenderInfo*, int32_t count) override { seen = count; }
+        void RenderParts(cRenderContext&, const cGeomPartRenderInfo*, int32_t count) override {
+            seen = count;
+        }
         int32_t seen = 0;
     };
     cKJAutoRefCount<cCountingStrategy> counting(new cCountingStrategy());
@@ -543,7 +552,8 @@ void BM_OsgCullSort(benchmark::State& state) {
     cull->setStateGraph(graph);
     cull->setRenderStage(stage);
     stage->setViewport(viewport);
-    osg::ref_ptr<osg::RefMatrix> projection = new osg::RefMatrix(osg::Matrix::perspective(90.0, 1.0, 1.0, 1000.0));
+    osg::ref_ptr<osg::RefMatrix> projection =
+        new osg::RefMatrix(osg::Matrix::perspective(90.0, 1.0, 1.0, 1000.0));
     osg::ref_ptr<osg::RefMatrix> view = new osg::RefMatrix(osg::Matrix::identity());
     cull->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     cull->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);

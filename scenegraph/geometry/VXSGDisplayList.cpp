@@ -149,7 +149,8 @@ void cDisplayList::HandleNotification(uint32_t attribute, uint32_t index, const 
     if (attribute != kCurrentDeviceEventID || body.TypeID() != nVXGraphic4::cDeviceEvent::kTypeID) {
         return;
     }
-    if (static_cast<const nVXGraphic4::cDeviceEvent&>(body).kind != nVXGraphic4::cDeviceEvent::kCreatedOrReset) {
+    if (static_cast<const nVXGraphic4::cDeviceEvent&>(body).kind !=
+        nVXGraphic4::cDeviceEvent::kCreatedOrReset) {
         return;
     }
     InitVertexBuffers();
@@ -161,7 +162,8 @@ bool cDisplayList::DoMessage(cIVXMessage2* message) {
         return false;
     }
     cKJAutoRefCount<cIVXMessage2Standard> standard;
-    if (!message->QueryInterface(cIVXMessage2Standard::kIID, standard.AsPPVoidParam()) || standard == nullptr) {
+    if (!message->QueryInterface(cIVXMessage2Standard::kIID, standard.AsPPVoidParam()) ||
+        standard == nullptr) {
         return false;
     }
     bool* target = nullptr;
@@ -354,7 +356,8 @@ void cDisplayList::ResetPerViewData(cRenderContextEx* record) {
     self.modifiedThisFrame = 1;
     self.clipMask = 0;
     self.objectToCamera = nVXCompGeom::cAffineTransform();
-    self.box = nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(0.0f, 0.0f, 0.0f), nVXCompGeom::cPoint(0.0f, 0.0f, 0.0f));
+    self.box = nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(0.0f, 0.0f, 0.0f),
+                                         nVXCompGeom::cPoint(0.0f, 0.0f, 0.0f));
     mNumLightInfos = 0;
     mNumModifiedLightInfos = 0;
     mNumAmbientLightInfos = 0;
@@ -366,7 +369,8 @@ void cDisplayList::ResetPerViewData(cRenderContextEx* record) {
     mNumGeomPartRenderInfos = 0;
 }
 
-cRenderContextEx* cDisplayList::BeginView(cIViewerRefNodeBase* viewer, const nVXNumerics::cVector2f& viewportMin,
+cRenderContextEx* cDisplayList::BeginView(cIViewerRefNodeBase* viewer,
+                                          const nVXNumerics::cVector2f& viewportMin,
                                           const nVXNumerics::cVector2f& viewportMax,
                                           const nVXNumerics::cVector2f& depthRange,
                                           const nVXCompGeom::cAffineTransform& cameraToGlobal,
@@ -491,8 +495,8 @@ void cDisplayList::EndView(uint32_t passCount, const uint32_t* passMaterials, ui
         }
         for (uint32_t j = 0; j < passCount; ++j) {
             cGeomPartRenderInfo pass;
-            if (nKJSceneGraph::InitializeCompositingPassGeometry(&pass, mCompositingPassGeometry, mMaterialManager,
-                                                                 passMaterials[j], record)) {
+            if (nKJSceneGraph::InitializeCompositingPassGeometry(
+                    &pass, mCompositingPassGeometry, mMaterialManager, passMaterials[j], record)) {
                 pass.globalPartIndex = firstPassPartIndex + j;
                 InsertPartRecordInOrder(pass);
             }
@@ -525,7 +529,8 @@ void cDisplayList::EndView(uint32_t passCount, const uint32_t* passMaterials, ui
 
 void cDisplayList::RenderParts(cIDisplayListRenderStrategy* strategy, cRenderContextEx* record) {
     strategy->AddCompositingPassGeometries(*record);
-    strategy->RenderParts(*record, mGeomPartRenderInfos.data(), static_cast<int32_t>(mNumGeomPartRenderInfos));
+    strategy->RenderParts(*record, mGeomPartRenderInfos.data(),
+                          static_cast<int32_t>(mNumGeomPartRenderInfos));
 }
 
 void cDisplayList::AddRenderable(cIRenderableNode* node, const nVXCompGeom::cAffineTransform& objectToCamera,
@@ -662,9 +667,12 @@ void cDisplayList::InitVertexBuffers() {
         mDynamicIndexBuffers[i]->Shutdown();
     }
     const bool ready =
-        mDynamicVertexBuffers[0]->Init(device, mDynamicVertexBufferSize, nVXGraphic4::kArrayHardwareProcessing) &&
-        mDynamicVertexBuffers[1]->Init(device, mDynamicVertexBufferSize, nVXGraphic4::kArraySoftwareProcessing) &&
-        mDynamicIndexBuffers[0]->Init(device, mDynamicIndexBufferSize, nVXGraphic4::kArrayHardwareProcessing) &&
+        mDynamicVertexBuffers[0]->Init(device, mDynamicVertexBufferSize,
+                                       nVXGraphic4::kArrayHardwareProcessing) &&
+        mDynamicVertexBuffers[1]->Init(device, mDynamicVertexBufferSize,
+                                       nVXGraphic4::kArraySoftwareProcessing) &&
+        mDynamicIndexBuffers[0]->Init(device, mDynamicIndexBufferSize,
+                                      nVXGraphic4::kArrayHardwareProcessing) &&
         mDynamicIndexBuffers[1]->Init(device, mDynamicIndexBufferSize, nVXGraphic4::kArraySoftwareProcessing);
     mBuffersReady = ready;
 }

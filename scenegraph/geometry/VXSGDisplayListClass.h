@@ -88,7 +88,8 @@ public:
     void BeginRenderScene() override;
     void EndRenderScene() override;
     cRenderContextEx* BeginView(cIViewerRefNodeBase* viewer, const nVXNumerics::cVector2f& viewportMin,
-                                const nVXNumerics::cVector2f& viewportMax, const nVXNumerics::cVector2f& depthRange,
+                                const nVXNumerics::cVector2f& viewportMax,
+                                const nVXNumerics::cVector2f& depthRange,
                                 const nVXCompGeom::cAffineTransform& cameraToGlobal,
                                 const nVXNumerics::cSqMatrix4f& cameraToClip,
                                 const nVXNumerics::cSqMatrix4f& clipToViewTarget) override;
@@ -100,7 +101,8 @@ public:
     void AddGeometry(cIGeometryRender* geometry, uint32_t flags, const uint32_t* partMaterials,
                      const void* const** partData, const float** morphWeights,
                      const tRenderGroupPair* partRenderGroups,
-                     const nVXCompGeom::cOrthogonalTransform* boneTransforms, uint32_t firstPartIndex) override;
+                     const nVXCompGeom::cOrthogonalTransform* boneTransforms,
+                     uint32_t firstPartIndex) override;
     void AddRenderStrategyCompositingPassGeometry(cIGeometryRender* geometry, uint32_t material,
                                                   const cRenderContext& context, uint32_t partIndex) override;
     void AddLight(cILight* light, const nVXCompGeom::cAffineTransform& lightToCamera) override;
@@ -131,8 +133,10 @@ public:
 
     // The lighting step of AddGeometry (Part 20.112, VXSGDisplayListIllumination.cpp): fills render
     // shader context words 0, 1 and the light list of the record; returns whether the lighting changed.
-    bool CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t material, const nVXCompGeom::cBoundingBox& box,
-                                   const nVXCompGeom::cAffineTransform& objectToCamera, const tRenderGroupPair& pair);
+    bool CalculateIlluminationInfo(cGeomPartRenderInfo* record, uint32_t material,
+                                   const nVXCompGeom::cBoundingBox& box,
+                                   const nVXCompGeom::cAffineTransform& objectToCamera,
+                                   const tRenderGroupPair& pair);
     // The viewer's frame cache behind its FrameCache answer (interface 0x4BCF4F66), borrowed, or null.
     static cFrameCache* FrameCacheOf(cIVXUnknown* viewerFrameCache);
     // BeginView step 3 and EndView step 5 on the view's frame cache (nothing for null).
@@ -149,7 +153,8 @@ public:
     const cLightInfo** AllocatePartLightList(const float* ambient, uint32_t count);
 
     // The render-group match of a viewer or light (mask, id, mode) against an item (mask, id).
-    static bool RenderGroupMatch(uint32_t bits, uint32_t id, uint8_t mode, uint32_t itemBits, uint32_t itemID) {
+    static bool RenderGroupMatch(uint32_t bits, uint32_t id, uint8_t mode, uint32_t itemBits,
+                                 uint32_t itemID) {
         if ((bits & itemBits) == 0) {
             return false;
         }
@@ -229,8 +234,8 @@ struct cLessGeomPartInfoPerGeometry {
 // Render shader context word 2 (Part 20.111): the flags (1 hardware-compatible, 2 skinned, 4 morphed),
 // the vertex format id (low 7 bits), the render type (4 bits), the bone count (clamped to 127) and the
 // morph target count (clamped to 63).
-uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType, uint32_t boneCount,
-                                  uint32_t morphCount);
+uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType,
+                                  uint32_t boneCount, uint32_t morphCount);
 
 } // namespace nVXSceneGraph
 

@@ -70,7 +70,8 @@ void cDisplayList::DumpView(const cRenderContextEx& record) {
             text += " kFlagModifiedThisFrame";
         }
         text += "\n";
-        text += Format("      Alpha sort:            %d, %g\n", part.alphaPriority, static_cast<double>(part.depth));
+        text += Format("      Alpha sort:            %d, %g\n", part.alphaPriority,
+                       static_cast<double>(part.depth));
         const cIRenderableNode* node = part.renderable != nullptr ? part.renderable->node : nullptr;
         text += Format("      Renderable node:       %08x\n", IdentityOf(node));
         text += Format("      Last modified frame:   %u\n", node != nullptr ? node->LastModifiedFrame() : 0u);
@@ -121,8 +122,9 @@ void cDisplayList::DumpView(const cRenderContextEx& record) {
         }
         if (!rows[0].empty()) {
             static const char* const kLabels[7] = {
-                "      Lights:                ", "      Address:               ", "      Last modified frame:   ",
-                "      Diffuse color:         ", "      Specular color:        ", "      Falloff, range:        ",
+                "      Lights:                ", "      Address:               ",
+                "      Last modified frame:   ", "      Diffuse color:         ",
+                "      Specular color:        ", "      Falloff, range:        ",
                 "      Cone angle, penumbra:  ",
             };
             for (int r = 0; r < 7; ++r) {
@@ -131,8 +133,9 @@ void cDisplayList::DumpView(const cRenderContextEx& record) {
         }
         float ambient[3];
         part.AmbientIllumination(ambient);
-        out->SetKJCharStr(Format("      Ambient:               %.2g %.2g %.2g\n", static_cast<double>(ambient[0]),
-                                 static_cast<double>(ambient[1]), static_cast<double>(ambient[2]))
+        out->SetKJCharStr(Format("      Ambient:               %.2g %.2g %.2g\n",
+                                 static_cast<double>(ambient[0]), static_cast<double>(ambient[1]),
+                                 static_cast<double>(ambient[2]))
                               .c_str());
     }
     out->SetKJCharStr("\n");

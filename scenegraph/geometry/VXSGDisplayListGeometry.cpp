@@ -42,7 +42,8 @@ bool cLessGeomPartInfo::operator()(const cGeomPartRenderInfo& a, const cGeomPart
     return a.partIndex < b.partIndex;
 }
 
-bool cLessGeomPartInfoPerGeometry::operator()(const cGeomPartRenderInfo& a, const cGeomPartRenderInfo& b) const {
+bool cLessGeomPartInfoPerGeometry::operator()(const cGeomPartRenderInfo& a,
+                                              const cGeomPartRenderInfo& b) const {
     if (a.layer != b.layer) {
         return a.layer < b.layer;
     }
@@ -58,8 +59,8 @@ bool cLessGeomPartInfoPerGeometry::operator()(const cGeomPartRenderInfo& a, cons
     return a.partIndex < b.partIndex;
 }
 
-uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType, uint32_t boneCount,
-                                  uint32_t morphCount) {
+uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType,
+                                  uint32_t boneCount, uint32_t morphCount) {
     // Mend: counts beyond their fields are clamped instead of spilling into the neighbouring bits.
     boneCount = std::min<uint32_t>(boneCount, 127);
     morphCount = std::min<uint32_t>(morphCount, 63);
@@ -70,7 +71,8 @@ uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint3
 void cDisplayList::AddGeometry(cIGeometryRender* geometry, uint32_t flags, const uint32_t* partMaterials,
                                const void* const** partData, const float** morphWeights,
                                const tRenderGroupPair* partRenderGroups,
-                               const nVXCompGeom::cOrthogonalTransform* boneTransforms, uint32_t firstPartIndex) {
+                               const nVXCompGeom::cOrthogonalTransform* boneTransforms,
+                               uint32_t firstPartIndex) {
     cRenderContextEx* view = TopView();
     if (view == nullptr || !mAskingRenderables || mCurrentRenderableIndex >= view->numRenderables) {
         cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
@@ -112,11 +114,12 @@ void cDisplayList::AddGeometry(cIGeometryRender* geometry, uint32_t flags, const
         if (handle == kNullHandle) {
             continue;
         }
-        const tRenderGroupPair pair = partRenderGroups != nullptr
-                                          ? partRenderGroups[i]
-                                          : tRenderGroupPair(renderable->renderGroupBits, renderable->renderGroupID);
-        if (!RenderGroupMatch(view->renderGroupBits, view->renderGroupID, view->renderGroupIDCompareMode, pair.first,
-                              pair.second)) {
+        const tRenderGroupPair pair =
+            partRenderGroups != nullptr
+                ? partRenderGroups[i]
+                : tRenderGroupPair(renderable->renderGroupBits, renderable->renderGroupID);
+        if (!RenderGroupMatch(view->renderGroupBits, view->renderGroupID, view->renderGroupIDCompareMode,
+                              pair.first, pair.second)) {
             continue;
         }
         const cGeomPartInfo* part = geometry->PartInfo(i);
@@ -128,8 +131,8 @@ void cDisplayList::AddGeometry(cIGeometryRender* geometry, uint32_t flags, const
             if (!frustumReady) {
                 for (int k = 0; k < 6; ++k) {
                     const nVXNumerics::cVector4f& plane = view->frustum[k];
-                    frustum.Plane(k) = nVXCompGeom::cPlane(nVXNumerics::cVector3f(plane[0], plane[1], plane[2]),
-                                                           plane[3]);
+                    frustum.Plane(k) =
+                        nVXCompGeom::cPlane(nVXNumerics::cVector3f(plane[0], plane[1], plane[2]), plane[3]);
                 }
                 frustumReady = true;
             }
@@ -174,15 +177,14 @@ void cDisplayList::AddGeometry(cIGeometryRender* geometry, uint32_t flags, const
         bool lightingChanged = false;
         if ((flags & kGeomNoLighting) == 0) {
             if ((flags & kGeomLightPerPart) != 0 || mNumGeomPartRenderInfos == mFirstPartOfRenderable) {
-                lightingChanged = CalculateIlluminationInfo(&record, handle,
-                                                            (flags & kGeomLightPerPart) != 0 ? part->bounds
-                                                                                             : renderable->box,
-                                                            renderable->objectToCamera, pair);
+                lightingChanged = CalculateIlluminationInfo(
+                    &record, handle, (flags & kGeomLightPerPart) != 0 ? part->bounds : renderable->box,
+                    renderable->objectToCamera, pair);
             } else {
                 const cGeomPartRenderInfo& first = mGeomPartRenderInfos[mFirstPartOfRenderable];
-                record.renderShaderContext = cRenderShaderContext(
-                    first.renderShaderContext.Word(0), first.renderShaderContext.Word(1),
-                    record.renderShaderContext.Word(2));
+                record.renderShaderContext =
+                    cRenderShaderContext(first.renderShaderContext.Word(0), first.renderShaderContext.Word(1),
+                                         record.renderShaderContext.Word(2));
                 record.lightList = first.lightList;
             }
         }
@@ -190,8 +192,8 @@ void cDisplayList::AddGeometry(cIGeometryRender* geometry, uint32_t flags, const
         if (mMaterialManager == nullptr) {
             continue;
         }
-        cIShader* shader =
-            mMaterialManager->ShaderFromHandle(handle, record.renderShaderContext, true, boneCount, morphCount);
+        cIShader* shader = mMaterialManager->ShaderFromHandle(handle, record.renderShaderContext, true,
+                                                              boneCount, morphCount);
         const tShaderInfo* shaderInfo = shader != nullptr ? shader->ShaderInfo() : nullptr;
         if (shaderInfo == nullptr || shaderInfo->firstPass == nullptr ||
             !geometry->CreateVertexDataForHWVP(shaderInfo->anyHardwareVPBindingGeomData)) {
@@ -255,14 +257,17 @@ void cDisplayList::InsertPartRecordInOrder(const cGeomPartRenderInfo& record) {
 }
 
 void cDisplayList::AddRenderStrategyCompositingPassGeometry(cIGeometryRender* geometry, uint32_t material,
-                                                            const cRenderContext& context, uint32_t partIndex) {
+                                                            const cRenderContext& context,
+                                                            uint32_t partIndex) {
     if (TopView() == nullptr) {
         cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
-            .LogSprintf("DisplayList", 4, "AddRenderStrategyCompositingPassGeometry without a view is ignored\n");
+            .LogSprintf("DisplayList", 4,
+                        "AddRenderStrategyCompositingPassGeometry without a view is ignored\n");
         return;
     }
     cGeomPartRenderInfo record;
-    if (nKJSceneGraph::InitializeCompositingPassGeometry(&record, geometry, mMaterialManager, material, &context)) {
+    if (nKJSceneGraph::InitializeCompositingPassGeometry(&record, geometry, mMaterialManager, material,
+                                                         &context)) {
         record.globalPartIndex = partIndex;
         InsertPartRecordInOrder(record);
     }

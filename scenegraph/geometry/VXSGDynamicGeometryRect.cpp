@@ -102,19 +102,20 @@ const cGeomPartInfo* cDynamicGeometryRect::PartInfo(uint32_t) const {
     return &mPartInfo;
 }
 
-int32_t cDynamicGeometryRect::ProcessPartVertices(uint32_t, const cRenderContext&, nVXGraphic4::cIVertexDeclaration*,
-                                                  bool) {
+int32_t cDynamicGeometryRect::ProcessPartVertices(uint32_t, const cRenderContext&,
+                                                  nVXGraphic4::cIVertexDeclaration*, bool) {
     return 0;
 }
 
 void cDynamicGeometryRect::DrawPart(uint32_t, const cRenderContext& context, uint32_t baseVertex) {
     if (context.device != nullptr) {
-        context.device->DrawPrimitives(static_cast<nVXGraphic4::cIDevice::tPrimType>(kTriangleFan), 2, baseVertex);
+        context.device->DrawPrimitives(static_cast<nVXGraphic4::cIDevice::tPrimType>(kTriangleFan), 2,
+                                       baseVertex);
     }
 }
 
 uint32_t cDynamicGeometryRect::WriteGrid(uint8_t* vertexData, uint16_t* indexData,
-                                        const cRenderTargetDefinition& target) const {
+                                         const cRenderTargetDefinition& target) const {
     const auto columns = static_cast<uint32_t>(mColumns);
     const auto rows = static_cast<uint32_t>(mRows);
     const float dx = (mX1 - mX0) / mColumns;
@@ -137,7 +138,8 @@ uint32_t cDynamicGeometryRect::WriteGrid(uint8_t* vertexData, uint16_t* indexDat
             WriteVertex(cell, mPositionOffset, mTexCoordOffset, x, y, mZ, u, v);
             WriteVertex(cell + mVertexStride, mPositionOffset, mTexCoordOffset, x + dx, y, mZ, u1, v);
             WriteVertex(cell + 2 * mVertexStride, mPositionOffset, mTexCoordOffset, x, y + dy, mZ, u, v1);
-            WriteVertex(cell + 3 * mVertexStride, mPositionOffset, mTexCoordOffset, x + dx, y + dy, mZ, u1, v1);
+            WriteVertex(cell + 3 * mVertexStride, mPositionOffset, mTexCoordOffset, x + dx, y + dy, mZ, u1,
+                        v1);
             uint16_t* index = indexData + 6 * k;
             const auto base = static_cast<uint16_t>(4 * k);
             index[0] = base;
@@ -151,8 +153,8 @@ uint32_t cDynamicGeometryRect::WriteGrid(uint8_t* vertexData, uint16_t* indexDat
     return k;
 }
 
-uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext& context, bool hardware,
-                                                             bool) {
+uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext& context,
+                                                             bool hardware, bool) {
     nVXGraphic4::cIDevice* device = context.device;
     nVXGraphic4::cIDeviceState* state = context.deviceState;
     if (device == nullptr || state == nullptr || mVertexFormat == nullptr) {

@@ -219,6 +219,7 @@ void cShape::AddGeometry(cIGeometryNode* geometry, int32_t level) {
     cLOD lod;
     lod.level = level;
     lod.geometry = geometry;
+    lod.render = geometry != nullptr ? geometry->AsIGeometryRender() : nullptr;
     mLODs.push_back(std::move(lod));
     std::stable_sort(mLODs.begin(), mLODs.end(), cLessLOD());
     if (geometry != nullptr) {

@@ -64,6 +64,8 @@ public:
     struct cLOD {
         int32_t level = 0;
         cKJAutoRefCount<cIGeometryNode> geometry;
+        // The geometry's render face, asked once: the display list wants it every frame.
+        cIGeometryRender* render = nullptr;
         std::vector<nKJSceneGraph::cMaterialHandleRef> partMaterials;
         std::vector<tRenderGroupPair> partRenderGroups;
     };

@@ -1,6 +1,8 @@
 // The shape reference node (Part 20.151): shapes and their part indices, bounds, intersections, the
 // display list and the block. The attributes and the value block are in VXSGShapeRefNodeAttributes.cpp.
 
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,7 +13,6 @@
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
-#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/util/KJSceneGraphBranchTransforms.h"
 #include "text/KJString.h"
 
@@ -19,8 +20,6 @@ namespace nVXSceneGraph {
 
 namespace {
 
-using tSceneGraphSystem =
-    cKJSysServPtr<cISceneGraphSystem, cISceneGraphSystem::kIID, cISceneGraphSystem::kServiceID>;
 using nVXCompGeom::cAffineTransform;
 using nVXCompGeom::cBoundingBox;
 using nVXCompGeom::cOrthogonalTransform;
@@ -33,7 +32,11 @@ constexpr uint32_t kMaterialBindingsUpdatedID = 0x3D44B140;
 constexpr uint32_t kPartCountUpdatedID = 0xEDF79966;
 constexpr uint32_t kSubordinateListChangedID = 0x1D05597B;
 
-// The scene graph's display list; null without the service or before it made one.
+using tSceneGraphSystem =
+    cKJSysServPtr<cISceneGraphSystem, cISceneGraphSystem::kIID, cISceneGraphSystem::kServiceID>;
+
+// The scene graph's display list, asked of the service at each use as the shapes do (the scene utilities'
+// process-wide copy would outlive a display list that is replaced); null without the service.
 cIDisplayList* CurrentDisplayList() {
     tSceneGraphSystem system;
     cISceneGraphSystem* service = system;

@@ -1,16 +1,18 @@
 // The shape reference node's attributes (Part 20.155): the morph channel arrays, the attribute value block,
 // the attribute operations and the element-name iterator.
 
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <typeinfo>
 
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
-#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialManager.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
@@ -34,11 +36,8 @@ int MaterialFloatType(uint32_t attribute) {
     return -1;
 }
 
-// The body's floats when it is of the type (and size) of type table t; null otherwise.
-const float* FloatsOf(const nVXEvent::cIEventHeader& body, int t) {
-    if (body.TypeID() != cShapeRefNodeImpl::kTypeIDs[t] || body.MemberDataSize() != 4u * static_cast<uint32_t>(t + 1)) {
-        return nullptr;
-    }
+// The floats of a body known to be of the type of type table t.
+inline const float* UncheckedFloatsOf(const nVXEvent::cIEventHeader& body, int t) {
     switch (t) {
     case 0:
         return &static_cast<const nVXEvent::cScalarEventFloat&>(body).value;
@@ -49,6 +48,13 @@ const float* FloatsOf(const nVXEvent::cIEventHeader& body, int t) {
     default:
         return static_cast<const nVXEvent::cVector4fEvent&>(body).value.Elements();
     }
+}
+// The body's floats when it is of the type (and size) of type table t; null otherwise.
+const float* FloatsOf(const nVXEvent::cIEventHeader& body, int t) {
+    if (body.TypeID() != cShapeRefNodeImpl::kTypeIDs[t] || body.MemberDataSize() != 4u * static_cast<uint32_t>(t + 1)) {
+        return nullptr;
+    }
+    return UncheckedFloatsOf(body, t);
 }
 float* FloatsOf(nVXEvent::cIEventHeader& body, int t) {
     return const_cast<float*>(FloatsOf(static_cast<const nVXEvent::cIEventHeader&>(body), t));
@@ -204,16 +210,14 @@ uint32_t cShapeRefNodeImpl::ValueSize() const {
 }
 
 uint32_t cShapeRefNodeImpl::TypeCount(uint32_t type) const {
-    const auto* table = type < 4 ? reinterpret_cast<const uint8_t*>(HeaderWord(kFirstTypeTableWord + type)) : nullptr;
-    return table != nullptr ? Read32(table) : 0;
+    return type < 4 ? mTypeCounts[type] : 0;
 }
 
 float* cShapeRefNodeImpl::ValueSlot(uint32_t type, uint32_t index) const {
-    const auto* table = type < 4 ? reinterpret_cast<const uint8_t*>(HeaderWord(kFirstTypeTableWord + type)) : nullptr;
-    if (table == nullptr || index >= Read32(table)) {
+    if (type >= 4 || index >= mTypeCounts[type]) {
         return nullptr;
     }
-    return reinterpret_cast<float*>(ValueSection() + Read32(table + 4 + 4 * index));
+    return reinterpret_cast<float*>(mValues + mTypeEntries[type][index]);
 }
 
 uint32_t cShapeRefNodeImpl::PartCount() const {
@@ -229,6 +233,11 @@ const void* const* cShapeRefNodeImpl::PartEntries() const {
 void cShapeRefNodeImpl::FreeBlock() {
     mStorage.reset();
     mBlock = nullptr;
+    mValues = nullptr;
+    for (uint32_t t = 0; t < 4; ++t) {
+        mTypeCounts[t] = 0;
+        mTypeEntries[t] = nullptr;
+    }
 }
 
 void cShapeRefNodeImpl::AllocateBlock(uint32_t bones, uint32_t parts, uint32_t valueBytes,
@@ -271,10 +280,14 @@ void cShapeRefNodeImpl::AllocateBlock(uint32_t bones, uint32_t parts, uint32_t v
         SetHeaderWord(kValueSectionWord, address(valueOffset));
         SetHeaderWord(kPartTableWord, address(partOffset));
         Write32(mBlock + partOffset, parts);
+        mValues = mBlock + valueOffset;
         for (uint32_t t = 0; t < 4; ++t) {
             if (typeCounts[t] > 0) {
                 SetHeaderWord(kFirstTypeTableWord + t, address(tableOffsets[t]));
                 Write32(mBlock + tableOffsets[t], typeCounts[t]);
+                mTypeCounts[t] = typeCounts[t];
+                // 4-aligned: every section size is a multiple of 4 and the block starts on 4 bytes.
+                mTypeEntries[t] = reinterpret_cast<const uint32_t*>(mBlock + tableOffsets[t] + 4);
             }
         }
     }
@@ -429,24 +442,55 @@ void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
 
 // ---- Attribute operations ----------------------------------------------------------------------------------------
 
+// The body class of each material-float type.
+template <int N> struct tMaterialFloatBody;
+template <> struct tMaterialFloatBody<1> { using tBody = nVXEvent::cScalarEventFloat; };
+template <> struct tMaterialFloatBody<2> { using tBody = nVXEvent::cVector2fEvent; };
+template <> struct tMaterialFloatBody<3> { using tBody = nVXEvent::cVector3fEvent; };
+template <> struct tMaterialFloatBody<4> { using tBody = nVXEvent::cVector4fEvent; };
+
+template <int N>
+void cShapeRefNodeImpl::WriteMaterialFloats(uint32_t index, const nVXEvent::cIEventHeader& body) {
+    constexpr int t = N - 1;
+    if (index >= mTypeCounts[t]) {
+        return;
+    }
+    // Mended: a body of another type or size is ignored; settled: so is an index past the table. The body
+    // class of the type is recognised by its dynamic type without asking the body.
+    if (typeid(body) != typeid(typename tMaterialFloatBody<N>::tBody) &&
+        (body.TypeID() != kTypeIDs[t] || body.MemberDataSize() != 4u * N)) {
+        return;
+    }
+    // The type id names the body class (checked above), so the cast needs no second look.
+    const float* value = UncheckedFloatsOf(body, t);
+    float* slot = reinterpret_cast<float*>(mValues + mTypeEntries[t][index]);
+    float largest = 0.0f;
+    for (int k = 0; k < N; ++k) {
+        largest = std::max(largest, std::fabs(slot[k] - value[k]));
+    }
+    if (largest > kMaterialValueTolerance) {
+        ResetLastModifiedFrame();
+    }
+    std::memcpy(slot, value, 4u * N);
+}
+
 void cShapeRefNodeImpl::ImplWriteAttribute(cIShapeRefNode* node, uint32_t attribute, uint32_t index,
                                            const nVXEvent::cIEventHeader& body) {
-    const int type = MaterialFloatType(attribute);
-    if (type >= 0) {
-        // Mended: a body of another type or size is ignored; settled: so is an index past the table.
-        const float* value = FloatsOf(body, type);
-        float* slot = ValueSlot(static_cast<uint32_t>(type), index);
-        if (value == nullptr || slot == nullptr) {
-            return;
-        }
-        for (int k = 0; k <= type; ++k) {
-            if (std::fabs(slot[k] - value[k]) > kMaterialValueTolerance) {
-                ResetLastModifiedFrame();
-                break;
-            }
-        }
-        std::memcpy(slot, value, 4u * static_cast<uint32_t>(type + 1));
+    switch (attribute) {
+    case kMaterialFloatIDs[0]:
+        WriteMaterialFloats<1>(index, body);
         return;
+    case kMaterialFloatIDs[1]:
+        WriteMaterialFloats<2>(index, body);
+        return;
+    case kMaterialFloatIDs[2]:
+        WriteMaterialFloats<3>(index, body);
+        return;
+    case kMaterialFloatIDs[3]:
+        WriteMaterialFloats<4>(index, body);
+        return;
+    default:
+        break;
     }
     if (attribute == kMorphWeightID) {
         const float* value = FloatsOf(body, 0);

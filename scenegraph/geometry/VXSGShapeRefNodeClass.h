@@ -193,6 +193,8 @@ public:
     uint8_t mShapeColor[4] = {255, 255, 255, 255};
 
 private:
+    // One MaterialFloat1 to MaterialFloat4 write (N floats).
+    template <int N> void WriteMaterialFloats(uint32_t index, const nVXEvent::cIEventHeader& body);
     void FreeBlock();
     // Allocates a zero-filled block laid out for the counts and fills its header.
     void AllocateBlock(uint32_t bones, uint32_t parts, uint32_t valueBytes, const uint32_t typeCounts[4]);
@@ -204,6 +206,11 @@ private:
 
     std::unique_ptr<uint64_t[]> mStorage;
     uint8_t* mBlock = nullptr;
+    // Host-side copies of what the header holds, for the attribute operations: the value section and, per
+    // type, the table's count and its first entry (null without a table).
+    uint8_t* mValues = nullptr;
+    uint32_t mTypeCounts[4] = {0, 0, 0, 0};
+    const uint32_t* mTypeEntries[4] = {nullptr, nullptr, nullptr, nullptr};
     // The channels of all shapes (the live ones; the count saturates at 255, these do not).
     uint32_t mProvidedChannels = 0;
 };

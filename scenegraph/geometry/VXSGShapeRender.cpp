@@ -4,6 +4,7 @@
 #include "scenegraph/core/VXSGLODLevelsStore.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
+#include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 
 namespace nVXSceneGraph {
@@ -33,13 +34,6 @@ cILODLevelsStore* LODLevelsStore() {
 bool NamesALevelMaterial(const char* subset) {
     return subset != nullptr &&
            (std::strstr(subset, "lod") != nullptr || std::strstr(subset, "LOD") != nullptr);
-}
-
-// The scene graph's one display list; null without the service or before it made one.
-cIDisplayList* DisplayListOf(const cRenderQueryContext&) {
-    tSceneGraphSystem system;
-    cISceneGraphSystem* service = system;
-    return service != nullptr ? service->DisplayList() : nullptr;
 }
 
 } // namespace
@@ -139,10 +133,11 @@ void cShape::AddGeometryToDisplayList(uint32_t flags, const void* const** partDa
                                       const nVXCompGeom::cOrthogonalTransform* boneTransforms,
                                       const cRenderQueryContext& context, uint32_t partHandle) {
     const cLOD* lod = LODToDraw();
-    if (lod == nullptr || lod->geometry == nullptr || lod->partMaterials.empty()) {
+    if (lod == nullptr || lod->render == nullptr || lod->partMaterials.empty()) {
         return;
     }
-    cIDisplayList* displayList = DisplayListOf(context);
+    // Shapes are asked only by the display list, whose per-view record the query context is.
+    cIDisplayList* displayList = static_cast<const cRenderContext&>(context).displayList;
     if (displayList == nullptr) {
         return;
     }

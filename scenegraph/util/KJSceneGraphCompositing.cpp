@@ -19,8 +19,9 @@ constexpr uint32_t kNullHandle = 0xFFFFFFFF;
 
 // The identity transform every compositing part points at: flags 0, identity basis, no translation.
 const nVXCompGeom::cAffineTransform& CompositingIdentity() {
-    static const nVXCompGeom::cAffineTransform identity(0, nVXNumerics::cSqMatrix3f(nVXNumerics::cSqMatrixCreate<3>::Identity()),
-                                                        nVXCompGeom::tVector3(0.0f));
+    static const nVXCompGeom::cAffineTransform identity(
+        0, nVXNumerics::cSqMatrix3f(nVXNumerics::cSqMatrixCreate<3>::Identity()),
+        nVXCompGeom::tVector3(0.0f));
     return identity;
 }
 
@@ -97,7 +98,8 @@ void InitializeDeviceDependentResources(nVXSceneGraph::cIGeometryRender* geometr
     auto contexts = manager->RenderShaderContexts(materialHandle);
     for (; !contexts.AtEnd(); contexts.Next()) {
         const nVXSceneGraph::cIMaterialManager::tContextShader entry = contexts.Current();
-        const nVXSceneGraph::tShaderInfo* info = entry.second != nullptr ? entry.second->ShaderInfo() : nullptr;
+        const nVXSceneGraph::tShaderInfo* info =
+            entry.second != nullptr ? entry.second->ShaderInfo() : nullptr;
         if (info != nullptr && info->firstPass != nullptr) {
             geometry->CreateVertexDataForHWVP(info->anyHardwareVPBindingGeomData);
         }

@@ -107,7 +107,8 @@ uint32_t cBranchNodesMaskBitAndIIDFilter::Test(const nVXSceneGraph::cICompositio
     return node->Supports(mIID) ? kTake : kSkipNode;
 }
 
-nVXSceneGraph::cIDataListExtension* NextDataList(const nVXSceneGraph::cIObjectGraphNode* node, const char* name,
+nVXSceneGraph::cIDataListExtension* NextDataList(const nVXSceneGraph::cIObjectGraphNode* node,
+                                                 const char* name,
                                                  const nVXSceneGraph::cIDataListExtension* after) {
     if (node == nullptr) {
         return nullptr;

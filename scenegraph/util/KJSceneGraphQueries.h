@@ -72,7 +72,8 @@ private:
 // The first data-list extension of the node after `after` (from the first extension when null) whose name
 // equals `name` without regard to ASCII case; null when there is none, when `after` is the last extension,
 // or when a name (given or stored) is null. Borrowed: the node keeps the only reference.
-nVXSceneGraph::cIDataListExtension* NextDataList(const nVXSceneGraph::cIObjectGraphNode* node, const char* name,
+nVXSceneGraph::cIDataListExtension* NextDataList(const nVXSceneGraph::cIObjectGraphNode* node,
+                                                 const char* name,
                                                  const nVXSceneGraph::cIDataListExtension* after);
 
 // Removes every data list of the node whose name equals `name` without regard to case (each successor is

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "files/KJHash.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
@@ -52,8 +53,23 @@ bool HasText(const char* text) {
 bool SameTagExactly(const char* a, const char* b) {
     return HasText(a) && HasText(b) && std::strcmp(a, b) == 0;
 }
+// ASCII letters folded, as the tag searches compare; bytes 0x80 to 0xFF as they are.
+inline unsigned char FoldByte(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+}
 bool SameTagAnyCase(const char* a, const char* b) {
-    return HasText(a) && HasText(b) && strcasecmp(a, b) == 0;
+    if (!HasText(a) || !HasText(b)) {
+        return false;
+    }
+    for (;; ++a, ++b) {
+        const unsigned char left = FoldByte(static_cast<unsigned char>(*a));
+        if (left != FoldByte(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+        if (left == '\0') {
+            return true;
+        }
+    }
 }
 
 // The interface of an object as a borrowed pointer (null when it lacks it). The tree or the owner keeps
@@ -74,11 +90,13 @@ cICompositionTreeNode* AsTreeNode(cITransformNode* node) {
     return node;
 }
 
-cKJAutoRefCount<cIFindBonesTraversal> MakeBoneFinder(cICompositionTreeNode* root, int32_t maskBit, bool untagged) {
+cKJAutoRefCount<cIFindBonesTraversal> MakeBoneFinder(cICompositionTreeNode* root, int32_t maskBit,
+                                                     bool untagged) {
     cKJAutoRefCount<cIFindBonesTraversal> finder;
     cIVXCOM* com = VXCOM();
     void* made = nullptr;
-    if (com == nullptr || !com->GetClassObject(0x5CA10CA7, cIFindBonesTraversal::kIID, &made) || made == nullptr) {
+    if (com == nullptr || !com->GetClassObject(0x5CA10CA7, cIFindBonesTraversal::kIID, &made) ||
+        made == nullptr) {
         return finder;
     }
     finder = static_cast<cIFindBonesTraversal*>(made);
@@ -130,7 +148,8 @@ cISkinExtension* NextSkin(cIObjectGraphNode* node, cISkinExtension* previous) {
         }
     }
     cISkinExtension* found = nullptr;
-    if (!node->QIExtension(cISkinExtension::kIID, reinterpret_cast<void**>(&found), start) || found == nullptr) {
+    if (!node->QIExtension(cISkinExtension::kIID, reinterpret_cast<void**>(&found), start) ||
+        found == nullptr) {
         return nullptr;
     }
     found->Release();
@@ -146,7 +165,8 @@ cISkinExtension* NextSkin(cIObjectGraphNode* node, const char* name, cISkinExten
     return nullptr;
 }
 
-cISkinExtension* CreateInitialSkin(cICompositionTreeNode* node, const char* name, uint32_t type, int32_t maskBit) {
+cISkinExtension* CreateInitialSkin(cICompositionTreeNode* node, const char* name, uint32_t type,
+                                   int32_t maskBit) {
     cKJAutoRefCount<cISkinExtension> skin = MakeSkin(node, name, type);
     if (skin == nullptr) {
         return nullptr;
@@ -187,7 +207,8 @@ cISkinExtension* AddSkin(cICompositionTreeNode* target, const char* name, cIComp
             manager;
         void* out = nullptr;
         if (manager == nullptr ||
-            !manager->GetResource(key, nVXSceneGraph::cIResourceNode::kIID, &out, 0, nullptr) || out == nullptr) {
+            !manager->GetResource(key, nVXSceneGraph::cIResourceNode::kIID, &out, 0, nullptr) ||
+            out == nullptr) {
             return nullptr;
         }
         loaded = static_cast<nVXSceneGraph::cIResourceNode*>(out);
@@ -280,9 +301,11 @@ bool CopyDataListExtensions(cICompositionTreeNode* target, cICompositionTreeNode
     }
 
     const cBranchNodesIIDFilter transforms(cITransformNode::kIID);
-    const cBranchNodesMaskBitAndIIDFilter transformsAboveStop(static_cast<uint32_t>(maskBit), cITransformNode::kIID);
+    const cBranchNodesMaskBitAndIIDFilter transformsAboveStop(static_cast<uint32_t>(maskBit),
+                                                              cITransformNode::kIID);
     const nVXSceneGraph::cIBranchNodesStrategy* filter =
-        maskBit < 0 ? static_cast<const nVXSceneGraph::cIBranchNodesStrategy*>(&transforms) : &transformsAboveStop;
+        maskBit < 0 ? static_cast<const nVXSceneGraph::cIBranchNodesStrategy*>(&transforms)
+                    : &transformsAboveStop;
 
     // Dynamics, onto every bone of the same tag without regard to case.
     for (auto nodes = source->BranchNodes(cICompositionTreeNode::kPreorder, filter); !nodes.AtEnd();) {
@@ -447,7 +470,8 @@ bool OverrideSkinMaterial(cISkinExtension* skin, const char* material, const cha
 }
 
 cICompositionTreeNode* BoneNamespaceRoot(cICompositionTreeNode* node) {
-    return const_cast<cICompositionTreeNode*>(BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node)));
+    return const_cast<cICompositionTreeNode*>(
+        BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node)));
 }
 
 const cICompositionTreeNode* BoneNamespaceRoot(const cICompositionTreeNode* node) {
@@ -470,7 +494,8 @@ void AccumulateBoneNamespaceTransforms(nVXCompGeom::cOrthogonalTransform* transf
     if (id != 0x7FFFFFFF && id < count && transforms != nullptr) {
         transforms[id] = transform;
     }
-    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
         if (child->BoneID() == 0) {
             continue;
         }
@@ -525,11 +550,13 @@ const char* Tag(const cIObjectGraphNode* node) {
     return node != nullptr ? node->TagString() : nullptr;
 }
 
-bool FindTagInBranch(const char* tag, cICompositionTreeNode* node, int32_t maskBit, uint32_t iid, void** out) {
+bool FindTagInBranch(const char* tag, cICompositionTreeNode* node, int32_t maskBit, uint32_t iid,
+                     void** out) {
     if (node == nullptr || out == nullptr) {
         return false;
     }
-    if (node->Supports(iid) && SameTagAnyCase(node->TagString(), tag)) {
+    // The tag first: it rules out nearly every node of a search, and more cheaply than the interface.
+    if (SameTagAnyCase(node->TagString(), tag) && node->Supports(iid)) {
         return node->QueryInterface(iid, out);
     }
     for (cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
@@ -547,7 +574,7 @@ namespace {
 
 template <typename tMatch>
 cITransformNode* FindBone(cICompositionTreeNode* node, int32_t maskBit, const tMatch& matches) {
-    if (node->Supports(cITransformNode::kIID) && matches(node)) {
+    if (matches(node) && node->Supports(cITransformNode::kIID)) {
         return Borrow<cITransformNode>(node);
     }
     for (cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
@@ -567,8 +594,21 @@ cITransformNode* FindBoneTagInBranch(const char* tag, cICompositionTreeNode* nod
     if (node == nullptr || !HasText(tag)) {
         return nullptr;
     }
-    return FindBone(node, maskBit,
-                    [tag](const cICompositionTreeNode* candidate) { return SameTagAnyCase(candidate->TagString(), tag); });
+    // The tags are read from the pool by handle, the pool found once for the whole search.
+    nVXSceneGraph::cIStringPool* pool = StringPool();
+    if (pool == nullptr) {
+        return FindBone(node, maskBit, [tag](const cICompositionTreeNode* candidate) {
+            return SameTagAnyCase(candidate->TagString(), tag);
+        });
+    }
+    // Texts equal without regard to ASCII case have equal folded CRC-32s, which the pool keeps per entry:
+    // the text is compared only where the CRC-32 is the tag's.
+    const uint32_t hash = nKJHash::CRC32(tag, nKJHash::kFoldCase);
+    return FindBone(node, maskBit, [tag, pool, hash](const cICompositionTreeNode* candidate) {
+        const uint32_t handle = candidate->TagHandle();
+        return handle != 0xFFFFFFFF && pool->StringHashCRC32FromHandle_DEPRECATED(handle) == hash &&
+               SameTagAnyCase(pool->StringFromHandle(handle), tag);
+    });
 }
 
 cITransformNode* FindBoneTagInBranch_DEPRECATED(uint32_t hash, cICompositionTreeNode* node, int32_t maskBit) {
@@ -578,7 +618,8 @@ cITransformNode* FindBoneTagInBranch_DEPRECATED(uint32_t hash, cICompositionTree
     }
     return FindBone(node, maskBit, [hash, pool](const cICompositionTreeNode* candidate) {
         const uint32_t handle = candidate->TagHandle();
-        const uint32_t tagHash = handle != 0xFFFFFFFF ? pool->StringHashCRC32FromHandle_DEPRECATED(handle) : 0;
+        const uint32_t tagHash =
+            handle != 0xFFFFFFFF ? pool->StringHashCRC32FromHandle_DEPRECATED(handle) : 0;
         return tagHash == hash;
     });
 }

@@ -34,8 +34,8 @@ nVXSceneGraph::cISkinExtension* NextSkin(nVXSceneGraph::cIObjectGraphNode* node,
 
 // Attaches a new skin of that name and type to the node and binds to it every shape of the bones (tagged
 // or not, down to the stop bit) that are shape-reference nodes themselves. Null when no skin can be made.
-nVXSceneGraph::cISkinExtension* CreateInitialSkin(nVXSceneGraph::cICompositionTreeNode* node, const char* name,
-                                                  uint32_t type, int32_t maskBit);
+nVXSceneGraph::cISkinExtension* CreateInitialSkin(nVXSceneGraph::cICompositionTreeNode* node,
+                                                  const char* name, uint32_t type, int32_t maskBit);
 
 // Dresses the skeleton `target` with a new skin: each tagged transform node of the source's branch that
 // has shapes (itself a shape-reference node, or through a direct child that is one) gives its shapes to
@@ -77,7 +77,8 @@ bool OverrideSkinMaterial(nVXSceneGraph::cISkinExtension* skin, const char* mate
 // The root of the node's bone namespace: the first node, from the node up, whose bone id is 0; null when
 // the climb leaves the tree or that node carries kSceneNodeMaskBit.
 nVXSceneGraph::cICompositionTreeNode* BoneNamespaceRoot(nVXSceneGraph::cICompositionTreeNode* node);
-const nVXSceneGraph::cICompositionTreeNode* BoneNamespaceRoot(const nVXSceneGraph::cICompositionTreeNode* node);
+const nVXSceneGraph::cICompositionTreeNode*
+BoneNamespaceRoot(const nVXSceneGraph::cICompositionTreeNode* node);
 
 // Stores `transform` at the slot of the node's bone id (when it is a bone id below `count`) and the
 // transform of every bone below it in the slot of that bone's id, each child's being its own transform
@@ -102,15 +103,14 @@ const char* Tag(const nVXSceneGraph::cIObjectGraphNode* node);
 // Searches the branch in pre-order (children with the stop bit are skipped with their branches) for the
 // first node that offers `iid` and whose tag equals `tag` without regard to case, and stores it in `out`
 // as that interface with a reference the caller releases. False, with `out` untouched, when none does.
-bool FindTagInBranch(const char* tag, nVXSceneGraph::cICompositionTreeNode* node, int32_t maskBit, uint32_t iid,
-                     void** out);
+bool FindTagInBranch(const char* tag, nVXSceneGraph::cICompositionTreeNode* node, int32_t maskBit,
+                     uint32_t iid, void** out);
 
 // The same for transform nodes, without an added reference; null when none.
-nVXSceneGraph::cITransformNode* FindBoneTagInBranch(const char* tag, nVXSceneGraph::cICompositionTreeNode* node,
-                                                    int32_t maskBit);
+nVXSceneGraph::cITransformNode*
+FindBoneTagInBranch(const char* tag, nVXSceneGraph::cICompositionTreeNode* node, int32_t maskBit);
 // Deprecated: compares the string pool's folded CRC-32 of each tag with `hash` instead of the text.
-nVXSceneGraph::cITransformNode* FindBoneTagInBranch_DEPRECATED(uint32_t hash,
-                                                               nVXSceneGraph::cICompositionTreeNode* node,
-                                                               int32_t maskBit);
+nVXSceneGraph::cITransformNode*
+FindBoneTagInBranch_DEPRECATED(uint32_t hash, nVXSceneGraph::cICompositionTreeNode* node, int32_t maskBit);
 
 } // namespace nKJSceneGraph

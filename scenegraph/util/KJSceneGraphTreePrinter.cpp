@@ -81,10 +81,11 @@ constexpr tLabel kShapeRefAttributes[] = {{0x69C7EB40, "kMorphWeight"},
                                           {0x09F5FDB6, "kMaterialFloat2"},
                                           {0x09F5FDBC, "kMaterialFloat3"},
                                           {0x09F5FDC0, "kMaterialFloat4"}};
-constexpr tLabel kLightRefAttributes[] = {{0xE9D24D51, "kLightDiffuseScale"}, {0x69DE427A, "kLightRelSpecularScale"},
-                                          {0x29DE3049, "kLightColor"},        {0x49E37821, "kLightFalloffRate"},
-                                          {0x0A5622E9, "kLightRange"},        {0x29DE5328, "kLightConeAngle"},
-                                          {0x49DE5331, "kLightConePenumbra"}};
+constexpr tLabel kLightRefAttributes[] = {
+    {0xE9D24D51, "kLightDiffuseScale"}, {0x69DE427A, "kLightRelSpecularScale"},
+    {0x29DE3049, "kLightColor"},        {0x49E37821, "kLightFalloffRate"},
+    {0x0A5622E9, "kLightRange"},        {0x29DE5328, "kLightConeAngle"},
+    {0x49DE5331, "kLightConePenumbra"}};
 constexpr tLabel kViewerRefAttributes[] = {{0x4D40C00F, "kViewerFOV"}, {0x4D40C014, "kViewerNearFarClip"}};
 
 } // namespace
@@ -166,7 +167,8 @@ void cPrintCompositionTree::PrintBranch(const cICompositionTreeNode* node, int32
     if (mFilter == nullptr || mFilter->IsNodeIncluded(node, depth)) {
         node->TraverseNodeReadOnly(this);
     }
-    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr; child = child->NextSibling()) {
+    for (const cICompositionTreeNode* child = node->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
         PrintBranch(child, depth + 1);
     }
 }
@@ -202,7 +204,8 @@ void cPrintCompositionTree::ObjectInfo(const cIObjectGraphNode* node, int items)
         Text(tag != nullptr ? tag : "NULL");
         Text("]");
     }
-    if (items >= 4 && (mDisplayState & (kExtensionNames | kExtensionData)) != 0 && node->Extensions() != nullptr) {
+    if (items >= 4 && (mDisplayState & (kExtensionNames | kExtensionData)) != 0 &&
+        node->Extensions() != nullptr) {
         Text(" [Exts");
         for (const cIExtension* extension = node->Extensions(); extension != nullptr;
              extension = extension->NextExtension()) {
@@ -227,8 +230,9 @@ void cPrintCompositionTree::NodeInfo(const cICompositionTreeNode* node) {
     }
     if ((mDisplayState & kBoundingBoxes) != 0) {
         Text(" [Bounding box: ");
-        const cIBoundedNode* bounded =
-            node->TestMaskBit(cICompositionTreeNode::kBoundedNodeMaskBit) ? Face<cIBoundedNode>(node) : nullptr;
+        const cIBoundedNode* bounded = node->TestMaskBit(cICompositionTreeNode::kBoundedNodeMaskBit)
+                                           ? Face<cIBoundedNode>(node)
+                                           : nullptr;
         if (bounded == nullptr) {
             Text("None");
         } else if (bounded->InfiniteSpatialExtent()) {
@@ -324,7 +328,8 @@ void cPrintCompositionTree::Partitioning(const cICompositionTreeNode* node) {
     Text("]");
 }
 
-void cPrintCompositionTree::ArrayAttributes(const cICompositionTreeNode* node, uint32_t attribute, const char* label) {
+void cPrintCompositionTree::ArrayAttributes(const cICompositionTreeNode* node, uint32_t attribute,
+                                            const char* label) {
     if ((mDisplayState & kArrayAttributes) == 0) {
         return;
     }
@@ -551,7 +556,8 @@ void cPrintCompositionTree::ShapeInfo(const cIShapeRefNode* node) {
                                 vertexSize += format->ComponentDataSize(c);
                             }
                         }
-                        const uint32_t storage = partInfo->numPrimitives * 3 * 2 + partInfo->numVertices * vertexSize;
+                        const uint32_t storage =
+                            partInfo->numPrimitives * 3 * 2 + partInfo->numVertices * vertexSize;
                         total += storage;
                         if ((mDisplayState & kPartFormats) != 0) {
                             Text(" [");
@@ -717,7 +723,8 @@ void cPrintCompositionTree::Views(const cIViewerRefNode* node) {
             mStream->SetFloat32(view.viewerRelativeTransform.Translation()[axis]);
         }
         Text(") rot:");
-        const nVXNumerics::cVector3f euler = nVXNumerics::QuaternionToEuler(view.viewerRelativeTransform.Rotation());
+        const nVXNumerics::cVector3f euler =
+            nVXNumerics::QuaternionToEuler(view.viewerRelativeTransform.Rotation());
         for (int axis = 0; axis < 3; ++axis) {
             if (axis > 0) {
                 Text(",");

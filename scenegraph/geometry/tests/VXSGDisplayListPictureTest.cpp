@@ -76,13 +76,14 @@ void Compare(const cPicture& picture, const std::string& name) {
     }
     if (differing != 0) {
         WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name << "-actual.png";
+        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name
+                      << "-actual.png";
     }
 }
 
 // One quad from (x0, y0) to (x1, y1) at depth z in clip space, in one colour, as its own subset.
-void AddQuad(cIIndexedMeshBuilder* builder, const char* subset, float x0, float y0, float x1, float y1, float z,
-             const nVXGraphic4::cColorARGB& colour, int32_t first) {
+void AddQuad(cIIndexedMeshBuilder* builder, const char* subset, float x0, float y0, float x1, float y1,
+             float z, const nVXGraphic4::cColorARGB& colour, int32_t first) {
     builder->AddPosition(tVector3(x0, y0, z));
     builder->AddPosition(tVector3(x1, y0, z));
     builder->AddPosition(tVector3(x1, y1, z));

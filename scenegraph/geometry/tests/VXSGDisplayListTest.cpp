@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "framework/KJMessage2Standard.h"
+#include "framework/KJNullRandomAccessIterator.h"
+#include "framework/KJSystemService.h"
+#include "scenegraph/core/VXSGRenderableNodeT.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
+#include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGDynamicGeometryRect.h"
 #include "scenegraph/geometry/VXSGRenderGroupManagerClass.h"
@@ -17,6 +22,7 @@
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/util/KJSceneGraphCompositing.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "text/VXAny.h"
 
 using namespace nVXSceneGraph;
@@ -114,6 +120,75 @@ TEST(RenderGroupManager, A33rdNameGetsGroupZeroAndIsNotKept) {
     EXPECT_EQ(manager->GroupName(32), nullptr);
 }
 
+namespace {
+
+// The scene-graph system as the render-group accessor sees it: only the manager, one for the whole
+// program (the accessor keeps the first it finds).
+class cGroupsOnlySystem : public cISceneGraphSystemPrivate, public cKJSystemService {
+public:
+    cGroupsOnlySystem() : cKJSystemService(kServiceID, 200000) {}
+    static cRenderGroupManager* Manager() {
+        static cRenderGroupManager* sManager = [] {
+            auto* manager = new cRenderGroupManager();
+            manager->AddRef();
+            return manager;
+        }();
+        return sManager;
+    }
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && (iid == cISceneGraphSystemPrivate::kIID || iid == cISceneGraphSystem::kIID)) {
+            *out = static_cast<cISceneGraphSystemPrivate*>(this);
+            AddRef();
+            return true;
+        }
+        return cKJSystemService::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
+    uint32_t Release() override { return cKJSystemService::Release(); }
+    tSceneSequence Scenes() override {
+        return tSceneSequence(new cKJNullRandomAccessIterator<cISceneNode*>(),
+                              new cKJNullRandomAccessIterator<cISceneNode*>());
+    }
+    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
+    cIMaterialManager* MaterialManager() override { return nullptr; }
+    cITextureManager* TextureManager() override { return nullptr; }
+    cIRenderGroupManager* RenderGroupManager() override { return Manager(); }
+    cIStringPool* StringPool() override { return nullptr; }
+    cIDisplayList* DisplayList() override { return nullptr; }
+    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
+    cIMaterialParser* MaterialParser() override { return nullptr; }
+    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
+    void AddSceneNode(cISceneNode*) override {}
+    void RemoveSceneNode(cISceneNode*) override {}
+
+protected:
+    ~cGroupsOnlySystem() override = default;
+};
+
+class RenderGroupNames : public nVXSGGeometryTest::cDeviceFixture {};
+
+} // namespace
+
+// The renderable nodes' name iterator over the manager the system hands out.
+TEST_F(RenderGroupNames, Mask1010IteratesGroupsOneAndThree) {
+    cKJAutoRefCount<cGroupsOnlySystem> system(new cGroupsOnlySystem());
+    ASSERT_TRUE(mFramework.AddSystemService(system));
+    cRenderGroupManager* manager = cGroupsOnlySystem::Manager();
+    for (const char* name : {"one", "two", "three"}) {
+        manager->RenderGroupBit(name);
+    }
+    ASSERT_EQ(nKJSceneGraph::RenderGroupManager(), manager);
+    cKJAutoRefCount<cRenderGroupNameIterator> names(new cRenderGroupNameIterator(0b1010, 0));
+    std::vector<std::string> seen;
+    for (; names->Current() != nullptr; names->Next()) {
+        seen.emplace_back(names->Current());
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "three"}));
+    cKJAutoRefCount<cRenderGroupNameIterator> unnamed(new cRenderGroupNameIterator(0xF0000000, 0));
+    EXPECT_EQ(unnamed->Current(), nullptr);
+    mFramework.RemoveSystemService(system);
+}
+
 TEST(RenderGroupManager, TheClassTableMakesIt) {
     cKJAutoRefCount<cIVXUnknown> made(VXCOM_nVXSceneGraph_CreatecRenderGroupManager());
     cKJAutoRefCount<cIRenderGroupManager> manager;
@@ -173,7 +248,8 @@ TEST(CompositingHelper, HandleMinusOneOrANullContextAnswersFalseAndLeavesTheReco
     cGeomPartRenderInfo record;
     record.globalPartIndex = 77;
     record.layer = 9;
-    EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, kNull, &context));
+    EXPECT_FALSE(
+        nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, kNull, &context));
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 1, nullptr));
     // Mend: a handle without a shader.
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 2, &context));
@@ -199,7 +275,8 @@ TEST(CompositingHelper, FillsPartZeroWithTheViewersRenderable) {
     EXPECT_EQ(record.geometry, &geometry);
     EXPECT_EQ(record.globalPartIndex, 77u);
     EXPECT_EQ(record.partIndex, 0u);
-    EXPECT_EQ(record.flags, cGeomPartRenderInfo::kFlagRenderAlways | cGeomPartRenderInfo::kFlagClippingRequired);
+    EXPECT_EQ(record.flags,
+              cGeomPartRenderInfo::kFlagRenderAlways | cGeomPartRenderInfo::kFlagClippingRequired);
     EXPECT_EQ(record.alphaPriority, 6);
     EXPECT_EQ(record.renderable, &context.viewerRenderableInfo);
     EXPECT_EQ(record.lightList, nullptr);
@@ -478,6 +555,79 @@ TEST_F(DisplayListViews, ANestedViewersViewerReferencesAreNotAskedBeyondTheRecur
     EXPECT_EQ(innermost->Impl().asked, 0u);
 }
 
+// Skinned parts point at this call's pose-to-camera transforms; when the pose array grows, the records
+// already made are re-pointed into the new storage. A part without bone indices keeps the renderable's.
+TEST_F(DisplayListViews, SkinnedPartsFollowThePoseArrayWhenItGrows) {
+    mManager->Add(1, new cTestShader(0), "skin");
+    cStubGeometry geometry(2);
+    std::vector<nVXCompGeom::cOrthogonalTransform> poses(3);
+    for (uint32_t j = 0; j < 3; ++j) {
+        poses[j].Translation() = nVXNumerics::cVector3f(static_cast<float>(j), 0.0f, 0.0f);
+    }
+    geometry.mInfo.numPoseTransforms = 3;
+    geometry.mInfo.poseTransforms = poses.data();
+    const uint32_t boneIndices[2] = {0, 2};
+    geometry.mParts[0].numBoneIndices = 2;
+    geometry.mParts[0].boneIndices = boneIndices;
+    geometry.mParts[0].hardwareCompatible = true;
+    const std::vector<nVXCompGeom::cOrthogonalTransform> bones(3);
+    const uint32_t handles[2] = {1, 1};
+    constexpr uint32_t kRenderables = 9;
+    std::vector<cKJAutoRefCount<cTestRenderable>> renderables;
+    for (uint32_t r = 0; r < kRenderables; ++r) {
+        renderables.emplace_back(new cTestRenderable());
+        renderables.back()->Impl().elements = [&, r](cIDisplayList* list, const cRenderQueryContext&,
+                                                     uint8_t) {
+            list->AddGeometry(&geometry, cDisplayList::kGeomSkinning, handles, nullptr, nullptr, nullptr,
+                              bones.data(), 2 * r);
+        };
+    }
+    struct cCheckingStrategy : public cDefaultDisplayListRenderStrategy {
+        void RenderParts(cRenderContext& context, const cGeomPartRenderInfo* parts, int32_t count) override {
+            for (int32_t i = 0; i < count; ++i) {
+                const cGeomPartRenderInfo& part = parts[i];
+                if (part.partIndex == 0) {
+                    const auto* first = list->mPoseToCameraTransforms.data();
+                    const bool inside = part.transform >= first &&
+                                        part.transform + 3 <= first + list->mNumPoseToCameraTransforms;
+                    inPoses += inside ? 1 : 0;
+                    // The pose of bone 1 moved by 1 along x.
+                    translations += inside ? part.transform[1].Translation()[0] : 0.0f;
+                    skinnedWords += part.renderShaderContext.Word(2) == ((1u | 2u) << 29 | 2u << 11) ? 1 : 0;
+                } else {
+                    unskinned += part.transform == &part.renderable->objectToCamera &&
+                                         part.renderShaderContext.Word(2) == 0
+                                     ? 1
+                                     : 0;
+                }
+            }
+            cDefaultDisplayListRenderStrategy::RenderParts(context, parts, count);
+        }
+        cDisplayList* list = nullptr;
+        int inPoses = 0;
+        int skinnedWords = 0;
+        int unskinned = 0;
+        float translations = 0.0f;
+    };
+    cKJAutoRefCount<cCheckingStrategy> strategy(new cCheckingStrategy());
+    strategy->list = mList;
+    mList->SetRenderStrategy(strategy);
+    mList->BeginRenderScene();
+    OpenView(mList, mViewer);
+    for (const auto& renderable : renderables) {
+        mList->AddRenderable(renderable, nVXCompGeom::cAffineTransform(), UnitBox(), 63);
+    }
+    mList->EndView(0, nullptr, 0);
+    mList->EndRenderScene();
+    EXPECT_EQ(strategy->inPoses, static_cast<int>(kRenderables));
+    EXPECT_EQ(strategy->skinnedWords, static_cast<int>(kRenderables));
+    EXPECT_EQ(strategy->unskinned, static_cast<int>(kRenderables));
+    EXPECT_FLOAT_EQ(strategy->translations, static_cast<float>(kRenderables));
+    // The shader was asked with the part's bone count.
+    ASSERT_FALSE(mManager->asked.empty());
+    EXPECT_EQ(mManager->asked.front().bones, 2u);
+}
+
 // Mend: view operations with no open view do nothing.
 TEST_F(DisplayListViews, ViewOperationsWithoutAViewDoNothing) {
     cStubGeometry geometry(1);
@@ -488,4 +638,64 @@ TEST_F(DisplayListViews, ViewOperationsWithoutAViewDoNothing) {
     mList->EndView(0, nullptr, 0);
     EXPECT_FALSE(mList->InView());
     EXPECT_EQ(mList->NumPartRecords(), 0u);
+    // Inside a view but outside EndView's renderables, AddGeometry and AddLight do nothing either.
+    mManager->Add(1, new cTestShader(0), "opaque");
+    mList->BeginRenderScene();
+    OpenView(mList, mViewer);
+    mList->AddGeometry(&geometry, 0, &handle, nullptr, nullptr, nullptr, nullptr, 0);
+    mList->AddLight(nullptr, nVXCompGeom::cAffineTransform());
+    EXPECT_EQ(mList->NumPartRecords(), 0u);
+    mList->EndView(0, nullptr, 0);
+    mList->EndRenderScene();
+}
+
+// The rectangle drawn over the whole target, and (mend) nothing when its buffers cannot reserve the grid.
+TEST_F(DisplayListViews, TheRectangleCoversTheTargetOrDrawsNothingWithoutRoom) {
+    nVXGraphic4::cDeviceDX* device = Device();
+    IDirect3DDevice9* d3d = device->Direct3DDevice();
+    auto makeBuffers = [&](cRenderContext& context, uint32_t vertexBytes, uint32_t indexBytes,
+                           cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray>& vertices,
+                           cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray>& indices) {
+        cKJAutoRefCount<cIVXUnknown> v(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX());
+        cKJAutoRefCount<cIVXUnknown> i(nVXGraphic4::VXCOM_nVXGraphic4_CreatecDynamicVertexIndexArrayDX());
+        ASSERT_TRUE(
+            v->QueryInterface(nVXGraphic4::cIDynamicVertexComponentArray::kIID, vertices.AsPPVoidParam()));
+        ASSERT_TRUE(i->QueryInterface(nVXGraphic4::cIDynamicVertexIndexArray::kIID, indices.AsPPVoidParam()));
+        ASSERT_TRUE(vertices->Init(device, vertexBytes, nVXGraphic4::kArraySoftwareProcessing));
+        ASSERT_TRUE(indices->Init(device, indexBytes, nVXGraphic4::kArraySoftwareProcessing));
+        context.device = device;
+        context.deviceState = device->AsIDeviceState();
+        context.dynamicVertexBuffers[1] = vertices;
+        context.dynamicIndexBuffers[1] = indices;
+        context.renderTargetDefinition.width = 64;
+        context.renderTargetDefinition.height = 64;
+    };
+    auto draw = [&](cRenderContext& context) {
+        cKJAutoRefCount<cDynamicGeometryRect> rect(new cDynamicGeometryRect());
+        device->BeginRender();
+        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x202020FF, 1.0f, 0);
+        cTestShader shader(0, false, 0xFFFFFFFF);
+        cGeomPartRenderInfo part;
+        part.geometry = rect;
+        shader.RenderPart(&context, part);
+        device->EndRender();
+        return nVXSGGeometryTest::ReadBack(d3d);
+    };
+    cRenderContext roomy;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> vertices;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray> indices;
+    makeBuffers(roomy, 4096, 1024, vertices, indices);
+    const nVXSGGeometryTest::cPicture covered = draw(roomy);
+    ASSERT_EQ(covered.width, 64u);
+    EXPECT_EQ(covered.At(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(covered.At(63, 63) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(covered.At(31, 40) & 0xFFFFFF, 0xFFFFFFu);
+    cRenderContext cramped;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexComponentArray> fewVertices;
+    cKJAutoRefCount<nVXGraphic4::cIDynamicVertexIndexArray> fewIndices;
+    makeBuffers(cramped, 40, 1024, fewVertices, fewIndices);
+    const nVXSGGeometryTest::cPicture untouched = draw(cramped);
+    ASSERT_EQ(untouched.width, 64u);
+    EXPECT_EQ(untouched.At(0, 0) & 0xFFFFFF, 0x202020u);
+    EXPECT_EQ(untouched.At(31, 40) & 0xFFFFFF, 0x202020u);
 }

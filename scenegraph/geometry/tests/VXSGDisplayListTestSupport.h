@@ -148,7 +148,8 @@ public:
     bool CreateVertexDataForHWVP(bool) override { return true; }
     const cGeomInfo* Info() const override { return &mInfo; }
     const cGeomPartInfo* PartInfo(uint32_t part) const override { return &mParts[part]; }
-    int32_t ProcessPartVertices(uint32_t, const cRenderContext&, nVXGraphic4::cIVertexDeclaration*, bool) override {
+    int32_t ProcessPartVertices(uint32_t, const cRenderContext&, nVXGraphic4::cIVertexDeclaration*,
+                                bool) override {
         return 0;
     }
     void DrawPart(uint32_t, const cRenderContext&, uint32_t) override {}
@@ -217,12 +218,14 @@ inline cRenderContextEx* OpenView(cIDisplayList* list, cIViewerRefNodeBase* view
                                   float y0 = 0.0f, float x1 = 1.0f, float y1 = 1.0f) {
     const nVXNumerics::cSqMatrix4f identity = nVXNumerics::cSqMatrixCreate<4>::Identity();
     return list->BeginView(viewer, nVXNumerics::cVector2f(x0, y0), nVXNumerics::cVector2f(x1, y1),
-                           nVXNumerics::cVector2f(0.0f, 1.0f), nVXCompGeom::cAffineTransform(), identity, identity);
+                           nVXNumerics::cVector2f(0.0f, 1.0f), nVXCompGeom::cAffineTransform(), identity,
+                           identity);
 }
 
 // The unit box around the origin.
 inline nVXCompGeom::cBoundingBox UnitBox() {
-    return nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(-1.0f, -1.0f, 0.0f), nVXCompGeom::cPoint(1.0f, 1.0f, 1.0f));
+    return nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(-1.0f, -1.0f, 0.0f),
+                                     nVXCompGeom::cPoint(1.0f, 1.0f, 1.0f));
 }
 
 } // namespace nVXSGDisplayListTest

@@ -6,7 +6,6 @@
 
 #include "framework/VXCOM.h"
 #include "scenegraph/core/VXSGSceneNodeClass.h"
-#include "scenegraph/core/tests/VXSGRefNodeTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGShapeTestSupport.h"
 #include "text/KJString.h"
 
@@ -124,9 +123,9 @@ TEST_F(LODLevelsStore, AChangeRefreshesEveryShapeOfEverySceneOnce) {
     // Two scenes: the first holds two reference nodes (one of them with two shapes), the second one.
     cKJAutoRefCount<cSceneNode> first(new cSceneNode());
     cKJAutoRefCount<cSceneNode> second(new cSceneNode());
-    cKJAutoRefCount<nVXSGRefNodeTest::cTestShapeRefNode> a(new nVXSGRefNodeTest::cTestShapeRefNode());
-    cKJAutoRefCount<nVXSGRefNodeTest::cTestShapeRefNode> b(new nVXSGRefNodeTest::cTestShapeRefNode());
-    cKJAutoRefCount<nVXSGRefNodeTest::cTestShapeRefNode> c(new nVXSGRefNodeTest::cTestShapeRefNode());
+    cKJAutoRefCount<cShapeHolder> a(new cShapeHolder());
+    cKJAutoRefCount<cShapeHolder> b(new cShapeHolder());
+    cKJAutoRefCount<cShapeHolder> c(new cShapeHolder());
     a->AddShape(shapes[0]);
     a->AddShape(shapes[1]);
     b->AddShape(shapes[2]);

@@ -35,9 +35,25 @@ using nVXSceneGraph::cIShape;
 using nVXSceneGraph::cShapeRefNode;
 using nVXSceneGraph::cShapeRefNodeImpl;
 
-// Handle i names materials[i]; a handle without attributes gives a record without them.
+// Handle i names materials[i]; a handle without attributes gives a record without them. Names and shaders
+// for the picture test: `names` gives the handles of names, `shaders` (borrowed) the shaders of handles.
 class cAttributeMaterials : public vx::testing::cTestMaterialManager {
 public:
+    uint32_t HandleForMaterial(const char* name) override {
+        const auto found = name != nullptr ? names.find(name) : names.end();
+        return found != names.end() ? found->second : kNullHandle;
+    }
+    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t handle, const nVXSceneGraph::cRenderShaderContext&, bool,
+                                              uint32_t, uint32_t) override {
+        const auto found = shaders.find(handle);
+        return found != shaders.end() ? found->second : nullptr;
+    }
+    // Back to no materials.
+    void Clear() {
+        materials.clear();
+        names.clear();
+        shaders.clear();
+    }
     void DuplicateHandle(uint32_t) override {}
     void ReleaseHandle(uint32_t) override {}
     tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override {
@@ -50,6 +66,8 @@ public:
         return record;
     }
     std::map<uint32_t, cKJAutoRefCount<nVXSceneGraph::cIMaterialAttributes>> materials;
+    std::map<std::string, uint32_t> names;
+    std::map<uint32_t, nVXSceneGraph::cIShader*> shaders;
 };
 
 // The managers live for the whole program: the scene utilities keep the first ones they find.
@@ -131,11 +149,29 @@ public:
     uint32_t FrameNumber() const override { return frame; }
     void DynamicVertexBufferSizesInKB(uint32_t*, uint32_t*) const override {}
 
+    // Back to a fresh list for the next test.
+    void Clear() {
+        next = 1;
+        frame = 0;
+        log.clear();
+        renderables.clear();
+    }
+
     uint32_t next = 1;
     uint32_t frame = 0;
     std::vector<std::string> log;
     std::vector<cRenderableCall> renderables;
 };
+
+// The display list lives for the whole program too: the scene utilities keep the first one they find.
+inline cRecordingDisplayList& DisplayList() {
+    static auto* sList = [] {
+        auto* list = new cRecordingDisplayList();
+        list->AddRef();
+        return list;
+    }();
+    return *sList;
+}
 
 // A shape of the test's: its info, channel names, bindings and box are set by the test.
 class cStandInShape : public nVXSceneGraph::cReferentNodeT<cIShape, nVXSceneGraph::cReferentNodeImpl> {
@@ -347,17 +383,18 @@ protected:
         cGeometryFixture::SetUp();
         cKJAutoRefCount<cIVXSystemService> events(new nVXEvent::cEventSystemService());
         ASSERT_TRUE(mFramework.AddSystemService(events));
-        mList = new cRecordingDisplayList();
+        mList = &DisplayList();
+        mList->Clear();
         mSystem = new cRefTestSystem();
         mSystem->displayList = mList;
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
         KJ::ResetServiceCaches();
-        Materials().materials.clear();
+        Materials().Clear();
         nVXSceneGraph::InstallPartitioningSupport();
     }
     void TearDown() override {
         nVXSceneGraph::SetSpatialUpdate(nullptr);
-        Materials().materials.clear();
+        Materials().Clear();
         if (mSystem != nullptr) {
             mFramework.RemoveSystemService(mSystem);
             mSystem = nullptr;

@@ -14,45 +14,6 @@ using nVXSGRecordTest::tBytes;
 
 namespace {
 
-struct tLODEntry {
-    int32_t level = 0;
-    std::string name;
-};
-
-// The bases of a shape block of the version (resource named "test_shpe", an empty node).
-cBlockBytes ShapeHead(uint32_t version) {
-    cBlockBytes block;
-    block.TypeInfo("cShape", cShape::kCLSID, version).TypeInfo("cSGResource", 0, 2).Text("test_shpe");
-    if (version >= 5) {
-        block.TypeInfo("cReferentNode", 0, 1);
-    }
-    block.TypeInfo("cObjectGraphNode", 0, 4).Word(0).Text("");
-    return block;
-}
-
-// A block with named levels (unnamed ones are not written by these tests) and no bindings.
-tBytes ShapeBlock(uint32_t version, const std::vector<int32_t>& hints, const std::vector<tLODEntry>& lods) {
-    cBlockBytes block = ShapeHead(version);
-    if (version >= 7) {
-        block.Word(static_cast<uint32_t>(hints.size()));
-        for (int32_t hint : hints) {
-            block.Word(static_cast<uint32_t>(hint));
-        }
-    }
-    block.Word(static_cast<uint32_t>(lods.size()));
-    for (const tLODEntry& lod : lods) {
-        if (version >= 6) {
-            block.Word(static_cast<uint32_t>(lod.level));
-        }
-        if (version >= 8) {
-            block.bytes.push_back(1);
-        }
-        block.Text(lod.name);
-    }
-    block.Word(0);
-    return block.bytes;
-}
-
 std::vector<int32_t> Hints(const cShape& shape) {
     return {shape.LODsToLoadHint().begin(), shape.LODsToLoadHint().end()};
 }
@@ -146,12 +107,30 @@ TEST_F(Shape, ThreeNamedLevelsLoadOneByTheSettingAndAllOnRequest) {
     shape->LoadAllGeometries();
     EXPECT_EQ(Levels(*shape).size(), 3u);
 
-    // With fewer than two names nothing is refreshed.
+    // With fewer than two names nothing is refreshed, not even a shape without levels.
     cKJAutoRefCount<cShape> single = NewShape();
-    single->AddGeometry(fine, 0);
+    ASSERT_TRUE(Read(single, ShapeBlock(8, {0}, {{0, "fine_gmnd"}})));
+    EXPECT_EQ(Names(*single), (std::vector<std::pair<std::string, int32_t>>{{"fine_gmnd", 0}}));
     single->RemoveGeometry(0);
     single->RefreshLODGeometries();
     EXPECT_TRUE(single->LODs().empty());
+}
+
+TEST_F(Shape, AnUnnamedSingleLevelFindsItsOtherLevelsByItsName) {
+    StartStore(true);
+    cKJAutoRefCount<cGeometryNode> solo = MakeGeometry("solo_gmnd", {"a"});
+    cKJAutoRefCount<cGeometryNode> coarse = MakeGeometry("soloLOD3_gmnd", {"a"});
+    cKJAutoRefCount<cShape> shape = NewShape();
+    const int32_t hints[] = {0, 3, 31, 7};
+    shape->SetLODsToLoadHint(4, hints);
+    shape->AddOtherLODGeometries(solo);
+    EXPECT_EQ(Levels(*shape),
+              (std::vector<std::pair<int32_t, const cIGeometryNode*>>{{0, solo}, {3, coarse}}));
+    EXPECT_EQ(Names(*shape),
+              (std::vector<std::pair<std::string, int32_t>>{{"solo_gmnd", 0}, {"sololod3_gmnd", 3}}));
+    // With levels of detail in use the coarsest level stays.
+    shape->TrimLODs(true);
+    EXPECT_EQ(Levels(*shape), (std::vector<std::pair<int32_t, const cIGeometryNode*>>{{3, coarse}}));
 }
 
 TEST_F(Shape, RefreshingSwapsTheHeldLevelWhenTheSettingChanged) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -21,6 +23,7 @@
 #include "scenegraph/geometry/VXSGLODLevelsStoreClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/geometry/tests/VXSGShapeHolder.h"
 #include "testing/VXTestMaterialManager.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
@@ -30,6 +33,48 @@
 // level-of-detail store and whatever display list the test gives), the real persist resource manager over
 // the fixture's package segment, the property manager, and geometry nodes built on the test device.
 namespace nVXSGShapeTest {
+
+struct tLODEntry {
+    int32_t level = 0;
+    std::string name;
+};
+
+// The bases of a shape block of the version (resource named "test_shpe", an empty node).
+inline nVXSGGeometryTest::cBlockBytes ShapeHead(uint32_t version) {
+    nVXSGGeometryTest::cBlockBytes block;
+    block.TypeInfo("cShape", nVXSceneGraph::cShape::kCLSID, version)
+        .TypeInfo("cSGResource", 0, 2)
+        .Text("test_shpe");
+    if (version >= 5) {
+        block.TypeInfo("cReferentNode", 0, 1);
+    }
+    block.TypeInfo("cObjectGraphNode", 0, 4).Word(0).Text("");
+    return block;
+}
+
+// A block with named levels (unnamed ones are not written by these tests) and no bindings.
+inline nVXSGRecordTest::tBytes ShapeBlock(uint32_t version, const std::vector<int32_t>& hints,
+                                          const std::vector<tLODEntry>& lods) {
+    nVXSGGeometryTest::cBlockBytes block = ShapeHead(version);
+    if (version >= 7) {
+        block.Word(static_cast<uint32_t>(hints.size()));
+        for (int32_t hint : hints) {
+            block.Word(static_cast<uint32_t>(hint));
+        }
+    }
+    block.Word(static_cast<uint32_t>(lods.size()));
+    for (const tLODEntry& lod : lods) {
+        if (version >= 6) {
+            block.Word(static_cast<uint32_t>(lod.level));
+        }
+        if (version >= 8) {
+            block.bytes.push_back(1);
+        }
+        block.Text(lod.name);
+    }
+    block.Word(0);
+    return block.bytes;
+}
 
 // The test material manager with names: each new name gets the next handle; references are counted.
 class cNamedMaterialManager : public vx::testing::cTestMaterialManager {

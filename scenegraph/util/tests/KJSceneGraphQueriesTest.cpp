@@ -220,7 +220,8 @@ TEST_F(SetAttributesInBranch, TheFinderCachesTheNodesOfOneAttribute) {
 }
 
 // The nodes a filtered branch enumeration returns, by tag.
-std::vector<std::string> Taken(cICompositionTreeNode* root, const nVXSceneGraph::cIBranchNodesStrategy& filter) {
+std::vector<std::string> Taken(cICompositionTreeNode* root,
+                               const nVXSceneGraph::cIBranchNodesStrategy& filter) {
     std::vector<std::string> tags;
     for (auto nodes = root->BranchNodes(cICompositionTreeNode::kPreorder, &filter); !nodes.AtEnd();) {
         const char* tag = nodes.ReadNext()->TagString();
@@ -293,13 +294,14 @@ TEST_F(KJSceneGraphBranchQueries, DataListsAreFoundAndRemovedByNameWithoutRegard
     t1->AddExtension(b);
     t1->AddExtension(tag);
     t1->AddExtension(upper);
-    t1->AddExtension(lower);  // chain: a, A, tag, b
+    t1->AddExtension(lower); // chain: a, A, tag, b
     nVXSceneGraph::cIDataListExtension* first = nKJSceneGraph::NextDataList(t1, "a", nullptr);
     EXPECT_EQ(first, static_cast<nVXSceneGraph::cIDataListExtension*>(lower));
     nVXSceneGraph::cIDataListExtension* second = nKJSceneGraph::NextDataList(t1, "a", first);
     EXPECT_EQ(second, static_cast<nVXSceneGraph::cIDataListExtension*>(upper));
     EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "a", second), nullptr);
-    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "B", nullptr), static_cast<nVXSceneGraph::cIDataListExtension*>(b));
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "B", nullptr),
+              static_cast<nVXSceneGraph::cIDataListExtension*>(b));
     // After the last extension: null; null names match nothing.
     EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "b", b), nullptr);
     EXPECT_EQ(nKJSceneGraph::NextDataList(t1, nullptr, nullptr), nullptr);
@@ -308,7 +310,8 @@ TEST_F(KJSceneGraphBranchQueries, DataListsAreFoundAndRemovedByNameWithoutRegard
 
     nKJSceneGraph::RemoveDataListsByName(t1, "a");
     EXPECT_EQ(ExtensionNames(t1), (std::vector<std::string>{"tag", "data_list"}));
-    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "b", nullptr), static_cast<nVXSceneGraph::cIDataListExtension*>(b));
+    EXPECT_EQ(nKJSceneGraph::NextDataList(t1, "b", nullptr),
+              static_cast<nVXSceneGraph::cIDataListExtension*>(b));
 }
 
 TEST_F(KJSceneGraphBranchQueries, ExtensionsAreRemovedByInterfaceFromANodeOrABranch) {

@@ -39,7 +39,9 @@ public:
         }
         return cReferentNodeT::QueryInterface(iid, out);
     }
-    bool Supports(uint32_t iid) const override { return iid == cIShape::kIID || cReferentNodeT::Supports(iid); }
+    bool Supports(uint32_t iid) const override {
+        return iid == cIShape::kIID || cReferentNodeT::Supports(iid);
+    }
     cIVXPersistResource2* Resource() override { return nullptr; }
     // A new shape named after this one with "'" appended, with the same bindings.
     void Clone(uint32_t mode, uint32_t iid, void** out, nVXSceneGraph::cINodeCloneContext*) const override {
@@ -51,7 +53,8 @@ public:
 
     nVXSceneGraph::cISGResource* AsISGResource() override { return nullptr; }
     void SetMaterialBinding(const char* material, const char* subset) override {
-        bindings.emplace_back(material != nullptr ? material : "(null)", subset != nullptr ? subset : "(null)");
+        bindings.emplace_back(material != nullptr ? material : "(null)",
+                              subset != nullptr ? subset : "(null)");
     }
     void SetMaterialBindingForAllSubsets(const char* material) override {
         bindings.emplace_back(material != nullptr ? material : "(null)", "*");
@@ -66,7 +69,8 @@ public:
     void LoadAllGeometries() override {}
     void RefreshLODGeometries() override {}
     void InitializeDeviceDependentResources(const char*) override {}
-    void AddGeometryToDisplayList(uint32_t, const void* const**, const float**, const nVXCompGeom::cOrthogonalTransform*,
+    void AddGeometryToDisplayList(uint32_t, const void* const**, const float**,
+                                  const nVXCompGeom::cOrthogonalTransform*,
                                   const nVXSceneGraph::cRenderQueryContext&, uint32_t) override {}
     nVXSceneGraph::cIGeometryNode* GeometryRepresentationForLOD(int32_t) override { return nullptr; }
     nVXSceneGraph::cIGeometryNode* GeometryRepresentationForHighestLOD() override { return nullptr; }
@@ -78,8 +82,12 @@ public:
         return tSubsetBindingSequence(new cKJNullRandomAccessIterator<nVXSceneGraph::cSubsetBinding>(),
                                       new cKJNullRandomAccessIterator<nVXSceneGraph::cSubsetBinding>());
     }
-    const nVXSceneGraph::cIGeometryNode* GeometryRepresentationForLOD(int32_t) const override { return nullptr; }
-    const nVXSceneGraph::cIGeometryNode* GeometryRepresentationForHighestLOD() const override { return nullptr; }
+    const nVXSceneGraph::cIGeometryNode* GeometryRepresentationForLOD(int32_t) const override {
+        return nullptr;
+    }
+    const nVXSceneGraph::cIGeometryNode* GeometryRepresentationForHighestLOD() const override {
+        return nullptr;
+    }
     void LODsInUse(ivector<int32_t>&) const override {}
     void LODToRender(ivector<int32_t>&) const override {}
     tMorphTargetName MorphTargetChannelName(uint32_t) const override { return {nullptr, nullptr}; }

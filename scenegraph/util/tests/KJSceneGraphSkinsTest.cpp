@@ -82,6 +82,30 @@ protected:
     vx::testing::FakeFrameWork mFramework;
 };
 
+// The skin extension holds shape-reference nodes and shapes through their core parts, which must start at
+// the object's own address.
+TEST_F(KJSceneGraphSkins, TheCorePartsOfShapesAndShapeReferencesStartAtTheirAddress) {
+    auto node = ShapeRef();
+    auto shape = Shape("s");
+    cIShapeRefNode* asShapeRef = node;
+    cIShape* asShape = shape;
+    EXPECT_EQ(static_cast<void*>(static_cast<nVXSceneGraph::cIRenderableNode*>(asShapeRef)),
+              static_cast<void*>(asShapeRef));
+    EXPECT_EQ(static_cast<void*>(static_cast<nVXSceneGraph::cIReferentNode*>(asShape)),
+              static_cast<void*>(asShape));
+    cKJAutoRefCount<nVXSceneGraph::cSkinExtension> skin(new nVXSceneGraph::cSkinExtension());
+    const uint32_t before = vx::testing::CurrentRefs(asShape);
+    skin->AddBinding(asShapeRef, asShape);
+    EXPECT_EQ(vx::testing::CurrentRefs(asShape), before + 1);
+    EXPECT_EQ(skin->ShapeBinding(0), asShape);
+    auto other = Shape("t");
+    skin->UpdateShapeBinding(0, other);
+    EXPECT_EQ(vx::testing::CurrentRefs(asShape), before);
+    EXPECT_EQ(NameOf(skin->ShapeBinding(0)), "t");
+    skin->UpdateShapeBinding(0, other);
+    EXPECT_EQ(vx::testing::CurrentRefs(static_cast<cIShape*>(other)), 2u);
+}
+
 TEST_F(KJSceneGraphSkins, NextSkinWalksTheSkinsAmongOtherExtensions) {
     auto root = Bone("root", 0);
     EXPECT_EQ(nKJSceneGraph::NextSkin(root, nullptr), nullptr);
@@ -103,7 +127,7 @@ TEST_F(KJSceneGraphSkins, NextSkinWalksTheSkinsAmongOtherExtensions) {
 
 TEST_F(KJSceneGraphSkins, AnInitialSkinBindsTheShapesOfBonesThatAreShapeReferences) {
     auto root = Bone("root", 0);
-    auto arm = ShapeRef();  // untagged, still a bone of an initial skin
+    auto arm = ShapeRef(); // untagged, still a bone of an initial skin
     auto hidden = ShapeRef("hidden");
     auto a = Shape("a");
     auto b = Shape("b");
@@ -157,7 +181,8 @@ protected:
     cKJAutoRefCount<cTransformNode> root = Bone("root", 0);
     cKJAutoRefCount<cTransformNode> lower = Bone("spine1", 1);
     cKJAutoRefCount<cTransformNode> upper = Bone("Spine1", 2);
-    cKJAutoRefCount<cCompositionTreeNode> model = cKJAutoRefCount<cCompositionTreeNode>(new cCompositionTreeNode());
+    cKJAutoRefCount<cCompositionTreeNode> model =
+        cKJAutoRefCount<cCompositionTreeNode>(new cCompositionTreeNode());
     cKJAutoRefCount<cTransformNode> part = Bone("Spine1", 1);
     cKJAutoRefCount<cHoldingShapeRefNode> partShapes = ShapeRef();
     cKJAutoRefCount<cTestShape> s1 = Shape("s1");
@@ -183,7 +208,8 @@ TEST_F(KJSceneGraphAddSkin, ShapesGoToTheBonesOfTheFoldedTagAndDataToBothCases) 
     // Dynamics and morph data reached both bones, without regard to case.
     for (cTransformNode* bone : {lower.operator->(), upper.operator->()}) {
         SCOPED_TRACE(bone->TagString());
-        EXPECT_EQ(DataLists(bone), (tNames{"IKTargetMorphDelta", "IKTargetMorphBase", "qvDynamicsBehavior.s"}));
+        EXPECT_EQ(DataLists(bone),
+                  (tNames{"IKTargetMorphDelta", "IKTargetMorphBase", "qvDynamicsBehavior.s"}));
         EXPECT_EQ(X(bone), 4.0f);
     }
     EXPECT_EQ(skin->NumBoundExtensions(), 2u);
@@ -385,7 +411,7 @@ TEST_F(KJSceneGraphSkins, ShapeReferencesAreFoundLevelByLevel) {
     auto deep = ShapeRef("deep");
     auto near = ShapeRef("near");
     root->AddChild(near);
-    root->AddChild(a);  // children: a (with deep below), near
+    root->AddChild(a); // children: a (with deep below), near
     a->AddChild(deep);
     EXPECT_EQ(nKJSceneGraph::FindFirstShapeRef(root), static_cast<cIShapeRefNode*>(near));
     EXPECT_EQ(nKJSceneGraph::FindFirstShapeRef(a), static_cast<cIShapeRefNode*>(deep));
@@ -411,21 +437,23 @@ TEST_F(KJSceneGraphSkins, TagsAndTagSearches) {
     auto group = cKJAutoRefCount<cCompositionTreeNode>(new cCompositionTreeNode());
     auto hand = Bone(nullptr, 3);
     root->AddChild(group);
-    root->AddChild(masked);  // children: masked, group
+    root->AddChild(masked); // children: masked, group
     masked->AddChild(hiddenHand);
     masked->SetMaskBit(7, true);
-    group->SetTag("lefthand");  // not a transform node
+    group->SetTag("lefthand"); // not a transform node
     group->AddChild(hand);
     nKJSceneGraph::SetTag(hand, "LeftHand");
     EXPECT_STREQ(nKJSceneGraph::Tag(hand), "LeftHand");
     EXPECT_EQ(nKJSceneGraph::Tag(Bone(nullptr)), nullptr);
 
     EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch("LEFTHAND", root, 7), static_cast<cITransformNode*>(hand));
-    EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch("LEFTHAND", root, -1), static_cast<cITransformNode*>(hiddenHand));
+    EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch("LEFTHAND", root, -1),
+              static_cast<cITransformNode*>(hiddenHand));
     EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch("RightHand", root, -1), nullptr);
     EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch(nullptr, root, -1), nullptr);
     const uint32_t hash = nKJHash::CRC32("lefthand", true);
-    EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch_DEPRECATED(hash, root, 7), static_cast<cITransformNode*>(hand));
+    EXPECT_EQ(nKJSceneGraph::FindBoneTagInBranch_DEPRECATED(hash, root, 7),
+              static_cast<cITransformNode*>(hand));
 
     // The found node comes with a reference for the caller.
     const uint32_t before = vx::testing::CurrentRefs(static_cast<cICompositionTreeNode*>(group));

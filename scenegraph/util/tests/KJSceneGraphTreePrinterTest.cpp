@@ -29,18 +29,21 @@ using nVXSceneGraph::cIPrintCompositionTree;
 using nVXSceneGraph::cPrintCompositionTree;
 using nVXSceneGraph::cTransformNode;
 
-const char* const kHeader = "================================================================================\n"
-                            "=                               Composition tree                               =\n"
-                            "================================================================================\n";
-const char* const kFilteredTitle = "=                               Composition tree (filtered)                    =\n";
+const char* const kHeader =
+    "================================================================================\n"
+    "=                               Composition tree                               =\n"
+    "================================================================================\n";
+const char* const kFilteredTitle =
+    "=                               Composition tree (filtered)                    =\n";
 
 std::string Counts(const std::vector<int>& counts) {
-    static const char* const kNames[] = {"TransformNode",  "BoundedNode",   "LightRefNode", "ResourceNode",
-                                         "ShapeRefNode",   "RenderableNode", "PartitionNode", "SceneNode",
-                                         "ViewerRefNodeBase", "ExplicitBoundNode"};
+    static const char* const kNames[] = {
+        "TransformNode",  "BoundedNode",   "LightRefNode", "ResourceNode",      "ShapeRefNode",
+        "RenderableNode", "PartitionNode", "SceneNode",    "ViewerRefNodeBase", "ExplicitBoundNode"};
     std::string text;
     for (int bit = 0; bit < 10; ++bit) {
-        text += std::string("\n  ") + kNames[bit] + " count: " + std::to_string(counts[static_cast<size_t>(bit)]);
+        text +=
+            std::string("\n  ") + kNames[bit] + " count: " + std::to_string(counts[static_cast<size_t>(bit)]);
     }
     return text + "\n";
 }
@@ -133,8 +136,9 @@ TEST_F(KJSceneGraphTreePrinter, MaskBitsByNameAndAppBitsByNumber) {
     cKJAutoRefCount<cCompositionTreeNode> root(new cCompositionTreeNode());
     root->SetMaskBit(15, true);
     printer->SetDisplayState(0x1);
-    EXPECT_EQ(Print(root), std::string(kHeader) + "\nComposition\n  [Mask bits: 0x00008000]\n      App bit 15\n\n"
-                                                  "[Total num nodes: 1]\n[Node counts by type]" +
+    EXPECT_EQ(Print(root), std::string(kHeader) +
+                               "\nComposition\n  [Mask bits: 0x00008000]\n      App bit 15\n\n"
+                               "[Total num nodes: 1]\n[Node counts by type]" +
                                Counts({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     cKJAutoRefCount<cTransformNode> transform(new cTransformNode());
     const std::string text = Print(transform);
@@ -150,7 +154,8 @@ TEST_F(KJSceneGraphTreePrinter, BoundingBoxesOfUnboundedNodes) {
 // A vertex format of two components (20 and 12 bytes, or one of 12).
 class cTestVertexFormat : public cKJUnknownImplT<nVXGraphic4::cIVertexFormat> {
 public:
-    explicit cTestVertexFormat(std::vector<uint32_t> sizes, const char* name) : mSizes(std::move(sizes)), mName(name) {}
+    explicit cTestVertexFormat(std::vector<uint32_t> sizes, const char* name)
+        : mSizes(std::move(sizes)), mName(name) {}
     uint32_t FormatID() const override { return 1; }
     int32_t NumComponents() const override { return static_cast<int32_t>(mSizes.size()); }
     int32_t NumElements() const override { return 0; }
@@ -159,7 +164,9 @@ public:
     nVXGraphic4::cVertexElement ElementByType(uint32_t, uint8_t) const override { return {}; }
     nVXGraphic4::cVertexElement ElementByType(int32_t, uint32_t, uint8_t) const override { return {}; }
     int32_t ElementRangeByType(uint32_t) const override { return -1; }
-    uint32_t ComponentDataSize(int32_t component) const override { return mSizes[static_cast<size_t>(component)]; }
+    uint32_t ComponentDataSize(int32_t component) const override {
+        return mSizes[static_cast<size_t>(component)];
+    }
     uint32_t ElementDataSize(int32_t, int32_t) const override { return 0; }
     uint32_t ElementDataOffset(int32_t, int32_t) const override { return 0; }
     uint32_t ElementDataOffsetByType(uint32_t, uint8_t) const override { return 0; }
@@ -173,7 +180,7 @@ private:
 
 // A geometry of one subset "body" with one part per entry of `parts`.
 class cTestGeometry : public nVXSceneGraph::cObjectGraphNodeT<nVXSceneGraph::cIGeometryNode,
-                                                               nVXSceneGraph::cObjectGraphNodeImpl>,
+                                                              nVXSceneGraph::cObjectGraphNodeImpl>,
                       public nVXSceneGraph::cIGeometryRender {
 public:
     explicit cTestGeometry(std::vector<nVXSceneGraph::cGeomPartInfo> parts) : mParts(std::move(parts)) {
@@ -218,17 +225,19 @@ public:
     bool CreateVertexDataForHWVP(bool) override { return true; }
     const nVXSceneGraph::cGeomInfo* Info() const override { return &mInfo; }
     const nVXSceneGraph::cGeomPartInfo* PartInfo(uint32_t part) const override { return &mParts[part]; }
-    int32_t ProcessPartVertices(uint32_t, const nVXSceneGraph::cRenderContext&, nVXGraphic4::cIVertexDeclaration*,
-                                bool) override {
+    int32_t ProcessPartVertices(uint32_t, const nVXSceneGraph::cRenderContext&,
+                                nVXGraphic4::cIVertexDeclaration*, bool) override {
         return -1;
     }
     void DrawPart(uint32_t, const nVXSceneGraph::cRenderContext&, uint32_t) override {}
-    uint32_t SetVertexDataStateAndDrawPart(uint32_t, const nVXSceneGraph::cRenderContext&, bool, bool) override {
+    uint32_t SetVertexDataStateAndDrawPart(uint32_t, const nVXSceneGraph::cRenderContext&, bool,
+                                           bool) override {
         return 0;
     }
 
 private:
-    using tBase = nVXSceneGraph::cObjectGraphNodeT<nVXSceneGraph::cIGeometryNode, nVXSceneGraph::cObjectGraphNodeImpl>;
+    using tBase =
+        nVXSceneGraph::cObjectGraphNodeT<nVXSceneGraph::cIGeometryNode, nVXSceneGraph::cObjectGraphNodeImpl>;
     std::vector<nVXSceneGraph::cGeomPartInfo> mParts;
     std::vector<int32_t> mIndices;
     const char* mSubset = "body";
@@ -239,7 +248,8 @@ private:
 // A shape with one level of detail, level 0, of the given geometry.
 class cOneLevelShape : public cTestShape {
 public:
-    explicit cOneLevelShape(nVXSceneGraph::cIGeometryNode* geometry) : cTestShape("geometry"), mGeometry(geometry) {}
+    explicit cOneLevelShape(nVXSceneGraph::cIGeometryNode* geometry)
+        : cTestShape("geometry"), mGeometry(geometry) {}
     void LODsInUse(ivector<int32_t>& levels) const override { levels.assign(1, 0); }
     const nVXSceneGraph::cIGeometryNode* GeometryRepresentationForLOD(int32_t level) const override {
         return level == 0 ? static_cast<const nVXSceneGraph::cIGeometryNode*>(mGeometry) : nullptr;
@@ -271,12 +281,13 @@ TEST_F(KJSceneGraphTreePrinter, PartStorageInKilobytesOrBytes) {
     node->AddShape(shape);
     printer->SetDisplayState(0x200 | 0x400 | 0x40000);
     const std::string text = Print(node);
-    EXPECT_NE(text.find("\nShapeRef\n  ->Shape #0\n    ->Geometry #0 [LOD 0]\n      subset 'body'"
-                        "\n        part #0 [swvp] [pos_norm_uv] [storage 34K] [#verts 1000] [#indices 1500]"
-                        "\n        part #1 [hwvp] [bonesUsed 4 7] [pos] [storage 144B] [#verts 10] [#indices 12]"
-                        "\n      subset 'body' bound to 'skin_mat'"
-                        "\n      Total geom storage: 34K\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\nShapeRef\n  ->Shape #0\n    ->Geometry #0 [LOD 0]\n      subset 'body'"
+                  "\n        part #0 [swvp] [pos_norm_uv] [storage 34K] [#verts 1000] [#indices 1500]"
+                  "\n        part #1 [hwvp] [bonesUsed 4 7] [pos] [storage 144B] [#verts 10] [#indices 12]"
+                  "\n      subset 'body' bound to 'skin_mat'"
+                  "\n      Total geom storage: 34K\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("ShapeRefNode count: 1"), std::string::npos);
 }
@@ -288,17 +299,20 @@ public:
     nVXEvent::cAttributeInfo AttributeInfo(uint32_t attribute) const override {
         if (attribute == 0x69C7EB40) {
             return nVXEvent::cAttributeInfo(attribute, "MorphWeight", 2, nVXEvent::cScalarEventFloat::kTypeID,
-                                            nVXEvent::cAttributeInfo::kValue, nVXEvent::cAttributeInfo::kFlowIn);
+                                            nVXEvent::cAttributeInfo::kValue,
+                                            nVXEvent::cAttributeInfo::kFlowIn);
         }
         if (attribute == 0x09F5FDB0) {
-            return nVXEvent::cAttributeInfo(attribute, "MaterialFloat1", 1, nVXEvent::cScalarEventUint32::kTypeID,
-                                            nVXEvent::cAttributeInfo::kValue, nVXEvent::cAttributeInfo::kFlowIn);
+            return nVXEvent::cAttributeInfo(
+                attribute, "MaterialFloat1", 1, nVXEvent::cScalarEventUint32::kTypeID,
+                nVXEvent::cAttributeInfo::kValue, nVXEvent::cAttributeInfo::kFlowIn);
         }
         return cHoldingShapeRefNode::AttributeInfo(attribute);
     }
     tArrayAttributeNameSequence ArrayAttributeNames(uint32_t attribute) const override {
-        const nVXSceneGraph::cArrayAttributeEntryName* first =
-            attribute == 0x69C7EB40 ? mWeights : attribute == 0x09F5FDB0 ? mOther : nullptr;
+        const nVXSceneGraph::cArrayAttributeEntryName* first = attribute == 0x69C7EB40   ? mWeights
+                                                               : attribute == 0x09F5FDB0 ? mOther
+                                                                                         : nullptr;
         const size_t count = attribute == 0x69C7EB40 ? 2 : attribute == 0x09F5FDB0 ? 1 : 0;
         if (first == nullptr) {
             return cHoldingShapeRefNode::ArrayAttributeNames(attribute);
@@ -324,9 +338,10 @@ TEST_F(KJSceneGraphTreePrinter, ArrayAttributesWithTheirValuesOrQuestionMarks) {
     cKJAutoRefCount<cAttributeShapeRef> node(new cAttributeShapeRef());
     printer->SetDisplayState(0x20);
     const std::string text = Print(node);
-    EXPECT_NE(text.find("\nShapeRef\n  [kMorphWeight attributes]\n   #0 face::smile 0.5\n   #1 face::frown 0.25"
-                        "\n  [kMaterialFloat1 attributes]\n   #0 skin::tint ????\n\n[Total"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\nShapeRef\n  [kMorphWeight attributes]\n   #0 face::smile 0.5\n   #1 face::frown 0.25"
+                  "\n  [kMaterialFloat1 attributes]\n   #0 skin::tint ????\n\n[Total"),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("kMaterialFloat2"), std::string::npos);
 }
@@ -375,7 +390,8 @@ private:
 
 TEST_F(KJSceneGraphTreePrinter, LightsShowTheValuesOfTheirKind) {
     printer->SetDisplayState(0x10000);
-    const std::string colours = "\n  ->Light \n    [%s]\n     Diffuse color  2 1 0.5\n     Specular color 1 0.5 0.25";
+    const std::string colours =
+        "\n  ->Light \n    [%s]\n     Diffuse color  2 1 0.5\n     Specular color 1 0.5 0.25";
     struct Case {
         uint32_t type;
         const char* name;
@@ -393,8 +409,9 @@ TEST_F(KJSceneGraphTreePrinter, LightsShowTheValuesOfTheirKind) {
         node->SetLight(light);
         char expected[512];
         std::snprintf(expected, sizeof expected, colours.c_str(), c.name);
-        EXPECT_NE(Print(node).find(std::string("\nLightRef") + expected + c.rest + "\n\n[Total num nodes: 1]"),
-                  std::string::npos)
+        EXPECT_NE(
+            Print(node).find(std::string("\nLightRef") + expected + c.rest + "\n\n[Total num nodes: 1]"),
+            std::string::npos)
             << capture->mText;
     }
     // A light-ref node without a light shows no light.
@@ -407,10 +424,12 @@ TEST_F(KJSceneGraphTreePrinter, ViewersShowTheirClearValuesAndViews) {
     viewer->SetNumberOfViews(1);
     printer->SetDisplayState(0x8000);
     const std::string text = Print(viewer);
-    EXPECT_NE(text.find("\nViewerRef [View count: 1]\n   Clear flags:3 ARGB:(0.0,0.0,0.0,0.0) Z:1 Stencil:0"
-                        "\n  ->View #0\n     Viewport X:0, Y:0, W:1, H:1, Zmin:0, Zmax:1"
-                        "\n     Near clip:1, far clip:100\n     FOV:60\n     COP:(0,0)\n     RelTf trans:(0,0,0) rot:"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "\nViewerRef [View count: 1]\n   Clear flags:3 ARGB:(0.0,0.0,0.0,0.0) Z:1 Stencil:0"
+            "\n  ->View #0\n     Viewport X:0, Y:0, W:1, H:1, Zmin:0, Zmax:1"
+            "\n     Near clip:1, far clip:100\n     FOV:60\n     COP:(0,0)\n     RelTf trans:(0,0,0) rot:"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("ViewerRefNodeBase count: 1"), std::string::npos);
 }
