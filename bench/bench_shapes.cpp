@@ -1,7 +1,8 @@
 // Shapes against their bounds, in one run:
 // - BM_ShapeUpdateDependentData: the part tables of a shape of 64 parts, each part in a subset of its own
-//   that is bound to a material, against BM_MapLookups64, a bare loop of the same 64 subset look-ups in a
-//   std::map keyed by the same pooled handles.
+//   that is bound to a material, against a bare loop of the same 64 subset look-ups in the shape's own
+//   std::map by the same pooled handles, a batch of each per iteration in turn; the counters give both
+//   times and their ratio.
 // - BM_ShapesAddGeometryToDisplayList: AddGeometryToDisplayList for 1,000 shapes of 4 parts each against
 //   calling the display list's AddGeometry with the same arrays directly (the bound), one view of each per
 //   iteration in turn; the counters give both times and their ratio.
@@ -235,6 +236,10 @@ std::vector<std::string> Subsets(uint32_t count, const char* prefix) {
     return names;
 }
 
+// Both in one benchmark, a batch of each per iteration in turn, so that neither gains from the machine's
+// moment; the time is the shape's, the counters give both per call and their ratio.
+constexpr int kBatch = 100;
+
 void BM_ShapeUpdateDependentData(benchmark::State& state) {
     System();
     const std::vector<std::string> subsets = Subsets(kUpdateParts, "subset");
@@ -244,34 +249,41 @@ void BM_ShapeUpdateDependentData(benchmark::State& state) {
         shape->SetMaterialBindingForOneSubset(("material_" + subset).c_str(), subset.c_str());
     }
     shape->AddGeometry(geometry, 0);
-    for (auto _ : state) {
-        shape->UpdateDependentData();
-        benchmark::DoNotOptimize(shape->LODs().front().partMaterials.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUpdateParts);
-}
-BENCHMARK(BM_ShapeUpdateDependentData);
-
-void BM_MapLookups64(benchmark::State& state) {
-    System();
-    const std::vector<std::string> subsets = Subsets(kUpdateParts, "subset");
+    // The bound: the same look-ups in the same map, by the same handles.
     std::vector<nKJSceneGraph::cStringHandleRef> handles;
-    std::map<nKJSceneGraph::cStringHandleRef, cShape::cPerSubsetInfo, cLessStringHandleRef> bindings;
-    for (const std::string& subset : subsets) {
-        handles.push_back(nKJSceneGraph::SubsetNameToHandle(subset.c_str()));
-        bindings[handles.back()].material = nKJSceneGraph::cMaterialHandleRef(("material_" + subset).c_str());
+    for (uint32_t part = 0; part < kUpdateParts; ++part) {
+        handles.push_back(geometry->PartSubsetNameHandle(static_cast<int32_t>(part)));
     }
+    const cShape::tSubsetBindings& bindings = shape->Bindings();
     std::vector<uint32_t> found(kUpdateParts);
+    double shapeSeconds = 0.0;
+    double boundSeconds = 0.0;
     for (auto _ : state) {
-        for (uint32_t part = 0; part < kUpdateParts; ++part) {
-            auto entry = bindings.find(handles[part]);
-            found[part] = entry != bindings.end() ? entry->second.material.Handle() : 0xFFFFFFFF;
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            shape->UpdateDependentData();
+            benchmark::DoNotOptimize(shape->LODs().front().partMaterials.data());
         }
-        benchmark::DoNotOptimize(found.data());
+        const double shapeBatch =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kBatch; ++i) {
+            for (uint32_t part = 0; part < kUpdateParts; ++part) {
+                auto entry = bindings.find(handles[part]);
+                found[part] = entry != bindings.end() ? entry->second.material.Handle() : 0xFFFFFFFF;
+            }
+            benchmark::DoNotOptimize(found.data());
+        }
+        boundSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        shapeSeconds += shapeBatch;
+        state.SetIterationTime(shapeBatch / kBatch);
     }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kUpdateParts);
+    const double calls = static_cast<double>(state.iterations()) * kBatch;
+    state.counters["shape_ns"] = 1e9 * shapeSeconds / calls;
+    state.counters["bound_ns"] = 1e9 * boundSeconds / calls;
+    state.counters["ratio"] = boundSeconds > 0.0 ? shapeSeconds / boundSeconds : 0.0;
 }
-BENCHMARK(BM_MapLookups64);
+BENCHMARK(BM_ShapeUpdateDependentData)->UseManualTime();
 
 // A renderable whose elements are the benchmark's loop, timed alone (the view's sorting is not).
 class cBenchRenderable : public cRenderableNodeT<cIRenderableNode, cRenderableNodeImpl> {
