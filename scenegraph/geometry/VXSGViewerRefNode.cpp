@@ -10,7 +10,6 @@
 #include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/geometry/VXSGViewerLegacy.h"
 #include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
-#include "scenegraph/util/KJSceneGraphQueries.h"
 #include "text/KJString.h"
 
 namespace nVXSceneGraph {
@@ -178,7 +177,7 @@ void cViewerRefNodeImpl::Touch(uint32_t view) {
 }
 
 void cViewerRefNodeImpl::ImplSetNumberOfViews(tViewNode, uint32_t count) {
-    cIDisplayList* list = nKJSceneGraph::DisplayList();
+    cIDisplayList* list = nViewerBlock::CurrentDisplayList();
     for (size_t i = count; i < mViews.size(); ++i) {
         cDefEx& view = mViews[i];
         if (view.partIndexBase != 0xFFFFFFFF && list != nullptr) {
@@ -202,7 +201,7 @@ void cViewerRefNodeImpl::ImplSetNumViewTargetCompositingPasses(tViewNode, uint32
         return;
     }
     const auto current = static_cast<uint32_t>(record->compositingPassMaterials.size());
-    if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+    if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         const uint32_t base = record->partIndexBase != 0xFFFFFFFF ? record->partIndexBase : 0;
         const uint32_t reserved = record->partIndexBase != 0xFFFFFFFF ? current : 0;
         const uint32_t first = list->ReallocPartIndices(base, reserved, count);
@@ -437,7 +436,7 @@ void cViewerRefNodeImpl::ImplAddElementsToDisplayList(tViewNode node, const cRen
 
 void cViewerRefNodeImpl::ImplRenderScene(tViewNode node) {
     UpdateViewTargetAspect(node);
-    cIDisplayList* list = nKJSceneGraph::DisplayList();
+    cIDisplayList* list = nViewerBlock::CurrentDisplayList();
     if (list == nullptr) {
         return;
     }
@@ -547,7 +546,7 @@ bool cViewerRefNodeImpl::ImplReadFrom(tViewNode node, cIVXPersistReader* reader)
     for (cDefEx& view : mViews) {
         // A part-index base copied from elsewhere is not kept; passes reserve their own below.
         if (view.partIndexBase != 0xFFFFFFFF) {
-            if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+            if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
                 list->FreePartIndices(view.partIndexBase, static_cast<uint32_t>(view.compositingPassMaterials.size()));
             }
             view.partIndexBase = 0xFFFFFFFF;
@@ -606,7 +605,7 @@ bool cViewerRefNodeImpl::ImplReadFrom(tViewNode node, cIVXPersistReader* reader)
         }
     }
     // Every view's passes get part indices of their own.
-    if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+    if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         for (cDefEx& view : mViews) {
             const auto passes = static_cast<uint32_t>(view.compositingPassMaterials.size());
             if (passes > 0) {
@@ -669,7 +668,7 @@ void cViewerRefNodeImpl::InitClone(tConstViewNode source, tViewNode clone, cView
     cViewerRefNodeBaseImpl::InitClone(source, clone, cloneImpl, mode, context);
     cloneImpl->ImplSetNumberOfViews(clone, 0);
     cloneImpl->mViews = mViews;
-    cIDisplayList* list = nKJSceneGraph::DisplayList();
+    cIDisplayList* list = nViewerBlock::CurrentDisplayList();
     for (cDefEx& view : cloneImpl->mViews) {
         view.partIndexBase = 0xFFFFFFFF;
         const auto passes = static_cast<uint32_t>(view.compositingPassMaterials.size());

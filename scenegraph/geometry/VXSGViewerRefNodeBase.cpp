@@ -12,6 +12,7 @@
 #include "files/VXStream.h"
 #include "resdb/VXPersistDB.h"
 #include "scenegraph/core/VXSGNodeCloneContext.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/VXSGSpatialUpdate.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
 #include "scenegraph/geometry/VXSGRenderContext.h"
@@ -125,6 +126,12 @@ bool ReadPassMaterials(cIVXPersistReader* reader, std::vector<nKJSceneGraph::cMa
         }
     }
     return true;
+}
+
+cIDisplayList* CurrentDisplayList() {
+    cKJSysServPtr<cISceneGraphSystem, cISceneGraphSystem::kIID, cISceneGraphSystem::kServiceID> system;
+    cISceneGraphSystem* service = system;
+    return service != nullptr ? service->DisplayList() : nullptr;
 }
 
 bool BoolProperty(const char* key, bool fallback) {

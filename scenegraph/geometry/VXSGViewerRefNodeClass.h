@@ -331,6 +331,9 @@ bool WritePassMaterials(cIVXPersistWriter* writer, const std::vector<nKJSceneGra
 bool ReadPassMaterials(cIVXPersistReader* reader, std::vector<nKJSceneGraph::cMaterialHandleRef>& materials);
 // The boolean property, or the fallback without the property or the manager.
 bool BoolProperty(const char* key, bool fallback);
+// The scene graph's display list, asked of the service at each use as the shapes and shape reference nodes
+// do (the scene utilities' process-wide copy would outlive a display list that is replaced); null without it.
+cIDisplayList* CurrentDisplayList();
 } // namespace nViewerBlock
 
 } // namespace nVXSceneGraph

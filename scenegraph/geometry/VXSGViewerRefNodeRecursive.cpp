@@ -6,7 +6,6 @@
 #include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 #include "scenegraph/util/KJSceneGraphExtents.h"
-#include "scenegraph/util/KJSceneGraphQueries.h"
 #include "text/KJString.h"
 
 namespace nVXSceneGraph {
@@ -48,7 +47,7 @@ cViewerRefNodeRecursiveImpl::cViewerRefNodeRecursiveImpl() {
 
 cViewerRefNodeRecursiveImpl::~cViewerRefNodeRecursiveImpl() {
     if (mReservedPartIndices != 0) {
-        if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+        if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
             list->FreePartIndices(mPartIndexBase, mReservedPartIndices);
         }
     }
@@ -239,7 +238,7 @@ void cViewerRefNodeRecursiveImpl::ImplAddElementsToDisplayList(tRecursiveNode no
 }
 
 void cViewerRefNodeRecursiveImpl::ImplSetNumViewTargetCompositingPasses(tRecursiveNode, uint32_t count) {
-    if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+    if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         mPartIndexBase = list->ReallocPartIndices(mPartIndexBase, mReservedPartIndices, count);
         mReservedPartIndices = count;
     }
@@ -265,7 +264,7 @@ bool cViewerRefNodeRecursiveImpl::ImplReadFrom(tRecursiveNode node, cIVXPersistR
         return false;
     }
     const auto passes = static_cast<uint32_t>(mPassMaterials.size());
-    if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+    if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         mPartIndexBase = list->ReallocPartIndices(mPartIndexBase, mReservedPartIndices, passes);
         mReservedPartIndices = passes;
     }
@@ -286,7 +285,7 @@ void cViewerRefNodeRecursiveImpl::InitClone(tConstRecursiveNode source, tRecursi
                                             cINodeCloneContext* context) const {
     cViewerRefNodeBaseImpl::InitClone(source, clone, cloneImpl, mode, context);
     const auto passes = static_cast<uint32_t>(mPassMaterials.size());
-    if (cIDisplayList* list = nKJSceneGraph::DisplayList()) {
+    if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         cloneImpl->mPartIndexBase =
             list->ReallocPartIndices(cloneImpl->mPartIndexBase, cloneImpl->mReservedPartIndices, passes);
         cloneImpl->mReservedPartIndices = passes;
