@@ -46,9 +46,9 @@ cClamped Clamp(const cDefEx& view) {
 // The projective image of the point under the matrix (row vector times matrix, then divided by w).
 tVector Project(const tMatrix& m, const tVector& p) {
     const float* e = m.Elements();
-    const float w = e[12] * p[0] + e[13] * p[1] + e[14] * p[2] + e[15];
-    return {(e[0] * p[0] + e[1] * p[1] + e[2] * p[2] + e[3]) / w, (e[4] * p[0] + e[5] * p[1] + e[6] * p[2] + e[7]) / w,
-            (e[8] * p[0] + e[9] * p[1] + e[10] * p[2] + e[11]) / w};
+    const float r = 1.0f / (e[12] * p[0] + e[13] * p[1] + e[14] * p[2] + e[15]);
+    return {(e[0] * p[0] + e[1] * p[1] + e[2] * p[2] + e[3]) * r, (e[4] * p[0] + e[5] * p[1] + e[6] * p[2] + e[7]) * r,
+            (e[8] * p[0] + e[9] * p[1] + e[10] * p[2] + e[11]) * r};
 }
 
 void RefreshSpatialData(const cICompositionTreeNode* node) {
@@ -68,6 +68,7 @@ void cViewerRefNodeImpl::UpdateViewTargetAspect(tConstViewNode node) const {
     mCachedWidth = def.width;
     mCachedHeight = def.height;
     mCachedPixelAspect = def.pixelAspect;
+    ViewsChanged();
     const auto w = static_cast<float>(def.width);
     const auto h = static_cast<float>(def.height);
     const float aspect = nViewerBlock::BoolProperty("usePixelAspectRatio", true) ? w / (h * def.pixelAspect) : w / h;
@@ -92,6 +93,7 @@ const cIViewerRefNode::cDefEx& cViewerRefNodeImpl::ViewDefinitionEx(tConstViewNo
         record.viewTargetAspect = mViewTargetAspect;
         record.projectionOutOfDate = false;
         ComputeCameraToClipSpaceTransform(record);
+        ViewsChanged();
     }
     return record;
 }
@@ -174,6 +176,7 @@ cIViewerRefNode::cDefEx* cViewerRefNodeImpl::Writable(uint32_t view) {
 
 void cViewerRefNodeImpl::Touch(uint32_t view) {
     mViews[view].projectionOutOfDate = true;
+    ViewsChanged();
 }
 
 void cViewerRefNodeImpl::ImplSetNumberOfViews(tViewNode, uint32_t count) {
@@ -186,12 +189,14 @@ void cViewerRefNodeImpl::ImplSetNumberOfViews(tViewNode, uint32_t count) {
         view.partIndexBase = 0xFFFFFFFF;
     }
     mViews.resize(count);
+    ViewsChanged();
 }
 
 void cViewerRefNodeImpl::ImplSetViewerRelativeTransform(tViewNode, uint32_t view,
                                                         const nVXCompGeom::cOrthogonalTransform& t) {
     if (cDefEx* record = Writable(view)) {
         record->viewerRelativeTransform = t;
+        ViewsChanged();
     }
 }
 
@@ -273,6 +278,7 @@ void cViewerRefNodeImpl::ImplSetMinMaxZ(tViewNode, uint32_t view, float minZ, fl
     if (cDefEx* record = Writable(view)) {
         record->minZ = minZ;
         record->maxZ = maxZ;
+        ViewsChanged();
     }
 }
 
@@ -310,6 +316,7 @@ void cViewerRefNodeImpl::ImplSetCameraToClipSpaceTransform(tViewNode, uint32_t v
     if (cDefEx* record = Writable(view)) {
         record->cameraToClip = transform;
         record->projectionKind = cIViewerRefNode::kExplicitCameraToClip;
+        ViewsChanged();
     }
 }
 
@@ -363,12 +370,49 @@ nVXNumerics::cVector3f cViewerRefNodeImpl::ImplProjectToClipSpace(tConstViewNode
     return Project(record.cameraToClip, local);
 }
 
+void cViewerRefNodeImpl::RebuildProjectionCache(tConstViewNode node, uint32_t view) const {
+    const cDefEx& record = ViewDefinitionEx(node, view);
+    const tMatrix clipToTarget = ImplClipToViewTargetSpaceTransform(node, view);
+    const nVXCompGeom::cOrthogonalTransform cameraToGlobal = CameraToGlobal(node, record);
+    mProjectionCache.globalToTarget =
+        nVXCompGeom::cOrthogonalTransform::Inverse(cameraToGlobal).AsMatrix() * record.cameraToClip * clipToTarget;
+    mProjectionCache.global = mGlobalTransform;
+    mProjectionCache.view = view;
+    mProjectionCache.viewStamp = mViewStamp;
+    mProjectionCache.targetStamp = mTargetStamp;
+    mProjectionCache.valid = true;
+}
+
 nVXNumerics::cVector3f cViewerRefNodeImpl::ImplProjectToViewTargetSpace(tConstViewNode node, const tVector& point,
                                                                        uint32_t view) const {
-    const cDefEx& record = ViewDefinitionEx(node, view);
-    tVector local(point);
-    CameraToGlobal(node, record).ImplInverseTransformH1(local);
-    return Project(record.cameraToClip * ImplClipToViewTargetSpaceTransform(node, view), local);
+    // Picking projects many points of one view: the global-to-view-target matrix is kept while the view,
+    // the target and the node's global transform stay as they were. Explicit surfaces never change size, so
+    // only the default target and textures are asked for their size at each call.
+    const bool explicitTarget = mNumRenderTargetSurfaces != 0 && mRenderTargetSurfaces[0] != nullptr;
+    if (!explicitTarget) {
+        ViewDefinitionEx(node, view);
+    }
+    BringUpToDate(node);
+    const cProjectionCache& cache = mProjectionCache;
+    const nVXCompGeom::cOrthogonalTransform& global = mGlobalTransform;
+    bool same = cache.valid && cache.view == view && cache.viewStamp == mViewStamp && cache.targetStamp == mTargetStamp;
+    // Exact comparisons: any move of the node remakes the matrix.
+    for (int k = 0; same && k < 3; ++k) {
+        same = cache.global.Translation()[k] == global.Translation()[k];
+    }
+    for (int k = 0; same && k < 4; ++k) {
+        same = cache.global.Rotation()[k] == global.Rotation()[k];
+    }
+    if (!same) {
+        RebuildProjectionCache(node, view);
+    }
+    const float* e = mProjectionCache.globalToTarget.Elements();
+    const float x = point[0];
+    const float y = point[1];
+    const float z = point[2];
+    const float r = 1.0f / (e[12] * x + e[13] * y + e[14] * z + e[15]);
+    return tVector((e[0] * x + e[1] * y + e[2] * z + e[3]) * r, (e[4] * x + e[5] * y + e[6] * z + e[7]) * r,
+                   (e[8] * x + e[9] * y + e[10] * z + e[11]) * r);
 }
 
 nVXNumerics::cVector3f cViewerRefNodeImpl::ImplUnprojectFromClipSpace(tConstViewNode node, const tVector& point,
@@ -604,6 +648,7 @@ bool cViewerRefNodeImpl::ImplReadFrom(tViewNode node, cIVXPersistReader* reader)
             }
         }
     }
+    ViewsChanged();
     // Every view's passes get part indices of their own.
     if (cIDisplayList* list = nViewerBlock::CurrentDisplayList()) {
         for (cDefEx& view : mViews) {
@@ -668,6 +713,7 @@ void cViewerRefNodeImpl::InitClone(tConstViewNode source, tViewNode clone, cView
     cViewerRefNodeBaseImpl::InitClone(source, clone, cloneImpl, mode, context);
     cloneImpl->ImplSetNumberOfViews(clone, 0);
     cloneImpl->mViews = mViews;
+    cloneImpl->ViewsChanged();
     cIDisplayList* list = nViewerBlock::CurrentDisplayList();
     for (cDefEx& view : cloneImpl->mViews) {
         view.partIndexBase = 0xFFFFFFFF;

@@ -277,6 +277,7 @@ void cViewerRefNodeBaseImpl::ImplAddSelfToDisplayList(tNodePointer node, const c
 
 void cViewerRefNodeBaseImpl::ImplSetRenderTargetSurface(tNodePointer, const tSurface* color,
                                                         const tSurface* depthStencil, float pixelAspect) {
+    ++mTargetStamp;
     mNumRenderTargetSurfaces = 1;
     mRenderTargetPixelAspect = pixelAspect;
     mRenderTargetSurfaces[0] = const_cast<tSurface*>(color);
@@ -292,6 +293,7 @@ void cViewerRefNodeBaseImpl::ImplSetRenderTargetSurfaces(tNodePointer, uint32_t 
     if (count > kMaxSurfaces || (count > 0 && colors == nullptr)) {
         return;
     }
+    ++mTargetStamp;
     mNumRenderTargetSurfaces = count;
     mRenderTargetPixelAspect = pixelAspect;
     for (uint32_t i = 0; i < kMaxSurfaces; ++i) {
@@ -328,6 +330,7 @@ void cViewerRefNodeBaseImpl::ImplSetRenderTargetTexture(tNodePointer node, uint3
         ImplSetRenderTargetSurface(node, nullptr, nullptr, 1.0f);
         return;
     }
+    ++mTargetStamp;
     mRenderTargetTexture = nKJSceneGraph::cTextureHandleRef(handle);
     mNumRenderTargetSurfaces = 0;
     for (auto& surface : mRenderTargetSurfaces) {

@@ -120,6 +120,8 @@ public:
     uint32_t mRenderType = 0;
     uint8_t mRenderGroupIDCompareMode = 2;
     cIViewerRefNodeBase::cClearValues mClearValues;
+    // Counts the changes of the render target (surfaces and textures), so that derived caches can tell.
+    uint32_t mTargetStamp = 0;
 };
 
 // The viewer reference node's views (Part 20.142). The view records are brought up to date lazily by the
@@ -203,6 +205,23 @@ private:
     // Begins, queries and ends every big enough view on the list.
     void AddViews(tViewNode node, cIDisplayList* list);
 
+    // The global-to-view-target matrix of the last projected view, valid while the view's record, the
+    // target and the node's global transform are those it was made with.
+    struct cProjectionCache {
+        bool valid = false;
+        uint32_t view = 0;
+        uint32_t viewStamp = 0;
+        uint32_t targetStamp = 0;
+        nVXCompGeom::cOrthogonalTransform global;
+        tMatrix globalToTarget;
+    };
+    // Kept apart from the projection's fast path, so that the path needs no large frame.
+    [[gnu::noinline]] void RebuildProjectionCache(tConstViewNode node, uint32_t view) const;
+    // Bumped by every change of a view record or of the target aspect.
+    void ViewsChanged() const { ++mViewStamp; }
+
+    mutable cProjectionCache mProjectionCache;
+    mutable uint32_t mViewStamp = 0;
     mutable float mViewTargetAspect = 0.0f;
     mutable uint32_t mCachedWidth = 0;
     mutable uint32_t mCachedHeight = 0;

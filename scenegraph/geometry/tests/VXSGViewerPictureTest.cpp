@@ -291,3 +291,16 @@ TEST_F(ViewerPicture, TwoShapeReferenceNodesInTwoViewsOneOrthographic) {
     scene->RemoveChild(left);
     lightNode->SetLight(nullptr);
 }
+
+TEST_F(ViewerPicture, ANewViewerRendersToTheBackBuffer) {
+    cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
+    EXPECT_TRUE(viewer->RenderTargetSurfaceIsDefault());
+    EXPECT_EQ(viewer->NumRenderTargetSurfaces(), 1u);
+    const cIViewerRefNodeBase::cRenderTargetDef def = viewer->RenderTargetDef();
+    EXPECT_EQ(def.width, static_cast<uint32_t>(kPictureSize));
+    EXPECT_EQ(def.height, static_cast<uint32_t>(kPictureSize));
+    EXPECT_EQ(viewer->RenderTargetSurface(0), Device()->Backbuffer(0));
+    EXPECT_NE(viewer->RenderTargetSurface(0), nullptr);
+    EXPECT_EQ(viewer->CompositingTargetSurface(), Device()->Backbuffer(0));
+    EXPECT_EQ(viewer->RenderTargetDepthStencilSurface(), Device()->BackbufferDepthStencilSurface());
+}

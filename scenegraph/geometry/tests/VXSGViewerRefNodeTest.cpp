@@ -349,6 +349,16 @@ TEST_F(VXSGViewerRefNode, APointProjectedToPixelsAndBackReturns) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_NEAR(fromClip[k], point[k], 1e-4f) << k;
     }
+    // The kept matrix follows a move of the node, a new target and a changed view.
+    viewer->SetTranslation(tVector(1.5f, -2.5f, 0.25f));
+    cKJAutoRefCount<cStandInSurface> other(new cStandInSurface(320, 200));
+    viewer->SetRenderTargetSurface(other, nullptr, 1.0f);
+    viewer->SetFieldOfView(0, 0.8f);
+    const tVector moved = viewer->ProjectToViewTargetSpace(point, 0);
+    const tVector movedClip = viewer->ProjectToClipSpace(point, 0);
+    EXPECT_NEAR(moved[0], 160.0f * movedClip[0] + 160.0f, 1e-2f);
+    EXPECT_NEAR(moved[1], -100.0f * movedClip[1] + 100.0f, 1e-2f);
+    EXPECT_GT(std::fabs(moved[0] - pixel[0]), 1.0f);
 }
 
 TEST_F(VXSGViewerRefNode, ViewIndicesBeyondTheCountChangeNothing) {
