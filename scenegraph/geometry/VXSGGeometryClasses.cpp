@@ -18,6 +18,8 @@
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/geometry/VXSGTangentSpaceBuilder.h"
+#include "scenegraph/geometry/VXSGViewerLegacy.h"
+#include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 
 namespace nVXSceneGraph {
 
@@ -39,6 +41,9 @@ const tClassEntry kGeometryClasses[] = {
     {16, cEnvironmentCubeLight::kCLSID, VXCOM_nVXSceneGraph_CreatecEnvironmentCubeLight, kPersisted},
     {17, cLinearFogLight::kCLSID, VXCOM_nVXSceneGraph_CreatecLinearFogLight, kPersisted},
     {18, cDrawStateLight::kCLSID, VXCOM_nVXSceneGraph_CreatecDrawStateLight, kPersisted},
+    {19, cViewerRefNode::kCLSID, VXCOM_nVXSceneGraph_CreatecViewerRefNode, kPersisted},
+    {20, cViewerRefNodeRecursive::kCLSID, VXCOM_nVXSceneGraph_CreatecViewerRefNodeRecursive, kPersisted},
+    {21, cViewer_LEGACY::kCLSID, VXCOM_nVXSceneGraph_CreatecViewer_LEGACY, kPersisted},
     {22, cGeometryNode::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryNode, kPersisted},
     {23, cGeometryDataContainer::kCLSID, VXCOM_nVXSceneGraph_CreatecGeometryDataContainer, kPersisted},
     {25, cIndexedMeshBuilder::kCLSID, VXCOM_nVXSceneGraph_CreatecIndexedMeshBuilder, kPersisted},

@@ -1,0 +1,306 @@
+// A lit scene drawn by the viewer reference node's RenderScene on the windowed device of the emulation: two
+// shape reference nodes sharing one quad shape and a white point light, all children of a scene node with
+// the viewer, seen through two side-by-side views of the one viewer, the left perspective and the right
+// orthographic. The test shader sets the device's fixed-function lights from the part's light list.
+// Compared with the reviewed tests/data/viewers-two-views.png (VX_WRITE_REFERENCE=1 writes it). Run under
+// xvfb-run.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "scenegraph/core/VXSGSceneNodeClass.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
+#include "scenegraph/geometry/VXSGGeometryNodeClass.h"
+#include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
+#include "scenegraph/geometry/VXSGLightRefNodeClass.h"
+#include "scenegraph/geometry/VXSGLightsClass.h"
+#include "scenegraph/geometry/VXSGPartitioningSupport.h"
+#include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
+#include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
+#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/geometry/tests/VXSGShapeRefNodeTestSupport.h"
+#include "testing/VXTestData.h"
+
+using namespace nVXSceneGraph;
+using namespace nVXSGDisplayListTest;
+using namespace nVXSGGeometryTest;
+
+namespace {
+
+using tVector3 = nVXNumerics::cVector3f;
+
+bool WritePNG(const std::string& path, const cPicture& picture) {
+    std::vector<uint8_t> rgba;
+    for (uint32_t pixel : picture.pixels) {
+        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                                 static_cast<uint8_t>(pixel), 0xFF});
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    rgba.assign(PNG_IMAGE_SIZE(image), 0);
+    return image.width == kPictureSize && image.height == kPictureSize &&
+           png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+// Compares with the reviewed picture (each channel within 2), or writes it when asked to.
+void Compare(const cPicture& picture, const std::string& name) {
+    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
+    const std::string reference = vx::testing::DataPath(name);
+    const char* write = std::getenv("VX_WRITE_REFERENCE");
+    if (write != nullptr && std::string(write) == "1") {
+        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
+        return;
+    }
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(ReadPNG(reference, expected)) << reference;
+    uint32_t differing = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint32_t pixel = picture.pixels[i];
+        const uint8_t actual[3] = {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
+                                   static_cast<uint8_t>(pixel)};
+        for (int k = 0; k < 3; ++k) {
+            if (std::abs(static_cast<int>(actual[k]) - static_cast<int>(expected[i * 4 + k])) > 2) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    if (differing != 0) {
+        WritePNG(name + "-actual.png", picture);
+        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name << "-actual.png";
+    }
+}
+
+// Sets one fixed-function light per entry of the part's light list (directional, point and spot lights;
+// the colour from RadianceInfo, attenuation 1 + falloff d^2, the cone from the full angles), the
+// ambient colour before the list, lighting with a white material, then draws the part.
+// (Copied from the lights picture test, with the projection set as noted in RenderPart.)
+class cLightingShader : public cTestShader {
+public:
+    cLightingShader() : cTestShader(0) {}
+
+    void RenderPart(cRenderContext* context, const cGeomPartRenderInfo& part) const override {
+        ++drawn;
+        context->currentShader = this;
+        context->shaderPasses += 1;
+        nVXGraphic4::cIDeviceState* state = context->deviceState;
+        auto* dx = dynamic_cast<nVXGraphic4::cDeviceDX*>(context->device);
+        if (state == nullptr || dx == nullptr) {
+            return;
+        }
+        nVXGraphic4::cFFLightingState lighting;
+        lighting.lighting = true;
+        lighting.normalizeNormals = true;
+        state->SetStateObject(lighting);
+        nVXGraphic4::cCullModeState culling;
+        culling.mode = 0;
+        state->SetStateObject(culling);
+        nVXGraphic4::cAlphaBlendState blend;
+        blend.enabled = false;
+        state->SetStateObject(blend);
+        nVXGraphic4::cFFPerVertexColorState vertexColours;
+        vertexColours.enabled = false;
+        state->SetStateObject(vertexColours);
+        state->SetStateObject(nVXGraphic4::cFFMaterial());
+
+        uint32_t count = 0;
+        const uint32_t total = part.lightList != nullptr ? part.renderShaderContext.TotalLights() : 0;
+        for (uint32_t i = 0; i < total && count < 8; ++i) {
+            const cLightInfo* info = part.lightList[i];
+            cIStandardLight* standard = info != nullptr ? info->light->AsIStandardLight() : nullptr;
+            if (standard == nullptr || info->type < cILight::kDirectional || info->type > cILight::kSpot) {
+                continue;
+            }
+            cIStandardLight::cRadianceInfo radiance;
+            standard->RadianceInfo(&radiance, part);
+            nVXGraphic4::cFFLight light;
+            light.index = count++;
+            light.type = info->type - 1;
+            const tVector3& at = info->lightToCamera.Translation();
+            tVector3 direction;
+            info->lightToCamera.ImplTransformH0(direction, tVector3(0.0f, 0.0f, -1.0f));
+            for (int k = 0; k < 3; ++k) {
+                light.position[k] = at[k];
+                light.direction[k] = direction[k];
+            }
+            light.diffuse[0] = radiance.radiance.r;
+            light.diffuse[1] = radiance.radiance.g;
+            light.diffuse[2] = radiance.radiance.b;
+            light.attenuation[0] = 1.0f;
+            light.attenuation[2] = radiance.falloffRate;
+            light.range = info->type == cILight::kDirectional ? 10000.0f : radiance.range;
+            light.innerCone = radiance.coneAngle;
+            light.outerCone = radiance.coneAngle + radiance.conePenumbra;
+            state->SetStateObject(light);
+        }
+        nVXGraphic4::cFFEnabledLights enabled;
+        enabled.count = count;
+        part.AmbientIllumination(enabled.ambient);
+        state->SetStateObject(enabled);
+        if (part.transform != nullptr) {
+            state->SetFFModelTransform(*part.transform);
+        }
+        // The device state's SetFFProjectionMatrix hands the matrix's (column, row) elements to the device,
+        // which treats points as columns; the viewer's matrices carry points as rows (Part 20.142: element k
+        // of the image is e[4k..4k+3] times the point). The transpose undoes the device state's turn.
+        state->SetFFProjectionMatrix(nVXNumerics::Transpose(context->cameraToClip));
+        IDirect3DDevice9* d3d = dx->Direct3DDevice();
+        d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d3d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        d3d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d3d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+        part.geometry->SetVertexDataStateAndDrawPart(part.partIndex, *context, false, true);
+        // Leave the device as the other test shaders expect it.
+        enabled.count = 0;
+        state->SetStateObject(enabled);
+        lighting.lighting = false;
+        state->SetStateObject(lighting);
+    }
+};
+
+class ViewerPicture : public cDeviceFixture {
+protected:
+    void SetUp() override {
+        cDeviceFixture::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        mSystem = new nVXSGShapeRefTest::cRefTestSystem();
+        nVXSGShapeRefTest::Materials().Clear();
+        ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        KJ::ResetServiceCaches();
+        InstallPartitioningSupport();
+    }
+    void TearDown() override {
+        SetSpatialUpdate(nullptr);
+        nVXSGShapeRefTest::Materials().Clear();
+        if (mSystem != nullptr) {
+            mFramework.RemoveSystemService(mSystem);
+            mSystem = nullptr;
+        }
+        KJ::ResetServiceCaches();
+        cDeviceFixture::TearDown();
+    }
+    cKJAutoRefCount<nVXSGShapeRefTest::cRefTestSystem> mSystem;
+};
+
+} // namespace
+
+TEST_F(ViewerPicture, TwoShapeReferenceNodesInTwoViewsOneOrthographic) {
+    cKJAutoRefCount<cDisplayList> list(new cDisplayList());
+    nVXSGShapeRefTest::cAttributeMaterials& materials = nVXSGShapeRefTest::Materials();
+    cKJAutoRefCount<cLightingShader> shader(new cLightingShader());
+    materials.names["lit"] = 1;
+    materials.shaders[1] = shader;
+    list->SetMaterialManager(&materials);
+    list->SetDynamicVertexBufferSizesInKB(64, 16);
+    ASSERT_TRUE(list->BuffersReady());
+    mSystem->displayList = list;
+
+    // A quad in the x-z plane facing -y (the camera looks along +y), the shape's only part.
+    cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
+    cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
+    geometry->AddGeometryBuilder(builder);
+    builder->Begin(false);
+    builder->AddPosition(tVector3(-0.4f, 0.0f, -0.6f));
+    builder->AddPosition(tVector3(0.4f, 0.0f, -0.6f));
+    builder->AddPosition(tVector3(0.4f, 0.0f, 0.6f));
+    builder->AddPosition(tVector3(-0.4f, 0.0f, 0.6f));
+    builder->AddNormal(tVector3(0.0f, -1.0f, 0.0f));
+    builder->SetSubset("quad");
+    builder->BeginPolygon();
+    const int32_t corners[4] = {0, 1, 2, 3};
+    const int32_t normals[4] = {0, 0, 0, 0};
+    builder->AddPositionIndices(4, corners, 0);
+    builder->AddNormalIndices(4, normals, 0);
+    builder->EndPolygon();
+    builder->End();
+    ASSERT_EQ(geometry->Info()->numParts, 1u);
+    cKJAutoRefCount<cShape> shape(new cShape());
+    shape->AddGeometry(geometry, 0);
+    shape->SetMaterialBinding("lit", "quad");
+
+    const nVXNumerics::cQuaternionf unit(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f));
+    cKJAutoRefCount<cShapeRefNode> left(new cShapeRefNode());
+    cKJAutoRefCount<cShapeRefNode> right(new cShapeRefNode());
+    left->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(-0.6f, 4.0f, 0.0f), unit));
+    right->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.6f, 6.0f, 0.3f), unit));
+    left->AddShape(shape);
+    right->AddShape(shape);
+    left->SetGeomDisplayListFlags(0x0100);
+    right->SetGeomDisplayListFlags(0x0100);
+
+    cKJAutoRefCount<cILight> made;
+    VXCOM()->GetClassObject(cPointLight::kCLSID, cILight::kIID, made.AsPPVoidParam());
+    cKJAutoRefCount<cPointLight> light(dynamic_cast<cPointLight*>(made.operator->()));
+    ASSERT_NE(light, nullptr);
+    light->SetDiffuseScale(1.0f);
+    light->SetColor({1.0f, 0.9f, 0.6f});
+    light->SetRange(50.0f);
+    light->SetFalloffRate(0.02f);
+    cKJAutoRefCount<cLightRefNode> lightNode(new cLightRefNode());
+    lightNode->SetLight(light);
+    lightNode->SetTranslation(tVector3(-0.5f, 1.0f, 0.5f));
+
+    cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
+    viewer->SetNumberOfViews(2);
+    viewer->SetViewportRect(0, 0.0f, 0.0f, 0.5f, 1.0f);
+    viewer->SetViewportRect(1, 0.5f, 0.0f, 0.5f, 1.0f);
+    viewer->SetOrthographicViewVolume(1, -1.5f, 1.5f, -1.5f, 1.5f, 1.0f, 20.0f);
+    cIViewerRefNodeBase::cClearValues clear;
+    clear.flags = 3;
+    clear.color[0] = 1.0f;
+    clear.color[1] = clear.color[2] = clear.color[3] = 0.125f;
+    clear.z = 1.0f;
+    viewer->SetClearValues(clear);
+
+    cKJAutoRefCount<cSceneNode> scene(new cSceneNode());
+    scene->AddChild(left);
+    scene->AddChild(right);
+    scene->AddChild(lightNode);
+    scene->AddChild(viewer);
+
+    list->NextFrame(0.0f);
+    viewer->RenderScene();
+    EXPECT_EQ(shader->drawn, 4u);
+    const cPicture picture = ReadBack(Device()->Direct3DDevice());
+    Compare(picture, "viewers-two-views.png");
+
+    scene->RemoveChild(viewer);
+    scene->RemoveChild(lightNode);
+    scene->RemoveChild(right);
+    scene->RemoveChild(left);
+    lightNode->SetLight(nullptr);
+}
+
+TEST_F(ViewerPicture, ANewViewerRendersToTheBackBuffer) {
+    cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
+    EXPECT_TRUE(viewer->RenderTargetSurfaceIsDefault());
+    EXPECT_EQ(viewer->NumRenderTargetSurfaces(), 1u);
+    const cIViewerRefNodeBase::cRenderTargetDef def = viewer->RenderTargetDef();
+    EXPECT_EQ(def.width, static_cast<uint32_t>(kPictureSize));
+    EXPECT_EQ(def.height, static_cast<uint32_t>(kPictureSize));
+    EXPECT_EQ(viewer->RenderTargetSurface(0), Device()->Backbuffer(0));
+    EXPECT_NE(viewer->RenderTargetSurface(0), nullptr);
+    EXPECT_EQ(viewer->CompositingTargetSurface(), Device()->Backbuffer(0));
+    EXPECT_EQ(viewer->RenderTargetDepthStencilSurface(), Device()->BackbufferDepthStencilSurface());
+}
