@@ -8,7 +8,7 @@
 
 namespace nVXSceneGraph {
 
-// The camera of old files (Part 20.144): a resource that holds one view definition, read only so that
+// The camera of old files: a resource that holds one view definition, read only so that
 // viewer reference node blocks below version 12 can be read; the viewer node copies the view and lets it go.
 //
 // The block (read only): type information ("cViewer", 0xBCA76DDC, 17), the resource block, the

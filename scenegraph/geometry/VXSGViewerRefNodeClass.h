@@ -15,7 +15,7 @@
 #include "scenegraph/geometry/VXSGViewerRefNode.h"
 #include "scenegraph/util/KJSceneGraphHandleRefs.h"
 
-// The viewer nodes of Parts 20.141 to 20.143: the viewer base mix-in, the viewer reference node with its
+// The viewer nodes: the viewer base mix-in, the viewer reference node with its
 // views and attribute-name iterator, and the recursive viewer.
 namespace nVXSceneGraph {
 
@@ -23,7 +23,7 @@ class cIDisplayList;
 class cViewerRefNode;
 class cViewerRefNodeRecursive;
 
-// What every viewer shares (Part 20.141): the render target (explicit surfaces, a render-target texture,
+// What every viewer shares: the render target (explicit surfaces, a render-target texture,
 // or the device's back buffer by default), the compositing target, the clear values, the render strategy
 // state and render type, the frame cache (class 0x0BCF4E33) and the bounded node it may be aimed at. The
 // viewer holds no reference to that target: it is wired to the target's PartitioningUpdateReqStateChanged
@@ -124,7 +124,7 @@ public:
     uint32_t mTargetStamp = 0;
 };
 
-// The viewer reference node's views (Part 20.142). The view records are brought up to date lazily by the
+// The viewer reference node's views. The view records are brought up to date lazily by the
 // const readers (ViewDefinitionEx), so they and the cached target are mutable.
 //
 // The block: type information ("cViewerRefNode", 0xDCA76DBB, 14), the base block, the view count and per
@@ -273,7 +273,7 @@ private:
     const char* mMemberName;
 };
 
-// The recursive viewer (Part 20.143): one extra view inside the current one, from the node's transform or
+// The recursive viewer: one extra view inside the current one, from the node's transform or
 // mirrored across its target's projection plane, clipped there and fitted to the target's extent.
 //
 // The block: type information ("cViewerRefNodeRecursive", 0x0C152B8E, 1), the base block, the pass count

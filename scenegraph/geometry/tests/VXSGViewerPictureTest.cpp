@@ -160,7 +160,7 @@ public:
             state->SetFFModelTransform(*part.transform);
         }
         // The device state's SetFFProjectionMatrix hands the matrix's (column, row) elements to the device,
-        // which treats points as columns; the viewer's matrices carry points as rows (Part 20.142: element k
+        // which treats points as columns; the viewer's matrices carry points as rows (element k
         // of the image is e[4k..4k+3] times the point). The transpose undoes the device state's turn.
         state->SetFFProjectionMatrix(nVXNumerics::Transpose(context->cameraToClip));
         IDirect3DDevice9* d3d = dx->Direct3DDevice();

@@ -1,4 +1,4 @@
-// The viewer nodes of Parts 20.141 to 20.144 without a device: render targets over stand-in surfaces,
+// The viewer nodes without a device: render targets over stand-in surfaces,
 // projections, the target bounded node, the display-list calls through a recording list, the blocks
 // through the real persist writer and reader, and the legacy viewer's block.
 #include <gtest/gtest.h>
@@ -249,7 +249,7 @@ cKJAutoRefCount<cExplicitBoundNode> BoxNode(const tVector& size, const tVector& 
 
 } // namespace
 
-// ---- Part 20.142: projections ----
+// ---- projections ----
 
 TEST_F(VXSGViewerRefNode, TheDefaultViewOn800x600) {
     cKJAutoRefCount<cViewerRefNode> viewer = Viewer800x600();
@@ -383,7 +383,7 @@ TEST_F(VXSGViewerRefNode, OrthographicViewsTakeTheVolume) {
     ExpectNear(m, 15, 1.0f);
 }
 
-// ---- Part 20.141: targets ----
+// ---- targets ----
 
 TEST_F(VXSGViewerRefNode, ANewViewerRendersToTheDefaultTarget) {
     cKJAutoRefCount<cViewerRefNode> viewer = NewViewer();
@@ -482,7 +482,7 @@ TEST_F(VXSGViewerRefNode, FrontSideOnlyViewersNeedTheEyeOnThePlane) {
     viewer->SetTargetBounded(nullptr);
 }
 
-// ---- Part 20.142: the display list ----
+// ---- the display list ----
 
 TEST_F(VXSGViewerRefNode, RenderSceneBeginsAndEndsEveryViewWithoutAScene) {
     cKJAutoRefCount<cViewerRefNode> viewer = Viewer800x600();
@@ -701,7 +701,7 @@ TEST_F(VXSGViewerRefNode, BaseBlocksOfOlderVersions) {
     }
 }
 
-// ---- Part 20.144 ----
+// ---- The legacy viewer ----
 
 TEST_F(VXSGViewerRefNode, TheLegacyViewerReadsVersions17And16) {
     cKJAutoRefCount<cViewer_LEGACY> source(new cViewer_LEGACY());
@@ -760,7 +760,7 @@ TEST_F(VXSGViewerRefNode, TheLegacyViewerReadsVersions17And16) {
     EXPECT_EQ(legacy->TypeInfo().version, 17u);
 }
 
-// ---- Part 20.143 ----
+// ---- The recursive viewer ----
 
 TEST_F(VXSGViewerRefNode, MirrorViewOfThePlaneZ0) {
     nVXCompGeom::cAffineTransform mirrored;
