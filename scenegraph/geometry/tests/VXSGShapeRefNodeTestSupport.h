@@ -23,6 +23,7 @@
 #include "scenegraph/geometry/tests/VXSGGeometryTestSupport.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "numerics/VXCompGeomShapeObjects.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXTestMaterialManager.h"
 
 // What the shape reference node tests run on: stand-in shapes whose info, channels, bindings and boxes the
@@ -390,6 +391,8 @@ protected:
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
         KJ::ResetServiceCaches();
         Materials().Clear();
+        // The scene utilities keep the managers they found first; these tests expect their own.
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(&Materials());
         nVXSceneGraph::InstallPartitioningSupport();
     }
     void TearDown() override {

@@ -187,6 +187,7 @@ protected:
         mSystem = new nVXSGShapeRefTest::cRefTestSystem();
         nVXSGShapeRefTest::Materials().Clear();
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(&nVXSGShapeRefTest::Materials());
         KJ::ResetServiceCaches();
         InstallPartitioningSupport();
     }

@@ -126,8 +126,7 @@ public:
     int scenesEnded = 0;
 };
 
-// The shape-reference tests' system with a material manager that knows names.
-// The manager is the process's, as the scene graph's accessors keep the first they find.
+// The shape-reference tests' system with a material manager that knows names, one for the process.
 class cViewerSystem : public nVXSGShapeRefTest::cRefTestSystem {
 public:
     cViewerSystem() : materials(Named()) {}
@@ -161,6 +160,7 @@ protected:
         mSystem = new cViewerSystem();
         mSystem->displayList = mList;
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(&mSystem->materials);
         KJ::ResetServiceCaches();
         InstallPartitioningSupport();
     }
