@@ -38,6 +38,15 @@ cKJAutoRefCount<cTransformNode> Bone(const char* tag, uint32_t id = 0x7FFFFFFF) 
     return bone;
 }
 
+// The names of the node's shapes, in its order, whichever shape-reference class made it.
+tNames ShapeNamesOf(cIShapeRefNode* node) {
+    tNames names;
+    for (cIShapeRefNode::tShapeSequence shapes = node->Shapes(); !shapes.AtEnd(); shapes.Next()) {
+        names.push_back(NameOf(shapes.Current()));
+    }
+    return names;
+}
+
 cKJAutoRefCount<cHoldingShapeRefNode> ShapeRef(const char* tag = nullptr) {
     cKJAutoRefCount<cHoldingShapeRefNode> node(new cHoldingShapeRefNode());
     node->SetTag(tag);
@@ -199,7 +208,7 @@ TEST_F(KJSceneGraphAddSkin, ShapesGoToTheBonesOfTheFoldedTagAndDataToBothCases) 
     // The lower-case bone received a new shape-reference child with both shapes; "Spine1" none.
     cIShapeRefNode* made = nKJSceneGraph::BoneAsShapeRefOrFirstShapeRefChild(lower);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(static_cast<cHoldingShapeRefNode*>(made)->ShapeNames(), (tNames{"s1", "s2"}));
+    EXPECT_EQ(ShapeNamesOf(made), (tNames{"s1", "s2"}));
     EXPECT_EQ(nKJSceneGraph::BoneAsShapeRefOrFirstShapeRefChild(upper), nullptr);
     ASSERT_EQ(skin->NumBindings(), 2u);
     EXPECT_EQ(skin->ShapeRefBinding(1), made);
@@ -217,7 +226,7 @@ TEST_F(KJSceneGraphAddSkin, ShapesGoToTheBonesOfTheFoldedTagAndDataToBothCases) 
     // Removing the skin takes its shapes out and its dynamics off the bones.
     EXPECT_TRUE(nKJSceneGraph::RemoveSkin(skin));
     EXPECT_EQ(nKJSceneGraph::NextSkin(root, nullptr), nullptr);
-    EXPECT_TRUE(static_cast<cHoldingShapeRefNode*>(made)->ShapeNames().empty());
+    EXPECT_TRUE(ShapeNamesOf(made).empty());
     EXPECT_EQ(DataLists(lower), (tNames{"IKTargetMorphDelta", "IKTargetMorphBase"}));
 }
 
