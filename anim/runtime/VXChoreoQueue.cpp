@@ -89,7 +89,7 @@ void InsertByOrder(List& list, Item item, Order order) {
 
 } // namespace
 
-cChoreoQueue::cChoreoQueue() : mBoneMapIterator(mBoneMap.end()) {
+cChoreoQueue::cChoreoQueue() : mBoneMapIterator(mBoneMap.end()), mLookup(1) {
     for (cVector3f& rotation : mNeutralSpine) {
         rotation = cVector3f(0.0f, 0.0f, 0.0f);
     }
@@ -118,7 +118,7 @@ cChoreoQueue::~cChoreoQueue() {
     mHandlers.clear();
     mRequests.clear();
     mEventHandlers.clear();
-    mLookupEntries.clear();
+    mLookup.clear();
     mBoneMap.clear();
     mMorphBones.clear();
     mRootRotBone = nullptr;
@@ -704,44 +704,28 @@ void cChoreoQueue::InitBoneMap(bool includeOwnNode) {
 }
 
 void cChoreoQueue::ClearBoneMap() {
-    mLookupKeys.clear();
-    mLookupEntries.clear();
+    mLookup.assign(1, tLookupSlot{});
     mLookupMask = 0;
     mBoneMap.clear();
     mMorphBones.clear();
     mBoneMapIterator = mBoneMap.begin();
 }
 
+const cChoreoQueue::tLookupSlot cChoreoQueue::kEmptySlot{};
+
 void cChoreoQueue::RebuildBoneLookup() {
     std::size_t size = 8;
     while (size < mBoneMap.size() * 2) {
         size *= 2;
     }
-    mLookupKeys.assign(size, 0);
-    mLookupEntries.assign(size, nullptr);
+    mLookup.assign(size, tLookupSlot{});
     mLookupMask = static_cast<uint32_t>(size - 1);
     for (const auto& [hash, entry] : mBoneMap) {
         uint32_t slot = hash & mLookupMask;
-        while (mLookupEntries[slot] != nullptr) {
+        while (mLookup[slot].mNode != nullptr) {
             slot = (slot + 1) & mLookupMask;
         }
-        mLookupKeys[slot] = hash;
-        mLookupEntries[slot] = &entry;
-    }
-}
-
-const cChoreoQueue::tBoneData* cChoreoQueue::FindBone(uint32_t hashID) const {
-    if (mLookupEntries.empty()) {
-        return nullptr;
-    }
-    for (uint32_t slot = hashID & mLookupMask;; slot = (slot + 1) & mLookupMask) {
-        const tBoneData* entry = mLookupEntries[slot];
-        if (entry == nullptr) {
-            return nullptr;
-        }
-        if (mLookupKeys[slot] == hashID) {
-            return entry;
-        }
+        mLookup[slot] = tLookupSlot{hash, entry.mNode, &entry};
     }
 }
 
@@ -766,30 +750,28 @@ cITransformNode* cChoreoQueue::NextInBoneMap(nVXSceneGraph::cIBoneDataExtension*
 }
 
 cITransformNode* cChoreoQueue::BoneByHashID(uint32_t hashID) {
-    const tBoneData* entry = FindBone(hashID);
-    return entry != nullptr ? entry->mNode.operator->() : nullptr;
+    return FindBone(hashID).mNode;
 }
 
 cITransformNode* cChoreoQueue::BoneByHashID(uint32_t hashID, nVXSceneGraph::cIBoneDataExtension** boneData) {
-    const tBoneData* entry = FindBone(hashID);
+    const tLookupSlot& slot = FindBone(hashID);
     if (boneData != nullptr) {
-        *boneData = entry != nullptr ? entry->mBoneData.operator->() : nullptr;
+        *boneData = slot.mEntry != nullptr ? slot.mEntry->mBoneData.operator->() : nullptr;
     }
-    return entry != nullptr ? entry->mNode.operator->() : nullptr;
+    return slot.mNode;
 }
 
 const cITransformNode* cChoreoQueue::BoneByHashID(uint32_t hashID) const {
-    const tBoneData* entry = FindBone(hashID);
-    return entry != nullptr ? entry->mNode.operator->() : nullptr;
+    return FindBone(hashID).mNode;
 }
 
 const cITransformNode* cChoreoQueue::BoneByHashID(uint32_t hashID,
                                                   const nVXSceneGraph::cIBoneDataExtension** boneData) const {
-    const tBoneData* entry = FindBone(hashID);
+    const tLookupSlot& slot = FindBone(hashID);
     if (boneData != nullptr) {
-        *boneData = entry != nullptr ? entry->mBoneData.operator->() : nullptr;
+        *boneData = slot.mEntry != nullptr ? slot.mEntry->mBoneData.operator->() : nullptr;
     }
-    return entry != nullptr ? entry->mNode.operator->() : nullptr;
+    return slot.mNode;
 }
 
 cITransformNode* cChoreoQueue::MorphBone(uint32_t index) {

@@ -153,6 +153,13 @@ protected:
     ~cChoreoQueue() override;
 
 private:
+    // One slot of the flat look-up table: a hash id, its node and its map entry (all null when empty).
+    struct tLookupSlot {
+        uint32_t mKey = 0;
+        nVXSceneGraph::cITransformNode* mNode = nullptr;
+        const tBoneData* mEntry = nullptr;
+    };
+
     // The owner as a transform node, borrowed; null when it is none.
     nVXSceneGraph::cITransformNode* OwnerTransformNode();
     nVXSceneGraph::cICompositionTreeNode* OwnerCompositionNode();
@@ -164,7 +171,16 @@ private:
     void ReleaseRequest(cIChoreoRequest* request);
     // The flat look-up table beside the map: rebuilt whenever the map changes.
     void RebuildBoneLookup();
-    const tBoneData* FindBone(uint32_t hashID) const;
+    // The slot of the hash id, or an empty one (null node and entry).
+    const tLookupSlot& FindBone(uint32_t hashID) const {
+        for (uint32_t slot = hashID & mLookupMask;; slot = (slot + 1) & mLookupMask) {
+            const tLookupSlot& at = mLookup[slot];
+            if (at.mKey == hashID || at.mNode == nullptr) {
+                return at.mNode != nullptr ? at : kEmptySlot;
+            }
+        }
+    }
+    static const tLookupSlot kEmptySlot;
 
     cIAnimManager* mAnimManager = nullptr;
     int32_t mMaskBitPosition = -1;
@@ -189,8 +205,7 @@ private:
     std::unordered_map<uint32_t, tBoneData>::iterator mBoneMapIterator;
     // Open addressing over the map's entries (power-of-two size, linear probing, an empty slot has no
     // entry): the hash ids are CRCs, so their low bits index directly.
-    std::vector<uint32_t> mLookupKeys;
-    std::vector<const tBoneData*> mLookupEntries;
+    std::vector<tLookupSlot> mLookup;
     uint32_t mLookupMask = 0;
 };
 
