@@ -27,18 +27,21 @@ template <typename T, T* (cISceneGraphSystem::*Get)()> T* LookUp(std::atomic<T*>
 }
 
 // A hit costs one load; a miss asks the service again.
-template <typename T, T* (cISceneGraphSystem::*Get)()> T* Cached() {
-    static std::atomic<T*> sCached{nullptr};
-    if (T* found = sCached.load(std::memory_order_acquire)) {
+template <typename T, T* (cISceneGraphSystem::*Get)()> T* Cached(std::atomic<T*>& cache) {
+    if (T* found = cache.load(std::memory_order_acquire)) {
         return found;
     }
-    return LookUp<T, Get>(sCached);
+    return LookUp<T, Get>(cache);
 }
 
 } // namespace
 
 std::atomic<nVXSceneGraph::cIStringPool*> nManagerCache::gStringPool{nullptr};
 std::atomic<nVXSceneGraph::cStringPool*> nManagerCache::gProcessPool{nullptr};
+std::atomic<nVXSceneGraph::cIMaterialManager*> nManagerCache::gMaterialManager{nullptr};
+std::atomic<nVXSceneGraph::cIMaterialParser*> nManagerCache::gMaterialParser{nullptr};
+std::atomic<nVXSceneGraph::cITextureManager*> nManagerCache::gTextureManager{nullptr};
+std::atomic<nVXSceneGraph::cIRenderGroupManager*> nManagerCache::gRenderGroupManager{nullptr};
 
 nVXSceneGraph::cIStringPool* nManagerCache::LookUpStringPool() {
     nVXSceneGraph::cIStringPool* pool =
@@ -51,19 +54,23 @@ nVXSceneGraph::cIStringPool* nManagerCache::LookUpStringPool() {
 }
 
 nVXSceneGraph::cIMaterialManager* MaterialManager() {
-    return Cached<nVXSceneGraph::cIMaterialManager, &cISceneGraphSystem::MaterialManager>();
+    return Cached<nVXSceneGraph::cIMaterialManager, &cISceneGraphSystem::MaterialManager>(
+        nManagerCache::gMaterialManager);
 }
 
 nVXSceneGraph::cIMaterialParser* MaterialParser() {
-    return Cached<nVXSceneGraph::cIMaterialParser, &cISceneGraphSystem::MaterialParser>();
+    return Cached<nVXSceneGraph::cIMaterialParser, &cISceneGraphSystem::MaterialParser>(
+        nManagerCache::gMaterialParser);
 }
 
 nVXSceneGraph::cITextureManager* TextureManager() {
-    return Cached<nVXSceneGraph::cITextureManager, &cISceneGraphSystem::TextureManager>();
+    return Cached<nVXSceneGraph::cITextureManager, &cISceneGraphSystem::TextureManager>(
+        nManagerCache::gTextureManager);
 }
 
 nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() {
-    return Cached<nVXSceneGraph::cIRenderGroupManager, &cISceneGraphSystem::RenderGroupManager>();
+    return Cached<nVXSceneGraph::cIRenderGroupManager, &cISceneGraphSystem::RenderGroupManager>(
+        nManagerCache::gRenderGroupManager);
 }
 
 } // namespace nKJSceneGraph

@@ -24,6 +24,13 @@ extern std::atomic<nVXSceneGraph::cIStringPool*> gStringPool;
 // references can count on it without a virtual call; null otherwise.
 extern std::atomic<nVXSceneGraph::cStringPool*> gProcessPool;
 nVXSceneGraph::cIStringPool* LookUpStringPool();
+// The managers as found by their first successful look-ups. A test program whose fixtures bring
+// managers of their own stores them here, so that what a test finds does not depend on which test ran
+// first.
+extern std::atomic<nVXSceneGraph::cIMaterialManager*> gMaterialManager;
+extern std::atomic<nVXSceneGraph::cIMaterialParser*> gMaterialParser;
+extern std::atomic<nVXSceneGraph::cITextureManager*> gTextureManager;
+extern std::atomic<nVXSceneGraph::cIRenderGroupManager*> gRenderGroupManager;
 } // namespace nManagerCache
 
 inline nVXSceneGraph::cIStringPool* StringPool() {

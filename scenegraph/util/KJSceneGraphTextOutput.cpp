@@ -11,9 +11,19 @@
 #include "graphics/device/KJGraphic4BufferViews.h"
 #include "graphics/resources/VXGraphic4PixelFormat.h"
 #include "graphics/resources/VXGraphic4Surface.h"
+#include "framework/VXCOM.h"
+#include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/geometry/VXSGGeometryNode.h"
+#include "scenegraph/geometry/VXSGShape.h"
+#include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManager.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
+#include "scenegraph/util/KJSceneGraphHandleRefs.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
+#include "scenegraph/util/KJSceneGraphMeshes.h"
+#include "scenegraph/util/KJSceneGraphSkins.h"
 
 namespace nKJSceneGraph {
 
@@ -22,6 +32,41 @@ using nVXGraphic4::cColorARGBPacked;
 namespace {
 
 using tFontSystem = cKJSysServPtr<cIVXFontSys, cIVXFontSys::kIID, cIVXFontSys::kServiceID>;
+
+constexpr uint32_t kMaterialDefinitionCLSID = 0x49596978;
+constexpr uint32_t kProceduralTextureCLSID = 0x6B81DFE9;
+constexpr uint32_t kShapeRefNodeCLSID = 0x65245517;
+constexpr uint32_t kShapeCLSID = 0xFC6EB1F7;
+// Kept registered until the scene graph shuts down.
+constexpr uint32_t kMaterialFlags = 2;
+constexpr uint32_t kTextureFlags = 1;
+
+template <typename tInterface> cKJAutoRefCount<tInterface> Create(uint32_t clsid) {
+    cKJAutoRefCount<tInterface> object;
+    if (!VXCOM()->GetClassObject(clsid, tInterface::kIID, object.AsPPVoidParam())) {
+        return nullptr;
+    }
+    return object;
+}
+
+cKJString BillboardTag(const char* name) {
+    cKJString tag;
+    tag.Sprintf("@@TextOutput_%s", name != nullptr ? name : "");
+    return tag;
+}
+
+// The child of the parent tagged as the billboard, or null.
+nVXSceneGraph::cICompositionTreeNode* FindBillboard(nVXSceneGraph::cICompositionTreeNode* parent, const char* name) {
+    const cKJString tag = BillboardTag(name);
+    for (nVXSceneGraph::cICompositionTreeNode* child = parent->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
+        const char* childTag = Tag(child);
+        if (childTag != nullptr && std::strcmp(childTag, tag.Data()) == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
 
 // The billboard's procedural texture and its text strategy, both borrowed; null when the billboard has no
 // texture, or its texture draws no text.
@@ -36,9 +81,7 @@ cTextTexture FindTextTexture(const nVXSceneGraph::cICompositionTreeNode* parent,
     if (manager == nullptr || !manager->HasRegisteredTextureByName(textureName.Data())) {
         return {};
     }
-    const uint32_t handle = manager->HandleForTexture(textureName.Data());
-    nVXSceneGraph::cITexture* texture = manager->TextureFromHandle(handle);
-    manager->ReleaseHandle(handle);
+    nVXSceneGraph::cITexture* texture = manager->TextureFromHandle(manager->HandleForTexture(textureName.Data()));
     cKJAutoRefCount<nVXSceneGraph::cIProceduralTexture> procedural;
     if (texture == nullptr ||
         !texture->QueryInterface(nVXSceneGraph::cIProceduralTexture::kIID, procedural.AsPPVoidParam()) ||
@@ -136,6 +179,71 @@ void cTextureTextUpdateStrategy::UpdateTopMipSurface(nVXGraphic4::cILockableSurf
         }
         mFont->DrawTextLine(buffer, 0, static_cast<int32_t>(i) * step, line.text.Data(), line.text.Strlen(),
                             format->ConvertARGBToPixel(line.color), kDefaultFontColor, nullptr, nullptr);
+    }
+}
+
+void AddTextOutputBillboard(nVXSceneGraph::cICompositionTreeNode* parent, const nVXNumerics::cVector3f& position,
+                            const char* name, uint32_t width, uint32_t height,
+                            const nVXGraphic4::cColorARGB& backgroundColor, uint32_t fontSize) {
+    if (parent == nullptr || FindBillboard(parent, name) != nullptr) {
+        return;
+    }
+    const cKJString materialName = TextOutputTextureName(parent, name);
+    const cKJString& textureName = materialName;
+    nVXSceneGraph::cIMaterialManager* materials = MaterialManager();
+    nVXSceneGraph::cITextureManager* textures = TextureManager();
+    cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> definition =
+        Create<nVXSceneGraph::cIMaterialDefinition>(kMaterialDefinitionCLSID);
+    if (materials == nullptr || textures == nullptr || definition == nullptr) {
+        return;
+    }
+    definition->SetMaterialName(materialName.Data());
+    definition->SetDefinition("BillboardTextOutputMaterial");
+    cKJString value;
+    definition->SetParameter("width", value.Sprintf("%u", width).Data());
+    definition->SetParameter("height", value.Sprintf("%u", height).Data());
+    definition->SetParameter("textureName", textureName.Data());
+    definition->SetParameter("enableAlphaBlend", backgroundColor.a != 1.0f ? "true" : "false");
+    definition->SetParameter("backgroundColor",
+                             value
+                                 .Sprintf("(%g,%g,%g,%g)", static_cast<double>(backgroundColor.a),
+                                          static_cast<double>(backgroundColor.r), static_cast<double>(backgroundColor.g),
+                                          static_cast<double>(backgroundColor.b))
+                                 .Data());
+    const cMaterialHandleRef material(materials->RegisterMaterialDefinition(definition, kMaterialFlags));
+
+    if (!textures->HasRegisteredTextureByName(textureName.Data())) {
+        cKJAutoRefCount<cTextureTextUpdateStrategy> strategy(new cTextureTextUpdateStrategy(height, fontSize));
+        cKJAutoRefCount<nVXSceneGraph::cIProceduralTexture> texture =
+            Create<nVXSceneGraph::cIProceduralTexture>(kProceduralTextureCLSID);
+        if (texture != nullptr) {
+            texture->InitAs2DTexture(strategy, width, height, 1, 16, 4, 1.0f);
+            const cTextureHandleRef handle(textures->RegisterTexture(texture, textureName.Data(), kTextureFlags));
+            definition->AddDependentTexture(handle.Handle());
+        }
+    }
+
+    cKJAutoRefCount<nVXSceneGraph::cIShapeRefNode> node =
+        Create<nVXSceneGraph::cIShapeRefNode>(kShapeRefNodeCLSID);
+    cKJAutoRefCount<nVXSceneGraph::cIShape> shape = Create<nVXSceneGraph::cIShape>(kShapeCLSID);
+    cKJAutoRefCount<nVXSceneGraph::cIGeometryNode> quad = BuildTexturedQuadMesh(0.5f, 0.0f, 1.0f, 0.0f, 0.0f);
+    if (node == nullptr || shape == nullptr || quad == nullptr) {
+        return;
+    }
+    node->SetTranslation(position);
+    SetTag(node, BillboardTag(name).Data());
+    node->AddShape(shape);
+    shape->AddGeometry(quad, 0);
+    shape->SetMaterialBinding(materialName.Data(), "layer");
+    parent->AddChild(node);
+}
+
+void RemoveTextOutputBillboard(nVXSceneGraph::cICompositionTreeNode* parent, const char* name) {
+    if (parent == nullptr) {
+        return;
+    }
+    if (nVXSceneGraph::cICompositionTreeNode* billboard = FindBillboard(parent, name)) {
+        parent->RemoveChild(billboard);
     }
 }
 

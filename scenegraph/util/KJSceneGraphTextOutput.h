@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "graphics/resources/VXGraphic4Color.h"
+#include "numerics/VXVector.h"
 #include "scenegraph/util/KJSceneGraphTextureUpdateStrategy.h"
 #include "text/KJString.h"
 
@@ -58,7 +59,19 @@ private:
     std::vector<cLine> mLines;
 };
 
-// The texture name of the billboard `name` under `parent`.
+// Hangs the billboard `name` under `parent` at `position`: a shape-reference node tagged
+// "@@TextOutput_<name>" whose shape is a unit quad in the plane y = 0, bound to a material of the
+// definition "BillboardTextOutputMaterial" showing the billboard's texture of `width` × `height` pixels over
+// `backgroundColor` (alpha-blended when its alpha is not 1), with text in "DebugFont" of `fontSize`. A
+// billboard of that name already under the parent is left as it is; a texture left from an earlier
+// billboard of the name under the parent is used again with its lines.
+void AddTextOutputBillboard(nVXSceneGraph::cICompositionTreeNode* parent, const nVXNumerics::cVector3f& position,
+                            const char* name, uint32_t width, uint32_t height,
+                            const nVXGraphic4::cColorARGB& backgroundColor, uint32_t fontSize);
+// Takes the billboard's node from the parent; its material and texture stay registered.
+void RemoveTextOutputBillboard(nVXSceneGraph::cICompositionTreeNode* parent, const char* name);
+
+// The texture name of the billboard `name` under `parent`; the material has the same name.
 cKJString TextOutputTextureName(const nVXSceneGraph::cICompositionTreeNode* parent, const char* name);
 
 // Empties the billboard's lines and repaints its texture; a missing billboard is ignored.

@@ -404,7 +404,7 @@ bool WriteCharacterData(const tLayout& layout) {
     tone->SetFamilyId(C(40));
     tone->SetCreator(C(0xAA));
     extrasWriter.Put(*tone);
-    return extrasWriter.Finish();
+    return extrasWriter.Finish() && WriteSkinTextures(layout);
 }
 
 } // namespace nQVSampleGame

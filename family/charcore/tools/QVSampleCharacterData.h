@@ -33,6 +33,22 @@
 //   (1, 0x001) [13], (4, 0x001) [16], (16, 0x001) [17]) and fragment 1 for it in the user bin
 //   (0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001).
 // Every record is written with its key list.
+//
+// Res/Catalog/Textures/SkinTextures.package (WriteSkinTextures): image data (0x1C4A276C, names + "_txtr") and
+// material definitions (0x49596978, names + "_txmt") written with the scene graph's classes, texels from a
+// small formula per name (a gradient seeded by the name):
+//   kvbody_naked-base DXT1 256 x 256 with a full mip chain, kvbody_naked-spec 8-bit alpha, kvbody_naked-bump
+//   normal map (both 256 x 256); kvbody_fat-base, kvface_naked-base, kvhair_short-base, kvhair_short_dk-base
+//   DXT1 256; kvtop_tee-base DXT5 256 (alpha 255 on rows 0-95, 0 on rows 160-255, 128 between);
+//   kvbottom_jeans-base DXT3 256 (alpha 15 on rows 128-255, 0 above); kvbody_suit-base ARGB 512, one level;
+//   overlays kvover_blush-base ARGB 256 (alpha 128 in two 32 x 32 squares at rows 96-127, 0 elsewhere),
+//   kvover_eyes_blue-base and kvover_eyes_brown-base DXT5 256 (alpha 255 on rows 96-127, 0 elsewhere),
+//   kvover_beard-base DXT1 256 in three-colour mode (clear above row 128, transparent pixels below);
+//   kvglasses-base DXT1 64 x 64.
+//   "KivoSkin" materials with "stdMatBaseTextureName" = name + "-base" (kvbody_naked also with
+//   "stdMatSpecMaskTextureName" and "stdMatNormalMapTextureName") for kvbody_naked, kvbody_fat, kvface_naked,
+//   kvtop_tee, kvbottom_jeans, kvbody_suit and the four overlays; "StandardMaterial" for kvhair_short,
+//   kvhair_short_dk and kvglasses.
 namespace nQVSampleGame {
 
 constexpr uint32_t kCharacterGroup = 0x7F00C001;
@@ -42,8 +58,14 @@ constexpr uint32_t kBinGroup = 0x0C4F4019;
 constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
 constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
 constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
+constexpr const char* kSkinTexturePackage = "Catalog/Textures/SkinTextures.package";
 
 // WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes the
-// four packages, replacing earlier ones; false when either could not be written.
+// four packages and the skin textures, replacing earlier ones; false when either could not be written.
+
+// The skin texture package alone. It needs the component object (the persist writer makes the resource
+// manager's surveyor through it; a director offering that class joins the module director when none
+// does) and uses the process's string pool when no scene-graph service answers.
+bool WriteSkinTextures(const tLayout& layout);
 
 } // namespace nQVSampleGame

@@ -91,13 +91,14 @@ public:
     uint32_t GetDirectorID() override { return 0x7E5C0E00; }
 };
 
-// Adds the resource database's, the scene graph's and the stand-ins' directors to the module director once.
+// Adds the resource database's, the stand-ins' and the scene graph's directors to the module director once.
 inline void ChainDirectors() {
     static const bool sChained = [] {
         static cStandInDirector sStandInDirector;
         KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneGraphCOMDllDirector());
+        // The stand-ins come before the scene graph's own classes, which answer when they are not offered.
         KJGetCOMDllDirector()->AddDirector(&sStandInDirector);
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneGraphCOMDllDirector());
         return true;
     }();
     (void)sChained;

@@ -108,13 +108,17 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     ExpectNoManagers();
     // The texture manager is the process's one, there before Init.
     EXPECT_EQ(mService->TextureManager(), cTextureManager::Instance());
-    // No class of the geometry, display or material libraries is registered, and there is no resource
-    // manager to register the factory with.
+    // The render group manager, the display list and the level-of-detail store come from the geometry
+    // library's rows of the class table; no material class is registered, and there is no resource manager
+    // to register the factory with.
     ASSERT_TRUE(mService->Init());
     EXPECT_TRUE(cTextureManager::Instance()->IsInitialized());
-    EXPECT_EQ(mService->RenderGroupManager(), nullptr);
-    EXPECT_EQ(mService->DisplayList(), nullptr);
-    EXPECT_EQ(mService->LODLevelsStore(), nullptr);
+    ASSERT_NE(mService->RenderGroupManager(), nullptr);
+    EXPECT_EQ(mService->RenderGroupManager()->RenderGroupBit("practical"), 0u);
+    ASSERT_NE(mService->DisplayList(), nullptr);
+    EXPECT_FALSE(mService->DisplayList()->InRenderScene());
+    ASSERT_NE(mService->LODLevelsStore(), nullptr);
+    EXPECT_FALSE(mService->LODLevelsStore()->AreLODsEnabled());
     EXPECT_EQ(mService->MaterialManager(), nullptr);
     // The command parser's file parser is there.
     EXPECT_NE(mService->MaterialFileParser(), nullptr);

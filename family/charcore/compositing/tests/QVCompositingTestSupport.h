@@ -1,0 +1,194 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "family/charcore/compositing/QVSkinTextureCompositor.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJSystemService.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManager.h"
+#include "scenegraph/materials/VXSGTextureManager.h"
+#include "event/VXAbstractBehaviorTypeT.h"
+#include "system/VXLog.h"
+#include "testing/VXTempHome.h"
+#include "testing/VXTestDevice.h"
+
+// Fixtures of the compositing tests: images in the block formats, and one host for the whole program
+// (the manager accessors and the current device keep their first answers for the process): a real
+// Direct3D device of the emulation on SDL's offscreen driver (llvmpipe) current in its graphic system,
+// the real resource manager over a package of the test's images and materials, the scene-graph system
+// with the real texture manager and a material manager of the tests (below), and a log that keeps the
+// records.
+namespace nQVCompositingTest {
+
+using nQVSkinCompositionSupport::cQVSkinTextureCompositor;
+using nVXSceneGraph::cIImageData;
+using nVXSceneGraph::cImageData;
+
+// An image of the size, levels and format whose bytes are all 0xCD.
+cKJAutoRefCount<cImageData> MakeImage(uint32_t width, uint32_t height, cIImageData::tFormat format,
+                                      uint32_t levels = 1);
+// Every block of every level the same.
+void FillDXT1(cImageData& image, const cQVSkinTextureCompositor::DXT1Block& block);
+void FillDXT5(cImageData& image, uint8_t alpha0, uint8_t alpha1, uint64_t indexBits,
+              const cQVSkinTextureCompositor::DXT1Block& color);
+// Texels from a small formula per image (a gradient seeded by `seed`): four-colour DXT1 blocks, DXT3 and
+// DXT5 blocks of the alpha given per row by `alphaOfRow` (null: 255), ARGB and RGB pixels.
+cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIImageData::tFormat format,
+                                          uint32_t levels, uint32_t seed = 1,
+                                          uint8_t (*alphaOfRow)(uint32_t) = nullptr);
+
+// A log service that keeps each record as "group|level|text".
+class cRecordingLog : public nVXLog::cIService, public cIVXSystemService {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    void OutputLevel(const char* file, int32_t line, const char* group, int32_t level, const char* format,
+                     va_list* arguments) override;
+    bool IsServiceRunning() override { return true; }
+
+    const char* StringFromLogLevel(int32_t) override { return ""; }
+    int32_t LogLevelFromString(const char*) override { return -1; }
+    void AddPreset(const char*, const char*) override {}
+    nVXLog::cIVXLogFormatter* AddFormatter(const char*) override { return nullptr; }
+    bool SetFormatterPreset(const char*, int32_t, const char*) override { return false; }
+    void SetServiceLevel(int32_t) override {}
+    bool SetFilterLevel(const char*, const char*, int32_t) override { return false; }
+    nVXLog::cIVXLogFilter* AddFilter(const char*) override { return nullptr; }
+    bool AddOutputBackEnd(const char*, nVXLog::cIOutputBackEnd*) override { return false; }
+    bool GetOutputBackEnd(const char*, nVXLog::cIOutputBackEnd**) override { return false; }
+    bool RemoveOutputBackEnd(const char*) override { return false; }
+    void RemoveAllOutputBackEnds() override {}
+    bool SetReporterEnabled(const char*, bool) override { return false; }
+    bool SetReporterFilter(const char*, const char*) override { return false; }
+    bool SetReporterFormatter(const char*, const char*) override { return false; }
+    bool SetReporterFlush(const char*, int32_t) override { return false; }
+    bool SetReporterSynch(const char*, bool) override { return false; }
+    bool SetReporterLevel(const char*, const char*, int32_t) override { return false; }
+    bool AddOutputStream(const char*, cIVXOStream*) override { return false; }
+    bool AddFileOutputBackEnd(const char*, const char*, bool, bool) override { return false; }
+    void GetTimestampedFilename(cIVXString&) override {}
+    bool WriteConfig(cIVXOStream&) override { return false; }
+    void GetGroupStrings(void*, GroupCallback) override {}
+    void SetFrameNumber(int32_t) override {}
+    bool IsLevelLogged(const char*, int32_t) override { return true; }
+    void DoLogUpdate() override {}
+    uint32_t GetServiceID() override { return kServiceID; }
+    void SetServiceID(uint32_t) override {}
+    int32_t GetServicePriority() override { return 0; }
+    void SetServiceRunning(bool) override {}
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool OnTick(uint32_t) override { return true; }
+    bool OnIdle(uint32_t) override { return true; }
+    int32_t GetServiceTickPriority() override { return 0; }
+
+    std::vector<std::string> records;
+};
+
+// The material manager the tests stand in for the real one (Part 21.116, not built yet) with what the
+// composited materials use of it: names without case; HandleForMaterial finds a registered material,
+// else loads "<name>_txmt" (type 0x49596978) from the resource manager and registers it with the
+// flags 0, else registers an empty definition of that name with the flags 7;
+// HasRegisteredMaterialDefinitionByName is true for registrations without the bit 0x4;
+// RegisterMaterialDefinition registers or updates; ReparseShaders is recorded.
+class cCompositingMaterialManager : public nVXEvent::cAbstractBehaviorTypeT<nVXSceneGraph::cIMaterialManager,
+                                                                            nVXEvent::cRefSingleThreaded> {
+public:
+    struct tEntry {
+        cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> definition;
+        std::string name;
+        uint32_t flags = 0;
+    };
+
+    void Init() override {}
+    void Shutdown() override { entries.clear(); }
+    void Tick() override {}
+    void FlushMaterialDestructionQueue() override {}
+    uint32_t HandleForMaterial(const char* name) override;
+    void DuplicateHandle(uint32_t) override {}
+    void ReleaseHandle(uint32_t) override {}
+    nVXSceneGraph::cIShader* ShaderFromHandle(uint32_t, const nVXSceneGraph::cRenderShaderContext&, bool,
+                                              uint32_t, uint32_t) override {
+        return nullptr;
+    }
+    uint32_t RegisterMaterialDefinition(nVXSceneGraph::cIMaterialDefinition* definition,
+                                        uint32_t flags) override;
+    void ReparseShaders(const char* name, uint32_t) override {
+        reparsed.push_back(name != nullptr ? name : "");
+    }
+    void DestroyShaders(const char*, uint32_t) override {}
+    bool RegisterShaderComponent(nVXSceneGraph::cIShaderComponent*, uint32_t, void**) override {
+        return false;
+    }
+    void UnregisterShaderComponent(nVXSceneGraph::cIShaderComponent*) override {}
+    void BeginParseAllMaterialDefinitions() override {}
+    void EndParseAllMaterialDefinitions() override {}
+    bool HasRegisteredMaterialDefinitionByName(const char* name) const override;
+    bool IsValidMaterialDefinition(const char* name) const override {
+        return HasRegisteredMaterialDefinitionByName(name);
+    }
+    tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override;
+    tHandleRange AllocatedHandles() const override;
+    tRenderShaderContextRange RenderShaderContexts(uint32_t) const override;
+    tShaderRange Shaders() const override;
+
+    // The handle of the registered name, or kNullHandle.
+    uint32_t Find(const char* name) const;
+
+    std::vector<tEntry> entries;
+    std::vector<std::string> reparsed;
+};
+
+struct tHost {
+    std::unique_ptr<vx::testing::TestDevice> device;
+    vx::testing::TempDir dir;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> segment;
+    cKJAutoRefCount<cVXPersistResourceManager> resources;
+    cKJAutoRefCount<nVXSceneGraph::cTextureManager> textures;
+    cKJAutoRefCount<cCompositingMaterialManager> materials;
+    cRecordingLog log;
+    std::string error;
+    bool ready = false;
+};
+// Made on first use; the tests that need it assert Ready().
+tHost& Host();
+inline bool Ready() {
+    return Host().ready;
+}
+
+// The records logged since the last call of Records (each "group|level|text").
+std::vector<std::string> TakeRecords();
+
+// Saves the image (or the definition) under the name into the test package and drops it from the cache.
+void Store(cImageData* image, const char* name);
+void Store(nVXSceneGraph::cIMaterialDefinition* definition, const char* name);
+// A "KivoSkin" (or other) definition with the texture parameters, stored as "<name>_txmt".
+void StoreMaterial(const char* name, const char* shader,
+                   const std::map<std::string, std::string>& parameters);
+
+// The skin images and materials of the sample data, stored once for the program:
+//   kvbody_naked-base DXT1 256 x 256 with a full chain, -spec 8-bit alpha, -bump normal map; kvbody_fat-base,
+//   kvface_naked-base DXT1 256; kvtop_tee-base DXT5 256 (alpha 255 on rows 0-95, 0 on 160-255, 128
+//   between); kvbottom_jeans-base DXT3 256 (alpha 15 on rows 128-255, 0 above); kvbody_suit-base ARGB
+//   512 single level; kvover_blush-base ARGB 256 (alpha 128 in two 32 x 32 squares, 0 elsewhere);
+//   kvbig-base ARGB 300 x 300; "KivoSkin" materials of those names (kvbody_naked with spec and normal
+//   map, kvbig, kvnobump with a normal map that is not stored, kvnobase without a base texture).
+void StoreSampleSkins();
+
+// Level 0 of a lockable surface, rows without padding.
+std::vector<uint8_t> SurfaceBytes(nVXGraphic4::cILockableSurface* surface);
+
+} // namespace nQVCompositingTest

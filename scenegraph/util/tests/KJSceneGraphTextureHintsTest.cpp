@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/KJSystemService.h"
+#include "scenegraph/core/VXSGCompositionTreeNodeT.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/tests/VXSGShapeHolder.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/util/KJSceneGraphTextureHints.h"
+
+#include "scenegraph/util/KJSceneGraphManagers.h"
+#include "testing/VXChildProcess.h"
+#include "testing/VXFakeFrameWork.h"
+#include "testing/VXTestMaterialManager.h"
+
+using namespace nVXSceneGraph;
+using nKJSceneGraph::cStringHandleRef;
+
+namespace {
+
+// Materials by name, each with the definition the test gives it (none by default).
+class cDefinitionMaterials : public vx::testing::cTestMaterialManager {
+public:
+    uint32_t HandleForMaterial(const char* name) override {
+        auto found = mHandles.emplace(name, static_cast<uint32_t>(mHandles.size()));
+        return found.first->second;
+    }
+    void DuplicateHandle(uint32_t) override {}
+    void ReleaseHandle(uint32_t) override {}
+    tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override {
+        tMaterialInfoRecord record;
+        auto found = definitions.find(handle);
+        if (found != definitions.end()) {
+            record.definition = found->second;
+        }
+        return record;
+    }
+    // A definition depending on the textures, for the material of that name.
+    void Define(const char* name, const std::vector<const char*>& textures) {
+        cKJAutoRefCount<cMaterialDefinition> definition(new cMaterialDefinition());
+        for (const char* texture : textures) {
+            definition->AddDependentTexture(texture);
+        }
+        definitions[HandleForMaterial(name)] = definition;
+    }
+
+    std::map<uint32_t, cKJAutoRefCount<cMaterialDefinition>> definitions;
+
+private:
+    std::map<std::string, uint32_t> mHandles;
+};
+
+// The process's string pool and the materials above.
+class cHintSystem : public cKJSystemService, public cISceneGraphSystem {
+public:
+    cHintSystem() : cKJSystemService(kServiceID, 200000) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
+            *out = static_cast<cISceneGraphSystem*>(this);
+            AddRef();
+            return true;
+        }
+        return cKJSystemService::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
+    uint32_t Release() override { return cKJSystemService::Release(); }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    tSceneSequence Scenes() override { std::abort(); }
+    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
+    cIMaterialManager* MaterialManager() override { return withholdMaterials ? nullptr : &materials; }
+    cITextureManager* TextureManager() override { return nullptr; }
+    cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
+    cIStringPool* StringPool() override { return cStringPool::Instance(); }
+    cIDisplayList* DisplayList() override { return nullptr; }
+    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
+    cIMaterialParser* MaterialParser() override { return nullptr; }
+    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
+
+    cDefinitionMaterials materials;
+    bool withholdMaterials = false;
+};
+
+// Runs the body in a child process (the scene utilities keep the first managers they find) on a framework
+// with the service and the string pool started.
+void ExpectInChild(const std::function<void(cHintSystem*)>& body) {
+    const int status = vx::testing::RunInChild([&] {
+        {
+            vx::testing::FakeFrameWork framework;
+            cKJAutoRefCount<cHintSystem> system(new cHintSystem());
+            framework.AddSystemService(system);
+            // A fresh pool hands out handles in the order the test pools its names, and the managers
+            // are looked up afresh: the parent's earlier tests may have left others behind.
+            cStringPool::Instance()->Shutdown();
+            cStringPool::Instance()->Init();
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+            body(system);
+        }
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
+}
+
+std::vector<std::string> Texts(const std::vector<cStringHandleRef>& names) {
+    std::vector<std::string> texts;
+    for (const cStringHandleRef& name : names) {
+        texts.emplace_back(name.String());
+    }
+    return texts;
+}
+
+cKJAutoRefCount<cShape> ShapeWith(const std::vector<std::pair<const char*, const char*>>& bindings) {
+    cKJAutoRefCount<cShape> shape(new cShape());
+    for (const auto& [subset, material] : bindings) {
+        shape->SetMaterialBinding(material, subset);
+    }
+    return shape;
+}
+
+TEST(KJSceneGraphTextureHints, TheBranchsShapesNameTheirMaterialsTexturesInTreeOrder) {
+    ExpectInChild([](cHintSystem* system) {
+        system->materials.Define("skin", {"Skin_Face", "Skin_Body"});
+        system->materials.Define("hair", {"Hair_Brown"});
+        system->materials.Define("plain", {});
+        // Subsets pooled in this order keep this order in the shapes' bindings.
+        cKJAutoRefCount<cShape> body =
+            ShapeWith({{"hints_top", "skin"}, {"hints_hair", "hair"}, {"hints_bare", nullptr}});
+        cKJAutoRefCount<cShape> hands = ShapeWith({{"hints_top", "skin"}, {"hints_flat", "plain"}});
+        cKJAutoRefCount<cShape> unknown = ShapeWith({{"hints_top", "nowhere"}});
+
+        // root - first (body, unknown) - inner (hands); root - plain node - second (hands)
+        cKJAutoRefCount<cCompositionTreeNode> root(new cCompositionTreeNode());
+        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> first(new nVXSGShapeTest::cShapeHolder());
+        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> inner(new nVXSGShapeTest::cShapeHolder());
+        cKJAutoRefCount<cCompositionTreeNode> plain(new cCompositionTreeNode());
+        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> second(new nVXSGShapeTest::cShapeHolder());
+        first->AddShape(body);
+        first->AddShape(unknown);
+        inner->AddShape(hands);
+        second->AddShape(hands);
+        // AddChild puts the child first: the second child is added first.
+        plain->AddChild(second);
+        root->AddChild(plain);
+        first->AddChild(inner);
+        root->AddChild(first);
+
+        std::vector<cStringHandleRef> names;
+        names.push_back(nKJSceneGraph::TextureNameToHandle("kept"));
+        nKJSceneGraph::TextureResourceNamesHintForShapesInBranch(&names, root);
+        // A definition hands out its textures in its own order (sorted by name).
+        EXPECT_EQ(Texts(names),
+                  (std::vector<std::string>{"kept", "skin_body", "skin_face", "hair_brown", "skin_body",
+                                            "skin_face", "skin_body", "skin_face"}));
+
+        // The branch of the plain node alone.
+        names.clear();
+        nKJSceneGraph::TextureResourceNamesHintForShapesInBranch(&names, plain);
+        EXPECT_EQ(Texts(names), (std::vector<std::string>{"skin_body", "skin_face"}));
+
+        root->RemoveChild(first);
+        root->RemoveChild(plain);
+    });
+}
+
+TEST(KJSceneGraphTextureHints, NothingWithoutTheMaterialManagerOrANode) {
+    ExpectInChild([](cHintSystem* system) {
+        system->withholdMaterials = true;
+        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> holder(new nVXSGShapeTest::cShapeHolder());
+        cKJAutoRefCount<cShape> shape(new cShape());
+        holder->AddShape(shape);
+        std::vector<cStringHandleRef> names;
+        nKJSceneGraph::TextureResourceNamesHintForShapesInBranch(&names, holder);
+        EXPECT_TRUE(names.empty());
+        system->withholdMaterials = false;
+        nKJSceneGraph::TextureResourceNamesHintForShapesInBranch(&names, nullptr);
+        nKJSceneGraph::TextureResourceNamesHintForShapesInBranch(nullptr, holder);
+        EXPECT_TRUE(names.empty());
+    });
+}
+
+} // namespace
