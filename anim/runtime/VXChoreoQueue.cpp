@@ -6,8 +6,10 @@
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChannelUberOutlet.h"
 #include "anim/resources/VXChoreoRequest.h"
+#include "anim/runtime/KJSceneDBAnimDisplay.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "framework/VXCOM.h"
+#include "graphics/resources/VXGraphic4Color.h"
 #include "numerics/VXQuaternion.h"
 #include "resdb/VXPersistSerializable.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
@@ -16,6 +18,7 @@
 #include "scenegraph/util/KJSceneDBAnimNames.h"
 #include "scenegraph/util/KJSceneGraphQueries.h"
 #include "scenegraph/util/KJSceneGraphSkins.h"
+#include "scenegraph/util/KJSceneGraphTextOutput.h"
 #include "text/KJString.h"
 
 namespace nVXSceneDBAnim {
@@ -234,7 +237,12 @@ void cChoreoQueue::AnimUpdate(int32_t ticks, uint32_t pass, bool updateOutlets, 
             RemoveMarkedChoreoRequests();
         }
     }
-    // The billboard text (DisplayActiveAnims) is not wired yet: see SetAnimDisplayBillboardStatus.
+    // 3. The billboard's text, also without requests.
+    if (pass == 0 && mBillboardStatus) {
+        if (cICompositionTreeNode* node = OwnerCompositionNode()) {
+            nKJSceneDBAnim::DisplayActiveAnims(node, kBillboardName);
+        }
+    }
 }
 
 void cChoreoQueue::TimeAdjustment(int32_t deltaTicks) {
@@ -524,8 +532,18 @@ cIChannelUberOutlet* cChoreoQueue::SecondPassOutlet(uint32_t index) const {
 
 void cChoreoQueue::SetAnimDisplayBillboardStatus(bool status) {
     mBillboardStatus = status;
-    // The billboard itself (AddTextOutputBillboard "AnimBillboard" at (0, 0, 3), 512 × 128, opaque black,
-    // layer 20, and RemoveTextOutputBillboard) is not wired yet.
+    cICompositionTreeNode* node = OwnerCompositionNode();
+    if (node == nullptr) {
+        return;
+    }
+    if (status) {
+        nVXGraphic4::cColorARGB black;
+        black.a = 1.0f;
+        nKJSceneGraph::AddTextOutputBillboard(node, cVector3f(0.0f, 0.0f, 3.0f), kBillboardName, 512, 128,
+                                              black, 20);
+    } else {
+        nKJSceneGraph::RemoveTextOutputBillboard(node, kBillboardName);
+    }
 }
 
 // ---- morph values ----

@@ -263,6 +263,39 @@ TEST_F(ChoreoQueue, TimeAdjustmentReachesRequestsAndHandlers) {
     EXPECT_EQ(request->CurrentTicks(), 50);
 }
 
+TEST_F(ChoreoQueue, TheBillboardStatusHangsAndTakesTheAnimBillboard) {
+    cKJAutoRefCount<cChoreoQueue> detached(new cChoreoQueue());
+    detached->SetAnimDisplayBillboardStatus(true);
+    EXPECT_TRUE(detached->AnimDisplayBillboardStatus());
+    detached->AnimUpdate(1, 0, true, true, 0);
+
+    runtimetest::cTestCharacter character(false);
+    cChoreoQueue* queue = character.queue;
+    nVXSceneGraph::cTransformNode* object = character.object;
+    auto children = [&] {
+        int n = 0;
+        for (nVXSceneGraph::cICompositionTreeNode* child = object->FirstChild(); child != nullptr;
+             child = child->NextSibling()) {
+            ++n;
+        }
+        return n;
+    };
+    // Without the material and texture managers no billboard can be made: only the status changes.
+    queue->SetAnimDisplayBillboardStatus(true);
+    EXPECT_TRUE(queue->AnimDisplayBillboardStatus());
+    EXPECT_EQ(children(), 1);
+    queue->AnimUpdate(1, 0, true, true, 0); // the text of a missing billboard is left alone
+    // A billboard of that name under the node is taken away when the status goes off.
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> billboard(new nVXSceneGraph::cTransformNode());
+    billboard->SetTag("@@TextOutput_AnimBillboard");
+    object->AddChild(billboard);
+    EXPECT_EQ(children(), 2);
+    queue->SetAnimDisplayBillboardStatus(false);
+    EXPECT_FALSE(queue->AnimDisplayBillboardStatus());
+    EXPECT_EQ(children(), 1);
+    EXPECT_EQ(billboard->Parent(), nullptr);
+}
+
 // ---- the running-animation base, in a real handler on the test character ----
 
 TEST_F(ChoreoQueue, RunningAnimationBaseCountsItsRequestAndShutsItsNetworkDown) {
