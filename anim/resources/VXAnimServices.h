@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/VXUnknown.h"
+#include "scenegraph/core/VXSGExtension.h"
 
 namespace nVXNumerics {
 class cIPerlinNoise;
@@ -30,8 +31,9 @@ protected:
 };
 
 // The per-scene extension that ticks the choreography queues: every queue of pass 0, then every queue of
-// pass 1. Queues are borrowed; a queue on a pass's removal list leaves that pass at the next update.
-class cIAnimManager : public virtual cIVXUnknown {
+// pass 1. Queues are borrowed; a queue on a pass's removal list leaves that pass at the next update. An
+// extension of the scene node (the runtime's cIAnimManagerFull adds the rest of its operations).
+class cIAnimManager : public virtual nVXSceneGraph::cIExtension {
 public:
     static constexpr const char* kExtensionName = "anim_manager";
 

@@ -1,6 +1,10 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 
+#include "anim/runtime/VXAnimManager.h"
+#include "anim/runtime/VXAnimTimer.h"
 #include "anim/runtime/VXBlendFunction.h"
+#include "anim/runtime/VXChoreoHandler.h"
+#include "anim/runtime/VXChoreoQueue.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXChoreoRequestLoco.h"
 #include "anim/runtime/VXEventHandler.h"
@@ -22,6 +26,13 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerAnim);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerEvent);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoQueueCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoQueue);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimTimerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTimer);
+    AddCls(VXCOM_nVXSceneDBAnim_cAnimManagerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimManager);
 }
 
 uint32_t cModuleCOMDirector::GetDirectorID() {

@@ -42,11 +42,13 @@ public:
     float speed = 1.0f;
 };
 
-class ManagerStandIn final : public cIAnimManager {
+class ManagerStandIn final : public nVXSceneGraph::cExtension, public virtual cIAnimManager {
 public:
     bool QueryInterface(uint32_t, void**) override { return false; }
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
+    nVXSceneGraph::cIExtension* Clone() const override { return nullptr; }
+    const char* ExtensionName() const override { return kExtensionName; }
     void AddChoreoQueueToPass(cIChoreoQueue* queue, uint32_t pass) override {}
     int32_t IndexOfChoreoQueueInPass(const cIChoreoQueue* queue, uint32_t pass) const override { return -1; }
     void AddToPassRemovalList(cIChoreoQueue* queue, uint32_t pass) override {}

@@ -281,8 +281,16 @@ private:
     float mSpeed = 1.0f;
 };
 
-class ManagerStandIn : public StandIn<cIAnimManager> {
+class ManagerStandIn : public nVXSceneGraph::cExtension, public virtual cIAnimManager {
 public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        *out = iid == cIVXUnknown::kIID ? static_cast<cIVXUnknown*>(static_cast<cIAnimManager*>(this)) : nullptr;
+        return *out != nullptr;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    nVXSceneGraph::cIExtension* Clone() const override { return nullptr; }
+    const char* ExtensionName() const override { return kExtensionName; }
     explicit ManagerStandIn(cIAnimTimer* timer) : mTimer(timer) {}
     void AddChoreoQueueToPass(cIChoreoQueue* queue, uint32_t pass) override { mPasses[pass].push_back(queue); }
     int32_t IndexOfChoreoQueueInPass(const cIChoreoQueue* queue, uint32_t pass) const override {

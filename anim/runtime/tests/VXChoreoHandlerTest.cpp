@@ -1,0 +1,154 @@
+#include "anim/runtime/VXChoreoHandler.h"
+
+#include "anim/resources/VXAnimResource.h"
+#include "anim/resources/VXAnimTarget.h"
+
+#include <gtest/gtest.h>
+
+#include "anim/runtime/tests/RuntimeRecorders.h"
+#include "anim/runtime/tests/TestCharacter.h"
+
+namespace {
+
+using namespace nVXSceneDBAnim;
+using runtimetest::cOrderedAnim;
+using runtimetest::Create;
+using runtimetest::cRecordingHandler;
+using runtimetest::tLog;
+
+class ChoreoHandlers : public runtimetest::CharacterFixture {};
+
+TEST_F(ChoreoHandlers, EachKindAnswersItsIdsAndOrder) {
+    const struct {
+        uint32_t clsid, iid, order;
+    } kinds[] = {{0x7C152DC7, 0xDC152DBF, 1},
+                 {0xA9DE6C9C, 0xA9DE6C97, 2},
+                 {0x68ECE76A, 0x48ECE762, 3},
+                 {0xC8EBF859, 0xC8EBF854, 4}};
+    for (const auto& kind : kinds) {
+        cKJAutoRefCount<cIChoreoHandler> handler = Create<cIChoreoHandler>(kind.clsid, cIChoreoHandler::kIID);
+        ASSERT_NE(handler, nullptr) << std::hex << kind.clsid;
+        EXPECT_EQ(handler->UpdateOrder(), kind.order);
+        EXPECT_EQ(handler->CurrentTicks(), kUnsetTicks);
+        void* own = nullptr;
+        EXPECT_TRUE(handler->QueryInterface(kind.iid, &own));
+        EXPECT_NE(own, nullptr);
+        handler->Release(); // the reference the answer added
+        void* other = nullptr;
+        EXPECT_FALSE(handler->QueryInterface(0x12345678, &other));
+        EXPECT_EQ(other, nullptr);
+    }
+}
+
+TEST_F(ChoreoHandlers, RunningAnimationsSitByOrderEqualOrdersInTheOrderAdded) {
+    cKJAutoRefCount<cChoreoHandlerAnim> handler(new cChoreoHandlerAnim());
+    cKJAutoRefCount<cOrderedAnim> a(new cOrderedAnim(2, "a")), b(new cOrderedAnim(0, "b")),
+        c(new cOrderedAnim(1, "c")), d(new cOrderedAnim(0, "d"));
+    for (cOrderedAnim* anim : {a.operator->(), b.operator->(), c.operator->(), d.operator->()}) {
+        handler->AddActiveAnim(anim, nullptr);
+        EXPECT_EQ(anim->ChoreoHandler(), static_cast<cIChoreoHandler*>(handler.operator->()));
+        EXPECT_EQ(anim->inits, 1);
+    }
+    ASSERT_EQ(handler->NumActiveAnims(), 4u);
+    EXPECT_EQ(handler->ActiveAnim(0u), static_cast<cIActiveAnim*>(b.operator->()));
+    EXPECT_EQ(handler->ActiveAnim(1u), static_cast<cIActiveAnim*>(d.operator->()));
+    EXPECT_EQ(handler->ActiveAnim(2u), static_cast<cIActiveAnim*>(c.operator->()));
+    EXPECT_EQ(handler->ActiveAnim(3u), static_cast<cIActiveAnim*>(a.operator->()));
+    // Out of range: null, and removal does nothing.
+    EXPECT_EQ(handler->ActiveAnim(4u), nullptr);
+    handler->RemoveActiveAnim(9);
+    EXPECT_EQ(handler->NumActiveAnims(), 4u);
+    handler->RemoveActiveAnim(0);
+    EXPECT_EQ(b->ChoreoHandler(), nullptr);
+    EXPECT_EQ(handler->IndexOfActiveAnim(b), -1);
+}
+
+TEST_F(ChoreoHandlers, OneStartedDuringAnUpdateRunsInTheSameTickAfterItsStarter) {
+    tLog log;
+    cKJAutoRefCount<cChoreoHandlerAnim> handler(new cChoreoHandlerAnim());
+    cKJAutoRefCount<cOrderedAnim> starter(new cOrderedAnim(0, "starter", &log));
+    cKJAutoRefCount<cOrderedAnim> late(new cOrderedAnim(1, "late", &log));
+    int32_t ticksSeenInside = 0;
+    starter->onUpdate = [&](int32_t ticks) {
+        if (handler->IndexOfActiveAnim(late) == -1) {
+            handler->AddActiveAnim(late, nullptr);
+            handler->AnimUpdate(ticks); // the inner call only lines the new one up
+            ticksSeenInside = handler->CurrentTicks();
+        }
+    };
+    handler->AddActiveAnim(starter, nullptr);
+    handler->AnimUpdate(40);
+    EXPECT_EQ(log, (tLog{"starter.AnimUpdate(40)", "late.AnimUpdate(40)"}));
+    EXPECT_EQ(ticksSeenInside, kUnsetTicks);
+    EXPECT_EQ(handler->CurrentTicks(), 40);
+}
+
+TEST_F(ChoreoHandlers, TimeAdjustmentBeforeTheFirstUpdateLeavesTheTicksUnset) {
+    cKJAutoRefCount<cChoreoHandlerIK> handler(new cChoreoHandlerIK());
+    handler->TimeAdjustment(500);
+    EXPECT_EQ(handler->CurrentTicks(), kUnsetTicks);
+    handler->AnimUpdate(10);
+    handler->TimeAdjustment(-4);
+    EXPECT_EQ(handler->CurrentTicks(), 6);
+}
+
+TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCannotCreate) {
+    cKJAutoRefCount<cIChoreoRequest> request = Create<cIChoreoRequest>(0xC9DE69B6, cIChoreoRequest::kIID);
+    ASSERT_NE(request, nullptr);
+    cKJAutoRefCount<cChoreoHandlerAnim> anim(new cChoreoHandlerAnim());
+    cKJAutoRefCount<cChoreoHandlerEvent> event(new cChoreoHandlerEvent());
+    cKJAutoRefCount<cChoreoHandlerLoco> loco(new cChoreoHandlerLoco());
+    cKJAutoRefCount<cChoreoHandlerIK> ik(new cChoreoHandlerIK());
+    // Without a resource every kind refuses.
+    for (cIChoreoHandler* handler : std::initializer_list<cIChoreoHandler*>{anim, event, loco, ik}) {
+        EXPECT_FALSE(handler->HandleChoreoRequest(request, true));
+        EXPECT_EQ(handler->NumActiveAnims(), 0u);
+        EXPECT_TRUE(handler->HandleChoreoRequest(request, false));
+    }
+    // With a resource of one skeletal target: the skeletal running animation is not registered yet (it
+    // comes with W5-33), so that kind is skipped and the request refused.
+    cKJAutoRefCount<cIAnimResource> resource = Create<cIAnimResource>(0xFB00791D, cIAnimResource::kIID);
+    cKJAutoRefCount<cIAnimTarget> target = Create<cIAnimTarget>(0xA9DE45BA, cIAnimTarget::kIID);
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(target, nullptr);
+    target->SetAnimType(1);
+    resource->AddAnimTarget(target);
+    request->SetAnimResource(resource);
+    EXPECT_EQ(resource->NumSkeletalAnimTargets(), 1u);
+    EXPECT_FALSE(anim->HandleChoreoRequest(request, true));
+    EXPECT_FALSE(event->HandleChoreoRequest(request, true));
+    EXPECT_EQ(anim->NumActiveAnims() + event->NumActiveAnims(), 0u);
+}
+
+TEST_F(ChoreoHandlers, LocoSetsAreFoundByIDAndNullForOthers) {
+    class cSet final : public cILocoSet {
+    public:
+        explicit cSet(uint32_t id) : mID(id) {}
+        bool QueryInterface(uint32_t, void**) override { return false; }
+        uint32_t AddRef() override { return ++count; }
+        uint32_t Release() override { return --count; }
+        uint32_t ID() const override { return mID; }
+        uint32_t count = 0;
+
+    private:
+        uint32_t mID;
+    };
+    cSet a(7), b(9);
+    {
+        cKJAutoRefCount<cChoreoHandlerLoco> handler(new cChoreoHandlerLoco());
+        handler->AddLocoSet(&a);
+        handler->AddLocoSet(&b);
+        handler->SetCurrentLocoSet(&b);
+        EXPECT_EQ(handler->LocoSetByID(9), &b);
+        EXPECT_EQ(handler->LocoSetByID(8), nullptr);
+        EXPECT_EQ(handler->IndexOfLocoSet(&b), 1);
+        EXPECT_EQ(handler->LocoSet(2), nullptr);
+        handler->RemoveLocoSet(5);
+        EXPECT_EQ(handler->NumLocoSets(), 2u);
+        EXPECT_EQ(b.count, 2u);
+    }
+    EXPECT_EQ(a.count, 0u);
+    EXPECT_EQ(b.count, 0u);
+}
+
+} // namespace
