@@ -19,6 +19,7 @@
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/geometry/tests/VXSGPictureCompare.h"
 #include "scenegraph/geometry/tests/VXSGLightsTestSupport.h"
 #include "testing/VXTestData.h"
 
@@ -29,61 +30,6 @@ using namespace nVXSGGeometryTest;
 namespace {
 
 using tVector3 = nVXNumerics::cVector3f;
-
-bool WritePNG(const std::string& path, const cPicture& picture) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t pixel : picture.pixels) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                 static_cast<uint8_t>(pixel), 0xFF});
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    return image.width == kPictureSize && image.height == kPictureSize &&
-           png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
-}
-
-// Compares with the reviewed picture (each channel within 2), or writes it when asked to.
-void Compare(const cPicture& picture, const std::string& name) {
-    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
-    const std::string reference = vx::testing::DataPath(name);
-    const char* write = std::getenv("VX_WRITE_REFERENCE");
-    if (write != nullptr && std::string(write) == "1") {
-        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
-        return;
-    }
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(ReadPNG(reference, expected)) << reference;
-    uint32_t differing = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel = picture.pixels[i];
-        const uint8_t actual[3] = {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                   static_cast<uint8_t>(pixel)};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(static_cast<int>(actual[k]) - static_cast<int>(expected[i * 4 + k])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    if (differing != 0) {
-        WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name << "-actual.png";
-    }
-}
 
 // Sets one fixed-function light per entry of the part's light list (directional, point and spot lights;
 // the colour from RadianceInfo, attenuation 1 + falloff d^2, the cone from the full angles), the
@@ -177,7 +123,8 @@ void BuildSphere(cIIndexedMeshBuilder* builder) {
         const float theta = pi * static_cast<float>(r) / kRings;
         for (int s = 0; s <= kSegments; ++s) {
             const float phi = 2.0f * pi * static_cast<float>(s) / kSegments;
-            const tVector3 normal(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const tVector3 normal(std::sin(theta) * std::cos(phi), std::cos(theta),
+                                  std::sin(theta) * std::sin(phi));
             builder->AddPosition(tVector3(0.5f * normal[0], 0.5f * normal[1], 0.5f + 0.5f * normal[2]));
             builder->AddNormal(normal);
         }
@@ -283,12 +230,12 @@ TEST_F(VXSGLightsPicture, ASphereUnderARedPointLightAndABlueSpot) {
 
     const cPicture lit = render();
     EXPECT_EQ(shader->drawn, 1u);
-    Compare(lit, "lights-sphere.png");
+    ComparePicture(lit, "lights-sphere.png");
 
     // Out of its range the point light leaves the part: no red remains.
     redNode->SetTranslation(tVector3(-5.0f, 0.0f, 0.0f));
     const cPicture withoutRed = render();
-    Compare(withoutRed, "lights-sphere-no-red.png");
+    ComparePicture(withoutRed, "lights-sphere-no-red.png");
     uint32_t reddest = 0;
     for (uint32_t pixel : withoutRed.pixels) {
         reddest = std::max(reddest, (pixel >> 16) & 0xFF);

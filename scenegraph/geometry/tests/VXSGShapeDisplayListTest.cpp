@@ -12,6 +12,7 @@
 #include "scenegraph/core/VXSGSceneNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGRenderStrategy.h"
+#include "scenegraph/geometry/tests/VXSGPictureCompare.h"
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGShapeTestSupport.h"
 #include "testing/VXTestData.h"
@@ -19,61 +20,13 @@
 using namespace nVXSceneGraph;
 using namespace nVXSGShapeTest;
 using namespace nVXSGDisplayListTest;
+using nVXSGGeometryTest::ComparePicture;
 using nVXSGGeometryTest::cPicture;
 using nVXSGGeometryTest::kPictureSize;
 
 namespace {
 
 using tVector3 = nVXNumerics::cVector3f;
-
-bool WritePNG(const std::string& path, const cPicture& picture) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t pixel : picture.pixels) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                 static_cast<uint8_t>(pixel), 0xFF});
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-// Compares with the reviewed picture (each channel within 2), or writes it when asked to.
-void Compare(const cPicture& picture, const std::string& name) {
-    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
-    const std::string reference = vx::testing::DataPath(name);
-    const char* write = std::getenv("VX_WRITE_REFERENCE");
-    if (write != nullptr && std::string(write) == "1") {
-        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
-        return;
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_NE(png_image_begin_read_from_file(&image, reference.c_str()), 0) << reference;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> expected(PNG_IMAGE_SIZE(image), 0);
-    ASSERT_EQ(image.width, static_cast<uint32_t>(kPictureSize));
-    ASSERT_NE(png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr), 0);
-    uint32_t differing = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel = picture.pixels[i];
-        const int actual[3] = {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
-                               static_cast<int>(pixel & 0xFF)};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(actual[k] - static_cast<int>(expected[i * 4 + k])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    if (differing != 0) {
-        WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name
-                      << "-actual.png";
-    }
-}
 
 // A quad from (x0, y0) to (x1, y1) at depth 0.5 in clip space, as its own subset.
 void AddQuad(cIIndexedMeshBuilder* builder, const char* subset, float x0, float y0, float x1, float y1,
@@ -240,14 +193,14 @@ TEST_F(ShapeDisplayList, TwoSubsetsInRedAndGreenAndTheCoarserLevelAfterUseLODs) 
     scene->AddChild(mRenderable);
     mRenderable->AddShape(shape);
     Draws(shape);
-    Compare(RenderView(), "shape_lod0.png");
+    ComparePicture(RenderView(), "shape_lod0.png");
     EXPECT_EQ(mDrawn[0]->drawn, 1u);
     EXPECT_EQ(mDrawn[1]->drawn, 1u);
 
     SetUseLODs(true);
     ASSERT_EQ(shape->LODs().size(), 1u);
     EXPECT_EQ(shape->LODs().front().level, 1);
-    Compare(RenderView(), "shape_lod1.png");
+    ComparePicture(RenderView(), "shape_lod1.png");
     EXPECT_EQ(mDrawn[0]->drawn, 2u);
     EXPECT_EQ(mDrawn[1]->drawn, 1u);
     mRenderable->RemoveShape(shape);

@@ -21,6 +21,7 @@
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/geometry/tests/VXSGPictureCompare.h"
 #include "scenegraph/geometry/tests/VXSGShapeRefNodeTestSupport.h"
 #include "testing/VXTestData.h"
 
@@ -30,61 +31,6 @@ using namespace nVXSGGeometryTest;
 namespace {
 
 using tVector3 = nVXNumerics::cVector3f;
-
-bool WritePNG(const std::string& path, const cPicture& picture) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t pixel : picture.pixels) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                 static_cast<uint8_t>(pixel), 0xFF});
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    return image.width == kPictureSize && image.height == kPictureSize &&
-           png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
-}
-
-// Compares with the reviewed picture (each channel within 2), or writes it when asked to.
-void Compare(const cPicture& picture, const std::string& name) {
-    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
-    const std::string reference = vx::testing::DataPath(name);
-    const char* write = std::getenv("VX_WRITE_REFERENCE");
-    if (write != nullptr && std::string(write) == "1") {
-        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
-        return;
-    }
-    std::vector<uint8_t> expected;
-    ASSERT_TRUE(ReadPNG(reference, expected)) << reference;
-    uint32_t differing = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel = picture.pixels[i];
-        const uint8_t actual[3] = {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                   static_cast<uint8_t>(pixel)};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(static_cast<int>(actual[k]) - static_cast<int>(expected[i * 4 + k])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    if (differing != 0) {
-        WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; see " << name << "-actual.png";
-    }
-}
 
 // Draws the part by fixed function under the part's transform in the colour the part data holds (four
 // floats: red, green, blue, alpha), white without part data.
@@ -131,8 +77,10 @@ public:
         if (part.transform != nullptr) {
             // A skinned part's transforms are one per pose: the rigid parts here follow their first bone.
             const cGeomPartInfo* info = part.geometry->PartInfo(part.partIndex);
-            const bool skinned = part.renderable != nullptr && part.transform != &part.renderable->objectToCamera;
-            const uint32_t bone = skinned && info != nullptr && info->numBoneIndices > 0 ? info->boneIndices[0] : 0;
+            const bool skinned =
+                part.renderable != nullptr && part.transform != &part.renderable->objectToCamera;
+            const uint32_t bone =
+                skinned && info != nullptr && info->numBoneIndices > 0 ? info->boneIndices[0] : 0;
             state->SetFFModelTransform(part.transform[bone]);
             transforms.emplace_back(part.partIndex, part.transform[bone]);
         }
@@ -241,10 +189,12 @@ TEST_F(ShapeRefNodePicture, TwoNodesShareAShapeAndOneOverridesItsColour) {
     left->SetGeomDisplayListFlags(0x0100);
     right->SetGeomDisplayListFlags(0x0100);
     ASSERT_EQ(right->AttributeInfo(0x09F5FDC0).count, 1u);
-    right->WriteAttribute(0x09F5FDC0, 0, nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(0.9f, 0.1f, 0.1f, 1.0f)));
+    right->WriteAttribute(0x09F5FDC0, 0,
+                          nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(0.9f, 0.1f, 0.1f, 1.0f)));
     ASSERT_NE(left->ImplPart().PartEntries()[0], right->ImplPart().PartEntries()[0]);
 
-    cKJAutoRefCount<nVXSGDisplayListTest::cTestViewerNode> viewer(new nVXSGDisplayListTest::cTestViewerNode());
+    cKJAutoRefCount<nVXSGDisplayListTest::cTestViewerNode> viewer(
+        new nVXSGDisplayListTest::cTestViewerNode());
     cIViewerRefNodeBase::cClearValues clear;
     clear.flags = 3;
     clear.color[0] = 1.0f;
@@ -262,7 +212,7 @@ TEST_F(ShapeRefNodePicture, TwoNodesShareAShapeAndOneOverridesItsColour) {
     list->EndRenderScene();
 
     EXPECT_EQ(shader->drawn, 2u);
-    Compare(picture, "shaperefnode.png");
+    ComparePicture(picture, "shaperefnode.png");
     // The left quad in the material's default, the right one in the override.
     EXPECT_EQ(picture.At(16, 32) & 0xFFFFFF, 0x33CC33u);
     EXPECT_EQ(picture.At(48, 32) & 0xFFFFFF, 0xE61A1Au);
@@ -296,7 +246,8 @@ struct cArm {
 };
 
 nVXNumerics::cQuaternionf TurnAboutZ(float turn) {
-    return nVXNumerics::cQuaternionf(nVXNumerics::cVector4f(0.0f, 0.0f, std::sin(turn / 2.0f), std::cos(turn / 2.0f)));
+    return nVXNumerics::cQuaternionf(
+        nVXNumerics::cVector4f(0.0f, 0.0f, std::sin(turn / 2.0f), std::cos(turn / 2.0f)));
 }
 
 cArm MakeArm(cIShape* shape, const tVector3& at, float turn) {
@@ -343,7 +294,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
     builder->Begin(false);
     builder->SetNumPoseTransforms(2);
     builder->SetPoseTransform(0, nVXCompGeom::cOrthogonalTransform());
-    builder->SetPoseTransform(1, nVXCompGeom::cOrthogonalTransform(tVector3(-0.4f, 0.0f, 0.0f), TurnAboutZ(0.0f)));
+    builder->SetPoseTransform(
+        1, nVXCompGeom::cOrthogonalTransform(tVector3(-0.4f, 0.0f, 0.0f), TurnAboutZ(0.0f)));
     AddBoneQuad(builder, "upper", 0.0f, -0.06f, 0.4f, 0.06f, 0, 0);
     AddBoneQuad(builder, "fore", 0.4f, -0.05f, 0.8f, 0.05f, 1, 4);
     builder->End();
@@ -367,7 +319,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
         ASSERT_EQ(node->ImplPart().BoneCount(), 2u);
     }
 
-    cKJAutoRefCount<nVXSGDisplayListTest::cTestViewerNode> viewer(new nVXSGDisplayListTest::cTestViewerNode());
+    cKJAutoRefCount<nVXSGDisplayListTest::cTestViewerNode> viewer(
+        new nVXSGDisplayListTest::cTestViewerNode());
     cIViewerRefNodeBase::cClearValues clear;
     clear.flags = 3;
     clear.color[0] = 1.0f;
@@ -407,7 +360,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
     // the emulation's fixed-function model transform does not put rotated parts where that transform says,
     // so it is left out of the picture.)
     const auto pixel = [&first](float x, float y) {
-        return first.At(static_cast<int>((x + 1.0f) * 32.0f), static_cast<int>((1.0f - y) * 32.0f)) & 0xFFFFFF;
+        return first.At(static_cast<int>((x + 1.0f) * 32.0f), static_cast<int>((1.0f - y) * 32.0f)) &
+               0xFFFFFF;
     };
     EXPECT_EQ(pixel(0.3f, 0.4f), 0xE61A1Au);
     EXPECT_EQ(pixel(0.7f, 0.4f), 0xE61A1Au);
@@ -427,7 +381,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
     EXPECT_EQ(tenth.At(41, 19) & 0xFFFFFF, first.At(41, 19) & 0xFFFFFF);
     EXPECT_EQ(tenth.At(54, 19) & 0xFFFFFF, first.At(54, 19) & 0xFFFFFF);
     // A bone move restarts the countdown.
-    tinted.elbow->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.4f, 0.0f, 0.0f), TurnAboutZ(0.0f)));
+    tinted.elbow->SetTransform(
+        nVXCompGeom::cOrthogonalTransform(tVector3(0.4f, 0.0f, 0.0f), TurnAboutZ(0.0f)));
     render();
     EXPECT_EQ(tinted.node->GeomDisplayListFlags() & 0x0010, 0x0010);
     EXPECT_EQ(tinted.node->ImplPart().mPoseCountdown, 9u);
