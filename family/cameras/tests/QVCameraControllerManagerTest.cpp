@@ -7,6 +7,7 @@
 #include "graphics/device/VXGraphic4CanvasEvents.h"
 #include "testing/VXGraphicsStandIns.h"
 #include "testing/VXRefBalance.h"
+#include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 
 using vx::testing::EventTrace;
 using vx::testing::RecordingController;
@@ -395,6 +396,29 @@ TEST_F(QVCameraControllerManager, EveryControllerHearsOfTheUpdateTarget) {
     EXPECT_EQ(mManager->UpdateTarget(), nullptr);
     // Without a target there is no clear colour to set.
     mManager->SetFillColor(255, 0, 0);
+}
+
+TEST_F(QVCameraControllerManager, TheFillColourBecomesTheViewersOpaqueClearColour) {
+    cKJAutoRefCount<nVXSceneGraph::cViewerRefNode> viewer(new nVXSceneGraph::cViewerRefNode());
+    nVXSceneGraph::cIViewerRefNodeBase::cClearValues before;
+    viewer->ClearValues(&before);
+    before.flags = 7;
+    before.color[0] = 0.25f;
+    before.z = 0.5f;
+    before.stencil = 3;
+    viewer->SetClearValues(before);
+    mManager->SetUpdateTarget(viewer);
+    mManager->SetFillColor(255, 128, 0);
+    nVXSceneGraph::cIViewerRefNodeBase::cClearValues after;
+    viewer->ClearValues(&after);
+    EXPECT_EQ(after.color[0], 1.0f) << "opaque";
+    EXPECT_EQ(after.color[1], 1.0f);
+    EXPECT_FLOAT_EQ(after.color[2], 128.0f / 255.0f);
+    EXPECT_EQ(after.color[3], 0.0f);
+    EXPECT_EQ(after.flags, 7u) << "only the colour changes";
+    EXPECT_EQ(after.z, 0.5f);
+    EXPECT_EQ(after.stencil, 3u);
+    mManager->SetUpdateTarget(nullptr);
 }
 
 TEST_F(QVCameraControllerManager, TheOwnersTeardownDestroysManagerStateAndControllers) {
