@@ -4,10 +4,15 @@
 
 #include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
+#include "anim/resources/VXActiveAnim.h"
 #include "anim/resources/VXChoreoQueue.h"
+#include "anim/runtime/VXChoreoHandler.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "scenegraph/core/VXSGBoneDataExtension.h"
+#include "scenegraph/core/VXSGCompositionTreeTraversal.h"
 #include "scenegraph/core/VXSGExtension.h"
+#include "scenegraph/core/VXSGTransformNode.h"
 #include "scenegraph/core/VXSGObjectGraphNode.h"
 
 namespace nKJSceneDBAnim {
@@ -22,6 +27,7 @@ namespace {
 constexpr uint32_t kBlendFunctionCLSID = 0x8B969D64;
 constexpr uint32_t kChoreoQueueCLSID = 0xDAFF3BDA;
 constexpr uint32_t kChoreoRequestAnimCLSID = 0xC9DE69B6;
+constexpr uint32_t kBoneFinderCLSID = 0x5CA10CA7;
 
 // The bones whose translation moves the whole object, and the bone-translation attribute.
 constexpr uint32_t kObjectMotionBones[] = {0xE6E97A71, 0x7AF75043};
@@ -37,8 +43,8 @@ struct cJointLimit {
     float lower;
     float upper;
 };
-constexpr cJointLimit kJointLimits[3] = {{-0.89011788f, 0.62831855f}, {-1.2217305f, 1.2217305f},
-                                         {-0.6981317f, 0.6981317f}};
+constexpr cJointLimit kJointLimits[3] = {
+    {-0.89011788f, 0.62831855f}, {-1.2217305f, 1.2217305f}, {-0.6981317f, 0.6981317f}};
 
 cKJAutoRefCount<cIBlendFunction2> NewBlendFunction() {
     cKJAutoRefCount<cIBlendFunction2> function;
@@ -60,9 +66,10 @@ void HandOver(cIBlendFunction2* function, cIBlendFunction2** out) {
 
 } // namespace
 
-bool CreateWeightBlendFunction(cIBlendFunction2** out, const nVXSceneDBAnim::cIAnimResource* anim, float speed,
-                               uint32_t loops, float start, float end, tBlendType blendType, float blendInTicks,
-                               float blendOutTicks, float startValue, float targetValue, float endValue) {
+bool CreateWeightBlendFunction(cIBlendFunction2** out, const nVXSceneDBAnim::cIAnimResource* anim,
+                               float speed, uint32_t loops, float start, float end, tBlendType blendType,
+                               float blendInTicks, float blendOutTicks, float startValue, float targetValue,
+                               float endValue) {
     cKJAutoRefCount<cIBlendFunction2> function = NewBlendFunction();
     if (function == nullptr) {
         return false;
@@ -101,16 +108,16 @@ bool CreateWeightBlendFunction(cIBlendFunction2** out, const nVXSceneDBAnim::cIA
     if (blendOutTicks < 1.0f) {
         blendOutTicks = 0.0f;
     }
-    function->Init(nVXSceneDBAnim::kBlendDataWeight, blendType, startValue, targetValue, endValue, blendInTicks,
-                   blendOutTicks, duration, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    function->Init(nVXSceneDBAnim::kBlendDataWeight, blendType, startValue, targetValue, endValue,
+                   blendInTicks, blendOutTicks, duration, false, 0.0f, 0.0f, 0.0f, 0.0f);
     HandOver(function, out);
     return fits;
 }
 
-bool CreateWeightBlendFunction(cIBlendFunction2** out, float duration, const cIBlendFunction2* from, float rate1,
-                               float rate2, uint32_t loops, float start, float end, tBlendType blendType,
-                               float blendInTicks, float blendOutTicks, float startValue, float targetValue,
-                               float endValue) {
+bool CreateWeightBlendFunction(cIBlendFunction2** out, float duration, const cIBlendFunction2* from,
+                               float rate1, float rate2, uint32_t loops, float start, float end,
+                               tBlendType blendType, float blendInTicks, float blendOutTicks,
+                               float startValue, float targetValue, float endValue) {
     cKJAutoRefCount<cIBlendFunction2> function = NewBlendFunction();
     if (function == nullptr) {
         return false;
@@ -145,16 +152,16 @@ bool CreateWeightBlendFunction(cIBlendFunction2** out, float duration, const cIB
             blendType = nVXSceneDBAnim::kBlendTypeOutside;
         }
     }
-    function->Init(nVXSceneDBAnim::kBlendDataWeight, blendType, startValue, targetValue, endValue, blendInTicks,
-                   blendOutTicks, ticks, false, 0.0f, 0.0f, 0.0f, 0.0f);
+    function->Init(nVXSceneDBAnim::kBlendDataWeight, blendType, startValue, targetValue, endValue,
+                   blendInTicks, blendOutTicks, ticks, false, 0.0f, 0.0f, 0.0f, 0.0f);
     HandOver(function, out);
     return fits;
 }
 
-bool CreateVelocityBlendFunction(cIBlendFunction2** out, float distance, uint32_t loops, float start, float end,
-                                 float timeScale, float ramp1, float ramp2, float velocity1, float velocity2,
-                                 float velocity3, bool fiveSegments, float ramp3, float ramp4, float velocity4,
-                                 float velocity5) {
+bool CreateVelocityBlendFunction(cIBlendFunction2** out, float distance, uint32_t loops, float start,
+                                 float end, float timeScale, float ramp1, float ramp2, float velocity1,
+                                 float velocity2, float velocity3, bool fiveSegments, float ramp3,
+                                 float ramp4, float velocity4, float velocity5) {
     float v1 = velocity1 * 0.001f;
     float v2 = velocity2 * 0.001f;
     float v3 = velocity3 * 0.001f;
@@ -241,15 +248,17 @@ cIChoreoQueue* ChoreoQueue(const nVXSceneGraph::cIObjectGraphNode* node) {
     cKJAutoRefCount<cIChoreoQueue> queue;
     // Looking up an extension changes nothing of the node.
     if (!const_cast<nVXSceneGraph::cIObjectGraphNode*>(node)->QIExtension(cIChoreoQueue::kIID,
-                                                                           queue.AsPPVoidParam(), nullptr)) {
+                                                                          queue.AsPPVoidParam(), nullptr)) {
         return nullptr;
     }
     return queue;
 }
 
-bool CreateChoreoAnimRequest(cIChoreoRequestAnim** out, cIChoreoQueue* queue, const cAnimRequestParams& params) {
+bool CreateChoreoAnimRequest(cIChoreoRequestAnim** out, cIChoreoQueue* queue,
+                             const cAnimRequestParams& params) {
     cKJAutoRefCount<cIChoreoRequestAnim> request;
-    if (!VXCOM()->GetClassObject(kChoreoRequestAnimCLSID, cIChoreoRequestAnim::kIID, request.AsPPVoidParam())) {
+    if (!VXCOM()->GetClassObject(kChoreoRequestAnimCLSID, cIChoreoRequestAnim::kIID,
+                                 request.AsPPVoidParam())) {
         return false;
     }
     float weight = params.weight;
@@ -285,9 +294,8 @@ bool CreateChoreoAnimRequest(cIChoreoRequestAnim** out, cIChoreoQueue* queue, co
             static_cast<const nVXSceneDBAnim::cIAnimResource*>(params.anim)->SkeletalAnimTarget(0);
         bool movesObject = false;
         for (uint32_t bone : kObjectMotionBones) {
-            movesObject = movesObject ||
-                          (target != nullptr && target->SharedChannelByHashIDAndAttributeGUID(
-                                                    bone, kBoneTranslationGUID) != nullptr);
+            movesObject = movesObject || (target != nullptr && target->SharedChannelByHashIDAndAttributeGUID(
+                                                                   bone, kBoneTranslationGUID) != nullptr);
         }
         if (movesObject) {
             request->SetObjectTransform(*params.objectTransform, params.objectTransformParent);
@@ -299,6 +307,77 @@ bool CreateChoreoAnimRequest(cIChoreoRequestAnim** out, cIChoreoQueue* queue, co
     *out = request;
     (*out)->AddRef();
     return true;
+}
+
+bool StretchConnectedSkeleton(cIChoreoQueue* queue, float factor, bool skipObject) {
+    nVXSceneGraph::cIObjectGraphNode* ownerNode = queue != nullptr ? queue->ExtensionOwner() : nullptr;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> owner;
+    if (ownerNode == nullptr ||
+        !ownerNode->QueryInterface(nVXSceneGraph::cICompositionTreeNode::kIID, owner.AsPPVoidParam())) {
+        return false;
+    }
+    cKJAutoRefCount<nVXSceneGraph::cIFindBonesTraversal> finder;
+    if (!VXCOM()->GetClassObject(kBoneFinderCLSID, nVXSceneGraph::cIFindBonesTraversal::kIID,
+                                 finder.AsPPVoidParam())) {
+        return false;
+    }
+    finder->SetMaskBitPosition(queue->MaskBitPosition());
+    finder->SetUntaggedBonesEnabled(false);
+    finder->TraverseOver(owner);
+    if (finder->NumBones() == 0) {
+        return false;
+    }
+    const float current = queue->StretchFactor();
+    for (int32_t i = 0; i < finder->NumBones(); ++i) {
+        nVXSceneGraph::cITransformNode* bone = finder->Bone(i);
+        if (bone == nullptr ||
+            (skipObject && static_cast<nVXSceneGraph::cICompositionTreeNode*>(bone) == owner.operator->())) {
+            continue;
+        }
+        cKJAutoRefCount<nVXSceneGraph::cIBoneDataExtension> data;
+        bone->QIExtension(nVXSceneGraph::cIBoneDataExtension::kIID, data.AsPPVoidParam(), nullptr);
+        int32_t axis = 1;
+        float scale = 0.0f;
+        if (data != nullptr) {
+            axis = data->StretchAxis();
+            const float weight = data->StretchFactor();
+            const float divisor = (current - 1.0f) * weight + 1.0f;
+            // A bone that the current stretch collapsed cannot be scaled back.
+            if (divisor == 0.0f) {
+                continue;
+            }
+            scale = ((factor - 1.0f) * weight + 1.0f) / divisor;
+        } else {
+            if (current == 0.0f) {
+                continue;
+            }
+            scale = factor / current;
+        }
+        if (axis < 0 || axis > 2) {
+            continue;
+        }
+        nVXNumerics::cVector3f translation = bone->Transform().Translation();
+        translation[axis] *= scale;
+        bone->SetTranslation(translation);
+    }
+    queue->SetStretchFactor(factor);
+    return true;
+}
+
+nVXSceneDBAnim::cIActiveAnimLookAt* ActiveAnimLookAt(const cIChoreoQueue* queue) {
+    if (queue == nullptr) {
+        return nullptr;
+    }
+    cKJAutoRefCount<nVXSceneDBAnim::cIChoreoHandlerIK> handler;
+    if (!queue->QIChoreoHandler(nVXSceneDBAnim::cIChoreoHandlerIK::kIID, handler.AsPPVoidParam(), 0)) {
+        return nullptr;
+    }
+    cKJAutoRefCount<nVXSceneDBAnim::cIActiveAnimLookAt> lookAt;
+    if (!handler->QIActiveAnim(nVXSceneDBAnim::cIActiveAnimLookAt::kIID, lookAt.AsPPVoidParam(), 0)) {
+        return nullptr;
+    }
+    // The handler holds its running animations.
+    return lookAt;
 }
 
 bool ClampToJointLimits(const nVXNumerics::cVector3f& rotation, nVXNumerics::cVector3f* clamped) {

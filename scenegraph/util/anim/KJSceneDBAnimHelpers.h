@@ -16,6 +16,7 @@ class cITransformNode;
 } // namespace nVXSceneGraph
 
 namespace nVXSceneDBAnim {
+class cIActiveAnimLookAt;
 class cIAnimResource;
 class cIChoreoQueue;
 class cIChoreoRequestLoco;
@@ -44,10 +45,11 @@ inline constexpr int32_t kUnknownTicks = static_cast<int32_t>(0x80000100);
 // fit); a time below one tick becomes 0. The answer is false when they had to shrink by more than
 // 0.00001 ticks. Endless loops, a speed of 0 and a resource that cannot be played give the endless
 // duration. `out` is left untouched when no function can be created, and the answer is then false.
-bool CreateWeightBlendFunction(nVXSceneDBAnim::cIBlendFunction2** out, const nVXSceneDBAnim::cIAnimResource* anim,
-                               float speed, uint32_t loops, float start, float end,
-                               nVXSceneDBAnim::tBlendType blendType, float blendInTicks, float blendOutTicks,
-                               float startValue, float targetValue, float endValue);
+bool CreateWeightBlendFunction(nVXSceneDBAnim::cIBlendFunction2** out,
+                               const nVXSceneDBAnim::cIAnimResource* anim, float speed, uint32_t loops,
+                               float start, float end, nVXSceneDBAnim::tBlendType blendType,
+                               float blendInTicks, float blendOutTicks, float startValue, float targetValue,
+                               float endValue);
 
 // The same over an explicit duration: the duration of `from` when given, else that of `loops` plays of
 // `duration` seconds from `start` to `end` at rates `rate1` × `rate2`. Type 0 shrinks both times to fit;
@@ -112,6 +114,17 @@ struct cAnimRequestParams {
 // only when no request can be created.
 bool CreateChoreoAnimRequest(nVXSceneDBAnim::cIChoreoRequestAnim** out, nVXSceneDBAnim::cIChoreoQueue* queue,
                              const cAnimRequestParams& params);
+
+// Stretches the skeleton under the queue's owner from the queue's stretch factor c to `factor` x: each
+// bone the bone finder lists (the owner itself left out with `skipObject`) has the component of its
+// translation along its bone data's stretch axis scaled by ((x − 1) f + 1) / ((c − 1) f + 1), f the
+// bone's stretch factor; a bone without bone data by x / c along y; the axis "none" leaves it. A bone
+// whose divisor is 0 is left as it is. The queue then holds x. False, changing nothing, without an owner
+// in a composition tree or without bones.
+bool StretchConnectedSkeleton(nVXSceneDBAnim::cIChoreoQueue* queue, float factor, bool skipObject);
+
+// The queue's running look-at animation (through its IK handler), or null; no reference.
+nVXSceneDBAnim::cIActiveAnimLookAt* ActiveAnimLookAt(const nVXSceneDBAnim::cIChoreoQueue* queue);
 
 // Copies `rotation` (angles about x, y and z in radians) into `clamped`, each angle outside the joint
 // limits (x −51° … 36°, y ±70°, z ±40°) replaced by the limit it crossed; true when any was replaced. A
