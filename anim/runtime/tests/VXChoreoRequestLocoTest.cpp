@@ -10,6 +10,9 @@
 #include "anim/runtime/VXPathStrategy.h"
 #include "anim/runtime/tests/RuntimeTestSupport.h"
 #include "framework/VXCOM.h"
+#include "scenegraph/core/VXSGTransformNodeT.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "testing/VXRefBalance.h"
 
 namespace {
 
@@ -51,16 +54,16 @@ protected:
     // Constant at `value` per tick for `duration` ticks.
     static cKJAutoRefCount<cIBlendFunction2> Velocity(float value, float duration) {
         cKJAutoRefCount<cIBlendFunction2> function(new cBlendFunction2());
-        function->Init(kBlendDataVelocity, kBlendTypeInside, value, value, value, 0.0f, 0.0f, duration, false, 0.0f,
-                       0.0f, 0.0f, 0.0f);
+        function->Init(kBlendDataVelocity, kBlendTypeInside, value, value, value, 0.0f, 0.0f, duration, false,
+                       0.0f, 0.0f, 0.0f, 0.0f);
         return function;
     }
 
     // Rising from 0 to `value` over 100 ticks, falling back over the last 100 of `duration`.
     static cKJAutoRefCount<cIBlendFunction2> Ramp(tBlendData data, float value, float duration) {
         cKJAutoRefCount<cIBlendFunction2> function(new cBlendFunction2());
-        function->Init(data, kBlendTypeInside, 0.0f, value, 0.0f, 100.0f, 100.0f, duration, false, 0.0f, 0.0f, 0.0f,
-                       0.0f);
+        function->Init(data, kBlendTypeInside, 0.0f, value, 0.0f, 100.0f, 100.0f, duration, false, 0.0f, 0.0f,
+                       0.0f, 0.0f);
         return function;
     }
 };
@@ -112,7 +115,9 @@ TEST_F(ChoreoRequestLoco, UpdatesTurnTicksIntoDistanceAlongThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cKJAutoRefCount<cIChoreoRequestLoco> request = Make(10.0f, 0.002f, 1.0f, c.loops);
-        const nVXCompGeom::cOrthogonalTransform place(cVector3f(1.0f, 2.0f, 3.0f), nVXCompGeom::tQuaternion(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f)));
+        const nVXCompGeom::cOrthogonalTransform place(
+            cVector3f(1.0f, 2.0f, 3.0f),
+            nVXCompGeom::tQuaternion(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f)));
         request->SetObjectTransform(place, nullptr);
         request->AnimUpdate(0);
         request->AnimUpdate(c.ticks);
@@ -142,7 +147,8 @@ TEST_F(ChoreoRequestLoco, AVelocityFunctionGivesTheDistanceByItsIntegral) {
 TEST_F(ChoreoRequestLoco, NoLengthHoldsThePositionAtZero) {
     for (float speed : {1.0f, -1.0f}) {
         SCOPED_TRACE(speed);
-        cKJAutoRefCount<cIChoreoRequestLoco> request = Make(0.0f, 0.002f, speed, cIChoreoRequest::kLoopForever);
+        cKJAutoRefCount<cIChoreoRequestLoco> request =
+            Make(0.0f, 0.002f, speed, cIChoreoRequest::kLoopForever);
         request->AnimUpdate(0);
         request->AnimUpdate(5000);
         EXPECT_EQ(request->CurrentDataSourceParam(), 0.0f);
@@ -229,8 +235,12 @@ TEST_F(ChoreoRequestLoco, HeadingChangesWrapWithoutStepping) {
         float change;
         float wrapped;
     };
-    const Case cases[] = {{3.0f, -3.2831853f},  {2.9f, 2.9f},        {-3.5f, 2.7831853f},
-                          {7.0f, 0.7168147f},   {-10.0f, 2.5663706f}, {-3.1415927f, -3.1415927f},
+    const Case cases[] = {{3.0f, -3.2831853f},
+                          {2.9f, 2.9f},
+                          {-3.5f, 2.7831853f},
+                          {7.0f, 0.7168147f},
+                          {-10.0f, 2.5663706f},
+                          {-3.1415927f, -3.1415927f},
                           {std::numeric_limits<float>::quiet_NaN(), 0.0f},
                           {std::numeric_limits<float>::infinity(), 0.0f}};
     for (const Case& c : cases) {
@@ -301,8 +311,10 @@ TEST_F(ChoreoRequestLoco, FadeOutBeginsWhereTheWalkWasWhenTheWeightFellAway) {
         request->AnimUpdate(0);
         request->AnimUpdate(950);
         ASSERT_EQ(request->ActualFadeOutStart(), 900);
-        const float progress = function ? request->VelocityBlendFunction()->Integral(900.0f, 950.0f) : 50.0f * 0.002f;
-        EXPECT_NEAR(request->ActualFadeOutDataSourceParam(), request->CurrentDataSourceParam() - progress, 1e-5f);
+        const float progress =
+            function ? request->VelocityBlendFunction()->Integral(900.0f, 950.0f) : 50.0f * 0.002f;
+        EXPECT_NEAR(request->ActualFadeOutDataSourceParam(), request->CurrentDataSourceParam() - progress,
+                    1e-5f);
         EXPECT_EQ(request->Status(), cIChoreoRequest::kStatusFading);
     }
 }
@@ -337,6 +349,45 @@ TEST_F(ChoreoRequestLoco, TheStreamIsTagVersionAndTheBaseBlock) {
     // A block cut short is refused.
     std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 100);
     EXPECT_FALSE(loaded->LoadFromStream(*runtimetest::Reader(cut)->AsIVXIStream()));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<nVXSceneGraph::cICompositionTreeNode*> ChildrenOf(nVXSceneGraph::cICompositionTreeNode* parent) {
+    std::vector<nVXSceneGraph::cICompositionTreeNode*> children;
+    for (nVXSceneGraph::cICompositionTreeNode* child = parent->FirstChild(); child != nullptr;
+         child = child->NextSibling()) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+TEST_F(ChoreoRequestLoco, ADisplayedPathIsTakenOutOfItsSceneWhenReplaced) {
+    cKJAutoRefCount<cIChoreoRequestLoco> request = Make(10.0f, 0.01f);
+    cKJAutoRefCount<nVXSceneGraph::cTransformNode> scene(new nVXSceneGraph::cTransformNode());
+    cKJAutoRefCount<nVXSceneGraph::cShapeRefNode> first(new nVXSceneGraph::cShapeRefNode());
+    cKJAutoRefCount<nVXSceneGraph::cShapeRefNode> second(new nVXSceneGraph::cShapeRefNode());
+    scene->AddChild(first);
+    scene->AddChild(second);
+
+    request->SetDisplayedPath(first);
+    EXPECT_EQ(request->DisplayedPath(), static_cast<nVXSceneGraph::cIShapeRefNode*>(first));
+    EXPECT_EQ(ChildrenOf(scene).size(), 2u) << "showing a path leaves it where it is";
+    request->SetDisplayedPath(second);
+    EXPECT_EQ(ChildrenOf(scene), (std::vector<nVXSceneGraph::cICompositionTreeNode*>{second}));
+    EXPECT_EQ(first->Parent(), nullptr);
+    // The same node again leaves the scene too, and stays the request's.
+    request->SetDisplayedPath(second);
+    EXPECT_TRUE(ChildrenOf(scene).empty());
+    EXPECT_EQ(request->DisplayedPath(), static_cast<nVXSceneGraph::cIShapeRefNode*>(second));
+    request->SetDisplayedPath(nullptr);
+    EXPECT_EQ(request->DisplayedPath(), nullptr);
+    EXPECT_EQ(vx::testing::CurrentRefs(
+                  static_cast<cIVXUnknown*>(static_cast<nVXSceneGraph::cIShapeRefNode*>(second))),
+              1u)
+        << "the request let the node go";
 }
 
 } // namespace
