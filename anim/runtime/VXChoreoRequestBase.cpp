@@ -1,5 +1,9 @@
 #include "anim/runtime/VXChoreoRequestBase.h"
 
+#include "anim/resources/VXActiveAnim.h"
+#include "anim/resources/VXChoreoQueue.h"
+#include "anim/runtime/VXChoreoHandler.h"
+
 #include <cmath>
 
 #include "files/VXStream.h"
@@ -224,8 +228,7 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
         }
     }
     s.currentTicks = ticks;
-    if ((s.portionCompleted < s.endPortionCompleted - kPortionTolerance || s.numLoops > 1) &&
-        !IsExpired()) {
+    if ((s.portionCompleted < s.endPortionCompleted - kPortionTolerance || s.numLoops > 1) && !IsExpired()) {
         return;
     }
     if (s.actualEndTicks == kNeverEndingTicks) {
@@ -234,9 +237,17 @@ void cChoreoRequest::AnimUpdate(int32_t ticks) {
 }
 
 void cChoreoRequest::UpdateStatusAndHandleEvents(int32_t ticks) {
-    // Only the update for now: delivering the events up to this tick goes through the queue's event
-    // choreography handler, whose interface the choreography handlers bring.
     AnimUpdate(ticks);
+    // The events of the animation up to this tick come from the running animation the queue's event
+    // handler keeps for this request.
+    cIChoreoQueue* queue = ChoreoQueue();
+    cKJAutoRefCount<cIChoreoHandlerEvent> events;
+    if (queue == nullptr || !queue->QIChoreoHandler(cIChoreoHandlerEvent::kIID, events.AsPPVoidParam(), 0)) {
+        return;
+    }
+    if (cIActiveAnim* animation = events->ActiveAnim(static_cast<const cIChoreoRequest*>(this))) {
+        animation->AnimUpdate(ticks);
+    }
 }
 
 void cChoreoRequest::TimeAdjustment(int32_t deltaTicks) {
