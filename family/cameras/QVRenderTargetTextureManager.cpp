@@ -93,7 +93,7 @@ public:
 private:
     cQVRenderTargetTextureManager* mManager;
     cKJAutoRefCount<cIQVRenderTargetTextureManager> mHeldManager;
-    // The help text is built into the specification's message buffer.
+    // The help text is built into the argument template's message buffer.
     mutable nVXCommandParser::cArgumentSpec mSpec;
 };
 

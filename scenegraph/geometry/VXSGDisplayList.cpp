@@ -269,7 +269,7 @@ void cDisplayList::FreePartIndices(uint32_t first, uint32_t count) {
         return;
     }
     for (uint32_t i = first; i < first + count; ++i) {
-        // Mend: an entry that is not in use (free or already pending) is skipped; pushing a pending entry
+        // An entry that is not in use (free or already pending) is skipped; pushing a pending entry
         // again would make its list cycle.
         if (mPartInfos[i].state != kPartInUse) {
             continue;
@@ -655,7 +655,7 @@ void cDisplayList::InitVertexBuffers() {
     if (device == nullptr || !device->IsOperational()) {
         return;
     }
-    // Left open by the Part: buffers missing because the device came after construction are made now.
+    // Buffers missing because the device came after construction are made now.
     CreateDynamicBuffers();
     for (int i = 0; i < 2; ++i) {
         if (mDynamicVertexBuffers[i] == nullptr || mDynamicIndexBuffers[i] == nullptr) {

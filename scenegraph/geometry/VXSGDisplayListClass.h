@@ -28,7 +28,7 @@ class cIMaterialManager;
 // they read are public below for that reason (nothing outside the display list and its illumination
 // writes them).
 //
-// Mends of the Part: FreePartIndices skips entries that are not in use; bone counts above 127 and morph
+// FreePartIndices skips entries that are not in use; bone counts above 127 and morph
 // counts above 63 are clamped in render shader context word 2; view operations without an open view and
 // AddLight or AddGeometry outside EndView do nothing (with a debug log).
 class cDisplayList : public nVXEvent::cAbstractBehaviorTypeT<cIDisplayList, nVXEvent::cRefSingleThreaded>,

@@ -61,7 +61,7 @@ bool cLessGeomPartInfoPerGeometry::operator()(const cGeomPartRenderInfo& a,
 
 uint32_t RenderShaderContextWord2(uint32_t flags, uint32_t vertexFormatID, uint32_t renderType,
                                   uint32_t boneCount, uint32_t morphCount) {
-    // Mend: counts beyond their fields are clamped instead of spilling into the neighbouring bits.
+    // Counts beyond their fields are clamped instead of spilling into the neighbouring bits.
     boneCount = std::min<uint32_t>(boneCount, 127);
     morphCount = std::min<uint32_t>(morphCount, 63);
     return (flags & 7u) << 29 | (vertexFormatID & 0x7Fu) << 22 | (renderType & 0xFu) << 18 | boneCount << 11 |

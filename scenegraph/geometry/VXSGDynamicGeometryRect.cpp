@@ -176,7 +176,7 @@ uint32_t cDynamicGeometryRect::SetVertexDataStateAndDrawPart(uint32_t, const cRe
         return 0;
     }
     const uint32_t cellCount = NumCells();
-    // Mend: a failed reserve or lock draws nothing (the Part leaves it to the buffer).
+    // A failed reserve or lock draws nothing.
     const uint32_t startVertex = vertices->Reserve(mVertexStride, 4 * cellCount);
     if (startVertex == nVXGraphic4::cIDynamicVertexBuffer::kNoReservation) {
         return 0;

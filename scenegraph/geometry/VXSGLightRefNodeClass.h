@@ -24,7 +24,7 @@ class cLightRefNode;
 // the copy as an embedded object when there is one. Version 9 and earlier start with a word (1: a light
 // follows) and their bool means a copy follows.
 //
-// Mend of the Part: a light-attribute write whose body is not the attribute's body type (one float, or
+// A light-attribute write whose body is not the attribute's body type (one float, or
 // three for "LightColor") is ignored.
 class cLightRefNodeImpl : public cRenderableNodeImpl {
 public:

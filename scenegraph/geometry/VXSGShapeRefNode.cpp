@@ -377,7 +377,7 @@ void cShapeRefNodeImpl::ImplAddElementsToDisplayList(cIShapeRefNode*, const cRen
             }
             if (mPoseCountdown == 0) {
                 mGeomDisplayListFlags &= static_cast<uint16_t>(~kBonesMayDeformFlag);
-                // Mended: the bones are compared only up to the block's bone count.
+                // The bones are compared only up to the block's bone count.
                 const uint32_t boneCount = BoneCount();
                 for (const cIShape* shape : mShapes) {
                     if ((mGeomDisplayListFlags & kBonesMayDeformFlag) != 0) {

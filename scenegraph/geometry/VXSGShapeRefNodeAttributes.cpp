@@ -318,7 +318,7 @@ void cShapeRefNodeImpl::RecreateMorphChannelNameAndWeightArrays() {
             mMorphWeights.push_back(weight);
         }
     }
-    // Mended: the 8-bit count saturates; every provided channel stays in the vectors before the parked
+    // The 8-bit count saturates; every provided channel stays in the vectors before the parked
     // ones, so the shapes' weight cursors stay right.
     mMorphChannelCount = static_cast<uint8_t>(std::min(mProvidedChannels, kMaxChannelCount));
     for (const auto& [name, weight] : kept) {
@@ -455,7 +455,7 @@ void cShapeRefNodeImpl::WriteMaterialFloats(uint32_t index, const nVXEvent::cIEv
     if (index >= mTypeCounts[t]) {
         return;
     }
-    // Mended: a body of another type or size is ignored; settled: so is an index past the table. The body
+    // A body of another type or size is ignored; settled: so is an index past the table. The body
     // class of the type is recognised by its dynamic type without asking the body.
     if (typeid(body) != typeid(typename tMaterialFloatBody<N>::tBody) &&
         (body.TypeID() != kTypeIDs[t] || body.MemberDataSize() != 4u * N)) {

@@ -66,7 +66,7 @@ private:
 //
 // The attribute value block on this host: the nine header words and the part-table entries hold host
 // addresses and are 8 bytes each; every other field (bone count and transforms, value section, part
-// count, type-table counts and byte offsets) keeps the Part's 32-bit layout. Its total size is 72, plus
+// count, type-table counts and byte offsets) keeps its stored 32-bit layout. Its total size is 72, plus
 // 4 + 28 x bones with bones, plus 4 + 8 x parts + value bytes + (4 + 4 x count) per type with attributes
 // when there are value bytes. The block starts 4 bytes into its 8-aligned allocation when that puts the
 // part-table entries on 8-byte boundaries (the display list reads them as pointers); the header words are

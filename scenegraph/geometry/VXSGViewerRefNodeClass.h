@@ -33,7 +33,7 @@ class cViewerRefNodeRecursive;
 // (version > 1), the target with its plane and flags (version > 2), the compare mode, the render type and
 // the clear values (version > 3). Version 4 and earlier give flag 1 the flag 4 as well.
 //
-// Mend of the Part: SetRenderTargetSurfaces with more than four surfaces changes nothing.
+// SetRenderTargetSurfaces with more than four surfaces changes nothing.
 class cViewerRefNodeBaseImpl : public cRenderableNodeImpl {
 public:
     static constexpr uint32_t kVersion = 5;
@@ -130,7 +130,7 @@ public:
 // The block: type information ("cViewerRefNode", 0xDCA76DBB, 14), the base block, the view count and per
 // view its record (version 12 and later) or a legacy viewer with its rotation and translation (10, 11).
 //
-// Mends of the Part: view indices at or beyond NumViews change nothing and the getters then give a default
+// View indices at or beyond NumViews change nothing and the getters then give a default
 // view; the block readers check the view and pass counts against the bytes left before resizing.
 class cViewerRefNodeImpl : public cViewerRefNodeBaseImpl {
 public:
@@ -279,7 +279,7 @@ private:
 // The block: type information ("cViewerRefNodeRecursive", 0x0C152B8E, 1), the base block, the pass count
 // and the pass materials.
 //
-// Mends of the Part: MirrorView normalises the plane first, and a zero normal adds no view; a fitted
+// MirrorView normalises the plane first, and a zero normal adds no view; a fitted
 // extent of zero width or height adds nothing before S and T are built; the pass count is checked against
 // the bytes left before resizing.
 class cViewerRefNodeRecursiveImpl : public cViewerRefNodeBaseImpl {

@@ -68,7 +68,7 @@ nVXNumerics::cSqMatrix4f cViewerRefNodeRecursiveImpl::ClipToViewTargetSpaceTrans
 
 bool cViewerRefNodeRecursiveImpl::MirrorView(nVXCompGeom::cAffineTransform* out, const nVXCompGeom::cAffineTransform& x,
                                              const nVXCompGeom::cPlane& plane) {
-    // Mend of the Part: the formula expects a unit normal, so the plane is normalised first.
+    // The formula expects a unit normal, so the plane is normalised first.
     nVXNumerics::cVector4f global = PlaneVector(plane);
     if (!Normalised(global)) {
         return false;
@@ -177,7 +177,7 @@ void cViewerRefNodeRecursiveImpl::ImplAddElementsToDisplayList(tRecursiveNode no
             tVector mn;
             tVector mx;
             // The extents helper multiplies columns (x' is the accessor's row 0 times the point): it takes the
-            // transpose of this Part's storage order, whose element k of the result is e[4k..4k+3] times it.
+            // transpose of the viewer's storage order, whose element k of the result is e[4k..4k+3] times it.
             nKJSceneGraph::ComputePostClipSpaceExtents(&mn, &mx, box, nVXNumerics::Transpose(targetToClip));
             if (mn[0] <= -1.0f) {
                 mn[0] = -1.0f;
@@ -193,7 +193,7 @@ void cViewerRefNodeRecursiveImpl::ImplAddElementsToDisplayList(tRecursiveNode no
             }
             const float width = mx[0] - mn[0];
             const float height = mx[1] - mn[1];
-            // Mend of the Part: an extent of zero width or height adds nothing (S would divide by zero).
+            // An extent of zero width or height adds nothing (S would divide by zero).
             if (!(width > 0.0f) || !(height > 0.0f)) {
                 return;
             }

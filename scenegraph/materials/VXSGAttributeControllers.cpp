@@ -24,7 +24,7 @@ namespace {
 constexpr uint32_t kShapeColorAttribute = 0x8C798726;
 
 // The "ShapeColor" element `index` of the part's renderable node as (a, r, g, b), starting at
-// (1, 1, 1, 1) so that a node without the attribute leaves a colour unchanged. Mend: a part without a
+// (1, 1, 1, 1) so that a node without the attribute leaves a colour unchanged. A part without a
 // renderable node gives (1, 1, 1, 1).
 nVXNumerics::cVector4f ShapeColor(const cGeomPartRenderInfo& part, int32_t index) {
     nVXEvent::cVector4fEvent body(nVXNumerics::cVector4f(1.0f, 1.0f, 1.0f, 1.0f));

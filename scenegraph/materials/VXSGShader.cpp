@@ -199,8 +199,8 @@ bool cShaderRenderPassInfo::Initialize(nVXGraphic4::cIDevice* device, uint32_t p
                            bindsGeomVertexData;
     renderFunction = RenderFunctionFor((preprocess ? 1u : 0u) + (bindsGeomVertexData ? 2u : 0u) + (strategy ? 4u : 0u));
 
-    // 9. The context's vertex format. Mend: an id that names no format fails the pass (the Part asked the
-    // missing format for its components).
+    // 9. The context's vertex format. An id that names no format fails the pass instead of asking
+    // a missing format for its components.
     const uint32_t formatID = working.VertexFormatID();
     nVXGraphic4::cIVertexFormat* format = formatID < formats->FormatIDRange() ? formats->FormatFromID(formatID) : nullptr;
     if (format == nullptr) {

@@ -331,7 +331,7 @@ bool cApplyRenderTarget::InitDeviceResourcesAndValidate(const nVXGraphic4::cIDev
                                  static_cast<int>(n), static_cast<int>(mDeviceMaxRenderTargets));
             return false;
         }
-        // Mend: the index must be below the texture count (the Part let it equal the count).
+        // The index must be below the texture count; an index equal to it is out of range.
         if (index != -1 && static_cast<uint32_t>(index) >= n) {
             VX_CONTROLLER_REPORT("...failed -- out of range surface index\n");
             return false;
@@ -686,7 +686,7 @@ void cApplyColorScalarRadiance::ApplyDynamicState(const cRenderContext& context,
 }
 
 uint32_t cApplyColorScalarRadiance::HashState() const {
-    // Mend: the colour stays out of the hash, since equality accepts nearby colours.
+    // The colour stays out of the hash, since equality accepts nearby colours.
     return nVXNumerics::Hash32(mLightType, mLightIndex, 0u);
 }
 
@@ -745,7 +745,7 @@ bool cApplyNonStandardLightState::InitDeviceResourcesAndValidate(const nVXGraphi
 
 void cApplyNonStandardLightState::ApplyDynamicState(const cRenderContext& context,
                                                     const cGeomPartRenderInfo& part) const {
-    // Mend: LightEntry gives nothing for an index at or above the part's count of the type.
+    // LightEntry gives nothing for an index at or above the part's count of the type.
     const cLightInfo* entry = LightEntry(part, mLightType, mLightIndex);
     if (entry == nullptr || entry->light == nullptr || entry->light->Type() != mLightType) {
         return;

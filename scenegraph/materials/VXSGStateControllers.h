@@ -309,7 +309,7 @@ protected:
     bool IsEqualToT(const cIApplyFFLightStates*) const override { return true; }
 };
 
-// Sets the colour scalar to a colour times the radiance of one light of the part. Mend: the hash leaves
+// Sets the colour scalar to a colour times the radiance of one light of the part. The hash leaves
 // the colour out (equality accepts colours 32 units in the last place apart, which a colour-seeded hash
 // would split). An index at or above the part's count of that light type does nothing.
 class cApplyColorScalarRadiance final : public cShaderControllerT<cIApplyColorScalarRadiance> {
@@ -334,7 +334,7 @@ private:
     nVXGraphic4::cColorRGB mColor;
 };
 
-// Applies the device state a linear-fog or draw-state light carries. Mend: nothing when the index is at
+// Applies the device state a linear-fog or draw-state light carries. Nothing when the index is at
 // or above the part's count of that type.
 class cApplyNonStandardLightState final : public cShaderControllerT<cIApplyNonStandardLightState> {
 public:

@@ -56,8 +56,8 @@ bool InitializeCompositingPassGeometry(cGeomPartRenderInfo* record, nVXSceneGrap
         return false;
     }
     const cRenderShaderContext key = PartKey(*part, context->renderType);
-    // Mend: no shader means the part cannot be drawn (the Part reads the info through null); the record
-    // is then left as it was.
+    // No shader means the part cannot be drawn; the record is then
+    // left as it was.
     nVXSceneGraph::cIShader* shader = manager->ShaderFromHandle(materialHandle, key, false, 0, 0);
     if (shader == nullptr) {
         return false;

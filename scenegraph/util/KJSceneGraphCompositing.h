@@ -18,7 +18,7 @@ namespace nKJSceneGraph {
 // 0, the shared identity transform, the context's viewer renderable, no lights, render shader context with
 // the vertex format id, render type and vertex-processing flags, the handle); the global part index is
 // left as it was. False, with the record untouched, for the handle 0xFFFFFFFF, a null context or a null
-// manager; false also when the manager gives no shader (mend: the Part calls through null), its info has
+// manager; false also when the manager gives no shader, its info has
 // no pass, or the geometry refuses the vertex data.
 bool InitializeCompositingPassGeometry(nVXSceneGraph::cGeomPartRenderInfo* record,
                                        nVXSceneGraph::cIGeometryRender* geometry,

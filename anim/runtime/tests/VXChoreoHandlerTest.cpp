@@ -105,8 +105,8 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
         EXPECT_EQ(handler->NumActiveAnims(), 0u);
         EXPECT_TRUE(handler->HandleChoreoRequest(request, false));
     }
-    // With a resource of one skeletal target: the skeletal running animation is not registered yet (it
-    // comes with W5-33), so that kind is skipped and the request refused.
+    // With a resource of one skeletal target: the skeletal running animation is not registered yet (the
+    // module makes none yet), so that kind is skipped and the request refused.
     cKJAutoRefCount<cIAnimResource> resource = Create<cIAnimResource>(0xFB00791D, cIAnimResource::kIID);
     cKJAutoRefCount<cIAnimTarget> target = Create<cIAnimTarget>(0xA9DE45BA, cIAnimTarget::kIID);
     ASSERT_NE(resource, nullptr);

@@ -127,7 +127,7 @@ void FillExportInfo(GINFO& info, uint32_t width, uint32_t height, uint32_t dataS
     info.frame = 0;
     info.width = static_cast<int32_t>(width);
     info.height = static_cast<int32_t>(height);
-    // The Part's record says 24 bits per pixel; the landed BMP codec takes this field as the depth of the
+    // The file is a 24-bit one; the BMP codec takes this field as the depth of the
     // rows it is handed (8 or 32) and the file's depth from the channel bits, 0 + 8 + 8 + 8: a 24-bit file.
     info.bitsPerPixel = 32;
     info.sourceDepth = 32;

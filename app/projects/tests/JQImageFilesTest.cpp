@@ -69,7 +69,7 @@ TEST_F(JQImageFiles, ColourAndAlphaFilesAreWhatImageMagickAndPillowRead) {
 }
 
 TEST_F(JQImageFiles, StoredBytesComeBackThroughTheFloatChannels) {
-    // The export reads the stored bytes; the Part's trunc(255 * channel) gives each of them back.
+    // The export reads the stored bytes; trunc(255 * channel) gives each of them back.
     std::vector<uint32_t> words(256);
     for (uint32_t v = 0; v < 256; ++v) {
         words[v] = v << 24 | v << 16 | (255 - v) << 8 | v;
@@ -204,8 +204,8 @@ TEST_F(JQImageFiles, GreyMeansEveryPixelWithinSeven) {
     cKJAutoRefCount<cIImageData> normals = Import(base, false);
     ASSERT_NE(normals, nullptr);
     EXPECT_EQ(normals->Format(), cIImageData::kFormatNormalMap888);
-    // A coloured normal map whose first pixel happens to be grey stays a normal map (the Part looked at
-    // pixel (0, 0) alone and lost two channels).
+    // A coloured normal map whose first pixel happens to be grey stays a normal map: every pixel
+    // decides, not pixel (0, 0) alone.
     WritePPM(Path("corner.ppm"), 3, 1, {128, 128, 128, 200, 40, 90, 10, 250, 60});
     RunMagick("'" + Path("corner.ppm") + "' BMP3:'" + base + ".bmp'");
     cKJAutoRefCount<cIImageData> corner = Import(base, false);

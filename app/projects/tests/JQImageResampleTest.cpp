@@ -235,7 +235,7 @@ TEST(JQImageResample, ConvertsThroughTheBuffersColourTypes) {
     EXPECT_EQ(argb->GetPixel(4, 1), 0xFFFF0000u);
 }
 
-// Steps 7 and 8 of the Part written out plainly: every ring row refilled for every destination row, every
+// The two resampling passes written out plainly: every ring row refilled for every destination row, every
 // channel summed on its own.
 std::vector<uint32_t> Reference(const std::vector<uint32_t>& source, uint32_t sw, uint32_t sh, uint32_t dw,
                                 uint32_t dh) {

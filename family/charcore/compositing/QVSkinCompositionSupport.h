@@ -7,7 +7,7 @@
 #include "text/KJString.h"
 
 // Composited skin materials: one "KivoSkin" material standing for several skin layers,
-// whose diffuse, spec-mask and normal-map textures are procedural textures composed on the device by the
+// whose diffuse, specular-mask and normal-map textures are procedural textures composed on the device by the
 // strategies of internal/QVCompositedTextureStrategies.h. The material and texture managers are reached
 // through the scene graph's manager accessors, images through the resource manager (service 0x056B906E).
 // Reports go to the log group "Skin Composition" at level 2. Main thread.
@@ -18,7 +18,7 @@ namespace nQVSkinCompositionSupport {
 // One name: that material. Several: the registered composite of their names joined by "_" (with
 // `rebuild` its textures are shut down, to be composed again, and its shaders reparsed), else a new one
 // cloned from the first layer's material. Layers without a base texture, or whose material has no
-// definition, are reported and left out; layers whose base, spec-mask or normal-map texture is missing
+// definition, are reported and left out; layers whose base, specular-mask or normal-map texture is missing
 // are left out; "numTexturesToComposite" still counts every name.
 uint32_t CreateCompositedMaterial(const std::vector<cKJAutoRefCount<cIVXString>>& names, cIVXString& out,
                                   bool rebuild);

@@ -115,7 +115,7 @@ struct cTriangleInfo {
     uint8_t axis = 0;
 };
 
-// A mesh overlay locked to the face (filled by its issue).
+// A mesh overlay locked to the face (filled in with the locked objects).
 struct cLockedObject {};
 
 // The editable mesh of one age, gender and level of detail.

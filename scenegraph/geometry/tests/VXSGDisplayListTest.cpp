@@ -74,7 +74,7 @@ TEST(DisplayListPartIndices, ABlockReachingPastTheTableFreesNothing) {
     EXPECT_EQ(list->NumPartIndices(), 5u);
 }
 
-// Mend: a block freed twice is pushed once, so the pending list does not cycle.
+// A block freed twice is pushed once, so the pending list does not cycle.
 TEST(DisplayListPartIndices, FreeingPendingEntriesAgainIsSkipped) {
     cKJAutoRefCount<cDisplayList> list = NewList();
     EXPECT_EQ(list->AllocPartIndices(3), 0u);
@@ -202,7 +202,7 @@ TEST(RenderGroupManager, TheClassTableMakesIt) {
 
 TEST(DisplayListRecords, Word2PacksFlagsFormatRenderTypeAndCounts) {
     EXPECT_EQ(RenderShaderContextWord2(1 | 2, 5, 3, 20, 0), 0x614CA000u);
-    // Mend: counts beyond their fields are clamped.
+    // Counts beyond their fields are clamped.
     const uint32_t clamped = RenderShaderContextWord2(0, 0, 0, 200, 100);
     EXPECT_EQ(clamped, (127u << 11) | (63u << 5));
     const cRenderShaderContext context(0, 0, clamped);
@@ -253,7 +253,7 @@ TEST(CompositingHelper, HandleMinusOneOrANullContextAnswersFalseAndLeavesTheReco
     EXPECT_FALSE(
         nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, kNull, &context));
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 1, nullptr));
-    // Mend: a handle without a shader.
+    // A handle without a shader.
     EXPECT_FALSE(nKJSceneGraph::InitializeCompositingPassGeometry(&record, &geometry, manager, 2, &context));
     EXPECT_EQ(record.layer, 9);
     EXPECT_EQ(record.geometry, nullptr);
@@ -633,7 +633,7 @@ TEST_F(DisplayListViews, SkinnedPartsFollowThePoseArrayWhenItGrows) {
     EXPECT_EQ(mManager->asked.front().bones, 2u);
 }
 
-// Mend: view operations with no open view do nothing.
+// View operations with no open view do nothing.
 TEST_F(DisplayListViews, ViewOperationsWithoutAViewDoNothing) {
     cStubGeometry geometry(1);
     const uint32_t handle = 1;

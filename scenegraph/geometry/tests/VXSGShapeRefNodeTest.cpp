@@ -197,7 +197,7 @@ TEST_F(VXSGShapeRefNode, TheTenthRenderAfterAnUpdateRunsThePoseCheckOnce) {
 }
 
 TEST_F(VXSGShapeRefNode, ThePoseCheckStopsAtTheBlocksBoneCount) {
-    // Mended: a shape with more pose transforms than the block is not read past it.
+    // A shape with more pose transforms than the block is not read past it.
     cKJAutoRefCount<cShapeRefNode> node = NewNode();
     cKJAutoRefCount<cStandInShape> shape = NewShape();
     shape->inversePoses = {cOrthogonalTransform(), cOrthogonalTransform()};
@@ -327,7 +327,7 @@ TEST_F(VXSGShapeRefNode, ParkedWeightsComeBackAndDuplicateNamesStartAtZero) {
 }
 
 TEST_F(VXSGShapeRefNode, TheChannelCountSaturatesAndTheCursorsStayRight) {
-    // Mended: 300 channels give the count 255, and every channel stays in the vectors.
+    // 300 channels give the count 255, and every channel stays in the vectors.
     cKJAutoRefCount<cShapeRefNode> node = NewNode();
     cKJAutoRefCount<cStandInShape> a = NewShape();
     cKJAutoRefCount<cStandInShape> b = NewShape();
@@ -363,7 +363,7 @@ TEST_F(VXSGShapeRefNode, ShapeColourWritesRoundAndClamp) {
     EXPECT_FLOAT_EQ(read.value[3], 1.0f);
     node->WriteAttribute(kShapeColor, 1, nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 0.0f)));
     EXPECT_EQ(colour[0], 255u);
-    // Mended: a body of another type is ignored.
+    // A body of another type is ignored.
     node->WriteAttribute(kShapeColor, 0, nVXEvent::cScalarEventFloat(0.0f));
     EXPECT_EQ(colour[0], 255u);
     EXPECT_EQ(node->AttributeInfo(kShapeColor).count, 1u);
@@ -380,7 +380,7 @@ TEST_F(VXSGShapeRefNode, MorphWeightWritesKeepTheMorphFlag) {
     EXPECT_EQ(node->GeomDisplayListFlags() & 0x0020, 0);
     node->WriteAttribute(kMorphWeight, 0, nVXEvent::cScalarEventFloat(0.002f));
     EXPECT_EQ(node->GeomDisplayListFlags() & 0x0020, 0x0020);
-    // Mended: a vector body is ignored.
+    // A vector body is ignored.
     node->WriteAttribute(kMorphWeight, 0, nVXEvent::cVector2fEvent(nVXNumerics::cVector2f(0.0f, 0.0f)));
     EXPECT_FLOAT_EQ(ReadFloat(node, kMorphWeight, 0), 0.002f);
 }
@@ -525,7 +525,7 @@ TEST_F(VXSGShapeRefNode, TheBlockSizeFollowsTheFormula) {
             EXPECT_EQ(impl.HeaderWord(0), expected) << bones << " " << types;
             EXPECT_EQ(impl.ValueSize(), valueBytes);
             EXPECT_EQ(impl.BoneCount(), bones);
-            // Offsets, not addresses: the sections follow the header in the Part's order.
+            // Offsets, not addresses: the sections follow the header in their stored order.
             const uint8_t* base = impl.AttributeBlock();
             const uint32_t valueAt = 72 + (bones > 0 ? 4 + 28 * bones : 0);
             EXPECT_EQ(impl.ValueSection() - base, valueAt);

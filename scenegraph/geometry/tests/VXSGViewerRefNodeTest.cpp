@@ -425,7 +425,7 @@ TEST_F(VXSGViewerRefNode, SurfacesTexturesAndTheDefaultTarget) {
     EXPECT_EQ(viewer->RenderTargetDef().pixelAspect, 2.0f);
     EXPECT_FALSE(viewer->RenderTargetSurfaceIsDefault());
 
-    // Mend: more than four surfaces change nothing.
+    // More than four surfaces change nothing.
     const nVXGraphic4::cISurface* five[] = {a.operator->(), b.operator->(), a.operator->(), b.operator->(),
                                             a.operator->()};
     viewer->SetRenderTargetSurfaces(5, five, nullptr, 1.0f);
@@ -770,7 +770,7 @@ TEST_F(VXSGViewerRefNode, MirrorViewOfThePlaneZ0) {
     EXPECT_FLOAT_EQ(p[0], -1.0f);
     EXPECT_FLOAT_EQ(p[1], 2.0f);
     EXPECT_FLOAT_EQ(p[2], -3.0f);
-    // Mend: the normal is normalised first, so a scaled plane mirrors the same.
+    // The normal is normalised first, so a scaled plane mirrors the same.
     nVXCompGeom::cAffineTransform scaled;
     ASSERT_TRUE(cViewerRefNodeRecursiveImpl::MirrorView(&scaled, nVXCompGeom::cAffineTransform(),
                                                         nVXCompGeom::cPlane(tVector(0.0f, 0.0f, 4.0f), -4.0f)));

@@ -141,7 +141,7 @@ TEST(VXSGAttributeControllers, ShapeColourMultipliesWhenTheNodeHasIt) {
         scalar.ApplyDynamicState(Context(device), part);
         EXPECT_EQ(OnlyScalar(device.state), (nVXGraphic4::cColorARGBPacked{128, 128, 0, 128}));
 
-        // Mend: a part without a renderable keeps the colour.
+        // A part without a renderable keeps the colour.
         device.state.Clear();
         scalar.ApplyDynamicState(Context(device), cGeomPartRenderInfo());
         EXPECT_EQ(OnlyScalar(device.state), (nVXGraphic4::cColorARGBPacked{255, 128, 0, 255}));

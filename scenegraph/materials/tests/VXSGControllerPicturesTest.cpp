@@ -397,7 +397,7 @@ TEST(VXSGControllerPictures, FixedFunctionLitSphereWithADirectionalAndAPointLigh
             state->SetStateObject(nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 3, 3, 1, 3, 3));
             material.ApplyStateForStateBlock(state, part.renderShaderContext);
             // The emulation enables only lights it has been given, and the controller sets the count before
-            // the lights (as the Part orders it), so the first part of a frame only fills the light slots.
+            // the lights, so the first part of a frame only fills the light slots.
             lightStates.ApplyDynamicState(context, part);
             lightStates.ApplyDynamicState(context, part);
             transforms.ApplyDynamicState(context, part);

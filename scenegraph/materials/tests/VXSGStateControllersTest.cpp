@@ -575,7 +575,7 @@ TEST(VXSGStateControllers, TextureRenderTargetValidatesTheTextureAndItsSurfaces)
         EXPECT_FALSE(validate("four", -1));
         EXPECT_TRUE(validate("two", -1));
         EXPECT_TRUE(validate("four", 3));
-        // Mend: an index equal to the texture count is out of range.
+        // An index equal to the texture count is out of range.
         EXPECT_FALSE(validate("four", 4));
         EXPECT_EQ(
             world.Messages(),
@@ -976,7 +976,7 @@ TEST(VXSGStateControllers, NonStandardLightsApplyFogAndDrawStates) {
         EXPECT_EQ(world.State().All<nVXGraphic4::cCullModeState>(nVXGraphic4::kCullModeState)[0]->mode, 2);
         EXPECT_EQ(world.State().All<nVXGraphic4::cFillModeState>(nVXGraphic4::kFillModeState)[0]->mode, 0);
 
-        // Mend: an index at or above the part's count of the type applies nothing.
+        // An index at or above the part's count of the type applies nothing.
         world.State().Clear();
         cApplyNonStandardLightState second;
         second.SetLightType(6, 1);

@@ -100,7 +100,7 @@ private:
     cQVSkinTextureCompositor mCompositor;
 };
 
-// The 8-bit spec mask: the bottom layer's mask, each further layer's mask laid over it by that layer's
+// The 8-bit specular mask: the bottom layer's mask, each further layer's mask laid over it by that layer's
 // base alpha (as the bump kind does); layers without a mask keep what is below.
 class cSpecMaskCompositedTextureUpdateStrategy final : public cCompositedTextureUpdateStrategy {
 public:

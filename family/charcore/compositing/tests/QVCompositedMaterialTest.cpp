@@ -174,7 +174,7 @@ TEST_F(QVCompositedMaterial, OnlyTheSecondLayerHavingANormalMapGivesTheFirstAnEm
     EXPECT_EQ(Parameter(composite, "bumpTexture0"), "(none)");
     EXPECT_EQ(Parameter(composite, "bumpTexture1"), "kvtop_tee-bump");
     EXPECT_EQ(Parameter(composite, "compositeSpecTextureName"), "(none)");
-    EXPECT_EQ(Texture("kvface_naked_kvtop_tee_bumped-spec"), nullptr) << "no spec mask in any layer";
+    EXPECT_EQ(Texture("kvface_naked_kvtop_tee_bumped-spec"), nullptr) << "no specular mask in any layer";
     EXPECT_EQ(Strings(StrategyOf("kvface_naked_kvtop_tee_bumped-bump")->LayerNames()),
               (std::vector<std::string>{"", "kvtop_tee-bump"}));
     EXPECT_EQ(composite->NumDependentTextures(), 2u);
@@ -194,7 +194,7 @@ TEST_F(QVCompositedMaterial, ALayerWithoutABaseNameIsReportedAndSkipped) {
                                         "has no base texture! Cannot composite!\n"}));
 }
 
-// Mend: a layer whose material has no definition is reported and skipped; a first one gives none.
+// A layer whose material has no definition is reported and skipped; a first one gives none.
 TEST_F(QVCompositedMaterial, ALayerWithoutADefinitionIsSkippedAndAFirstOneGivesNone) {
     Host().materials->entries.push_back({nullptr, "kvundefined", 0});
     cKJString out;
@@ -253,7 +253,7 @@ TEST_F(QVCompositedMaterial, ValidatingASavedCompositeMakesItsDiffuseAndBumpText
               (std::vector<std::string>{"kvbody_fat-base", "kvtop_tee-base"}));
     EXPECT_EQ(Strings(StrategyOf("kvsaved_two-bump")->LayerNames()),
               (std::vector<std::string>{"kvbody_naked-bump", ""}));
-    EXPECT_EQ(Texture("kvsaved_two-spec"), nullptr) << "the spec mask is not rebuilt";
+    EXPECT_EQ(Texture("kvsaved_two-spec"), nullptr) << "the specular mask is not rebuilt";
     EXPECT_EQ(saved->NumDependentTextures(), 2u);
     EXPECT_TRUE(Texture("kvsaved_two-diffuse")->InitDeviceTextures());
     // Validating again only adds the dependents.

@@ -335,7 +335,7 @@ TEST_F(QVCompositedStrategies, AHeightMapLayerBlendsItsNormals) {
     EXPECT_NE(Word(surface.bytes, 9, 20), 0xFF000000u | Normal(*lower, 9, 20));
 }
 
-// Mend: a bump blend whose mask cannot be made fails the step with a report.
+// A bump blend whose mask cannot be made fails the step with a report.
 TEST_F(QVCompositedStrategies, ABumpBlendWithoutAMaskFailsWithAReport) {
     auto strategy = Make<cBumpMapCompositedTextureUpdateStrategy>(
         {{"kvbody_naked-bump", "kvbody_naked-base"}, {"kvtop_tee-bump", "kvheight-base"}});
@@ -350,7 +350,7 @@ TEST_F(QVCompositedStrategies, ABumpBlendWithoutAMaskFailsWithAReport) {
 }
 
 TEST_F(QVCompositedStrategies, TheSpecMaskIsWrittenAndLaidOverByTheLayersAlpha) {
-    // Mend: the spec mask's finish writes the bottom layer's mask; further masks follow their base alpha,
+    // The specular mask's finish writes the bottom layer's mask; further masks follow their base alpha,
     // layers without one keep what is below.
     nVXGraphic4::cIPixelFormat* a8 = nVXSceneGraph::ImagePixelFormat(cIImageData::kFormatA8);
     cKJAutoRefCount<cIImageData> lower = Load("kvbody_naked-spec");

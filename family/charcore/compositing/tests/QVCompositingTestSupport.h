@@ -179,12 +179,12 @@ void Store(nVXSceneGraph::cIMaterialDefinition* definition, const char* name);
 void StoreMaterial(const char* name, const char* shader,
                    const std::map<std::string, std::string>& parameters);
 
-// The skin images and materials of the sample data, stored once for the program:
+// The skin images and materials of the sample data, stored once for the program:
 //   kvbody_naked-base DXT1 256 x 256 with a full chain, -spec 8-bit alpha, -bump normal map; kvbody_fat-base,
 //   kvface_naked-base DXT1 256; kvtop_tee-base DXT5 256 (alpha 255 on rows 0-95, 0 on 160-255, 128
 //   between); kvbottom_jeans-base DXT3 256 (alpha 15 on rows 128-255, 0 above); kvbody_suit-base ARGB
 //   512 single level; kvover_blush-base ARGB 256 (alpha 128 in two 32 x 32 squares, 0 elsewhere);
-//   kvbig-base ARGB 300 x 300; "KivoSkin" materials of those names (kvbody_naked with spec and normal
+//   kvbig-base ARGB 300 x 300; "KivoSkin" materials of those names (kvbody_naked with specular and normal
 //   map, kvbig, kvnobump with a normal map that is not stored, kvnobase without a base texture).
 void StoreSampleSkins();
 

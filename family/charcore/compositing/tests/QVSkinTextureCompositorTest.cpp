@@ -348,7 +348,7 @@ TEST(QVSkinTextureCompositor, AnRGBBaseBecomesOpaquePixels) {
     EXPECT_EQ(compositor.UnpackedBlocks()[0].pixels[7], 0xFF072211u);
 }
 
-// Mend: the squares of a level whose sides are not multiples of 4 stop at the level; pixels outside
+// The squares of a level whose sides are not multiples of 4 stop at the level; pixels outside
 // count as alpha 0.
 TEST(QVSkinTextureCompositor, PixelsOutsideALevelNotAMultipleOf4CountAsAlpha0) {
     cKJAutoRefCount<cImageData> base = MakeImage(6, 6, cIImageData::kFormatARGB8888);
@@ -378,7 +378,7 @@ TEST(QVSkinTextureCompositor, PixelsOutsideALevelNotAMultipleOf4CountAsAlpha0) {
     EXPECT_EQ(compositor.UnpackedBlocks()[3].pixels[2], 0xFF000000u);
 }
 
-// Mend: a level whose data is shorter than its blocks or rows need is left alone.
+// A level whose data is shorter than its blocks or rows need is left alone.
 TEST(QVSkinTextureCompositor, ALevelShorterThanItsBlocksOrRowsIsIgnored) {
     cKJAutoRefCount<cImageData> base = GradientImage(32, 32, cIImageData::kFormatDXT1, 1);
     cKJAutoRefCount<cImageData> shortDXT = MakeImage(32, 32, cIImageData::kFormatDXT5);

@@ -17,7 +17,7 @@ namespace nQVFaceTest {
 
 using nVXNumerics::cVector3f;
 
-struct cGridSpec {
+struct cGridLayout {
     int n = 5;
     float xScale = 1.0F;
     // Per vertex (i, j): the position (given the grid's own) and the colour word, when set.
@@ -25,23 +25,23 @@ struct cGridSpec {
     std::function<uint32_t(int, int)> colour;
 };
 
-inline cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> GridContainer(const cGridSpec& spec) {
+inline cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> GridContainer(const cGridLayout& layout) {
     using namespace nVXSceneGraph;
     cKJAutoRefCount<cGeometryDataContainer> container(new cGeometryDataContainer());
-    const int n = spec.n;
+    const int n = layout.n;
     std::vector<float> positions, normals, uvs;
     std::vector<uint32_t> colours;
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
-            cVector3f p((0.05F * float(i) - 0.1F) * spec.xScale, 0.05F * float(j) - 0.1F, 0.0F);
-            if (spec.position) {
-                p = spec.position(i, j, p);
+            cVector3f p((0.05F * float(i) - 0.1F) * layout.xScale, 0.05F * float(j) - 0.1F, 0.0F);
+            if (layout.position) {
+                p = layout.position(i, j, p);
             }
             positions.insert(positions.end(), {p[0], p[1], p[2]});
             normals.insert(normals.end(), {0.0F, 0.0F, 1.0F});
             uvs.insert(uvs.end(), {float(i) / float(n - 1), float(j) / float(n - 1)});
-            if (spec.colour) {
-                colours.push_back(spec.colour(i, j));
+            if (layout.colour) {
+                colours.push_back(layout.colour(i, j));
             }
         }
     }
@@ -56,7 +56,7 @@ inline cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> GridContainer(cons
     container->AddVertexFormatComponent(component, pos);
     container->AddVertexFormatComponent(component, norm);
     container->AddVertexFormatComponent(component, tc);
-    if (spec.colour) {
+    if (layout.colour) {
         const uint32_t col = container->AddElementArray(0xDB830795, 0, kGDUInt32, kGDPositionClass);
         container->SetElementArrayData(col, count, colours.data(), uint32_t(colours.size() * 4), nullptr, 0);
         container->AddVertexFormatComponent(component, col);
@@ -75,17 +75,17 @@ inline cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> GridContainer(cons
     return container;
 }
 
-inline cKJAutoRefCount<nVXSceneGraph::cGeometryNode> GridNode(const cGridSpec& spec) {
+inline cKJAutoRefCount<nVXSceneGraph::cGeometryNode> GridNode(const cGridLayout& layout) {
     cKJAutoRefCount<nVXSceneGraph::cGeometryNode> node(new nVXSceneGraph::cGeometryNode());
-    node->SetGeometryDataContainer(GridContainer(spec));
+    node->SetGeometryDataContainer(GridContainer(layout));
     return node;
 }
 
 // The region masks of the sample: low byte 255 on the named row, column or point.
-inline cGridSpec RegionGrid(std::function<uint32_t(int, int)> colour) {
-    cGridSpec spec;
-    spec.colour = std::move(colour);
-    return spec;
+inline cGridLayout RegionGrid(std::function<uint32_t(int, int)> colour) {
+    cGridLayout layout;
+    layout.colour = std::move(colour);
+    return layout;
 }
 
 } // namespace nQVFaceTest

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace nQVMKRCore;
-using nQVFaceTest::cGridSpec;
+using nQVFaceTest::cGridLayout;
 using nQVFaceTest::GridContainer;
 using nQVFaceTest::GridNode;
 using nVXNumerics::cVector3f;
@@ -28,9 +28,9 @@ class FaceSystem : public ::testing::Test {
 protected:
     void SetUp() override {
         mSystem = new cQVMKRFaceSystem();
-        cGridSpec lod0;
+        cGridLayout lod0;
         mSystem->TestSetMeshContainer(3, 1, 0, GridContainer(lod0));
-        cGridSpec lod1;
+        cGridLayout lod1;
         lod1.n = 3;
         mSystem->TestSetMeshContainer(3, 1, 1, GridContainer(lod1));
     }
@@ -49,7 +49,7 @@ protected:
         AddRegion("normals", [](int i, int) { return i == 0 ? 255u : 0u; });
     }
     void AddRound() {
-        cGridSpec round;
+        cGridLayout round;
         round.position = [](int, int, cVector3f p) { return cVector3f(p[0], p[1], 0.01F); };
         auto node = GridNode(round);
         cArchCache cache;
@@ -59,7 +59,7 @@ protected:
         mSystem->BuildArchetype(cache, (*mSystem->GetArchetypeMap(3, 1))["round"][0]);
     }
     void AddChin() {
-        cGridSpec chin;
+        cGridLayout chin;
         chin.position = [](int, int j, cVector3f p) {
             return j == 0 ? p + cVector3f(0.0F, -0.01F, 0.0F) : p;
         };
