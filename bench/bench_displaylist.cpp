@@ -33,7 +33,7 @@
 #include <osgUtil/RenderStage>
 #include <osgUtil/StateGraph>
 
-#include "bench/VXBenchGraphicsFrameWork.h"
+#include "bench/VXBenchSceneGraphDevice.h"
 #include "d3demu/D3DBuffers.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
@@ -59,16 +59,6 @@ namespace {
 constexpr uint32_t kParts = 2000;
 constexpr uint32_t kGrid = 50; // 50 x 40 quads
 constexpr int kSide = 256;
-
-class BenchDirector : public cKJCOMDllDirector {
-public:
-    BenchDirector() {
-        for (const tClassEntry& entry : GeometryClasses()) {
-            AddCls(entry.clsid, entry.create);
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D37; }
-};
 
 // Draws a part by fixed function from the geometry's own vertex data; on a change of shader it sets the
 // state (no lighting, no culling, the diffuse colour).
@@ -170,8 +160,8 @@ private:
 // The graphics module with a windowed device, the string pool, a node of kParts quads and a display list
 // with its material manager; made once.
 struct Module {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    cGraphicSystemDX* system = nullptr;
+    // A device that is not pure offers the software vertex processing the parts are drawn with.
+    vx::bench::SceneGraphDevice graphics{Director(), kSide, kSide, kDeviceConfigNoPureDevice};
     cKJAutoRefCount<cGeometryNode> node;
     cKJAutoRefCount<cIndexedMeshBuilder> builder;
     cKJAutoRefCount<cDisplayList> list;
@@ -179,24 +169,7 @@ struct Module {
     bool ready = false;
 
     Module() {
-        static vx::bench::InstalledSDLHost sHost;
-        static BenchDirector sDirector;
-        KJGetCOMDllDirector()->AddDirector(&sDirector);
-        framework = new vx::bench::GraphicsFrameWork();
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-        system = vx::bench::StartGraphicSystem(*framework, kSide, kSide);
-        if (system == nullptr) {
-            return;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        param.configFlags = kDeviceConfigNoPureDevice;
-        cDeviceDX* device = Device();
-        if (device == nullptr || !device->Setup(param) || !device->IsOperational()) {
+        if (!graphics.ready) {
             return;
         }
         node = new cGeometryNode();
@@ -213,7 +186,12 @@ struct Module {
         ready = node->Info()->numParts == kParts && list->BuffersReady();
     }
 
-    cDeviceDX* Device() const { return system->DeviceDX(system->CurrentDeviceNum()); }
+    static vx::bench::SceneGraphClassesDirector& Director() {
+        static vx::bench::SceneGraphClassesDirector sDirector({GeometryClasses()}, 0x7E5C0D37);
+        return sDirector;
+    }
+
+    cDeviceDX* Device() const { return graphics.Device(); }
 
     void Build() {
         using tVector3 = nVXNumerics::cVector3f;

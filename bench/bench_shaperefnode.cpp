@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchGeometryStandIn.h"
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJNullRandomAccessIterator.h"
@@ -58,8 +59,9 @@ public:
     cBenchMaterialManager() : mAttributes(new cMaterialAttributes()) {
         mAttributes->SetName("overridable");
         for (uint32_t i = 0; i < kColourSlots; ++i) {
-            mAttributes->AddMaterialAttribute(("colour" + std::to_string(i)).c_str(),
-                                              nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(1.0f, 1.0f, 1.0f, 1.0f)));
+            mAttributes->AddMaterialAttribute(
+                ("colour" + std::to_string(i)).c_str(),
+                nVXEvent::cVector4fEvent(nVXNumerics::cVector4f(1.0f, 1.0f, 1.0f, 1.0f)));
         }
     }
     uint32_t HandleForMaterial(const char* name) override {
@@ -91,74 +93,11 @@ private:
     cKJAutoRefCount<cIMaterialAttributes> mAttributes;
 };
 
-// A geometry of fixed parts, each in the subset given, with one bone box.
-class cBenchGeometry : public cObjectGraphNodeT<cIGeometryNode, cObjectGraphNodeImpl>, public cIGeometryRender {
-public:
-    using tNodeBase = cObjectGraphNodeT<cIGeometryNode, cObjectGraphNodeImpl>;
-
-    explicit cBenchGeometry(const std::vector<std::string>& subsets)
-        : mBox(nVXCompGeom::cPoint(-0.5f, -0.5f, -0.5f), nVXCompGeom::cPoint(0.5f, 0.5f, 0.5f)) {
-        for (const std::string& subset : subsets) {
-            mSubsets.push_back(nKJSceneGraph::SubsetNameToHandle(subset.c_str()));
-        }
-        mInfo.numParts = static_cast<uint32_t>(subsets.size());
-        mParts.resize(subsets.size());
-        mBoundInfo.numBoneBoxes = 1;
-        mBoundInfo.boneBoxes = &mBox;
-    }
-
-    bool QueryInterface(uint32_t iid, void** out) override { return tNodeBase::QueryInterface(iid, out); }
-    uint32_t AddRef() override { return tNodeBase::AddRef(); }
-    uint32_t Release() override { return tNodeBase::Release(); }
-    cIVXPersistResource2* Resource() override { return nullptr; }
-    void Clone(uint32_t, uint32_t, void**, cINodeCloneContext*) const override {}
-
-    cIGeometryRender* AsIGeometryRender() override { return this; }
-    void SetFlags(uint32_t) override {}
-    void AddGeometryBuilder(cIGeometryBuilder*) override {}
-    void RemoveGeometryBuilders() override {}
-    bool BuildGeometry() override { return true; }
-    bool QueryGeometryBuilder(uint32_t, void**) override { return false; }
-    void AddGeometryNodeManager(cIObjectGraphNode*) override {}
-    void RemoveGeometryNodeManager(cIObjectGraphNode*) override {}
-    void SetGeometryDataContainer(cIGeometryDataContainer*) override {}
-    bool GeometryDataContainer(cIGeometryDataContainer**) override { return false; }
-    void SetBoneIntersectionBounds(uint32_t, nVXCompGeom::cIBound* const*) override {}
-    const cIGeometryRender* AsIGeometryRender() const override { return this; }
-    uint32_t Flags() const override { return 0; }
-    tSubsetNameSequence SubsetNames() const override {
-        return tSubsetNameSequence(new cKJNullRandomAccessIterator<const char*>(),
-                                   new cKJNullRandomAccessIterator<const char*>());
-    }
-    int32_t NumPartsInSubset(const char*) const override { return 1; }
-    tPartIndexSequence SubsetPartIndices(const char*) const override {
-        return tPartIndexSequence(new cKJNullRandomAccessIterator<int32_t>(), new cKJNullRandomAccessIterator<int32_t>());
-    }
-    const char* PartSubsetName(int32_t part) const override { return mSubsets[part].String(); }
-    nKJSceneGraph::cStringHandleRef PartSubsetNameHandle(int32_t part) const override { return mSubsets[part]; }
-    const char* MorphTargetGroupName(uint32_t) const override { return ""; }
-    const char* MorphTargetChannelName(uint32_t) const override { return ""; }
-    const cGeometryNodeBoundInfo& BoundInfo() const override { return mBoundInfo; }
-
-    bool CreateVertexDataForHWVP(bool) override { return true; }
-    const cGeomInfo* Info() const override { return &mInfo; }
-    const cGeomPartInfo* PartInfo(uint32_t part) const override { return &mParts[part]; }
-    int32_t ProcessPartVertices(uint32_t, const cRenderContext&, nVXGraphic4::cIVertexDeclaration*, bool) override {
-        return -1;
-    }
-    void DrawPart(uint32_t, const cRenderContext&, uint32_t) override {}
-    uint32_t SetVertexDataStateAndDrawPart(uint32_t, const cRenderContext&, bool, bool) override { return 0; }
-
-private:
-    std::vector<nKJSceneGraph::cStringHandleRef> mSubsets;
-    cGeomInfo mInfo;
-    std::vector<cGeomPartInfo> mParts;
-    nVXCompGeom::cBoundingBox mBox;
-    cGeometryNodeBoundInfo mBoundInfo;
-};
+using vx::bench::cBenchGeometry;
 
 // Keeps the renderables and geometries of a view in vectors whose storage stays between views.
-class cBenchDisplayList : public nVXEvent::cAbstractBehaviorTypeT<cIDisplayList, nVXEvent::cRefSingleThreaded> {
+class cBenchDisplayList
+    : public nVXEvent::cAbstractBehaviorTypeT<cIDisplayList, nVXEvent::cRefSingleThreaded> {
 public:
     struct cRenderable {
         cIRenderableNode* node;
@@ -190,9 +129,10 @@ public:
     void FreePartIndices(uint32_t, uint32_t) override {}
     void BeginRenderScene() override {}
     void EndRenderScene() override {}
-    cRenderContextEx* BeginView(cIViewerRefNodeBase*, const nVXNumerics::cVector2f&, const nVXNumerics::cVector2f&,
-                                const nVXNumerics::cVector2f&, const nVXCompGeom::cAffineTransform&,
-                                const nVXNumerics::cSqMatrix4f&, const nVXNumerics::cSqMatrix4f&) override {
+    cRenderContextEx* BeginView(cIViewerRefNodeBase*, const nVXNumerics::cVector2f&,
+                                const nVXNumerics::cVector2f&, const nVXNumerics::cVector2f&,
+                                const nVXCompGeom::cAffineTransform&, const nVXNumerics::cSqMatrix4f&,
+                                const nVXNumerics::cSqMatrix4f&) override {
         renderableCount = 0;
         geometryCount = 0;
         return nullptr;
@@ -207,16 +147,22 @@ public:
     }
     void AddLightRef(cILightRefNode*, uint8_t) override {}
     void AddViewerRef(cIViewerRefNodeBase*, uint8_t) override {}
-    void AddGeometry(cIGeometryRender* geometry, uint32_t flags, const uint32_t* materials, const void* const** partData,
-                     const float** weights, const tRenderGroupPair*, const nVXCompGeom::cOrthogonalTransform* bones,
-                     uint32_t firstPartIndex) override {
+    void AddGeometry(cIGeometryRender* geometry, uint32_t flags, const uint32_t* materials,
+                     const void* const** partData, const float** weights, const tRenderGroupPair*,
+                     const nVXCompGeom::cOrthogonalTransform* bones, uint32_t firstPartIndex) override {
         if (geometryCount == geometries.size()) {
             geometries.resize(geometryCount + 1);
         }
-        geometries[geometryCount++] = cGeometry{geometry, flags, materials, partData != nullptr ? *partData : nullptr,
-                                                weights != nullptr ? *weights : nullptr, bones, firstPartIndex};
+        geometries[geometryCount++] = cGeometry{geometry,
+                                                flags,
+                                                materials,
+                                                partData != nullptr ? *partData : nullptr,
+                                                weights != nullptr ? *weights : nullptr,
+                                                bones,
+                                                firstPartIndex};
     }
-    void AddRenderStrategyCompositingPassGeometry(cIGeometryRender*, uint32_t, const cRenderContext&, uint32_t) override {}
+    void AddRenderStrategyCompositingPassGeometry(cIGeometryRender*, uint32_t, const cRenderContext&,
+                                                  uint32_t) override {}
     void AddLight(cILight*, const nVXCompGeom::cAffineTransform&) override {}
     void SetMaxRenderViewRecursion(uint32_t) override {}
     void SetRenderStrategy(cIDisplayListRenderStrategy*) override {}
@@ -317,7 +263,8 @@ cRenderContext Context() {
     context.displayList = &System().list;
     for (int i = 0; i < 6; ++i) {
         const nVXCompGeom::cPlane& plane = frustum.Plane(i);
-        context.frustum[i] = nVXNumerics::cVector4f(plane.Normal()[0], plane.Normal()[1], plane.Normal()[2], plane.Offset());
+        context.frustum[i] =
+            nVXNumerics::cVector4f(plane.Normal()[0], plane.Normal()[1], plane.Normal()[2], plane.Offset());
     }
     context.cameraToClip = m;
     return context;
@@ -333,7 +280,9 @@ cScene& Scene() {
     static cScene* sScene = [] {
         System();
         auto* scene = new cScene();
-        scene->geometry = new cBenchGeometry({"body", "trim"});
+        scene->geometry = new cBenchGeometry(
+            {"body", "trim"}, nVXCompGeom::cBoundingBox(nVXCompGeom::cPoint(-0.5f, -0.5f, -0.5f),
+                                                        nVXCompGeom::cPoint(0.5f, 0.5f, 0.5f)));
         scene->shape = new cShape();
         scene->shape->AddGeometry(scene->geometry, 0);
         scene->shape->SetMaterialBinding("overridable", "body");
@@ -403,7 +352,8 @@ void BM_OsgCullTraversal(benchmark::State& state) {
     cull->setStateGraph(graph);
     cull->setRenderStage(stage);
     stage->setViewport(viewport);
-    osg::ref_ptr<osg::RefMatrix> projection = new osg::RefMatrix(osg::Matrix::perspective(90.0, 1.0, 1.0, 1000.0));
+    osg::ref_ptr<osg::RefMatrix> projection =
+        new osg::RefMatrix(osg::Matrix::perspective(90.0, 1.0, 1.0, 1000.0));
     osg::ref_ptr<osg::RefMatrix> view = new osg::RefMatrix(osg::Matrix::identity());
     cull->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     cull->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);
