@@ -1,5 +1,6 @@
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 
+#include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGAttributeControllers.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
@@ -43,7 +44,11 @@ const tClassEntry kMaterialsClasses[] = {
     {64, cAttributeFFScaleModelToViewTransform::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFScaleModelToViewTransform,
      false},
     {65, cAttributeFFMaterial::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFMaterial, false},
+    {66, cAnimColorScalarAlpha::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimColorScalarAlpha, false},
     {67, cAttributeFFTextureMatrix::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFTextureMatrix, false},
+    {68, cAnimatedTextureMatrix::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimatedTextureMatrix, false},
+    {69, cAnimatedTiledTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimatedTiledTexture, false},
+    {70, cShaderControllerNotify::kCLSID, VXCOM_nVXSceneGraph_CreatecShaderControllerNotify, false},
     {71, cFFDepthOffset::kCLSID, VXCOM_nVXSceneGraph_CreatecFFDepthOffset, false},
 };
 
