@@ -8,6 +8,7 @@
 #include "scenegraph/materials/VXSGShader.h"
 #include "scenegraph/materials/VXSGShaderDynamicRectStrategy.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
+#include "scenegraph/materials/VXSGShaderProgramConstants.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
@@ -31,6 +32,7 @@ const tClassEntry kMaterialsClasses[] = {
     {50, cRenderTargetTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderTargetTexture, false},
     {51, cProceduralTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecProceduralTexture, false},
     {54, cValidateRenderShaderContext::kCLSID, VXCOM_nVXSceneGraph_CreatecValidateRenderShaderContext, false},
+    {55, cApplyShaderProgramConstants::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyShaderProgramConstants, false},
     {56, cApplyRenderTarget::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyRenderTarget, false},
     {57, cApplyForceDepthTestFailCondition::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyForceDepthTestFailCondition,
      false},
