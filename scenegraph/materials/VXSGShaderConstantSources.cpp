@@ -391,12 +391,12 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
                 return false;
             }
             const float* c = &l.info.radiance.r;
-            const float spec = l.info.relSpecularScale;
+            const float specular = l.info.relSpecularScale;
             const uint32_t at = 4 * k;
             if (l.type == cILight::kDirectional) {
                 r.Set(at, l.direction, 0.0f);
                 r.Set(at + 1, c, 1.0f);
-                r.Set(at + 2, c[0] * spec, c[1] * spec, c[2] * spec, 1.0f);
+                r.Set(at + 2, c[0] * specular, c[1] * specular, c[2] * specular, 1.0f);
             } else {
                 if (l.type == cILight::kSpot) {
                     r.Set(at, l.direction, std::cos(l.info.conePenumbra * 0.5f));
@@ -404,7 +404,7 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
                 } else {
                     r.Set(at + 1, c, 1.0f);
                 }
-                r.Set(at + 2, c[0] * spec, c[1] * spec, c[2] * spec, l.RangeSquared());
+                r.Set(at + 2, c[0] * specular, c[1] * specular, c[2] * specular, l.RangeSquared());
                 r.Set(at + 3, l.position, l.info.falloffRate);
             }
             ++k;
