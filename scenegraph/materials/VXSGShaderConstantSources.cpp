@@ -47,14 +47,15 @@ template <> inline int32_t Convert<int32_t>(float v) {
 }
 
 // The binding's registers: register i of `count`, four components each. Writes past the count are
-// dropped, so no kind writes outside the registers bound to it.
-template <class E> class cRegisters {
+// dropped, so no kind writes outside the registers bound to it; a kind that has checked the count for all
+// it writes uses the unchecked form.
+template <class E, bool kChecked = true> class cRegisters {
 public:
     cRegisters(E* first, uint32_t count) : mFirst(first), mCount(count) {}
 
     uint32_t Count() const { return mCount; }
     void Set(uint32_t i, float x, float y, float z, float w) const {
-        if (i < mCount) {
+        if (!kChecked || i < mCount) {
             E* r = mFirst + size_t{i} * 4;
             r[0] = Convert<E>(x);
             r[1] = Convert<E>(y);
@@ -64,17 +65,20 @@ public:
     }
     void Set(uint32_t i, const float* xyz, float w) const { Set(i, xyz[0], xyz[1], xyz[2], w); }
     void SetComponent(uint32_t i, uint32_t component, float v) const {
-        if (i < mCount && component < 4) {
+        if ((!kChecked || i < mCount) && component < 4) {
             mFirst[size_t{i} * 4 + component] = Convert<E>(v);
         }
     }
     // Float number s of the registers read as 4 x count consecutive values.
     void SetPacked(uint32_t s, float v) const { SetComponent(s / 4, s % 4, v); }
-    // The first n registers (at most the count) set to 0.
-    void Zero(uint32_t n) const {
-        const uint32_t registers = n < mCount ? n : mCount;
-        std::memset(static_cast<void*>(mFirst), 0, size_t{registers} * 4 * sizeof(E));
+    // Registers `from` to n - 1 (at most to the count) set to 0.
+    void Zero(uint32_t n, uint32_t from = 0) const {
+        const uint32_t end = n < mCount ? n : mCount;
+        if (from < end) {
+            std::memset(static_cast<void*>(mFirst + size_t{from} * 4), 0, size_t{end - from} * 4 * sizeof(E));
+        }
     }
+    E* First() const { return mFirst; }
     // Rows i < count of a 4 x 4 matrix, as stored.
     void MatrixRows(const tMatrix4& m, uint32_t rows) const {
         const float* e = m.Elements();
@@ -121,33 +125,33 @@ template <class F> void ForEachStandardLight(const cGeomPartRenderInfo& part, F&
     if (part.lightList == nullptr) {
         return;
     }
+    // The standard lights lie together in the list: directional, then point, then spot lights.
     const cRenderShaderContext& context = part.renderShaderContext;
-    static constexpr uint32_t kTypes[3] = {cILight::kDirectional, cILight::kPoint, cILight::kSpot};
+    const uint32_t first = context.LightInfoArrayIndex(cILight::kDirectional, 0);
+    const uint32_t pointStart = context.LightInfoArrayIndex(cILight::kPoint, 0);
+    const uint32_t spotStart = context.LightInfoArrayIndex(cILight::kSpot, 0);
+    const uint32_t end = spotStart + context.NumLightsOfType(cILight::kSpot);
     tStandardLight light;
-    for (const uint32_t type : kTypes) {
-        const uint32_t count = context.NumLightsOfType(type);
-        const uint32_t first = context.LightInfoArrayIndex(type, 0);
-        for (uint32_t i = 0; i < count; ++i) {
-            const cLightInfo* entry = part.lightList[first + i];
-            cIStandardLight* standard =
-                entry != nullptr && entry->light != nullptr ? entry->light->AsIStandardLight() : nullptr;
-            if (standard == nullptr) {
-                continue;
-            }
-            light.type = type;
-            light.slot = first + i;
-            const float* basis = entry->lightToCamera.BasisElements();
-            light.direction[0] = basis[2];
-            light.direction[1] = basis[5];
-            light.direction[2] = basis[8];
-            const auto& position = entry->lightToCamera.Translation();
-            light.position[0] = position[0];
-            light.position[1] = position[1];
-            light.position[2] = position[2];
-            standard->RadianceInfo(&light.info, part);
-            if (!visit(static_cast<const tStandardLight&>(light))) {
-                return;
-            }
+    for (uint32_t index = first; index < end; ++index) {
+        const cLightInfo* entry = part.lightList[index];
+        cIStandardLight* standard =
+            entry != nullptr && entry->light != nullptr ? entry->light->AsIStandardLight() : nullptr;
+        if (standard == nullptr) {
+            continue;
+        }
+        light.type = index < pointStart ? cILight::kDirectional : index < spotStart ? cILight::kPoint : cILight::kSpot;
+        light.slot = index;
+        const float* basis = entry->lightToCamera.BasisElements();
+        light.direction[0] = basis[2];
+        light.direction[1] = basis[5];
+        light.direction[2] = basis[8];
+        const auto& position = entry->lightToCamera.Translation();
+        light.position[0] = position[0];
+        light.position[1] = position[1];
+        light.position[2] = position[2];
+        standard->RadianceInfo(&light.info, part);
+        if (!visit(static_cast<const tStandardLight&>(light))) {
+            return;
         }
     }
 }
@@ -191,6 +195,54 @@ void LoopRegisters(const cRegisters<E>& r, const cGeomPartRenderInfo& part, bool
         r.Set(3, f(nPoint), f(nDir), 1, 0);
         r.Set(4, 0, 0, 1, 0);
         r.Set(5, f(nSpot), f(nDir + nPoint), 1, 0);
+    }
+}
+
+// Kind 26: by light slot s, R[s] directions, R[8 + s] colours and specular scales, R[16 + s] positions,
+// and four packed groups of eight floats from R[24] (falloff, squared range, the two spot helpers).
+template <class tWriter> void StandardLightData2(const tWriter& r, const cGeomPartRenderInfo& part) {
+    r.Zero(32, 24);
+    ForEachStandardLight(part, [&](const tStandardLight& l) {
+        const uint32_t s = l.slot;
+        if (s >= 8) {
+            return false;
+        }
+        if (l.type == cILight::kPoint) {
+            r.Set(s, 0.0f, 0.0f, 0.0f, 0.0f);
+        } else {
+            r.Set(s, l.direction, 0.0f);
+        }
+        r.Set(8 + s, &l.info.radiance.r, l.info.relSpecularScale);
+        if (l.type == cILight::kDirectional) {
+            r.Set(16 + s, 0.0f, 0.0f, 0.0f, 0.0f);
+            return true;
+        }
+        r.Set(16 + s, l.position, 0.0f);
+        r.SetPacked(24 * 4 + s, l.info.falloffRate);
+        r.SetPacked(26 * 4 + s, l.RangeSquared());
+        if (l.type == cILight::kSpot) {
+            const float outer = l.CosOuter();
+            r.SetPacked(28 * 4 + s, outer);
+            r.SetPacked(30 * 4 + s, 1.0f / (l.CosInner() - outer));
+        }
+        return true;
+    });
+}
+
+// Kind 9: row i of AsMatrix(T) x P is the sum over k of P[i][k] times row k of AsMatrix(T), whose last row
+// is (0, 0, 0, 1); this skips the product's multiplications by the constant row.
+template <class E> void GeomToClip(const cRegisters<E>& r, const tAffine& t, const tMatrix4& projection, uint32_t rows) {
+    const float* b = t.BasisElements();
+    const auto& translation = t.Translation();
+    const float a[3][4] = {{b[0], b[1], b[2], translation[0]},
+                           {b[3], b[4], b[5], translation[1]},
+                           {b[6], b[7], b[8], translation[2]}};
+    const float* p = projection.Elements();
+    for (uint32_t i = 0; i < rows; ++i) {
+        const float* c = p + 4 * i;
+        r.Set(i, c[0] * a[0][0] + c[1] * a[1][0] + c[2] * a[2][0], c[0] * a[0][1] + c[1] * a[1][1] + c[2] * a[2][1],
+              c[0] * a[0][2] + c[1] * a[1][2] + c[2] * a[2][2],
+              c[0] * a[0][3] + c[1] * a[1][3] + c[2] * a[2][3] + c[3]);
     }
 }
 
@@ -242,7 +294,7 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
         return;
     case B::kGeomToClip:
         if (t0 != nullptr) {
-            r.MatrixRows(t0->AsMatrix() * context.cameraToClip, Min(count, 4));
+            GeomToClip(r, *t0, context.cameraToClip, Min(count, 4));
         }
         return;
     case B::kGeomToClipFromParentView: {
@@ -412,37 +464,13 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
         });
         return;
     }
-    case B::kAllStandardLightData2: {
-        for (uint32_t i = 24; i < 32; ++i) {
-            r.Set(i, 0.0f, 0.0f, 0.0f, 0.0f);
+    case B::kAllStandardLightData2:
+        if (count >= 32) {
+            StandardLightData2(cRegisters<E, false>(r.First(), count), part);
+        } else {
+            StandardLightData2(r, part);
         }
-        ForEachStandardLight(part, [&](const tStandardLight& l) {
-            const uint32_t s = l.slot;
-            if (s >= 8) {
-                return false;
-            }
-            if (l.type == cILight::kPoint) {
-                r.Set(s, 0.0f, 0.0f, 0.0f, 0.0f);
-            } else {
-                r.Set(s, l.direction, 0.0f);
-            }
-            r.Set(8 + s, &l.info.radiance.r, l.info.relSpecularScale);
-            if (l.type == cILight::kDirectional) {
-                r.Set(16 + s, 0.0f, 0.0f, 0.0f, 0.0f);
-                return true;
-            }
-            r.Set(16 + s, l.position, 0.0f);
-            r.SetPacked(24 * 4 + s, l.info.falloffRate);
-            r.SetPacked(26 * 4 + s, l.RangeSquared());
-            if (l.type == cILight::kSpot) {
-                const float outer = l.CosOuter();
-                r.SetPacked(28 * 4 + s, outer);
-                r.SetPacked(30 * 4 + s, 1.0f / (l.CosInner() - outer));
-            }
-            return true;
-        });
         return;
-    }
     case B::kAllStandardLightCameraSpaceDirections:
     case B::kAllStandardLightCameraSpacePositions:
     case B::kAllStandardLightColors:
