@@ -17,15 +17,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "bench/VXBenchStandardLights.h"
 #include "framework/KJAutoRefCount.h"
 #include "graphics/device/VXGraphic4DeviceState.h"
 #include "numerics/VXCompGeomTransform.h"
-#include "scenegraph/core/VXSGLightT.h"
-#include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/geometry/VXSGLights.h"
 #include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/materials/VXSGShaderProgramConstants.h"
-#include "scenegraph/util/KJSceneGraphManagers.h"
 
 namespace {
 
@@ -79,45 +77,8 @@ public:
     uint32_t changes = 0;
 };
 
-// A standard light of one kind with a fixed radiance record.
-template <uint32_t kType> class cBenchLight final : public cLightT<cIStandardLight, 0> {
-public:
-    uint32_t Type() const override { return kType; }
-    const char* NameExtension() const override { return "lgt"; }
-    void Clone(uint32_t, uint32_t, void**, cINodeCloneContext*) const override {}
-    cIStandardLight* AsIStandardLight() override { return this; }
-    const cIStandardLight* AsIStandardLight() const override { return this; }
-    void SetLightName(const char*) override {}
-    void SetColor(const nVXGraphic4::cColorRGB& color) override { info.radiance = color; }
-    void SetDiffuseScale(float) override {}
-    void SetRelSpecularScale(float scale) override { info.relSpecularScale = scale; }
-    void SetFalloffRate(float rate) override { info.falloffRate = rate; }
-    void SetRange(float range) override { info.range = range; }
-    void ComputeRange() override {}
-    void SetConeAngle(float angle) override { info.coneAngle = angle; }
-    void SetConePenumbra(float angle) override { info.conePenumbra = angle; }
-    const char* LightName() const override { return nullptr; }
-    void RadianceInfo(cRadianceInfo* out, const cGeomPartRenderInfo&) override { *out = info; }
-    nVXGraphic4::cColorRGB Color() const override { return info.radiance; }
-    float DiffuseScale() const override { return 1.0f; }
-    float RelSpecularScale() const override { return info.relSpecularScale; }
-    float FalloffRate() const override { return info.falloffRate; }
-    float Range() const override { return info.range; }
-    float ConeAngle() const override { return info.coneAngle; }
-    float ConePenumbra() const override { return info.conePenumbra; }
-
-    cRadianceInfo info;
-};
-
-void UseProcessPool() {
-    static const bool sStarted = [] {
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        return pool->Init();
-    }();
-    (void)sStarted;
-}
+using vx::bench::cBenchLight;
+using vx::bench::UseProcessPool;
 
 // 10,000 parts sharing eight lights, each part with its own geometry-to-camera transform and light-to-camera
 // transforms.
@@ -199,8 +160,8 @@ cBenchScene& Scene() {
     return sScene;
 }
 
-void BM_ProgramConstantsController(benchmark::State& state) {
-    cBenchScene& scene = Scene();
+// Geometry-to-clip into vertex float registers 0 to 3, the 32-register light layout from register 4.
+cKJAutoRefCount<cApplyShaderProgramConstants> MeasuredController() {
     using B = cIApplyShaderProgramConstants;
     cKJAutoRefCount<cApplyShaderProgramConstants> controller(new cApplyShaderProgramConstants());
     B::cRegisterBindingDefinition binding{};
@@ -214,6 +175,12 @@ void BM_ProgramConstantsController(benchmark::State& state) {
     binding.baseRegister = 4;
     binding.constantCount = 32;
     controller->AddShaderProgramConstantBinding(binding);
+    return controller;
+}
+
+void BM_ProgramConstantsController(benchmark::State& state) {
+    cBenchScene& scene = Scene();
+    cKJAutoRefCount<cApplyShaderProgramConstants> controller = MeasuredController();
     const cIShaderController* apply = controller.operator->();
     for (auto _ : state) {
         for (const cGeomPartRenderInfo& part : scene.parts) {
@@ -288,18 +255,7 @@ BENCHMARK(BM_ProgramConstantsGlm)->Unit(benchmark::kMicrosecond)->Repetitions(5)
 // Both sides must write the same registers: checked on the first parts before anything is measured.
 bool SameRegisters() {
     cBenchScene& scene = Scene();
-    using B = cIApplyShaderProgramConstants;
-    cKJAutoRefCount<cApplyShaderProgramConstants> controller(new cApplyShaderProgramConstants());
-    B::cRegisterBindingDefinition binding{};
-    binding.registerFile = B::kVertexFloat;
-    binding.attributeDataOffset = -1;
-    binding.bindingID = B::kGeomToClip;
-    binding.constantCount = 4;
-    controller->AddShaderProgramConstantBinding(binding);
-    binding.bindingID = B::kAllStandardLightData2;
-    binding.baseRegister = 4;
-    binding.constantCount = 32;
-    controller->AddShaderProgramConstantBinding(binding);
+    cKJAutoRefCount<cApplyShaderProgramConstants> controller = MeasuredController();
     std::vector<glm::vec4> buffer(kRegisters);
     for (uint32_t p = 0; p < 100; ++p) {
         controller->ApplyDynamicState(scene.context, scene.parts[p]);

@@ -366,6 +366,18 @@ TEST(VXSGAnimationControllers, NotificationPostsOneMessagePerPartForTheNextTick)
                                                                         {0x0C4895B8, "splash"}};
         EXPECT_EQ(target->messages, expected);
         EXPECT_EQ(server.GetMessageQueueSize(), 0u);
+
+        // At the back of the queue: after a message posted before it.
+        cKJAutoRefCount<cIVXMessage2Standard> earlier;
+        ASSERT_TRUE(server.CreateMessage(cKJMessage2Standard::kCLSID, cIVXMessage2Standard::kIID,
+                                         earlier.AsPPVoidParam()));
+        earlier->SetType(cIShaderControllerNotify::kNotifyMessageType);
+        server.MessagePost(earlier, false);
+        notify->ApplyDynamicState(Context(device, 0.0f), {});
+        target->messages.clear();
+        server.OnTick(2);
+        EXPECT_EQ(target->messages, (std::vector<std::pair<uint32_t, std::string>>{{0x0C4895B8, "(none)"},
+                                                                                   {0x0C4895B8, "splash"}}));
         server.RemoveNotification(target, cIShaderControllerNotify::kNotifyMessageType);
 
         // Hash and equality follow the text, case-sensitively.

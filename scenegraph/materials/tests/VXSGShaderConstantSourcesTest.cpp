@@ -302,14 +302,7 @@ TEST(VXSGShaderConstantSources, TransformsAgreeWithGlm) {
             expected.push_back({c.expected[i][0], c.expected[i][1], c.expected[i][2], c.expected[i][3]});
         }
         expected.push_back(kUntouched);
-        // Relative to the largest element of the matrix.
-        float largest = 1.0f;
-        for (int i = 0; i < 4; ++i) {
-            for (int j = 0; j < 4; ++j) {
-                largest = std::max(largest, std::fabs(c.expected[i][j]));
-            }
-        }
-        ExpectNear(written, expected, 1e-5f * largest);
+        ExpectNear(written, expected, 1e-5f);
     }
 }
 
