@@ -416,14 +416,10 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
         return;
     }
     case B::kAllTextureLights: {
+        const uint32_t lights =
+            part.lightList != nullptr ? part.renderShaderContext.NumLightsOfType(cILight::kEnvironmentCube) : 0;
         uint32_t next = 0;
-        for (uint32_t i = 0; next < count; ++i) {
-            const uint32_t lights = part.lightList != nullptr
-                                        ? part.renderShaderContext.NumLightsOfType(cILight::kEnvironmentCube)
-                                        : 0;
-            if (i >= lights) {
-                break;
-            }
+        for (uint32_t i = 0; i < lights && next < count; ++i) {
             const cLightInfo* entry = LightOfType(part, cILight::kEnvironmentCube, i);
             if (entry == nullptr) {
                 continue;
