@@ -4,7 +4,8 @@
 // VX_WRITE_REFERENCE=1 writes them instead): a fixed-function lit sphere with one directional and one point
 // light, its lights, transforms, projection and material set by the controllers; and a part drawn into a
 // render-target texture selected, cleared and undone by the render-target controller, that texture then
-// shown on a quad.
+// shown on a quad; and a quad drawn by an assembled vertex program whose transform and colour come from the
+// program-constant controller.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -27,12 +28,14 @@
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/device/VXGraphic4StateObjects.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "graphics/resources/VXGraphic4ShaderProgramsManager.h"
 #include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "graphics/resources/VXGraphic4VertexDeclaration.h"
 #include "graphics/resources/VXGraphic4VertexFormat.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGAttributeControllers.h"
+#include "scenegraph/materials/VXSGShaderProgramConstants.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
@@ -44,6 +47,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "text/KJString.h"
 #include "testing/VXBackBufferPicture.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXFakeFrameWork.h"
@@ -498,6 +502,88 @@ TEST(VXSGControllerPictures, APartDrawnIntoARenderTargetTextureShownOnAQuad) {
         });
         Compare(picture, "controllers-render-target-quad.png");
         intoTexture.ShutdownDeviceResources();
+    });
+}
+
+// The vertex program takes the geometry-to-clip rows from c0 to c3 and its colour from c4: the program-constant
+// controller binds the part's transform and projection there, and the colours of the standard lights from c4
+// on, so the quad lands where the projection puts it in the first light's colour.
+TEST(VXSGControllerPictures, AVertexProgramFedByTheProgramConstants) {
+    WithDevice([](cDeviceHost& host) {
+        static const char kSource[] = "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
+        cKJAutoRefCount<nVXGraphic4::cIShaderProgram> program;
+        cKJString errors;
+        ASSERT_EQ(nKJGraphic4::ShaderProgramsManager()->AssembleFromSource(host.Device(), kSource, sizeof(kSource) - 1,
+                                                                           program.AsPPTypeParam(), &errors, 0),
+                  0)
+            << errors.ToChar();
+        cKJAutoRefCount<nVXGraphic4::cIVertexDeclaration> declaration;
+        ASSERT_TRUE(nKJGraphic4::VertexDeclarationsManager()->CreateDeclaration(
+            host.Device(), nVXSGShaderTest::QuadVertexFormat(), declaration.AsPPTypeParam()));
+
+        // An orange directional light first, a blue point light second.
+        cKJAutoRefCount<nVXSGControllerTest::cTestDirectionalLight> sun(
+            new nVXSGControllerTest::cTestDirectionalLight());
+        sun->info.radiance = {1.0f, 0.5f, 0.125f};
+        cKJAutoRefCount<nVXSGControllerTest::cTestPointLight> lamp(new nVXSGControllerTest::cTestPointLight());
+        lamp->info.radiance = {0.0f, 0.25f, 1.0f};
+        nVXSGControllerTest::cPartWithLights lights;
+        lights.Add(sun, {});
+        lights.Add(lamp, {});
+        // The quad (z 0.5 in its own space) moved right, up and away from the camera.
+        nVXCompGeom::cAffineTransform geomToCamera;
+        geomToCamera.SetTranslation(nVXNumerics::cVector3f(0.5f, 0.25f, 2.5f));
+        lights.part.transform = &geomToCamera;
+        const cGeomPartRenderInfo& part = lights.Build();
+
+        using B = cIApplyShaderProgramConstants;
+        const auto binding = [](uint8_t kind, uint32_t base, uint32_t count) {
+            B::cRegisterBindingDefinition b{};
+            b.bindingID = kind;
+            b.registerFile = B::kVertexFloat;
+            b.baseRegister = base;
+            b.constantCount = count;
+            b.attributeDataOffset = -1;
+            return b;
+        };
+        cKJAutoRefCount<cApplyShaderProgramConstants> constants(new cApplyShaderProgramConstants());
+        constants->AddShaderProgramConstantBinding(binding(B::kGeomToClip, 0, 4));
+        constants->AddShaderProgramConstantBinding(binding(B::kAllStandardLightColors, 4, 2));
+        ASSERT_TRUE(constants->InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), part.renderShaderContext,
+                                                              true, true))
+            << host.Log();
+        ASSERT_EQ(constants->DynamicStateFlags(), 1u);
+
+        // A projection of 60 degrees, near 1 and far 10, for points taken as rows: clip component r is the
+        // point's dot product with stored row r (x and y scaled, z mapped to 0 .. 1 over w = z).
+        cRenderContext context = host.Context();
+        nVXNumerics::cSqMatrix4f projection = nVXNumerics::cSqMatrixCreate<4>::Zero();
+        const float f = 1.0f / std::tan(static_cast<float>(M_PI) / 6.0f);
+        const float q = 10.0f / 9.0f;
+        float* e = projection.Elements();
+        e[0] = f;
+        e[5] = f;
+        e[10] = q;
+        e[11] = -q;
+        e[14] = 1.0f;
+        context.cameraToClip = projection;
+        const cPicture picture = host.Frame([&] {
+            nVXGraphic4::cIDeviceState* state = context.deviceState;
+            nVXGraphic4::cCullModeState cull;
+            cull.mode = 0;
+            state->SetStateObject(cull);
+            nVXGraphic4::cDepthTestState depth;
+            depth.test = false;
+            depth.write = false;
+            state->SetStateObject(depth);
+            // Stage 0 selects the vertex colour (argument 3).
+            state->SetStateObject(nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 3, 3, 1, 3, 3));
+            state->SetVertexProgram(program);
+            constants->ApplyDynamicState(context, part);
+            DrawQuad(host, context, declaration, -0.5f, -0.5f, 0.5f, 0.5f);
+            state->SetVertexProgram(nullptr);
+        });
+        Compare(picture, "controllers-program-constants-quad.png");
     });
 }
 
