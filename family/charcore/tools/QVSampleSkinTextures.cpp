@@ -15,6 +15,7 @@
 #include "resdb/VXPersistBinaryWriter.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistSurveyorWriter.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
@@ -211,11 +212,10 @@ bool WriteResource(cIVXPersistDBSegment* segment, nVXSceneGraph::cISGResource* n
     if (!segment->CreateNewRecord(key, &record) || record == nullptr) {
         return false;
     }
-    cKJAutoRefCount<cIVXOStream> stream;
-    record->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam());
-    cKJAutoRefCount<cVXPersistBinaryWriter> writer(new cVXPersistBinaryWriter());
-    const bool written = stream != nullptr && writer->WriteRoot(resource, stream, segment);
-    stream = nullptr;
+    // Through the scene-graph factory, so that the record has the bytes the program reads back.
+    cKJAutoRefCount<cIVXPersistResource> persisted;
+    const bool written = resource->QueryInterface(cIVXPersistResource::kIID, persisted.AsPPVoidParam()) &&
+                         nVXSceneGraph::cSceneGraphFactory::Instance()->Write(persisted, record);
     const bool closed = written ? segment->CloseRecord(record) : segment->AbortRecord(record);
     record->Release();
     return written && closed;
