@@ -108,6 +108,11 @@ cQVEffectsExtension::cEffectKey cQVEffectsExtension::MakeKey(const char* effectN
     return cEffectKey{cKJString(Text(effectName)), cKJString(Text(boneName)), keyID};
 }
 
+cQVEffectsExtension::cEffectKeyView cQVEffectsExtension::MakeView(const char* effectName,
+                                                                  const char* boneName, uint32_t keyID) {
+    return cEffectKeyView{Text(effectName), Text(boneName), keyID};
+}
+
 cIVXUnknown* cQVEffectsExtension::FindBone(const char* boneName) {
     nVXSceneGraph::cIObjectGraphNode* owner = ExtensionOwner();
     if (owner == nullptr) {
@@ -264,7 +269,7 @@ bool cQVEffectsExtension::RemoveEffect(cIQVVisualEffect* effect) {
 }
 
 cIQVVisualEffect* cQVEffectsExtension::Effect(const char* effectName, const char* boneName, uint32_t keyID) {
-    auto found = mEffects.find(MakeKey(effectName, boneName, keyID));
+    auto found = mEffects.find(MakeView(effectName, boneName, keyID));
     return found != mEffects.end() ? found->second.effect.operator->() : nullptr;
 }
 

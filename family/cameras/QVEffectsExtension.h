@@ -118,8 +118,19 @@ public:
             return keyID == other.keyID && effectName == other.effectName && boneName == other.boneName;
         }
     };
+    // A key's texts without copies, for look-ups.
+    struct cEffectKeyView {
+        std::string_view effectName;
+        std::string_view boneName;
+        uint32_t keyID = 0;
+
+        bool operator==(const cEffectKeyView&) const = default;
+    };
+    static cEffectKeyView View(const cEffectKey& key) { return {key.effectName, key.boneName, key.keyID}; }
+
     struct cEffectKeyHash {
-        size_t operator()(const cEffectKey& key) const {
+        using is_transparent = void;
+        size_t operator()(const cEffectKeyView& key) const {
             // Both names and the id are mixed, so keys differing in any one spread over the buckets.
             size_t hash = std::hash<std::string_view>()(key.effectName);
             hash ^= std::hash<std::string_view>()(key.boneName) + 0x9E3779B97F4A7C15ull + (hash << 6) +
@@ -127,12 +138,20 @@ public:
             hash ^= (static_cast<size_t>(key.keyID) * 0xFF51AFD7ED558CCDull) + (hash << 6) + (hash >> 2);
             return hash;
         }
+        size_t operator()(const cEffectKey& key) const { return (*this)(View(key)); }
+    };
+    // Keys and views compare byte for byte.
+    struct cEffectKeyEqual {
+        using is_transparent = void;
+        bool operator()(const cEffectKey& a, const cEffectKey& b) const { return a == b; }
+        bool operator()(const cEffectKeyView& a, const cEffectKey& b) const { return a == View(b); }
+        bool operator()(const cEffectKey& a, const cEffectKeyView& b) const { return View(a) == b; }
     };
     struct cEffectInfo {
         cKJAutoRefCount<cIQVVisualEffect> effect;
         uint32_t ownerID = 0;
     };
-    using tEffectTable = std::unordered_map<cEffectKey, cEffectInfo, cEffectKeyHash>;
+    using tEffectTable = std::unordered_map<cEffectKey, cEffectInfo, cEffectKeyHash, cEffectKeyEqual>;
 
     cQVEffectsExtension() = default;
     cQVEffectsExtension(const cQVEffectsExtension&) = delete;
@@ -183,6 +202,7 @@ private:
     cIVXUnknown* FindBone(const char* boneName);
     static cKJAutoRefCount<cIQVEffectsManager> EffectsManager();
     static cEffectKey MakeKey(const char* effectName, const char* boneName, uint32_t keyID);
+    static cEffectKeyView MakeView(const char* effectName, const char* boneName, uint32_t keyID);
     void Log(int32_t level, const char* format, ...) const __attribute__((format(printf, 3, 4)));
 
     tEffectTable mEffects;
