@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "bench/VXBenchGeometryStandIn.h"
+#include "bench/VXBenchStringPool.h"
 #include "family/cameras/QVCustomStatisticsTraversal.h"
 #include "family/cameras/QVEffectsExtension.h"
 #include "framework/KJAutoRefCount.h"
-#include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
-#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTestEffects.h"
 
@@ -34,15 +33,7 @@ constexpr int kShapeRefs = 10000;
 constexpr int kEntries = 1000;
 constexpr int kLookUps = 10000;
 
-void UseProcessStringPool() {
-    static const bool sStarted = [] {
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        return pool->Init();
-    }();
-    (void)sStarted;
-}
+using vx::bench::UseProcessStringPool;
 
 // A root with 100 groups of 100 shape-reference nodes, all placing one shape.
 struct cBranch {
