@@ -8,6 +8,8 @@
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
+#include "graphics/device/KJGraphic4CurrentDevice.h"
+#include "graphics/resources/VXGraphic4VertexFormat.h"
 #include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
@@ -23,19 +25,15 @@
 
 // The statistics traversal over real scene branches: transform nodes, shape-reference nodes holding real
 // shapes whose levels are geometry nodes built by the indexed-mesh builder, and light-reference nodes with
-// a point light. The geometry is built without a device; the graphic system stand-in offers the real
-// vertex-format manager that the parts' layouts come from. It lives for the whole program, because the
-// graphics helpers keep the first graphic system they find.
+// a point light. The geometry is built without a device: the parts' layouts come from the process's
+// vertex-format manager, which a graphic system stand-in hands to the graphics helpers once (they keep it,
+// and every graphic system hands out that one). The stand-in is gone before any geometry is built, so
+// the helpers keep no graphic system of this test for later tests of the program.
 namespace {
 
 using namespace nVXSceneGraph;
 using nQVCommon::cCustomStatisticsTraversal;
 using nQVCommon::cICustomStatisticsTraversal;
-
-vx::testing::StandInGraphicSystem& Graphics() {
-    static auto* sSystem = new vx::testing::StandInGraphicSystem();
-    return *sSystem;
-}
 
 // A geometry node of one part per count, each a list of count / 3 triangles over vertices of its own.
 cKJAutoRefCount<cGeometryNode> Geometry(const std::vector<uint32_t>& partVertices) {
@@ -96,7 +94,10 @@ class QVCustomStatisticsTraversal : public ::testing::Test {
 protected:
     void SetUp() override {
         nVXSGBlockTest::UseProcessStringPool();
-        ASSERT_TRUE(mFramework.AddSystemService(&Graphics()));
+        vx::testing::StandInGraphicSystem graphics;
+        ASSERT_TRUE(mFramework.AddSystemService(&graphics));
+        ASSERT_EQ(nKJGraphic4::VertexFormatsManager(), &nVXGraphic4::cVertexFormatsManager::Instance());
+        mFramework.RemoveSystemService(&graphics);
         twoParts = Geometry({24, 36});
         onePart = Geometry({12});
         // The geometry is real: two parts of 24 and 36 vertices.
@@ -110,7 +111,6 @@ protected:
         shape->AddGeometry(onePart, 1);
         ASSERT_EQ(shape->Info().numLODs, 2u);
     }
-    void TearDown() override { mFramework.RemoveSystemService(&Graphics()); }
 
     cCounts Gather(const cICompositionTreeNode* root) {
         statistics->Gather(root);
