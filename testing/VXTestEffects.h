@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "family/cameras/QVEffectsManager.h"
 #include "family/cameras/QVVisualEffects.h"
 #include "family/common/QVCommonSystem.h"
 #include "framework/KJAutoRefCount.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "family/cameras/QVEffectsManager.h"
 #include "family/cameras/QVVisualEffects.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJContainers.h"

@@ -4,11 +4,10 @@
 
 #include "framework/VXUnknown.h"
 
-// The effects component's interfaces as the visual-effects extension calls them. The component itself (the
-// effects manager, class 0x49822F75, and its visual effects) is not part of this program: the common system
-// asks the component registry for the manager and holds none when nothing provides it, so callers skip it.
-// No class of the program implements these interfaces; only the operations used here are declared, in the
-// component's slot order.
+// A visual effect of the effects component (made by the effects manager, family/cameras/QVEffectsManager.h)
+// as the visual-effects extension calls it. The component is not part of this program and no class of the
+// program implements this interface; only the operations used here are declared, in the component's slot
+// order.
 
 // One visual effect, attached to a scene node and started, stopped, paused and hidden by its holder.
 class cIQVVisualEffect : public cIVXUnknown {
@@ -36,18 +35,4 @@ public:
 
 protected:
     ~cIQVVisualEffect() = default;
-};
-
-// The maker of visual effects by name.
-class cIQVEffectsManager : public cIVXUnknown {
-public:
-    static constexpr uint32_t kIID = 0xC97CF5CD;
-    static constexpr uint32_t kCLSID = 0x49822F75;
-
-    // A new effect of that name in `effect`, with a reference the caller releases; false, `effect`
-    // untouched, when the manager knows no such effect.
-    virtual bool CreateEffect(const char* name, cIQVVisualEffect** effect) = 0;
-
-protected:
-    ~cIQVEffectsManager() = default;
 };

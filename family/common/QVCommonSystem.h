@@ -1,19 +1,16 @@
 #pragma once
 
-#include <cstdint>
-
 #include "family/common/QVDependentResourceKeys.h"
 
 class cIQVCameraControllerManager;
 class cIQVEffectsManager;
 
 // The game family's common system service (service 0x8AF76DC8), as its users reach it through interface
-// 0x4AF76D8C: the dependent keys it answers the speculative loader, the camera controller manager it
-// made at start-up, and the effects manager it asked the component registry for. No module of this
-// program registers an effects manager, so that accessor answers null there.
+// 0x4AF76D8C: the dependent resource keys of the loader, its camera controller manager and its effects
+// manager. Both accessors hand out borrowed pointers (no reference added); either may be null, and the
+// effects manager is null whenever no module provides one.
 class cIQVCommonSystem : public cIQVDependentResourceKeys {
 public:
-    // Borrowed (no reference added); null when there is none.
     virtual cIQVCameraControllerManager* CameraControllerManager() = 0;
     virtual cIQVEffectsManager* EffectsManager() = 0;
 
