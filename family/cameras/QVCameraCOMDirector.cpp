@@ -2,6 +2,8 @@
 
 #include "family/cameras/QVCameraControllerManagerImpl.h"
 #include "family/cameras/QVCameraParserState.h"
+#include "family/cameras/QVCustomStatisticsTraversal.h"
+#include "family/cameras/QVEffectsExtension.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
 #include "family/cameras/QVTextureRecipeImageData.h"
 #include "resdb/VXPersistBinaryReader.h"
@@ -9,6 +11,9 @@
 cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraControllerManagerCLSID(), VXCOM_CreatecQVCameraControllerManager);
     AddCls(VXCOM_cQVCameraParserStateCLSID(), VXCOM_CreatecQVCameraParserState);
+    AddCls(VXCOM_nQVCommon_cCustomStatisticsTraversalCLSID(),
+           VXCOM_nQVCommon_CreatecCustomStatisticsTraversal);
+    AddCls(VXCOM_cQVEffectsExtensionCLSID(), VXCOM_CreatecQVEffectsExtension);
     AddCls(VXCOM_cQVRenderTargetTextureManagerCLSID(), VXCOM_CreatecQVRenderTargetTextureManager);
     AddCls(VXCOM_cQVTextureRecipeImageDataCLSID(), VXCOM_CreatecQVTextureRecipeImageData);
     // The recipe is a persisted scene-graph resource: records may name its class.
