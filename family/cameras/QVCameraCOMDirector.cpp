@@ -1,6 +1,9 @@
 #include "family/cameras/QVCameraCOMDirector.h"
 
+#include "family/cameras/QVCameraAnimatedController.h"
 #include "family/cameras/QVCameraControllerManagerImpl.h"
+#include "family/cameras/QVCameraMayaController.h"
+#include "family/cameras/QVCameraMouseController.h"
 #include "family/cameras/QVCameraParserState.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
 #include "family/cameras/QVTextureRecipeImageData.h"
@@ -9,6 +12,9 @@
 cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraControllerManagerCLSID(), VXCOM_CreatecQVCameraControllerManager);
     AddCls(VXCOM_cQVCameraParserStateCLSID(), VXCOM_CreatecQVCameraParserState);
+    AddCls(VXCOM_cQVCameraMouseControllerCLSID(), VXCOM_CreatecQVCameraMouseController);
+    AddCls(VXCOM_cQVCameraMayaControllerCLSID(), VXCOM_CreatecQVCameraMayaController);
+    AddCls(VXCOM_cQVCameraAnimatedControllerCLSID(), VXCOM_CreatecQVCameraAnimatedController);
     AddCls(VXCOM_cQVRenderTargetTextureManagerCLSID(), VXCOM_CreatecQVRenderTargetTextureManager);
     AddCls(VXCOM_cQVTextureRecipeImageDataCLSID(), VXCOM_CreatecQVTextureRecipeImageData);
     // The recipe is a persisted scene-graph resource: records may name its class.
