@@ -6,6 +6,7 @@
 
 #include "event/VXEventHeader.h"
 #include "family/cameras/QVCameraDefinition.h"
+#include "family/cameras/QVCameraPlacement.h"
 #include "numerics/VXCompGeomPrimitives.h"
 #include "scenegraph/geometry/VXSGViewerRefNode.h"
 #include "scenegraph/util/KJSceneGraphBranchTransforms.h"
@@ -16,8 +17,8 @@ using nVXNumerics::cQuaternionf;
 using nVXNumerics::cVector3f;
 using tMap = nVXEvent::cIInputDeviceMap;
 
+using nQVCameraPlacement::kPi;
 // Single precision, as the angles are stored.
-constexpr float kPi = 3.1415927f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 constexpr float kResetHeading = 1.275f;
@@ -66,13 +67,6 @@ constexpr cQVCameraMouseController::cMouseMapping kMappings[] = {
     {tMap::kMouseWheel, tMap::kMouseContinue, tMap::kModAlt, -1.0f,
      nVXEvent::nAttributes::kContinueZoomMovement.id},
 };
-
-// The turn by `angle` radians about a unit axis.
-cQuaternionf AxisRotation(float x, float y, float z, float angle) {
-    const double half = static_cast<double>(angle) * 0.5;
-    const float s = static_cast<float>(std::sin(half));
-    return cQuaternionf(nVXNumerics::cVector4f(x * s, y * s, z * s, static_cast<float>(std::cos(half))));
-}
 
 bool IsFinite(const cVector3f& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
@@ -144,24 +138,13 @@ void cQVCameraMouseController::OnUpdateTargetSet(nVXSceneGraph::cIViewerRefNode*
     mHeading = kFramedHeading;
 }
 
-void cQVCameraMouseController::ViewerPlacement(float heading, float pitch, const cVector3f& offset,
-                                               cQuaternionf* orientation, cVector3f* fromObject) {
-    const cQuaternionf headingTurn = AxisRotation(0.0f, 0.0f, 1.0f, -heading * kPi);
-    cQuaternionf turn = AxisRotation(1.0f, 0.0f, 0.0f, -pitch * kPi);
-    // The pitch first, then the heading; the product is normalised.
-    turn *= headingTurn;
-    *orientation = turn;
-    *fromObject = -offset;
-    nVXNumerics::SliceQuaternionProduct(fromObject->Elements(), turn);
-}
-
 void cQVCameraMouseController::Update(uint32_t elapsedMilliseconds, nVXSceneGraph::cIViewerRefNode* target) {
     mObjectPosition.Update(elapsedMilliseconds);
     mCOI = mObjectPosition.mValue;
     if (target != nullptr && target->NumViews() >= 1) {
         cQuaternionf orientation;
         cVector3f fromObject;
-        ViewerPlacement(mHeading, mPitch, mCOIOffset, &orientation, &fromObject);
+        nQVCameraPlacement::ViewerPlacement(mHeading, mPitch, mCOIOffset, &orientation, &fromObject);
         target->SetOrientation(orientation);
         target->SetTranslation(ObjectPosition() + fromObject);
         target->SetFieldOfView(0, mFOVDegrees * kDegreesToRadians);

@@ -75,11 +75,6 @@ public:
     virtual void SetCOI(const nVXNumerics::cVector3f& centre);
     virtual void SetCOIOffset(const nVXNumerics::cVector3f& offset);
 
-    // The viewer's orientation for a heading and pitch in half-turns (about z by -heading, then about x
-    // by -pitch, pitch first) and the viewer's position relative to the object for an offset.
-    static void ViewerPlacement(float heading, float pitch, const nVXNumerics::cVector3f& offset,
-                                nVXNumerics::cQuaternionf* orientation, nVXNumerics::cVector3f* fromObject);
-
     // One gesture of the device map: a button state, a phase and modifiers to a request, with the scale
     // of the position it carries.
     struct cMouseMapping {
