@@ -185,6 +185,19 @@ TEST_F(QVCameraMouseFraming, FramesTheBoxOfTheViewersSceneAndEasesLaterFramings)
     // Null changes nothing.
     controller->OnUpdateTargetSet(nullptr);
     ExpectNear(controller->ObjectPositionLerp().mTarget, cVector3f(2, 0, 1));
+
+    // A position set before the first framing counts as the first: the framing is eased toward.
+    tController placed = NewController();
+    placed->SetObjectPosition(cVector3f(5, 5, 5));
+    placed->OnUpdateTargetSet(scene.viewer);
+    ExpectNear(placed->ObjectPositionLerp().mTarget, cVector3f(2, 0, 1));
+    ExpectNear(placed->ObjectPosition(), cVector3f(5, 5, 5));
+    // And a desired position given first is taken at once.
+    tController desired = NewController();
+    desired->SetDesiredObjectPosition(cVector3f(-1, 0, 0));
+    ExpectNear(desired->ObjectPosition(), cVector3f(-1, 0, 0));
+    desired->SetDesiredObjectPosition(cVector3f(1, 0, 0));
+    ExpectNear(desired->ObjectPosition(), cVector3f(-1, 0, 0));
 }
 
 TEST_F(QVCameraMouseFraming, ScenesThatGiveNoFiniteBoxAreFramedAsAUnitBoxAtTheOrigin) {
