@@ -1,6 +1,9 @@
 #include "family/cameras/QVCameraCOMDirector.h"
 
+#include "family/cameras/QVCameraAnimatedController.h"
 #include "family/cameras/QVCameraControllerManagerImpl.h"
+#include "family/cameras/QVCameraMayaController.h"
+#include "family/cameras/QVCameraMouseController.h"
 #include "family/cameras/QVCameraParserState.h"
 #include "family/cameras/QVCustomStatisticsTraversal.h"
 #include "family/cameras/QVEffectsExtension.h"
@@ -11,6 +14,9 @@
 cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraControllerManagerCLSID(), VXCOM_CreatecQVCameraControllerManager);
     AddCls(VXCOM_cQVCameraParserStateCLSID(), VXCOM_CreatecQVCameraParserState);
+    AddCls(VXCOM_cQVCameraMouseControllerCLSID(), VXCOM_CreatecQVCameraMouseController);
+    AddCls(VXCOM_cQVCameraMayaControllerCLSID(), VXCOM_CreatecQVCameraMayaController);
+    AddCls(VXCOM_cQVCameraAnimatedControllerCLSID(), VXCOM_CreatecQVCameraAnimatedController);
     AddCls(VXCOM_nQVCommon_cCustomStatisticsTraversalCLSID(),
            VXCOM_nQVCommon_CreatecCustomStatisticsTraversal);
     AddCls(VXCOM_cQVEffectsExtensionCLSID(), VXCOM_CreatecQVEffectsExtension);
