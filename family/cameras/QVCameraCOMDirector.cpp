@@ -2,6 +2,7 @@
 
 #include "family/cameras/QVCameraControllerManagerImpl.h"
 #include "family/cameras/QVCameraParserState.h"
+#include "family/cameras/QVCommonPoolWater.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
 #include "family/cameras/QVTextureRecipeImageData.h"
 #include "resdb/VXPersistBinaryReader.h"
@@ -11,6 +12,7 @@ cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraParserStateCLSID(), VXCOM_CreatecQVCameraParserState);
     AddCls(VXCOM_cQVRenderTargetTextureManagerCLSID(), VXCOM_CreatecQVRenderTargetTextureManager);
     AddCls(VXCOM_cQVTextureRecipeImageDataCLSID(), VXCOM_CreatecQVTextureRecipeImageData);
+    AddCls(VXCOM_cQVCommonPoolWaterCLSID(), VXCOM_CreatecQVCommonPoolWater);
     // The recipe is a persisted scene-graph resource: records may name its class.
     cVXPersistBinaryReader::RegisterPersistableClass(VXCOM_cQVTextureRecipeImageDataCLSID());
 }
