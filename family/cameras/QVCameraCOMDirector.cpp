@@ -5,6 +5,7 @@
 #include "family/cameras/QVCameraMayaController.h"
 #include "family/cameras/QVCameraMouseController.h"
 #include "family/cameras/QVCameraParserState.h"
+#include "family/cameras/QVCommonPoolWater.h"
 #include "family/cameras/QVCustomStatisticsTraversal.h"
 #include "family/cameras/QVEffectsExtension.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
@@ -17,6 +18,7 @@ cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraMouseControllerCLSID(), VXCOM_CreatecQVCameraMouseController);
     AddCls(VXCOM_cQVCameraMayaControllerCLSID(), VXCOM_CreatecQVCameraMayaController);
     AddCls(VXCOM_cQVCameraAnimatedControllerCLSID(), VXCOM_CreatecQVCameraAnimatedController);
+    AddCls(VXCOM_cQVCommonPoolWaterCLSID(), VXCOM_CreatecQVCommonPoolWater);
     AddCls(VXCOM_nQVCommon_cCustomStatisticsTraversalCLSID(),
            VXCOM_nQVCommon_CreatecCustomStatisticsTraversal);
     AddCls(VXCOM_cQVEffectsExtensionCLSID(), VXCOM_CreatecQVEffectsExtension);
