@@ -7,6 +7,7 @@
 
 #include "anim/runtime/tests/RuntimeRecorders.h"
 #include "anim/runtime/tests/TestCharacter.h"
+#include "framework/VXFrameWork.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
         EXPECT_EQ(handler->NumActiveAnims(), 0u);
         EXPECT_TRUE(handler->HandleChoreoRequest(request, false));
     }
-    // With a resource of one skeletal target: the skeletal running animation is not registered yet (the
-    // module makes none yet), so that kind is skipped and the request refused.
+    // With a resource of one skeletal target, while VXCOM can make nothing (no framework, so the director
+    // tree has no COM object): each kind is skipped and the request refused.
     cKJAutoRefCount<cIAnimResource> resource = Create<cIAnimResource>(0xFB00791D, cIAnimResource::kIID);
     cKJAutoRefCount<cIAnimTarget> target = Create<cIAnimTarget>(0xA9DE45BA, cIAnimTarget::kIID);
     ASSERT_NE(resource, nullptr);
@@ -115,8 +116,12 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
     resource->AddAnimTarget(target);
     request->SetAnimResource(resource);
     EXPECT_EQ(resource->NumSkeletalAnimTargets(), 1u);
+    KJSetFramework(nullptr);
+    KJGetCOMDllDirector()->ForgetCOMObject(&mFramework.COM());
+    ASSERT_EQ(VXCOM(), nullptr);
     EXPECT_FALSE(anim->HandleChoreoRequest(request, true));
     EXPECT_FALSE(event->HandleChoreoRequest(request, true));
+    KJSetFramework(&mFramework);
     EXPECT_EQ(anim->NumActiveAnims() + event->NumActiveAnims(), 0u);
 }
 
