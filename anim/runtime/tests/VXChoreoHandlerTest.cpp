@@ -7,6 +7,9 @@
 
 #include "anim/runtime/tests/RuntimeRecorders.h"
 #include "anim/runtime/tests/TestCharacter.h"
+#include "anim/runtime/VXChoreoRequestLoco.h"
+#include "anim/runtime/VXPath.h"
+#include "anim/runtime/tests/RunningAnimTestSupport.h"
 #include "framework/VXFrameWork.h"
 
 namespace {
@@ -154,6 +157,63 @@ TEST_F(ChoreoHandlers, LocoSetsAreFoundByIDAndNullForOthers) {
     }
     EXPECT_EQ(a.count, 0u);
     EXPECT_EQ(b.count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+bool Answers(cIActiveAnim* animation, uint32_t iid) {
+    void* answer = nullptr;
+    if (animation == nullptr || !animation->QueryInterface(iid, &answer) || answer == nullptr) {
+        return false;
+    }
+    animation->Release();
+    return true;
+}
+
+TEST_F(ChoreoHandlers, TheAnimationAndEventHandlersMakeTheModulesRunningAnimations) {
+    runtimetest::cTestCharacter character;
+    cKJAutoRefCount<cIChoreoHandlerAnim> anim;
+    cKJAutoRefCount<cIChoreoHandlerEvent> events;
+    ASSERT_TRUE(character.queue->QIChoreoHandler(cIChoreoHandlerAnim::kIID, anim.AsPPVoidParam(), 0));
+    ASSERT_TRUE(character.queue->QIChoreoHandler(cIChoreoHandlerEvent::kIID, events.AsPPVoidParam(), 0));
+    // Three skeletal targets, one camera target and two others: one running animation of each kind, in
+    // the order skeletal, camera, attribute.
+    std::vector<cKJAutoRefCount<cIAnimTarget>> targets;
+    for (uint32_t type : {7u, 1u, 10u, 2u, 8u, 3u}) {
+        targets.push_back(runtimetest::Target(type, "*", {}));
+    }
+    auto resource = runtimetest::Animation(
+        1000.0f, {targets[0], targets[1], targets[2], targets[3], targets[4], targets[5]});
+    auto request = runtimetest::Play(character.queue, resource);
+    ASSERT_EQ(anim->NumActiveAnims(), 3u);
+    EXPECT_TRUE(Answers(anim->ActiveAnim(0u), cIActiveAnimSkeletal::kIID));
+    EXPECT_TRUE(Answers(anim->ActiveAnim(1u), cIActiveAnimCamera::kIID));
+    EXPECT_TRUE(Answers(anim->ActiveAnim(2u), cIActiveAnimAttribute::kIID));
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(anim->ActiveAnim(i)->ChoreoRequest(), static_cast<cIChoreoRequest*>(request.operator->()));
+    }
+    // The event handler gives the animation request one event running animation.
+    ASSERT_EQ(events->NumActiveAnims(), 1u);
+    EXPECT_TRUE(Answers(events->ActiveAnim(static_cast<const cIChoreoRequest*>(request.operator->())),
+                        cIActiveAnimEvent::kIID));
+
+    // And a locomotion request one when it has a path, none without.
+    cKJAutoRefCount<cIChoreoRequestLoco> walk = Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    cKJAutoRefCount<cIChoreoRequestLoco> lost = Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(lost, nullptr);
+    cKJAutoRefCount<cIPath> path = Create<cIPath>(cPath::kCLSID, cIPath::kIID);
+    ASSERT_NE(path, nullptr);
+    walk->SetPath(path);
+    character.queue->AddChoreoRequest(walk);
+    character.queue->AddChoreoRequest(lost);
+    EXPECT_EQ(events->NumActiveAnims(), 2u);
+    EXPECT_TRUE(Answers(events->ActiveAnim(static_cast<const cIChoreoRequest*>(walk.operator->())),
+                        cIActiveAnimEvent::kIID));
+    EXPECT_EQ(events->ActiveAnim(static_cast<const cIChoreoRequest*>(lost.operator->())), nullptr);
+    EXPECT_EQ(anim->NumActiveAnims(), 3u);
 }
 
 } // namespace
