@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/resources/VXAnimRuntime.h"
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChannelUberOutletTyped.h"
 #include "anim/runtime/tests/RunningAnimTestSupport.h"
@@ -360,6 +361,178 @@ TEST_F(ActiveAnimSkeletal, AChannelWhoseOutletCannotBeMadeIsSkipped) {
     EXPECT_EQ(Outlets<cIChannelUberOutletQ>(character.Bone("spine2")).size(), 1u);
     skeletal->ShutdownChannelNetwork(true);
     skeletal->SetChoreoRequest(nullptr);
+}
+
+// A counted object answering one interface beside cIVXUnknown.
+template <class Interface> class cCounted : public Interface {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out == nullptr || (iid != 1 && iid != Interface::kIID)) {
+            return false;
+        }
+        *out = static_cast<Interface*>(this);
+        this->AddRef();
+        return true;
+    }
+    uint32_t AddRef() override { return ++mCount; }
+    uint32_t Release() override {
+        if (--mCount == 0) {
+            delete this;
+            return 0;
+        }
+        return mCount;
+    }
+    virtual ~cCounted() = default;
+
+private:
+    uint32_t mCount = 0;
+};
+
+// An IK target of the object's own skeleton: the bone, translation, rotation and contact hash ids.
+class cTestIKTarget final : public cCounted<cIIKTarget> {
+public:
+    cTestIKTarget(const char* bone, const char* translation, const char* rotation, const char* contact)
+        : mBone(nKJSceneDBAnim::ComputeHashID(bone)), mTranslation(nKJSceneDBAnim::ComputeHashID(translation)),
+          mRotation(nKJSceneDBAnim::ComputeHashID(rotation)), mContact(nKJSceneDBAnim::ComputeHashID(contact)) {}
+    tTargetType TargetType() const override { return kObjectNode; }
+    const char* BoneName() const override { return ""; }
+    const char* RotationName() const override { return ""; }
+    const char* RotationName2() const override { return ""; }
+    const char* TranslationName() const override { return ""; }
+    const char* ContactName() const override { return ""; }
+    uint32_t BoneHashID() const override { return mBone; }
+    uint32_t MirrorBoneHashID() const override { return mBone; }
+    uint32_t TranslationHashID() const override { return mTranslation; }
+    uint32_t RotationHashID() const override { return mRotation; }
+    uint32_t RotationHashID2() const override { return 0; }
+    uint32_t ContactHashID() const override { return mContact; }
+
+private:
+    uint32_t mBone;
+    uint32_t mTranslation;
+    uint32_t mRotation;
+    uint32_t mContact;
+};
+
+// An IK chain with a weight channel and targets, answering the channel questions by the chains' rules.
+class cTestIKChain final : public cCounted<cIIKChain> {
+public:
+    cTestIKChain(const char* name, const char* weight) : mName(name), mWeight(nKJSceneDBAnim::ComputeHashID(weight)) {}
+    void SetAnimTarget(cIAnimTarget*) override {}
+    void SetTwistVectorName(const char*) override {}
+    void SetNameHashID(uint32_t) override {}
+    void SetNameMirrorHashID(uint32_t) override {}
+    void SetBeginBoneHashID(uint32_t) override {}
+    void SetEndBoneHashID(uint32_t) override {}
+    void SetBeginBoneMirrorHashID(uint32_t) override {}
+    void SetEndBoneMirrorHashID(uint32_t) override {}
+    void SetIKStrategy(cIIKStrategy*) override {}
+    void AddIKTarget(cIIKTarget* target) override { mTargets.emplace_back(target); }
+    const char* Name() const override { return mName.c_str(); }
+    const char* NameMirror() const override { return mName.c_str(); }
+    const char* BeginBoneName() const override { return ""; }
+    const char* BeginBoneNameMirror() const override { return ""; }
+    const char* EndBoneName() const override { return ""; }
+    const char* EndBoneNameMirror() const override { return ""; }
+    const char* TwistVectorName() const override { return ""; }
+    const char* TwistVectorBoneName() const override { return ""; }
+    const char* IKWeightName() const override { return ""; }
+    uint32_t NameHashID() const override { return nKJSceneDBAnim::ComputeHashID(mName.c_str()); }
+    uint32_t NameMirrorHashID() const override { return NameHashID(); }
+    uint32_t BeginBoneHashID() const override { return 0; }
+    uint32_t EndBoneHashID() const override { return 0; }
+    uint32_t BeginBoneMirrorHashID() const override { return 0; }
+    uint32_t EndBoneMirrorHashID() const override { return 0; }
+    uint32_t TwistVectorHashID() const override { return 0; }
+    uint32_t TwistVectorBoneHashID() const override { return 0; }
+    uint32_t TwistVectorMirrorBoneHashID() const override { return 0; }
+    uint32_t IKWeightHashID() const override { return mWeight; }
+    cIIKStrategy* IKStrategy() const override { return nullptr; }
+    cIIKTarget* IKTarget(uint32_t index) const override { return mTargets[index]; }
+    uint32_t NumIKTargets() const override { return static_cast<uint32_t>(mTargets.size()); }
+    bool DoesIKRequireTarget(cIIKTarget::tTargetType) const override { return true; }
+    bool UsesSharedChannel(uint32_t hash, uint32_t guid) const override {
+        if (guid == cActiveAnimSkeletal::kIKWeightGUID && hash == mWeight) {
+            return true;
+        }
+        for (const auto& t : mTargets) {
+            if ((guid == cActiveAnimSkeletal::kBoneOrientationGUID && hash == t->RotationHashID()) ||
+                (guid == cActiveAnimSkeletal::kBoneTranslationGUID && hash == t->TranslationHashID()) ||
+                (guid == cActiveAnimSkeletal::kIKContactGUID && hash == t->ContactHashID())) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool UsesTranslationSharedChannelWithoutIKTargetBone(uint32_t) const override { return false; }
+
+private:
+    std::string mName;
+    uint32_t mWeight;
+    std::vector<cKJAutoRefCount<cIIKTarget>> mTargets;
+};
+
+TEST_F(ActiveAnimSkeletal, IKChainsGetWeightAndContactChannelsOnTheTargetBoneOrPlayTheirOwnChannels) {
+    struct Case {
+        const char* name;
+        const char* bone;
+        bool found;
+    };
+    for (const Case& c : {Case{"target bone found", "l_hand", true}, Case{"target bone missing", "l_claw", false}}) {
+        SCOPED_TRACE(c.name);
+        cTestCharacter character;
+        auto weight = runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKWeightGUID,
+                                           "l_arm_weight", {{0.0f, {1.0f}}});
+        auto contact = runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKContactGUID,
+                                            "l_hand_contact", {{0.0f, {0.5f}}});
+        auto reach = runtimetest::Translation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.3f, 0.0f, 0.0f}}});
+        auto turn = runtimetest::Rotation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 45.0f, 0.0f}}});
+        auto forearm = runtimetest::Rotation("l_forearm", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {10.0f, 0.0f, 0.0f}}});
+        forearm->SetIKChainName("l_arm_ik");
+        cKJAutoRefCount<cTestIKChain> chain(new cTestIKChain("l_arm_ik", "l_arm_weight"));
+        chain->AddIKTarget(cKJAutoRefCount<cIIKTarget>(new cTestIKTarget(c.bone, "l_hand", "l_hand", "l_hand_contact")));
+        auto target = runtimetest::Target(1, "", {weight, contact, reach, turn, forearm});
+        target->AddIKChain(chain);
+        auto resource = runtimetest::Animation(1000.0f, {target});
+        ASSERT_EQ(forearm->IKChain(), static_cast<cIIKChain*>(chain.operator->()));
+        auto request = runtimetest::Play(character.queue, resource);
+        cActiveAnimSkeletal* skeletal = Running<cActiveAnimSkeletal>(character, request);
+        ASSERT_NE(skeletal, nullptr);
+        // First the forward-kinematics channel of the chain, weighted by the chain's weight channel.
+        ASSERT_EQ(skeletal->NumUberChannels(), c.found ? 3u : 2u);
+        const cChannelUber* fk = skeletal->UberChannel(0);
+        EXPECT_EQ(fk->mSharedChannel, static_cast<cISharedChannel*>(forearm.operator->()));
+        EXPECT_EQ(fk->mInputType, kInputChannelShared);
+        EXPECT_EQ(fk->mWeightChannel1, static_cast<cISharedChannel*>(weight.operator->()));
+        EXPECT_FALSE(fk->mSplitWeight);
+        nVXSceneGraph::cICompositionTreeNode* hand = character.Bone("l_hand");
+        nVXSceneGraph::cICompositionTreeNode* object = character.object.operator->();
+        if (c.found) {
+            // The target's translation and rotation, anchored at the target bone in the object's frame.
+            const cChannelUber* translation = skeletal->UberChannel(1);
+            const cChannelUber* rotation = skeletal->UberChannel(2);
+            EXPECT_EQ(translation->mSharedChannel, static_cast<cISharedChannel*>(reach.operator->()));
+            EXPECT_EQ(rotation->mSharedChannel, static_cast<cISharedChannel*>(turn.operator->()));
+            for (const cChannelUber* ik : {translation, rotation}) {
+                EXPECT_EQ(ik->mInputType, kInputChannelSharedDual);
+                EXPECT_TRUE(ik->mSplitWeight);
+                EXPECT_EQ(ik->mWeightChannel1, static_cast<cISharedChannel*>(weight.operator->()));
+                EXPECT_EQ(ik->mWeightChannel2, static_cast<cISharedChannel*>(contact.operator->()));
+                EXPECT_EQ(ik->mAnchorNode, hand);
+                EXPECT_EQ(ik->mFrameNode, object);
+                EXPECT_FALSE(ik->mApplyRootDelta);
+            }
+        } else {
+            // Without the target's bone the chain plays its own channels as IK inputs.
+            const cChannelUber* own = skeletal->UberChannel(1);
+            EXPECT_EQ(own->mSharedChannel, static_cast<cISharedChannel*>(forearm.operator->()));
+            EXPECT_EQ(own->mInputType, kInputChannelSharedDual);
+            EXPECT_EQ(own->mWeightChannel2, static_cast<cISharedChannel*>(contact.operator->()));
+            EXPECT_EQ(own->mAnchorNode, nullptr);
+            EXPECT_TRUE(own->mApplyRootDelta);
+            EXPECT_TRUE(own->mRootDeltaFromTranslation);
+        }
+    }
 }
 
 } // namespace
