@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cal3d/cal3d.h>
+#include <cal3d/corekeyframe.h>
+#include <cal3d/coretrack.h>
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,7 @@
 
 #include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
+#include "anim/resources/VXChannelStrategy.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChannelUberOutletTyped.h"
@@ -184,7 +187,10 @@ struct Character {
     cKJAutoRefCount<cChoreoQueue> queue;
 };
 
+// With argument 1 every rotation channel takes its nearest frame instead of interpolating between the
+// two frames around the tick (the animation system's frame-sampling switch).
 void BM_SkeletalQueues100x60(benchmark::State& state) {
+    cChannelStrategyQ::GetChannelStrategy()->SetFrameSamplingEnabled(state.range(0) != 0);
     std::vector<std::unique_ptr<Character>> characters;
     for (int i = 0; i < kCharacters; ++i) {
         characters.push_back(std::make_unique<Character>(true));
@@ -201,8 +207,9 @@ void BM_SkeletalQueues100x60(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(characters[0]->bones[kBones - 1]->Transform());
     state.SetItemsProcessed(state.iterations() * kCharacters * kBones);
+    cChannelStrategyQ::GetChannelStrategy()->SetFrameSamplingEnabled(false);
 }
-BENCHMARK(BM_SkeletalQueues100x60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SkeletalQueues100x60)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Cal3DMixer100x60(benchmark::State& state) {
     auto core = std::make_unique<CalCoreModel>("character");
