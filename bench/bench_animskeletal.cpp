@@ -89,12 +89,14 @@ float Angle(int animation, int bone, int key, int component) {
                             static_cast<float>(component) + 1.7f * static_cast<float>(animation));
 }
 float Slope(int animation, int bone, int key, int component) {
-    return (Angle(animation, bone, key + 1, component) - Angle(animation, bone, key, component)) / kKeySpacing;
+    return (Angle(animation, bone, key + 1, component) - Angle(animation, bone, key, component)) /
+           kKeySpacing;
 }
 
 // The same keys as unit quaternions (x, y, z, w) for Cal3D, from the angles about x, then y, then z.
 glm::quat KeyRotation(int animation, int bone, int key) {
-    const glm::vec3 radians(glm::radians(Angle(animation, bone, key, 0)), glm::radians(Angle(animation, bone, key, 1)),
+    const glm::vec3 radians(glm::radians(Angle(animation, bone, key, 0)),
+                            glm::radians(Angle(animation, bone, key, 1)),
                             glm::radians(Angle(animation, bone, key, 2)));
     return glm::quat(radians);
 }
@@ -111,8 +113,8 @@ cKJAutoRefCount<cIAnimResource> MakeAnimation(int animation) {
         for (int c = 0; c < 3; ++c) {
             for (int k = 0; k < kKeys; ++k) {
                 const float slope = Slope(animation, bone, k, c);
-                channel->AddKeyFrame(static_cast<float>(k) * kKeySpacing, Angle(animation, bone, k, c), slope, slope,
-                                     static_cast<uint32_t>(c), false);
+                channel->AddKeyFrame(static_cast<float>(k) * kKeySpacing, Angle(animation, bone, k, c), slope,
+                                     slope, static_cast<uint32_t>(c), false);
             }
         }
         channel->ComputeIsDataStatic();
@@ -154,8 +156,8 @@ struct Character {
         queue = new cChoreoQueue();
         object->AddExtension(queue.operator->());
         if (handlers) {
-            for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID, cChoreoHandlerIK::kCLSID,
-                                   cChoreoHandlerEvent::kCLSID}) {
+            for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID,
+                                   cChoreoHandlerIK::kCLSID, cChoreoHandlerEvent::kCLSID}) {
                 cKJAutoRefCount<cIChoreoHandler> handler;
                 VXCOM()->GetClassObject(clsid, cIChoreoHandler::kIID, handler.AsPPVoidParam());
                 queue->AddChoreoHandler(handler);
@@ -174,8 +176,8 @@ struct Character {
         request->SetExpirationRule(cIChoreoRequest::kExpireNever);
         request->SetPriority(4);
         cKJAutoRefCount<cIBlendFunction2> function(new cBlendFunction2());
-        function->Init(kBlendDataWeight, kBlendTypeInside, weight, weight, weight, 0.0f, 0.0f, kForeverTicks, false,
-                       0.0f, 0.0f, 0.0f, 0.0f);
+        function->Init(kBlendDataWeight, kBlendTypeInside, weight, weight, weight, 0.0f, 0.0f, kForeverTicks,
+                       false, 0.0f, 0.0f, 0.0f, 0.0f);
         request->SetWeightBlendFunction(function);
         request->SetWeight(weight);
         queue->AddChoreoRequest(request);
@@ -305,7 +307,8 @@ void BM_GLMLoop100x60(benchmark::State& state) {
             for (int c = 0; c < 3; ++c) {
                 for (int k = 0; k < kKeys; ++k) {
                     const float slope = Slope(a, bone, k, c);
-                    keys[a][bone][c].push_back({static_cast<float>(k) * kKeySpacing, Angle(a, bone, k, c), slope, slope});
+                    keys[a][bone][c].push_back(
+                        {static_cast<float>(k) * kKeySpacing, Angle(a, bone, k, c), slope, slope});
                 }
             }
         }

@@ -24,9 +24,10 @@ nVXSceneGraph::cIBoneDataExtension* BoneDataOf(nVXSceneGraph::cITransformNode* n
 
 } // namespace
 
-bool FindIKTargetBone(nVXSceneGraph::cITransformNode* object, const nVXSceneDBAnim::cIChoreoRequestAnim* request,
-                      const nVXSceneDBAnim::cIIKTarget* target, uint32_t* hash, nVXSceneGraph::cITransformNode** bone,
-                      nVXSceneGraph::cIBoneDataExtension** boneData) {
+bool FindIKTargetBone(nVXSceneGraph::cITransformNode* object,
+                      const nVXSceneDBAnim::cIChoreoRequestAnim* request,
+                      const nVXSceneDBAnim::cIIKTarget* target, uint32_t* hash,
+                      nVXSceneGraph::cITransformNode** bone, nVXSceneGraph::cIBoneDataExtension** boneData) {
     if (bone == nullptr || boneData == nullptr || target == nullptr || request == nullptr) {
         return false;
     }
@@ -62,11 +63,13 @@ bool FindIKTargetBone(nVXSceneGraph::cITransformNode* object, const nVXSceneDBAn
         *hash = h;
     }
     cKJAutoRefCount<nVXSceneDBAnim::cIChoreoQueue> queue;
-    if (node->QIExtension(nVXSceneDBAnim::cIChoreoQueue::kIID, queue.AsPPVoidParam(), nullptr) && queue != nullptr) {
+    if (node->QIExtension(nVXSceneDBAnim::cIChoreoQueue::kIID, queue.AsPPVoidParam(), nullptr) &&
+        queue != nullptr) {
         *bone = queue->BoneByHashID(h, boneData);
     } else {
         const nVXSceneDBAnim::cIChoreoQueue* own = request->ChoreoQueue();
-        *bone = nKJSceneGraph::FindBoneTagInBranch_DEPRECATED(h, node, own != nullptr ? own->MaskBitPosition() : -1);
+        *bone = nKJSceneGraph::FindBoneTagInBranch_DEPRECATED(h, node,
+                                                              own != nullptr ? own->MaskBitPosition() : -1);
         *boneData = BoneDataOf(*bone);
     }
     return *bone != nullptr;

@@ -24,8 +24,9 @@ inline constexpr uint32_t kObjectIKTargetBoneHashID = 0x6E80A11A;
 // hash in `hash`; any other hash is looked up in the node's choreography queue or, without one, by bone
 // tag in the node's branch. `bone` and `boneData` are cleared first and borrowed; `hash` is written only
 // for a looked-up or object bone. False when no bone results.
-bool FindIKTargetBone(nVXSceneGraph::cITransformNode* object, const nVXSceneDBAnim::cIChoreoRequestAnim* request,
-                      const nVXSceneDBAnim::cIIKTarget* target, uint32_t* hash, nVXSceneGraph::cITransformNode** bone,
-                      nVXSceneGraph::cIBoneDataExtension** boneData);
+bool FindIKTargetBone(nVXSceneGraph::cITransformNode* object,
+                      const nVXSceneDBAnim::cIChoreoRequestAnim* request,
+                      const nVXSceneDBAnim::cIIKTarget* target, uint32_t* hash,
+                      nVXSceneGraph::cITransformNode** bone, nVXSceneGraph::cIBoneDataExtension** boneData);
 
 } // namespace nKJSceneDBAnim

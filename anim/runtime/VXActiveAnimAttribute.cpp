@@ -138,10 +138,9 @@ void cActiveAnimNodeAttributes::BuildNetwork(bool camera) {
     mTraversalCache.clear();
 }
 
-void cActiveAnimNodeAttributes::SetupChannelUberOutlet(cIChoreoQueue* queue,
-                                                       nVXSceneGraph::cIFindAttributeNodesTraversal* traversal,
-                                                       const char* tag, const char* name, uint32_t attributeGUID,
-                                                       cIChannelType* type, cIChannelUberOutletAttribute** out) {
+void cActiveAnimNodeAttributes::SetupChannelUberOutlet(
+    cIChoreoQueue* queue, nVXSceneGraph::cIFindAttributeNodesTraversal* traversal, const char* tag,
+    const char* name, uint32_t attributeGUID, cIChannelType* type, cIChannelUberOutletAttribute** out) {
     if (out == nullptr) {
         return;
     }
@@ -197,8 +196,9 @@ void cActiveAnimNodeAttributes::SetupChannelUberOutlet(cIChoreoQueue* queue,
     }
 }
 
-void cActiveAnimNodeAttributes::AddChannel(cIChoreoQueue* queue, cIChoreoRequest* request, cISharedChannel* channel,
-                                           cIChannelUberOutletAttribute* outlet, bool mirrored) {
+void cActiveAnimNodeAttributes::AddChannel(cIChoreoQueue* queue, cIChoreoRequest* request,
+                                           cISharedChannel* channel, cIChannelUberOutletAttribute* outlet,
+                                           bool mirrored) {
     if (queue == nullptr || request == nullptr || channel == nullptr || outlet == nullptr) {
         return;
     }
@@ -263,13 +263,15 @@ void cActiveAnimAttribute::InitChannelNetwork() {
     BuildNetwork(false);
 }
 
-void cActiveAnimAttribute::SetupChannel(cIChoreoQueue* queue, cIChoreoRequest* request, cISharedChannel* channel,
-                                        cIChannelUberOutletAttribute* outlet, bool mirrored) {
+void cActiveAnimAttribute::SetupChannel(cIChoreoQueue* queue, cIChoreoRequest* request,
+                                        cISharedChannel* channel, cIChannelUberOutletAttribute* outlet,
+                                        bool mirrored) {
     AddChannel(queue, request, channel, outlet, mirrored);
 }
 
-void cActiveAnimAttribute::PlayChannel(cIChoreoQueue* queue, cIChoreoRequest* request, cISharedChannel* channel,
-                                       cIChannelUberOutletAttribute* outlet, bool mirrored) {
+void cActiveAnimAttribute::PlayChannel(cIChoreoQueue* queue, cIChoreoRequest* request,
+                                       cISharedChannel* channel, cIChannelUberOutletAttribute* outlet,
+                                       bool mirrored) {
     SetupChannel(queue, request, channel, outlet, mirrored);
 }
 

@@ -31,7 +31,8 @@ public:
     // node's attribute outlet of the same name, tag group and source component count, or a new one added
     // to the queue and the node. The outlet comes back with a reference in `out`, or null when no node
     // has a matching entry or no outlet can be made.
-    virtual void SetupChannelUberOutlet(cIChoreoQueue* queue, nVXSceneGraph::cIFindAttributeNodesTraversal* traversal,
+    virtual void SetupChannelUberOutlet(cIChoreoQueue* queue,
+                                        nVXSceneGraph::cIFindAttributeNodesTraversal* traversal,
                                         const char* tag, const char* name, uint32_t attributeGUID,
                                         cIChannelType* type, cIChannelUberOutletAttribute** out);
 

@@ -102,7 +102,7 @@ void cActiveAnim::ShutdownChannelNetwork(bool dropEmptiedOutlets) {
 }
 
 void cActiveAnim::ShutdownChannelNetworkBase(bool dropEmptiedOutlets) {
-    // Step 1: every uber channel, first to last, leaves its function and its outlet. The list is taken
+    // Every uber channel, first to last, leaves its function and its outlet. The list is taken
     // out whole rather than erased from the front one by one, which would shift (and so count up and
     // down) every later holder on each removal.
     while (!mUberChannels.empty()) {
@@ -116,7 +116,7 @@ void cActiveAnim::ShutdownChannelNetworkBase(bool dropEmptiedOutlets) {
             channel->SetActiveAnim(nullptr);
         }
     }
-    // Steps 2 and 3: associated running animations that served only this one are shut down too.
+    // Associated running animations that served only this one are shut down too.
     std::vector<cKJAutoRefCount<cIActiveAnim>> associated;
     associated.swap(mAssociatedActiveAnims);
     for (cIActiveAnim* animation : associated) {

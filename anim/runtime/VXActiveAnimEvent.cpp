@@ -55,11 +55,9 @@ int32_t ElapsedTicks(int32_t ticks, int32_t lastUpdate, int32_t start) {
 cActiveAnimEvent::cActiveAnimEvent()
     : mLastUpdateTicks(cIChoreoRequest::kUnsetTicks),
       mEmptyChannel(Make<cIEventChannel>(cEventChannel::kCLSID, cIEventChannel::kIID)),
-      mEndKey(BuiltInKey(kEventTypeRequestEnd, 0.0f)),
-      mBoundaryKey(BuiltInKey(kEventTypeBoundary, 0.0f)),
+      mEndKey(BuiltInKey(kEventTypeRequestEnd, 0.0f)), mBoundaryKey(BuiltInKey(kEventTypeBoundary, 0.0f)),
       mFadeOutKey(BuiltInKey(kEventTypeFadeOutStart, kNoFadeTicks)),
-      mAbortKey(BuiltInKey(kEventTypeAborted, 0.0f)),
-      mEndTicks(cIChoreoRequest::kNeverEndingTicks) {}
+      mAbortKey(BuiltInKey(kEventTypeAborted, 0.0f)), mEndTicks(cIChoreoRequest::kNeverEndingTicks) {}
 
 cActiveAnimEvent::~cActiveAnimEvent() {
     // The keys may sit in the list; drop them there before letting them go.
@@ -113,8 +111,8 @@ bool cActiveAnimEvent::HasEventHandler(const cIChoreoRequest* request) const {
     return request->EventHandler() != nullptr || (queue != nullptr && queue->NumEventHandlers() > 0);
 }
 
-int32_t cActiveAnimEvent::StartIndex(const cIChoreoRequest* request, const cIEventChannel* channel, float previous,
-                                     bool backward, bool* first) {
+int32_t cActiveAnimEvent::StartIndex(const cIChoreoRequest* request, const cIEventChannel* channel,
+                                     float previous, bool backward, bool* first) {
     const bool started = request->HasStartTicksPassed();
     *first = false;
     if (mStarted != started) {
@@ -127,8 +125,8 @@ int32_t cActiveAnimEvent::StartIndex(const cIChoreoRequest* request, const cIEve
                     : static_cast<int32_t>(channel->IndexOfEventKeyGreaterThanTime(previous, 0));
 }
 
-void cActiveAnimEvent::Dispatch(cIChoreoRequest* request, int32_t ticks, float position, float delta, float duration,
-                                bool backward, uint32_t firstIndex) {
+void cActiveAnimEvent::Dispatch(cIChoreoRequest* request, int32_t ticks, float position, float delta,
+                                float duration, bool backward, uint32_t firstIndex) {
     const int32_t elapsed = ElapsedTicks(ticks, mLastUpdateTicks, request->StartTicks());
     cIEventKeyList* keys = EventKeyList();
     if (cIEventHandler* handler = request->EventHandler()) {
@@ -137,7 +135,8 @@ void cActiveAnimEvent::Dispatch(cIChoreoRequest* request, int32_t ticks, float p
         for (uint32_t i = 0; i < queue->NumEventHandlers(); ++i) {
             cKJAutoRefCount<cIEventHandler> each(queue->EventHandler(i));
             if (each != nullptr) {
-                each->HandleEvents(ticks, elapsed, position, delta, duration, backward, keys, firstIndex, request);
+                each->HandleEvents(ticks, elapsed, position, delta, duration, backward, keys, firstIndex,
+                                   request);
             }
         }
     }
@@ -159,12 +158,11 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
     const float e = request->CurrentDataSourceParam();
     mPosition = e;
     cIAnimResource* resource = request->AnimResource();
-    // Step 1.
     if (resource == nullptr) {
         Record(ticks, request);
         return;
     }
-    // Step 2: without a handler nothing is collected.
+    // Without a handler nothing is collected.
     if (!HasEventHandler(request)) {
         Record(ticks, request);
         return;
@@ -179,23 +177,21 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
         return;
     }
     const bool backward = request->Speed() < 0.0f;
-    // Step 3.
     const uint32_t h = NumEventKeys();
     bool first = false;
     const int32_t n = StartIndex(request, channel, d, backward, &first);
-    // Step 4.
+    // The request ends in this update: keys beyond its end position are left out.
     const bool ending = mEndTicks == cIChoreoRequest::kNeverEndingTicks && request->IsExpired() &&
                         request->ActualEndTicks() != cIChoreoRequest::kNeverEndingTicks;
     const float v = request->EndPortionCompleted();
     const float w = backward ? c * (1.0f - v) : c * v;
     float delta = e - d;
-    // Step 5: the abort comes before every key of its update.
+    // The abort comes before every key of its update.
     if (request->IsAborted() && !mAbortReported && mAbortKey != nullptr) {
         mAbortReported = true;
         mAbortKey->SetTicks(e);
         AddEventKey(mAbortKey);
     }
-    // Step 6.
     if (mStarted) {
         const float unsetFade = backward ? -kNoFadeTicks : kNoFadeTicks;
         float fade = unsetFade;
@@ -229,7 +225,8 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
             if (d < w || mLoops > 1 || first) {
                 if (d <= e) {
                     if (d < e || first) {
-                        const uint32_t end = channel->IndexOfEventKeyGreaterThanTime(e, static_cast<uint32_t>(n));
+                        const uint32_t end =
+                            channel->IndexOfEventKeyGreaterThanTime(e, static_cast<uint32_t>(n));
                         for (uint32_t i = static_cast<uint32_t>(n); i < end; ++i) {
                             const cIEventKey* key = channel->EventKey(i);
                             visit(i, true, !(ending && key->Ticks() > w));
@@ -266,7 +263,8 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
             delta = d - e;
             if (d >= e) {
                 if (d > e || first) {
-                    const int32_t end = static_cast<int32_t>(channel->IndexOfEventKeyGreaterThanOrEqualToTime(e, 0));
+                    const int32_t end =
+                        static_cast<int32_t>(channel->IndexOfEventKeyGreaterThanOrEqualToTime(e, 0));
                     for (int32_t i = n; i >= end && i >= 0; --i) {
                         const cIEventKey* key = channel->EventKey(static_cast<uint32_t>(i));
                         visit(static_cast<uint32_t>(i), true, !(ending && key->Ticks() < w));
@@ -291,7 +289,8 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
                     mBoundaryKey->SetTicks(0.0f);
                     AddEventKey(mBoundaryKey);
                 }
-                const int32_t end = static_cast<int32_t>(channel->IndexOfEventKeyGreaterThanOrEqualToTime(e, 0));
+                const int32_t end =
+                    static_cast<int32_t>(channel->IndexOfEventKeyGreaterThanOrEqualToTime(e, 0));
                 for (int32_t i = static_cast<int32_t>(count) - 1; i >= end && i >= 0; --i) {
                     const cIEventKey* key = channel->EventKey(static_cast<uint32_t>(i));
                     visit(static_cast<uint32_t>(i), true, !ending || (mLoops > 1 && key->Ticks() >= w));
@@ -300,18 +299,16 @@ void cActiveAnimEvent::AnimUpdateDefault(int32_t ticks) {
             }
         }
     }
-    // Step 7: the end, once.
+    // The end, once.
     if (ending && mEndKey != nullptr) {
         mEndTicks = request->ActualEndTicks();
         mEndKey->SetTicks(request->IsAborted() ? e : w);
         AddEventKey(mEndKey);
     }
-    // Step 8.
     if (NumEventKeys() > h) {
         Dispatch(request, ticks, e, delta, c, backward, h);
     }
     RemoveTailEventKeys(h);
-    // Step 9.
     Record(ticks, request);
 }
 

@@ -57,8 +57,8 @@ private:
     bool HasEventHandler(const cIChoreoRequest* request) const;
     // The start index of this update's search: keys at the last position belong to the previous update,
     // except on the first update after the start. Sets `first` on that one.
-    int32_t StartIndex(const cIChoreoRequest* request, const cIEventChannel* channel, float previous, bool backward,
-                       bool* first);
+    int32_t StartIndex(const cIChoreoRequest* request, const cIEventChannel* channel, float previous,
+                       bool backward, bool* first);
     // Hands the keys from `firstIndex` on to the handlers, then removes them.
     void Dispatch(cIChoreoRequest* request, int32_t ticks, float position, float delta, float duration,
                   bool backward, uint32_t firstIndex);

@@ -56,8 +56,8 @@ bool IsOfType(const cISharedChannel* channel, cIChannelType* type) {
     if (own == nullptr || type == nullptr) {
         return false;
     }
-    return own == type ||
-           (own->NumComponents() == type->NumComponents() && own->ChannelStrategy() == type->ChannelStrategy());
+    return own == type || (own->NumComponents() == type->NumComponents() &&
+                           own->ChannelStrategy() == type->ChannelStrategy());
 }
 
 bool ReceivesApplyDeltaDataToIK(uint32_t hash) {
@@ -69,7 +69,8 @@ bool ReceivesApplyDeltaDataToIK(uint32_t hash) {
 // The outlet of `queue` of the kind on the node, or a new one attached to the node and the queue; null
 // when none can be made.
 cKJAutoRefCount<cIChannelUberOutlet> OutletOn(nVXSceneGraph::cITransformNode* node, cIChoreoQueue* queue,
-                                              nVXSceneGraph::cITransformNode* object, bool rotation, uint32_t hash) {
+                                              nVXSceneGraph::cITransformNode* object, bool rotation,
+                                              uint32_t hash) {
     const uint32_t iid = rotation ? cIChannelUberOutletQ::kIID : cIChannelUberOutletXYZ::kIID;
     for (nVXSceneGraph::cIExtension* extension = node->Extensions(); extension != nullptr;
          extension = extension->NextExtension()) {
@@ -77,9 +78,9 @@ cKJAutoRefCount<cIChannelUberOutlet> OutletOn(nVXSceneGraph::cITransformNode* no
         void* found = nullptr;
         if (extension->QueryInterface(iid, &found) && found != nullptr) {
             // Both kinds derive from cIChannelUberOutlet; the answer is of the asked kind.
-            cIChannelUberOutlet* typed = rotation ? static_cast<cIChannelUberOutlet*>(
-                                                        static_cast<cIChannelUberOutletQ*>(found))
-                                                  : static_cast<cIChannelUberOutletXYZ*>(found);
+            cIChannelUberOutlet* typed =
+                rotation ? static_cast<cIChannelUberOutlet*>(static_cast<cIChannelUberOutletQ*>(found))
+                         : static_cast<cIChannelUberOutletXYZ*>(found);
             outlet = typed;
             typed->Release();
             if (outlet->ChoreoQueue() == queue) {
@@ -177,7 +178,8 @@ void cActiveAnimSkeletal::InitChannelNetwork() {
         // Forward-kinematics channels.
         for (uint32_t j = 0; j < target->NumSharedChannels(); ++j) {
             cISharedChannel* channel = target->SharedChannel(j);
-            if (channel == nullptr || IsOneFloatChannel(channel) || !target->IsSharedChannelForwardKinematics(j)) {
+            if (channel == nullptr || IsOneFloatChannel(channel) ||
+                !target->IsSharedChannelForwardKinematics(j)) {
                 continue;
             }
             cISharedChannel* weight = nullptr;
@@ -190,11 +192,11 @@ void cActiveAnimSkeletal::InitChannelNetwork() {
             if (channel->HashID() == kFollowHashID) {
                 nVXSceneGraph::cITransformNode* other =
                     request->NumOtherObjects() != 0 ? request->OtherObject(0) : nullptr;
-                SetupChannel(object, queue, request, resource, target, channel, nullptr, weight, nullptr, mirrored,
-                             false, other, nullptr, false, true);
+                SetupChannel(object, queue, request, resource, target, channel, nullptr, weight, nullptr,
+                             mirrored, false, other, nullptr, false, true);
             } else {
-                SetupChannel(object, queue, request, resource, target, channel, nullptr, weight, nullptr, mirrored,
-                             false, nullptr, nullptr, false, false);
+                SetupChannel(object, queue, request, resource, target, channel, nullptr, weight, nullptr,
+                             mirrored, false, nullptr, nullptr, false, false);
             }
         }
         SetupIKChains(object, queue, request, resource, target, mirrored);
@@ -210,7 +212,8 @@ void cActiveAnimSkeletal::SetupIKChains(nVXSceneGraph::cITransformNode* object, 
             continue;
         }
         cISharedChannel* weight = ChannelByHash(target, chain->IKWeightHashID(), kIKWeightGUID);
-        const uint32_t twistHash = mirrored ? chain->TwistVectorMirrorBoneHashID() : chain->TwistVectorBoneHashID();
+        const uint32_t twistHash =
+            mirrored ? chain->TwistVectorMirrorBoneHashID() : chain->TwistVectorBoneHashID();
         nVXSceneGraph::cITransformNode* twistBone = nullptr;
         nVXSceneGraph::cIBoneDataExtension* twistBoneData = nullptr;
         if (twistHash != 0) {
@@ -235,12 +238,13 @@ void cActiveAnimSkeletal::SetupIKChains(nVXSceneGraph::cITransformNode* object, 
                 const bool ikObject = hash == nKJSceneDBAnim::kObjectIKTargetBoneHashID;
                 if (cISharedChannel* translation =
                         ChannelByHash(target, ikTarget->TranslationHashID(), kBoneTranslationGUID)) {
-                    SetupChannel(object, queue, request, resource, target, translation, nullptr, weight, contact,
-                                 mirrored, true, bone, boneData, ikObject, false);
+                    SetupChannel(object, queue, request, resource, target, translation, nullptr, weight,
+                                 contact, mirrored, true, bone, boneData, ikObject, false);
                 }
                 if (cISharedChannel* rotation =
                         ChannelByHash(target, ikTarget->RotationHashID(), kBoneOrientationGUID)) {
-                    cISharedChannel* second = ChannelByHash(target, ikTarget->RotationHashID2(), kBoneOrientationGUID);
+                    cISharedChannel* second =
+                        ChannelByHash(target, ikTarget->RotationHashID2(), kBoneOrientationGUID);
                     SetupChannel(object, queue, request, resource, target, rotation, second, weight, contact,
                                  mirrored, true, bone, boneData, ikObject, false);
                 }
@@ -249,33 +253,35 @@ void cActiveAnimSkeletal::SetupIKChains(nVXSceneGraph::cITransformNode* object, 
                 for (uint32_t j = 0; j < target->NumSharedChannels(); ++j) {
                     cISharedChannel* channel = target->SharedChannel(j);
                     if (channel != nullptr && !IsOneFloatChannel(channel) && channel->IKChain() == chain) {
-                        SetupChannel(object, queue, request, resource, target, channel, nullptr, weight, contact,
-                                     mirrored, true, nullptr, nullptr, false, false);
+                        SetupChannel(object, queue, request, resource, target, channel, nullptr, weight,
+                                     contact, mirrored, true, nullptr, nullptr, false, false);
                     }
                 }
             }
         }
         if (found && chain->TwistVectorHashID() != 0) {
-            if (cISharedChannel* twist = ChannelByHash(target, chain->TwistVectorHashID(), kBoneTranslationGUID)) {
-                SetupChannel(object, queue, request, resource, target, twist, nullptr, weight, nullptr, mirrored, true,
-                             twistBone, twistBoneData, false, false);
+            if (cISharedChannel* twist =
+                    ChannelByHash(target, chain->TwistVectorHashID(), kBoneTranslationGUID)) {
+                SetupChannel(object, queue, request, resource, target, twist, nullptr, weight, nullptr,
+                             mirrored, true, twistBone, twistBoneData, false, false);
             }
         }
     }
 }
 
 void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, cIChoreoQueue* queue,
-                                       cIChoreoRequestAnim* request, cIAnimResource* resource, cIAnimTarget* target,
-                                       cISharedChannel* channel, cISharedChannel* secondary, cISharedChannel* weight1,
+                                       cIChoreoRequestAnim* request, cIAnimResource* resource,
+                                       cIAnimTarget* target, cISharedChannel* channel,
+                                       cISharedChannel* secondary, cISharedChannel* weight1,
                                        cISharedChannel* weight2, bool mirrored, bool ik,
                                        nVXSceneGraph::cICompositionTreeNode* ikNode,
                                        nVXSceneGraph::cIBoneDataExtension* ikBoneData, bool ikObject,
                                        bool otherObject) {
-    if (object == nullptr || queue == nullptr || request == nullptr || resource == nullptr || target == nullptr ||
-        channel == nullptr) {
+    if (object == nullptr || queue == nullptr || request == nullptr || resource == nullptr ||
+        target == nullptr || channel == nullptr) {
         return;
     }
-    // Steps 1 and 2: the kind and the bone.
+    // The kind of channel and its bone (the mirror bone when mirrored).
     const bool rotation = IsRotationChannel(channel);
     const uint32_t hash = mirrored ? channel->MirrorHashID() : channel->HashID();
     const float headingTotal = request->HeadingOffset() + resource->HeadingOffset();
@@ -284,16 +290,17 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
     if (bone == nullptr) {
         return;
     }
-    // Step 3.
+    // Base channels blend by weight; the others are deltas.
     const bool base = channel->IsBaseDataReturned();
     tInputChannelType inputType = ik ? kInputChannelSharedDual : kInputChannelShared;
     float rootStretchDisplacement = -1.0f;
-    // Step 4: a channel computed by a function.
+    // A channel computed by a function.
     cKJAutoRefCount<cIChannelFunction> function;
     bool rootFlag = false;
     bool firstRootPass = false;
     cISharedChannel* stretchSuppression = nullptr;
-    cKJAutoRefCount<cISharedChannelFunction> shared = Ask<cISharedChannelFunction>(channel, cISharedChannelFunction::kIID);
+    cKJAutoRefCount<cISharedChannelFunction> shared =
+        Ask<cISharedChannelFunction>(channel, cISharedChannelFunction::kIID);
     if (shared != nullptr) {
         inputType = kInputChannelFunction;
         function = Make<cIChannelFunction>(shared->ChannelFunctionClassID(), cIChannelFunction::kIID);
@@ -303,28 +310,30 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
         }
     } else if (base && queue->IsObjectTransformActive() &&
                ((!rotation && hash == kRootTransHashID) || (rotation && hash == kRootRotHashID))) {
-        // Step 5: root motion.
+        // Root motion.
         if (target->AnimType() == kRootOnBoneAnimType) {
             rootFlag = true;
         } else {
             inputType = kInputChannelObject;
             firstRootPass = true;
-            stretchSuppression = target->SharedChannelByHashIDAndAttributeGUID(kRootTransHashID, kIKContactGUID);
+            stretchSuppression =
+                target->SharedChannelByHashIDAndAttributeGUID(kRootTransHashID, kIKContactGUID);
             rootStretchDisplacement = resource->RootStretchDisplacement();
         }
     }
     cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> ikAnchor(ikNode);
     nVXSceneGraph::cITransformNode* node = firstRootPass ? object : bone;
     for (;;) {
-        // Step 6.1: the outlet.
+        // The outlet.
         cKJAutoRefCount<cIChannelUberOutlet> outlet = OutletOn(node, queue, object, rotation, hash);
         if (outlet == nullptr) {
             return;
         }
-        // Step 6.2: the uber channel.
+        // The uber channel.
         cKJAutoRefCount<cChannelUber> uber;
         if (rotation) {
-            cKJAutoRefCount<cChannelUberQ> made = Make<cChannelUberQ>(cChannelUberQ::kCLSID, cChannelUberQ::kIID);
+            cKJAutoRefCount<cChannelUberQ> made =
+                Make<cChannelUberQ>(cChannelUberQ::kCLSID, cChannelUberQ::kIID);
             uber = made.operator->();
         } else {
             cKJAutoRefCount<cChannelUberXYZ> made =
@@ -342,10 +351,10 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
             uber->mSecondaryChannel = secondary;
             uber->mWeightChannel2 = weight2;
         }
-        // Step 6.3: joint orientation.
+        // Joint orientation.
         const cQuaternionf identity(cVector4f(0.0f, 0.0f, 0.0f, 1.0f));
         uber->mJointOrientation = boneData != nullptr && base ? boneData->JointOrientation() : identity;
-        // Step 6.4: the heading axis and the axes of the bone data in use.
+        // The heading axis and the axes of the bone data in use (the IK node's when there is one).
         uber->mHeadingOffsetAxis = 3;
         nVXSceneGraph::cIBoneDataExtension* data = ikNode != nullptr ? ikBoneData : boneData;
         int32_t mirrorAxis = 0;
@@ -362,7 +371,7 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
         } else if (ik && turns && base) {
             uber->mHeadingOffsetAxis = 2;
         }
-        // Step 6.5: a constant channel is sampled once.
+        // A constant channel is sampled once.
         if (inputType == kInputChannelShared && channel->IsDataStatic()) {
             const cQuaternionf heading = HeadingRotation(headingTotal, uber->mHeadingOffsetAxis);
             uint32_t hints[4] = {0, 0, 0, 0};
@@ -377,7 +386,8 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
                 }
             } else {
                 cChannelUberXYZ* xyz = uber->AscChannelUberXYZ();
-                if (mTranslationScratch != nullptr && channel->ChannelData(0.0f, hints, mTranslationScratch)) {
+                if (mTranslationScratch != nullptr &&
+                    channel->ChannelData(0.0f, hints, mTranslationScratch)) {
                     const float* v = mTranslationScratch->Data();
                     cVector3f value(v[0], v[1], v[2]);
                     nVXNumerics::SliceQuaternionProduct(value.Elements(), heading);
@@ -386,10 +396,9 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
             }
             inputType = kInputChannelStatic;
         }
-        // Step 6.6.
         uber->mInputType = inputType;
         uber->SetChannelFunction(function);
-        // Step 6.7: into the outlet.
+        // Into the outlet.
         const uint32_t priority = request->Priority();
         if (base) {
             outlet->AddBaseChannel(uber, priority, inputType);
@@ -397,14 +406,14 @@ void cActiveAnimSkeletal::SetupChannel(nVXSceneGraph::cITransformNode* object, c
             outlet->AddDeltaChannel(uber, priority);
         }
         if (firstRootPass) {
-            // Step 6.9: the same channel drives the bone too, with the root delta applied.
+            // The same channel drives the bone too, with the root delta applied.
             rootFlag = true;
             inputType = kInputChannelShared;
             firstRootPass = false;
             node = bone;
             continue;
         }
-        // Step 6.8.
+        // Anchoring, root delta, mirroring and stretching.
         if (ikNode != nullptr) {
             uber->mAnchorNode = ikAnchor;
             if (otherObject) {

@@ -68,7 +68,8 @@ public:
                               cISharedChannel* channel, cISharedChannel* secondary, cISharedChannel* weight1,
                               cISharedChannel* weight2, bool mirrored, bool ik,
                               nVXSceneGraph::cICompositionTreeNode* ikNode,
-                              nVXSceneGraph::cIBoneDataExtension* ikBoneData, bool ikObject, bool otherObject);
+                              nVXSceneGraph::cIBoneDataExtension* ikBoneData, bool ikObject,
+                              bool otherObject);
 
     // Whether the channel's type is the quaternion type, or the one-float type (the same object, or one
     // with the same component count and strategy).
@@ -79,8 +80,9 @@ protected:
     ~cActiveAnimSkeletal() override;
 
 private:
-    void SetupIKChains(nVXSceneGraph::cITransformNode* object, cIChoreoQueue* queue, cIChoreoRequestAnim* request,
-                       cIAnimResource* resource, cIAnimTarget* target, bool mirrored);
+    void SetupIKChains(nVXSceneGraph::cITransformNode* object, cIChoreoQueue* queue,
+                       cIChoreoRequestAnim* request, cIAnimResource* resource, cIAnimTarget* target,
+                       bool mirrored);
 
     // Only for sampling static channels during the set-up.
     cKJAutoRefCount<cIChannelData> mRotationScratch;

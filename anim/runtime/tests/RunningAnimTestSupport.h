@@ -32,10 +32,12 @@ struct tKey {
     std::vector<float> values;
 };
 
-inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys>
-Channel(nVXSceneDBAnim::cIChannelType* type, uint32_t guid, const char* name, const std::vector<tKey>& keys,
-        bool base = true) {
-    cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> channel(new nVXSceneDBAnim::cSharedChannelCubicKeys());
+inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> Channel(nVXSceneDBAnim::cIChannelType* type,
+                                                                        uint32_t guid, const char* name,
+                                                                        const std::vector<tKey>& keys,
+                                                                        bool base = true) {
+    cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> channel(
+        new nVXSceneDBAnim::cSharedChannelCubicKeys());
     channel->Init(type, guid);
     channel->SetName(name);
     channel->SetBaseDataReturned(base);
@@ -48,20 +50,18 @@ Channel(nVXSceneDBAnim::cIChannelType* type, uint32_t guid, const char* name, co
     return channel;
 }
 
-inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> Rotation(const char* name,
-                                                                        const std::vector<tKey>& keys,
-                                                                        bool base = true) {
+inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys>
+Rotation(const char* name, const std::vector<tKey>& keys, bool base = true) {
     return Channel(nVXSceneDBAnim::cChannelTypeQ::GetChannelType(), kBoneOrientationGUID, name, keys, base);
 }
 
-inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> Translation(const char* name,
-                                                                           const std::vector<tKey>& keys,
-                                                                           bool base = true) {
+inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys>
+Translation(const char* name, const std::vector<tKey>& keys, bool base = true) {
     return Channel(nVXSceneDBAnim::cChannelTypeXYZ::GetChannelType(), kBoneTranslationGUID, name, keys, base);
 }
 
-inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimTarget> Target(uint32_t animType, const char* tag,
-                                                           std::vector<nVXSceneDBAnim::cISharedChannel*> channels) {
+inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimTarget>
+Target(uint32_t animType, const char* tag, std::vector<nVXSceneDBAnim::cISharedChannel*> channels) {
     cKJAutoRefCount<nVXSceneDBAnim::cIAnimTarget> target(new nVXSceneDBAnim::cAnimTarget());
     target->SetAnimType(animType);
     target->SetTargetTag(tag);
@@ -71,8 +71,8 @@ inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimTarget> Target(uint32_t animType, c
     return target;
 }
 
-inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimResource> Animation(float duration,
-                                                                std::vector<nVXSceneDBAnim::cIAnimTarget*> targets) {
+inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimResource>
+Animation(float duration, std::vector<nVXSceneDBAnim::cIAnimTarget*> targets) {
     cKJAutoRefCount<nVXSceneDBAnim::cAnimResource> resource(new nVXSceneDBAnim::cAnimResource());
     resource->SetDurationTicks(duration);
     for (nVXSceneDBAnim::cIAnimTarget* target : targets) {
@@ -105,11 +105,11 @@ struct tPlay {
 };
 
 // A new animation request for the resource, handed to the queue when one is given.
-inline cKJAutoRefCount<nVXSceneDBAnim::cIChoreoRequestAnim> Play(nVXSceneDBAnim::cIChoreoQueue* queue,
-                                                                nVXSceneDBAnim::cIAnimResource* resource,
-                                                                const tPlay& play = {}) {
+inline cKJAutoRefCount<nVXSceneDBAnim::cIChoreoRequestAnim>
+Play(nVXSceneDBAnim::cIChoreoQueue* queue, nVXSceneDBAnim::cIAnimResource* resource, const tPlay& play = {}) {
     cKJAutoRefCount<nVXSceneDBAnim::cIChoreoRequestAnim> request =
-        Create<nVXSceneDBAnim::cIChoreoRequestAnim>(kRequestAnimCLSID, nVXSceneDBAnim::cIChoreoRequestAnim::kIID);
+        Create<nVXSceneDBAnim::cIChoreoRequestAnim>(kRequestAnimCLSID,
+                                                    nVXSceneDBAnim::cIChoreoRequestAnim::kIID);
     EXPECT_NE(request, nullptr);
     if (request == nullptr) {
         return request;
@@ -136,8 +136,8 @@ inline cKJAutoRefCount<nVXSceneDBAnim::cIChoreoRequestAnim> Play(nVXSceneDBAnim:
 inline void ExpectRotation(const nVXNumerics::cQuaternionf& actual, const nVXNumerics::cQuaternionf& expected,
                            float tolerance = 1e-4f) {
     // q and -q are the same rotation.
-    const float dot = actual[0] * expected[0] + actual[1] * expected[1] + actual[2] * expected[2] +
-                      actual[3] * expected[3];
+    const float dot =
+        actual[0] * expected[0] + actual[1] * expected[1] + actual[2] * expected[2] + actual[3] * expected[3];
     const float sign = dot < 0.0f ? -1.0f : 1.0f;
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(actual[i], sign * expected[i], tolerance) << "component " << i;

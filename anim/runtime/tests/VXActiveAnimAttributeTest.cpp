@@ -39,9 +39,9 @@ public:
 
     nVXEvent::cAttributeInfo AttributeInfo(uint32_t attribute) const override {
         if (attribute == kTint && !mEntries.empty()) {
-            return nVXEvent::cAttributeInfo(kTint, "Tint", static_cast<uint32_t>(mEntries.size()),
-                                            nVXEvent::cVector2fEvent::kTypeID, nVXEvent::cAttributeInfo::kValue,
-                                            nVXEvent::cAttributeInfo::kFlowIn);
+            return nVXEvent::cAttributeInfo(
+                kTint, "Tint", static_cast<uint32_t>(mEntries.size()), nVXEvent::cVector2fEvent::kTypeID,
+                nVXEvent::cAttributeInfo::kValue, nVXEvent::cAttributeInfo::kFlowIn);
         }
         return cCompositionTreeNode::AttributeInfo(attribute);
     }
@@ -84,8 +84,9 @@ std::vector<float> ChannelValue(const cISharedChannel* channel, float ticks) {
 }
 
 cKJAutoRefCount<cSharedChannelCubicKeys> Tint(const char* name, bool constant = false) {
-    return runtimetest::Channel(cChannelTypeF2::GetChannelType(), kTint, name,
-                                {{0.0f, {0.25f, 0.5f}}, {1000.0f, {constant ? 0.25f : 0.75f, constant ? 0.5f : -1.0f}}});
+    return runtimetest::Channel(
+        cChannelTypeF2::GetChannelType(), kTint, name,
+        {{0.0f, {0.25f, 0.5f}}, {1000.0f, {constant ? 0.25f : 0.75f, constant ? 0.5f : -1.0f}}});
 }
 
 class ActiveAnimAttribute : public runtimetest::CharacterFixture {
@@ -94,8 +95,11 @@ protected:
     // group "cloth", the name in group "hair".
     void AddNodes(cTestCharacter& character) {
         mNodes[2] = new cAttributeNode({{"hair", "tint"}, {"skin", kFlippedName}, {"skin", "r_gloss"}});
-        mNodes[1] = new cAttributeNode({{"skin", "other"}, {"cloth", "TINT"}, {"skin", kFlippedName},
-                                        {"skin", "r_gloss"}, {"skin", "l_gloss"}});
+        mNodes[1] = new cAttributeNode({{"skin", "other"},
+                                        {"cloth", "TINT"},
+                                        {"skin", kFlippedName},
+                                        {"skin", "r_gloss"},
+                                        {"skin", "l_gloss"}});
         mNodes[0] = new cAttributeNode(cAttributeNode::tEntries{{"cloth", "gloss"}});
         // Each new child goes first, so add them last to first.
         for (int i = 2; i >= 0; --i) {
@@ -114,7 +118,8 @@ TEST_F(ActiveAnimAttribute, AnsweredIds) {
                  {cActiveAnimCamera::kCLSID, cIActiveAnimCamera::kIID}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.clsid);
-        cKJAutoRefCount<cIActiveAnim> animation = runtimetest::Create<cIActiveAnim>(kind.clsid, cIActiveAnim::kIID);
+        cKJAutoRefCount<cIActiveAnim> animation =
+            runtimetest::Create<cIActiveAnim>(kind.clsid, cIActiveAnim::kIID);
         ASSERT_NE(animation, nullptr);
         void* answer = nullptr;
         ASSERT_TRUE(animation->QueryInterface(kind.iid, &answer));
@@ -142,7 +147,8 @@ TEST_F(ActiveAnimAttribute, AnyGroupTargetBindsTheFirstNodeWithTheNameAndEachKin
         auto target = runtimetest::Target(c.animType, "*", {tint});
         auto resource = runtimetest::Animation(1000.0f, {target});
         auto request = runtimetest::Play(character.queue, resource);
-        cKJAutoRefCount<cIActiveAnim> animation = runtimetest::Create<cIActiveAnim>(c.clsid, cIActiveAnim::kIID);
+        cKJAutoRefCount<cIActiveAnim> animation =
+            runtimetest::Create<cIActiveAnim>(c.clsid, cIActiveAnim::kIID);
         ASSERT_NE(animation, nullptr);
         animation->SetChoreoRequest(request);
         animation->InitChannelNetwork();
@@ -179,7 +185,8 @@ TEST_F(ActiveAnimAttribute, NamedGroupsStaticChannelsAndNodelessChannels) {
     // "hair" matches only the third node; a constant channel is sampled once; a channel of another
     // attribute id finds no node and is skipped.
     auto tint = Tint("tint", true);
-    auto elsewhere = runtimetest::Channel(cChannelTypeF1::GetChannelType(), 0x6E3A1106, "tint", {{0.0f, {1.0f}}});
+    auto elsewhere =
+        runtimetest::Channel(cChannelTypeF1::GetChannelType(), 0x6E3A1106, "tint", {{0.0f, {1.0f}}});
     auto target = runtimetest::Target(7, "HAIR", {tint, elsewhere});
     auto resource = runtimetest::Animation(1000.0f, {target});
     auto request = runtimetest::Play(character.queue, resource);
@@ -190,7 +197,8 @@ TEST_F(ActiveAnimAttribute, NamedGroupsStaticChannelsAndNodelessChannels) {
     ASSERT_EQ(Outlets(mNodes[2]).size(), 1u);
     EXPECT_TRUE(Outlets(mNodes[1]).empty());
     EXPECT_STREQ(Outlets(mNodes[2])[0]->Group(), "HAIR");
-    const cChannelUberAttribute* uber = const_cast<cChannelUber*>(animation->UberChannel(0))->AscChannelUberAttribute();
+    const cChannelUberAttribute* uber =
+        const_cast<cChannelUber*>(animation->UberChannel(0))->AscChannelUberAttribute();
     ASSERT_NE(uber, nullptr);
     EXPECT_EQ(uber->mInputType, kInputChannelStatic);
     EXPECT_FLOAT_EQ(uber->mValue[0], 0.25f);

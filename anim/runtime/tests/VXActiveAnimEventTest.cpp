@@ -60,8 +60,8 @@ public:
         }
         return mCount;
     }
-    void HandleEvents(int32_t ticks, int32_t elapsed, float position, float delta, float duration, bool backward,
-                      cIEventKeyList* keys, uint32_t firstIndex, cIChoreoRequest*) override {
+    void HandleEvents(int32_t ticks, int32_t elapsed, float position, float delta, float duration,
+                      bool backward, cIEventKeyList* keys, uint32_t firstIndex, cIChoreoRequest*) override {
         tCall call{ticks, elapsed, position, delta, duration, backward, firstIndex, {}};
         for (uint32_t i = firstIndex; i < keys->NumEventKeys(); ++i) {
             call.keys.emplace_back(keys->EventKey(i)->Type(), keys->EventKey(i)->Ticks());
@@ -105,7 +105,8 @@ cActiveAnimEvent* EventAnim(cTestCharacter& character, const cIChoreoRequest* re
 class ActiveAnimEvent : public runtimetest::CharacterFixture {
 protected:
     // Updates the queue at each tick; after every update the running animation's list is empty again.
-    void Run(cTestCharacter& character, const cIChoreoRequest* request, std::initializer_list<int32_t> ticks) {
+    void Run(cTestCharacter& character, const cIChoreoRequest* request,
+             std::initializer_list<int32_t> ticks) {
         for (int32_t t : ticks) {
             character.queue->AnimUpdate(t, 0, false, false, 0);
             cActiveAnimEvent* animation = EventAnim(character, request);
@@ -214,8 +215,8 @@ TEST_F(ActiveAnimEvent, TheFadeOutComesOnceInTimeOrder) {
     cTestCharacter character;
     auto resource = EventAnimation(1000.0f, {850.0f, 920.0f, 960.0f});
     cKJAutoRefCount<cIBlendFunction2> weight(new cBlendFunction2());
-    weight->Init(kBlendDataWeight, kBlendTypeInside, 0.0f, 1.0f, 0.0f, 100.0f, 100.0f, 1000.0f, false, 0.0f, 0.0f,
-                 0.0f, 0.0f);
+    weight->Init(kBlendDataWeight, kBlendTypeInside, 0.0f, 1.0f, 0.0f, 100.0f, 100.0f, 1000.0f, false, 0.0f,
+                 0.0f, 0.0f, 0.0f);
     tPlay play;
     play.eventHandler = mHandler;
     auto request = runtimetest::Play(character.queue, resource, play);

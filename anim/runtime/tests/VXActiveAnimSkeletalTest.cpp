@@ -74,8 +74,8 @@ cQuaternionf ChannelRotation(const cISharedChannel* channel, float ticks) {
 }
 
 TEST_F(ActiveAnimSkeletal, AnsweredIdsAndSetUpNames) {
-    cKJAutoRefCount<cIActiveAnimSkeletal> animation = runtimetest::Create<cIActiveAnimSkeletal>(
-        cActiveAnimSkeletal::kCLSID, cIActiveAnimSkeletal::kIID);
+    cKJAutoRefCount<cIActiveAnimSkeletal> animation =
+        runtimetest::Create<cIActiveAnimSkeletal>(cActiveAnimSkeletal::kCLSID, cIActiveAnimSkeletal::kIID);
     ASSERT_NE(animation, nullptr);
     for (uint32_t iid : {1u, cIActiveAnim::kIID, cIActiveAnimSkeletal::kIID}) {
         void* out = nullptr;
@@ -104,9 +104,9 @@ TEST_F(ActiveAnimSkeletal, OneRequestOfWeightOneCarriesTheChannelValueMirroredOn
         SCOPED_TRACE(c.name);
         cTestCharacter character;
         BoneData(character.Bone("r_forearm"))->SetMirrorAxis(nVXSceneGraph::cIBoneDataExtension::kMirrorZ);
-        auto channel = runtimetest::Rotation("l_forearm", {{0.0f, {0.0f, 0.0f, 0.0f}},
-                                                           {500.0f, {30.0f, 60.0f, 10.0f}},
-                                                           {1000.0f, {90.0f, 0.0f, 45.0f}}});
+        auto channel = runtimetest::Rotation(
+            "l_forearm",
+            {{0.0f, {0.0f, 0.0f, 0.0f}}, {500.0f, {30.0f, 60.0f, 10.0f}}, {1000.0f, {90.0f, 0.0f, 45.0f}}});
         auto target = runtimetest::Target(1, "", {channel});
         cKJAutoRefCount<cIAnimResource> resource = runtimetest::Animation(1000.0f, {target});
         if (c.compact) {
@@ -129,7 +129,8 @@ TEST_F(ActiveAnimSkeletal, OneRequestOfWeightOneCarriesTheChannelValueMirroredOn
             expected[1] = -expected[1];
         }
         runtimetest::ExpectRotation(driven->Transform().Rotation(), expected);
-        runtimetest::ExpectRotation(other->Transform().Rotation(), cQuaternionf(cVector4f(0.0f, 0.0f, 0.0f, 1.0f)));
+        runtimetest::ExpectRotation(other->Transform().Rotation(),
+                                    cQuaternionf(cVector4f(0.0f, 0.0f, 0.0f, 1.0f)));
         EXPECT_TRUE(Outlets<cIChannelUberOutletQ>(other).empty());
 
         cActiveAnimSkeletal* skeletal =
@@ -145,7 +146,8 @@ TEST_F(ActiveAnimSkeletal, OneRequestOfWeightOneCarriesTheChannelValueMirroredOn
 
 TEST_F(ActiveAnimSkeletal, RunningAnimationsOfOneQueueShareAnOutletAnotherQueueGetsItsOwn) {
     cTestCharacter character;
-    auto channel = runtimetest::Rotation("spine1", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
+    auto channel =
+        runtimetest::Rotation("spine1", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
     auto target = runtimetest::Target(1, "", {channel});
     auto resource = runtimetest::Animation(1000.0f, {target});
     auto first = runtimetest::Play(character.queue, resource);
@@ -250,7 +252,8 @@ TEST_F(ActiveAnimSkeletal, StaticRotationIsSampledOnceWithJointOrientationThenHe
     const cQuaternionf joint(cVector4f(s, 0.0f, 0.0f, std::cos(0.3f)));
     data->SetJointOrientation(joint);
     data->SetHeadingOffsetAxis(nVXSceneGraph::cIBoneDataExtension::kHeadingZ);
-    auto inner = runtimetest::Rotation("spine0", {{0.0f, {0.0f, 40.0f, 0.0f}}, {1000.0f, {0.0f, 40.0f, 0.0f}}});
+    auto inner =
+        runtimetest::Rotation("spine0", {{0.0f, {0.0f, 40.0f, 0.0f}}, {1000.0f, {0.0f, 40.0f, 0.0f}}});
     ASSERT_TRUE(inner->IsDataStatic());
     cKJAutoRefCount<cCountingChannel> counted(new cCountingChannel(inner));
     auto target = runtimetest::Target(1, "", {counted.operator->()});
@@ -259,7 +262,8 @@ TEST_F(ActiveAnimSkeletal, StaticRotationIsSampledOnceWithJointOrientationThenHe
     play.headingOffset = 0.8f;
     auto request = runtimetest::Play(character.queue, resource, play);
 
-    cActiveAnimSkeletal* skeletal = Running<cActiveAnimSkeletal>(character, request, cIActiveAnimSkeletal::kIID);
+    cActiveAnimSkeletal* skeletal =
+        Running<cActiveAnimSkeletal>(character, request, cIActiveAnimSkeletal::kIID);
     ASSERT_NE(skeletal, nullptr);
     ASSERT_EQ(skeletal->NumUberChannels(), 1u);
     const cChannelUberQ* uber = const_cast<cChannelUber*>(skeletal->UberChannel(0))->AscChannelUberQ();
@@ -283,15 +287,17 @@ TEST_F(ActiveAnimSkeletal, StaticRotationIsSampledOnceWithJointOrientationThenHe
 TEST_F(ActiveAnimSkeletal, RootChannelsDriveTheObjectAndTheBoneDeltaChannelsGetNoBaseSettings) {
     cTestCharacter character;
     ASSERT_TRUE(character.queue->IsObjectTransformActive());
-    auto root = runtimetest::Translation("root_trans", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 2.0f, 0.0f}}});
-    auto delta = runtimetest::Translation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {1.0f, 0.0f, 0.0f}}},
-                                          false);
+    auto root =
+        runtimetest::Translation("root_trans", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 2.0f, 0.0f}}});
+    auto delta = runtimetest::Translation("l_hand",
+                                          {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {1.0f, 0.0f, 0.0f}}}, false);
     auto target = runtimetest::Target(1, "", {root, delta});
     auto resource = runtimetest::Animation(1000.0f, {target});
     tPlay play;
     play.headingOffset = 0.5f;
     auto request = runtimetest::Play(character.queue, resource, play);
-    cActiveAnimSkeletal* skeletal = Running<cActiveAnimSkeletal>(character, request, cIActiveAnimSkeletal::kIID);
+    cActiveAnimSkeletal* skeletal =
+        Running<cActiveAnimSkeletal>(character, request, cIActiveAnimSkeletal::kIID);
     ASSERT_NE(skeletal, nullptr);
     ASSERT_EQ(skeletal->NumUberChannels(), 3u);
 
@@ -304,7 +310,8 @@ TEST_F(ActiveAnimSkeletal, RootChannelsDriveTheObjectAndTheBoneDeltaChannelsGetN
     EXPECT_TRUE(onBone->mApplyRootDelta);
     EXPECT_FALSE(onBone->mRootDeltaFromTranslation);
     std::vector<cIChannelUberOutletXYZ*> objectOutlets = Outlets<cIChannelUberOutletXYZ>(character.object);
-    std::vector<cIChannelUberOutletXYZ*> boneOutlets = Outlets<cIChannelUberOutletXYZ>(character.Bone("root_trans"));
+    std::vector<cIChannelUberOutletXYZ*> boneOutlets =
+        Outlets<cIChannelUberOutletXYZ>(character.Bone("root_trans"));
     ASSERT_EQ(objectOutlets.size(), 1u);
     ASSERT_EQ(boneOutlets.size(), 1u);
     EXPECT_EQ(objectOutlets[0]->IndexOfBaseChannel(onObject), 0);
@@ -313,7 +320,8 @@ TEST_F(ActiveAnimSkeletal, RootChannelsDriveTheObjectAndTheBoneDeltaChannelsGetN
 
     // The delta channel: a delta record without root, stretch or heading settings.
     const cChannelUber* hand = skeletal->UberChannel(2);
-    std::vector<cIChannelUberOutletXYZ*> handOutlets = Outlets<cIChannelUberOutletXYZ>(character.Bone("l_hand"));
+    std::vector<cIChannelUberOutletXYZ*> handOutlets =
+        Outlets<cIChannelUberOutletXYZ>(character.Bone("l_hand"));
     ASSERT_EQ(handOutlets.size(), 1u);
     EXPECT_EQ(handOutlets[0]->NumBaseChannels(), 0u);
     EXPECT_EQ(handOutlets[0]->IndexOfDeltaChannel(hand), 0);
@@ -323,7 +331,8 @@ TEST_F(ActiveAnimSkeletal, RootChannelsDriveTheObjectAndTheBoneDeltaChannelsGetN
     EXPECT_EQ(hand->mHeadingOffsetAxis, 3);
 
     // A resource with only non-skeletal targets builds nothing here.
-    auto attribute = runtimetest::Rotation("spine1", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
+    auto attribute =
+        runtimetest::Rotation("spine1", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
     auto plain = runtimetest::Target(7, "*", {attribute});
     auto other = runtimetest::Animation(1000.0f, {plain});
     auto otherRequest = runtimetest::Play(character.queue, other);
@@ -337,8 +346,10 @@ TEST_F(ActiveAnimSkeletal, RootChannelsDriveTheObjectAndTheBoneDeltaChannelsGetN
 
 TEST_F(ActiveAnimSkeletal, AChannelWhoseOutletCannotBeMadeIsSkipped) {
     cTestCharacter character(false);
-    auto channel = runtimetest::Rotation("spine2", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
-    auto missing = runtimetest::Rotation("tail", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
+    auto channel =
+        runtimetest::Rotation("spine2", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
+    auto missing =
+        runtimetest::Rotation("tail", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 90.0f, 0.0f}}});
     auto target = runtimetest::Target(1, "", {missing, channel});
     auto resource = runtimetest::Animation(1000.0f, {target});
     auto request = runtimetest::Play(character.queue, resource);
@@ -392,8 +403,10 @@ private:
 class cTestIKTarget final : public cCounted<cIIKTarget> {
 public:
     cTestIKTarget(const char* bone, const char* translation, const char* rotation, const char* contact)
-        : mBone(nKJSceneDBAnim::ComputeHashID(bone)), mTranslation(nKJSceneDBAnim::ComputeHashID(translation)),
-          mRotation(nKJSceneDBAnim::ComputeHashID(rotation)), mContact(nKJSceneDBAnim::ComputeHashID(contact)) {}
+        : mBone(nKJSceneDBAnim::ComputeHashID(bone)),
+          mTranslation(nKJSceneDBAnim::ComputeHashID(translation)),
+          mRotation(nKJSceneDBAnim::ComputeHashID(rotation)),
+          mContact(nKJSceneDBAnim::ComputeHashID(contact)) {}
     tTargetType TargetType() const override { return kObjectNode; }
     const char* BoneName() const override { return ""; }
     const char* RotationName() const override { return ""; }
@@ -417,7 +430,8 @@ private:
 // An IK chain with a weight channel and targets, answering the channel questions by the chains' rules.
 class cTestIKChain final : public cCounted<cIIKChain> {
 public:
-    cTestIKChain(const char* name, const char* weight) : mName(name), mWeight(nKJSceneDBAnim::ComputeHashID(weight)) {}
+    cTestIKChain(const char* name, const char* weight)
+        : mName(name), mWeight(nKJSceneDBAnim::ComputeHashID(weight)) {}
     void SetAnimTarget(cIAnimTarget*) override {}
     void SetTwistVectorName(const char*) override {}
     void SetNameHashID(uint32_t) override {}
@@ -478,19 +492,26 @@ TEST_F(ActiveAnimSkeletal, IKChainsGetWeightAndContactChannelsOnTheTargetBoneOrP
         const char* bone;
         bool found;
     };
-    for (const Case& c : {Case{"target bone found", "l_hand", true}, Case{"target bone missing", "l_claw", false}}) {
+    for (const Case& c :
+         {Case{"target bone found", "l_hand", true}, Case{"target bone missing", "l_claw", false}}) {
         SCOPED_TRACE(c.name);
         cTestCharacter character;
-        auto weight = runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKWeightGUID,
-                                           "l_arm_weight", {{0.0f, {1.0f}}});
-        auto contact = runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKContactGUID,
-                                            "l_hand_contact", {{0.0f, {0.5f}}});
-        auto reach = runtimetest::Translation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.3f, 0.0f, 0.0f}}});
-        auto turn = runtimetest::Rotation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 45.0f, 0.0f}}});
-        auto forearm = runtimetest::Rotation("l_forearm", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {10.0f, 0.0f, 0.0f}}});
+        auto weight =
+            runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKWeightGUID,
+                                 "l_arm_weight", {{0.0f, {1.0f}}});
+        auto contact =
+            runtimetest::Channel(cChannelTypeF1::GetChannelType(), cActiveAnimSkeletal::kIKContactGUID,
+                                 "l_hand_contact", {{0.0f, {0.5f}}});
+        auto reach =
+            runtimetest::Translation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.3f, 0.0f, 0.0f}}});
+        auto turn =
+            runtimetest::Rotation("l_hand", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {0.0f, 45.0f, 0.0f}}});
+        auto forearm =
+            runtimetest::Rotation("l_forearm", {{0.0f, {0.0f, 0.0f, 0.0f}}, {1000.0f, {10.0f, 0.0f, 0.0f}}});
         forearm->SetIKChainName("l_arm_ik");
         cKJAutoRefCount<cTestIKChain> chain(new cTestIKChain("l_arm_ik", "l_arm_weight"));
-        chain->AddIKTarget(cKJAutoRefCount<cIIKTarget>(new cTestIKTarget(c.bone, "l_hand", "l_hand", "l_hand_contact")));
+        chain->AddIKTarget(
+            cKJAutoRefCount<cIIKTarget>(new cTestIKTarget(c.bone, "l_hand", "l_hand", "l_hand_contact")));
         auto target = runtimetest::Target(1, "", {weight, contact, reach, turn, forearm});
         target->AddIKChain(chain);
         auto resource = runtimetest::Animation(1000.0f, {target});

@@ -200,8 +200,10 @@ TEST_F(ChoreoHandlers, TheAnimationAndEventHandlersMakeTheModulesRunningAnimatio
                         cIActiveAnimEvent::kIID));
 
     // And a locomotion request one when it has a path, none without.
-    cKJAutoRefCount<cIChoreoRequestLoco> walk = Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
-    cKJAutoRefCount<cIChoreoRequestLoco> lost = Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    cKJAutoRefCount<cIChoreoRequestLoco> walk =
+        Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    cKJAutoRefCount<cIChoreoRequestLoco> lost =
+        Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
     ASSERT_NE(walk, nullptr);
     ASSERT_NE(lost, nullptr);
     cKJAutoRefCount<cIPath> path = Create<cIPath>(cPath::kCLSID, cIPath::kIID);
