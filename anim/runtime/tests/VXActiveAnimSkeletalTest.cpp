@@ -357,6 +357,8 @@ TEST_F(ActiveAnimSkeletal, AChannelWhoseOutletCannotBeMadeIsSkipped) {
     skeletal->SetChoreoRequest(request);
     // Without a framework the director tree has no COM object and nothing can be created: the channel is
     // left out, like a missing bone.
+    // The channel types are shared instances made on first use; make the one the set-up asks for first.
+    ASSERT_NE(cChannelTypeF1::GetChannelType(), nullptr);
     KJSetFramework(nullptr);
     KJGetCOMDllDirector()->ForgetCOMObject(&mFramework.COM());
     ASSERT_EQ(VXCOM(), nullptr);
