@@ -158,6 +158,25 @@ TEST_F(ActiveAnimEvent, WrappingForwardReportsTheTailTheBoundaryAndTheHeadInOrde
     EXPECT_EQ(wrap.elapsed, 300);
 }
 
+TEST_F(ActiveAnimEvent, WrappingBackwardReportsTheHeadTheBoundaryAtZeroAndTheTail) {
+    cTestCharacter character;
+    auto resource = EventAnimation(1000.0f, {100.0f, 900.0f});
+    tPlay play;
+    play.loops = 2;
+    play.speed = -1.0f;
+    play.eventHandler = mHandler;
+    auto request = runtimetest::Play(character.queue, resource, play);
+    Run(character, request, {0, 150, 850, 1150});
+    ASSERT_EQ(mHandler->calls.size(), 2u);
+    EXPECT_EQ(mHandler->calls[0].keys, (tKeys{{kKeyType, 900.0f}}));
+    EXPECT_FLOAT_EQ(mHandler->calls[0].position, 850.0f);
+    const tCall& wrap = mHandler->calls[1];
+    EXPECT_EQ(wrap.keys, (tKeys{{kKeyType, 100.0f}, {kBoundary, 0.0f}, {kKeyType, 900.0f}}));
+    EXPECT_TRUE(wrap.backward);
+    EXPECT_FLOAT_EQ(wrap.position, 850.0f);
+    EXPECT_FLOAT_EQ(wrap.delta, 300.0f);
+}
+
 TEST_F(ActiveAnimEvent, AKeyAtTheStartFiresOnceAndOneAtThePreviousPositionBelongsToThePreviousUpdate) {
     cTestCharacter character;
     auto resource = EventAnimation(1000.0f, {0.0f, 300.0f});
