@@ -16,10 +16,12 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/core/VXSGTransformNode.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
+#include "scenegraph/util/KJSceneGraphSkins.h"
 #include "text/KJString.h"
 
 namespace nQVMKRCore {
@@ -710,11 +712,14 @@ bool cQVMKRFaceSystem::BoneAdjustment(uint32_t age, uint32_t gender, const char*
     if (skeleton == nullptr) {
         return false;
     }
-    // The bone search by tag (nKJSceneGraph::FindBoneTagInBranch, mask bit 14) is not on this branch yet:
-    // until it is, no bone is found.
-    (void)position;
-    (void)rotation;
-    return false;
+    nVXSceneGraph::cITransformNode* found = nKJSceneGraph::FindBoneTagInBranch(bone, skeleton, 14);
+    if (found == nullptr) {
+        return false;
+    }
+    const nVXCompGeom::cOrthogonalTransform transform = found->Transform();
+    position = transform.Translation();
+    rotation = transform.Rotation();
+    return true;
 }
 
 } // namespace nQVMKRCore
