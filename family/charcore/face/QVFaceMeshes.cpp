@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/face/internal/QVFaceCatalogAccess.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/VXFrameWork.h"
@@ -55,24 +56,47 @@ struct cElementLookup {
     }
 };
 
-// The container's arrays and class lists, each read once however many primitives use it.
+// The elements of a stored array in one copy.
+template <typename T> std::vector<T> CopyElements(const std::vector<uint8_t>& data) {
+    std::vector<T> out(data.size() / sizeof(T));
+    if (!out.empty()) {
+        std::memcpy(static_cast<void*>(out.data()), data.data(), out.size() * sizeof(T));
+    }
+    return out;
+}
+
+// The container's arrays and class lists, each read once however many primitives use it; the geometry
+// library's own container is read from its stored lists directly.
 class cArrayReader {
 public:
-    explicit cArrayReader(const cIGeometryDataContainer* container) : mContainer(container) {}
+    explicit cArrayReader(const cIGeometryDataContainer* container)
+        : mContainer(container), mStored(dynamic_cast<const nVXSceneGraph::cGeometryDataContainer*>(container)) {}
 
     const std::vector<cVector2f>& Vector2f(uint32_t array) {
         auto [found, added] = mVector2f.try_emplace(array);
         if (added) {
-            found->second = ReadAll(mContainer->Vector2fElements(array));
+            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            found->second = data != nullptr ? CopyElements<cVector2f>(*data)
+                                            : ReadAll(mContainer->Vector2fElements(array));
         }
         return found->second;
     }
     const std::vector<cVector3f>& Vector3f(uint32_t array) {
         auto [found, added] = mVector3f.try_emplace(array);
         if (added) {
-            found->second = ReadAll(mContainer->Vector3fElements(array));
+            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            found->second = data != nullptr ? CopyElements<cVector3f>(*data)
+                                            : ReadAll(mContainer->Vector3fElements(array));
         }
         return found->second;
+    }
+    // The primitive's vertex indices: the stored list, or else a copy in `copy`.
+    const std::vector<uint16_t>& Indices(uint32_t primitive, std::vector<uint16_t>& copy) const {
+        if (const std::vector<uint16_t>* stored = mStored != nullptr ? mStored->VertexIndexList(primitive) : nullptr) {
+            return *stored;
+        }
+        copy = ReadAll(mContainer->PrimitiveVertexIndices(primitive));
+        return copy;
     }
     const std::vector<uint32_t>& Ints(uint32_t array) {
         auto [found, added] = mInts.try_emplace(array);
@@ -84,7 +108,10 @@ public:
     const std::vector<uint16_t>& ClassList(uint32_t component, nVXSceneGraph::tGDElementClass elementClass) {
         auto [found, added] = mClassLists.try_emplace((uint64_t(component) << 8) | uint32_t(elementClass));
         if (added) {
-            found->second = ReadAll(mContainer->VertexElementIndices(component, elementClass));
+            const std::vector<uint16_t>* stored =
+                mStored != nullptr ? mStored->ClassList(component, elementClass) : nullptr;
+            found->second = stored != nullptr ? *stored
+                                              : ReadAll(mContainer->VertexElementIndices(component, elementClass));
         }
         return found->second;
     }
@@ -92,6 +119,7 @@ public:
 
 private:
     const cIGeometryDataContainer* mContainer;
+    const nVXSceneGraph::cGeometryDataContainer* mStored;
     std::map<uint32_t, std::vector<cVector2f>> mVector2f;
     std::map<uint32_t, std::vector<cVector3f>> mVector3f;
     std::map<uint32_t, std::vector<uint32_t>> mInts;
@@ -150,7 +178,8 @@ void WalkContainer(const cIGeometryDataContainer* container, bool positions, boo
             positions ? reader.Vector3f(pos.info.index) : kNoVectors;
         const std::vector<cVector3f>& normalValues = normals ? reader.Vector3f(norm.info.index) : kNoVectors;
         const std::vector<uint32_t>& colourValues = colours ? reader.Ints(col.info.index) : kNoInts;
-        const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
         for (const uint16_t vertex : indices) {
             cWalkedVertex walked;
             walked.uv = At(uvs, tc.IndexOf(vertex));
@@ -241,24 +270,6 @@ const tFVector<size_t>* FindUV(const tUVIndex& index, float u, float v) {
 
 bool HasPrimitives(const cMeshEntry* mesh) {
     return mesh != nullptr && !mesh->vertices.empty();
-}
-
-// The catalog, borrowed for one call.
-template <typename Body> void WithCatalog(Body&& body) {
-    cIVXFrameWork* framework = KJGetFramework();
-    void* found = nullptr;
-    if (framework == nullptr ||
-        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
-        found == nullptr) {
-        return;
-    }
-    auto* catalog = static_cast<cIQVSkinCatalog*>(found);
-    body(*catalog);
-    catalog->Release();
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return !cLessStringNoCase()(a, b) && !cLessStringNoCase()(b, a);
 }
 
 // The geometry node of the entry's shape for the level of detail, with the shape that keeps it.
@@ -452,38 +463,39 @@ void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometry
             !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
             continue;
         }
-        const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
         const std::vector<cVector3f>& positions = reader.Vector3f(pos.info.index);
         const std::vector<cVector3f>& normals = reader.Vector3f(norm.info.index);
         const std::vector<cVector2f>& uvs = reader.Vector2f(tc.info.index);
         tFVector<cVertexInfo>& group = mesh.vertices[p];
         tFVector<cTriangleInfo>& triangles = mesh.triangles[p];
-        group.reserve(indices.size());
-        triangles.reserve(indices.size());
-        for (size_t t = 0; t + 3 <= indices.size(); t += 3) {
-            cTriangleInfo triangle;
+        const size_t corners = indices.size() - indices.size() % 3;
+        group.reserve(corners);
+        triangles.reserve(corners / 3);
+        const uint8_t positionArray = uint8_t(pos.info.index);
+        const uint8_t normalArray = uint8_t(norm.info.index);
+        for (size_t t = 0; t < corners; t += 3) {
+            cTriangleInfo& triangle = triangles.emplace_back();
             for (int k = 0; k < 3; ++k) {
                 const uint16_t v = indices[t + k];
                 const uint32_t pi = pos.IndexOf(v);
                 const uint32_t ni = norm.IndexOf(v);
                 const uint32_t ti = tc.IndexOf(v);
                 triangle.corners[k] = uint16_t(group.size());
-                cVertexInfo vertex;
+                cVertexInfo& vertex = group.emplace_back();
                 vertex.position = vertex.basePosition = At(positions, pi);
                 vertex.preArchetypePosition = cVector3f(0.0F, 0.0F, 0.0F);
                 vertex.normal = At(normals, ni);
                 const cVector2f uv = At(uvs, ti);
                 vertex.u = uv[0];
                 vertex.v = uv[1];
-                vertex.positionArray = uint8_t(pos.info.index);
+                vertex.positionArray = positionArray;
                 vertex.positionIndex = uint16_t(pi);
-                vertex.normalArray = uint8_t(norm.info.index);
+                vertex.normalArray = normalArray;
                 vertex.normalIndex = uint16_t(ni);
-                vertex.normalFlag = 0;
-                group.push_back(vertex);
             }
             triangle.normal = cVector3f(0.0F, 0.0F, 0.0F);
-            triangles.push_back(triangle);
         }
     }
 }
@@ -566,7 +578,7 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
     if (!matched) {
         bool queried = false;
         bool stop = false;
-        WithCatalog([&](cIQVSkinCatalog& catalog) {
+        WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
             ivector<const cIQVFaceArchetypeEntry*> entries;
             catalog.QueryFaceArchetypes(&entries, FaceAgeFlag(mesh.age), FaceGenderFlag(mesh.gender), 255);
             if (entries.empty()) {
@@ -574,7 +586,7 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
             }
             queried = true;
             for (const cIQVFaceArchetypeEntry* candidate : entries) {
-                if (!SameNoCase(candidate->FamilyId().ToString(), op.name)) {
+                if (!SameTextNoCase(candidate->FamilyId().ToString(), op.name)) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
@@ -638,11 +650,11 @@ void cQVMKRFaceSystem::ApplyModifier(cMeshOp& op, cMeshEntry& mesh) {
     cVec3MapEntry& entry = (*map)[op.name];
     auto data = entry.find(int(mesh.lod));
     if (data == entry.end()) {
-        WithCatalog([&](cIQVSkinCatalog& catalog) {
+        WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
             ivector<const cIQVFaceModifierEntry*> entries;
             catalog.QueryFaceModifiers(&entries, FaceAgeFlag(mesh.age), FaceGenderFlag(mesh.gender), 255);
             for (const cIQVFaceModifierEntry* candidate : entries) {
-                if (!SameNoCase(candidate->FamilyId().ToString(), op.name)) {
+                if (!SameTextNoCase(candidate->FamilyId().ToString(), op.name)) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
@@ -749,6 +761,138 @@ void cQVMKRFaceSystem::UpdateMesh(cMeshEntry& mesh) {
             break;
         }
         ++mesh.appliedOperations;
+    }
+}
+
+} // namespace nQVMKRCore
+
+namespace nQVMKRCore {
+
+// ---- Write-back ----
+
+void cQVMKRFaceSystem::UpdateGeometry(uint32_t age, uint32_t gender, bool allMeshes) {
+    cIShape* shape = NeutralShape(age, gender);
+    if (shape == nullptr) {
+        return;
+    }
+    ivector<int32_t> levels;
+    if (allMeshes) {
+        shape->LODsInUse(levels);
+    } else {
+        shape->LODToRender(levels);
+    }
+    for (const int32_t level : levels) {
+        if (level < 0 || shape->GeometryRepresentationForLOD(level) == nullptr) {
+            continue;
+        }
+        const uint32_t lod = uint32_t(level);
+        const uint32_t first = allMeshes ? 0 : AgeGenderIndex(age, gender);
+        const uint32_t last = allMeshes ? 12 : first + 1;
+        for (uint32_t slot = first; slot < last; ++slot) {
+            const uint32_t slotAge = slot / 2;
+            const uint32_t slotGender = slot % 2;
+            cMeshEntry* mesh = GetMesh(slotAge, slotGender, lod);
+            UpdateMesh(*mesh);
+            BuildNormals(*mesh);
+            BuildPositionValues(slotAge, slotGender, lod);
+            UpdateLockedObjects(*mesh);
+        }
+        mCurrentAge = age;
+        mCurrentGender = gender;
+        mCurrentLOD = lod;
+        if (!allMeshes) {
+            break;
+        }
+    }
+}
+
+void cQVMKRFaceSystem::BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) {
+    cIShape* shape = NeutralShape(age, gender);
+    if (shape == nullptr) {
+        return;
+    }
+    const cMeshEntry* mesh = GetMesh(age, gender, lod);
+    nVXSceneGraph::cIGeometryNode* node = shape->GeometryRepresentationForLOD(int32_t(lod));
+    const cKJAutoRefCount<cIGeometryDataContainer> container = ContainerOf(node);
+    if (container == nullptr) {
+        return;
+    }
+    cArrayReader reader(container);
+    const uint32_t primitives = container->NumPrimitives();
+    for (uint32_t p = 0; p < primitives && p < mesh->vertices.size(); ++p) {
+        const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
+        if (info.numVertexIndices == 0) {
+            continue;
+        }
+        const uint32_t component = info.meshComponentIndex;
+        cElementLookup pos, norm;
+        if (!pos.Find(reader, component, kPositionId, nVXSceneGraph::kGDVector3f) ||
+            !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
+            continue;
+        }
+        const std::vector<uint16_t> positionIndices = ReadAll(container->ElementArrayIndices(pos.info.index));
+        const std::vector<uint16_t> normalIndices = ReadAll(container->ElementArrayIndices(norm.info.index));
+        std::vector<cVector3f> positions = reader.Vector3f(pos.info.index);
+        std::vector<cVector3f> normals =
+            norm.info.index == pos.info.index ? positions : reader.Vector3f(norm.info.index);
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
+        const tFVector<cVertexInfo>& group = mesh->vertices[p];
+        // The mesh's indexes come from the private copy of the geometry: one past the live arrays is
+        // skipped rather than written.
+        for (size_t j = 0; j < indices.size() && j < group.size(); ++j) {
+            const cVertexInfo& vertex = group[j];
+            if (vertex.positionIndex < positions.size()) {
+                positions[vertex.positionIndex] = vertex.position;
+            }
+            if (vertex.normalIndex < normals.size()) {
+                normals[vertex.normalIndex] = vertex.normal;
+            }
+        }
+        container->SetElementArrayData(pos.info.index, uint32_t(positions.size()), positions.data(),
+                                       uint32_t(positions.size() * 12), positionIndices.data(),
+                                       uint32_t(positionIndices.size()));
+        if (norm.info.index != pos.info.index) {
+            container->SetElementArrayData(norm.info.index, uint32_t(normals.size()), normals.data(),
+                                           uint32_t(normals.size() * 12), normalIndices.data(),
+                                           uint32_t(normalIndices.size()));
+        }
+    }
+    node->SetGeometryDataContainer(container);
+}
+
+void cQVMKRFaceSystem::BuildFacialData(cIQVFacialData* data) {
+    if (data == nullptr) {
+        return;
+    }
+    data->ClearAllData();
+    for (uint32_t gender = 0; gender <= 1; ++gender) {
+        for (uint32_t age = 0; age <= 5; ++age) {
+            cIShape* shape = NeutralShape(age, gender);
+            if (shape == nullptr) {
+                continue;
+            }
+            ivector<int32_t> levels;
+            shape->LODsInUse(levels);
+            for (const int32_t level : levels) {
+                if (level < 0) {
+                    continue;
+                }
+                const uint32_t key = data->BuildDataKey(age, gender, uint32_t(level));
+                cMeshEntry* mesh = GetMesh(age, gender, uint32_t(level));
+                UpdateMesh(*mesh);
+                BuildNormals(*mesh);
+                tFacialVector vectors;
+                vectors.reserve(mesh->VertexCount() * 2);
+                for (const auto& group : mesh->vertices) {
+                    for (const cVertexInfo& vertex : group) {
+                        vectors.push_back(vertex.position);
+                        vectors.push_back(vertex.normal);
+                    }
+                }
+                data->SetFacialData(key, &vectors);
+            }
+        }
     }
 }
 

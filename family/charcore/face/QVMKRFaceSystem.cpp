@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "family/charcore/face/QVFacialDataFactory.h"
+#include "family/charcore/face/internal/QVFaceCatalogAccess.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVAppCommon.h"
 #include "family/config/QVCheatSystem.h"
@@ -46,20 +47,6 @@ cIQVMKRFaceSystem* FaceSystem() {
         }
     }
     return cFaceSysAllocHelper::g_pFS;
-}
-
-// The skin catalog, borrowed for one call.
-template <typename Body> void WithCatalog(Body&& body) {
-    cIVXFrameWork* framework = KJGetFramework();
-    void* found = nullptr;
-    if (framework == nullptr ||
-        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
-        found == nullptr) {
-        return;
-    }
-    auto* catalog = static_cast<cIQVSkinCatalog*>(found);
-    body(*catalog);
-    catalog->Release();
 }
 
 bool SameNoCase(const char* a, const char* b) {
@@ -380,7 +367,7 @@ tFVector<float>* cQVMKRFaceSystem::GetRegionData(uint32_t age, uint32_t gender, 
     if (found != map->end()) {
         return &found->second;
     }
-    WithCatalog([&](cIQVSkinCatalog& catalog) {
+    WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
         ivector<const cIQVFaceRegionMaskEntry*> entries;
         catalog.QueryFaceRegionMasks(&entries, FaceAgeFlag(age), FaceGenderFlag(gender), 255);
         cIQVPersistSystem* persist = QV::PersistSystem();
@@ -428,7 +415,7 @@ cIShape* cQVMKRFaceSystem::NeutralShape(uint32_t age, uint32_t gender) {
     if (slot != nullptr) {
         return slot;
     }
-    WithCatalog([&](cIQVSkinCatalog& catalog) {
+    WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
         ivector<const cIQVFaceNeutralEntry*> entries;
         catalog.QueryFaceNeutralShapes(&entries, FaceAgeFlag(age), FaceGenderFlag(gender), 255);
         cIQVPersistSystem* persist = QV::PersistSystem();

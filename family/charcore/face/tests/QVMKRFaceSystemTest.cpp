@@ -369,11 +369,18 @@ TEST_F(FaceSystem, PurgeMemoryDropsByKindAndTheCountsFollow) {
 
     mSystem->PurgeMemory(0);
     EXPECT_EQ(mSystem->TestMeshMapCount(), 12u);
+    // The operations go through RemoveAllOperations, which flushes the meshes (they cannot take an
+    // applied operation back); the region maps stay.
+    mSystem->SaveOperations(1);
     mSystem->PurgeMemory(4);
-    EXPECT_EQ(mSystem->TestMeshMapCount(), 12u);
     EXPECT_EQ(mSystem->UndoCount(), 0u);
+    EXPECT_EQ(mSystem->TestMeshMapCount(), 0u);
+    mSystem->RestoreOperations(1);
+    EXPECT_EQ(mSystem->UndoCount(), 0u) << "the saved sets are purged too";
     EXPECT_NE(mSystem->GetRegionMap(3, 1, 0)->find("eyes"), mSystem->GetRegionMap(3, 1, 0)->end());
 
+    mSystem->GetMesh(3, 1, 0);
+    EXPECT_EQ(mSystem->TestMeshMapCount(), 12u);
     const uint32_t before = mSystem->CurrentBytes();
     mSystem->PurgeMemory(1);
     EXPECT_EQ(mSystem->TestMeshMapCount(), 0u);
@@ -418,6 +425,20 @@ TEST_F(FaceSystem, ByteCountsNeverWrapAndAnExhaustedHeapLeavesThem) {
     EXPECT_THROW(bytes.reserve(0xFFFFFFF0u), std::bad_alloc);
     EXPECT_EQ(mSystem->CurrentBytes(), current + 64);
     mSystem->FreeBytes(held, 64);
+}
+
+TEST_F(FaceSystem, WithoutNeutralShapesNothingIsWrittenOrCaptured) {
+    cKJAutoRefCount<cQVFacialData> data(new cQVFacialData());
+    const tFacialVector stale(2, cVector3f(1.0F, 1.0F, 1.0F));
+    data->SetFacialData(BuildFacialDataKey(3, 1, 0), &stale);
+    mSystem->BuildFacialData(data);
+    EXPECT_TRUE(data->GetDataKeys()->empty());
+    mSystem->BuildFacialData(nullptr);
+    mSystem->UpdateGeometry(3, 1, true);
+    EXPECT_EQ(mSystem->CurrentAge(), uint32_t(cIQVMKRFaceSystem::kNoAge));
+    std::vector<std::string> report{"old"};
+    mSystem->BlendFaces(data, data, nullptr, &report);
+    EXPECT_TRUE(report.empty());
 }
 
 TEST_F(FaceSystem, TheConversionsRunOverTheMeshes) {
