@@ -508,7 +508,8 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
     size_t c = 0;
     for (size_t g = 0; g < mesh.triangles.size() && g < mesh.vertices.size(); ++g) {
         tFVector<cVertexInfo>& group = mesh.vertices[g];
-        std::map<uint16_t, std::vector<cVertexInfo*>> byNormal;
+        // The sums of the corner normals that share a normal index, in corner order.
+        std::vector<cVector3f> sums;
         for (cTriangleInfo& triangle : mesh.triangles[g]) {
             cVertexInfo* corners[3];
             for (int k = 0; k < 3; ++k) {
@@ -540,23 +541,33 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
                     corners[k]->normal = triangle.normal;
                     corners[k]->normalFlag = 1;
                 }
-                byNormal[corners[k]->normalIndex].push_back(corners[k]);
+                const uint16_t index = corners[k]->normalIndex;
+                if (index >= sums.size()) {
+                    sums.resize(size_t(index) + 1, cVector3f(0.0F, 0.0F, 0.0F));
+                }
+                cVector3f& sum = sums[index];
+                const cVector3f& normal = corners[k]->normal;
+                sum = cVector3f(sum[0] + normal[0], sum[1] + normal[1], sum[2] + normal[2]);
             }
             c += 3;
         }
-        for (auto& [index, vertices] : byNormal) {
-            cVector3f s(0.0F, 0.0F, 0.0F);
-            for (const cVertexInfo* vertex : vertices) {
-                s += vertex->normal;
-            }
+        for (cVector3f& s : sums) {
             const float length2 = s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
             if (length2 > 0.0F) {
                 const float scale = 1.0F / std::sqrt(length2);
                 s = cVector3f(s[0] * scale, s[1] * scale, s[2] * scale);
-                for (cVertexInfo* vertex : vertices) {
-                    if (vertex->normalFlag == 1) {
-                        vertex->normal = s;
-                    }
+            } else {
+                s = cVector3f(0.0F, 0.0F, 0.0F);
+            }
+        }
+        // Only the corners whose normal came from their triangle take the shared normal; a zero sum
+        // leaves them as they are.
+        for (cTriangleInfo& triangle : mesh.triangles[g]) {
+            for (int k = 0; k < 3; ++k) {
+                cVertexInfo& vertex = group[triangle.corners[k]];
+                const cVector3f& s = sums[vertex.normalIndex];
+                if (vertex.normalFlag == 1 && (s[0] != 0.0F || s[1] != 0.0F || s[2] != 0.0F)) {
+                    vertex.normal = s;
                 }
             }
         }
@@ -564,6 +575,22 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
 }
 
 void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
+    BlendArchetypeFrom(op, mesh, false);
+}
+
+void cQVMKRFaceSystem::BlendArchetypeFrom(cMeshOp& op, cMeshEntry& mesh, bool fromPreArchetype) {
+    // Blending again from the pre-archetype positions: what a set-back followed by a blend gives, in one
+    // pass over the mesh.
+    const auto setBack = [&mesh, fromPreArchetype] {
+        if (!fromPreArchetype) {
+            return;
+        }
+        for (auto& group : mesh.vertices) {
+            for (cVertexInfo& vertex : group) {
+                vertex.position = vertex.preArchetypePosition;
+            }
+        }
+    };
     if (mesh.vertices.empty()) {
         return;
     }
@@ -607,11 +634,13 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
             }
         });
         if (!queried || stop) {
+            setBack();
             return;
         }
         data = entry.find(int(mesh.lod));
     }
     if (!matched || data == entry.end()) {
+        setBack();
         for (auto& group : mesh.vertices) {
             for (cVertexInfo& vertex : group) {
                 vertex.preArchetypePosition = vertex.position;
@@ -622,18 +651,32 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
     const tFVector<cVector3f>& archetype = data->second;
     const tFVector<float>* masking = GetCurrentMasking(mesh.age, mesh.gender, mesh.lod);
     const tFVector<float>* hairneck = GetRegionData(mesh.age, mesh.gender, mesh.lod, "hairneck");
+    const float* fixedWeights = hairneck != nullptr ? hairneck->data() : nullptr;
+    const size_t fixedCount = hairneck != nullptr ? hairneck->size() : 0;
+    const float* maskWeights = masking->data();
+    const size_t maskCount = masking->size();
+    const cVector3f* target = archetype.data();
+    // Vertex i has archetype data when 2 i is below the data's size; the vertices beyond are left alone.
+    const size_t targetCount = (archetype.size() + 1) / 2;
+    const float amount = op.amount;
     size_t i = 0;
     for (auto& group : mesh.vertices) {
         for (cVertexInfo& vertex : group) {
-            vertex.preArchetypePosition = vertex.position;
-            const bool fixed = hairneck != nullptr && i < hairneck->size() && (*hairneck)[i] > 0.0F;
-            if (!fixed) {
-                const float w = i < masking->size() ? (*masking)[i] : 1.0F;
-                if (w != 0.0F && 2 * i < archetype.size()) {
-                    const float f = op.amount * w;
-                    vertex.position = vertex.position + (archetype[2 * i] - vertex.position) * f;
+            const cVector3f start = fromPreArchetype ? vertex.preArchetypePosition : vertex.position;
+            if (!fromPreArchetype) {
+                vertex.preArchetypePosition = start;
+            }
+            cVector3f position = start;
+            if (!(i < fixedCount && fixedWeights[i] > 0.0F)) {
+                const float w = i < maskCount ? maskWeights[i] : 1.0F;
+                if (w != 0.0F && i < targetCount) {
+                    const float f = amount * w;
+                    const cVector3f& goal = target[2 * i];
+                    position = cVector3f(start[0] + (goal[0] - start[0]) * f, start[1] + (goal[1] - start[1]) * f,
+                                         start[2] + (goal[2] - start[2]) * f);
                 }
             }
+            vertex.position = position;
             ++i;
         }
     }
@@ -818,6 +861,20 @@ void cQVMKRFaceSystem::BuildPositionValues(uint32_t age, uint32_t gender, uint32
         return;
     }
     cArrayReader reader(container);
+    // Each array is read once and written once, with what every primitive that uses it stored into it.
+    struct cWritten {
+        std::vector<cVector3f> values;
+        std::vector<uint16_t> indices;
+    };
+    std::map<uint32_t, cWritten> arrays;
+    const auto array = [&](uint32_t index) -> cWritten& {
+        auto [found, added] = arrays.try_emplace(index);
+        if (added) {
+            found->second.values = reader.Vector3f(index);
+            found->second.indices = ReadAll(container->ElementArrayIndices(index));
+        }
+        return found->second;
+    };
     const uint32_t primitives = container->NumPrimitives();
     for (uint32_t p = 0; p < primitives && p < mesh->vertices.size(); ++p) {
         const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
@@ -830,11 +887,8 @@ void cQVMKRFaceSystem::BuildPositionValues(uint32_t age, uint32_t gender, uint32
             !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
             continue;
         }
-        const std::vector<uint16_t> positionIndices = ReadAll(container->ElementArrayIndices(pos.info.index));
-        const std::vector<uint16_t> normalIndices = ReadAll(container->ElementArrayIndices(norm.info.index));
-        std::vector<cVector3f> positions = reader.Vector3f(pos.info.index);
-        std::vector<cVector3f> normals =
-            norm.info.index == pos.info.index ? positions : reader.Vector3f(norm.info.index);
+        std::vector<cVector3f>& positions = array(pos.info.index).values;
+        std::vector<cVector3f>& normals = array(norm.info.index).values;
         std::vector<uint16_t> copied;
         const std::vector<uint16_t>& indices = reader.Indices(p, copied);
         const tFVector<cVertexInfo>& group = mesh->vertices[p];
@@ -849,14 +903,11 @@ void cQVMKRFaceSystem::BuildPositionValues(uint32_t age, uint32_t gender, uint32
                 normals[vertex.normalIndex] = vertex.normal;
             }
         }
-        container->SetElementArrayData(pos.info.index, uint32_t(positions.size()), positions.data(),
-                                       uint32_t(positions.size() * 12), positionIndices.data(),
-                                       uint32_t(positionIndices.size()));
-        if (norm.info.index != pos.info.index) {
-            container->SetElementArrayData(norm.info.index, uint32_t(normals.size()), normals.data(),
-                                           uint32_t(normals.size() * 12), normalIndices.data(),
-                                           uint32_t(normalIndices.size()));
-        }
+    }
+    for (auto& [index, written] : arrays) {
+        container->SetElementArrayData(index, uint32_t(written.values.size()), written.values.data(),
+                                       uint32_t(written.values.size() * 12), written.indices.data(),
+                                       uint32_t(written.indices.size()));
     }
     node->SetGeometryDataContainer(container);
 }

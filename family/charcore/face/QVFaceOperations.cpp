@@ -85,12 +85,8 @@ void cQVMKRFaceSystem::PushArchetypeOperation(const char* name, float amount) {
             continue;
         }
         if (mesh->age == mCurrentAge && mesh->gender == mCurrentGender && mesh->lod == mCurrentLOD) {
-            for (auto& group : mesh->vertices) {
-                for (cVertexInfo& vertex : group) {
-                    vertex.position = vertex.preArchetypePosition;
-                }
-            }
-            BlendArchetype(top, *mesh);
+            // Set back to the pre-archetype positions and blended again (in one pass).
+            BlendArchetypeFrom(top, *mesh, true);
         } else {
             mesh->appliedOperations = -1;
         }

@@ -456,6 +456,14 @@ cIGeometryDataContainer* cQVMKRFaceSystem::GetGDC(const cVXPersistResourceKey& k
     return clone;
 }
 
+void cQVMKRFaceSystem::TestSetNeutralShape(uint32_t age, uint32_t gender, cIShape* shape) {
+    if (!IsFaceIndex(age, gender)) {
+        return;
+    }
+    EnsureTwelve(*mNeutralShapes);
+    (*mNeutralShapes)[AgeGenderIndex(age, gender)] = shape;
+}
+
 bool cQVMKRFaceSystem::TestHasGeometryCache() const {
     return !mGeometryCache->empty();
 }

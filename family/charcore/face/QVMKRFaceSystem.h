@@ -266,6 +266,8 @@ public:
     tFVector<cMeshOp>& TestOperations() { return *mOperations; }
     void TestSetMeshContainer(uint32_t age, uint32_t gender, uint32_t lod,
                               nVXSceneGraph::cIGeometryDataContainer* container);
+    // A shape NeutralShape answers for that age and gender (held), in place of the catalog's.
+    void TestSetNeutralShape(uint32_t age, uint32_t gender, nVXSceneGraph::cIShape* shape);
     bool TestHasGeometryCache() const;
     size_t TestMeshMapCount() const { return mMeshes->size(); }
 
@@ -276,6 +278,9 @@ private:
     template <typename T> using tHeld = std::unique_ptr<T>;
 
     void ResetMeshesAndGeometry();
+    // BlendArchetype, starting from each vertex's pre-archetype position instead of its position when
+    // `fromPreArchetype` is set.
+    void BlendArchetypeFrom(cMeshOp& op, cMeshEntry& mesh, bool fromPreArchetype);
     cMeshEntry& EmptyMesh();
 
     tHeld<tFMap<cVXPersistResourceKey, cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer>>>

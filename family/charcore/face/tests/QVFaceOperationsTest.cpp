@@ -236,6 +236,31 @@ TEST_F(FaceOperations, UpdateGeometryWritesTheEditedMeshesIntoTheShape) {
     }
 }
 
+TEST_F(FaceOperations, AWriteBackNeverPassesTheLiveArrays) {
+    // The shape's live geometry holds fewer positions than the copy the mesh was built from: the corners
+    // whose index lies beyond it are skipped.
+    nVXSceneGraph::cIShape* shape = mSystem->NeutralShape(3, 1);
+    ASSERT_NE(shape, nullptr);
+    nVXSceneGraph::cIGeometryDataContainer* raw = nullptr;
+    ASSERT_TRUE(shape->GeometryRepresentationForLOD(0)->GeometryDataContainer(&raw));
+    cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer> live(raw);
+    raw->Release();
+    const std::vector<float> ten(30, 0.0F);
+    live->SetElementArrayData(0, 10, ten.data(), 120, nullptr, 0);
+    live->SetElementArrayData(1, 10, ten.data(), 120, nullptr, 0);
+    mSystem->PushArchetypeOperation(Family(37).c_str(), 1.0F);
+    mSystem->UpdateGeometry(3, 1, false);
+    ASSERT_EQ(mSystem->GetMesh(3, 1, 0)->VertexCount(), 96u);
+    std::vector<cVector3f> positions;
+    for (auto sequence = live->Vector3fElements(0); !sequence.AtEnd();) {
+        positions.push_back(sequence.ReadNext());
+    }
+    ASSERT_EQ(positions.size(), 10u);
+    for (const cVector3f& position : positions) {
+        EXPECT_NEAR(position[2], 0.01F, kEps);
+    }
+}
+
 TEST_F(FaceOperations, UpdateGeometryWithoutALevelToRenderChangesNothing) {
     nVXSceneGraph::cIShape* shape = mSystem->NeutralShape(3, 1);
     ASSERT_NE(shape, nullptr);
@@ -328,6 +353,21 @@ TEST_F(FaceBlending, RegionsComeFromTheirChosenParent) {
         EXPECT_TRUE(Has(Blend(mRound, {text}), "3,1,eyes,nose,2,0.000000")) << text;
     }
     EXPECT_TRUE(Has(Blend(mRound, {"eyes,0", "EYES,1"}), "3,1,eyes,nose,2,0.000000")) << "a later text wins";
+}
+
+TEST_F(FaceBlending, AParentShorterThanTheMeshLeavesTheRestAlone) {
+    cKJAutoRefCount<cQVFacialData> shortFace(new cQVFacialData());
+    const tFacialVector five(10, cVector3f(0.0F, 0.0F, 0.5F));
+    shortFace->SetFacialData(BuildFacialDataKey(3, 1, 0), &five);
+    const std::vector<std::string> report = Blend(shortFace, {"eyes,0", "mouth,0"});
+    // Two of the 24 mouth corners at 0.5.
+    EXPECT_TRUE(Has(report, "3,1,mouth,nose,2,0.041667"));
+    const std::vector<cVertexInfo> vertices = Vertices(3, 1, 0);
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        // Only the first five corners have vectors; of them the mouth (row 1) ones take parent B.
+        const bool moved = i < 5 && Row(vertices[i]) == 1;
+        EXPECT_NEAR(vertices[i].position[2], moved ? 0.5F : 0.0F, kEps) << i;
+    }
 }
 
 TEST_F(FaceBlending, DistanceLimitsCorrectTheirRegions) {

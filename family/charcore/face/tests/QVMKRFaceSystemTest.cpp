@@ -302,6 +302,28 @@ TEST_F(FaceSystem, ArchetypesFromFacialDataKeepOnlyFaceAges) {
     mSystem->AddArchetype(data, nullptr);
 }
 
+TEST_F(FaceSystem, ArchetypeDataShorterThanTheMeshLeavesTheRestAlone) {
+    cKJAutoRefCount<cQVFacialData> data(new cQVFacialData());
+    tFacialVector vectors;
+    for (int i = 0; i < 5; ++i) {
+        vectors.emplace_back(0.0F, 0.0F, 0.01F);
+        vectors.emplace_back(0.0F, 0.0F, 1.0F);
+    }
+    data->SetFacialData(BuildFacialDataKey(3, 1, 0), &vectors);
+    mSystem->AddArchetype(data, "short");
+    mSystem->TestOperations().push_back(Op("short", kMeshOpArchetype, 1.0F));
+    cMeshEntry* mesh = mSystem->GetMesh(3, 1, 0);
+    mSystem->UpdateMesh(*mesh);
+    const std::vector<cVertexInfo> vertices = Vertices();
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (i < 5) {
+            EXPECT_EQ(vertices[i].position, cVector3f(0.0F, 0.0F, 0.01F)) << i;
+        } else {
+            EXPECT_EQ(vertices[i].position, vertices[i].basePosition) << i;
+        }
+    }
+}
+
 TEST_F(FaceSystem, LevelsOfDetailTonesAndResets) {
     EXPECT_TRUE(mSystem->GetLODFlag());
     mSystem->SetLODFlag(false);
