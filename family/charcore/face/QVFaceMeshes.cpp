@@ -445,12 +445,15 @@ void cQVMKRFaceSystem::BuildBaseMesh(cMeshEntry& mesh) {
 }
 
 void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometryDataContainer* container) {
-    mesh.vertices.clear();
-    mesh.triangles.clear();
     cArrayReader reader(container);
     const uint32_t primitives = container->NumPrimitives();
+    // A rebuild keeps the groups' storage: they are refilled to the same sizes.
     mesh.vertices.resize(primitives);
     mesh.triangles.resize(primitives);
+    for (uint32_t p = 0; p < primitives; ++p) {
+        mesh.vertices[p].clear();
+        mesh.triangles[p].clear();
+    }
     for (uint32_t p = 0; p < primitives; ++p) {
         const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
         if (info.numVertexIndices == 0) {
