@@ -6,6 +6,7 @@
 #include "event/VXEventHeader.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/resources/VXGraphic4VertexFormat.h"
+#include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialScriptCommands.h"
 #include "scenegraph/materials/VXSGShader.h"
@@ -56,7 +57,8 @@ const tCommandFactory kAttributesBlock[] = {
 const tCommandFactory kShaderBlock[] = {
     &MakeCommand<cPassCommand>,
     // "validateRenderShaderContext", "vertexFormatPred", "numLightsPred", "flagPred", "numPoseTransformsPred",
-    // "numMorphTargetsPred", "viewerRenderTypePred", "supportedRenderShaderContexts", "sendNotifyString"
+    // "numMorphTargetsPred", "viewerRenderTypePred", "supportedRenderShaderContexts"
+    &MakeCommand<cSendNotifyStringCommand>,
     nullptr,
 };
 
@@ -394,6 +396,21 @@ void cPassCommand::OnEndBlock() {
         formats->EndVertexFormat(format.AsPPTypeParam());
         parser.mShaderInit->SetPreprocessOutputVertexFormat(parser.mPassIndex, format);
     }
+}
+
+// "sendNotifyString"
+
+void cSendNotifyStringCommand::Execute(cIArguments* arguments) {
+    cMaterialParser& parser = *mState;
+    if (parser.mParseState != cMaterialParser::kInShader) {
+        return;
+    }
+    const char* const* text = arguments->NonSwitchArguments(1);
+    cKJAutoRefCount<cIShaderControllerNotify> notify(new cShaderControllerNotify());
+    notify->SetNotifyString(text[0]);
+    // Before the first pass the index is -1, which the description ignores.
+    parser.mShaderInit->AddController(parser.mPassIndex, notify);
+    arguments->CheckForUnhandledSwitches();
 }
 
 // "defaultState"

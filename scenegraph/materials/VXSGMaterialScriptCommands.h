@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "cmdparser/VXCommandParserArgumentTemplate.h"
 #include "cmdparser/VXCommandParserArguments.h"
 #include "cmdparser/VXCommandParserCommand.h"
 #include "scenegraph/materials/VXSGMaterialParser.h"
@@ -21,6 +22,9 @@ template <class Command> nVXCommandParser::cICommand* MakeCommand() {
 template <class Function> nVXCommandParser::cIExpressionFunction* MakeFunction() {
     return new Function();
 }
+
+// The light-type words of the scripts ("ambient" 0 to "user4" 11).
+const nVXCommandParser::cParseEnum& LightTypeEnum();
 
 // Registers the material parser's top-level commands, then its expression functions, in table order.
 void RegisterTopLevel(cMaterialParser& parser);
@@ -96,6 +100,14 @@ public:
 
 protected:
     const tCommandFactory* SubCommands() const override;
+};
+
+// "sendNotifyString text": a notification controller for the pass last opened (inside a shader block, before
+// the first pass it goes nowhere).
+class cSendNotifyStringCommand final : public cMaterialCommandBase {
+public:
+    void Execute(nVXCommandParser::cIArguments* arguments) override;
+    const char* Name() const override { return "sendNotifyString"; }
 };
 
 // "defaultState viewerRenderType": the states every later shader of that viewer render type starts from.

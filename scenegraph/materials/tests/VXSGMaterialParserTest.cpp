@@ -17,6 +17,7 @@
 #include "framework/KJSystemService.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
+#include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/materials/VXSGMaterialParser.h"
@@ -725,6 +726,42 @@ TEST(SGMaterialParserDevice, PassSwitchesSetThePassFlags) {
         EXPECT_TRUE(passes[2].clipAlways);
         EXPECT_TRUE(passes[2].modifiedEachFrameHint);
         EXPECT_FALSE(passes[3].clipAlways || passes[3].modifiedEachFrameHint || passes[3].renderAlways);
+    });
+}
+
+TEST(SGMaterialParserDevice, NotificationsGoToThePassLastOpened) {
+    WithDevice({kShadersScript}, [](cHost& host, cMaterialParser& parser) {
+        auto notifies = Definition("notifies", "Notifies");
+        const tCreated created = Create(parser, notifies, QuadContext());
+        ASSERT_EQ(created.result, cIMaterialParser::kShaderCreated);
+        ASSERT_NE(created.shader, nullptr);
+        const auto& passes = created.shader->Passes();
+        ASSERT_EQ(passes.size(), 2u);
+        auto notifications = [](const cShaderRenderPassInfo& pass) {
+            std::vector<cIShaderController*> found;
+            for (const auto& controller : pass.controllers) {
+                void* out = nullptr;
+                if (controller->QueryInterface(cIShaderControllerNotify::kIID, &out)) {
+                    found.push_back(controller);
+                    static_cast<cIShaderControllerNotify*>(out)->Release();
+                }
+            }
+            return found;
+        };
+        auto expected = [&](const char* text) {
+            cKJAutoRefCount<cShaderControllerNotify> notify(new cShaderControllerNotify());
+            notify->SetNotifyString(text);
+            // Validated, as the shader's are, so that it has its hash.
+            EXPECT_TRUE(notify->InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(), true, false));
+            return notify;
+        };
+        const auto first = notifications(passes[0]);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_TRUE(first[0]->IsEqualTo(expected("after the first")));
+        const auto second = notifications(passes[1]);
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_TRUE(second[0]->IsEqualTo(expected("inside")));
+        EXPECT_FALSE(second[0]->IsEqualTo(expected("before")));
     });
 }
 
