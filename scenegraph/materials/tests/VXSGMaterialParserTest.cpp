@@ -30,6 +30,8 @@
 #include "scenegraph/materials/tests/VXSGShaderDeviceSupport.h"
 #include "shell/KRNFirstRun.h"
 #include "testing/VXChildProcess.h"
+#include "text/VXAny.h"
+#include "text/VXPropertyManager.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTestData.h"
 #include "testing/VXTestMaterialManager.h"
@@ -239,6 +241,39 @@ bool LoggedScriptError(const std::string& log, const char* material, const char*
 
 const char* const kAttributesScript = "materialparser-attributes.matscript";
 const char* const kShadersScript = "materialparser-shaders.matscript";
+
+// ---------------------------------------------------------------------------------------------------------
+// The parser.
+
+TEST(SGMaterialParser, AnswersItsInterfaceBesideTheCommandParsersAndSetsUpOnce) {
+    WithoutDevice({}, [](tNoDevice& run) {
+        cMaterialParser& parser = run.parser;
+        void* out = nullptr;
+        ASSERT_TRUE(parser.QueryInterface(cIMaterialParser::kIID, &out));
+        EXPECT_EQ(out, static_cast<cIMaterialParser*>(&parser));
+        static_cast<cIMaterialParser*>(out)->Release();
+        ASSERT_TRUE(parser.QueryInterface(nVXCommandParser::cIBaseParser::kIID, &out));
+        EXPECT_EQ(out, static_cast<nVXCommandParser::cIBaseParser*>(&parser));
+        static_cast<nVXCommandParser::cIBaseParser*>(out)->Release();
+        EXPECT_FALSE(parser.QueryInterface(0x12345678, &out));
+        EXPECT_EQ(parser.MinimumVersion(), 1);
+        EXPECT_EQ(parser.MaximumVersion(), 4);
+        EXPECT_TRUE(parser.CommandExists("material"));
+        EXPECT_TRUE(parser.CommandExists("defaultState"));
+        // Block sub-commands are found only inside their blocks.
+        EXPECT_FALSE(parser.CommandExists("shader"));
+        const int32_t commands = parser.NumCommands();
+        EXPECT_FALSE(parser.Init(true));
+        EXPECT_EQ(parser.NumCommands(), commands);
+        // The initial state.
+        EXPECT_EQ(parser.mParseState, cMaterialParser::kTopLevel);
+        EXPECT_TRUE(parser.mOptimizeProgram);
+        EXPECT_EQ(parser.mProgramTarget, cMaterialParser::kNoProgramSetting);
+        EXPECT_EQ(parser.mPassIndex, -1);
+        EXPECT_EQ(parser.mCascadeStage, -1);
+        EXPECT_GE(parser.mProgramSource.capacity(), 4096u);
+    });
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Overrides.
@@ -695,6 +730,26 @@ TEST(SGMaterialParserDevice, ResultsOfRunsAndTheirLogs) {
             EXPECT_STREQ(parser.CurrentScope(), "");
             EXPECT_TRUE(gRecords.empty()) << c.definition;
         }
+    });
+}
+
+TEST(SGMaterialParserDevice, VerboseValidationComesFromTheGlobalPropertiesAndLogsTheRun) {
+    WithDevice({kShadersScript}, [](cHost& host, cMaterialParser& parser) {
+        auto layered = Definition("layered", "Layered");
+        ASSERT_EQ(Create(parser, layered, QuadContext()).result, cIMaterialParser::kShaderCreated);
+        EXPECT_EQ(host.Log().find("Creating/validating shader"), std::string::npos);
+        cKJAutoRefCount<cVXPropertyManager> properties(new cVXPropertyManager());
+        ASSERT_TRUE(host.framework.AddSystemService(properties));
+        properties->SetValue(ibasic_string<char>("verboseShaderValidation"), AnyBoolean(true));
+        ASSERT_EQ(Create(parser, layered, QuadContext()).result, cIMaterialParser::kShaderCreated);
+        EXPECT_NE(host.Log().find("Creating/validating shader for material 'layered'\n"), std::string::npos);
+        EXPECT_NE(host.Log().find("Validated shader OK\n"), std::string::npos);
+        // The shader reports its refusals.
+        ASSERT_EQ(Create(parser, layered, QuadContext(false)).result, cIMaterialParser::kShaderFailedValidation);
+        EXPECT_NE(host.Log().find("...failed due to missing hw vp support at pass 0\n"), std::string::npos);
+        parser.ParseCommand("defaultState 2");
+        parser.ParseCommand("end");
+        EXPECT_NE(host.Log().find("Creating/validating default state setup\n"), std::string::npos);
     });
 }
 
