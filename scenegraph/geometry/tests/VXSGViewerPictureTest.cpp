@@ -105,10 +105,7 @@ public:
         if (part.transform != nullptr) {
             state->SetFFModelTransform(*part.transform);
         }
-        // The device state's SetFFProjectionMatrix hands the matrix's (column, row) elements to the device,
-        // which treats points as columns; the viewer's matrices carry points as rows (element k
-        // of the image is e[4k..4k+3] times the point). The transpose undoes the device state's turn.
-        state->SetFFProjectionMatrix(nVXNumerics::Transpose(context->cameraToClip));
+        state->SetFFProjectionMatrix(context->cameraToClip);
         IDirect3DDevice9* d3d = dx->Direct3DDevice();
         d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
         d3d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
