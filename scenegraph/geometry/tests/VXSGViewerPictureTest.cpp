@@ -3,8 +3,9 @@
 // the viewer, seen through two side-by-side views of the one viewer, the left perspective and the right
 // orthographic. The test shader sets the device's fixed-function lights from the part's light list.
 // Compared with the reviewed tests/data/viewers-two-views.png; the same scene with a compositing pass that
-// halves the red of the right view with the reviewed viewers-compositing-pass.png (VX_WRITE_REFERENCE=1
-// writes them). Run under xvfb-run.
+// halves the red of the right view with the reviewed viewers-compositing-pass.png; a floor mirror drawn by
+// a recursive viewer into a render-target texture that the floor's test material shows with the reviewed
+// viewers-floor-mirror.png (VX_WRITE_REFERENCE=1 writes them). Run under xvfb-run.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -23,6 +24,8 @@
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
+#include "scenegraph/materials/VXSGTexture.h"
+#include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/geometry/tests/VXSGDisplayListTestSupport.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/geometry/tests/VXSGPictureCompare.h"
@@ -176,6 +179,74 @@ private:
     uint32_t mFactor;
 };
 
+// The mirror floor: shows the render-target texture projected from the view (the texture coordinates are
+// the camera-space positions times the view's camera-to-clip matrix and the clip-to-texture mapping,
+// divided by w), so that each pixel shows the texel at its own place on the target. The recursive viewer's
+// mirrored view keeps its handedness by turning its picture left to right, so the floor reads the texture
+// turned back: u runs from the right. In a view that renders into a render-target texture (the mirror's own
+// view) the floor draws nothing.
+class cMirrorFloorShader : public cTestShader {
+public:
+    explicit cMirrorFloorShader(cRenderTargetTexture* texture) : cTestShader(0), mTexture(texture) {}
+
+    void RenderPart(cRenderContext* context, const cGeomPartRenderInfo& part) const override {
+        context->currentShader = this;
+        context->shaderPasses += 1;
+        nVXGraphic4::cIDeviceState* state = context->deviceState;
+        auto* dx = dynamic_cast<nVXGraphic4::cDeviceDX*>(context->device);
+        if (state == nullptr || dx == nullptr) {
+            return;
+        }
+        if (context->renderTargetTexture != nullptr) {
+            ++skipped;
+            return;
+        }
+        ++drawn;
+        nVXGraphic4::cFFLightingState lighting;
+        lighting.lighting = false;
+        state->SetStateObject(lighting);
+        nVXGraphic4::cCullModeState culling;
+        culling.mode = 0;
+        state->SetStateObject(culling);
+        state->SetFFModelTransform(*part.transform);
+        nVXNumerics::cSqMatrix4f toTexture = nVXNumerics::cSqMatrixCreate<4>::Zero();
+        // Pixel centres lie on whole pixel coordinates: half a texel more reaches the texel centres. Turned
+        // about the middle of the target, pixel i lands on pixel W - i.
+        const auto width = static_cast<float>(context->renderTargetDefinition.width);
+        const auto height = static_cast<float>(context->renderTargetDefinition.height);
+        toTexture(0, 0) = -0.5f;
+        toTexture(3, 0) = 0.5f + 0.5f / width;
+        toTexture(1, 1) = -0.5f;
+        toTexture(3, 1) = 0.5f + 0.5f / height;
+        toTexture(2, 2) = 1.0f;
+        toTexture(3, 3) = 1.0f;
+        nVXGraphic4::cFFTextureMatrixState matrix(0);
+        matrix.matrix = context->cameraToClip * toTexture;
+        state->SetStateObject(matrix);
+        state->SetStateObject(nVXGraphic4::cFFTextureCoordsSourceState(0, 0x101));
+        nVXGraphic4::cFFTextureTransformTypeState projected(0);
+        projected.count = 4;
+        projected.projected = 1;
+        state->SetStateObject(projected);
+        state->SetTexture(0, mTexture->DeviceTexture(0));
+        IDirect3DDevice9* d3d = dx->Direct3DDevice();
+        d3d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        d3d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        d3d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        d3d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        part.geometry->SetVertexDataStateAndDrawPart(part.partIndex, *context, false, true);
+        state->SetTexture(0, nullptr);
+        state->SetStateObject(nVXGraphic4::cFFTextureTransformTypeState(0));
+        state->SetStateObject(nVXGraphic4::cFFTextureCoordsSourceState(0));
+        state->SetStateObject(nVXGraphic4::cFFTextureMatrixState(0));
+    }
+
+    mutable uint32_t skipped = 0;
+
+private:
+    cRenderTargetTexture* mTexture;
+};
+
 class ViewerPicture : public cDeviceFixture {
 protected:
     void SetUp() override {
@@ -188,9 +259,13 @@ protected:
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
         nKJSceneGraph::nManagerCache::gMaterialManager.store(&nVXSGShapeRefTest::Materials());
         KJ::ResetServiceCaches();
+        // The render-target textures of the viewers are registered with the texture manager.
+        cTextureManager::Instance()->Init();
+        nKJSceneGraph::nManagerCache::gTextureManager.store(cTextureManager::Instance());
         InstallPartitioningSupport();
     }
     void TearDown() override {
+        nKJSceneGraph::nManagerCache::gTextureManager.store(nullptr);
         SetSpatialUpdate(nullptr);
         nVXSGShapeRefTest::Materials().Clear();
         if (mSystem != nullptr) {
@@ -353,4 +428,145 @@ TEST_F(ViewerPicture, ANewViewerRendersToTheBackBuffer) {
     EXPECT_NE(viewer->RenderTargetSurface(0), nullptr);
     EXPECT_EQ(viewer->CompositingTargetSurface(), Device()->Backbuffer(0));
     EXPECT_EQ(viewer->RenderTargetDepthStencilSurface(), Device()->BackbufferDepthStencilSurface());
+}
+
+namespace {
+
+// A quad of the shape `shape` (one subset bound to `material`) from (x0, y0) to (x1, y1) in the plane
+// z = 0 with its normal along +z, or from (x0, z0 = y0) to (x1, z1 = y1) in the plane y = 0 facing -y.
+cKJAutoRefCount<cShape> QuadShape(const char* material, float x0, float y0, float x1, float y1, bool upright) {
+    cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
+    cKJAutoRefCount<cIndexedMeshBuilder> builder(new cIndexedMeshBuilder());
+    geometry->AddGeometryBuilder(builder);
+    builder->Begin(false);
+    const auto corner = [upright](float a, float b) { return upright ? tVector3(a, 0.0f, b) : tVector3(a, b, 0.0f); };
+    builder->AddPosition(corner(x0, y0));
+    builder->AddPosition(corner(x1, y0));
+    builder->AddPosition(corner(x1, y1));
+    builder->AddPosition(corner(x0, y1));
+    builder->SetSubset("quad");
+    builder->BeginPolygon();
+    const int32_t corners[4] = {0, 1, 2, 3};
+    builder->AddPositionIndices(4, corners, 0);
+    builder->EndPolygon();
+    builder->End();
+    EXPECT_EQ(geometry->Info()->numParts, 1u);
+    cKJAutoRefCount<cShape> shape(new cShape());
+    shape->AddGeometry(geometry, 0);
+    shape->SetMaterialBinding(material, "quad");
+    return shape;
+}
+
+} // namespace
+
+// A red quad standing on a floor 1 below the camera; a recursive viewer aimed at the floor (mirrored across
+// its plane, fitted to it) renders the mirrored view into a 64 x 64 render-target texture cleared to dark
+// blue, and the floor's material shows that texture where the floor lies on screen: the quad's reflection
+// hangs below it on the floor, upside down and not turned left to right.
+TEST_F(ViewerPicture, AFloorMirrorDrawnByARecursiveViewerIntoARenderTargetTexture) {
+    cKJAutoRefCount<cRenderTargetTexture> target(new cRenderTargetTexture());
+    ASSERT_TRUE(target->InitializeWithFixedDimensions(kPictureSize, kPictureSize, 24, 8, 0, 1,
+                                                      nVXGraphic4::kColorARGBOpaqueBlack,
+                                                      cIRenderTargetTexture::kFlagDepthStencil));
+
+    cKJAutoRefCount<cDisplayList> list(new cDisplayList());
+    nVXSGShapeRefTest::cAttributeMaterials& materials = nVXSGShapeRefTest::Materials();
+    cKJAutoRefCount<cTestShader> red(new cTestShader(0, false, 0xE01818FF));
+    cKJAutoRefCount<cTestShader> yellow(new cTestShader(0, false, 0xF0E020FF));
+    cKJAutoRefCount<cTestShader> green(new cTestShader(0, false, 0x20C040FF));
+    cKJAutoRefCount<cMirrorFloorShader> mirror(new cMirrorFloorShader(target));
+    materials.names["red"] = 1;
+    materials.shaders[1] = red;
+    materials.names["mirror"] = 2;
+    materials.shaders[2] = mirror;
+    materials.names["yellow"] = 3;
+    materials.shaders[3] = yellow;
+    materials.names["green"] = 4;
+    materials.shaders[4] = green;
+    list->SetMaterialManager(&materials);
+    list->SetDynamicVertexBufferSizesInKB(64, 16);
+    ASSERT_TRUE(list->BuffersReady());
+    mSystem->displayList = list;
+
+    const nVXNumerics::cQuaternionf unit(nVXNumerics::cVector4f(0.0f, 0.0f, 0.0f, 1.0f));
+    // The camera looks along +y with z up; the red quad stands at y = 5 from the floor (z = -1) to z = 0, a
+    // yellow band along its top and a green one down its left side just in front of it, so that the
+    // reflection shows which way it is turned.
+    cKJAutoRefCount<cShapeRefNode> quad(new cShapeRefNode());
+    quad->AddShape(QuadShape("red", -0.5f, 0.0f, 0.5f, 1.0f, true));
+    quad->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.0f, 5.0f, -1.0f), unit));
+    cKJAutoRefCount<cShapeRefNode> top(new cShapeRefNode());
+    top->AddShape(QuadShape("yellow", -0.5f, 0.8f, 0.5f, 1.0f, true));
+    top->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.0f, 4.95f, -1.0f), unit));
+    cKJAutoRefCount<cShapeRefNode> side(new cShapeRefNode());
+    side->AddShape(QuadShape("green", -0.5f, 0.0f, -0.3f, 0.8f, true));
+    side->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.0f, 4.95f, -1.0f), unit));
+    cKJAutoRefCount<cShapeRefNode> floor(new cShapeRefNode());
+    floor->AddShape(QuadShape("mirror", -2.0f, -3.5f, 2.0f, 3.5f, false));
+    floor->SetTransform(nVXCompGeom::cOrthogonalTransform(tVector3(0.0f, 5.5f, -1.0f), unit));
+
+    cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
+    viewer->SetNumberOfViews(1);
+    cIViewerRefNodeBase::cClearValues clear;
+    clear.flags = 3;
+    clear.color[0] = 1.0f;
+    clear.color[1] = clear.color[2] = clear.color[3] = 0.125f;
+    clear.z = 1.0f;
+    viewer->SetClearValues(clear);
+
+    cKJAutoRefCount<cViewerRefNodeRecursive> reflection(new cViewerRefNodeRecursive());
+    reflection->SetTranslation(tVector3(0.0f, 5.5f, -1.0f));
+    reflection->SetRenderTargetTexture("floormirror", target);
+    ASSERT_EQ(reflection->RenderTargetTexture(), target.operator->());
+    cIViewerRefNodeBase::cClearValues blue;
+    blue.flags = 3;
+    blue.color[0] = 1.0f;
+    blue.color[1] = 0.05f;
+    blue.color[2] = 0.1f;
+    blue.color[3] = 0.4f;
+    blue.z = 1.0f;
+    reflection->SetClearValues(blue);
+    // The floor's plane in its own space: z = 0, facing up.
+    reflection->SetTargetBounded(floor, nVXCompGeom::cPlane(tVector3(0.0f, 0.0f, 1.0f), 0.0f),
+                                 cIViewerRefNodeBase::kTargetMirrorFlag | cIViewerRefNodeBase::kTargetFitFlag);
+
+    cKJAutoRefCount<cSceneNode> scene(new cSceneNode());
+    scene->AddChild(quad);
+    scene->AddChild(top);
+    scene->AddChild(side);
+    scene->AddChild(floor);
+    scene->AddChild(reflection);
+    scene->AddChild(viewer);
+
+    list->NextFrame(0.0f);
+    viewer->RenderScene();
+    // The quads twice (in the mirror and in the view), the floor once: not in its own reflection.
+    EXPECT_EQ(red->drawn, 2u);
+    EXPECT_EQ(yellow->drawn, 2u);
+    EXPECT_EQ(green->drawn, 2u);
+    EXPECT_EQ(mirror->drawn, 1u);
+    EXPECT_EQ(mirror->skipped, 1u);
+    const cPicture picture = ReadBack(Device()->Direct3DDevice());
+    ComparePicture(picture, "viewers-floor-mirror.png");
+    // The quad from row 32 (its top, yellow) to 43 (its foot on the floor); the reflection below, upside
+    // down (yellow at its foot, about rows 52 to 54) with the green band still on the left; the floor
+    // around it dark blue, the background grey.
+    EXPECT_EQ(Pixel(picture, 36, 33), 0xF0E020u);
+    EXPECT_EQ(Pixel(picture, 36, 38), 0xE01818u);
+    EXPECT_EQ(Pixel(picture, 27, 38), 0x20C040u);
+    EXPECT_EQ(Pixel(picture, 36, 47), 0xE01818u);
+    EXPECT_EQ(Pixel(picture, 36, 53), 0xF0E020u);
+    EXPECT_EQ(Pixel(picture, 27, 47), 0x20C040u);
+    EXPECT_EQ(Pixel(picture, 32, 58), 0x0D1A66u);
+    EXPECT_EQ(Pixel(picture, 32, 10), 0x202020u);
+
+    scene->RemoveChild(viewer);
+    scene->RemoveChild(reflection);
+    scene->RemoveChild(floor);
+    scene->RemoveChild(side);
+    scene->RemoveChild(top);
+    scene->RemoveChild(quad);
+    reflection->SetTargetBounded(nullptr);
+    reflection->SetRenderTargetTexture(nullptr, nullptr);
+    mSystem->displayList = nullptr;
 }
