@@ -360,6 +360,13 @@ TEST_F(VXSGViewerRefNode, APointProjectedToPixelsAndBackReturns) {
     EXPECT_NEAR(moved[0], 160.0f * movedClip[0] + 160.0f, 1e-2f);
     EXPECT_NEAR(moved[1], -100.0f * movedClip[1] + 100.0f, 1e-2f);
     EXPECT_GT(std::fabs(moved[0] - pixel[0]), 1.0f);
+    // A move alone, the view and the target as they were.
+    viewer->SetTranslation(tVector(0.5f, -2.0f, 0.25f));
+    const tVector alone = viewer->ProjectToViewTargetSpace(point, 0);
+    const tVector aloneClip = viewer->ProjectToClipSpace(point, 0);
+    EXPECT_NEAR(alone[0], 160.0f * aloneClip[0] + 160.0f, 1e-2f);
+    EXPECT_NEAR(alone[1], -100.0f * aloneClip[1] + 100.0f, 1e-2f);
+    EXPECT_GT(std::fabs(alone[0] - moved[0]), 1.0f);
 }
 
 TEST_F(VXSGViewerRefNode, ViewIndicesBeyondTheCountChangeNothing) {
