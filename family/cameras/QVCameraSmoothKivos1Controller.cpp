@@ -106,9 +106,7 @@ cQVCameraSmoothKivos1Controller::cQVCameraSmoothKivos1Controller() {
     mKeyTranslation.SetPeriod(kLerpConstructionPeriod);
 }
 
-cQVCameraSmoothKivos1Controller::~cQVCameraSmoothKivos1Controller() {
-    DetachCOIMarker();
-}
+cQVCameraSmoothKivos1Controller::~cQVCameraSmoothKivos1Controller() = default;
 
 bool cQVCameraSmoothKivos1Controller::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr) {

@@ -318,9 +318,9 @@ TEST_F(QVCameraSmoothKivos1Controller, TheCameraSpecAppliesOnlyWhatTheScriptSet)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cKJAutoRefCount<tSmooth> controller = MakeInitialised();
-        cQVCameraSpec spec;
-        c.fill(spec);
-        controller->SetCameraSpec(spec);
+        cQVCameraSpec definition;
+        c.fill(definition);
+        controller->SetCameraSpec(definition);
         c.check(*controller);
     }
 }
