@@ -118,14 +118,19 @@ void cQVCameraSmoothKivos1Controller::ViewerPositionAndOrientationFromDistanceAl
         const float pitch = minimum + s * (maximum - minimum);
         slope = static_cast<float>(std::tan(static_cast<double>(pitch)));
     }
-    const float h = distance / static_cast<float>(std::sqrt(static_cast<double>(slope * slope + 1.0f)));
+    // Single precision: the placement is recomputed every tick and compared only with itself.
+    const float h = distance / std::sqrt(slope * slope + 1.0f);
     const cVector3f centre = (useCurrent ? mCOI.Current() : mCOI.Target()) + mSubjectOffset;
-    const double a =
-        static_cast<double>((useCurrent ? mHeading.Current() : mHeading.Target()) + mHeadingOffset);
-    *position = cVector3f(centre[0] + h * static_cast<float>(std::cos(a)),
-                          centre[1] + h * static_cast<float>(std::sin(a)), centre[2] + slope * h);
+    const float a = (useCurrent ? mHeading.Current() : mHeading.Target()) + mHeadingOffset;
+    *position = cVector3f(centre[0] + h * std::cos(a), centre[1] + h * std::sin(a), centre[2] + slope * h);
     const cQuaternionf look = nVXNumerics::MatrixToQuaternion(
         nVXNumerics::cSqMatrixCreate<3>::LookAt(centre - *position, cVector3f(0.0f, 0.0f, 1.0f)));
+    // Without an extra rotation the product would only renormalise the unit look-at rotation.
+    const float* extra = mExtraOrientation.Elements();
+    if (extra[0] == 0.0f && extra[1] == 0.0f && extra[2] == 0.0f && extra[3] == 1.0f) {
+        *orientation = look;
+        return;
+    }
     *orientation = mExtraOrientation;
     *orientation *= look;
 }
@@ -140,9 +145,7 @@ float cQVCameraSmoothKivos1Controller::ZoomTargetDistance() const {
 // ---- Update ----
 
 void cQVCameraSmoothKivos1Controller::UpdateSubjectMotion(uint32_t, nVXSceneGraph::cIViewerRefNode*) {
-    const float speed =
-        static_cast<float>(std::sqrt(static_cast<double>(Dot(mSubjectVelocity, mSubjectVelocity))));
-    if (speed > kSubjectVelocityThreshold) {
+    if (Dot(mSubjectVelocity, mSubjectVelocity) > kSubjectVelocityThreshold * kSubjectVelocityThreshold) {
         SetBoundedCOIPosition(mCOI.Current() + mSubjectVelocity * static_cast<float>(mZoomDuration));
     } else {
         SetBoundedCOIPosition(mCOI.Target());
@@ -172,7 +175,8 @@ void cQVCameraSmoothKivos1Controller::TrackSubject(nVXSceneGraph::cIViewerRefNod
 
 void cQVCameraSmoothKivos1Controller::KeepFiniteCameraState() {
     // A request body or a bone's transform may carry NaN or infinity; the camera stays where it last was
-    // rather than placing the viewer nowhere.
+    // rather than placing the viewer nowhere. Run after the quantities advance: a non-finite target has made
+    // its value non-finite by then, and both go back.
     if (!IsFinite(mCOI.Target())) {
         mCOI.SetTarget(IsFinite(mCOI.Current()) ? mCOI.Current() : mLastFiniteCOI);
     }
@@ -225,7 +229,6 @@ void cQVCameraSmoothKivos1Controller::Update(uint32_t elapsedMilliseconds,
     }
     mFOV.SetTarget(fov);
     ConstrainSubjectHeight();
-    KeepFiniteCameraState();
 
     mPitchBlend.Advance(elapsedMilliseconds);
     mDistance.Advance(elapsedMilliseconds);
