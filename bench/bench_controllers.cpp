@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/VXBenchStandardLights.h"
 #include "framework/KJAutoRefCount.h"
 #include "graphics/device/VXGraphic4DeviceState.h"
 #include "graphics/device/VXGraphic4StateObjects.h"
@@ -78,45 +79,8 @@ public:
     uint64_t sum = 0;
 };
 
-// A standard light of one kind with a fixed radiance record.
-template <uint32_t kType> class cBenchLight final : public cLightT<cIStandardLight, 0> {
-public:
-    uint32_t Type() const override { return kType; }
-    const char* NameExtension() const override { return "lgt"; }
-    void Clone(uint32_t, uint32_t, void**, cINodeCloneContext*) const override {}
-    cIStandardLight* AsIStandardLight() override { return this; }
-    const cIStandardLight* AsIStandardLight() const override { return this; }
-    void SetLightName(const char*) override {}
-    void SetColor(const nVXGraphic4::cColorRGB& color) override { info.radiance = color; }
-    void SetDiffuseScale(float) override {}
-    void SetRelSpecularScale(float scale) override { info.relSpecularScale = scale; }
-    void SetFalloffRate(float rate) override { info.falloffRate = rate; }
-    void SetRange(float range) override { info.range = range; }
-    void ComputeRange() override {}
-    void SetConeAngle(float angle) override { info.coneAngle = angle; }
-    void SetConePenumbra(float angle) override { info.conePenumbra = angle; }
-    const char* LightName() const override { return nullptr; }
-    void RadianceInfo(cRadianceInfo* out, const cGeomPartRenderInfo&) override { *out = info; }
-    nVXGraphic4::cColorRGB Color() const override { return info.radiance; }
-    float DiffuseScale() const override { return 1.0f; }
-    float RelSpecularScale() const override { return info.relSpecularScale; }
-    float FalloffRate() const override { return info.falloffRate; }
-    float Range() const override { return info.range; }
-    float ConeAngle() const override { return info.coneAngle; }
-    float ConePenumbra() const override { return info.conePenumbra; }
-
-    cRadianceInfo info;
-};
-
-void UseProcessPool() {
-    static const bool sStarted = [] {
-        cStringPool* pool = cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        return pool->Init();
-    }();
-    (void)sStarted;
-}
+using vx::bench::cBenchLight;
+using vx::bench::UseProcessPool;
 
 // 100,000 parts sharing eight lights (each part with its own light-to-camera transforms), and an
 // attribute block of eight floats per part.

@@ -101,8 +101,13 @@ function(vx_test library)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  cmake_parse_arguments(ARG "" "DIR;NAME" "LIBS" ${ARGN})
+  # A folder may keep a second test program in a folder of its own (DIR, named NAME) for tests that need a
+  # process set up apart from the others.
+  if(NOT ARG_DIR)
+    set(ARG_DIR tests)
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(VX_TEST_THREADED_ONLY)
     vx_threaded_test_sources(sources ${sources})
     set(with_tests)
@@ -120,6 +125,11 @@ function(vx_test library)
     return()
   endif()
   set(target ${library}_tests)
+  set(prefix ${library})
+  if(ARG_NAME)
+    set(target ${ARG_NAME}_tests)
+    set(prefix ${ARG_NAME})
+  endif()
   # The fixture folder and the program's own path, kept off the compile lines (see the top of this file).
   set(paths ${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp)
   file(GENERATE OUTPUT ${paths} CONTENT
@@ -140,7 +150,7 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
   vx_apply_options(${target})
   vx_apply_sanitizers(${target})
   gtest_discover_tests(${target}
-    TEST_PREFIX "${library}."
+    TEST_PREFIX "${prefix}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
     # One llvmpipe thread count whatever the machine's cores, so that the GL tests run alike everywhere.

@@ -69,6 +69,33 @@ protected:
     ~cIActiveAnimSkeletal() = default;
 };
 
+// A running animation that plays the channels of an animation's non-skeletal targets onto node attributes.
+class cIActiveAnimAttribute : public virtual cIActiveAnim {
+public:
+    static constexpr uint32_t kIID = 0x49F5F8A3;
+
+protected:
+    ~cIActiveAnimAttribute() = default;
+};
+
+// A running animation that plays the channels of an animation's camera targets (anim type 10).
+class cIActiveAnimCamera : public virtual cIActiveAnim {
+public:
+    static constexpr uint32_t kIID = 0xAD332890;
+
+protected:
+    ~cIActiveAnimCamera() = default;
+};
+
+// A running animation that hands the event keys passed since its last update to the event handlers.
+class cIActiveAnimEvent : public virtual cIActiveAnim {
+public:
+    static constexpr uint32_t kIID = 0xC8EBFF47;
+
+protected:
+    ~cIActiveAnimEvent() = default;
+};
+
 // A running IK animation: solves its chain at most once per tick for translation and once for rotation,
 // on request of its rotation uber channels. Bones are those of the queue's bone map, held.
 class cIActiveAnimIK : public virtual cIActiveAnimSkeletal {

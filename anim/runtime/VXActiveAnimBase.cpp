@@ -102,52 +102,21 @@ void cActiveAnim::ShutdownChannelNetwork(bool dropEmptiedOutlets) {
 }
 
 void cActiveAnim::ShutdownChannelNetworkBase(bool dropEmptiedOutlets) {
-    // Step 1: every uber channel leaves its function and its outlet.
+    // Every uber channel, first to last, leaves its function and its outlet. The list is taken
+    // out whole rather than erased from the front one by one, which would shift (and so count up and
+    // down) every later holder on each removal.
     while (!mUberChannels.empty()) {
-        cKJAutoRefCount<cChannelUber> channel = mUberChannels.front();
-        if (channel != nullptr) {
-            if (channel->mChannelFunction != nullptr) {
-                channel->mChannelFunction->Shutdown();
+        std::vector<cKJAutoRefCount<cChannelUber>> channels;
+        channels.swap(mUberChannels);
+        for (cChannelUber* channel : channels) {
+            if (channel == nullptr) {
+                continue;
             }
-            cKJAutoRefCount<cIChannelUberOutlet> outlet = channel->mOutlet;
-            if (outlet != nullptr) {
-                if (channel->mIsBase) {
-                    const int32_t index = outlet->IndexOfBaseChannel(channel);
-                    if (index != -1) {
-                        outlet->RemoveBaseChannel(static_cast<uint32_t>(index));
-                    }
-                } else {
-                    const int32_t index = outlet->IndexOfDeltaChannel(channel);
-                    if (index != -1) {
-                        outlet->RemoveDeltaChannel(static_cast<uint32_t>(index));
-                    }
-                }
-                if (channel->mInputType == kInputChannelIK) {
-                    outlet->SetStage1BaseWeightList1(nullptr);
-                    outlet->SetStage1BaseWeightList2(nullptr);
-                    if (cIChoreoQueue* queue = outlet->ChoreoQueue()) {
-                        queue->RemoveFromSecondPass(outlet);
-                    }
-                }
-                if (dropEmptiedOutlets && outlet->NumBaseChannels() == 0 && outlet->NumDeltaChannels() == 0) {
-                    if (cIChoreoQueue* queue = outlet->ChoreoQueue()) {
-                        const int32_t index = queue->IndexOfChannelOutlet(outlet);
-                        if (index != -1) {
-                            queue->RemoveChannelOutlet(static_cast<uint32_t>(index));
-                        }
-                    }
-                    nVXSceneGraph::cIExtension* extension = outlet->AsIExtension();
-                    if (extension != nullptr) {
-                        if (nVXSceneGraph::cIObjectGraphNode* owner = extension->ExtensionOwner()) {
-                            owner->RemoveExtension(extension);
-                        }
-                    }
-                }
-            }
+            LeaveOutlet(channel, dropEmptiedOutlets);
+            channel->SetActiveAnim(nullptr);
         }
-        RemoveUberChannel(0);
     }
-    // Steps 2 and 3: associated running animations that served only this one are shut down too.
+    // Associated running animations that served only this one are shut down too.
     std::vector<cKJAutoRefCount<cIActiveAnim>> associated;
     associated.swap(mAssociatedActiveAnims);
     for (cIActiveAnim* animation : associated) {
@@ -161,6 +130,47 @@ void cActiveAnim::ShutdownChannelNetworkBase(bool dropEmptiedOutlets) {
         }
     }
     associated.clear();
+}
+
+void cActiveAnim::LeaveOutlet(cChannelUber* channel, bool dropEmptiedOutlets) {
+    if (channel->mChannelFunction != nullptr) {
+        channel->mChannelFunction->Shutdown();
+    }
+    cKJAutoRefCount<cIChannelUberOutlet> outlet = channel->mOutlet;
+    if (outlet != nullptr) {
+        if (channel->mIsBase) {
+            const int32_t index = outlet->IndexOfBaseChannel(channel);
+            if (index != -1) {
+                outlet->RemoveBaseChannel(static_cast<uint32_t>(index));
+            }
+        } else {
+            const int32_t index = outlet->IndexOfDeltaChannel(channel);
+            if (index != -1) {
+                outlet->RemoveDeltaChannel(static_cast<uint32_t>(index));
+            }
+        }
+        if (channel->mInputType == kInputChannelIK) {
+            outlet->SetStage1BaseWeightList1(nullptr);
+            outlet->SetStage1BaseWeightList2(nullptr);
+            if (cIChoreoQueue* queue = outlet->ChoreoQueue()) {
+                queue->RemoveFromSecondPass(outlet);
+            }
+        }
+        if (dropEmptiedOutlets && outlet->NumBaseChannels() == 0 && outlet->NumDeltaChannels() == 0) {
+            if (cIChoreoQueue* queue = outlet->ChoreoQueue()) {
+                const int32_t index = queue->IndexOfChannelOutlet(outlet);
+                if (index != -1) {
+                    queue->RemoveChannelOutlet(static_cast<uint32_t>(index));
+                }
+            }
+            nVXSceneGraph::cIExtension* extension = outlet->AsIExtension();
+            if (extension != nullptr) {
+                if (nVXSceneGraph::cIObjectGraphNode* owner = extension->ExtensionOwner()) {
+                    owner->RemoveExtension(extension);
+                }
+            }
+        }
+    }
 }
 
 void cActiveAnim::AddAssociatedActiveAnim(cIActiveAnim* animation) {

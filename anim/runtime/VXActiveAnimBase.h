@@ -68,6 +68,9 @@ protected:
 
 private:
     void ShutdownChannelNetworkBase(bool dropEmptiedOutlets);
+    // Steps of the shutdown for one uber channel: its function, its record in its outlet and, when asked,
+    // the outlet it left empty.
+    void LeaveOutlet(cChannelUber* channel, bool dropEmptiedOutlets);
 
     uint32_t mCount = 0;
     cIChoreoHandler* mChoreoHandler = nullptr;

@@ -1,5 +1,8 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 
+#include "anim/runtime/VXActiveAnimAttribute.h"
+#include "anim/runtime/VXActiveAnimEvent.h"
+#include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
 #include "anim/runtime/VXBlendFunction.h"
@@ -30,6 +33,10 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerEvent);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimSkeletalCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimSkeletal);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoQueueCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoQueue);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimTimerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTimer);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimManagerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimManager);

@@ -69,16 +69,21 @@ void cObjectGraphNodeImpl::BeginAddSubordinate(cIObjectGraphNode* owner, uint32_
 
 void cObjectGraphNodeImpl::FinalizeAddSubordinate(cIObjectGraphNode* owner, uint32_t listID,
                                                   cIObjectGraphNode* subordinate) {
-    subordinate->SendNotification(cIObjectGraphNode::kGraphConnChangedID, 0,
-                                  cGraphConnChanged(cGraphConnChanged::kConnected, owner, subordinate, listID));
+    // A list may hold an empty slot (a shape's level without geometry): only the list change is told.
+    if (subordinate != nullptr) {
+        subordinate->SendNotification(cIObjectGraphNode::kGraphConnChangedID, 0,
+                                      cGraphConnChanged(cGraphConnChanged::kConnected, owner, subordinate, listID));
+    }
     SendSubordinateListChanged(owner, cSubordinateListChanged::kAdded, listID);
 }
 
 void cObjectGraphNodeImpl::BeginRemoveSubordinate(cIObjectGraphNode* owner, uint32_t listID,
                                                   cIObjectGraphNode* subordinate) {
-    subordinate->SendNotification(
-        cIObjectGraphNode::kGraphConnChangedID, 0,
-        cGraphConnChanged(cGraphConnChanged::kDisconnecting, owner, subordinate, listID));
+    if (subordinate != nullptr) {
+        subordinate->SendNotification(
+            cIObjectGraphNode::kGraphConnChangedID, 0,
+            cGraphConnChanged(cGraphConnChanged::kDisconnecting, owner, subordinate, listID));
+    }
     SendSubordinateListChanged(owner, cSubordinateListChanged::kAboutToRemove, listID);
 }
 

@@ -1,5 +1,6 @@
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 
+#include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGAttributeControllers.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
@@ -7,6 +8,7 @@
 #include "scenegraph/materials/VXSGShader.h"
 #include "scenegraph/materials/VXSGShaderDynamicRectStrategy.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
+#include "scenegraph/materials/VXSGShaderProgramConstants.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
 #include "scenegraph/materials/VXSGTexture.h"
 
@@ -30,6 +32,7 @@ const tClassEntry kMaterialsClasses[] = {
     {50, cRenderTargetTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecRenderTargetTexture, false},
     {51, cProceduralTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecProceduralTexture, false},
     {54, cValidateRenderShaderContext::kCLSID, VXCOM_nVXSceneGraph_CreatecValidateRenderShaderContext, false},
+    {55, cApplyShaderProgramConstants::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyShaderProgramConstants, false},
     {56, cApplyRenderTarget::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyRenderTarget, false},
     {57, cApplyForceDepthTestFailCondition::kCLSID, VXCOM_nVXSceneGraph_CreatecApplyForceDepthTestFailCondition,
      false},
@@ -43,7 +46,11 @@ const tClassEntry kMaterialsClasses[] = {
     {64, cAttributeFFScaleModelToViewTransform::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFScaleModelToViewTransform,
      false},
     {65, cAttributeFFMaterial::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFMaterial, false},
+    {66, cAnimColorScalarAlpha::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimColorScalarAlpha, false},
     {67, cAttributeFFTextureMatrix::kCLSID, VXCOM_nVXSceneGraph_CreatecAttributeFFTextureMatrix, false},
+    {68, cAnimatedTextureMatrix::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimatedTextureMatrix, false},
+    {69, cAnimatedTiledTexture::kCLSID, VXCOM_nVXSceneGraph_CreatecAnimatedTiledTexture, false},
+    {70, cShaderControllerNotify::kCLSID, VXCOM_nVXSceneGraph_CreatecShaderControllerNotify, false},
     {71, cFFDepthOffset::kCLSID, VXCOM_nVXSceneGraph_CreatecFFDepthOffset, false},
 };
 

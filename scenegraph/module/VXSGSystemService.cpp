@@ -5,6 +5,7 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 
 namespace nVXSceneGraph {
@@ -105,7 +106,7 @@ nVXCommandParser::cIFileParser* cSceneGraphSystem::MaterialFileParser() {
 }
 
 cIMaterialParser* cSceneGraphSystem::MaterialParser() {
-    return nullptr;
+    return mMaterialParser;
 }
 
 cILODLevelsStore* cSceneGraphSystem::LODLevelsStore() {
@@ -128,6 +129,7 @@ bool cSceneGraphSystem::Init() {
     cStringPool::Instance()->Init();
     cTextureManager::Instance()->Init();
     Create(mRenderGroupManager, kRenderGroupManagerCLSID);
+    mMaterialParser = new cMaterialParser();
     Create(mMaterialFileParser, nVXCommandParser::cFileParser::kCLSID);
     Create(mDisplayList, kDisplayListCLSID);
     if (mDisplayList != nullptr) {
@@ -135,6 +137,8 @@ bool cSceneGraphSystem::Init() {
     }
     if (mMaterialFileParser != nullptr) {
         mMaterialFileParser->Init();
+        // The file parser initialises the material parser, its command lookup case-sensitive.
+        mMaterialFileParser->SetParser(static_cast<cIMaterialParser*>(mMaterialParser), true);
     }
     Create(mLODLevelsStore, kLODLevelsStoreCLSID);
     if (mLODLevelsStore != nullptr) {
@@ -166,6 +170,7 @@ bool cSceneGraphSystem::Shutdown() {
         mMaterialFileParser->Shutdown();
         mMaterialFileParser = nullptr;
     }
+    mMaterialParser = nullptr;
     if (mLODLevelsStore != nullptr) {
         mLODLevelsStore->Shutdown();
         mLODLevelsStore = nullptr;

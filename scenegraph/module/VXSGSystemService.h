@@ -12,13 +12,15 @@
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
 
 namespace nVXSceneGraph {
 
 // The scene-graph system service (service cISceneGraphSystem::kServiceID, init and tick priority 200000).
 // Init makes the scene-graph factory the resource factory of the scene graph's persisted types, starts the
-// string pool, makes the render group manager, the material file parser, the display list and the
-// level-of-detail store through VXCOM, and joins the tick list; each object whose class is not registered
+// string pool, makes the render group manager, the material parser (directly), the material file parser,
+// the display list and the level-of-detail store through VXCOM, hands the material parser to the file
+// parser (which initialises it), and joins the tick list; each object whose class is not registered
 // stays null and nothing is called on it. Shutdown undoes Init in its own order and drops the factory.
 // Main thread only.
 //
@@ -50,7 +52,7 @@ public:
     cIStringPool* StringPool() override;
     cIDisplayList* DisplayList() override;
     nVXCommandParser::cIFileParser* MaterialFileParser() override;
-    // Null until the material parser exists.
+    // Null before Init and after Shutdown.
     cIMaterialParser* MaterialParser() override;
     cILODLevelsStore* LODLevelsStore() override;
 
@@ -72,6 +74,7 @@ private:
     cKJAutoRefCount<cISceneGraphFactory> mFactory;
     cKJAutoRefCount<cIRenderGroupManager> mRenderGroupManager;
     cKJAutoRefCount<cIDisplayList> mDisplayList;
+    cKJAutoRefCount<cMaterialParser> mMaterialParser;
     cKJAutoRefCount<nVXCommandParser::cIFileParser> mMaterialFileParser;
     cKJAutoRefCount<cILODLevelsStore> mLODLevelsStore;
 };

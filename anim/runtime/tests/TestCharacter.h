@@ -18,6 +18,7 @@
 #include "framework/VXCOM.h"
 #include "scenegraph/core/VXSGBoneDataExtension.h"
 #include "scenegraph/core/VXSGDataListItem.h"
+#include "scenegraph/core/VXSGFindTraversals.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
@@ -38,13 +39,15 @@ namespace runtimetest {
 
 using nVXSceneGraph::cTransformNode;
 
-// The classes the tests create by id besides the animation module's: data-list items (the morph values)
-// and bone data.
+// The classes the tests create by id besides the animation module's: data-list items (the morph values),
+// bone data and the attribute-node search.
 class cCharacterTestDirector : public cKJCOMDllDirector {
 public:
     cCharacterTestDirector() {
         AddCls(nVXSceneGraph::cDataListItem::kCLSID, VXCOM_nVXSceneGraph_CreatecDataListItem);
         AddCls(nVXSceneGraph::cBoneDataExtension::kCLSID, VXCOM_nVXSceneGraph_CreatecBoneDataExtension);
+        AddCls(nVXSceneGraph::cFindAttributeNodesTraversal::kCLSID,
+               VXCOM_nVXSceneGraph_CreatecFindAttributeNodesTraversal);
     }
     uint32_t GetDirectorID() override { return 0x7E57C4A2; }
 };

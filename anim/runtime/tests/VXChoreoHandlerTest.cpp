@@ -7,6 +7,10 @@
 
 #include "anim/runtime/tests/RuntimeRecorders.h"
 #include "anim/runtime/tests/TestCharacter.h"
+#include "anim/runtime/VXChoreoRequestLoco.h"
+#include "anim/runtime/VXPath.h"
+#include "anim/runtime/tests/RunningAnimTestSupport.h"
+#include "framework/VXFrameWork.h"
 
 namespace {
 
@@ -105,8 +109,8 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
         EXPECT_EQ(handler->NumActiveAnims(), 0u);
         EXPECT_TRUE(handler->HandleChoreoRequest(request, false));
     }
-    // With a resource of one skeletal target: the skeletal running animation is not registered yet (the
-    // module makes none yet), so that kind is skipped and the request refused.
+    // With a resource of one skeletal target, while VXCOM can make nothing (no framework, so the director
+    // tree has no COM object): each kind is skipped and the request refused.
     cKJAutoRefCount<cIAnimResource> resource = Create<cIAnimResource>(0xFB00791D, cIAnimResource::kIID);
     cKJAutoRefCount<cIAnimTarget> target = Create<cIAnimTarget>(0xA9DE45BA, cIAnimTarget::kIID);
     ASSERT_NE(resource, nullptr);
@@ -115,8 +119,12 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
     resource->AddAnimTarget(target);
     request->SetAnimResource(resource);
     EXPECT_EQ(resource->NumSkeletalAnimTargets(), 1u);
+    KJSetFramework(nullptr);
+    KJGetCOMDllDirector()->ForgetCOMObject(&mFramework.COM());
+    ASSERT_EQ(VXCOM(), nullptr);
     EXPECT_FALSE(anim->HandleChoreoRequest(request, true));
     EXPECT_FALSE(event->HandleChoreoRequest(request, true));
+    KJSetFramework(&mFramework);
     EXPECT_EQ(anim->NumActiveAnims() + event->NumActiveAnims(), 0u);
 }
 
@@ -149,6 +157,65 @@ TEST_F(ChoreoHandlers, LocoSetsAreFoundByIDAndNullForOthers) {
     }
     EXPECT_EQ(a.count, 0u);
     EXPECT_EQ(b.count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+bool Answers(cIActiveAnim* animation, uint32_t iid) {
+    void* answer = nullptr;
+    if (animation == nullptr || !animation->QueryInterface(iid, &answer) || answer == nullptr) {
+        return false;
+    }
+    animation->Release();
+    return true;
+}
+
+TEST_F(ChoreoHandlers, TheAnimationAndEventHandlersMakeTheModulesRunningAnimations) {
+    runtimetest::cTestCharacter character;
+    cKJAutoRefCount<cIChoreoHandlerAnim> anim;
+    cKJAutoRefCount<cIChoreoHandlerEvent> events;
+    ASSERT_TRUE(character.queue->QIChoreoHandler(cIChoreoHandlerAnim::kIID, anim.AsPPVoidParam(), 0));
+    ASSERT_TRUE(character.queue->QIChoreoHandler(cIChoreoHandlerEvent::kIID, events.AsPPVoidParam(), 0));
+    // Three skeletal targets, one camera target and two others: one running animation of each kind, in
+    // the order skeletal, camera, attribute.
+    std::vector<cKJAutoRefCount<cIAnimTarget>> targets;
+    for (uint32_t type : {7u, 1u, 10u, 2u, 8u, 3u}) {
+        targets.push_back(runtimetest::Target(type, "*", {}));
+    }
+    auto resource = runtimetest::Animation(
+        1000.0f, {targets[0], targets[1], targets[2], targets[3], targets[4], targets[5]});
+    auto request = runtimetest::Play(character.queue, resource);
+    ASSERT_EQ(anim->NumActiveAnims(), 3u);
+    EXPECT_TRUE(Answers(anim->ActiveAnim(0u), cIActiveAnimSkeletal::kIID));
+    EXPECT_TRUE(Answers(anim->ActiveAnim(1u), cIActiveAnimCamera::kIID));
+    EXPECT_TRUE(Answers(anim->ActiveAnim(2u), cIActiveAnimAttribute::kIID));
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(anim->ActiveAnim(i)->ChoreoRequest(), static_cast<cIChoreoRequest*>(request.operator->()));
+    }
+    // The event handler gives the animation request one event running animation.
+    ASSERT_EQ(events->NumActiveAnims(), 1u);
+    EXPECT_TRUE(Answers(events->ActiveAnim(static_cast<const cIChoreoRequest*>(request.operator->())),
+                        cIActiveAnimEvent::kIID));
+
+    // And a locomotion request one when it has a path, none without.
+    cKJAutoRefCount<cIChoreoRequestLoco> walk =
+        Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    cKJAutoRefCount<cIChoreoRequestLoco> lost =
+        Create<cIChoreoRequestLoco>(cChoreoRequestLoco::kCLSID, cIChoreoRequestLoco::kIID);
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(lost, nullptr);
+    cKJAutoRefCount<cIPath> path = Create<cIPath>(cPath::kCLSID, cIPath::kIID);
+    ASSERT_NE(path, nullptr);
+    walk->SetPath(path);
+    character.queue->AddChoreoRequest(walk);
+    character.queue->AddChoreoRequest(lost);
+    EXPECT_EQ(events->NumActiveAnims(), 2u);
+    EXPECT_TRUE(Answers(events->ActiveAnim(static_cast<const cIChoreoRequest*>(walk.operator->())),
+                        cIActiveAnimEvent::kIID));
+    EXPECT_EQ(events->ActiveAnim(static_cast<const cIChoreoRequest*>(lost.operator->())), nullptr);
+    EXPECT_EQ(anim->NumActiveAnims(), 3u);
 }
 
 } // namespace

@@ -231,7 +231,9 @@ TEST_F(QVCameraControllerObject, IsKnownByItsOneBehaviourTypeSubObject) {
     // Attribute answers come from the generic controller's map.
     EXPECT_EQ(self->NumAttributes(), 14u);
     EXPECT_EQ(vx::testing::Elements(self->AttributeIDs()), Ids(kControllerMap));
-    EXPECT_EQ(self->AttributeInfo(kViewerUpdatedID), nAttributes::kViewerUpdated);
+    // Names are compared by their text: a program may hold several copies of one descriptor's name.
+    vx::testing::ExpectDescriptor(self->AttributeInfo(kViewerUpdatedID),
+                                  {kViewerUpdatedID, "ViewerUpdated", 1, kNullBody, kNote, 12});
     EXPECT_EQ(self->AttributeInfo(0), cAttributeInfo());
     EXPECT_EQ(self->AttributeInfo(kCanvasEventID), cAttributeInfo());
 }

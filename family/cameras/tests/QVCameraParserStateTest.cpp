@@ -161,10 +161,14 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
 }
 
 TEST_F(QVCameraScript, DefinitionsBecomeControllersOnePerName) {
-    cKJAutoRefCount<cQVCameraControllerManager> manager = Read(
-        "camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\ncamera Maya Maya\ncamera Other SmoothKivos1\n"
-        "camera live Build\nzoom 0 (7)\n");
-    // The orbit controller's class is not in this program: its definition makes no controller and no error.
+    const std::string script =
+        "camera Live Live\nzoom 0 (5 10)\nsetparam Speed 2.5\n"
+        "camera Gone Missing\ncamera Other SmoothKivos1\ncamera live Build\nzoom 0 (7)\n";
+    WriteFile(mDir / "cameras.txt", script);
+    cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
+    // A type whose class is not in this program: its definition makes no controller and no error.
+    manager->AddControllerType("Missing", 0x7E57DEAD);
+    manager->SetConfigPath(cKJString((mDir / "cameras.txt").c_str()));
     ASSERT_EQ(manager->NumControllers(), 2u);
     EXPECT_STREQ(manager->Controller(0)->Name(), "Live");
     EXPECT_STREQ(manager->Controller(1)->Name(), "Other");

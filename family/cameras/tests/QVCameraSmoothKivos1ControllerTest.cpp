@@ -10,6 +10,7 @@
 #include "family/cameras/QVCameraDefinition.h"
 #include "family/cameras/tests/QVCameraSmoothTestSupport.h"
 #include "testing/VXRefBalance.h"
+#include "testing/VXTestEffects.h"
 
 namespace {
 
@@ -392,19 +393,23 @@ TEST_F(QVCameraSmoothKivos1Controller, InitFindsTheEffectsManagerOfTheCommonSyst
         EXPECT_EQ(controller->EffectsManager(), nullptr) << "no common system, no effects manager";
         controller->Update(50, nullptr);
     }
-    cKJAutoRefCount<cTestCommonSystem> common(new cTestCommonSystem());
+    vx::testing::cTestEffectsManager effects;
+    cKJAutoRefCount<vx::testing::cTestCommonSystem> common(new vx::testing::cTestCommonSystem(&effects));
     ASSERT_TRUE(mLogging.Framework().AddSystemService(common));
     {
         cKJAutoRefCount<tSmooth> controller = MakeInitialised();
-        EXPECT_EQ(controller->EffectsManager(), static_cast<cIQVEffectsManager*>(common->effects));
+        EXPECT_EQ(controller->EffectsManager(), static_cast<cIQVEffectsManager*>(&effects));
         controller->DistanceLerp().SetCurrent(30.0f);
         controller->DistanceLerp().SetTarget(30.0f);
         controller->SetCurrentZoomLevel(1);
         controller->Update(0, nullptr);
-        ASSERT_EQ(common->effects->positions.size(), 1u);
+        ASSERT_EQ(effects.zoomPositions.size(), 1u);
         // Between level 1 (40) and level 2 (20): 1 + 1 + 0.5 at 30, a step of 0.01 closer to 40 after one
         // tick.
-        EXPECT_NEAR(common->effects->positions[0], 2.5f, 0.001f);
+        EXPECT_NEAR(effects.zoomPositions[0], 2.5f, 0.001f);
+        EXPECT_TRUE(effects.asked.empty()) << "the camera makes no effect";
+        // The message server holds the controller until Shutdown; the manager lives on this stack.
+        EXPECT_TRUE(controller->Shutdown());
     }
     mLogging.Framework().RemoveSystemService(common);
 }

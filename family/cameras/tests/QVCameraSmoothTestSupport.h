@@ -10,8 +10,6 @@
 #include "event/VXEventSystemService.h"
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVCameraSmoothKivos1ControllerImpl.h"
-#include "family/cameras/QVEffectsManager.h"
-#include "family/common/QVCommonSystem.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJSystemService.h"
@@ -23,8 +21,7 @@
 #include "text/VXPropertyManager.h"
 
 // What the smooth camera's tests share: a framework with the event system (connections), both message
-// servers and the property manager; the controller made by its class id through the cameras' director; and
-// a common system that offers an effects manager recording what it is told.
+// servers and the property manager, and the controller made by its class id through the cameras' director.
 namespace nQVSmoothCameraTest {
 
 using nVXNumerics::cQuaternionf;
@@ -32,61 +29,6 @@ using nVXNumerics::cVector3f;
 using tSmooth = cQVCameraSmoothKivos1Controller;
 
 inline constexpr float kPi = 3.14159265f;
-
-// The effects manager a program of this family does not have, recording the zoom positions it is told.
-class cRecordingEffectsManager final : public cIQVEffectsManager {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out == nullptr || (iid != kIID && iid != 1)) {
-            return false;
-        }
-        *out = static_cast<cIQVEffectsManager*>(this);
-        AddRef();
-        return true;
-    }
-    uint32_t AddRef() override { return ++mCount; }
-    uint32_t Release() override {
-        if (--mCount == 0) {
-            delete this;
-            return 0;
-        }
-        return mCount;
-    }
-    void SetCameraZoomPosition(float zoomPosition) override { positions.push_back(zoomPosition); }
-
-    std::vector<float> positions;
-
-private:
-    ~cRecordingEffectsManager() = default;
-    uint32_t mCount = 0;
-};
-
-// The common system as the camera reaches it: service 0x8AF76DC8 with the effects manager above.
-class cTestCommonSystem final : public cKJSystemService, public cIQVCommonSystem {
-public:
-    cTestCommonSystem() : cKJSystemService(kServiceID, 0) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cIQVCommonSystem::kIID) {
-            *out = static_cast<cIQVCommonSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool GetDependentResourceKeyList(cIVXPersistResource*, cVXPersistResourceKeyList&) override {
-        return false;
-    }
-    cIQVCameraControllerManager* CameraControllerManager() override { return nullptr; }
-    cIQVEffectsManager* EffectsManager() override { return effects; }
-
-    cKJAutoRefCount<cRecordingEffectsManager> effects{new cRecordingEffectsManager()};
-
-private:
-    ~cTestCommonSystem() override = default;
-};
 
 class cSmoothFixture : public ::testing::Test {
 protected:

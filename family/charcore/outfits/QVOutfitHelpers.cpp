@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <string>
+
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVPersistSystem.h"
 #include "family/common/QVServiceAccessors.h"
@@ -9,6 +11,8 @@
 #include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
 
 namespace nQVMKRCore {
 
@@ -159,6 +163,46 @@ bool FindNamedShape(cIShapeRefNode* node, const char* name, cIShape** shape, cIG
         }
     }
     return false;
+}
+
+namespace {
+
+// Whether `name` contains "texturename" without regard to case.
+bool NamesATexture(const char* name) {
+    return name != nullptr && strcasestr(name, "texturename") != nullptr;
+}
+
+} // namespace
+
+bool PreloadMaterialTextures(const cVXPersistResourceKey& materialKey) {
+    cIQVPersistSystem* persist = OutfitPersistSystem();
+    if (persist == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> definition;
+    if (!persist->GetResource(materialKey, nVXSceneGraph::cIMaterialDefinition::kIID,
+                              definition.AsPPVoidParam(), 0, nullptr) ||
+        definition == nullptr) {
+        return false;
+    }
+    // The values the outfit code preloads every image with, neither private nor followed.
+    constexpr uint32_t kFirst = 0;
+    constexpr uint32_t kSecond = 60000;
+    for (uint32_t index = 0; index < definition->NumParameters(); ++index) {
+        const auto [name, value] = definition->Parameter(index);
+        if (value == nullptr || *value == '\0' || !NamesATexture(name)) {
+            continue;
+        }
+        const std::string imageName = std::string(value) + "_txtr";
+        cVXPersistResourceKey image;
+        nKJSceneGraph::CreateKeyFromName(&image, imageName.c_str(), 0, nullptr);
+        persist->RequestPreload(image, kFirst, kSecond, false, false);
+        if (image.group != nKJSceneGraph::kDefaultGroup) {
+            image.group = nKJSceneGraph::kDefaultGroup;
+            persist->RequestPreload(image, kFirst, kSecond, false, false);
+        }
+    }
+    return true;
 }
 
 } // namespace nQVMKRCore

@@ -72,4 +72,11 @@ void AppendTreeShapes(nVXSceneGraph::cICompositionTreeNode* root, tShapeList& sh
 bool FindNamedShape(nVXSceneGraph::cIShapeRefNode* node, const char* name, nVXSceneGraph::cIShape** shape,
                     nVXSceneGraph::cIGeometryNode** geometry);
 
+// Loads the material definition of `materialKey` through the persistence system and asks it to preload,
+// in the definition's parameter order, the image of every parameter that has a value and whose name
+// contains "texturename" in any case: the key of the value with "_txtr" appended, and when that key's
+// group is not the default one, the same key in the default group as well. False, with nothing asked,
+// when there is no persistence system or the definition cannot be loaded.
+bool PreloadMaterialTextures(const cVXPersistResourceKey& materialKey);
+
 } // namespace nQVMKRCore

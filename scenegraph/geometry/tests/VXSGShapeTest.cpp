@@ -297,6 +297,30 @@ TEST_F(Shape, AddingGeometryAnnouncesItAndReplacingRemovesTheOldFirst) {
     EXPECT_EQ(empty->Info().numLODs, 0u);
 }
 
+TEST_F(Shape, ALevelWithoutGeometryIsAnnouncedHeldAndRemoved) {
+    cKJAutoRefCount<cShape> shape = NewShape();
+    vx::testing::EventTrace trace;
+    cKJAutoRefCount<nVXSGReferentTest::cTracedManager> manager(
+        new nVXSGReferentTest::cTracedManager("M", &trace));
+    shape->AddReferentNodeManager(manager);
+    cKJAutoRefCount<cGeometryNode> geometry = MakeGeometry(nullptr, {"a"});
+    shape->AddGeometry(nullptr, 0);
+    shape->AddGeometry(geometry, 1);
+    EXPECT_FALSE(trace.empty());
+    EXPECT_EQ(shape->Info().numLODs, 2u);
+    EXPECT_EQ(shape->GeometryRepresentationForHighestLOD(), nullptr);
+    EXPECT_EQ(shape->GeometryRepresentationForLOD(1), geometry.operator->());
+    trace.clear();
+    shape->RemoveGeometry(0);
+    EXPECT_FALSE(trace.empty());
+    EXPECT_EQ(shape->Info().numLODs, 1u);
+    EXPECT_EQ(shape->GeometryRepresentationForHighestLOD(), geometry.operator->());
+    shape->AddGeometry(nullptr, 2);
+    shape->RemoveReferentNodeManager(manager);
+    // Destruction removes the empty level too.
+    shape = nullptr;
+}
+
 TEST_F(Shape, PartsTakeTheirSubsetsBindingsAndLevelSubsetsBindTheirOwnName) {
     cKJAutoRefCount<cShape> shape = NewShape();
     shape->SetMaterialBinding("red", "a");

@@ -4,7 +4,8 @@
 // VX_WRITE_REFERENCE=1 writes them instead): a fixed-function lit sphere with one directional and one point
 // light, its lights, transforms, projection and material set by the controllers; and a part drawn into a
 // render-target texture selected, cleared and undone by the render-target controller, that texture then
-// shown on a quad.
+// shown on a quad; and a quad drawn by an assembled vertex program whose transform and colour come from the
+// program-constant controller.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -27,23 +28,27 @@
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
 #include "graphics/device/VXGraphic4StateObjects.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "graphics/resources/VXGraphic4ShaderProgramsManager.h"
 #include "graphics/resources/VXGraphic4VertexArrays.h"
 #include "graphics/resources/VXGraphic4VertexDeclaration.h"
 #include "graphics/resources/VXGraphic4VertexFormat.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
 #include "scenegraph/materials/VXSGAttributeControllers.h"
+#include "scenegraph/materials/VXSGShaderProgramConstants.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/tests/VXSGControllerTestSupport.h"
 #include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
+#include "scenegraph/materials/tests/VXSGShaderDeviceHost.h"
 #include "scenegraph/materials/tests/VXSGShaderDeviceSupport.h"
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNHost.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "text/KJString.h"
 #include "testing/VXBackBufferPicture.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXFakeFrameWork.h"
@@ -94,189 +99,15 @@ protected:
     ~cShaderTestSystem() override = default;
 };
 
-using cWindowFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::EventFrameWorkW32>;
-
-// The graphics module through its director with a 64 x 64 window and a windowed device that is not pure
-// (unless asked), the scene-graph service, the texture manager and dynamic buffers; made in the child.
-class cDeviceHost {
-public:
-    explicit cDeviceHost(bool pureDevice) {
-        vx::testing::SDLTestHost& sdl = vx::testing::SDLHost();
-        if (!sdl.Ready() || nKJGraphic4::CurrentDevice() != nullptr) {
-            return;
-        }
-        KRN::SetEventSource(sdl.source.get());
-        KRN::SetDisplayServices(sdl.display.get());
-        KRN::SetWindowFactory(sdl.windows.get());
-        KRN::SetKeyboardLayout(sdl.layout.get());
-        GameDisplay::ResetForTesting();
-        KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
-        ready = framework.COM().RealInit() && Start(pureDevice);
-    }
-
-    bool Start(bool pureDevice) {
-        using namespace nVXGraphic4;
-        if (!GetVXGraphic4COMDllDirector()->OnStart(&framework.COM())) {
-            return false;
-        }
-        void* out = nullptr;
-        if (!framework.GetSystemService(cICanvas::kServiceID, cICanvasW32::kIID, &out)) {
-            return false;
-        }
-        canvas = static_cast<cCanvasW32*>(static_cast<cICanvasW32*>(out));
-        canvas->Release();
-        if (!framework.GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystemDX::kIID, &out)) {
-            return false;
-        }
-        system = static_cast<cGraphicSystemDX*>(static_cast<cIGraphicSystemDX*>(out));
-        system->Release();
-        if (!canvas->Init()) {
-            return false;
-        }
-        canvas->SetClientAreaSize(kPictureSize, kPictureSize);
-        canvas->Show(cCanvasW32::kStyleCaption);
-        if (!system->Init() || Device() == nullptr) {
-            return false;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        param.configFlags = pureDevice ? 0u : static_cast<uint32_t>(kDeviceConfigNoPureDevice);
-        if (!Device()->Setup(param) || !Device()->IsOperational() ||
-            nKJGraphic4::CurrentDevice() != Device()) {
-            return false;
-        }
-        sceneGraph = new cShaderTestSystem();
-        framework.AddSystemService(sceneGraph);
-        nVXSGBlockTest::UseProcessStringPool();
-        cTextureManager::Instance()->Init();
-        return buffers.Init(Device());
-    }
-
-    nVXGraphic4::cDeviceDX* Device() const {
-        return system != nullptr ? system->DeviceDX(system->CurrentDeviceNum()) : nullptr;
-    }
-    vx::testing::cTestMaterialManager& Materials() { return sceneGraph->materials; }
-
-    // A render context of the device for a 64 x 64 target; with `state` in place of the device's state.
-    cRenderContext Context(nVXGraphic4::cIDeviceState* state = nullptr) {
-        cRenderContext context;
-        context.device = Device();
-        context.deviceState = state != nullptr ? state : Device()->AsIDeviceState();
-        context.renderTargetDefinition = {kPictureSize, kPictureSize, 1.0f};
-        buffers.Fill(context);
-        return context;
-    }
-
-    // Clears to dark grey, draws, and reads the back buffer back.
-    cPicture Frame(const std::function<void()>& draw) {
-        nVXGraphic4::cDeviceDX* device = Device();
-        device->BeginRender();
-        IDirect3DDevice9* d3d = device->Direct3DDevice();
-        // The emulation's clear colour holds red in its most significant byte and alpha in its least.
-        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x202020FF, 1.0f, 0);
-        draw();
-        device->EndRender();
-        return vx::testing::ReadBack(d3d);
-    }
-
-    std::string Log() const { return framework.LogText(); }
-
-    cWindowFramework framework;
-    nVXGraphic4::cCanvasW32* canvas = nullptr;
-    nVXGraphic4::cGraphicSystemDX* system = nullptr;
-    cKJAutoRefCount<cShaderTestSystem> sceneGraph;
-    cDynamicBuffers buffers;
-    bool ready = false;
-};
+using cDeviceHost = nVXSGShaderTest::cShaderDeviceHost<cShaderTestSystem>;
 
 void WithDevice(const std::function<void(cDeviceHost&)>& body, bool pureDevice = false) {
-    const int status = vx::testing::RunInChild([&] {
-        {
-            cDeviceHost host(pureDevice);
-            if (!host.ready) {
-                ADD_FAILURE() << "no display or device: run the tests under xvfb-run -a";
-                return 1;
-            }
-            body(host);
-        }
-        return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
-}
-
-bool WritePNG(const std::string& path, const cPicture& picture) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t pixel : picture.pixels) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                 static_cast<uint8_t>(pixel), 0xFF});
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    const std::string temporary = path + ".tmp";
-    if (png_image_write_to_file(&image, temporary.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba, std::string& message) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        message = image.message;
-        return false;
-    }
-    if (image.width != kPictureSize || image.height != kPictureSize) {
-        png_image_free(&image);
-        message = "not 64 x 64";
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
-        message = image.message;
-        return false;
-    }
-    return true;
+    nVXSGShaderTest::WithShaderDevice<cShaderTestSystem>(body, pureDevice);
 }
 
 // Compares with the reviewed picture (each channel within 2), or writes it when asked to.
 void Compare(const cPicture& picture, const std::string& name) {
-    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
-    ASSERT_EQ(picture.height, static_cast<uint32_t>(kPictureSize));
-    const std::string reference = vx::testing::DataPath(name);
-    const char* write = std::getenv("VX_WRITE_REFERENCE");
-    if (write != nullptr && std::string(write) == "1") {
-        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
-        return;
-    }
-    std::vector<uint8_t> expected;
-    std::string message;
-    ASSERT_TRUE(ReadPNG(reference, expected, message)) << reference << ": " << message;
-    uint32_t differing = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel = picture.pixels[i];
-        const uint8_t actual[3] = {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                   static_cast<uint8_t>(pixel)};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(static_cast<int>(actual[k]) - static_cast<int>(expected[i * 4 + k])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    if (differing != 0) {
-        WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; the picture drawn is " << name
-                      << "-actual.png in the working folder";
-    }
+    nVXSGShaderTest::CompareWithReference(picture, name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -498,6 +329,88 @@ TEST(VXSGControllerPictures, APartDrawnIntoARenderTargetTextureShownOnAQuad) {
         });
         Compare(picture, "controllers-render-target-quad.png");
         intoTexture.ShutdownDeviceResources();
+    });
+}
+
+// The vertex program takes the geometry-to-clip rows from c0 to c3 and its colour from c4: the program-constant
+// controller binds the part's transform and projection there, and the colours of the standard lights from c4
+// on, so the quad lands where the projection puts it in the first light's colour.
+TEST(VXSGControllerPictures, AVertexProgramFedByTheProgramConstants) {
+    WithDevice([](cDeviceHost& host) {
+        static const char kSource[] = "vs_1_1\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oD0, c4\n";
+        cKJAutoRefCount<nVXGraphic4::cIShaderProgram> program;
+        cKJString errors;
+        ASSERT_EQ(nKJGraphic4::ShaderProgramsManager()->AssembleFromSource(host.Device(), kSource, sizeof(kSource) - 1,
+                                                                           program.AsPPTypeParam(), &errors, 0),
+                  0)
+            << errors.ToChar();
+        cKJAutoRefCount<nVXGraphic4::cIVertexDeclaration> declaration;
+        ASSERT_TRUE(nKJGraphic4::VertexDeclarationsManager()->CreateDeclaration(
+            host.Device(), nVXSGShaderTest::QuadVertexFormat(), declaration.AsPPTypeParam()));
+
+        // An orange directional light first, a blue point light second.
+        cKJAutoRefCount<nVXSGControllerTest::cTestDirectionalLight> sun(
+            new nVXSGControllerTest::cTestDirectionalLight());
+        sun->info.radiance = {1.0f, 0.5f, 0.125f};
+        cKJAutoRefCount<nVXSGControllerTest::cTestPointLight> lamp(new nVXSGControllerTest::cTestPointLight());
+        lamp->info.radiance = {0.0f, 0.25f, 1.0f};
+        nVXSGControllerTest::cPartWithLights lights;
+        lights.Add(sun, {});
+        lights.Add(lamp, {});
+        // The quad (z 0.5 in its own space) moved right, up and away from the camera.
+        nVXCompGeom::cAffineTransform geomToCamera;
+        geomToCamera.SetTranslation(nVXNumerics::cVector3f(0.5f, 0.25f, 2.5f));
+        lights.part.transform = &geomToCamera;
+        const cGeomPartRenderInfo& part = lights.Build();
+
+        using B = cIApplyShaderProgramConstants;
+        const auto binding = [](uint8_t kind, uint32_t base, uint32_t count) {
+            B::cRegisterBindingDefinition b{};
+            b.bindingID = kind;
+            b.registerFile = B::kVertexFloat;
+            b.baseRegister = base;
+            b.constantCount = count;
+            b.attributeDataOffset = -1;
+            return b;
+        };
+        cKJAutoRefCount<cApplyShaderProgramConstants> constants(new cApplyShaderProgramConstants());
+        constants->AddShaderProgramConstantBinding(binding(B::kGeomToClip, 0, 4));
+        constants->AddShaderProgramConstantBinding(binding(B::kAllStandardLightColors, 4, 2));
+        ASSERT_TRUE(constants->InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), part.renderShaderContext,
+                                                              true, true))
+            << host.Log();
+        ASSERT_EQ(constants->DynamicStateFlags(), 1u);
+
+        // A projection of 60 degrees, near 1 and far 10, for points taken as rows: clip component r is the
+        // point's dot product with stored row r (x and y scaled, z mapped to 0 .. 1 over w = z).
+        cRenderContext context = host.Context();
+        nVXNumerics::cSqMatrix4f projection = nVXNumerics::cSqMatrixCreate<4>::Zero();
+        const float f = 1.0f / std::tan(static_cast<float>(M_PI) / 6.0f);
+        const float q = 10.0f / 9.0f;
+        float* e = projection.Elements();
+        e[0] = f;
+        e[5] = f;
+        e[10] = q;
+        e[11] = -q;
+        e[14] = 1.0f;
+        context.cameraToClip = projection;
+        const cPicture picture = host.Frame([&] {
+            nVXGraphic4::cIDeviceState* state = context.deviceState;
+            nVXGraphic4::cCullModeState cull;
+            cull.mode = 0;
+            state->SetStateObject(cull);
+            nVXGraphic4::cDepthTestState depth;
+            depth.test = false;
+            depth.write = false;
+            state->SetStateObject(depth);
+            // Stage 0 selects the vertex colour (argument 3).
+            state->SetStateObject(nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 3, 3, 1, 3, 3));
+            state->SetVertexProgram(program);
+            constants->ApplyDynamicState(context, part);
+            DrawQuad(host, context, declaration, -0.5f, -0.5f, 0.5f, 0.5f);
+            state->SetVertexProgram(nullptr);
+        });
+        Compare(picture, "controllers-program-constants-quad.png");
     });
 }
 

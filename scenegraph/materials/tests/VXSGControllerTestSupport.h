@@ -50,12 +50,24 @@ public:
     void SetVertexDeclaration(nVXGraphic4::cIVertexDeclaration*) override {}
     void SetVertexComponentArray(uint32_t, nVXGraphic4::cIVertexBuffer*, uint32_t, uint32_t) override {}
     void SetVertexIndexArray(nVXGraphic4::cIVertexBuffer*) override {}
-    float* SetVertexProgramFloatConstants(uint32_t, uint32_t) override { return nullptr; }
-    int32_t* SetVertexProgramIntConstants(uint32_t, uint32_t) override { return nullptr; }
-    uint32_t* SetVertexProgramBoolConstants(uint32_t, uint32_t) override { return nullptr; }
-    float* SetPixelProgramFloatConstants(uint32_t, uint32_t) override { return nullptr; }
-    int32_t* SetPixelProgramIntConstants(uint32_t, uint32_t) override { return nullptr; }
-    uint32_t* SetPixelProgramBoolConstants(uint32_t, uint32_t) override { return nullptr; }
+    float* SetVertexProgramFloatConstants(uint32_t first, uint32_t count) override {
+        return Constants(floats[0], kVertexFloatFile, first, count, 4);
+    }
+    int32_t* SetVertexProgramIntConstants(uint32_t first, uint32_t count) override {
+        return Constants(integers[0], kVertexIntegerFile, first, count, 4);
+    }
+    uint32_t* SetVertexProgramBoolConstants(uint32_t first, uint32_t count) override {
+        return Constants(booleans[0], kVertexBooleanFile, first, count, 1);
+    }
+    float* SetPixelProgramFloatConstants(uint32_t first, uint32_t count) override {
+        return Constants(floats[1], kPixelFloatFile, first, count, 4);
+    }
+    int32_t* SetPixelProgramIntConstants(uint32_t first, uint32_t count) override {
+        return Constants(integers[1], kPixelIntegerFile, first, count, 4);
+    }
+    uint32_t* SetPixelProgramBoolConstants(uint32_t first, uint32_t count) override {
+        return Constants(booleans[1], kPixelBooleanFile, first, count, 1);
+    }
     void SetFFProjectionMatrix(const nVXGraphic4::tMatrix4f& matrix) override {
         ++stateObjects;
         if (recording) {
@@ -106,8 +118,29 @@ public:
         projections.clear();
         modelTransforms.clear();
         askedKinds.clear();
+        constantCalls.clear();
     }
     ~cRecordingDeviceState() override { Clear(); }
+
+    // The register files, in the order of the program-constant controller's files; a call notes the file
+    // and range and hands out the copy's registers, or null for a range past kRegisterCount or while
+    // `refuseConstants` is set.
+    static constexpr uint32_t kRegisterCount = 1024;
+    enum tFile : int { kVertexFloatFile, kVertexIntegerFile, kVertexBooleanFile, kPixelFloatFile,
+                       kPixelIntegerFile, kPixelBooleanFile };
+    struct tConstantCall {
+        int file;
+        uint32_t first;
+        uint32_t count;
+        friend bool operator==(const tConstantCall&, const tConstantCall&) = default;
+    };
+    std::vector<float> floats[2] = {std::vector<float>(kRegisterCount * 4), std::vector<float>(kRegisterCount * 4)};
+    std::vector<int32_t> integers[2] = {std::vector<int32_t>(kRegisterCount * 4),
+                                        std::vector<int32_t>(kRegisterCount * 4)};
+    std::vector<uint32_t> booleans[2] = {std::vector<uint32_t>(kRegisterCount),
+                                         std::vector<uint32_t>(kRegisterCount)};
+    std::vector<tConstantCall> constantCalls;
+    bool refuseConstants = false;
 
     nVXGraphic4::cIDevice* device = nullptr;
     bool recording = true;
@@ -118,6 +151,17 @@ public:
     std::vector<nVXCompGeom::cAffineTransform> modelTransforms;
 
 private:
+    template <class T> T* Constants(std::vector<T>& file, int fileId, uint32_t first, uint32_t count, uint32_t width) {
+        ++stateObjects;
+        if (recording) {
+            constantCalls.push_back({fileId, first, count});
+        }
+        if (refuseConstants || uint64_t{first} + count > kRegisterCount) {
+            return nullptr;
+        }
+        return file.data() + size_t{first} * width;
+    }
+
     std::vector<std::unique_ptr<std::max_align_t[]>> mObjects;
 };
 

@@ -120,8 +120,15 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     ASSERT_NE(mService->LODLevelsStore(), nullptr);
     EXPECT_FALSE(mService->LODLevelsStore()->AreLODsEnabled());
     EXPECT_EQ(mService->MaterialManager(), nullptr);
-    // The command parser's file parser is there.
-    EXPECT_NE(mService->MaterialFileParser(), nullptr);
+    // The command parser's file parser is there, with the material parser, which it set up.
+    ASSERT_NE(mService->MaterialFileParser(), nullptr);
+    cIMaterialParser* parser = mService->MaterialParser();
+    ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(mService->MaterialFileParser()->Parser(), static_cast<nVXCommandParser::cIBaseParser*>(parser));
+    EXPECT_TRUE(parser->IsInitialized());
+    EXPECT_TRUE(parser->IsCaseSensitive());
+    EXPECT_TRUE(parser->CommandExists("material"));
+    EXPECT_TRUE(parser->CommandExists("defaultState"));
     EXPECT_NE(cStringPool::Instance()->HandleFromString("bone", cIStringPool::kCaseSensitive),
               cIStringPool::kNullHandle);
     EXPECT_EQ(mFramework.mTick, (std::vector<cIVXSystemService*>{mService}));

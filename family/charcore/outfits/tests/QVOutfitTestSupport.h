@@ -18,9 +18,25 @@
 namespace nQVOutfitTest {
 
 // A persistence system that notes the keys it was asked to save, in the order the saves ended, and
-// refuses to save the resources of one type when told to.
+// refuses to save the resources of one type when told to; it also notes every preload asked of it.
 class RecordingPersistSystem : public cQVPersistSystem {
 public:
+    struct tPreload {
+        cVXPersistResourceKey key;
+        uint32_t first = 0;
+        uint32_t second = 0;
+        bool firstFlag = false;
+        bool secondFlag = false;
+        bool operator==(const tPreload&) const = default;
+    };
+
+    bool RequestPreload(const cVXPersistResourceKey& key, uint32_t first, uint32_t second, bool firstFlag,
+                        bool secondFlag) override {
+        mPreloads.push_back({key, first, second, firstFlag, secondFlag});
+        return cQVPersistSystem::RequestPreload(key, first, second, firstFlag, secondFlag);
+    }
+    std::vector<tPreload>& Preloads() { return mPreloads; }
+
     bool SaveResource(cIVXPersistResource* resource, cIVXPersistDBSegment* segment) override {
         const cVXPersistResourceKey key = resource != nullptr ? resource->GetKey() : cVXPersistResourceKey();
         const bool saved = key.type != mRefusedType && cQVPersistSystem::SaveResource(resource, segment);
@@ -34,6 +50,7 @@ public:
 private:
     uint32_t mRefusedType = 0;
     std::vector<cVXPersistResourceKey> mSaved;
+    std::vector<tPreload> mPreloads;
 };
 
 // The persistence system over the sample installation (with its character data when asked), the skin
