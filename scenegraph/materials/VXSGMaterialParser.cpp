@@ -218,7 +218,8 @@ cStringHandleRef cMaterialParser::DefinitionToRun(cIMaterialDefinition* definiti
 void cMaterialParser::CreateFromDefinition(const char* definitionName) {
     // The name becomes part of a command line: anything but a macro name could change what the line does.
     if (!IsMacroName(definitionName)) {
-        throw cError("Bad material definition name '%s'", definitionName != nullptr ? definitionName : "");
+        nVXCommandParser::ThrowFormatted("Bad material definition name '%s'",
+                                         definitionName != nullptr ? definitionName : "");
     }
     std::string line = "create ";
     line += definitionName;
@@ -413,13 +414,13 @@ tMaterialAttributeInfo FindAttribute(const char* text, const cIMaterialAttribute
 }
 
 [[noreturn]] void UnknownAttribute() {
-    throw cError("unknown attribute name");
+    nVXCommandParser::ThrowFormatted("unknown attribute name");
 }
 
 nVXCommandParser::cIBaseParser* ExpressionParser() {
     nVXCommandParser::cIBaseParser* parser = nKJSceneGraph::MaterialParser();
     if (parser == nullptr) {
-        throw cError("no material parser");
+        nVXCommandParser::ThrowFormatted("no material parser");
     }
     return parser;
 }

@@ -202,7 +202,7 @@ void cMaterialAttributeCommand::Execute(cIArguments* arguments) {
         }
         declare(body, nVXEvent::cVector4fEvent::kTypeID);
     } else {
-        throw cError("Unknown material attribute type");
+        nVXCommandParser::ThrowFormatted("Unknown material attribute type");
     }
 }
 

@@ -151,8 +151,7 @@ std::vector<float> SphereVertices(int stacks, int slices) {
     return vertices;
 }
 
-// A perspective projection of 60 degrees, near 1 and far 10 (w = z), in the element order the device
-// state's fixed-function projection reads: the w term at (3, 2), the depth translation at (2, 3).
+// A perspective projection of 60 degrees, near 1 and far 10, for row vectors: z' = q z - q and w' = z.
 nVXNumerics::cSqMatrix4f Perspective() {
     nVXNumerics::cSqMatrix4f m = nVXNumerics::cSqMatrixCreate<4>::Zero();
     const float f = 1.0f / std::tan(static_cast<float>(M_PI) / 6.0f);
@@ -160,8 +159,8 @@ nVXNumerics::cSqMatrix4f Perspective() {
     m(0, 0) = f;
     m(1, 1) = f;
     m(2, 2) = q;
-    m(3, 2) = 1.0f;
-    m(2, 3) = -q;
+    m(2, 3) = 1.0f;
+    m(3, 2) = -q;
     return m;
 }
 
