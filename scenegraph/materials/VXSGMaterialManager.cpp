@@ -1,4 +1,4 @@
-#include "scenegraph/materials/VXSGMaterialManager.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
 
 #include <algorithm>
 #include <cstring>
