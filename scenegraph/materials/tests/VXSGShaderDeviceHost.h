@@ -63,10 +63,14 @@ public:
         return system != nullptr ? system->DeviceDX(system->CurrentDeviceNum()) : nullptr;
     }
 
-    nVXSceneGraph::cRenderContext Context() {
+    // The service's test material manager, for services that have one.
+    auto& Materials() { return sceneGraph->materials; }
+
+    // A render context of the device for a 64 x 64 target; with `state` in place of the device's state.
+    nVXSceneGraph::cRenderContext Context(nVXGraphic4::cIDeviceState* state = nullptr) {
         nVXSceneGraph::cRenderContext context;
         context.device = Device();
-        context.deviceState = Device()->AsIDeviceState();
+        context.deviceState = state != nullptr ? state : Device()->AsIDeviceState();
         context.renderTargetDefinition = {kDevicePictureSize, kDevicePictureSize, 1.0f};
         buffers.Fill(context);
         return context;
