@@ -378,8 +378,15 @@ cIShader* cMaterialManager::ShaderFromHandle(uint32_t handle, const cRenderShade
     if (record == nullptr) {
         return nullptr;
     }
-    const auto found = record->shaders.find(context.Key());
+    const cRenderShaderContext::tKey& key = context.Key();
+    cShaderCache::tSlot& slot = record->shaderCache.slots[cShaderCache::Slot(key)];
+    if (slot.shader != nullptr && cEqualRSCKey()(slot.key, key)) {
+        return slot.shader;
+    }
+    const auto found = record->shaders.find(key);
     if (found != record->shaders.end()) {
+        slot.key = key;
+        slot.shader = found->second;
         return found->second;
     }
     CreateShaderInstance(*record, context.Key(), true);
@@ -545,6 +552,7 @@ void cMaterialManager::ReparseShaderInstances(cMaterialInfo& record) {
         keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end(), cLessRSC());
+    record.shaderCache.Clear();
     record.shaders.clear();
     for (const cRenderShaderContext::tKey& key : keys) {
         CreateShaderInstance(record, key, true);
@@ -564,6 +572,7 @@ void cMaterialManager::DestroyShaders(const char* name, uint32_t flags) {
     mRegistry.Clear(false);
     mPreCreateQueue.clear();
     for (auto& [key, record] : mMaterials) {
+        record.shaderCache.Clear();
         record.shaders.clear();
         record.vertexFormats.clear();
     }
@@ -571,6 +580,7 @@ void cMaterialManager::DestroyShaders(const char* name, uint32_t flags) {
 
 void cMaterialManager::DestroyShaderInstances(cMaterialInfo& record) {
     if (!record.shaders.empty()) {
+        record.shaderCache.Clear();
         record.shaders.clear();
         record.vertexFormats.clear();
     }

@@ -85,6 +85,28 @@ public:
     using tShaderMap = std::unordered_map<cRenderShaderContext::tKey, cKJAutoRefCount<cIShader>, cHashRSCKey,
                                           cEqualRSCKey>;
 
+    // A few shaders of the shader map found last, in slots chosen by a cheap fold of the context, so that
+    // the look-ups a frame repeats skip hashing the context. Emptied whenever the map loses shaders; a slot
+    // never holds a shader the map does not hold.
+    struct cShaderCache {
+        static constexpr uint32_t kSlots = 16;
+        struct tSlot {
+            cRenderShaderContext::tKey key;
+            cIShader* shader = nullptr;
+        };
+        static uint32_t Slot(const cRenderShaderContext::tKey& key) {
+            uint32_t x = key.words[0] ^ key.words[1] ^ key.words[2];
+            x ^= (x >> 11) ^ (x >> 18) ^ (x >> 25);
+            return (x ^ (x >> 4)) & (kSlots - 1);
+        }
+        void Clear() {
+            for (tSlot& slot : slots) {
+                slot.shader = nullptr;
+            }
+        }
+        tSlot slots[kSlots];
+    };
+
     // One registered material name.
     struct cMaterialInfo {
         uint32_t handle = kNullHandle;
@@ -95,6 +117,7 @@ public:
         uint32_t referenceCount = 0;
         uint32_t destructionCountdown = 0;
         tShaderMap shaders;
+        cShaderCache shaderCache;
         // The vertex formats of the contexts, kept alive while the shaders exist.
         std::set<cKJAutoRefCount<nVXGraphic4::cIVertexFormat>> vertexFormats;
         std::vector<uint32_t> preCreateViewerRenderTypes;
