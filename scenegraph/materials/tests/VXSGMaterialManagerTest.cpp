@@ -306,6 +306,19 @@ TEST(VXSGMaterialManager, NamesShareHandlesAndUnknownNamesGetTheErrorShader) {
         EXPECT_EQ(Layer(manager.ShaderFromHandle(wood, QuadContext(), false, 0, 0)), 5);
         EXPECT_EQ(manager.MaterialInfoFromHandle(wood).shaderContextCount, 1u);
         EXPECT_STREQ(manager.MaterialInfoFromHandle(wood).name, "wood");
+        cIMaterialManager::tRenderShaderContextRange contexts = manager.RenderShaderContexts(wood);
+        ASSERT_FALSE(contexts.AtEnd());
+        EXPECT_TRUE(contexts.Current().first == QuadContext());
+        EXPECT_EQ(Layer(contexts.Current().second), 5);
+        contexts.Next();
+        EXPECT_TRUE(contexts.AtEnd());
+        // The registry holds the two shaders made.
+        size_t shaders = 0;
+        for (cIMaterialManager::tShaderRange all = manager.Shaders(); !all.AtEnd(); all.Next()) {
+            EXPECT_TRUE(Layer(all.Current()) == 5 || Layer(all.Current()) == 77);
+            ++shaders;
+        }
+        EXPECT_EQ(shaders, 2u);
     });
 }
 
