@@ -27,6 +27,7 @@
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
 #include "scenegraph/materials/tests/VXSGShaderDeviceHost.h"
+#include "scenegraph/materials/tests/VXSGMaterialScriptTestSupport.h"
 #include "scenegraph/materials/tests/VXSGShaderDeviceSupport.h"
 #include "shell/KRNFirstRun.h"
 #include "testing/VXChildProcess.h"
@@ -37,47 +38,8 @@
 #include "testing/VXTestMaterialManager.h"
 
 using namespace nVXSceneGraph;
-using nVXSGShaderTest::cShaderDeviceHost;
 
 namespace {
-
-// ---------------------------------------------------------------------------------------------------------
-// The scene-graph service as the parser reaches it: the parser, the test material manager and the process's
-// texture manager.
-
-class cParserTestSystem : public cISceneGraphSystem, public cKJSystemService {
-public:
-    cParserTestSystem() : cKJSystemService(kServiceID, 200000) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
-            *out = static_cast<cISceneGraphSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-
-    tSceneSequence Scenes() override { std::abort(); }
-    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    cIMaterialManager* MaterialManager() override { return &materials; }
-    cITextureManager* TextureManager() override { return cTextureManager::Instance(); }
-    cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    cIStringPool* StringPool() override { return nullptr; }
-    cIDisplayList* DisplayList() override { return nullptr; }
-    nVXCommandParser::cIFileParser* MaterialFileParser() override { return files; }
-    cIMaterialParser* MaterialParser() override { return parser; }
-    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
-
-    vx::testing::cTestMaterialManager materials;
-    cKJAutoRefCount<cMaterialParser> parser;
-    cKJAutoRefCount<nVXCommandParser::cIFileParser> files;
-
-protected:
-    ~cParserTestSystem() override = default;
-};
 
 // What the test commands saw.
 struct tRecord {
@@ -108,66 +70,23 @@ public:
     const char* Name() const override { return "failValidation"; }
 };
 
-using cLogFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::FakeFrameWork>;
+using nVXSGMaterialScriptTest::cHost;
+using nVXSGMaterialScriptTest::Definition;
+using nVXSGMaterialScriptTest::tNoDevice;
 
-// Makes the parser, hands it to a file parser (which initialises it), registers the test commands and
-// parses the scripts of tests/data/ named; the parser is the process's material parser.
-cMaterialParser* StartParser(cParserTestSystem& system, std::initializer_list<const char*> scripts) {
-    system.parser = new cMaterialParser();
-    system.files = new nVXCommandParser::cFileParser();
-    system.files->Init();
-    EXPECT_TRUE(system.files->SetParser(static_cast<cIMaterialParser*>(system.parser), true));
-    nKJSceneGraph::nManagerCache::gMaterialParser.store(system.parser);
-    system.parser->RegisterCommand(new cRecordRunCommand());
-    system.parser->RegisterCommand(new cFailValidationCommand());
-    for (const char* script : scripts) {
-        system.files->AddInputFilePath(vx::testing::DataPath(script).c_str(), nVXCommandParser::cIFileParser::kMustSucceed);
-    }
-    EXPECT_TRUE(system.files->ParseFiles()) << system.parser->LastErrorString();
-    return system.parser;
+void RegisterTestCommands(cMaterialParser& parser) {
+    parser.RegisterCommand(new cRecordRunCommand());
+    parser.RegisterCommand(new cFailValidationCommand());
 }
 
-void StopParser(cParserTestSystem& system) {
-    nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
-    system.files->Shutdown();
-    system.files = nullptr;
-    system.parser = nullptr;
-    system.materials.Shutdown();
-}
-
-struct tNoDevice {
-    cLogFramework& framework;
-    cParserTestSystem& system;
-    cMaterialParser& parser;
-    std::string Log() const { return framework.LogText(); }
-};
-
-// Runs `body` in a child process without a device, with the scripts parsed.
+// Runs `body` in a child process without a device, with the test commands and the scripts parsed.
 void WithoutDevice(std::initializer_list<const char*> scripts, const std::function<void(tNoDevice&)>& body) {
-    const int status = vx::testing::RunInChild([&] {
-        {
-            cLogFramework framework;
-            cKJAutoRefCount<cParserTestSystem> system(new cParserTestSystem());
-            framework.AddSystemService(system);
-            nVXSGBlockTest::UseProcessStringPool();
-            tNoDevice run{framework, *system, *StartParser(*system, scripts)};
-            body(run);
-            StopParser(*system);
-        }
-        return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
+    nVXSGMaterialScriptTest::WithoutDevice(scripts, RegisterTestCommands, body);
 }
 
-using cHost = cShaderDeviceHost<cParserTestSystem>;
-
-// Runs `body` in a child process on the device, with the scripts parsed.
+// Runs `body` in a child process on the device, with the test commands and the scripts parsed.
 void WithDevice(std::initializer_list<const char*> scripts, const std::function<void(cHost&, cMaterialParser&)>& body) {
-    nVXSGShaderTest::WithShaderDevice<cParserTestSystem>([&](cHost& host) {
-        cMaterialParser* parser = StartParser(*host.sceneGraph, scripts);
-        body(host, *parser);
-        StopParser(*host.sceneGraph);
-    });
+    nVXSGMaterialScriptTest::WithDevice(scripts, RegisterTestCommands, body);
 }
 
 // Runs one line, failing the test with the parser's message when it throws.
@@ -179,18 +98,6 @@ void Parse(cMaterialParser& parser, const char* line) {
     }
 }
 
-cKJAutoRefCount<cMaterialDefinition> Definition(const char* material, const char* definition,
-                                                std::initializer_list<std::pair<const char*, const char*>> parameters = {}) {
-    cKJAutoRefCount<cMaterialDefinition> made(new cMaterialDefinition());
-    made->SetMaterialName(material);
-    if (definition != nullptr) {
-        made->SetDefinition(definition);
-    }
-    for (const auto& [name, value] : parameters) {
-        made->SetParameter(name, value);
-    }
-    return made;
-}
 
 nVXNumerics::cVector3f DefaultFloat3(const cIMaterialAttributes* attributes, const char* name) {
     const tMaterialAttributeInfo info = attributes->MaterialAttributeInfo(name, nVXEvent::cVector3fEvent::kTypeID);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <string>
 
 #include "cmdparser/VXCommandParserFileParser.h"
@@ -132,10 +133,18 @@ inline void WithDevice(std::initializer_list<const char*> scripts,
     });
 }
 
-inline cKJAutoRefCount<cMaterialDefinition> Definition(const char* material, const char* definition) {
+// A definition of the material running `definition` (none when null) with the parameters given.
+inline cKJAutoRefCount<cMaterialDefinition> Definition(
+    const char* material, const char* definition,
+    std::initializer_list<std::pair<const char*, const char*>> parameters = {}) {
     cKJAutoRefCount<cMaterialDefinition> made(new cMaterialDefinition());
     made->SetMaterialName(material);
-    made->SetDefinition(definition);
+    if (definition != nullptr) {
+        made->SetDefinition(definition);
+    }
+    for (const auto& [name, value] : parameters) {
+        made->SetParameter(name, value);
+    }
     return made;
 }
 
