@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "cmdparser/VXCommandParserFileParser.h"
 #include "framework/KJSystemService.h"
