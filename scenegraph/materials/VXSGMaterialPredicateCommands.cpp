@@ -3,6 +3,7 @@
 #include "cmdparser/VXCommandParserArgumentTemplate.h"
 #include "cmdparser/VXCommandParserError.h"
 #include "cmdparser/VXCommandParserExpression.h"
+#include "scenegraph/materials/VXSGMaterialScriptGlobals.h"
 #include "scenegraph/materials/VXSGMaterialStateCommands.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
@@ -21,25 +22,6 @@ using tPredicate = cIValidateRenderShaderContext::tPredicate;
 constexpr uint32_t kMaxTransforms = 128;
 constexpr uint32_t kMaxMorphTargets = 64;
 constexpr uint32_t kAllLightsMaximum = 255;
-
-const cParseEnum& VertexElementEnum() {
-    static const cEnumParseInfo kTable[] = {{"position", static_cast<int32_t>(0x5B830781)},
-                                            {"normal", static_cast<int32_t>(0x3B83078B)},
-                                            {"tangent", static_cast<int32_t>(0x89D92BA0)},
-                                            {"binormal", static_cast<int32_t>(0x69D92B93)},
-                                            {"color", static_cast<int32_t>(0xDB830795)},
-                                            {"texcoord", static_cast<int32_t>(0xBB8307AB)},
-                                            {"blendindices", static_cast<int32_t>(0xFBD70111)},
-                                            {"blendweights", static_cast<int32_t>(0x3BD70105)},
-                                            {"targetindices", static_cast<int32_t>(0xDCF2CFDC)},
-                                            {"positiondelta", static_cast<int32_t>(0x5CF2CFE1)},
-                                            {"normaldelta", static_cast<int32_t>(0xCB6F3A6A)},
-                                            {"colordelta", static_cast<int32_t>(0xEB720693)},
-                                            {"texcoorddelta", static_cast<int32_t>(0xCB7206A1)},
-                                            {nullptr, 0}};
-    static const cParseEnum kEnum(kTable);
-    return kEnum;
-}
 
 const cParseEnum& ContextFlagEnum() {
     static const cEnumParseInfo kTable[] = {{"skin", 1}, {"morph", 2}, {nullptr, 0}};
