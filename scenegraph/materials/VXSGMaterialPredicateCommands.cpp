@@ -23,7 +23,8 @@ constexpr uint32_t kMaxTransforms = 128;
 constexpr uint32_t kMaxMorphTargets = 64;
 constexpr uint32_t kAllLightsMaximum = 255;
 
-const cParseEnum& ContextFlagEnum() {
+// The predicates name the context flags apart from the expression functions.
+const cParseEnum& PredicateFlagEnum() {
     static const cEnumParseInfo kTable[] = {{"skin", 1}, {"morph", 2}, {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
@@ -110,7 +111,7 @@ void cValidateRenderShaderContextCommand::Execute(cIArguments* arguments) {
         AddElements(*validator, element, range, predicate);
     }
     if (const char* const* values = arguments->SwitchArguments("flag", 2)) {
-        const auto flag = static_cast<uint32_t>(ContextFlagEnum().ParseEnum(values[0]));
+        const auto flag = static_cast<uint32_t>(PredicateFlagEnum().ParseEnum(values[0]));
         validator->AddFlag(flag, static_cast<tPredicate>(PredicateEnum().ParseEnum(values[1])));
     }
     if (const char* const* values = arguments->SwitchArguments("numLights", 2)) {
@@ -155,7 +156,7 @@ void cFlagPredicateCommand::Execute(cIArguments* arguments) {
     }
     arguments->CheckForUnhandledSwitches();
     const char* const* values = arguments->NonSwitchArguments(2);
-    const auto flag = static_cast<uint32_t>(ContextFlagEnum().ParseEnum(values[0]));
+    const auto flag = static_cast<uint32_t>(PredicateFlagEnum().ParseEnum(values[0]));
     const tPredicate predicate = parser.ParseBoolExpression(values[1])
                                      ? cIValidateRenderShaderContext::kRequired
                                      : cIValidateRenderShaderContext::kUnsupported;
