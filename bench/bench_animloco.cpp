@@ -221,6 +221,7 @@ struct Character {
 
 // Per tick: the request, its cycles, the two forward animations and the turn blend on 60 bones.
 void BM_WalkingCharacter60Bones(benchmark::State& state) {
+    Env();
     cKJAutoRefCount<cLocoSet> set = MakeSet(true);
     Character character(set);
     // Between the two forward velocities, on a path long enough never to end.
@@ -230,11 +231,11 @@ void BM_WalkingCharacter60Bones(benchmark::State& state) {
     // Past the start turn.
     for (int i = 0; i < 200; ++i) {
         ticks += kFrameTicks;
-        character.queue->AnimUpdate(ticks, 0, true, false, 0);
+        character.queue->AnimUpdate(ticks, 0, true, true, 0);
     }
     for (auto _ : state) {
         ticks += kFrameTicks;
-        character.queue->AnimUpdate(ticks, 0, true, false, 0);
+        character.queue->AnimUpdate(ticks, 0, true, true, 0);
     }
     state.counters["requests"] = static_cast<double>(character.queue->NumChoreoRequests());
     benchmark::DoNotOptimize(character.bones[kBones - 1]->Transform());
@@ -292,6 +293,7 @@ BENCHMARK(BM_Cal3DWalk60Bones)->Unit(benchmark::kMicrosecond);
 // Planning a 10 m walk: the set-up, the turns, the fit of the forward cycles, the ramps and both blend
 // functions, then the cycles taken down again.
 void BM_PlanTenMetreWalk20Resources(benchmark::State& state) {
+    Env();
     cKJAutoRefCount<cLocoSet> set = MakeSet(false);
     Character character(set);
     cKJAutoRefCount<cIChoreoRequestLoco> walk = character.Walk(10.0f, 0.0015f);

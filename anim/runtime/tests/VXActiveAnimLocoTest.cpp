@@ -386,6 +386,39 @@ TEST_F(RunningLoco, ForwardResourcesOfNoDistanceGiveNoForwardCycles) {
     EXPECT_EQ(Types(HeadCycles(running)), (std::vector<uint32_t>{6, 7}));
 }
 
+TEST_F(RunningLoco, FitsWithNothingToShareOutStayFinite) {
+    // The last half cycle goes to the stop side while start and forward distances cannot move: the fit
+    // takes the slower blend whole.
+    {
+        runtimetest::cTestCharacter character;
+        cActiveAnimLoco* running = Walk(character,
+                                        {{.type = 6, .distance = 1.0f}, {.type = 7, .distance = 1.0f},
+                                         {.type = 7, .distance = 2.0f}, {.type = 11, .distance = 1.0f}},
+                                        runtimetest::ForwardPath(4.1f));
+        ASSERT_NE(running, nullptr);
+        const std::vector<cILocoCycle*> heads = HeadCycles(running);
+        ASSERT_EQ(Types(heads), (std::vector<uint32_t>{6, 11, 7}));
+        EXPECT_EQ(heads[1]->Weight0(), 1.0f);
+        EXPECT_EQ(heads[1]->Weight1(), 0.0f);
+        EXPECT_FLOAT_EQ(heads[2]->StartDistance(), 3.1f);
+    }
+    // A walk of exactly 0.9 of the turns, with the turns at 4 m: the cruise share is whole.
+    {
+        runtimetest::cTestCharacter character;
+        cActiveAnimLoco* running = Walk(character,
+                                        {{.type = 6, .distance = 2.22222233f}, {.type = 7, .distance = 2.22222233f},
+                                         {.type = 11, .distance = 1.0f}},
+                                        runtimetest::ForwardPath(4.0f));
+        ASSERT_NE(running, nullptr);
+        ASSERT_EQ(0.9f * (2.22222233f + 2.22222233f), 4.0f);
+        EXPECT_EQ(loco->LocoSequence(), 5u);
+        cIBlendFunction2* velocity = loco->VelocityBlendFunction();
+        ASSERT_NE(velocity, nullptr);
+        EXPECT_TRUE(std::isfinite(velocity->TargetValue()));
+        EXPECT_GT(velocity->TargetValue(), 0.0f);
+    }
+}
+
 class StoppingLoco : public RunningLoco {
 protected:
     // A 6 m walk walked to `distance`.
