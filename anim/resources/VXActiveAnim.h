@@ -96,6 +96,23 @@ protected:
     ~cIActiveAnimEvent() = default;
 };
 
+// The running locomotion: plays a locomotion request as a chain of locomotion cycles that start
+// animation requests in the same queue.
+class cIActiveAnimLoco : public virtual cIActiveAnim {
+public:
+    static constexpr uint32_t kIID = 0x3C15313A;
+
+    // Reshapes the walk so that the character stops early: with `stopNow` a stop is played from the
+    // current point at once, otherwise the current forward cycle ends at its next portion 1/6 or 2/3 (then
+    // a standing cycle with `addStandingCycle`).
+    virtual void StopLocomotion(bool stopNow, bool addStandingCycle) = 0;
+    // Drops every cycle, so that the next update finds none alive.
+    virtual void MarkForRemoval() = 0;
+
+protected:
+    ~cIActiveAnimLoco() = default;
+};
+
 // A running IK animation: solves its chain at most once per tick for translation and once for rotation,
 // on request of its rotation uber channels. Bones are those of the queue's bone map, held.
 class cIActiveAnimIK : public virtual cIActiveAnimSkeletal {

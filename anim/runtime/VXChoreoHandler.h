@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "anim/resources/VXActiveAnim.h"
+#include "anim/runtime/VXLocoSet.h"
 #include "framework/KJAutoRefCount.h"
 
 namespace nVXSceneDBAnim {
@@ -12,18 +13,6 @@ class cIChoreoQueue;
 
 // The tick value that is not set yet.
 inline constexpr int32_t kUnsetTicks = static_cast<int32_t>(0x80000100);
-
-// A set of locomotion animations (only its id so far; the locomotion sets complete it); the locomotion
-// handler keeps the sets and finds them by id.
-class cILocoSet : public virtual cIVXUnknown {
-public:
-    static constexpr uint32_t kIID = 0xCB05B683;
-
-    virtual uint32_t ID() const = 0;
-
-protected:
-    ~cILocoSet() = default;
-};
 
 // A choreography handler: turns choreography requests of one kind into running animations
 // and keeps them, sorted by their update order, while their requests last. Getters add no reference.

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "anim/resources/VXActiveAnim.h"
+#include "anim/resources/VXChoreoQueue.h"
 #include "anim/resources/VXEventChannel.h"
+#include "anim/runtime/VXChoreoHandler.h"
 #include "files/VXStream.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 
@@ -269,18 +272,37 @@ bool cChoreoRequestLoco::IsExpired() {
     return expired;
 }
 
-void cChoreoRequestLoco::MarkForRemoval() {
-    // The running locomotion animation of this request is marked too once the locomotion handler can
-    // be asked for it.
-    cChoreoRequest::MarkForRemoval();
+cKJAutoRefCount<cIActiveAnimLoco> cChoreoRequestLoco::ActiveAnimLoco() const {
+    cKJAutoRefCount<cIActiveAnimLoco> animation;
+    cIChoreoQueue* queue = cChoreoRequest::ChoreoQueue();
+    cKJAutoRefCount<cIChoreoHandlerLoco> handler;
+    if (queue == nullptr || !queue->QIChoreoHandler(cIChoreoHandlerLoco::kIID, handler.AsPPVoidParam(), 0) ||
+        handler == nullptr) {
+        return animation;
+    }
+    if (cIActiveAnim* running = handler->ActiveAnim(static_cast<const cIChoreoRequestLoco*>(this))) {
+        running->QueryInterface(cIActiveAnimLoco::kIID, animation.AsPPVoidParam());
+    }
+    return animation;
 }
 
-void cChoreoRequestLoco::StopLocomotion(int32_t ticks, bool, bool) {
+void cChoreoRequestLoco::MarkForRemoval() {
+    cChoreoRequest::MarkForRemoval();
+    if (cKJAutoRefCount<cIActiveAnimLoco> animation = ActiveAnimLoco(); animation != nullptr) {
+        animation->MarkForRemoval();
+    }
+}
+
+void cChoreoRequestLoco::StopLocomotion(int32_t ticks, bool stopNow, bool addStandingCycle) {
     tState& s = mState;
     s.numLoops = 1;
     if (s.startTicksPassed && s.weight > kFadedOutWeight) {
-        // Stopping a walk under way goes through the locomotion handler's running animation, which
-        // then aborts the request at its current status.
+        // A walk under way is reshaped by the locomotion handler's running animation, then the request is
+        // aborted at its current status.
+        if (cKJAutoRefCount<cIActiveAnimLoco> animation = ActiveAnimLoco(); animation != nullptr) {
+            animation->StopLocomotion(stopNow, addStandingCycle);
+            Abort(ticks, cChoreoRequest::Status(), false);
+        }
         return;
     }
     s.weight = kFadedOutWeight;

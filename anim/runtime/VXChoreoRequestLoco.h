@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "anim/resources/VXActiveAnim.h"
 #include "anim/runtime/VXChoreoRequestBase.h"
 #include "anim/runtime/VXPath.h"
 
@@ -89,6 +90,8 @@ protected:
     float LocoPathLength() const override { return mPath != nullptr ? mPath->PathLength() : 0.0f; }
 
 private:
+    // The locomotion handler's running locomotion of this request, or null.
+    cKJAutoRefCount<cIActiveAnimLoco> ActiveAnimLoco() const;
     // Advances the distance travelled by `distance` on a path of length `length`.
     void AdvancePosition(float length, float distance);
     // True when the end cannot be computed.

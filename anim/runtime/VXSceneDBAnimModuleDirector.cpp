@@ -2,6 +2,7 @@
 
 #include "anim/runtime/VXActiveAnimAttribute.h"
 #include "anim/runtime/VXActiveAnimEvent.h"
+#include "anim/runtime/VXActiveAnimLoco.h"
 #include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
@@ -11,6 +12,8 @@
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXChoreoRequestLoco.h"
 #include "anim/runtime/VXEventHandler.h"
+#include "anim/runtime/VXLocoCycle.h"
+#include "anim/runtime/VXLocoSet.h"
 #include "anim/runtime/VXPath.h"
 #include "anim/runtime/VXPathStrategy.h"
 
@@ -34,9 +37,12 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerEvent);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimSkeletalCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimSkeletal);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
+    AddCls(VXCOM_nVXSceneDBAnim_cLocoCycleCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoCycle);
+    AddCls(VXCOM_nVXSceneDBAnim_cLocoSetCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoSet);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoQueueCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoQueue);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimTimerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTimer);
     AddCls(VXCOM_nVXSceneDBAnim_cAnimManagerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimManager);

@@ -129,34 +129,30 @@ TEST_F(ChoreoHandlers, KindsRefuseRequestsTheyCannotPlayAndSkipAnimationsVXCOMCa
 }
 
 TEST_F(ChoreoHandlers, LocoSetsAreFoundByIDAndNullForOthers) {
-    class cSet final : public cILocoSet {
-    public:
-        explicit cSet(uint32_t id) : mID(id) {}
-        bool QueryInterface(uint32_t, void**) override { return false; }
-        uint32_t AddRef() override { return ++count; }
-        uint32_t Release() override { return --count; }
-        uint32_t ID() const override { return mID; }
-        uint32_t count = 0;
-
-    private:
-        uint32_t mID;
+    cKJAutoRefCount<cLocoSet> a(new cLocoSet());
+    cKJAutoRefCount<cLocoSet> b(new cLocoSet());
+    a->SetID(7);
+    b->SetID(9);
+    // Plain counts: one held here, plus what the handler holds.
+    auto count = [](cLocoSet* set) {
+        set->AddRef();
+        return set->Release();
     };
-    cSet a(7), b(9);
     {
         cKJAutoRefCount<cChoreoHandlerLoco> handler(new cChoreoHandlerLoco());
-        handler->AddLocoSet(&a);
-        handler->AddLocoSet(&b);
-        handler->SetCurrentLocoSet(&b);
-        EXPECT_EQ(handler->LocoSetByID(9), &b);
+        handler->AddLocoSet(a);
+        handler->AddLocoSet(b);
+        handler->SetCurrentLocoSet(b);
+        EXPECT_EQ(handler->LocoSetByID(9), static_cast<cILocoSet*>(b.operator->()));
         EXPECT_EQ(handler->LocoSetByID(8), nullptr);
-        EXPECT_EQ(handler->IndexOfLocoSet(&b), 1);
+        EXPECT_EQ(handler->IndexOfLocoSet(b), 1);
         EXPECT_EQ(handler->LocoSet(2), nullptr);
         handler->RemoveLocoSet(5);
         EXPECT_EQ(handler->NumLocoSets(), 2u);
-        EXPECT_EQ(b.count, 2u);
+        EXPECT_EQ(count(b), 3u);
     }
-    EXPECT_EQ(a.count, 0u);
-    EXPECT_EQ(b.count, 0u);
+    EXPECT_EQ(count(a), 1u);
+    EXPECT_EQ(count(b), 1u);
 }
 
 } // namespace
