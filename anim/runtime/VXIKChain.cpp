@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "anim/resources/VXAnimTarget.h"
+#include "anim/resources/VXEventKey.h"
 #include "scenegraph/util/KJSceneDBAnimNames.h"
 
 namespace nVXSceneDBAnim {
@@ -84,7 +85,7 @@ bool cIKTarget::WriteTo(cIVXPersistWriter* writer) const {
 bool cIKTarget::ReadFrom(cIVXPersistReader* reader) {
     reader->ReadTypeInfo();
     mTargetType = static_cast<tTargetType>(reader->SReadSint32());
-    bool read = ReadString(reader, mBoneName);
+    bool read = !ReadFailed(reader) && ReadString(reader, mBoneName);
     nKJSceneDBAnim::ComputeMirrorName(mBoneName.ToChar(), mBoneNameMirror);
     read = read && ReadString(reader, mRotationName) && ReadString(reader, mRotationName2) &&
            ReadString(reader, mTranslationName) && ReadString(reader, mContactName);
@@ -94,7 +95,7 @@ bool cIKTarget::ReadFrom(cIVXPersistReader* reader) {
     mRotationHashID2 = reader->SReadUint32();
     mTranslationHashID = reader->SReadUint32();
     mContactHashID = reader->SReadUint32();
-    return read;
+    return read && !ReadFailed(reader);
 }
 
 cIVXPersistResource2* cIKTarget::Resource() {
@@ -196,10 +197,12 @@ bool cIKChain::WriteTo(cIVXPersistWriter* writer) const {
 
 bool cIKChain::ReadFrom(cIVXPersistReader* reader) {
     const uint32_t version = reader->ReadTypeInfo().version;
+    // A chain without a strategy stores the null object, which reads as no object.
+    mStrategy = nullptr;
     cKJAutoRefCount<cIIKStrategy> strategy;
-    bool read = reader->SReadObject(cIIKStrategy::kIID, strategy.AsPPVoidParam());
+    reader->SReadObject(cIIKStrategy::kIID, strategy.AsPPVoidParam());
     mStrategy = strategy;
-    read = read && ReadString(reader, mName);
+    bool read = !ReadFailed(reader) && ReadString(reader, mName);
     nKJSceneDBAnim::ComputeMirrorName(mName.ToChar(), mNameMirror);
     read = read && ReadString(reader, mBeginBoneName);
     nKJSceneDBAnim::ComputeMirrorName(mBeginBoneName.ToChar(), mBeginBoneNameMirror);
@@ -226,18 +229,20 @@ bool cIKChain::ReadFrom(cIVXPersistReader* reader) {
     }
     mIKWeightHashID = reader->SReadUint32();
 
-    // The count is outside data: the targets are read one by one (each takes bytes of the stream) and
-    // kept aside until all of them have been read, so a stream that ends early adds nothing.
+    // The count is outside data: the targets are read one by one, each taking bytes of the stream, so the
+    // loop ends with the stream at the latest; they are kept aside until all have been read, so a stream
+    // that ends early adds nothing. A reference that reads as null is skipped.
     const uint32_t count = reader->SReadUint32();
     std::vector<cKJAutoRefCount<cIIKTarget>> targets;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count && !ReadFailed(reader); ++i) {
         cKJAutoRefCount<cIIKTarget> target;
-        if (!reader->SReadObjectRef(cIIKTarget::kIID, target.AsPPVoidParam())) {
-            return false;
-        }
+        reader->SReadObjectRef(cIIKTarget::kIID, target.AsPPVoidParam());
         if (target != nullptr) {
             targets.push_back(std::move(target));
         }
+    }
+    if (ReadFailed(reader)) {
+        return false;
     }
     for (const cKJAutoRefCount<cIIKTarget>& target : targets) {
         AddIKTarget(target);
