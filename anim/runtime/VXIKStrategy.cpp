@@ -221,39 +221,41 @@ bool cIKStrategy7DOF::ComputeIKTranslationSolution(cIActiveAnimIK* animation, co
     const sV3 side = Normalised(Cross(normal, d));
 
     // The upper segment: turned off the target direction towards the twist side so that the lower
-    // segment closes the triangle; never bent back past a right angle.
+    // segment closes the triangle; never bent back past a right angle. tan(acos c) = sqrt(1 - c²) / c.
     float c = (upper * upper + reach2 - lower * lower) / (2.0f * upper * reach);
     sV3 e;
     if (c > 0.0f) {
         c = std::min(c, 1.0f);
-        const float a = std::acos(c);
-        e = Normalised(Add(d, Scale(side, reach * std::tan(a))));
+        e = Normalised(Add(d, Scale(side, reach * (std::sqrt(1.0f - c * c) / c))));
     } else {
         e = side;
     }
 
-    // Swing of the bone axis +Y onto e.
-    const sV3 y{0.0f, upper, 0.0f};
-    const float b = std::acos(std::clamp(Dot(y, e) / upper, -1.0f, 1.0f));
-    sV3 axis = Cross(y, e);
+    // Swing of the bone axis +Y onto e, by the angle b whose cosine is e.y; the half-angle sine and cosine
+    // come from that cosine.
+    const float cosSwing = std::clamp(e.y, -1.0f, 1.0f);
+    sV3 axis{e.z * upper, 0.0f, -e.x * upper}; // (0, upper, 0) × e
     const float axisLength = Length(axis);
     axis = axisLength > 0.0f ? Scale(axis, 1.0f / axisLength) : sV3{0.0f, 0.0f, 1.0f};
-    const float halfSin = std::sin(b * 0.5f);
-    const cQuaternionf swing(
-        cVector4f(axis.x * halfSin, axis.y * halfSin, axis.z * halfSin, std::cos(b * 0.5f)));
+    const float halfSin = std::sqrt(std::max(0.0f, 0.5f * (1.0f - cosSwing)));
+    const float halfCos = std::sqrt(std::max(0.0f, 0.5f * (1.0f + cosSwing)));
+    const cQuaternionf swing(cVector4f(axis.x * halfSin, axis.y * halfSin, axis.z * halfSin, halfCos));
     const cSqMatrix3f m = nVXNumerics::QuaternionToMatrix(swing);
 
-    // Twist about the bone axis that lays the hinge axis on the plane normal.
-    float twist = std::acos(-std::clamp(Dot(normal, Axis(m, 0)), -1.0f, 1.0f));
-    if (Dot(normal, Axis(m, 2)) < 0.0f) {
-        twist = -twist;
+    // Twist about the bone axis that lays the hinge axis on the plane normal: cos t = -(n · X'), the sign
+    // of t that of n · Z'. RotY(t) · M mixes rows 0 and 2 of M.
+    const float cosTwist = -std::clamp(Dot(normal, Axis(m, 0)), -1.0f, 1.0f);
+    const bool negative = Dot(normal, Axis(m, 2)) < 0.0f;
+    const float sinTwist = (negative ? -1.0f : 1.0f) * std::sqrt(std::max(0.0f, 1.0f - cosTwist * cosTwist));
+    cSqMatrix3f full = m;
+    for (int col = 0; col < 3; ++col) {
+        full(0, col) = cosTwist * m(0, col) - sinTwist * m(2, col);
+        full(2, col) = sinTwist * m(0, col) + cosTwist * m(2, col);
     }
-    const cSqMatrix3f full = cSqMatrixCreate<3>::RotateY(twist) * m;
     cVector3f beginAngles;
-    float beginTwist;
+    float beginTwist = 0.0f;
     if (rootType == 1) {
         beginAngles = nVXNumerics::MatrixToEuler(full);
-        beginTwist = twist;
     } else {
         beginTwist = kBeginTwistShare * nVXNumerics::MatrixToEuler(full)[1];
         beginAngles = nVXNumerics::MatrixToEuler(cSqMatrixCreate<3>::RotateY(-beginTwist) * full);
@@ -274,7 +276,9 @@ bool cIKStrategy7DOF::ComputeIKTranslationSolution(cIActiveAnimIK* animation, co
             Write(channel, beginAngles);
             break;
         case 3:
-            Write(channel, 0.0f, beginTwist, 0.0f);
+            // With a begin channel of type 1 the whole twist.
+            Write(channel, 0.0f,
+                  rootType == 1 ? (negative ? -std::acos(cosTwist) : std::acos(cosTwist)) : beginTwist, 0.0f);
             break;
         case 4:
             Write(channel, kPi - hinge, 0.0f, 0.0f);
