@@ -76,16 +76,16 @@ struct Character {
         cKJAutoRefCount<cTransformNode> spine = Bone("spine2", object, cVector3f(0.0f, 0.0f, 1.2f));
         for (const char* side : {"l_", "r_"}) {
             const float x = side[0] == 'l' ? 0.2f : -0.2f;
-            cKJAutoRefCount<cTransformNode> upper = Bone((std::string(side) + "upperarm").c_str(), spine,
-                                                         cVector3f(x, 0.0f, 0.2f));
+            cKJAutoRefCount<cTransformNode> upper =
+                Bone((std::string(side) + "upperarm").c_str(), spine, cVector3f(x, 0.0f, 0.2f));
             cKJAutoRefCount<cTransformNode> fore =
                 Bone((std::string(side) + "forearm").c_str(), upper, cVector3f(0.0f, kUpper, 0.0f));
             Bone((std::string(side) + "hand").c_str(), fore, cVector3f(0.0f, kLower, 0.0f));
         }
         queue = new cChoreoQueue();
         object->AddExtension(queue.operator->());
-        for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID, cChoreoHandlerIK::kCLSID,
-                               cChoreoHandlerEvent::kCLSID}) {
+        for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID,
+                               cChoreoHandlerIK::kCLSID, cChoreoHandlerEvent::kCLSID}) {
             cKJAutoRefCount<cIChoreoHandler> handler;
             VXCOM()->GetClassObject(clsid, cIChoreoHandler::kIID, handler.AsPPVoidParam());
             queue->AddChoreoHandler(handler);
@@ -145,7 +145,7 @@ cKJAutoRefCount<cIKChain> ArmChain(const char* side, cIIKStrategy* strategy) {
 }
 
 cKJAutoRefCount<cSharedChannelCubicKeys> Keys(cIChannelType* type, uint32_t guid, const std::string& name,
-                                               const float (&first)[3], const float (&last)[3]) {
+                                              const float (&first)[3], const float (&last)[3]) {
     cKJAutoRefCount<cSharedChannelCubicKeys> channel(new cSharedChannelCubicKeys());
     channel->Init(type, guid);
     channel->SetName(name.c_str());
@@ -174,9 +174,12 @@ cKJAutoRefCount<cIAnimResource> ArmsAnimation(bool chains) {
         const float pole[3] = {x, -1.0f, 1.4f};
         const float none[3] = {0.0f, 0.0f, 0.0f};
         const float turn[3] = {0.0f, 20.0f, 10.0f};
-        target->AddSharedChannel(Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "hand_ikctr", from, to));
-        target->AddSharedChannel(Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "arm_ikpole", pole, pole));
-        target->AddSharedChannel(Keys(cChannelTypeQ::GetChannelType(), 0x9B5B3506, s + "hand_ikrot", none, turn));
+        target->AddSharedChannel(
+            Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "hand_ikctr", from, to));
+        target->AddSharedChannel(
+            Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "arm_ikpole", pole, pole));
+        target->AddSharedChannel(
+            Keys(cChannelTypeQ::GetChannelType(), 0x9B5B3506, s + "hand_ikrot", none, turn));
         if (chains) {
             target->AddIKChain(ArmChain(side, strategy));
         }
@@ -219,7 +222,8 @@ void BM_IK7DOFTranslationSolution(benchmark::State& state) {
     for (auto _ : state) {
         int solved = 0;
         for (int i = 0; i < kTargets; ++i) {
-            solved += strategy->ComputeIKTranslationSolution(shared, &targets.points[3 * i], targets.pole) ? 1 : 0;
+            solved +=
+                strategy->ComputeIKTranslationSolution(shared, &targets.points[3 * i], targets.pole) ? 1 : 0;
         }
         benchmark::DoNotOptimize(solved);
         benchmark::DoNotOptimize(shared->UberChannel(0)->AscChannelUberQ()->mIKAngles[0]);
@@ -281,7 +285,8 @@ bool GLMSolve(const glm::quat& frameRotation, const glm::vec3& framePosition, fl
     }
     const glm::quat full = swing * glm::angleAxis(t, y);
     out->begin = EulerXYZ(glm::mat3_cast(full));
-    const float h = glm::clamp((upper * upper + lower * lower - reach2) / (2.0f * upper * lower), -1.0f, 1.0f);
+    const float h =
+        glm::clamp((upper * upper + lower * lower - reach2) / (2.0f * upper * lower), -1.0f, 1.0f);
     out->hinge = 3.1415927f - std::acos(h);
     return true;
 }
@@ -298,7 +303,8 @@ void BM_GLM7DOFTranslationSolution(benchmark::State& state) {
     for (auto _ : state) {
         int solved = 0;
         for (int i = 0; i < kTargets; ++i) {
-            const glm::vec3 target(targets.points[3 * i], targets.points[3 * i + 1], targets.points[3 * i + 2]);
+            const glm::vec3 target(targets.points[3 * i], targets.points[3 * i + 1],
+                                   targets.points[3 * i + 2]);
             solved += GLMSolve(frameRotation, framePosition, kUpper, kLower, target, pole, &solution) ? 1 : 0;
         }
         benchmark::DoNotOptimize(solved);

@@ -77,7 +77,8 @@ cIIKChain* cIKTargetConstProxy::IKChain() const {
         return nullptr;
     }
     cIAnimTarget* target = mResource->AnimTarget(nCompactKeys::LoadU16(mRecord + kTargetTargetIndexOffset));
-    return target == nullptr ? nullptr : target->IKChain(nCompactKeys::LoadU16(mRecord + kTargetChainIndexOffset));
+    return target == nullptr ? nullptr
+                             : target->IKChain(nCompactKeys::LoadU16(mRecord + kTargetChainIndexOffset));
 }
 
 cIIKTarget::tTargetType cIKTargetConstProxy::TargetType() const {
@@ -89,7 +90,8 @@ uint32_t cIKTargetConstProxy::Hash(uint32_t offset) const {
 }
 
 bool cIKTargetConstProxy::UsesSharedChannel(uint32_t hashID, uint32_t attributeGUID) const {
-    return (attributeGUID == kBoneOrientation && (hashID == RotationHashID() || hashID == RotationHashID2())) ||
+    return (attributeGUID == kBoneOrientation &&
+            (hashID == RotationHashID() || hashID == RotationHashID2())) ||
            (attributeGUID == kBoneTranslation && hashID == TranslationHashID()) ||
            (attributeGUID == kIKContact && hashID == ContactHashID());
 }
@@ -129,8 +131,9 @@ cIVXUnknown* cIKChainConstProxy::Resource() const {
 }
 
 cIAnimTarget* cIKChainConstProxy::AnimTarget() const {
-    return mResource == nullptr ? nullptr
-                                : mResource->AnimTarget(nCompactKeys::LoadU16(mRecord + kChainTargetIndexOffset));
+    return mResource == nullptr
+               ? nullptr
+               : mResource->AnimTarget(nCompactKeys::LoadU16(mRecord + kChainTargetIndexOffset));
 }
 
 uint32_t cIKChainConstProxy::Hash(uint32_t offset) const {

@@ -182,7 +182,7 @@ bool cActiveAnimIK::ComputeIKTranslationSolution(int32_t ticks) {
     if (target && twist && mTranslationOutlet->TotalBaseWeight() > 0.0f &&
         mTwistVectorOutlet->TotalBaseWeight() > 0.0f) {
         mTranslationSolved = strategy->ComputeIKTranslationSolution(this, mTranslationTarget.Elements(),
-                                                                     mTwistVector.Elements());
+                                                                    mTwistVector.Elements());
     }
     return mTranslationSolved;
 }
@@ -242,8 +242,7 @@ void cActiveAnimIK::InitIKChannelNetworkPart1() {
     if (resource == nullptr || resource->NumAnimTargets() == 0 || handler == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIChoreoRequestAnim> anim =
-        Ask<cIChoreoRequestAnim>(request, cIChoreoRequestAnim::kIID);
+    cKJAutoRefCount<cIChoreoRequestAnim> anim = Ask<cIChoreoRequestAnim>(request, cIChoreoRequestAnim::kIID);
     if (anim == nullptr) {
         return;
     }
@@ -321,13 +320,15 @@ void cActiveAnimIK::InitChannelNetworkToIKChain(cIChoreoRequestAnim* request, cI
     const bool mirrored = request->IsMirrored();
     cIAnimResource* resource = target->AnimResource();
     const float heading = request->HeadingOffset() + (resource != nullptr ? resource->HeadingOffset() : 0.0f);
-    cISharedChannel* weight =
-        chain->IKWeightHashID() != 0 ? ChannelByHash(target, chain->IKWeightHashID(), kIKWeightGUID) : nullptr;
+    cISharedChannel* weight = chain->IKWeightHashID() != 0
+                                  ? ChannelByHash(target, chain->IKWeightHashID(), kIKWeightGUID)
+                                  : nullptr;
     cIChoreoHandler* handler = ChoreoHandler();
     cIChoreoQueue* queue = handler != nullptr ? handler->ChoreoQueue() : nullptr;
     const cKJAutoRefCount<nVXSceneGraph::cITransformNode> owner = OwnerNode(queue);
 
-    const uint32_t twistBoneHash = mirrored ? chain->TwistVectorMirrorBoneHashID() : chain->TwistVectorBoneHashID();
+    const uint32_t twistBoneHash =
+        mirrored ? chain->TwistVectorMirrorBoneHashID() : chain->TwistVectorBoneHashID();
     nVXSceneGraph::cITransformNode* twistBone = nullptr;
     nVXSceneGraph::cIBoneDataExtension* twistBoneData = nullptr;
     if (twistBoneHash != 0) {
@@ -344,13 +345,13 @@ void cActiveAnimIK::InitChannelNetworkToIKChain(cIChoreoRequestAnim* request, cI
         uint32_t boneHash = 0;
         nVXSceneGraph::cITransformNode* targetNode = nullptr;
         nVXSceneGraph::cIBoneDataExtension* targetBoneData = nullptr;
-        if (ikTarget == nullptr ||
-            !nKJSceneDBAnim::FindIKTargetBone(owner, request, ikTarget, &boneHash, &targetNode, &targetBoneData)) {
+        if (ikTarget == nullptr || !nKJSceneDBAnim::FindIKTargetBone(owner, request, ikTarget, &boneHash,
+                                                                     &targetNode, &targetBoneData)) {
             continue;
         }
-        cISharedChannel* contact =
-            ikTarget->ContactHashID() != 0 ? ChannelByHash(target, ikTarget->ContactHashID(), kIKContactGUID)
-                                           : nullptr;
+        cISharedChannel* contact = ikTarget->ContactHashID() != 0
+                                       ? ChannelByHash(target, ikTarget->ContactHashID(), kIKContactGUID)
+                                       : nullptr;
         const bool objectTarget = boneHash == nKJSceneDBAnim::kObjectIKTargetBoneHashID;
         for (tComponent component : {kRotation, kTranslation, kTwist}) {
             uint32_t hash = 0;
@@ -384,8 +385,8 @@ void cActiveAnimIK::InitChannelNetworkToIKChain(cIChoreoRequestAnim* request, cI
                         Make<cIChannelUberOutletQ>(cChannelUberOutletQ::kCLSID, cIChannelUberOutletQ::kIID);
                     made = static_cast<cIChannelUberOutlet*>(q.operator->());
                 } else {
-                    cKJAutoRefCount<cIChannelUberOutletXYZ> xyz =
-                        Make<cIChannelUberOutletXYZ>(cChannelUberOutletXYZ::kCLSID, cIChannelUberOutletXYZ::kIID);
+                    cKJAutoRefCount<cIChannelUberOutletXYZ> xyz = Make<cIChannelUberOutletXYZ>(
+                        cChannelUberOutletXYZ::kCLSID, cIChannelUberOutletXYZ::kIID);
                     made = static_cast<cIChannelUberOutlet*>(xyz.operator->());
                 }
                 if (made == nullptr) {
@@ -472,7 +473,8 @@ void cActiveAnimIK::InitIKChannelNetworkPart2() {
     }
     const uint32_t beginHash = mIKChain->BeginBoneHashID();
     nVXSceneGraph::cITransformNode* begin = queue->BoneByHashID(beginHash);
-    nVXSceneGraph::cITransformNode* end = begin != nullptr ? queue->BoneByHashID(mIKChain->EndBoneHashID()) : nullptr;
+    nVXSceneGraph::cITransformNode* end =
+        begin != nullptr ? queue->BoneByHashID(mIKChain->EndBoneHashID()) : nullptr;
     if (begin == nullptr || end == nullptr) {
         return;
     }
@@ -499,7 +501,8 @@ void cActiveAnimIK::InitIKChannelNetworkPart2() {
                 node->AddExtension(outlet->AsIExtension());
             }
             queue->AddToSecondPass(outlet);
-            cKJAutoRefCount<cChannelUber> uber = Make<cChannelUber>(cChannelUberQ::kCLSID, cChannelUber::kIID);
+            cKJAutoRefCount<cChannelUber> uber =
+                Make<cChannelUber>(cChannelUberQ::kCLSID, cChannelUber::kIID);
             if (uber == nullptr) {
                 return;
             }

@@ -45,7 +45,7 @@ public:
     void AnimUpdate(int32_t ticks) override;
     // Shifts both solution ticks unless unset.
     void TimeAdjustment(int32_t deltaTicks) override;
-    // Part 1 (connecting) with a request, Part 2 (the bone side) without.
+    // With a request it connects the chains to their shared animations; without one it builds the bone side.
     void InitChannelNetwork() override;
     // Also resets the rotation channel index.
     void ShutdownChannelNetwork(bool dropEmptiedOutlets) override;
@@ -72,8 +72,8 @@ public:
     // Connects every IK chain of the request's skeletal targets to its shared animation.
     virtual void InitIKChannelNetworkPart1();
     // The uber channels of one chain's targets and twist vector, fed into the shared animation's outlets.
-    virtual void InitChannelNetworkToIKChain(cIChoreoRequestAnim* request, cIAnimTarget* target, cIIKChain* chain,
-                                             cIActiveAnimIK* shared);
+    virtual void InitChannelNetworkToIKChain(cIChoreoRequestAnim* request, cIAnimTarget* target,
+                                             cIIKChain* chain, cIActiveAnimIK* shared);
     // The bone channels from the end bone up to the begin bone, then the strategy's labels.
     virtual void InitIKChannelNetworkPart2();
     // Hand each input outlet's base weight list to the bone outlets of its side of the solution.

@@ -22,7 +22,8 @@ void SetNamed(const char* text, cKJString& name, uint32_t& hashID) {
 }
 
 // The name, its mirror and both hash ids.
-void SetMirrored(const char* text, cKJString& name, cKJString& mirror, uint32_t& hashID, uint32_t& mirrorHashID) {
+void SetMirrored(const char* text, cKJString& name, cKJString& mirror, uint32_t& hashID,
+                 uint32_t& mirrorHashID) {
     SetNamed(text, name, hashID);
     nKJSceneDBAnim::ComputeMirrorName(name.ToChar(), mirror);
     mirrorHashID = nKJSceneDBAnim::ComputeHashID(mirror.ToChar());
@@ -185,8 +186,8 @@ bool cIKChain::WriteTo(cIVXPersistWriter* writer) const {
                    writer->SWriteString(mTwistVectorBoneName) && writer->SWriteString(mIKWeightName) &&
                    writer->SWriteUint32(mBeginBoneHashID) && writer->SWriteUint32(mEndBoneHashID) &&
                    writer->SWriteUint32(mTwistVectorHashID) && writer->SWriteUint32(mTwistVectorBoneHashID) &&
-                   writer->SWriteUint32(mTwistVectorMirrorBoneHashID) && writer->SWriteUint32(mIKWeightHashID) &&
-                   writer->SWriteUint32(NumIKTargets());
+                   writer->SWriteUint32(mTwistVectorMirrorBoneHashID) &&
+                   writer->SWriteUint32(mIKWeightHashID) && writer->SWriteUint32(NumIKTargets());
     for (const cKJAutoRefCount<cIIKTarget>& target : mTargets) {
         cKJAutoRefCount<cIVXPersistSerializableReferent> referent;
         target->QueryInterface(cIVXPersistSerializableReferent::kIID, referent.AsPPVoidParam());

@@ -37,13 +37,21 @@ struct sV3 {
     float x, y, z;
 };
 
-sV3 Add(const sV3& a, const sV3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-sV3 Scale(const sV3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-float Dot(const sV3& a, const sV3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+sV3 Add(const sV3& a, const sV3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+sV3 Scale(const sV3& a, float s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+float Dot(const sV3& a, const sV3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 sV3 Cross(const sV3& a, const sV3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float Length(const sV3& a) { return std::sqrt(Dot(a, a)); }
+float Length(const sV3& a) {
+    return std::sqrt(Dot(a, a));
+}
 sV3 Normalised(const sV3& a) {
     const float length = Length(a);
     return length > 0.0f ? Scale(a, 1.0f / length) : a;
@@ -51,7 +59,9 @@ sV3 Normalised(const sV3& a) {
 
 // The image of axis k under the rotation matrix: the k-th row in the row-vector convention of the
 // numerics library.
-sV3 Axis(const cSqMatrix3f& m, int k) { return {m(k, 0), m(k, 1), m(k, 2)}; }
+sV3 Axis(const cSqMatrix3f& m, int k) {
+    return {m(k, 0), m(k, 1), m(k, 2)};
+}
 
 // The node the character hangs from: the owner of the animation's choreography queue.
 cKJAutoRefCount<cITransformNode> CharacterNode(cIActiveAnimIK* animation) {
@@ -261,7 +271,8 @@ bool cIKStrategy7DOF::ComputeIKTranslationSolution(cIActiveAnimIK* animation, co
         beginAngles = nVXNumerics::MatrixToEuler(cSqMatrixCreate<3>::RotateY(-beginTwist) * full);
     }
 
-    const float h = std::clamp((upper * upper + lower * lower - reach2) / (2.0f * upper * lower), -1.0f, 1.0f);
+    const float h =
+        std::clamp((upper * upper + lower * lower - reach2) / (2.0f * upper * lower), -1.0f, 1.0f);
     const float hinge = std::acos(h);
 
     const uint32_t end = std::min(animation->IndexIKRotationUberChannel(), count);

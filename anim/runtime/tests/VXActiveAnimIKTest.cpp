@@ -110,7 +110,8 @@ void ExpectAngles(const cChannelUberQ* channel, float x, float y, float z, float
 }
 
 // An IK chain of the character by its begin and end bones, with a strategy.
-cKJAutoRefCount<cIKChain> Chain(const char* name, const char* begin, const char* end, cIIKStrategy* strategy) {
+cKJAutoRefCount<cIKChain> Chain(const char* name, const char* begin, const char* end,
+                                cIIKStrategy* strategy) {
     cKJAutoRefCount<cIKChain> chain(new cIKChain());
     chain->SetName(name);
     chain->SetBeginBoneName(begin);
@@ -241,11 +242,13 @@ struct tArmAnimation {
         ikTarget->SetTranslationName("l_hand_ikctr");
         ikTarget->SetRotationName("l_hand_ikrot");
         chain->AddIKTarget(ikTarget);
-        auto position = runtimetest::Translation("l_hand_ikctr", {{0.0f, {target[0], target[1], target[2]}},
-                                                                  {1000.0f, {target[0], target[1], target[2]}}});
-        auto twist = runtimetest::Translation("l_arm_ikpole", {{0.0f, {pole[0], pole[1], pole[2]}},
-                                                              {1000.0f, {pole[0], pole[1], pole[2]}}});
-        auto turn = runtimetest::Rotation("l_hand_ikrot", {{0.0f, {0.0f, 30.0f, 0.0f}}, {1000.0f, {0.0f, 30.0f, 0.0f}}});
+        auto position =
+            runtimetest::Translation("l_hand_ikctr", {{0.0f, {target[0], target[1], target[2]}},
+                                                      {1000.0f, {target[0], target[1], target[2]}}});
+        auto twist = runtimetest::Translation(
+            "l_arm_ikpole", {{0.0f, {pole[0], pole[1], pole[2]}}, {1000.0f, {pole[0], pole[1], pole[2]}}});
+        auto turn = runtimetest::Rotation("l_hand_ikrot",
+                                          {{0.0f, {0.0f, 30.0f, 0.0f}}, {1000.0f, {0.0f, 30.0f, 0.0f}}});
         auto animTarget = runtimetest::Target(1, "", {position, twist, turn});
         animTarget->AddIKChain(chain);
         resource = runtimetest::Animation(1000.0f, {animTarget});
@@ -318,6 +321,88 @@ TEST_F(ActiveAnimIK, RequestsOfOneChainShareOneAnimation) {
     auto d = runtimetest::Play(character.queue, clawed.resource);
     ASSERT_NE(Requesting(character, d), nullptr);
     EXPECT_EQ(Requesting(character, d)->NumUberChannels(), 0u);
+}
+
+// The rotation outlet of the character's queue on the bone.
+cChannelUberOutletQ* BoneOutlet(cTestCharacter& character, const char* bone) {
+    for (nVXSceneGraph::cIExtension* e = character.Bone(bone)->Extensions(); e != nullptr;
+         e = e->NextExtension()) {
+        cKJAutoRefCount<cIChannelUberOutletQ> outlet;
+        if (e->QueryInterface(cIChannelUberOutletQ::kIID, outlet.AsPPVoidParam()) &&
+            outlet->ChoreoQueue() == character.queue.operator->()) {
+            return dynamic_cast<cChannelUberOutletQ*>(outlet.operator->());
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ActiveAnimIK, SharedChainsCopyHashIdsAndTreatHeadAndSpineChainsApart) {
+    cTestCharacter character;
+    ArmBones(character);
+    cKJAutoRefCount<cIIKStrategy> strategy(new cIKStrategy7DOF());
+    cKJAutoRefCount<cIIKStrategy> lookAt(new cIKStrategyLookAt());
+
+    // Mirrored: the copy takes the mirror hash ids as its own and the source's as mirrors.
+    {
+        tArmAnimation right(cVector3f(0.2f, 0.3f, 0.6f), cVector3f(0.0f, 0.0f, -1.0f), strategy, "r_arm");
+        right.chain->SetBeginBoneName("r_upperarm");
+        right.chain->SetEndBoneName("r_hand");
+        tPlay play;
+        play.mirrored = true;
+        auto request = runtimetest::Play(character.queue, right.resource, play);
+        std::vector<cIActiveAnimIK*> shared = SharedAnims(character);
+        ASSERT_EQ(shared.size(), 1u);
+        const cIIKChain* copy = shared[0]->IKChain();
+        EXPECT_NE(copy, static_cast<cIIKChain*>(right.chain.operator->()));
+        EXPECT_EQ(copy->NameHashID(), nKJSceneDBAnim::ComputeHashID("l_arm"));
+        EXPECT_EQ(copy->NameMirrorHashID(), nKJSceneDBAnim::ComputeHashID("r_arm"));
+        EXPECT_EQ(copy->BeginBoneHashID(), nKJSceneDBAnim::ComputeHashID("l_upperarm"));
+        EXPECT_EQ(copy->BeginBoneMirrorHashID(), nKJSceneDBAnim::ComputeHashID("r_upperarm"));
+        EXPECT_EQ(copy->EndBoneHashID(), nKJSceneDBAnim::ComputeHashID("l_hand"));
+        EXPECT_EQ(copy->IKStrategy(), strategy.operator->());
+        EXPECT_EQ(shared[0]->BeginBone(), character.Bone("l_upperarm"));
+        EXPECT_EQ(shared[0]->EndBone(), character.Bone("l_hand"));
+        // Bone channels from the begin bone to the end bone, each the IK input of its bone's outlet.
+        ASSERT_EQ(shared[0]->NumUberChannels(), 3u);
+        EXPECT_EQ(Q(shared[0], 0)->mIKBone.operator->(),
+                  static_cast<nVXSceneGraph::cIObjectGraphNode*>(character.Bone("l_upperarm")));
+        cChannelUberOutletQ* outlet = BoneOutlet(character, "l_forearm");
+        ASSERT_NE(outlet, nullptr);
+        EXPECT_EQ(outlet->IndexOfBaseChannel(shared[0]->UberChannel(1)), 0);
+        EXPECT_FALSE(outlet->ApplyDeltaDataToIK());
+    }
+    // The head chain gets the head's target and pole names; its bone outlets apply deltas to the result.
+    {
+        cKJAutoRefCount<cIKChain> head = Chain("head_ikchain", "head", "head_grip", lookAt);
+        ASSERT_EQ(head->NameHashID(), 0x833D8054u);
+        auto target = runtimetest::Target(1, "", {});
+        target->AddIKChain(head);
+        auto request = runtimetest::Play(character.queue, runtimetest::Animation(1000.0f, {target}));
+        cIActiveAnimIK* shared = nullptr;
+        for (cIActiveAnimIK* ik : SharedAnims(character)) {
+            shared = ik->IKChain()->NameHashID() == 0x833D8054u ? ik : shared;
+        }
+        ASSERT_NE(shared, nullptr);
+        const cIIKChain* copy = shared->IKChain();
+        EXPECT_EQ(copy->TwistVectorHashID(), nKJSceneDBAnim::ComputeHashID("head_ikpole"));
+        ASSERT_EQ(copy->NumIKTargets(), 1u);
+        EXPECT_EQ(copy->IKTarget(0)->TargetType(), cIIKTarget::kNone);
+        EXPECT_EQ(copy->IKTarget(0)->TranslationHashID(), nKJSceneDBAnim::ComputeHashID("head_ikctr"));
+        EXPECT_EQ(shared->NumUberChannels(), 2u);
+        ASSERT_NE(BoneOutlet(character, "head_grip"), nullptr);
+        EXPECT_TRUE(BoneOutlet(character, "head_grip")->ApplyDeltaDataToIK());
+    }
+    // A chain from the spine's first bone feeds its bone outlets as deltas of order 8.
+    {
+        cKJAutoRefCount<cIKChain> spine = Chain("spine_ik", "spine0", "spine1", lookAt);
+        auto target = runtimetest::Target(1, "", {});
+        target->AddIKChain(spine);
+        auto request = runtimetest::Play(character.queue, runtimetest::Animation(1000.0f, {target}));
+        cChannelUberOutletQ* outlet = BoneOutlet(character, "spine1");
+        ASSERT_NE(outlet, nullptr);
+        EXPECT_EQ(outlet->NumBaseChannels(), 0u);
+        EXPECT_EQ(outlet->NumDeltaChannels(), 1u);
+    }
 }
 
 TEST_F(ActiveAnimIK, TheSolutionIsCachedPerTickAndMovesWithTime) {

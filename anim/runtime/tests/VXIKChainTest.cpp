@@ -29,7 +29,8 @@ cKJAutoRefCount<cIKChain> NewChain() {
     return cKJAutoRefCount<cIKChain>(new cIKChain());
 }
 
-cKJAutoRefCount<cIKTarget> NewTarget(cIIKTarget::tTargetType type, const char* bone, const char* translation) {
+cKJAutoRefCount<cIKTarget> NewTarget(cIIKTarget::tTargetType type, const char* bone,
+                                     const char* translation) {
     cKJAutoRefCount<cIKTarget> target(new cIKTarget());
     target->SetTargetType(type);
     target->SetBoneName(bone);
@@ -121,10 +122,10 @@ TEST_F(IKChains, ChannelQueriesOfChainsAndTargets) {
         uint32_t guid;
         bool used;
     } cases[] = {
-        {"l_arm_ikpole", kBoneTranslation, true},   {"l_arm_ikpole", kBoneOrientation, false},
-        {"l_arm_ikweight", kIKWeight, true},        {"l_hand_ikctr", kBoneTranslation, true},
-        {"l_hand_ikrot", kBoneOrientation, true},   {"l_hand_ikrot2", kBoneOrientation, true},
-        {"l_hand_contact", kIKContact, true},       {"l_hand_ikrot", kBoneTranslation, false},
+        {"l_arm_ikpole", kBoneTranslation, true}, {"l_arm_ikpole", kBoneOrientation, false},
+        {"l_arm_ikweight", kIKWeight, true},      {"l_hand_ikctr", kBoneTranslation, true},
+        {"l_hand_ikrot", kBoneOrientation, true}, {"l_hand_ikrot2", kBoneOrientation, true},
+        {"l_hand_contact", kIKContact, true},     {"l_hand_ikrot", kBoneTranslation, false},
         {"unknown", kBoneTranslation, false},
     };
     for (const auto& c : cases) {
@@ -334,16 +335,21 @@ TEST_F(IKChains, ConstProxiesReadTheirRecords) {
     cKJAutoRefCount<cIIKStrategy> strategy(new cIKStrategyLookAt());
     cIKChainConstProxy chain(block.Chain(), nullptr, targets, strategy);
 
-    const uint32_t chainHashes[10] = {chain.NameHashID(),           chain.NameMirrorHashID(),
-                                      chain.BeginBoneHashID(),      chain.BeginBoneMirrorHashID(),
-                                      chain.EndBoneHashID(),        chain.EndBoneMirrorHashID(),
-                                      chain.TwistVectorHashID(),    chain.TwistVectorBoneHashID(),
-                                      chain.TwistVectorMirrorBoneHashID(), chain.IKWeightHashID()};
+    const uint32_t chainHashes[10] = {chain.NameHashID(),
+                                      chain.NameMirrorHashID(),
+                                      chain.BeginBoneHashID(),
+                                      chain.BeginBoneMirrorHashID(),
+                                      chain.EndBoneHashID(),
+                                      chain.EndBoneMirrorHashID(),
+                                      chain.TwistVectorHashID(),
+                                      chain.TwistVectorBoneHashID(),
+                                      chain.TwistVectorMirrorBoneHashID(),
+                                      chain.IKWeightHashID()};
     for (uint32_t i = 0; i < 10; ++i) {
         EXPECT_EQ(chainHashes[i], 0x41424361u + i) << "chain hash at " << cHandMadeBlock::kChainHashes[i];
     }
-    const uint32_t targetHashes[6] = {second.BoneHashID(),     second.MirrorBoneHashID(),
-                                      second.RotationHashID(), second.RotationHashID2(),
+    const uint32_t targetHashes[6] = {second.BoneHashID(),        second.MirrorBoneHashID(),
+                                      second.RotationHashID(),    second.RotationHashID2(),
                                       second.TranslationHashID(), second.ContactHashID()};
     for (uint32_t i = 0; i < 6; ++i) {
         EXPECT_EQ(targetHashes[i], 0x61626341u + 16 + i) << "target hash at " << 13 + 5 * i;
