@@ -37,7 +37,8 @@ constexpr uint32_t kNoiseSize = 512;
 constexpr uint32_t kElements = 65536;
 constexpr uint32_t kVertices = 100000;
 
-// A perspective projection (90 degrees, near 0.1, far 1000) with the camera looking down -z.
+// A perspective projection (90 degrees, near 0.1, far 1000) with the camera looking down -z, written as
+// the rows of its column-vector form (what glm multiplies); the numerics library takes its transpose.
 const float kProjection[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1.0002f, -0.20002f}, {0, 0, -1, 0}};
 
 struct Boxes {
@@ -73,7 +74,7 @@ void BM_SGUtil_PostClipSpaceExtents(benchmark::State& state) {
     cSqMatrix4f matrix;
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            matrix(r, c) = kProjection[r][c];
+            matrix(c, r) = kProjection[r][c]; // the row-vector form of the same projection
         }
     }
     for (auto _ : state) {

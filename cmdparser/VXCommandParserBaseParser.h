@@ -27,8 +27,9 @@ public:
 };
 
 // The command-script interpreter (class id 0xEAAAD987). Created with a count of 0; Release destroys it when
-// the count returns to 0. Not thread-aware.
-class cBaseParser : public cIBaseParser, public cParserIsState {
+// the count returns to 0. Not thread-aware. The interface is a virtual base, so that a parser interface that
+// extends it (the material parser's) shares this implementation.
+class cBaseParser : public virtual cIBaseParser, public cParserIsState {
 public:
     static constexpr uint32_t kCLSID = 0xEAAAD987;
     // Nested ParseCommand calls (includes, macro expansions, evaluated lines) deeper than this fail with a

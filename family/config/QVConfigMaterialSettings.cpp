@@ -2,6 +2,8 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXFrameWork.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
 
@@ -151,9 +153,16 @@ void cQVConfigMaterialSettings::Invalidate() {
 }
 
 void cQVConfigMaterialSettings::Apply(uint32_t messageType, bool on) {
-    // The override is decided here; the material parser that would hold it is not reachable from this
-    // library, so nothing receives it yet.
-    (void)OverrideFor(messageType, on);
+    const tOverride decided = OverrideFor(messageType, on);
+    nVXSceneGraph::cIMaterialParser* parser = nKJSceneGraph::MaterialParser();
+    if (parser != nullptr && decided.parameter != nullptr) {
+        // No material name: the override holds for every material.
+        if (decided.value != nullptr) {
+            parser->SetMaterialParameterOverride(nullptr, decided.parameter, decided.value);
+        } else {
+            parser->RemoveMaterialParameterOverride(nullptr, decided.parameter);
+        }
+    }
     Invalidate();
 }
 

@@ -13,8 +13,9 @@
 // holder, calls Init once and, at its shutdown, Shutdown before releasing it. The message-target part is
 // what the property manager holds (one reference per watched key) until Shutdown.
 //
-// The overrides are decided by the option table (OverrideFor); no material parser is reachable from this
-// library, so for now deciding them is where they stop. Main thread only.
+// The overrides are decided by the option table (OverrideFor) and written into the material parser the
+// scene graph hands out (nKJSceneGraph::MaterialParser); without one only the shaders are asked for. Main
+// thread only.
 class cQVConfigMaterialSettings : public cKJUnknown, public cIVXMessageTarget2 {
 public:
     // One override: set `parameter` to `value`, or remove it when `value` is null. No parameter: none.

@@ -60,11 +60,14 @@ D3DMATRIX Identity() {
     return m;
 }
 
-D3DMATRIX Transposed(const tMatrix4f& matrix) {
+// The numerics library's matrices and Direct3D's both map row vectors (v x M, the translation in row 3),
+// so element (r, c) stays element (r, c); only the storage differs, column after column against row after
+// row.
+D3DMATRIX DirectXLayout(const tMatrix4f& matrix) {
     D3DMATRIX m;
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
-            m.m[row][column] = matrix(column, row);
+            m.m[row][column] = matrix(row, column);
         }
     }
     return m;
@@ -317,7 +320,7 @@ void cDeviceStateDX::SetTextureTransformState(uint32_t stage, const tMatrix4f& m
         Refuse("texture stage", stage);
         return;
     }
-    const D3DMATRIX m = Transposed(matrix);
+    const D3DMATRIX m = DirectXLayout(matrix);
     D3DMATRIX& stored = mCurrent.textureTransforms[stage];
     const D3DMATRIX old = stored;
     if (!CopyAndCheckForDiff(stored, m)) {
@@ -514,7 +517,7 @@ uint32_t* cDeviceStateDX::SetPixelProgramBoolConstants(uint32_t start, uint32_t 
 
 void cDeviceStateDX::SetFFProjectionMatrix(const tMatrix4f& matrix) {
     const D3DMATRIX old = mCurrent.projection;
-    const bool changed = CopyAndCheckForDiff(mCurrent.projection, Transposed(matrix));
+    const bool changed = CopyAndCheckForDiff(mCurrent.projection, DirectXLayout(matrix));
     if (HRESULT result = mDevice->SetTransform(D3DTS_PROJECTION, &mCurrent.projection); result < 0) {
         mCurrent.projection = old;
         Check(result);
@@ -528,7 +531,7 @@ void cDeviceStateDX::SetFFModelTransform(const nVXCompGeom::cAffineTransform& tr
     D3DMATRIX m = Identity();
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            m.m[row][column] = transform.Basis()(column, row);
+            m.m[row][column] = transform.Basis()(row, column);
         }
         m.m[3][row] = transform.Translation()[row];
     }

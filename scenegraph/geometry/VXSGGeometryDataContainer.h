@@ -310,6 +310,10 @@ public:
     const std::vector<uint16_t>* VertexIndexList(uint32_t primitive) const {
         return primitive < mPrimitives.size() ? &mPrimitives[primitive].vertexIndices : nullptr;
     }
+    // The stored bytes of an element array (its elements packed, as its data type lays them out).
+    const std::vector<uint8_t>* ElementArrayData(uint32_t array) const {
+        return array < mElementArrays.size() ? &mElementArrays[array].data : nullptr;
+    }
 
 protected:
     ~cGeometryDataContainer() override = default;

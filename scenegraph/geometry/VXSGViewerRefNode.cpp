@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "event/VXEventHeader.h"
 #include "numerics/VXQuaternion.h"
@@ -392,17 +393,17 @@ nVXNumerics::cVector3f cViewerRefNodeImpl::ImplProjectToViewTargetSpace(tConstVi
     if (!explicitTarget) {
         ViewDefinitionEx(node, view);
     }
-    BringUpToDate(node);
+    // The spatial-data bit tested here, as BringUpToDate would first: the call is made only when it is set.
+    if ((mMask & (uint32_t{1} << cICompositionTreeNode::kCachedSpatialDataUpdateReqMaskBit)) != 0) {
+        BringUpToDate(node);
+    }
     const cProjectionCache& cache = mProjectionCache;
     const nVXCompGeom::cOrthogonalTransform& global = mGlobalTransform;
-    bool same = cache.valid && cache.view == view && cache.viewStamp == mViewStamp && cache.targetStamp == mTargetStamp;
-    // Exact comparisons: any move of the node remakes the matrix.
-    for (int k = 0; same && k < 3; ++k) {
-        same = cache.global.Translation()[k] == global.Translation()[k];
-    }
-    for (int k = 0; same && k < 4; ++k) {
-        same = cache.global.Rotation()[k] == global.Rotation()[k];
-    }
+    // The transform compared bit for bit (seven floats, no padding): any move of the node remakes the matrix.
+    static_assert(sizeof(nVXCompGeom::cOrthogonalTransform) == 7 * sizeof(float));
+    const bool same = cache.valid && cache.view == view && cache.viewStamp == mViewStamp &&
+                      cache.targetStamp == mTargetStamp &&
+                      std::memcmp(&cache.global, &global, sizeof(nVXCompGeom::cOrthogonalTransform)) == 0;
     if (!same) {
         RebuildProjectionCache(node, view);
     }

@@ -176,9 +176,7 @@ void cViewerRefNodeRecursiveImpl::ImplAddElementsToDisplayList(tRecursiveNode no
                 nVXCompGeom::AffineFrom(nVXCompGeom::cOrthogonalTransform::Inverse(targetGlobal)));
             tVector mn;
             tVector mx;
-            // The extents helper multiplies columns (x' is the accessor's row 0 times the point): it takes the
-            // transpose of the viewer's storage order, whose element k of the result is e[4k..4k+3] times it.
-            nKJSceneGraph::ComputePostClipSpaceExtents(&mn, &mx, box, nVXNumerics::Transpose(targetToClip));
+            nKJSceneGraph::ComputePostClipSpaceExtents(&mn, &mx, box, targetToClip);
             if (mn[0] <= -1.0f) {
                 mn[0] = -1.0f;
             }

@@ -5,6 +5,8 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 
 namespace nVXSceneGraph {
@@ -81,7 +83,7 @@ cISceneGraphFactory* cSceneGraphSystem::SceneGraphFactory() {
 }
 
 cIMaterialManager* cSceneGraphSystem::MaterialManager() {
-    return nullptr;
+    return cMaterialManager::Instance();
 }
 
 cITextureManager* cSceneGraphSystem::TextureManager() {
@@ -105,7 +107,7 @@ nVXCommandParser::cIFileParser* cSceneGraphSystem::MaterialFileParser() {
 }
 
 cIMaterialParser* cSceneGraphSystem::MaterialParser() {
-    return nullptr;
+    return mMaterialParser;
 }
 
 cILODLevelsStore* cSceneGraphSystem::LODLevelsStore() {
@@ -128,6 +130,7 @@ bool cSceneGraphSystem::Init() {
     cStringPool::Instance()->Init();
     cTextureManager::Instance()->Init();
     Create(mRenderGroupManager, kRenderGroupManagerCLSID);
+    mMaterialParser = new cMaterialParser();
     Create(mMaterialFileParser, nVXCommandParser::cFileParser::kCLSID);
     Create(mDisplayList, kDisplayListCLSID);
     if (mDisplayList != nullptr) {
@@ -135,7 +138,11 @@ bool cSceneGraphSystem::Init() {
     }
     if (mMaterialFileParser != nullptr) {
         mMaterialFileParser->Init();
+        // The file parser initialises the material parser, its command lookup case-sensitive.
+        mMaterialFileParser->SetParser(static_cast<cIMaterialParser*>(mMaterialParser), true);
     }
+    // After the parser: registering materials runs their attribute passes on it.
+    cMaterialManager::Instance()->Init();
     Create(mLODLevelsStore, kLODLevelsStoreCLSID);
     if (mLODLevelsStore != nullptr) {
         mLODLevelsStore->Init();
@@ -162,10 +169,13 @@ bool cSceneGraphSystem::Shutdown() {
     }
     mFactory = nullptr;
     mRenderGroupManager = nullptr;
+    // Before the parser and the texture manager, which its shaders use.
+    cMaterialManager::Instance()->Shutdown();
     if (mMaterialFileParser != nullptr) {
         mMaterialFileParser->Shutdown();
         mMaterialFileParser = nullptr;
     }
+    mMaterialParser = nullptr;
     if (mLODLevelsStore != nullptr) {
         mLODLevelsStore->Shutdown();
         mLODLevelsStore = nullptr;
@@ -176,6 +186,7 @@ bool cSceneGraphSystem::Shutdown() {
 }
 
 bool cSceneGraphSystem::OnTick(uint32_t) {
+    cMaterialManager::Instance()->Tick();
     return true;
 }
 

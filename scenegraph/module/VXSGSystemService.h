@@ -12,13 +12,15 @@
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "scenegraph/geometry/VXSGDisplayList.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
 
 namespace nVXSceneGraph {
 
 // The scene-graph system service (service cISceneGraphSystem::kServiceID, init and tick priority 200000).
 // Init makes the scene-graph factory the resource factory of the scene graph's persisted types, starts the
-// string pool, makes the render group manager, the material file parser, the display list and the
-// level-of-detail store through VXCOM, and joins the tick list; each object whose class is not registered
+// string pool, makes the render group manager, the material parser (directly), the material file parser,
+// the display list and the level-of-detail store through VXCOM, hands the material parser to the file
+// parser (which initialises it), initialises the material manager, and joins the tick list; each object whose class is not registered
 // stays null and nothing is called on it. Shutdown undoes Init in its own order and drops the factory.
 // Main thread only.
 //
@@ -41,7 +43,8 @@ public:
     tSceneSequence Scenes() override;
     // Null after Shutdown.
     cISceneGraphFactory* SceneGraphFactory() override;
-    // Null until the material manager exists.
+    // The process's material manager (cMaterialManager::Instance), which Init initialises after making the
+    // material parser, each tick ticks and Shutdown shuts down before the texture manager.
     cIMaterialManager* MaterialManager() override;
     // The process's texture manager (cTextureManager::Instance), which Init initialises and Shutdown
     // shuts down.
@@ -50,7 +53,7 @@ public:
     cIStringPool* StringPool() override;
     cIDisplayList* DisplayList() override;
     nVXCommandParser::cIFileParser* MaterialFileParser() override;
-    // Null until the material parser exists.
+    // Null before Init and after Shutdown.
     cIMaterialParser* MaterialParser() override;
     cILODLevelsStore* LODLevelsStore() override;
 
@@ -72,6 +75,7 @@ private:
     cKJAutoRefCount<cISceneGraphFactory> mFactory;
     cKJAutoRefCount<cIRenderGroupManager> mRenderGroupManager;
     cKJAutoRefCount<cIDisplayList> mDisplayList;
+    cKJAutoRefCount<cMaterialParser> mMaterialParser;
     cKJAutoRefCount<nVXCommandParser::cIFileParser> mMaterialFileParser;
     cKJAutoRefCount<cILODLevelsStore> mLODLevelsStore;
 };

@@ -14,8 +14,9 @@ constexpr float kCrossingScale = 100000.0f;
 constexpr int kEdges[12][2] = {{0, 1}, {1, 3}, {3, 2}, {2, 0}, {4, 5}, {5, 7},
                                {7, 6}, {6, 4}, {4, 0}, {5, 1}, {7, 3}, {6, 2}};
 
-float Row(const cSqMatrix4f& m, int row, const cVector3f& p) {
-    return m(row, 0) * p[0] + m(row, 1) * p[1] + m(row, 2) * p[2] + m(row, 3);
+// Output coordinate k of the row vector (p, 1) x M: the dot product with column k.
+float Column(const cSqMatrix4f& m, int k, const cVector3f& p) {
+    return m(0, k) * p[0] + m(1, k) * p[1] + m(2, k) * p[2] + m(3, k);
 }
 
 struct cClipPoint {
@@ -23,12 +24,12 @@ struct cClipPoint {
 };
 
 cClipPoint Project(const cSqMatrix4f& m, const cVector3f& p) {
-    return {Row(m, 0, p), Row(m, 1, p), Row(m, 2, p), Row(m, 3, p)};
+    return {Column(m, 0, p), Column(m, 1, p), Column(m, 2, p), Column(m, 3, p)};
 }
 
-// The eight projected corners as one array of eight per row, in the box's corner order (bit 0 the
-// maximum x, bit 1 y, bit 2 z), laid out so that each row is computed, and each corner divided, eight at a
-// time.
+// The eight projected corners as one array of eight per output coordinate, in the box's corner order (bit 0 the
+// maximum x, bit 1 y, bit 2 z), laid out so that each coordinate is computed, and each corner divided, eight
+// at a time.
 struct cProjectedCorners {
     alignas(32) float rows[4][8];
 };
@@ -37,13 +38,13 @@ void ProjectCorners(const nVXCompGeom::cBoundingBox& box, const cSqMatrix4f& m, 
     const cVector3f& low = box.Minimum();
     const cVector3f& high = box.Maximum();
     for (int r = 0; r < 4; ++r) {
-        const float x0 = m(r, 0) * low[0];
-        const float x1 = m(r, 0) * high[0];
-        const float y0 = m(r, 1) * low[1];
-        const float y1 = m(r, 1) * high[1];
-        const float z0 = m(r, 2) * low[2];
-        const float z1 = m(r, 2) * high[2];
-        const float offset = m(r, 3);
+        const float x0 = m(0, r) * low[0];
+        const float x1 = m(0, r) * high[0];
+        const float y0 = m(1, r) * low[1];
+        const float y1 = m(1, r) * high[1];
+        const float z0 = m(2, r) * low[2];
+        const float z1 = m(2, r) * high[2];
+        const float offset = m(3, r);
         const float xs[8] = {x0, x1, x0, x1, x0, x1, x0, x1};
         const float ys[8] = {y0, y0, y1, y1, y0, y0, y1, y1};
         const float zs[8] = {z0, z0, z0, z0, z1, z1, z1, z1};
@@ -163,7 +164,7 @@ bool cKJExtentCalculator::TransformBoxImpl(const nVXCompGeom::cBoundingBox& box,
 
 bool ComputePostClipSpaceExtents(cVector3f* minimum, cVector3f* maximum, const nVXCompGeom::cBoundingBox& box,
                                  const cSqMatrix4f& matrix) {
-    cKJExtentCalculator calculator(matrix(3, 2) == 0.0f && matrix(3, 1) == 0.0f);
+    cKJExtentCalculator calculator(matrix(2, 3) == 0.0f && matrix(1, 3) == 0.0f);
     const bool result = calculator.TransformBoxImpl(box, matrix);
     *minimum = calculator.Minimum();
     *maximum = calculator.Maximum();

@@ -6,9 +6,10 @@
 #include "numerics/VXSqMatrix.h"
 #include "numerics/VXVector.h"
 
-// How far a bounding box extends after a view-projection matrix. Points are columns (x, y, z, 1)
-// multiplied by the matrix: x' is row 0 times the point, and so on, w' row 3. A point counts as in front
-// of the viewer when its w' is above kNearW; the box is clipped against that plane.
+// How far a bounding box extends after a view-projection matrix. Points are rows (x, y, z, 1) multiplied
+// by the matrix, as everywhere in the numerics library: x' is the point times column 0, and so on, w'
+// column 3. A point counts as in front of the viewer when its w' is above kNearW; the box is clipped
+// against that plane.
 namespace nKJSceneGraph {
 
 // The plane the boxes are clipped against, w = 0.00001 (the float 9.99999975e-06).
@@ -17,7 +18,7 @@ constexpr float kNearW = 9.99999975e-06f;
 constexpr float kExtentLimit = 1000000.0f;
 
 // Projects the corners of a box, clipped at w = kNearW, and keeps the box they span. With the affine flag
-// the matrix has no perspective part: depth is row 2 and nothing is divided.
+// the matrix has no perspective part: depth is z' (column 2) and nothing is divided.
 class cKJExtentCalculator {
 public:
     explicit cKJExtentCalculator(bool affine) : mAffine(affine) {}
@@ -44,8 +45,8 @@ private:
     float mMaximumDepth = -kExtentLimit;
 };
 
-// The box's post-projection extents through a calculator that is affine when the matrix's elements (3, 1)
-// and (3, 2) are both 0. The extents are written also on failure, as (-1, -1, -1) twice.
+// The box's post-projection extents through a calculator that is affine when the matrix's elements (1, 3)
+// and (2, 3) are both 0 (w' does not depend on y or z). The extents are written also on failure, as (-1, -1, -1) twice.
 bool ComputePostClipSpaceExtents(nVXNumerics::cVector3f* minimum, nVXNumerics::cVector3f* maximum,
                                  const nVXCompGeom::cBoundingBox& box,
                                  const nVXNumerics::cSqMatrix4f& matrix);

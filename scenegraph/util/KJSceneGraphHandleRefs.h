@@ -117,6 +117,11 @@ public:
     uint32_t Length() const;
 };
 
+// Orders string references by handle number (not by text).
+struct cLessStringHandleRef {
+    bool operator()(const cStringHandleRef& a, const cStringHandleRef& b) const { return a.Handle() < b.Handle(); }
+};
+
 class cMaterialHandleRef : public cHandleRefT<nVXSceneGraph::cIMaterialManager> {
 public:
     using cHandleRefT::cHandleRefT;

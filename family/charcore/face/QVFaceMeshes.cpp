@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/face/internal/QVFaceCatalogAccess.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/VXFrameWork.h"
@@ -55,24 +56,47 @@ struct cElementLookup {
     }
 };
 
-// The container's arrays and class lists, each read once however many primitives use it.
+// The elements of a stored array in one copy.
+template <typename T> std::vector<T> CopyElements(const std::vector<uint8_t>& data) {
+    std::vector<T> out(data.size() / sizeof(T));
+    if (!out.empty()) {
+        std::memcpy(static_cast<void*>(out.data()), data.data(), out.size() * sizeof(T));
+    }
+    return out;
+}
+
+// The container's arrays and class lists, each read once however many primitives use it; the geometry
+// library's own container is read from its stored lists directly.
 class cArrayReader {
 public:
-    explicit cArrayReader(const cIGeometryDataContainer* container) : mContainer(container) {}
+    explicit cArrayReader(const cIGeometryDataContainer* container)
+        : mContainer(container), mStored(dynamic_cast<const nVXSceneGraph::cGeometryDataContainer*>(container)) {}
 
     const std::vector<cVector2f>& Vector2f(uint32_t array) {
         auto [found, added] = mVector2f.try_emplace(array);
         if (added) {
-            found->second = ReadAll(mContainer->Vector2fElements(array));
+            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            found->second = data != nullptr ? CopyElements<cVector2f>(*data)
+                                            : ReadAll(mContainer->Vector2fElements(array));
         }
         return found->second;
     }
     const std::vector<cVector3f>& Vector3f(uint32_t array) {
         auto [found, added] = mVector3f.try_emplace(array);
         if (added) {
-            found->second = ReadAll(mContainer->Vector3fElements(array));
+            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            found->second = data != nullptr ? CopyElements<cVector3f>(*data)
+                                            : ReadAll(mContainer->Vector3fElements(array));
         }
         return found->second;
+    }
+    // The primitive's vertex indices: the stored list, or else a copy in `copy`.
+    const std::vector<uint16_t>& Indices(uint32_t primitive, std::vector<uint16_t>& copy) const {
+        if (const std::vector<uint16_t>* stored = mStored != nullptr ? mStored->VertexIndexList(primitive) : nullptr) {
+            return *stored;
+        }
+        copy = ReadAll(mContainer->PrimitiveVertexIndices(primitive));
+        return copy;
     }
     const std::vector<uint32_t>& Ints(uint32_t array) {
         auto [found, added] = mInts.try_emplace(array);
@@ -84,7 +108,10 @@ public:
     const std::vector<uint16_t>& ClassList(uint32_t component, nVXSceneGraph::tGDElementClass elementClass) {
         auto [found, added] = mClassLists.try_emplace((uint64_t(component) << 8) | uint32_t(elementClass));
         if (added) {
-            found->second = ReadAll(mContainer->VertexElementIndices(component, elementClass));
+            const std::vector<uint16_t>* stored =
+                mStored != nullptr ? mStored->ClassList(component, elementClass) : nullptr;
+            found->second = stored != nullptr ? *stored
+                                              : ReadAll(mContainer->VertexElementIndices(component, elementClass));
         }
         return found->second;
     }
@@ -92,6 +119,7 @@ public:
 
 private:
     const cIGeometryDataContainer* mContainer;
+    const nVXSceneGraph::cGeometryDataContainer* mStored;
     std::map<uint32_t, std::vector<cVector2f>> mVector2f;
     std::map<uint32_t, std::vector<cVector3f>> mVector3f;
     std::map<uint32_t, std::vector<uint32_t>> mInts;
@@ -150,7 +178,8 @@ void WalkContainer(const cIGeometryDataContainer* container, bool positions, boo
             positions ? reader.Vector3f(pos.info.index) : kNoVectors;
         const std::vector<cVector3f>& normalValues = normals ? reader.Vector3f(norm.info.index) : kNoVectors;
         const std::vector<uint32_t>& colourValues = colours ? reader.Ints(col.info.index) : kNoInts;
-        const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
         for (const uint16_t vertex : indices) {
             cWalkedVertex walked;
             walked.uv = At(uvs, tc.IndexOf(vertex));
@@ -241,24 +270,6 @@ const tFVector<size_t>* FindUV(const tUVIndex& index, float u, float v) {
 
 bool HasPrimitives(const cMeshEntry* mesh) {
     return mesh != nullptr && !mesh->vertices.empty();
-}
-
-// The catalog, borrowed for one call.
-template <typename Body> void WithCatalog(Body&& body) {
-    cIVXFrameWork* framework = KJGetFramework();
-    void* found = nullptr;
-    if (framework == nullptr ||
-        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
-        found == nullptr) {
-        return;
-    }
-    auto* catalog = static_cast<cIQVSkinCatalog*>(found);
-    body(*catalog);
-    catalog->Release();
-}
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-    return !cLessStringNoCase()(a, b) && !cLessStringNoCase()(b, a);
 }
 
 // The geometry node of the entry's shape for the level of detail, with the shape that keeps it.
@@ -434,12 +445,15 @@ void cQVMKRFaceSystem::BuildBaseMesh(cMeshEntry& mesh) {
 }
 
 void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometryDataContainer* container) {
-    mesh.vertices.clear();
-    mesh.triangles.clear();
     cArrayReader reader(container);
     const uint32_t primitives = container->NumPrimitives();
+    // A rebuild keeps the groups' storage: they are refilled to the same sizes.
     mesh.vertices.resize(primitives);
     mesh.triangles.resize(primitives);
+    for (uint32_t p = 0; p < primitives; ++p) {
+        mesh.vertices[p].clear();
+        mesh.triangles[p].clear();
+    }
     for (uint32_t p = 0; p < primitives; ++p) {
         const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
         if (info.numVertexIndices == 0) {
@@ -452,38 +466,39 @@ void cQVMKRFaceSystem::BuildMeshFromContainer(cMeshEntry& mesh, const cIGeometry
             !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
             continue;
         }
-        const std::vector<uint16_t> indices = ReadAll(container->PrimitiveVertexIndices(p));
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
         const std::vector<cVector3f>& positions = reader.Vector3f(pos.info.index);
         const std::vector<cVector3f>& normals = reader.Vector3f(norm.info.index);
         const std::vector<cVector2f>& uvs = reader.Vector2f(tc.info.index);
         tFVector<cVertexInfo>& group = mesh.vertices[p];
         tFVector<cTriangleInfo>& triangles = mesh.triangles[p];
-        group.reserve(indices.size());
-        triangles.reserve(indices.size());
-        for (size_t t = 0; t + 3 <= indices.size(); t += 3) {
-            cTriangleInfo triangle;
+        const size_t corners = indices.size() - indices.size() % 3;
+        group.reserve(corners);
+        triangles.reserve(corners / 3);
+        const uint8_t positionArray = uint8_t(pos.info.index);
+        const uint8_t normalArray = uint8_t(norm.info.index);
+        for (size_t t = 0; t < corners; t += 3) {
+            cTriangleInfo& triangle = triangles.emplace_back();
             for (int k = 0; k < 3; ++k) {
                 const uint16_t v = indices[t + k];
                 const uint32_t pi = pos.IndexOf(v);
                 const uint32_t ni = norm.IndexOf(v);
                 const uint32_t ti = tc.IndexOf(v);
                 triangle.corners[k] = uint16_t(group.size());
-                cVertexInfo vertex;
+                cVertexInfo& vertex = group.emplace_back();
                 vertex.position = vertex.basePosition = At(positions, pi);
                 vertex.preArchetypePosition = cVector3f(0.0F, 0.0F, 0.0F);
                 vertex.normal = At(normals, ni);
                 const cVector2f uv = At(uvs, ti);
                 vertex.u = uv[0];
                 vertex.v = uv[1];
-                vertex.positionArray = uint8_t(pos.info.index);
+                vertex.positionArray = positionArray;
                 vertex.positionIndex = uint16_t(pi);
-                vertex.normalArray = uint8_t(norm.info.index);
+                vertex.normalArray = normalArray;
                 vertex.normalIndex = uint16_t(ni);
-                vertex.normalFlag = 0;
-                group.push_back(vertex);
             }
             triangle.normal = cVector3f(0.0F, 0.0F, 0.0F);
-            triangles.push_back(triangle);
         }
     }
 }
@@ -496,7 +511,8 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
     size_t c = 0;
     for (size_t g = 0; g < mesh.triangles.size() && g < mesh.vertices.size(); ++g) {
         tFVector<cVertexInfo>& group = mesh.vertices[g];
-        std::map<uint16_t, std::vector<cVertexInfo*>> byNormal;
+        // The sums of the corner normals that share a normal index, in corner order.
+        std::vector<cVector3f> sums;
         for (cTriangleInfo& triangle : mesh.triangles[g]) {
             cVertexInfo* corners[3];
             for (int k = 0; k < 3; ++k) {
@@ -528,23 +544,33 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
                     corners[k]->normal = triangle.normal;
                     corners[k]->normalFlag = 1;
                 }
-                byNormal[corners[k]->normalIndex].push_back(corners[k]);
+                const uint16_t index = corners[k]->normalIndex;
+                if (index >= sums.size()) {
+                    sums.resize(size_t(index) + 1, cVector3f(0.0F, 0.0F, 0.0F));
+                }
+                cVector3f& sum = sums[index];
+                const cVector3f& normal = corners[k]->normal;
+                sum = cVector3f(sum[0] + normal[0], sum[1] + normal[1], sum[2] + normal[2]);
             }
             c += 3;
         }
-        for (auto& [index, vertices] : byNormal) {
-            cVector3f s(0.0F, 0.0F, 0.0F);
-            for (const cVertexInfo* vertex : vertices) {
-                s += vertex->normal;
-            }
+        for (cVector3f& s : sums) {
             const float length2 = s[0] * s[0] + s[1] * s[1] + s[2] * s[2];
             if (length2 > 0.0F) {
                 const float scale = 1.0F / std::sqrt(length2);
                 s = cVector3f(s[0] * scale, s[1] * scale, s[2] * scale);
-                for (cVertexInfo* vertex : vertices) {
-                    if (vertex->normalFlag == 1) {
-                        vertex->normal = s;
-                    }
+            } else {
+                s = cVector3f(0.0F, 0.0F, 0.0F);
+            }
+        }
+        // Only the corners whose normal came from their triangle take the shared normal; a zero sum
+        // leaves them as they are.
+        for (cTriangleInfo& triangle : mesh.triangles[g]) {
+            for (int k = 0; k < 3; ++k) {
+                cVertexInfo& vertex = group[triangle.corners[k]];
+                const cVector3f& s = sums[vertex.normalIndex];
+                if (vertex.normalFlag == 1 && (s[0] != 0.0F || s[1] != 0.0F || s[2] != 0.0F)) {
+                    vertex.normal = s;
                 }
             }
         }
@@ -552,6 +578,22 @@ void cQVMKRFaceSystem::BuildNormals(cMeshEntry& mesh) {
 }
 
 void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
+    BlendArchetypeFrom(op, mesh, false);
+}
+
+void cQVMKRFaceSystem::BlendArchetypeFrom(cMeshOp& op, cMeshEntry& mesh, bool fromPreArchetype) {
+    // Blending again from the pre-archetype positions: what a set-back followed by a blend gives, in one
+    // pass over the mesh.
+    const auto setBack = [&mesh, fromPreArchetype] {
+        if (!fromPreArchetype) {
+            return;
+        }
+        for (auto& group : mesh.vertices) {
+            for (cVertexInfo& vertex : group) {
+                vertex.position = vertex.preArchetypePosition;
+            }
+        }
+    };
     if (mesh.vertices.empty()) {
         return;
     }
@@ -566,7 +608,7 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
     if (!matched) {
         bool queried = false;
         bool stop = false;
-        WithCatalog([&](cIQVSkinCatalog& catalog) {
+        WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
             ivector<const cIQVFaceArchetypeEntry*> entries;
             catalog.QueryFaceArchetypes(&entries, FaceAgeFlag(mesh.age), FaceGenderFlag(mesh.gender), 255);
             if (entries.empty()) {
@@ -574,7 +616,7 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
             }
             queried = true;
             for (const cIQVFaceArchetypeEntry* candidate : entries) {
-                if (!SameNoCase(candidate->FamilyId().ToString(), op.name)) {
+                if (!SameTextNoCase(candidate->FamilyId().ToString(), op.name)) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
@@ -595,11 +637,13 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
             }
         });
         if (!queried || stop) {
+            setBack();
             return;
         }
         data = entry.find(int(mesh.lod));
     }
     if (!matched || data == entry.end()) {
+        setBack();
         for (auto& group : mesh.vertices) {
             for (cVertexInfo& vertex : group) {
                 vertex.preArchetypePosition = vertex.position;
@@ -610,18 +654,32 @@ void cQVMKRFaceSystem::BlendArchetype(cMeshOp& op, cMeshEntry& mesh) {
     const tFVector<cVector3f>& archetype = data->second;
     const tFVector<float>* masking = GetCurrentMasking(mesh.age, mesh.gender, mesh.lod);
     const tFVector<float>* hairneck = GetRegionData(mesh.age, mesh.gender, mesh.lod, "hairneck");
+    const float* fixedWeights = hairneck != nullptr ? hairneck->data() : nullptr;
+    const size_t fixedCount = hairneck != nullptr ? hairneck->size() : 0;
+    const float* maskWeights = masking->data();
+    const size_t maskCount = masking->size();
+    const cVector3f* target = archetype.data();
+    // Vertex i has archetype data when 2 i is below the data's size; the vertices beyond are left alone.
+    const size_t targetCount = (archetype.size() + 1) / 2;
+    const float amount = op.amount;
     size_t i = 0;
     for (auto& group : mesh.vertices) {
         for (cVertexInfo& vertex : group) {
-            vertex.preArchetypePosition = vertex.position;
-            const bool fixed = hairneck != nullptr && i < hairneck->size() && (*hairneck)[i] > 0.0F;
-            if (!fixed) {
-                const float w = i < masking->size() ? (*masking)[i] : 1.0F;
-                if (w != 0.0F && 2 * i < archetype.size()) {
-                    const float f = op.amount * w;
-                    vertex.position = vertex.position + (archetype[2 * i] - vertex.position) * f;
+            const cVector3f start = fromPreArchetype ? vertex.preArchetypePosition : vertex.position;
+            if (!fromPreArchetype) {
+                vertex.preArchetypePosition = start;
+            }
+            cVector3f position = start;
+            if (!(i < fixedCount && fixedWeights[i] > 0.0F)) {
+                const float w = i < maskCount ? maskWeights[i] : 1.0F;
+                if (w != 0.0F && i < targetCount) {
+                    const float f = amount * w;
+                    const cVector3f& goal = target[2 * i];
+                    position = cVector3f(start[0] + (goal[0] - start[0]) * f, start[1] + (goal[1] - start[1]) * f,
+                                         start[2] + (goal[2] - start[2]) * f);
                 }
             }
+            vertex.position = position;
             ++i;
         }
     }
@@ -638,11 +696,11 @@ void cQVMKRFaceSystem::ApplyModifier(cMeshOp& op, cMeshEntry& mesh) {
     cVec3MapEntry& entry = (*map)[op.name];
     auto data = entry.find(int(mesh.lod));
     if (data == entry.end()) {
-        WithCatalog([&](cIQVSkinCatalog& catalog) {
+        WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
             ivector<const cIQVFaceModifierEntry*> entries;
             catalog.QueryFaceModifiers(&entries, FaceAgeFlag(mesh.age), FaceGenderFlag(mesh.gender), 255);
             for (const cIQVFaceModifierEntry* candidate : entries) {
-                if (!SameNoCase(candidate->FamilyId().ToString(), op.name)) {
+                if (!SameTextNoCase(candidate->FamilyId().ToString(), op.name)) {
                     continue;
                 }
                 cKJAutoRefCount<cIShape> shape;
@@ -749,6 +807,146 @@ void cQVMKRFaceSystem::UpdateMesh(cMeshEntry& mesh) {
             break;
         }
         ++mesh.appliedOperations;
+    }
+}
+
+} // namespace nQVMKRCore
+
+namespace nQVMKRCore {
+
+// ---- Write-back ----
+
+void cQVMKRFaceSystem::UpdateGeometry(uint32_t age, uint32_t gender, bool allMeshes) {
+    cIShape* shape = NeutralShape(age, gender);
+    if (shape == nullptr) {
+        return;
+    }
+    ivector<int32_t> levels;
+    if (allMeshes) {
+        shape->LODsInUse(levels);
+    } else {
+        shape->LODToRender(levels);
+    }
+    for (const int32_t level : levels) {
+        if (level < 0 || shape->GeometryRepresentationForLOD(level) == nullptr) {
+            continue;
+        }
+        const uint32_t lod = uint32_t(level);
+        const uint32_t first = allMeshes ? 0 : AgeGenderIndex(age, gender);
+        const uint32_t last = allMeshes ? 12 : first + 1;
+        for (uint32_t slot = first; slot < last; ++slot) {
+            const uint32_t slotAge = slot / 2;
+            const uint32_t slotGender = slot % 2;
+            cMeshEntry* mesh = GetMesh(slotAge, slotGender, lod);
+            UpdateMesh(*mesh);
+            BuildNormals(*mesh);
+            BuildPositionValues(slotAge, slotGender, lod);
+            UpdateLockedObjects(*mesh);
+        }
+        mCurrentAge = age;
+        mCurrentGender = gender;
+        mCurrentLOD = lod;
+        if (!allMeshes) {
+            break;
+        }
+    }
+}
+
+void cQVMKRFaceSystem::BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) {
+    cIShape* shape = NeutralShape(age, gender);
+    if (shape == nullptr) {
+        return;
+    }
+    const cMeshEntry* mesh = GetMesh(age, gender, lod);
+    nVXSceneGraph::cIGeometryNode* node = shape->GeometryRepresentationForLOD(int32_t(lod));
+    const cKJAutoRefCount<cIGeometryDataContainer> container = ContainerOf(node);
+    if (container == nullptr) {
+        return;
+    }
+    cArrayReader reader(container);
+    // Each array is read once and written once, with what every primitive that uses it stored into it.
+    struct cWritten {
+        std::vector<cVector3f> values;
+        std::vector<uint16_t> indices;
+    };
+    std::map<uint32_t, cWritten> arrays;
+    const auto array = [&](uint32_t index) -> cWritten& {
+        auto [found, added] = arrays.try_emplace(index);
+        if (added) {
+            found->second.values = reader.Vector3f(index);
+            found->second.indices = ReadAll(container->ElementArrayIndices(index));
+        }
+        return found->second;
+    };
+    const uint32_t primitives = container->NumPrimitives();
+    for (uint32_t p = 0; p < primitives && p < mesh->vertices.size(); ++p) {
+        const nVXSceneGraph::cGDPrimitiveInfo info = container->PrimitiveInfo(p);
+        if (info.numVertexIndices == 0) {
+            continue;
+        }
+        const uint32_t component = info.meshComponentIndex;
+        cElementLookup pos, norm;
+        if (!pos.Find(reader, component, kPositionId, nVXSceneGraph::kGDVector3f) ||
+            !norm.Find(reader, component, kNormalId, nVXSceneGraph::kGDVector3f)) {
+            continue;
+        }
+        std::vector<cVector3f>& positions = array(pos.info.index).values;
+        std::vector<cVector3f>& normals = array(norm.info.index).values;
+        std::vector<uint16_t> copied;
+        const std::vector<uint16_t>& indices = reader.Indices(p, copied);
+        const tFVector<cVertexInfo>& group = mesh->vertices[p];
+        // The mesh's indexes come from the private copy of the geometry: one past the live arrays is
+        // skipped rather than written.
+        for (size_t j = 0; j < indices.size() && j < group.size(); ++j) {
+            const cVertexInfo& vertex = group[j];
+            if (vertex.positionIndex < positions.size()) {
+                positions[vertex.positionIndex] = vertex.position;
+            }
+            if (vertex.normalIndex < normals.size()) {
+                normals[vertex.normalIndex] = vertex.normal;
+            }
+        }
+    }
+    for (auto& [index, written] : arrays) {
+        container->SetElementArrayData(index, uint32_t(written.values.size()), written.values.data(),
+                                       uint32_t(written.values.size() * 12), written.indices.data(),
+                                       uint32_t(written.indices.size()));
+    }
+    node->SetGeometryDataContainer(container);
+}
+
+void cQVMKRFaceSystem::BuildFacialData(cIQVFacialData* data) {
+    if (data == nullptr) {
+        return;
+    }
+    data->ClearAllData();
+    for (uint32_t gender = 0; gender <= 1; ++gender) {
+        for (uint32_t age = 0; age <= 5; ++age) {
+            cIShape* shape = NeutralShape(age, gender);
+            if (shape == nullptr) {
+                continue;
+            }
+            ivector<int32_t> levels;
+            shape->LODsInUse(levels);
+            for (const int32_t level : levels) {
+                if (level < 0) {
+                    continue;
+                }
+                const uint32_t key = data->BuildDataKey(age, gender, uint32_t(level));
+                cMeshEntry* mesh = GetMesh(age, gender, uint32_t(level));
+                UpdateMesh(*mesh);
+                BuildNormals(*mesh);
+                tFacialVector vectors;
+                vectors.reserve(mesh->VertexCount() * 2);
+                for (const auto& group : mesh->vertices) {
+                    for (const cVertexInfo& vertex : group) {
+                        vectors.push_back(vertex.position);
+                        vectors.push_back(vertex.normal);
+                    }
+                }
+                data->SetFacialData(key, &vectors);
+            }
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "family/charcore/face/QVFacialDataFactory.h"
+#include "family/charcore/face/internal/QVFaceCatalogAccess.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVAppCommon.h"
 #include "family/config/QVCheatSystem.h"
@@ -16,10 +17,12 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/core/VXSGTransformNode.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
+#include "scenegraph/util/KJSceneGraphSkins.h"
 #include "text/KJString.h"
 
 namespace nQVMKRCore {
@@ -44,20 +47,6 @@ cIQVMKRFaceSystem* FaceSystem() {
         }
     }
     return cFaceSysAllocHelper::g_pFS;
-}
-
-// The skin catalog, borrowed for one call.
-template <typename Body> void WithCatalog(Body&& body) {
-    cIVXFrameWork* framework = KJGetFramework();
-    void* found = nullptr;
-    if (framework == nullptr ||
-        !framework->GetSystemService(cQVSkinCatalog::kServiceID, cIQVSkinCatalog::kIID, &found) ||
-        found == nullptr) {
-        return;
-    }
-    auto* catalog = static_cast<cIQVSkinCatalog*>(found);
-    body(*catalog);
-    catalog->Release();
 }
 
 bool SameNoCase(const char* a, const char* b) {
@@ -378,7 +367,7 @@ tFVector<float>* cQVMKRFaceSystem::GetRegionData(uint32_t age, uint32_t gender, 
     if (found != map->end()) {
         return &found->second;
     }
-    WithCatalog([&](cIQVSkinCatalog& catalog) {
+    WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
         ivector<const cIQVFaceRegionMaskEntry*> entries;
         catalog.QueryFaceRegionMasks(&entries, FaceAgeFlag(age), FaceGenderFlag(gender), 255);
         cIQVPersistSystem* persist = QV::PersistSystem();
@@ -426,7 +415,7 @@ cIShape* cQVMKRFaceSystem::NeutralShape(uint32_t age, uint32_t gender) {
     if (slot != nullptr) {
         return slot;
     }
-    WithCatalog([&](cIQVSkinCatalog& catalog) {
+    WithSkinCatalog([&](cIQVSkinCatalog& catalog) {
         ivector<const cIQVFaceNeutralEntry*> entries;
         catalog.QueryFaceNeutralShapes(&entries, FaceAgeFlag(age), FaceGenderFlag(gender), 255);
         cIQVPersistSystem* persist = QV::PersistSystem();
@@ -465,6 +454,14 @@ cIGeometryDataContainer* cQVMKRFaceSystem::GetGDC(const cVXPersistResourceKey& k
     }
     (*mGeometryCache)[key] = clone;
     return clone;
+}
+
+void cQVMKRFaceSystem::TestSetNeutralShape(uint32_t age, uint32_t gender, cIShape* shape) {
+    if (!IsFaceIndex(age, gender)) {
+        return;
+    }
+    EnsureTwelve(*mNeutralShapes);
+    (*mNeutralShapes)[AgeGenderIndex(age, gender)] = shape;
 }
 
 bool cQVMKRFaceSystem::TestHasGeometryCache() const {
@@ -710,11 +707,14 @@ bool cQVMKRFaceSystem::BoneAdjustment(uint32_t age, uint32_t gender, const char*
     if (skeleton == nullptr) {
         return false;
     }
-    // The bone search by tag (nKJSceneGraph::FindBoneTagInBranch, mask bit 14) is not on this branch yet:
-    // until it is, no bone is found.
-    (void)position;
-    (void)rotation;
-    return false;
+    nVXSceneGraph::cITransformNode* found = nKJSceneGraph::FindBoneTagInBranch(bone, skeleton, 14);
+    if (found == nullptr) {
+        return false;
+    }
+    const nVXCompGeom::cOrthogonalTransform transform = found->Transform();
+    position = transform.Translation();
+    rotation = transform.Rotation();
+    return true;
 }
 
 } // namespace nQVMKRCore

@@ -30,8 +30,8 @@ class cICommand;
 
 namespace nQVMKRCore {
 
-// The face system: its 57 slots in order. The slots do nothing
-// until their issues fill them.
+// The face system: its 57 slots in order. The region pick, the face material, the custom skins and the
+// locked shapes do nothing yet.
 class cIQVMKRFaceSystem : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0xCB7D64F8;
@@ -167,39 +167,39 @@ public:
     void RemoveGeometry() override;
     void RemoveMasks() override;
     const char* CurrentRegionMask() override { return mCurrentRegionMask.c_str(); }
-    void SaveOperations(int32_t) override {}
-    void RestoreOperations(int32_t) override {}
-    void UndoOperation(bool) override {}
-    void RedoOperation() override {}
-    void RemoveAllOperations() override {}
-    void RemoveOverlayOperations(eSEOverlaySubTypeFlags, int32_t) override {}
+    void SaveOperations(int32_t slot) override;
+    void RestoreOperations(int32_t slot) override;
+    void UndoOperation(bool keepForRedo) override;
+    void RedoOperation() override;
+    void RemoveAllOperations() override;
+    void RemoveOverlayOperations(eSEOverlaySubTypeFlags subType, int32_t bin) override;
     uint32_t UndoCount() override { return uint32_t(mOperations->size()); }
     uint32_t RedoCount() override { return uint32_t(mRedo->size()); }
     void RegionPick(uint32_t, uint32_t, nVXNumerics::cVector3f&, nVXNumerics::cVector3f&,
                     std::vector<std::string>*) override {}
-    void UpdateGeometry(uint32_t, uint32_t, bool) override {}
+    void UpdateGeometry(uint32_t age, uint32_t gender, bool allMeshes) override;
     void UpdateMaterial(uint32_t, uint32_t, bool) override {}
     const char* SaveKivoSkin(const char*, cIVXPersistDBSegment*, const char*, uint32_t, uint16_t*) override {
         return nullptr;
     }
     void SetupStackFromMaterial(const char*, bool) override {}
-    void BuildFacialData(cIQVFacialData*) override {}
-    void BuildPositionValues(uint32_t, uint32_t, uint32_t) override {}
-    void PushNullOperation() override {}
-    void PushOverlayOperation(const char*, bool) override {}
-    bool OverlayOperation(uint32_t, uint32_t, const char*) override { return false; }
-    void PushRegionMaskOperation(const char*) override {}
-    void PushArchetypeOperation(const char*, float) override {}
-    void PushModifierOperation(const char*, float) override {}
-    float ModifierAmount(const char*) override { return 0.0F; }
-    float ArchetypeAmount(const char*) override { return 0.0F; }
+    void BuildFacialData(cIQVFacialData* data) override;
+    void BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) override;
+    void PushNullOperation() override;
+    void PushOverlayOperation(const char* name, bool on) override;
+    bool OverlayOperation(uint32_t age, uint32_t gender, const char* name) override;
+    void PushRegionMaskOperation(const char* names) override;
+    void PushArchetypeOperation(const char* name, float amount) override;
+    void PushModifierOperation(const char* name, float amount) override;
+    float ModifierAmount(const char* name) override;
+    float ArchetypeAmount(const char* name) override;
     nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) override;
     void LockedShapes(uint32_t, uint32_t, std::vector<nVXSceneGraph::cIShape*>*,
                       std::vector<uint32_t>*) override {}
     void SetSkinTone(const cQVLID& id) override { mSkinTone = id; }
     const cQVLID& GetSkinTone() override { return mSkinTone; }
-    void BlendFaces(cIQVFacialData*, cIQVFacialData*, const std::vector<std::string>*,
-                    std::vector<std::string>*) override {}
+    void BlendFaces(cIQVFacialData* first, cIQVFacialData* second, const std::vector<std::string>* choices,
+                    std::vector<std::string>* report) override;
     void SetBlendLimits(uint32_t age, uint32_t gender, const char* first, const char* second, float lower,
                         float upper) override;
     void GetBlendLimits(uint32_t age, uint32_t gender, const char* first, const char* second, float* lower,
@@ -248,14 +248,26 @@ public:
     void UpdateMesh(cMeshEntry& mesh);
     void AddBlendStep(const char* first, const char* second, const char* third, const char* fourth);
 
+    // The catalog's hair tone entry of the face system's hair tone; null when none. No reference is added
+    // (the catalog keeps its entries).
+    cIQVHairToneEntry* GetHairToneEntry();
+    // The overlay meshes locked to the face are kept up to date with it elsewhere; here nothing is done.
+    void UpdateLockedObjects(cMeshEntry&) {}
+    // The age, gender and level of detail UpdateGeometry last brought out.
+    uint32_t CurrentAge() const { return mCurrentAge; }
+    uint32_t CurrentGender() const { return mCurrentGender; }
+    uint32_t CurrentLOD() const { return mCurrentLOD; }
+
     bool BlendLimitsEnabled() const { return mBlendLimitsEnabled; }
     uint32_t CustomFaceCounter() const { return mCustomFaceCounter; }
 
-    // Test accessors. The operation stack (until the stack's own pushes exist); a container that
+    // Test accessors. The operation stack (for stacks the pushes would not make); a container that
     // BuildBaseMesh takes for that age, gender and lod in place of the neutral shape's (not AddRef'd, held).
     tFVector<cMeshOp>& TestOperations() { return *mOperations; }
     void TestSetMeshContainer(uint32_t age, uint32_t gender, uint32_t lod,
                               nVXSceneGraph::cIGeometryDataContainer* container);
+    // A shape NeutralShape answers for that age and gender (held), in place of the catalog's.
+    void TestSetNeutralShape(uint32_t age, uint32_t gender, nVXSceneGraph::cIShape* shape);
     bool TestHasGeometryCache() const;
     size_t TestMeshMapCount() const { return mMeshes->size(); }
 
@@ -266,6 +278,9 @@ private:
     template <typename T> using tHeld = std::unique_ptr<T>;
 
     void ResetMeshesAndGeometry();
+    // BlendArchetype, starting from each vertex's pre-archetype position instead of its position when
+    // `fromPreArchetype` is set.
+    void BlendArchetypeFrom(cMeshOp& op, cMeshEntry& mesh, bool fromPreArchetype);
     cMeshEntry& EmptyMesh();
 
     tHeld<tFMap<cVXPersistResourceKey, cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer>>>

@@ -13,6 +13,7 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
+#include "family/charcore/tools/QVSampleFaceShapes.h"
 #include "family/persist/QVPersistResKeyList.h"
 #include "family/persist/QVStringSetFormat.h"
 #include "files/VXStream.h"
@@ -472,7 +473,7 @@ bool WriteCharacterData(const tLayout& layout) {
     tone->SetFamilyId(C(40));
     tone->SetCreator(C(0xAA));
     extrasWriter.Put(*tone);
-    return extrasWriter.Finish() && WriteSkinTextures(layout);
+    return extrasWriter.Finish() && WriteSkinTextures(layout) && WriteFaceShapes(layout);
 }
 
 } // namespace nQVSampleGame

@@ -69,16 +69,20 @@ constexpr uint32_t kSampleFaceGender = 1;
 // The face configuration record of the face system: an empty "FaceInfo.package" where the
 // registered directory kFaceInfoDir resolves ("Res/Locale/English/Skins/"), and beside it the folder segment
 // "FaceInfo.files/" made through the persistence system's CreateGameDataSegment (type 2), holding the
-// record (kFaceConfigType, its default group, 1, 0): version 1; the steps ("eyes", "nose", "nose",
-// "eyes") and ("mouth", "nose", "mouth", "nose"); one limit: age 3, gender 1, "eyes", "mouth", 0.02, 0.08.
+// record (kFaceConfigType, its default group, 1, 0) in the file "00000001.FACE": version 1; the steps
+// ("eyes", "nose", "nose", "eyes") and ("mouth", "nose", "mouth", "nose"); one limit: age 3, gender 1,
+// "eyes", "mouth", 0.02, 0.08.
 // Needs the running application (its registered directories) and persistence system; false when the
 // package, the segment or the record could not be made.
 constexpr uint32_t kFaceInfoDir = 0x8DED6280;
 constexpr uint32_t kFaceConfigType = 0x46414345;
+// The record's file extension in the folder: the type's four characters.
+constexpr const char* kFaceConfigExtension = "FACE";
 bool WriteFaceConfiguration(cIQVPersistSystem& persist);
 
 // WriteCharacterData (declared in QVSampleGame.h, so that the sample game program reaches it) writes the
-// four packages and the skin textures, replacing earlier ones; false when either could not be written.
+// four packages, the skin textures and the face geometry (QVSampleFaceShapes.h), replacing earlier ones;
+// false when any could not be written.
 
 // The skin texture package alone. It needs the component object (the persist writer makes the resource
 // manager's surveyor through it; a director offering that class joins the module director when none

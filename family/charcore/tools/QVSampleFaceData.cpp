@@ -42,11 +42,13 @@ bool WriteFaceConfiguration(cIQVPersistSystem& persist) {
         folder->Close();
         folder->Open(true, true);
     }
-    // The folder names its files by type extension; the configuration's type has none of its own.
+    // The folder names its files by type extension. The persistence system gives a folder it opens the
+    // types of the extensions it finds there, an extension of four characters standing for the type of
+    // those four characters: the configuration is stored as "FACE", so that a later process reads it.
     cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> files;
     folder->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, files.AsPPVoidParam());
     if (files != nullptr) {
-        files->AddExtensionAssociation(kFaceConfigType, cKJString("faceconfig"));
+        files->AddExtensionAssociation(kFaceConfigType, cKJString(kFaceConfigExtension));
     }
     if (folder == nullptr || !folder->CreateNewRecord(key, &record) || record == nullptr) {
         return false;

@@ -7,20 +7,12 @@
 #include <vector>
 
 #include "family/charcore/tools/QVSampleCharacterData.h"
-#include "files/VXStream.h"
+#include "family/charcore/tools/internal/QVSampleSceneGraphWriting.h"
 #include "framework/KJAutoRefCount.h"
-#include "framework/KJCOMDllDirector.h"
-#include "framework/VXCOM.h"
 #include "resdb/VXDBSegmentPackedFile.h"
-#include "resdb/VXPersistBinaryWriter.h"
 #include "resdb/VXPersistDB.h"
-#include "resdb/VXPersistSurveyorWriter.h"
-#include "scenegraph/core/VXSGSceneGraphFactory.h"
-#include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
-#include "scenegraph/util/KJSceneGraphManagers.h"
-#include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
 namespace nQVSampleGame {
@@ -202,47 +194,6 @@ const tTexture kTextures[] = {
     {"kvglasses-base", 64, F::kFormatDXT1, 1},
 };
 
-// Writes the resource as the resource manager saves it (its binary persist block) under its name's key.
-bool WriteResource(cIVXPersistDBSegment* segment, nVXSceneGraph::cISGResource* named,
-                   cIVXPersistResource2* resource, const std::string& name, uint32_t type) {
-    named->SetNameAndSegment(name.c_str(), segment);
-    cVXPersistResourceKey key;
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), type, nullptr);
-    cIVXPersistDBRecord* record = nullptr;
-    if (!segment->CreateNewRecord(key, &record) || record == nullptr) {
-        return false;
-    }
-    // Through the scene-graph factory, so that the record has the bytes the program reads back.
-    cKJAutoRefCount<cIVXPersistResource> persisted;
-    const bool written = resource->QueryInterface(cIVXPersistResource::kIID, persisted.AsPPVoidParam()) &&
-                         nVXSceneGraph::cSceneGraphFactory::Instance()->Write(persisted, record);
-    const bool closed = written ? segment->CloseRecord(record) : segment->AbortRecord(record);
-    record->Release();
-    return written && closed;
-}
-
-// The surveyor writer the persist writer makes through the component object, for a program whose
-// directors do not offer it. It is never destroyed, so that it outlives the component object it joins.
-class cSurveyorDirector final : public cKJCOMDllDirector {
-public:
-    cSurveyorDirector() {
-        AddCls(cVXPersistSurveyorWriter::kCLSID, [] {
-            return static_cast<cIVXUnknown*>(
-                static_cast<cIVXPersistSurveyorWriter*>(new cVXPersistSurveyorWriter()));
-        });
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0D41; }
-};
-
-bool CanMakeSurveyor() {
-    cIVXCOM* com = VXCOM();
-    cKJAutoRefCount<cIVXPersistSurveyorWriter> surveyor;
-    return com != nullptr &&
-           com->GetClassObject(cVXPersistSurveyorWriter::kCLSID, cIVXPersistSurveyorWriter::kIID,
-                               surveyor.AsPPVoidParam()) &&
-           surveyor != nullptr;
-}
-
 } // namespace
 
 bool WriteSkinTextures(const tLayout& layout) {
@@ -250,23 +201,8 @@ bool WriteSkinTextures(const tLayout& layout) {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     std::filesystem::remove(path, error);
-    // Resource names live in the scene graph's string pool: without a scene-graph service the process's
-    // own pool (the one the service hands out) is used.
-    if (nKJSceneGraph::StringPool() == nullptr) {
-        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
-        pool->Init();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-    }
-    // The persist writer walks the object graph with the resource manager's surveyor class.
-    if (VXCOM() == nullptr) {
+    if (!PrepareSceneGraphWriting()) {
         return false;
-    }
-    if (!CanMakeSurveyor()) {
-        KJGetCOMDllDirector()->AddDirector(new cSurveyorDirector());
-        if (!CanMakeSurveyor()) {
-            return false;
-        }
     }
     cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
     if (!package->Init() || !package->SetPath(cKJString(path)) || !package->Open(true, true)) {
@@ -281,8 +217,8 @@ bool WriteSkinTextures(const tLayout& layout) {
             break;
         }
         Fill(*image, texture.name);
-        ok = WriteResource(segment, image->AsISGResource(), image->Resource(),
-                           std::string(texture.name) + "_txtr", cImageData::kCLSID);
+        ok = WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(),
+                                     std::string(texture.name) + "_txtr", cImageData::kCLSID);
     }
     const std::map<std::string, std::string> kivoSkins = {
         {"kvbody_fat", ""},   {"kvface_naked", ""},     {"kvtop_tee", ""},        {"kvbottom_jeans", ""},
@@ -303,8 +239,9 @@ bool WriteSkinTextures(const tLayout& layout) {
             material->SetParameter("stdMatSpecMaskTextureName", (name + "-spec").c_str());
             material->SetParameter("stdMatNormalMapTextureName", (name + "-bump").c_str());
         }
-        ok = WriteResource(segment, material->AsISGResource(), material->Resource(), name + "_txmt",
-                           nVXSceneGraph::cMaterialDefinition::kCLSID);
+        // Definitions are read through the persistence system's scene-graph factory.
+        ok = WriteSceneGraphResource(segment, material->AsISGResource(), material->Resource(), name + "_txmt",
+                                     nVXSceneGraph::cMaterialDefinition::kCLSID, true);
     }
     const bool closed = package->Close();
     package->Shutdown();

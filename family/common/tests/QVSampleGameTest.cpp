@@ -149,6 +149,7 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
                                     "/Docs' --registry-domain SampleTwo " + c.option + " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Catalog/Skins/Skins.package"), c.written);
+        EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/KivoFaces.package"), c.written);
         EXPECT_EQ(Exists(home.Path() + "/Docs/VE Rovev/The Kivos 2/Downloads/KivoExtras.package"), c.written);
         EXPECT_TRUE(Exists(home.Path() + "/Game/QVData/Res/Text/Game.string.package"));
     }

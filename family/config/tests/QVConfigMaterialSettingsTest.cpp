@@ -11,6 +11,9 @@
 #include "framework/KJMessage2Standard.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJUnknown.h"
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXFakeFrameWork.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
@@ -43,9 +46,17 @@ protected:
         mWatcher = new CountingTarget();
         mManager->AddNotification(mWatcher, 0x5EA7, tKey(tSettings::kReparseShadersKey), nullptr);
         mSettings = new cQVConfigMaterialSettings();
+        // The material parser the scene graph would hand out, over the process's string pool.
+        nVXSceneGraph::cStringPool::Instance()->Init();
+        nKJSceneGraph::nManagerCache::gStringPool.store(nVXSceneGraph::cStringPool::Instance());
+        mParser = new nVXSceneGraph::cMaterialParser();
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(mParser);
     }
     void TearDown() override {
         mSettings->Shutdown();
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
+        mParser = nullptr;
+        nKJSceneGraph::nManagerCache::gStringPool.store(nullptr);
         mManager->RemoveAllNotifications(mWatcher);
         mFramework.RemoveSystemService(mManager);
         KJ::ResetServiceCaches();
@@ -57,6 +68,16 @@ protected:
     cKJAutoRefCount<cVXPropertyManager> mManager;
     cKJAutoRefCount<CountingTarget> mWatcher;
     cKJAutoRefCount<cQVConfigMaterialSettings> mSettings;
+    cKJAutoRefCount<nVXSceneGraph::cMaterialParser> mParser;
+
+    // The parser's overrides for every material, as name=value in the parser's order.
+    std::map<std::string, std::string> GlobalOverrides() const {
+        std::map<std::string, std::string> overrides;
+        for (const auto& [name, value] : mParser->mGlobalParameterOverrides) {
+            overrides[name.String()] = value.String() != nullptr ? value.String() : "";
+        }
+        return overrides;
+    }
 };
 
 TEST_F(MaterialSettings, InitStoresTheDefaultsAndAsksForShadersOncePerOptionAndOnceMore) {
@@ -205,6 +226,41 @@ TEST_F(MaterialSettings, MessagesAreCheckedBeforeTheirValueIsRead) {
         EXPECT_EQ(mWatcher->mCount, c.requests);
     }
     EXPECT_FALSE(mSettings->DoMessage(nullptr));
+}
+
+TEST_F(MaterialSettings, TheOverridesReachTheMaterialParserForEveryMaterial) {
+    ASSERT_TRUE(mSettings->Init());
+    const std::map<std::string, std::string> defaults = {
+        {"vs2LoopsFunctional", "false"},        {"simpleTerrain", "false"}, {"flagSkinnedObjects", "false"},
+        {"useCPUCompositingTextures", "true"}, {"bumpMapping", "true"},    {"causticsEnabled", "true"},
+    };
+    EXPECT_EQ(GlobalOverrides(), defaults) << "the defaults leave the other five absent";
+    EXPECT_TRUE(mParser->mMaterialParameterOverrides.empty()) << "no material's own overrides";
+
+    Set("specHighlights", AnyBoolean(false));
+    Set("useLODs", AnyBoolean(true));
+    Set("bumpMapping", AnyBoolean(false));
+    std::map<std::string, std::string> changed = defaults;
+    changed["stdMatSpecPower"] = "0";
+    changed["eyeGizmoEnable"] = "false";
+    changed["bumpMapping"] = "false";
+    EXPECT_EQ(GlobalOverrides(), changed);
+
+    Set("specHighlights", AnyBoolean(true));
+    Set("useLODs", AnyBoolean(false));
+    changed.erase("stdMatSpecPower");
+    changed.erase("eyeGizmoEnable");
+    EXPECT_EQ(GlobalOverrides(), changed) << "switching back removes the override";
+}
+
+TEST_F(MaterialSettings, WithoutAMaterialParserTheShadersAreStillAskedFor) {
+    nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
+    KJ::ResetServiceCaches();
+    ASSERT_TRUE(mSettings->Init());
+    mWatcher->mCount = 0;
+    mSettings->SetSpecHighlights(false);
+    EXPECT_EQ(mWatcher->mCount, 1);
+    EXPECT_TRUE(mParser->mGlobalParameterOverrides.empty());
 }
 
 TEST_F(MaterialSettings, WithoutTheGlobalSetNothingIsAsked) {

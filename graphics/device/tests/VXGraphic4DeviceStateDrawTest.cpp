@@ -4,6 +4,8 @@
 
 #include "d3demu/D3D9Textures.h"
 #include "graphics/device/tests/DeviceStateTestSupport.h"
+#include "numerics/VXCompGeomTransform.h"
+#include "numerics/VXSqMatrix.h"
 
 // Quads drawn through state objects on a 64 x 64 back buffer, read back and compared with the colours the
 // Direct3D rules give (computed here, within 2 per channel).
@@ -239,6 +241,44 @@ TEST_F(DrawFixture, AfterAFogBlockABlockWithoutFogDrawsWithout) {
     EXPECT_TRUE(ImageMatches(mDevice->ReadBack(), [](int, int) { return RGB{0, 0, 255}; }, kTolerance));
     withFog->Release();
     withoutFog->Release();
+}
+
+// The fixed-function matrices are the numerics library's row-vector matrices: the model transform maps
+// p to p x basis + translation and the projection maps the camera-space row (x, y, z, 1) to clip space
+// as (x, y, z, 1) x M, as Direct3D applies its world and projection matrices. A square in the upper right
+// quadrant at depth 0, turned a quarter counter-clockwise about z and moved to depth 2, lies in the upper
+// left quadrant; the perspective divides it by its depth of 2.
+TEST_F(DrawFixture, FixedFunctionMatricesMapRowVectorsAsTheNumericsLibraryDoes) {
+    const float kNear = 1.0f;
+    const float kFar = 10.0f;
+    nVXNumerics::cSqMatrix4f projection = nVXNumerics::cSqMatrixCreate<4>::Zero();
+    projection(0, 0) = 1.0f;
+    projection(1, 1) = 1.0f;
+    projection(2, 2) = kFar / (kFar - kNear);
+    projection(3, 2) = -kNear * kFar / (kFar - kNear);
+    projection(2, 3) = 1.0f; // w' = z
+    const nVXCompGeom::cAffineTransform model(nVXCompGeom::kAffineRotated | nVXCompGeom::kAffineTranslated,
+                                              nVXNumerics::cSqMatrixCreate<3>::RotateZ(1.5707963f),
+                                              nVXNumerics::cVector3f(0.0f, 0.0f, 2.0f));
+    ASSERT_NEAR((nVXNumerics::cVector3f(1.0f, 0.0f, 0.0f) * model.Basis())[1], 1.0f, 1e-6f) << "x turns into y";
+    State().SetFFProjectionMatrix(projection);
+    State().SetFFModelTransform(model);
+    Clear(*mDevice, ClearColor(0, 0, 0));
+    std::vector<Vertex> square;
+    Geometry::AddRect(square, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, Color{255, 255, 255, 255});
+    Draw(square);
+    EXPECT_TRUE(ImageMatches(mDevice->ReadBack(), [](int x, int y) {
+        return Inside(x, y, 16, 16, 32, 32) ? RGB{255, 255, 255} : RGB{0, 0, 0};
+    }, kTolerance));
+    D3DMATRIX sent{};
+    ASSERT_EQ(mDevice->Real()->GetTransform(D3DTS_PROJECTION, &sent), D3D_OK);
+    EXPECT_EQ(sent.m[2][3], 1.0f) << "Direct3D's w column";
+    EXPECT_EQ(sent.m[3][2], projection(3, 2));
+    ASSERT_EQ(mDevice->Real()->GetTransform(D3DTS_WORLD, &sent), D3D_OK);
+    EXPECT_EQ(sent.m[3][2], 2.0f) << "the translation in the fourth row";
+    EXPECT_NEAR(sent.m[0][1], 1.0f, 1e-6f) << "row 0 the image of x";
+    State().SetFFProjectionMatrix(nVXNumerics::cSqMatrixCreate<4>::Identity());
+    State().SetFFModelTransform(nVXCompGeom::cAffineTransform());
 }
 
 } // namespace

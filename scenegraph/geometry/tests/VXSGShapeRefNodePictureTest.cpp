@@ -2,7 +2,8 @@
 // the emulation: the left node with its material's default colour, the right one with a MaterialFloat4
 // override that the test shader reads from the part data the node hands over. Compared with the reviewed
 // tests/data/shaperefnode.png (VX_WRITE_REFERENCE=1 writes it). Then two skinned two-bone arms sharing one
-// shape, one with its elbow turned 90 degrees, the other tinted, with the pose check on the tenth render.
+// shape, one with its elbow turned 90 degrees, the other tinted, compared with the reviewed
+// tests/data/shaperefnode-arms.png, with the pose check on the tenth render.
 // Run under xvfb-run.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -356,9 +357,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
     EXPECT_NEAR(ends[1][0], 0.9f, 1e-4f);
     EXPECT_NEAR(ends[1][1], 0.4f, 1e-4f);
     // The straight arm in the override colour: the upper part at the root, the forearm beyond the elbow;
-    // the bent arm's upper part in the default colour. (The bent forearm is checked by its transform above:
-    // the emulation's fixed-function model transform does not put rotated parts where that transform says,
-    // so it is left out of the picture.)
+    // the bent arm in the default colour, its forearm turned up from the elbow.
+    ComparePicture(first, "shaperefnode-arms.png");
     const auto pixel = [&first](float x, float y) {
         return first.At(static_cast<int>((x + 1.0f) * 32.0f), static_cast<int>((1.0f - y) * 32.0f)) &
                0xFFFFFF;
@@ -366,6 +366,8 @@ TEST_F(ShapeRefNodePicture, TwoArmsShareASkinnedShapeOneBentOneTinted) {
     EXPECT_EQ(pixel(0.3f, 0.4f), 0xE61A1Au);
     EXPECT_EQ(pixel(0.7f, 0.4f), 0xE61A1Au);
     EXPECT_EQ(pixel(-0.7f, -0.5f), 0x33CC33u);
+    EXPECT_EQ(pixel(-0.5f, -0.25f), 0x33CC33u);
+    EXPECT_EQ(pixel(-0.25f, -0.5f), 0x202020u) << "not straight on";
     EXPECT_EQ(pixel(0.0f, 0.0f), 0x202020u);
     // Renders 2 to 9 keep the bones flagged; the tenth runs the pose check once: the straight arm matches its
     // pose, the bent one does not.

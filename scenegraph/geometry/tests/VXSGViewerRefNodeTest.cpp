@@ -10,6 +10,7 @@
 #include "framework/KJSysServPtr.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "numerics/VXCompGeomShapeObjects.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGBoundedNodeT.h"
 #include "scenegraph/geometry/VXSGRenderContext.h"
 #include "scenegraph/geometry/VXSGViewerLegacy.h"
@@ -359,6 +360,13 @@ TEST_F(VXSGViewerRefNode, APointProjectedToPixelsAndBackReturns) {
     EXPECT_NEAR(moved[0], 160.0f * movedClip[0] + 160.0f, 1e-2f);
     EXPECT_NEAR(moved[1], -100.0f * movedClip[1] + 100.0f, 1e-2f);
     EXPECT_GT(std::fabs(moved[0] - pixel[0]), 1.0f);
+    // A move alone, the view and the target as they were.
+    viewer->SetTranslation(tVector(0.5f, -2.0f, 0.25f));
+    const tVector alone = viewer->ProjectToViewTargetSpace(point, 0);
+    const tVector aloneClip = viewer->ProjectToClipSpace(point, 0);
+    EXPECT_NEAR(alone[0], 160.0f * aloneClip[0] + 160.0f, 1e-2f);
+    EXPECT_NEAR(alone[1], -100.0f * aloneClip[1] + 100.0f, 1e-2f);
+    EXPECT_GT(std::fabs(alone[0] - moved[0]), 1.0f);
 }
 
 TEST_F(VXSGViewerRefNode, ViewIndicesBeyondTheCountChangeNothing) {
@@ -760,6 +768,122 @@ TEST_F(VXSGViewerRefNode, TheLegacyViewerReadsVersions17And16) {
     EXPECT_EQ(legacy->TypeInfo().version, 17u);
 }
 
+namespace {
+
+// Reads blocks into the resource of class `clsid` from a record whose dependent table names one resource,
+// `dependent`, so that a foreign object reference of index 0 reaches it.
+bool ReadBlocksWithDependent(cIVXPersistResource* resource, uint32_t clsid, const cVXPersistResourceKey& dependent,
+                             const tBytes& blocks) {
+    tBytes framed = {0x01, 0x00, 0xFF, 0xFF};
+    nVXSGRecordTest::AppendWord(framed, 1);
+    for (uint32_t word : {dependent.group, dependent.instance, dependent.resource, dependent.type}) {
+        nVXSGRecordTest::AppendWord(framed, word);
+    }
+    nVXSGRecordTest::AppendWord(framed, 1);
+    nVXSGRecordTest::AppendWord(framed, clsid);
+    framed.insert(framed.end(), blocks.begin(), blocks.end());
+    resource->SetKey(cVXPersistResourceKey(clsid, 1, 2));
+    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(resource->GetKey(), nullptr, framed));
+    return nVXSceneGraph::cSceneGraphFactory::Instance()->Read(resource, record);
+}
+
+} // namespace
+
+TEST_F(VXSGViewerRefNode, Versions11And10ReadTheViewFromALegacyViewer) {
+    cKJAutoRefCount<cVXPersistResourceManager> manager(new cVXPersistResourceManager());
+    ASSERT_TRUE(mFramework.AddSystemService(manager));
+    // A legacy camera of one named pass: field of view 0.7, far 200, viewport from (0.1, 0.2).
+    cKJAutoRefCount<cViewer_LEGACY> source(new cViewer_LEGACY());
+    cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> named(new nVXSGBlockTest::cHarnessResource());
+    const tBytes legacyBlock = Written([&](cIVXPersistWriter* writer) {
+        writer->WriteTypeInfo({cKJAutoRefCount<cIVXString>(new cKJString("cViewer")), cViewer_LEGACY::kCLSID, 17});
+        named->WriteBase(writer);
+        source->cViewer_LEGACY::tNodeBase::WriteTo(writer);
+        writer->SWriteUint32(1);
+        writer->SWriteBool(true);
+        writer->SWriteString("halo");
+        for (float value : {0.1f, 0.2f, 0.5f, 0.6f, 0.0f, 0.0f, 1.0f, 1.0f, 2.0f, 200.0f, 0.7f, 1.0f, 0.0f, 1.0f,
+                            0.0f, 0.0f}) {
+            writer->SWriteFloat32(value);
+        }
+        writer->SWriteBool(false);
+        for (float value : {-1.0f, 1.0f, -1.0f, 1.0f}) {
+            writer->SWriteFloat32(value);
+        }
+        return true;
+    });
+    cKJAutoRefCount<cViewer_LEGACY> legacy(new cViewer_LEGACY());
+    ASSERT_TRUE(ReadBlocks(legacy, cViewer_LEGACY::kCLSID, legacyBlock));
+    const cVXPersistResourceKey legacyKey = legacy->GetKey();
+    ASSERT_TRUE(manager->RegisterResource(legacyKey, static_cast<cVXPersistResource*>(legacy.operator->())));
+
+    const tBytes renderable = RenderableBlock();
+    const tBytes base5 = [&] {
+        nVXSGGeometryTest::cBlockBytes b;
+        b.TypeInfo("cViewerRefNodeBase", 0, 5);
+        b.bytes.insert(b.bytes.end(), renderable.begin(), renderable.end());
+        b.bytes.push_back(0);
+        b.bytes.push_back(0);
+        b.bytes.push_back(2);
+        b.Word(0).Word(3);
+        for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) {
+            b.Float(value);
+        }
+        b.Word(0);
+        return b.bytes;
+    }();
+    // The relative transform: a quarter turn about z and (1, 2, 3), as a quaternion (11) or a 3 x 3 matrix in
+    // storage order (10).
+    const float s = std::sqrt(0.5f);
+    for (uint32_t version : {11u, 10u}) {
+        SCOPED_TRACE(version);
+        nVXSGGeometryTest::cBlockBytes b;
+        b.TypeInfo("cViewerRefNode", cViewerRefNodeImpl::kTypeID, version);
+        b.bytes.insert(b.bytes.end(), base5.begin(), base5.end());
+        b.Word(1);
+        b.bytes.insert(b.bytes.end(), {1, 1}); // a reference to dependent 0
+        b.Word(0);
+        if (version == 11) {
+            for (float value : {0.0f, 0.0f, s, s}) {
+                b.Float(value);
+            }
+        } else {
+            // x goes to y, y to -x.
+            for (float value : {0.0f, -1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) {
+                b.Float(value);
+            }
+        }
+        for (float value : {1.0f, 2.0f, 3.0f}) {
+            b.Float(value);
+        }
+        cKJAutoRefCount<cViewerRefNode> viewer = NewViewer();
+        bool answer = false;
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
+        harness->mRead = [&](cIVXPersistReader* reader) {
+            answer = viewer->ReadFrom(reader);
+            return answer;
+        };
+        ASSERT_TRUE(ReadBlocksWithDependent(harness, nVXSGBlockTest::cHarnessResource::kCLSID, legacyKey, b.bytes));
+        ASSERT_TRUE(answer);
+        ASSERT_EQ(viewer->NumViews(), 1u);
+        const cIViewerRefNode::cDefEx& view = viewer->Impl().mViews[0];
+        EXPECT_FLOAT_EQ(view.fieldOfView, 0.7f);
+        EXPECT_FLOAT_EQ(view.farClip, 200.0f);
+        EXPECT_FLOAT_EQ(view.viewport[1], 0.2f);
+        ASSERT_EQ(view.compositingPassMaterials.size(), 1u);
+        EXPECT_STREQ(mSystem->materials.MaterialInfoFromHandle(view.compositingPassMaterials[0].Handle()).name, "halo");
+        EXPECT_NE(view.partIndexBase, 0xFFFFFFFFu) << "the pass has part indices of its own";
+        EXPECT_TRUE(view.projectionOutOfDate);
+        const nVXCompGeom::cPoint moved = nVXCompGeom::AffineFrom(view.viewerRelativeTransform)
+                                              .TransformH1(nVXCompGeom::cPoint(1.0f, 0.0f, 0.0f));
+        EXPECT_NEAR(moved[0], 1.0f, 1e-5f);
+        EXPECT_NEAR(moved[1], 3.0f, 1e-5f);
+        EXPECT_NEAR(moved[2], 3.0f, 1e-5f);
+    }
+    manager->UnregisterResource(legacyKey);
+    mFramework.RemoveSystemService(manager);
+}
+
 // ---- The recursive viewer ----
 
 TEST_F(VXSGViewerRefNode, MirrorViewOfThePlaneZ0) {
@@ -859,4 +983,17 @@ TEST_F(VXSGViewerRefNode, TheRecursiveBlockRoundTripsWithItsPasses) {
     EXPECT_TRUE(copy->Impl().mPassMaterials[0].IsNullHandle());
     EXPECT_STREQ(mSystem->materials.MaterialInfoFromHandle(copy->Impl().mPassMaterials[1].Handle()).name, "blur");
     EXPECT_EQ(copy->Impl().mReservedPartIndices, 2u);
+}
+
+TEST_F(VXSGViewerRefNode, TheRecursiveReaderRefusesAPassCountBeyondTheBytesLeft) {
+    cKJAutoRefCount<cViewerRefNodeRecursive> viewer(new cViewerRefNodeRecursive());
+    tBytes block = NodeBlock(viewer.operator->());
+    // The block ends with its pass count, 0 here.
+    ASSERT_GE(block.size(), 4u);
+    block.resize(block.size() - 4);
+    nVXSGRecordTest::AppendWord(block, 100000);
+    cKJAutoRefCount<cViewerRefNodeRecursive> copy(new cViewerRefNodeRecursive());
+    EXPECT_FALSE(ReadInto(copy.operator->(), block));
+    EXPECT_TRUE(copy->Impl().mPassMaterials.empty());
+    EXPECT_EQ(copy->Impl().mReservedPartIndices, 0u);
 }

@@ -35,6 +35,7 @@
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/materials/tests/VXSGMaterialsTestSupport.h"
+#include "scenegraph/materials/tests/VXSGShaderDeviceHost.h"
 #include "scenegraph/materials/tests/VXSGShaderDeviceSupport.h"
 #include "scenegraph/materials/tests/VXSGShaderTestSupport.h"
 #include "shell/KRNGameDisplay.h"
@@ -99,7 +100,6 @@ protected:
 };
 
 using cLogFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::FakeFrameWork>;
-using cWindowFramework = nVXSGMaterialsTest::cLogKeepingFramework<vx::testing::EventFrameWorkW32>;
 
 // The shader-validation lines of a log, without their file and line.
 std::vector<std::string> ValidationMessages(const std::string& log) {
@@ -129,112 +129,10 @@ void WithoutDevice(const std::function<void(cLogFramework&, cShaderTestSystem&)>
     EXPECT_EQ(status, 0) << "the child process's failures are listed above";
 }
 
-// The graphics module through its director with a 64 x 64 window and a windowed device that is not pure
-// (unless asked), the scene-graph service, the texture manager and dynamic buffers; made in the child.
-class cDeviceHost {
-public:
-    explicit cDeviceHost(bool pureDevice) {
-        vx::testing::SDLTestHost& sdl = vx::testing::SDLHost();
-        if (!sdl.Ready() || nKJGraphic4::CurrentDevice() != nullptr) {
-            return;
-        }
-        KRN::SetEventSource(sdl.source.get());
-        KRN::SetDisplayServices(sdl.display.get());
-        KRN::SetWindowFactory(sdl.windows.get());
-        KRN::SetKeyboardLayout(sdl.layout.get());
-        GameDisplay::ResetForTesting();
-        KJGetCOMDllDirector()->AddDirector(GetVXGraphic4COMDllDirector());
-        ready = framework.COM().RealInit() && Start(pureDevice);
-    }
-
-    bool Start(bool pureDevice) {
-        using namespace nVXGraphic4;
-        if (!GetVXGraphic4COMDllDirector()->OnStart(&framework.COM())) {
-            return false;
-        }
-        void* out = nullptr;
-        if (!framework.GetSystemService(cICanvas::kServiceID, cICanvasW32::kIID, &out)) {
-            return false;
-        }
-        canvas = static_cast<cCanvasW32*>(static_cast<cICanvasW32*>(out));
-        canvas->Release();
-        if (!framework.GetSystemService(cIGraphicSystem::kServiceID, cIGraphicSystemDX::kIID, &out)) {
-            return false;
-        }
-        system = static_cast<cGraphicSystemDX*>(static_cast<cIGraphicSystemDX*>(out));
-        system->Release();
-        if (!canvas->Init()) {
-            return false;
-        }
-        canvas->SetClientAreaSize(kPictureSize, kPictureSize);
-        canvas->Show(cCanvasW32::kStyleCaption);
-        if (!system->Init() || Device() == nullptr) {
-            return false;
-        }
-        cDeviceSetupParam param;
-        param.backbufferFormat = cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        param.configFlags = pureDevice ? 0u : static_cast<uint32_t>(kDeviceConfigNoPureDevice);
-        if (!Device()->Setup(param) || !Device()->IsOperational() || nKJGraphic4::CurrentDevice() != Device()) {
-            return false;
-        }
-        sceneGraph = new cShaderTestSystem();
-        framework.AddSystemService(sceneGraph);
-        nVXSGBlockTest::UseProcessStringPool();
-        cTextureManager::Instance()->Init();
-        return buffers.Init(Device());
-    }
-
-    nVXGraphic4::cDeviceDX* Device() const {
-        return system != nullptr ? system->DeviceDX(system->CurrentDeviceNum()) : nullptr;
-    }
-    vx::testing::cTestMaterialManager& Materials() { return sceneGraph->materials; }
-
-    // A render context of the device for a 64 x 64 target; with `state` in place of the device's state.
-    cRenderContext Context(nVXGraphic4::cIDeviceState* state = nullptr) {
-        cRenderContext context;
-        context.device = Device();
-        context.deviceState = state != nullptr ? state : Device()->AsIDeviceState();
-        context.renderTargetDefinition = {kPictureSize, kPictureSize, 1.0f};
-        buffers.Fill(context);
-        return context;
-    }
-
-    // Clears to dark grey, draws, and reads the back buffer back.
-    cPicture Frame(const std::function<void()>& draw) {
-        nVXGraphic4::cDeviceDX* device = Device();
-        device->BeginRender();
-        IDirect3DDevice9* d3d = device->Direct3DDevice();
-        // The emulation's clear colour holds red in its most significant byte and alpha in its least.
-        d3d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x202020FF, 1.0f, 0);
-        draw();
-        device->EndRender();
-        return vx::testing::ReadBack(d3d);
-    }
-
-    std::string Log() const { return framework.LogText(); }
-
-    cWindowFramework framework;
-    nVXGraphic4::cCanvasW32* canvas = nullptr;
-    nVXGraphic4::cGraphicSystemDX* system = nullptr;
-    cKJAutoRefCount<cShaderTestSystem> sceneGraph;
-    cDynamicBuffers buffers;
-    bool ready = false;
-};
+using cDeviceHost = nVXSGShaderTest::cShaderDeviceHost<cShaderTestSystem>;
 
 void WithDevice(const std::function<void(cDeviceHost&)>& body, bool pureDevice = false) {
-    const int status = vx::testing::RunInChild([&] {
-        {
-            cDeviceHost host(pureDevice);
-            if (!host.ready) {
-                ADD_FAILURE() << "no display or device: run the tests under xvfb-run -a";
-                return 1;
-            }
-            body(host);
-        }
-        return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
+    nVXSGShaderTest::WithShaderDevice<cShaderTestSystem>(body, pureDevice);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -347,78 +245,9 @@ cKJAutoRefCount<cTextureImage> RegisterQuadrantTexture(const char* name) {
 // ---------------------------------------------------------------------------------------------------------
 // Pictures.
 
-bool WritePNG(const std::string& path, const cPicture& picture) {
-    std::vector<uint8_t> rgba;
-    for (uint32_t pixel : picture.pixels) {
-        rgba.insert(rgba.end(), {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                 static_cast<uint8_t>(pixel), 0xFF});
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = picture.width;
-    image.height = picture.height;
-    image.format = PNG_FORMAT_RGBA;
-    const std::string temporary = path + ".tmp";
-    if (png_image_write_to_file(&image, temporary.c_str(), 0, rgba.data(), 0, nullptr) == 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    return !error;
-}
-
-bool ReadPNG(const std::string& path, std::vector<uint8_t>& rgba, std::string& message) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
-        message = image.message;
-        return false;
-    }
-    if (image.width != kPictureSize || image.height != kPictureSize) {
-        png_image_free(&image);
-        message = "not 64 x 64";
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    rgba.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
-        message = image.message;
-        return false;
-    }
-    return true;
-}
-
 // Compares with the reviewed picture (each channel within 2), or writes it when asked to.
 void Compare(const cPicture& picture, const std::string& name) {
-    ASSERT_EQ(picture.width, static_cast<uint32_t>(kPictureSize));
-    ASSERT_EQ(picture.height, static_cast<uint32_t>(kPictureSize));
-    const std::string reference = vx::testing::DataPath(name);
-    const char* write = std::getenv("VX_WRITE_REFERENCE");
-    if (write != nullptr && std::string(write) == "1") {
-        EXPECT_TRUE(WritePNG(reference, picture)) << reference;
-        return;
-    }
-    std::vector<uint8_t> expected;
-    std::string message;
-    ASSERT_TRUE(ReadPNG(reference, expected, message)) << reference << ": " << message;
-    uint32_t differing = 0;
-    for (size_t i = 0; i < picture.pixels.size(); ++i) {
-        const uint32_t pixel = picture.pixels[i];
-        const uint8_t actual[3] = {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-                                   static_cast<uint8_t>(pixel)};
-        for (int k = 0; k < 3; ++k) {
-            if (std::abs(static_cast<int>(actual[k]) - static_cast<int>(expected[i * 4 + k])) > 2) {
-                ++differing;
-                break;
-            }
-        }
-    }
-    if (differing != 0) {
-        WritePNG(name + "-actual.png", picture);
-        ADD_FAILURE() << differing << " pixels differ from " << reference << "; the picture drawn is " << name
-                      << "-actual.png in the working folder";
-    }
+    nVXSGShaderTest::CompareWithReference(picture, name);
 }
 
 // A vertex program of the emulation that hands position and texture coordinate through.

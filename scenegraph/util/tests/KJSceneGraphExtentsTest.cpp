@@ -26,10 +26,11 @@ cSqMatrix4f Matrix(std::initializer_list<std::initializer_list<float>> rows) {
     return m;
 }
 
-// x, y and z kept, w the depth z: every corner in front of the viewer divides by its z.
-const cSqMatrix4f kPerspective = Matrix({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}, {0, 0, 1, 0}});
-// Scales and offsets with no perspective part.
-const cSqMatrix4f kOrthographic = Matrix({{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 0.5f, 1}, {0, 0, 0, 1}});
+// Row vectors times the matrix: x and y kept, z' = z - 1 and w' the depth z, so every corner in front of
+// the viewer divides by its z.
+const cSqMatrix4f kPerspective = Matrix({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 1}, {0, 0, -1, 0}});
+// Scales and offsets with no perspective part (w' = 1): x' = 2x, y' = 3y, z' = z / 2 + 1.
+const cSqMatrix4f kOrthographic = Matrix({{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 0.5f, 0}, {0, 0, 1, 1}});
 
 cBoundingBox Box(float x0, float y0, float z0, float x1, float y1, float z1) {
     return cBoundingBox(nVXCompGeom::cPoint(x0, y0, z0), nVXCompGeom::cPoint(x1, y1, z1));
@@ -84,7 +85,7 @@ TEST(PostClipSpaceExtents, ABoxBehindTheViewerAnswersFalseWithMinusOnes) {
     }
 }
 
-TEST(PostClipSpaceExtents, AnOrthographicMatrixTakesDepthFromRowTwoUndivided) {
+TEST(PostClipSpaceExtents, AnOrthographicMatrixTakesDepthFromColumnTwoUndivided) {
     cVector3f low;
     cVector3f high;
     // Behind the viewer is no matter without perspective.
@@ -96,7 +97,7 @@ TEST(PostClipSpaceExtents, AnOrthographicMatrixTakesDepthFromRowTwoUndivided) {
     ASSERT_TRUE(calculator.TransformBoxImpl(Box(0, 0, 2, 1, 1, 4), kOrthographic));
     EXPECT_EQ(calculator.MinimumDepth(), 2.0f);
     EXPECT_EQ(calculator.MaximumDepth(), 3.0f);
-    // The same matrix taken as a perspective one divides by its row 3, which is 1 here.
+    // The same matrix taken as a perspective one divides by its w', which is 1 here.
     cKJExtentCalculator perspective(false);
     ASSERT_TRUE(perspective.TransformBoxImpl(Box(0, 0, 2, 1, 1, 4), kOrthographic));
     EXPECT_EQ(perspective.MinimumDepth(), 1.0f);

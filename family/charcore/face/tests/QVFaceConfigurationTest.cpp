@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -118,7 +120,7 @@ bool WriteShortConfiguration(cIQVPersistSystem& persist) {
     cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> files;
     folder->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, files.AsPPVoidParam());
     if (files == nullptr ||
-        !files->AddExtensionAssociation(nQVSampleGame::kFaceConfigType, cKJString("faceconfig"))) {
+        !files->AddExtensionAssociation(nQVSampleGame::kFaceConfigType, cKJString(nQVSampleGame::kFaceConfigExtension))) {
         return false;
     }
     const cVXPersistResourceKey key(nQVSampleGame::kFaceConfigType, segment->GetDefaultGroupId(), 1, 0);
@@ -179,6 +181,66 @@ TEST_F(FaceConfiguration, TheSavedCharacterCarriesItsFace) {
     for (size_t i = 0; i < corners.size(); ++i) {
         EXPECT_NEAR((*positions)[2 * i][2], corners[i].v > 0.99F ? 0.0F : 0.005F, 1.0e-4F) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The installation and the application, without a persistence system: a child process writes the face
+// configuration with its own, and the test's process then reads it with a persistence system that has
+// never seen it written.
+class FaceConfigurationInAFreshProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mSample.StartComponents());
+        mSample.StartApplication();
+    }
+    void TearDown() override {
+        if (mSystem != nullptr) {
+            mFramework.RemoveSystemService(mSystem);
+            mSystem = nullptr;
+        }
+        mSample.Stop();
+    }
+
+    vx::testing::FakeFrameWork mFramework;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
+    cKJAutoRefCount<cQVMKRFaceSystem> mSystem;
+};
+
+TEST_F(FaceConfigurationInAFreshProcess, LoadDataReadsWhatAnotherProcessWrote) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool written =
+            mSample.StartPersistence() && nQVSampleGame::WriteFaceConfiguration(*mSample.Persistence());
+        mSample.Stop();
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    cKJString package;
+    ASSERT_TRUE(QV::Dir(nQVSampleGame::kFaceInfoDir, &package, true, false));
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(package.ToChar()).parent_path() /
+                                                 "FaceInfo.files" / "00000001.FACE"));
+
+    ASSERT_TRUE(mSample.StartPersistence());
+    mSystem = new cQVMKRFaceSystem();
+    ASSERT_TRUE(mFramework.AddSystemService(mSystem));
+    mSystem->LoadData(nullptr);
+    ivector<std::string> steps;
+    mSystem->GetBlendSteps(&steps);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0], "eyes,nose,nose,eyes");
+    EXPECT_EQ(steps[1], "mouth,nose,mouth,nose");
+    float lower = 0.0F;
+    float upper = 0.0F;
+    mSystem->GetBlendLimits(3, 1, "eyes", "mouth", &lower, &upper);
+    EXPECT_FLOAT_EQ(lower, 0.02F);
+    EXPECT_FLOAT_EQ(upper, 0.08F);
 }
 
 } // namespace
