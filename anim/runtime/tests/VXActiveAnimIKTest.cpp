@@ -284,6 +284,16 @@ TEST_F(ActiveAnimIK, AnArmChainBringsTheHandToAReachableTarget) {
     }
     // The elbow bends towards the pole's side.
     EXPECT_LT(Position(character, "l_forearm")[2], begin[2]);
+    // The hand takes the rotation of its rotation channel, in the character's space.
+    const nVXNumerics::cQuaternionf wanted =
+        nVXNumerics::EulerToQuaternion(cVector3f(0.0f, 30.0f * 3.1415927f / 180.0f, 0.0f));
+    const nVXNumerics::cQuaternionf turned =
+        nKJSceneGraph::NodeToNodeTransform(character.Bone("l_hand"), character.object).Rotation();
+    float dot = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        dot += wanted[k] * turned[k];
+    }
+    EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f);
 }
 
 TEST_F(ActiveAnimIK, RequestsOfOneChainShareOneAnimation) {
