@@ -6,6 +6,7 @@
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXCompactKeys.h"
 #include "anim/resources/VXEventKey.h"
+#include "anim/resources/VXIKConstProxy.h"
 #include "files/KJByteOrder.h"
 #include "framework/VXCOM.h"
 #include "scenegraph/util/KJSceneGraphFields.h"
@@ -22,8 +23,6 @@ constexpr char kFieldSeparator = '\n';
 constexpr uint32_t kBoneTranslation = 0xFB5B3383;
 constexpr uint32_t kBoneOrientation = 0x9B5B3506;
 constexpr uint32_t kMorphWeight = 0x69C7EB40;
-constexpr uint32_t kIKWeight = 0xE9C7F1AD;
-constexpr uint32_t kIKContact = 0xE9C7F1A6;
 
 constexpr uint32_t kTargetRecordSize = cAnimTargetConstProxy::kRecordSize;
 constexpr uint32_t kComponentRecordSize = 8;
@@ -306,152 +305,6 @@ bool CheckBlock(const uint8_t* block, uint32_t size, uint32_t version, sBlockLay
 
 } // namespace
 
-// An IK target over its 43-byte record: type and the hash ids of its bone, rotation, translation and
-// contact names. Its names are the hash ids' bytes, each ended by the zero byte after it.
-class cIKTargetRecord final : public cIIKTarget {
-public:
-    explicit cIKTargetRecord(const uint8_t* record) : mRecord(record) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIIKTarget::kIID)) {
-            return false;
-        }
-        *out = static_cast<cIIKTarget*>(this);
-        return true;
-    }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-
-    tTargetType TargetType() const override { return static_cast<tTargetType>(mRecord[12]); }
-    const char* BoneName() const override { return Text(13); }
-    const char* RotationName() const override { return Text(23); }
-    const char* RotationName2() const override { return Text(28); }
-    const char* TranslationName() const override { return Text(33); }
-    const char* ContactName() const override { return Text(38); }
-    uint32_t BoneHashID() const override { return LoadU32(mRecord + 13); }
-    uint32_t MirrorBoneHashID() const override { return LoadU32(mRecord + 18); }
-    uint32_t RotationHashID() const override { return LoadU32(mRecord + 23); }
-    uint32_t RotationHashID2() const override { return LoadU32(mRecord + 28); }
-    uint32_t TranslationHashID() const override { return LoadU32(mRecord + 33); }
-    uint32_t ContactHashID() const override { return LoadU32(mRecord + 38); }
-    bool UsesSharedChannel(uint32_t hashID, uint32_t guid) const {
-        return (guid == kBoneOrientation && (hashID == RotationHashID() || hashID == RotationHashID2())) ||
-               (guid == kBoneTranslation && hashID == TranslationHashID()) ||
-               (guid == kIKContact && hashID == ContactHashID());
-    }
-    bool UsesTranslationWithoutBone(uint32_t hashID) const {
-        return TargetType() == kNone && hashID == TranslationHashID();
-    }
-
-private:
-    const char* Text(uint32_t offset) const { return reinterpret_cast<const char*>(mRecord + offset); }
-
-    const uint8_t* mRecord;
-};
-
-// An IK chain over its 70-byte record, with the strategy object made for its stored class id and the
-// targets standing for its IK target records.
-class cIKChainRecord final : public cIIKChain {
-public:
-    cIKChainRecord(const uint8_t* record, cIKTargetRecord* const* targets, cIIKStrategy* strategy)
-        : mRecord(record), mTargets(targets), mStrategy(strategy) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIIKChain::kIID)) {
-            return false;
-        }
-        *out = static_cast<cIIKChain*>(this);
-        return true;
-    }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    void SetAnimTarget(cIAnimTarget*) override {}
-    void SetTwistVectorName(const char*) override {}
-    void SetNameHashID(uint32_t) override {}
-    void SetNameMirrorHashID(uint32_t) override {}
-    void SetBeginBoneHashID(uint32_t) override {}
-    void SetEndBoneHashID(uint32_t) override {}
-    void SetBeginBoneMirrorHashID(uint32_t) override {}
-    void SetEndBoneMirrorHashID(uint32_t) override {}
-    void SetIKStrategy(cIIKStrategy*) override {}
-    void AddIKTarget(cIIKTarget*) override {}
-    const char* Name() const override { return Text(12); }
-    const char* NameMirror() const override { return Text(17); }
-    const char* BeginBoneName() const override { return Text(26); }
-    const char* BeginBoneNameMirror() const override { return Text(31); }
-    const char* EndBoneName() const override { return Text(36); }
-    const char* EndBoneNameMirror() const override { return Text(41); }
-    const char* TwistVectorName() const override { return Text(46); }
-    const char* TwistVectorBoneName() const override { return Text(51); }
-    const char* IKWeightName() const override { return Text(61); }
-    uint32_t NameHashID() const override { return LoadU32(mRecord + 12); }
-    uint32_t NameMirrorHashID() const override { return LoadU32(mRecord + 17); }
-    uint32_t BeginBoneHashID() const override { return LoadU32(mRecord + 26); }
-    uint32_t EndBoneHashID() const override { return LoadU32(mRecord + 36); }
-    uint32_t BeginBoneMirrorHashID() const override { return LoadU32(mRecord + 31); }
-    uint32_t EndBoneMirrorHashID() const override { return LoadU32(mRecord + 41); }
-    uint32_t TwistVectorHashID() const override { return LoadU32(mRecord + 46); }
-    uint32_t TwistVectorBoneHashID() const override { return LoadU32(mRecord + 51); }
-    uint32_t TwistVectorMirrorBoneHashID() const override { return LoadU32(mRecord + 56); }
-    uint32_t IKWeightHashID() const override { return LoadU32(mRecord + 61); }
-    cIIKStrategy* IKStrategy() const override { return mStrategy; }
-    cIIKTarget* IKTarget(uint32_t index) const override { return mTargets[index]; }
-    uint32_t NumIKTargets() const override { return LoadU16(mRecord + kChainTargetCountOffset); }
-    bool DoesIKRequireTarget(cIIKTarget::tTargetType type) const override {
-        if (type == cIIKTarget::kObjectNode && TwistVectorBoneHashID() != 0) {
-            return true;
-        }
-        for (uint32_t i = 0; i < NumIKTargets(); ++i) {
-            if (mTargets[i]->TargetType() == type) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool UsesSharedChannel(uint32_t hashID, uint32_t guid) const override {
-        if ((guid == kBoneTranslation && hashID == TwistVectorHashID()) ||
-            (guid == kIKWeight && hashID == IKWeightHashID())) {
-            return true;
-        }
-        for (uint32_t i = 0; i < NumIKTargets(); ++i) {
-            if (mTargets[i]->UsesSharedChannel(hashID, guid)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    bool UsesTranslationSharedChannelWithoutIKTargetBone(uint32_t hashID) const override {
-        if (TwistVectorBoneHashID() == 0 && hashID == TwistVectorHashID()) {
-            return true;
-        }
-        for (uint32_t i = 0; i < NumIKTargets(); ++i) {
-            if (mTargets[i]->UsesTranslationWithoutBone(hashID)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void RetainStrategy(cIIKStrategy* strategy) { mStrategy = strategy; }
-
-    // The class id WriteTo stores: the strategy's type id, 0 without a strategy or type info.
-    uint32_t StrategyClassID() const {
-        cKJAutoRefCount<cIVXPersistSerializable2> persisted;
-        if (mStrategy == nullptr ||
-            !mStrategy->QueryInterface(cIVXPersistSerializable2::kIID, persisted.AsPPVoidParam())) {
-            return 0;
-        }
-        return persisted->TypeInfo().typeId;
-    }
-
-private:
-    const char* Text(uint32_t offset) const { return reinterpret_cast<const char*>(mRecord + offset); }
-
-    const uint8_t* mRecord;
-    cIKTargetRecord* const* mTargets;
-    cKJAutoRefCount<cIIKStrategy> mStrategy;
-};
-
 } // namespace nCompact
 
 using nCompact::sBlockLayout;
@@ -582,10 +435,10 @@ void cAnimResourceConst::Bind(const sBlockLayout& layout) {
     }
 
     mIKTargets.reserve(layout.NumIKTargets());
-    std::vector<nCompact::cIKTargetRecord*> ikTargets;
+    std::vector<cIKTargetConstProxy*> ikTargets;
     for (uint32_t j = 0; j < layout.NumIKTargets(); ++j) {
         mIKTargets.emplace_back(
-            new nCompact::cIKTargetRecord(block + layout.ikTargets + j * kIKTargetRecordSize));
+            new cIKTargetConstProxy(block + layout.ikTargets + j * kIKTargetRecordSize, this));
         ikTargets.push_back(mIKTargets.back().get());
     }
     // The chains keep pointers into this list: it is filled first and never grows afterwards.
@@ -597,7 +450,7 @@ void cAnimResourceConst::Bind(const sBlockLayout& layout) {
         VXCOM()->GetClassObject(LoadU32(record + kChainStrategyOffset), cIIKStrategy::kIID,
                                 strategy.AsPPVoidParam());
         mIKChains.emplace_back(
-            new nCompact::cIKChainRecord(record, mIKTargetViews.data() + layout.firstIKTarget[i], strategy));
+            new cIKChainConstProxy(record, this, mIKTargetViews.data() + layout.firstIKTarget[i], strategy));
         mIKChainViews.push_back(mIKChains.back().get());
     }
 

@@ -15,9 +15,10 @@
 
 namespace nVXSceneDBAnim {
 
+class cIKChainConstProxy;
+class cIKTargetConstProxy;
+
 namespace nCompact {
-class cIKChainRecord;
-class cIKTargetRecord;
 struct sBlockLayout;
 } // namespace nCompact
 
@@ -194,10 +195,10 @@ private:
     std::vector<cISharedChannel*> mChannelViews;
     std::vector<sCompactComponent> mComponents;
     std::vector<cKJAutoRefCount<cIChannelType>> mChannelTypes;
-    std::vector<std::unique_ptr<nCompact::cIKChainRecord>> mIKChains;
+    std::vector<std::unique_ptr<cIKChainConstProxy>> mIKChains;
     std::vector<cIIKChain*> mIKChainViews;
-    std::vector<std::unique_ptr<nCompact::cIKTargetRecord>> mIKTargets;
-    std::vector<nCompact::cIKTargetRecord*> mIKTargetViews;
+    std::vector<std::unique_ptr<cIKTargetConstProxy>> mIKTargets;
+    std::vector<cIKTargetConstProxy*> mIKTargetViews;
     std::vector<const char*> mEventTexts;
     std::unique_ptr<cEventChannelConstProxy> mEventChannel;
     // Where the block's records, texts and paddings lie, for writing and the statistics.

@@ -2,6 +2,7 @@
 
 #include "anim/runtime/VXActiveAnimAttribute.h"
 #include "anim/runtime/VXActiveAnimEvent.h"
+#include "anim/runtime/VXActiveAnimIK.h"
 #include "anim/runtime/VXActiveAnimLoco.h"
 #include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXAnimManager.h"
@@ -12,6 +13,8 @@
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXChoreoRequestLoco.h"
 #include "anim/runtime/VXEventHandler.h"
+#include "anim/runtime/VXIKChain.h"
+#include "anim/runtime/VXIKStrategy.h"
 #include "anim/runtime/VXLocoCycle.h"
 #include "anim/runtime/VXLocoSet.h"
 #include "anim/runtime/VXPath.h"
@@ -21,6 +24,10 @@ namespace nVXSceneDBAnim {
 
 cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cEventHandlerCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventHandler);
+    AddCls(VXCOM_nVXSceneDBAnim_cIKChainCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKChain);
+    AddCls(VXCOM_nVXSceneDBAnim_cIKTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKTarget);
+    AddCls(VXCOM_nVXSceneDBAnim_cIKStrategy7DOFCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKStrategy7DOF);
+    AddCls(VXCOM_nVXSceneDBAnim_cIKStrategyLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKStrategyLookAt);
     AddCls(VXCOM_nVXSceneDBAnim_cWayPointCLSID(), VXCOM_nVXSceneDBAnim_CreatecWayPoint);
     AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyLinearCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyLinear);
     AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyCubicCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyCubic);
@@ -39,6 +46,7 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimSkeletalCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimSkeletal);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimIK);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
     AddCls(VXCOM_nVXSceneDBAnim_cLocoCycleCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoCycle);

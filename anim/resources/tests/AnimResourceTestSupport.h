@@ -66,6 +66,19 @@ public:
     cIVXPersistResource2* Resource() override { return mTarget == nullptr ? nullptr : mTarget->Resource(); }
 
     void SetAnimTarget(nVXSceneDBAnim::cIAnimTarget* target) override { mTarget = target; }
+    void SetName(const char* name) override { mName.FromChar(name); }
+    void SetBeginBoneName(const char*) override {}
+    void SetEndBoneName(const char*) override {}
+    void SetTwistVectorBoneName(const char* name) override {
+        mTwistVectorBoneHashID = nKJSceneDBAnim::ComputeHashID(name);
+    }
+    void SetIKWeightName(const char* name) override {
+        mIKWeightName.FromChar(name);
+        mIKWeightHashID = nKJSceneDBAnim::ComputeHashID(name);
+    }
+    void RemoveIKTarget(uint32_t index) override { mIKTargets.erase(mIKTargets.begin() + index); }
+    nVXSceneDBAnim::cIAnimTarget* AnimTarget() const override { return mTarget; }
+    int32_t IndexOfIKTarget(const nVXSceneDBAnim::cIIKTarget*) const override { return -1; }
     void SetTwistVectorName(const char* name) override {
         mTwistVectorHashID = nKJSceneDBAnim::ComputeHashID(name);
     }
@@ -97,7 +110,9 @@ public:
     uint32_t TwistVectorMirrorBoneHashID() const override { return 0; }
     uint32_t IKWeightHashID() const override { return mIKWeightHashID; }
     nVXSceneDBAnim::cIIKStrategy* IKStrategy() const override { return mStrategy; }
-    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t index) const override { return mIKTargets[index]; }
+    nVXSceneDBAnim::cIIKTarget* IKTarget(uint32_t index) const override {
+        return index < mIKTargets.size() ? static_cast<nVXSceneDBAnim::cIIKTarget*>(mIKTargets[index]) : nullptr;
+    }
     uint32_t NumIKTargets() const override { return static_cast<uint32_t>(mIKTargets.size()); }
     bool DoesIKRequireTarget(nVXSceneDBAnim::cIIKTarget::tTargetType type) const override {
         return type == nVXSceneDBAnim::cIIKTarget::kObjectNode && mTwistVectorBoneHashID != 0;
@@ -110,12 +125,7 @@ public:
         return mTwistVectorBoneHashID == 0 && hashID == mTwistVectorHashID;
     }
 
-    void SetName(const char* name) { mName.FromChar(name); }
     void SetTwistVectorBoneHashID(uint32_t hashID) { mTwistVectorBoneHashID = hashID; }
-    void SetIKWeightName(const char* name) {
-        mIKWeightName.FromChar(name);
-        mIKWeightHashID = nKJSceneDBAnim::ComputeHashID(name);
-    }
     nVXSceneDBAnim::cIAnimTarget* Target() const { return mTarget; }
 
     static cIVXUnknown* Create() { return static_cast<nVXSceneDBAnim::cIIKChain*>(new cIKChainStandIn()); }

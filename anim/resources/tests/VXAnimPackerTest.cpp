@@ -84,8 +84,17 @@ public:
         }
         return count;
     }
+    void SetIKChain(cIIKChain* chain) override { mChain = chain; }
+    void SetTargetType(tTargetType) override {}
+    void SetBoneName(const char*) override {}
+    void SetRotationName(const char*) override {}
+    void SetRotationName2(const char*) override {}
+    void SetTranslationName(const char*) override {}
+    void SetContactName(const char*) override {}
+    cIIKChain* IKChain() const override { return mChain; }
     tTargetType TargetType() const override { return kOtherObject; }
     const char* BoneName() const override { return "r_hand"; }
+    const char* BoneNameMirror() const override { return "l_hand"; }
     const char* RotationName() const override { return "r_hand_rot"; }
     const char* RotationName2() const override { return ""; }
     const char* TranslationName() const override { return "r_hand_pos"; }
@@ -96,9 +105,12 @@ public:
     uint32_t RotationHashID() const override { return nKJSceneDBAnim::ComputeHashID(RotationName()); }
     uint32_t RotationHashID2() const override { return 0; }
     uint32_t ContactHashID() const override { return nKJSceneDBAnim::ComputeHashID(ContactName()); }
+    bool UsesSharedChannel(uint32_t, uint32_t) const override { return false; }
+    bool UsesTranslationSharedChannelWithoutIKTargetBone(uint32_t) const override { return false; }
 
 private:
     uint32_t mCount = 0;
+    cIIKChain* mChain = nullptr;
 };
 
 // A channel type of eight keyed components, more than a component count field holds.

@@ -409,8 +409,17 @@ public:
           mTranslation(nKJSceneDBAnim::ComputeHashID(translation)),
           mRotation(nKJSceneDBAnim::ComputeHashID(rotation)),
           mContact(nKJSceneDBAnim::ComputeHashID(contact)) {}
+    void SetIKChain(cIIKChain*) override {}
+    void SetTargetType(tTargetType) override {}
+    void SetBoneName(const char*) override {}
+    void SetRotationName(const char*) override {}
+    void SetRotationName2(const char*) override {}
+    void SetTranslationName(const char*) override {}
+    void SetContactName(const char*) override {}
+    cIIKChain* IKChain() const override { return nullptr; }
     tTargetType TargetType() const override { return kObjectNode; }
     const char* BoneName() const override { return ""; }
+    const char* BoneNameMirror() const override { return ""; }
     const char* RotationName() const override { return ""; }
     const char* RotationName2() const override { return ""; }
     const char* TranslationName() const override { return ""; }
@@ -421,6 +430,8 @@ public:
     uint32_t RotationHashID() const override { return mRotation; }
     uint32_t RotationHashID2() const override { return 0; }
     uint32_t ContactHashID() const override { return mContact; }
+    bool UsesSharedChannel(uint32_t, uint32_t) const override { return false; }
+    bool UsesTranslationSharedChannelWithoutIKTargetBone(uint32_t) const override { return false; }
 
 private:
     uint32_t mBone;
@@ -435,6 +446,14 @@ public:
     cTestIKChain(const char* name, const char* weight)
         : mName(name), mWeight(nKJSceneDBAnim::ComputeHashID(weight)) {}
     void SetAnimTarget(cIAnimTarget*) override {}
+    void SetName(const char*) override {}
+    void SetBeginBoneName(const char*) override {}
+    void SetEndBoneName(const char*) override {}
+    void SetTwistVectorBoneName(const char*) override {}
+    void SetIKWeightName(const char*) override {}
+    void RemoveIKTarget(uint32_t) override {}
+    cIAnimTarget* AnimTarget() const override { return nullptr; }
+    int32_t IndexOfIKTarget(const cIIKTarget*) const override { return -1; }
     void SetTwistVectorName(const char*) override {}
     void SetNameHashID(uint32_t) override {}
     void SetNameMirrorHashID(uint32_t) override {}
