@@ -241,56 +241,61 @@ void cQVMKRFaceSystem::StartLockedObject(const cMeshOp& op, cMeshEntry& mesh) {
             object.corners.push_back(uint16_t(found.vertex));
         }
 
-        const size_t count = object.restPositions.size();
-        const cFacePositions face = DistinctFacePositions(mesh);
-        const size_t faceCount = face.codes.size();
-        bool anyFree = false;
-        for (size_t v = 0; v < count; ++v) {
-            if (!object.locked[v]) {
-                anyFree = true;
-                continue;
-            }
-            const cVector3f& rest = object.restPositions[v];
-            const uint32_t vertexCode = uint32_t(v);
-            cNearest<3> nearest;
-            bool exact = false;
-            for (size_t f = 0; f < faceCount; ++f) {
-                const float dx = rest[0] - face.xyz[3 * f];
-                const float dy = rest[1] - face.xyz[3 * f + 1];
-                const float dz = rest[2] - face.xyz[3 * f + 2];
-                const float d = dx * dx + dy * dy + dz * dz;
-                if (d < kExactMatch) {
-                    object.anchors.emplace_back(uint16_t(vertexCode), face.codes[f] | kAnchorOnFace);
-                    exact = true;
-                    break;
-                }
-                nearest.Offer(d, face.codes[f]);
-            }
-            if (!exact) {
-                for (size_t k = 0; k < nearest.size; ++k) {
-                    object.anchors.emplace_back(uint16_t(vertexCode), nearest.code[k] | kAnchorNearFace);
-                }
-            }
-        }
-        if (!anyFree) {
-            return;
-        }
-        for (size_t v = 0; v < count; ++v) {
-            if (object.locked[v]) {
-                continue;
-            }
-            cNearest<5> nearest;
-            for (size_t u = 0; u < count; ++u) {
-                if (u != v && object.locked[u]) {
-                    nearest.Offer(DistanceSquared(object.restPositions[u], object.restPositions[v]),
-                                  uint32_t(u << 16) | kAnchorNearLocked);
-                }
-            }
-            for (size_t k = 0; k < nearest.size; ++k) {
-                object.anchors.emplace_back(uint16_t(v), nearest.code[k]);
-            }
-        }
+        AnchorLockedObject(mesh, object);
     });
+}
+
+void cQVMKRFaceSystem::AnchorLockedObject(const cMeshEntry& mesh, cLockedObject& object) {
+    object.anchors.clear();
+    const size_t count = std::min({object.restPositions.size(), object.locked.size(), kMaxObjectVertices});
+    const cFacePositions face = DistinctFacePositions(mesh);
+    const size_t faceCount = face.codes.size();
+    bool anyFree = false;
+    for (size_t v = 0; v < count; ++v) {
+        if (!object.locked[v]) {
+            anyFree = true;
+            continue;
+        }
+        const cVector3f& rest = object.restPositions[v];
+        const uint32_t vertexCode = uint32_t(v);
+        cNearest<3> nearest;
+        bool exact = false;
+        for (size_t f = 0; f < faceCount; ++f) {
+            const float dx = rest[0] - face.xyz[3 * f];
+            const float dy = rest[1] - face.xyz[3 * f + 1];
+            const float dz = rest[2] - face.xyz[3 * f + 2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < kExactMatch) {
+                object.anchors.emplace_back(uint16_t(vertexCode), face.codes[f] | kAnchorOnFace);
+                exact = true;
+                break;
+            }
+            nearest.Offer(d, face.codes[f]);
+        }
+        if (!exact) {
+            for (size_t k = 0; k < nearest.size; ++k) {
+                object.anchors.emplace_back(uint16_t(vertexCode), nearest.code[k] | kAnchorNearFace);
+            }
+        }
+    }
+    if (!anyFree) {
+        return;
+    }
+    for (size_t v = 0; v < count; ++v) {
+        if (object.locked[v]) {
+            continue;
+        }
+        cNearest<5> nearest;
+        for (size_t u = 0; u < count; ++u) {
+            if (u != v && object.locked[u]) {
+                nearest.Offer(DistanceSquared(object.restPositions[u], object.restPositions[v]),
+                              uint32_t(u << 16) | kAnchorNearLocked);
+            }
+        }
+        for (size_t k = 0; k < nearest.size; ++k) {
+            object.anchors.emplace_back(uint16_t(v), nearest.code[k]);
+        }
+    }
 }
 
 void cQVMKRFaceSystem::UpdateLockedObject(cMeshEntry& mesh, cLockedObject& object) {

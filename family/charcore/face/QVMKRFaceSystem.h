@@ -257,6 +257,10 @@ public:
     // moves an object's vertices by the displacement of their anchors and writes them into its shape's
     // live geometry; UpdateLockedObjects does so for each of the mesh's objects in order.
     void StartLockedObject(const cMeshOp& op, cMeshEntry& mesh);
+    // The anchors of an object from its rest positions and locked flags against the mesh's base positions:
+    // each locked vertex on its exact face vertex or its three nearest, each free one by its five nearest
+    // locked vertices (nearest first, the earlier first among equals).
+    void AnchorLockedObject(const cMeshEntry& mesh, cLockedObject& object);
     void UpdateLockedObject(cMeshEntry& mesh, cLockedObject& object);
     void UpdateLockedObjects(cMeshEntry& mesh);
     // The age, gender and level of detail UpdateGeometry last brought out.
