@@ -320,6 +320,8 @@ TEST_F(FaceMaterial, WithoutABaseFaceLayerNothingIsMadeSetOrCounted) {
     EXPECT_EQ(mSystem->UpdateMaterial(3, 1, false), nullptr);
     mSystem->SetupStackFromMaterial("kvface_naked", true);
     EXPECT_EQ(StackNames(), (std::vector<std::string>{Family(20) + " on"}));
+    EXPECT_EQ(mSystem->SaveKivoSkin("kvface_naked", mSaved, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(mSystem->CustomFaceCounter(), start);
     nKJSceneGraph::nManagerCache::gMaterialManager.store(mMaterials);
 }
 
