@@ -110,7 +110,8 @@ struct cSetup {
         // The same data as plain arrays.
         for (const auto& group : mesh->vertices) {
             for (const cVertexInfo& vertex : group) {
-                faceXyz.insert(faceXyz.end(), {vertex.basePosition[0], vertex.basePosition[1], vertex.basePosition[2]});
+                faceXyz.insert(faceXyz.end(),
+                               {vertex.basePosition[0], vertex.basePosition[1], vertex.basePosition[2]});
                 faceNow.insert(faceNow.end(), {vertex.position[0], vertex.position[1], vertex.position[2]});
             }
         }

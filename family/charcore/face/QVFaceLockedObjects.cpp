@@ -163,7 +163,8 @@ void cQVMKRFaceSystem::StartLockedObject(const cMeshOp& op, cMeshEntry& mesh) {
             return;
         }
         std::vector<cVector3f> mask;
-        if (cKJAutoRefCount<cIShape> maskShape = LoadShape(entry->MaskShapeResourceKey()); maskShape != nullptr) {
+        if (cKJAutoRefCount<cIShape> maskShape = LoadShape(entry->MaskShapeResourceKey());
+            maskShape != nullptr) {
             nVXSceneGraph::cIGeometryNode* maskNode = GeometryForLevel(maskShape, mesh.lod);
             const cKJAutoRefCount<cIGeometryDataContainer> maskContainer = ContainerOf(maskNode);
             if (maskContainer == nullptr) {

@@ -74,7 +74,8 @@ static std::vector<const cMeshOp*> OverlaysOn(const tFVector<cMeshOp>& operation
         }
         float last = operations[i].amount;
         for (size_t j = i + 1; j < operations.size(); ++j) {
-            if (operations[j].kind == kMeshOpOverlay && SameTextNoCase(operations[j].name, operations[i].name)) {
+            if (operations[j].kind == kMeshOpOverlay &&
+                SameTextNoCase(operations[j].name, operations[i].name)) {
                 last = operations[j].amount;
             }
         }
@@ -119,7 +120,8 @@ static cFaceLayers FaceLayers(cQVMKRFaceSystem& system, uint32_t age, uint32_t g
         if (skins.empty()) {
             cQVLID fallback;
             fallback.FromString(kDefaultSkinTone);
-            catalog.QuerySkins(&skins, ageFlag, genderFlag, &fallback, nullptr, 0, 2, uint16_t(naked), nullptr);
+            catalog.QuerySkins(&skins, ageFlag, genderFlag, &fallback, nullptr, 0, 2, uint16_t(naked),
+                               nullptr);
         }
         std::string base;
         for (const cIQVSkinEntry* skin : skins) {
@@ -129,7 +131,8 @@ static cFaceLayers FaceLayers(cQVMKRFaceSystem& system, uint32_t age, uint32_t g
                 continue;
             }
             for (const cIQVSkinMaterialOverride* binding : overrides) {
-                if (strcasecmp(binding->Subset(), "face") == 0 && MaterialOfKey(binding->ResourceKey()) != nullptr) {
+                if (strcasecmp(binding->Subset(), "face") == 0 &&
+                    MaterialOfKey(binding->ResourceKey()) != nullptr) {
                     base = LayerNameOf(binding->ResourceKey());
                     break;
                 }
@@ -146,7 +149,8 @@ static cFaceLayers FaceLayers(cQVMKRFaceSystem& system, uint32_t age, uint32_t g
             family.FromString(op->name.c_str());
             ivector<const cIQVTextureOverlayEntry*> found;
             const auto query = [&](const cQVLID& hair) {
-                catalog.QueryTextureOverlays(&found, ageFlag, genderFlag, 1, &skinTone, &hair, &family, 255, 0xFFFF);
+                catalog.QueryTextureOverlays(&found, ageFlag, genderFlag, 1, &skinTone, &hair, &family, 255,
+                                             0xFFFF);
             };
             query(hairTone);
             if (found.empty() && fallbacks && hasProxy) {
@@ -170,9 +174,10 @@ static cFaceLayers FaceLayers(cQVMKRFaceSystem& system, uint32_t age, uint32_t g
         // By layer index (unsigned), equal indexes in the order their bins were first met.
         std::vector<const cIQVTextureOverlayEntry*> sorted;
         for (const cIQVTextureOverlayEntry* entry : binEntries) {
-            const auto before = std::find_if(sorted.begin(), sorted.end(), [&](const cIQVTextureOverlayEntry* other) {
-                return other->LayerIndex() > entry->LayerIndex();
-            });
+            const auto before =
+                std::find_if(sorted.begin(), sorted.end(), [&](const cIQVTextureOverlayEntry* other) {
+                    return other->LayerIndex() > entry->LayerIndex();
+                });
             sorted.insert(before, entry);
         }
         for (const cIQVTextureOverlayEntry* entry : sorted) {
@@ -188,7 +193,8 @@ static cFaceLayers FaceLayers(cQVMKRFaceSystem& system, uint32_t age, uint32_t g
 }
 
 // The composite of the layers; null without a base layer or a material for it.
-static cIMaterialDefinition* Composite(cIMaterialManager& materials, const cFaceLayers& layers, bool rebuild) {
+static cIMaterialDefinition* Composite(cIMaterialManager& materials, const cFaceLayers& layers,
+                                       bool rebuild) {
     if (layers.names.front().empty()) {
         return nullptr;
     }
@@ -239,7 +245,8 @@ const char* cQVMKRFaceSystem::UpdateMaterial(uint32_t age, uint32_t gender, bool
 
 void cQVMKRFaceSystem::SetupStackFromMaterial(const char* material, bool clear) {
     cIMaterialManager* materials = nKJSceneGraph::MaterialManager();
-    cIMaterialDefinition* definition = materials != nullptr ? DefinitionOfName(*materials, material) : nullptr;
+    cIMaterialDefinition* definition =
+        materials != nullptr ? DefinitionOfName(*materials, material) : nullptr;
     if (definition == nullptr) {
         return;
     }
@@ -272,8 +279,8 @@ void cQVMKRFaceSystem::SetupStackFromMaterial(const char* material, bool clear) 
     }
 }
 
-const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegment* segment, const char* newName,
-                                           uint32_t group, uint16_t*) {
+const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegment* segment,
+                                           const char* newName, uint32_t group, uint16_t*) {
     cIMaterialManager* materials = nKJSceneGraph::MaterialManager();
     cIMaterialDefinition* original = materials != nullptr ? DefinitionOfName(*materials, source) : nullptr;
     if (original == nullptr || original->Definition() == nullptr ||
@@ -285,7 +292,8 @@ const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegm
     const int age = ageText != nullptr ? std::atoi(ageText) : 0;
     const int gender = genderText != nullptr ? std::atoi(genderText) : 0;
 
-    const cFaceLayers layers = FaceLayers(*this, uint32_t(age), uint32_t(gender), OverlaysOn(*mOperations), false);
+    const cFaceLayers layers =
+        FaceLayers(*this, uint32_t(age), uint32_t(gender), OverlaysOn(*mOperations), false);
     cIMaterialDefinition* composite = Composite(*materials, layers, false);
     cKJAutoRefCount<cIMaterialDefinition> copy;
     if (composite == nullptr || !composite->Clone(copy.AsPPTypeParam()) || copy == nullptr) {
@@ -299,7 +307,8 @@ const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegm
         do {
             ++mCustomFaceCounter;
             char text[96];
-            std::snprintf(text, sizeof(text), "ss_customFace_0x%x_%d_%d_cmpm", mCustomFaceCounter, age, gender);
+            std::snprintf(text, sizeof(text), "ss_customFace_0x%x_%d_%d_cmpm", mCustomFaceCounter, age,
+                          gender);
             name = text;
         } while (materials->HasRegisteredMaterialDefinitionByName(name.c_str()));
     }
@@ -321,7 +330,8 @@ const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegm
 
     cKJString relocated;
     nKJSceneGraph::RelocateName(relocated, (name + "_txmt").c_str(), group, nullptr);
-    if (nVXSceneGraph::cISGResource* resource = copy->AsISGResource(); resource != nullptr && segment != nullptr) {
+    if (nVXSceneGraph::cISGResource* resource = copy->AsISGResource();
+        resource != nullptr && segment != nullptr) {
         resource->SetNameAndSegment(relocated.c_str(), segment);
         resource->SetDirty(true);
         resource->Serialize();

@@ -63,12 +63,14 @@ template <typename T> std::vector<T> CopyElements(const std::vector<uint8_t>& da
 class cArrayReader {
 public:
     explicit cArrayReader(const cIGeometryDataContainer* container)
-        : mContainer(container), mStored(dynamic_cast<const nVXSceneGraph::cGeometryDataContainer*>(container)) {}
+        : mContainer(container),
+          mStored(dynamic_cast<const nVXSceneGraph::cGeometryDataContainer*>(container)) {}
 
     const std::vector<cVector2f>& Vector2f(uint32_t array) {
         auto [found, added] = mVector2f.try_emplace(array);
         if (added) {
-            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            const std::vector<uint8_t>* data =
+                mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
             found->second = data != nullptr ? CopyElements<cVector2f>(*data)
                                             : ReadAll(mContainer->Vector2fElements(array));
         }
@@ -77,7 +79,8 @@ public:
     const std::vector<cVector3f>& Vector3f(uint32_t array) {
         auto [found, added] = mVector3f.try_emplace(array);
         if (added) {
-            const std::vector<uint8_t>* data = mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
+            const std::vector<uint8_t>* data =
+                mStored != nullptr ? mStored->ElementArrayData(array) : nullptr;
             found->second = data != nullptr ? CopyElements<cVector3f>(*data)
                                             : ReadAll(mContainer->Vector3fElements(array));
         }
@@ -85,7 +88,8 @@ public:
     }
     // The primitive's vertex indices: the stored list, or else a copy in `copy`.
     const std::vector<uint16_t>& Indices(uint32_t primitive, std::vector<uint16_t>& copy) const {
-        if (const std::vector<uint16_t>* stored = mStored != nullptr ? mStored->VertexIndexList(primitive) : nullptr) {
+        if (const std::vector<uint16_t>* stored =
+                mStored != nullptr ? mStored->VertexIndexList(primitive) : nullptr) {
             return *stored;
         }
         copy = ReadAll(mContainer->PrimitiveVertexIndices(primitive));
@@ -103,8 +107,9 @@ public:
         if (added) {
             const std::vector<uint16_t>* stored =
                 mStored != nullptr ? mStored->ClassList(component, elementClass) : nullptr;
-            found->second = stored != nullptr ? *stored
-                                              : ReadAll(mContainer->VertexElementIndices(component, elementClass));
+            found->second = stored != nullptr
+                                ? *stored
+                                : ReadAll(mContainer->VertexElementIndices(component, elementClass));
         }
         return found->second;
     }

@@ -23,7 +23,8 @@ inline cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> MaterialOfKey(const 
     if (found == nullptr && key.group != kDefaultMaterialGroup) {
         cVXPersistResourceKey retry = key;
         retry.group = kDefaultMaterialGroup;
-        persist->GetResource(retry, nVXSceneGraph::cIMaterialDefinition::kIID, found.AsPPVoidParam(), 0, nullptr);
+        persist->GetResource(retry, nVXSceneGraph::cIMaterialDefinition::kIID, found.AsPPVoidParam(), 0,
+                             nullptr);
     }
     return found;
 }

@@ -92,8 +92,8 @@ protected:
             const std::string base = name.substr(0, name.size() - 5);
             cKJAutoRefCount<nVXSceneGraph::cGeometryNode> node(new nVXSceneGraph::cGeometryNode());
             node->SetGeometryDataContainer(container);
-            ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(segment, node, node->Resource(), base + "_gmnd",
-                                                               nVXSceneGraph::cGeometryNode::kCLSID, true));
+            ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(
+                segment, node, node->Resource(), base + "_gmnd", nVXSceneGraph::cGeometryNode::kCLSID, true));
             ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(segment, container->AsISGResource(),
                                                                container->Resource(), base + "_gmdc",
                                                                cGeometryDataContainer::kCLSID, true))
@@ -112,10 +112,9 @@ protected:
             return;
         }
         const std::string folder = mSample.Layout().resDir + "Kivos3D/";
-        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID,
-                                                                 mOwn.AsPPVoidParam(), 1, folder.c_str(),
-                                                                 "TestOverlays",
-                                                                 cIQVPersistSystem::kSegmentTypePackage, true));
+        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, mOwn.AsPPVoidParam(), 1, folder.c_str(), "TestOverlays",
+            cIQVPersistSystem::kSegmentTypePackage, true));
     }
     void PutShape(const std::string& name, const cKJAutoRefCount<cGeometryDataContainer>& container) {
         mShapes.emplace_back(name, container);
@@ -127,8 +126,8 @@ protected:
         for (size_t k = 0; k < count; ++k) {
             positions[3 * k] = float(k) * 0.001F;
         }
-        const uint32_t pos = big->AddElementArray(0x5B830781, 0, nVXSceneGraph::kGDVector3f,
-                                                  nVXSceneGraph::kGDPositionClass);
+        const uint32_t pos =
+            big->AddElementArray(0x5B830781, 0, nVXSceneGraph::kGDVector3f, nVXSceneGraph::kGDPositionClass);
         big->SetElementArrayData(pos, count, positions.data(), uint32_t(positions.size() * 4), nullptr, 0);
         const uint32_t component = big->AddMeshComponent();
         big->AddVertexFormatComponent(component, pos);
@@ -144,8 +143,8 @@ protected:
     // A mesh overlay entry of family C-<number> over the shapes, added to the catalog.
     void AddOverlay(uint32_t number, const std::string& shape, const std::string& mask) {
         cKJAutoRefCount<cQVMeshOverlayEntry> entry(new cQVMeshOverlayEntry());
-        entry->SetKey(cVXPersistResourceKey(cQVMeshOverlayEntry::kResourceType, nQVSampleGame::kCharacterGroup,
-                                            number));
+        entry->SetKey(cVXPersistResourceKey(cQVMeshOverlayEntry::kResourceType,
+                                            nQVSampleGame::kCharacterGroup, number));
         entry->SetSpecies(1);
         entry->SetAge(0x3F);
         entry->SetGender(3);
@@ -225,8 +224,8 @@ TEST_F(LockedObjects, TheGlassesLockTheirFrameToTheFaceAndTheArmsToTheFrameAndFo
     }
     // The live container is the one the persistence system hands out for the shape.
     cKJAutoRefCount<nVXSceneGraph::cIShape> loaded;
-    mSample.Persistence()->GetResource(K("kvglasses_shpe"), nVXSceneGraph::cIShape::kIID, loaded.AsPPVoidParam(), 0,
-                                       nullptr);
+    mSample.Persistence()->GetResource(K("kvglasses_shpe"), nVXSceneGraph::cIShape::kIID,
+                                       loaded.AsPPVoidParam(), 0, nullptr);
     ASSERT_NE(loaded, nullptr);
     const std::vector<cVector3f> reloaded = LivePositions(loaded);
     ASSERT_EQ(reloaded.size(), 8u);

@@ -67,18 +67,19 @@ protected:
         }
         cIVXPersistResourceFactory* factory =
             nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory();
-        for (uint32_t type : {nVXSceneGraph::cMaterialDefinition::kCLSID, nVXSceneGraph::cImageData::kCLSID}) {
-            ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID,
-                                                                     type, factory));
+        for (uint32_t type :
+             {nVXSceneGraph::cMaterialDefinition::kCLSID, nVXSceneGraph::cImageData::kCLSID}) {
+            ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(
+                nVXSceneGraph::cSceneGraphFactory::kCLSID, type, factory));
         }
         const std::string textures = mSample.Layout().resDir + "Catalog/Textures/";
         cKJAutoRefCount<cIVXPersistDBSegment> skins;
-        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, skins.AsPPVoidParam(),
-                                                                 1, textures.c_str(), "SkinTextures",
-                                                                 cIQVPersistSystem::kSegmentTypePackage, true));
-        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mSaved.AsPPVoidParam(),
-                                                                 1, textures.c_str(), "CustomFaces",
-                                                                 cIQVPersistSystem::kSegmentTypePackage, true));
+        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, skins.AsPPVoidParam(), 1, textures.c_str(), "SkinTextures",
+            cIQVPersistSystem::kSegmentTypePackage, true));
+        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, mSaved.AsPPVoidParam(), 1, textures.c_str(), "CustomFaces",
+            cIQVPersistSystem::kSegmentTypePackage, true));
         // The resource manager of this test's persistence system, not a cached one of an earlier test.
         KJ::ResetServiceCaches();
         mMaterials = new nQVCompositingTest::cCompositingMaterialManager();
@@ -252,8 +253,9 @@ TEST_F(FaceMaterial, TheStackIsRebuiltFromAMaterialsParameters) {
     Register("kvtest_negative", "KivoSkin", {{"cafNumOverlays", "-4"}, {"cafOverlay0", Family(20) + ","}});
     mSystem->SetupStackFromMaterial("kvtest_negative", true);
     EXPECT_TRUE(StackNames().empty());
-    Register("kvtest_huge", "KivoSkin",
-             {{"cafNumOverlays", "2000000000"}, {"cafOverlay0", Family(23)}, {"cafOverlay1", Family(20) + ",x"}});
+    Register(
+        "kvtest_huge", "KivoSkin",
+        {{"cafNumOverlays", "2000000000"}, {"cafOverlay0", Family(23)}, {"cafOverlay1", Family(20) + ",x"}});
     mSystem->SetupStackFromMaterial("kvtest_huge", true);
     // The first has no comma: the empty name goes onto the empty stack; the second's text before its
     // comma is pushed after it.
@@ -270,13 +272,15 @@ TEST_F(FaceMaterial, CustomSkinsAreSavedUnderFreshNamesIntoTheSegment) {
         return std::string(text);
     };
     const uint32_t start = mSystem->CustomFaceCounter();
-    const char* one = mSystem->SaveKivoSkin(source.c_str(), mSaved, nullptr, nQVSampleGame::kSavedKivoGroup, nullptr);
+    const char* one =
+        mSystem->SaveKivoSkin(source.c_str(), mSaved, nullptr, nQVSampleGame::kSavedKivoGroup, nullptr);
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(std::string(one), nameAt(start + 1));
     const std::string firstName = one;
     // A name already registered is skipped.
     Register(nameAt(start + 2).c_str(), "KivoSkin", {});
-    const char* two = mSystem->SaveKivoSkin(source.c_str(), mSaved, nullptr, nQVSampleGame::kSavedKivoGroup, nullptr);
+    const char* two =
+        mSystem->SaveKivoSkin(source.c_str(), mSaved, nullptr, nQVSampleGame::kSavedKivoGroup, nullptr);
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(std::string(two), nameAt(start + 3));
     EXPECT_EQ(mSystem->CustomFaceCounter(), start + 3);
