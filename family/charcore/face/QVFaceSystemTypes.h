@@ -8,9 +8,12 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/KJAutoRefCount.h"
 #include "numerics/VXVector.h"
+#include "scenegraph/geometry/VXSGShape.h"
 
 namespace nVXSceneGraph {
 class cIGeometryNode;
@@ -115,8 +118,28 @@ struct cTriangleInfo {
     uint8_t axis = 0;
 };
 
-// A mesh overlay locked to the face (filled in with the locked objects).
-struct cLockedObject {};
+// Anchor codes of a locked object: bits 0-1 the kind; kinds 1 and 0 carry the face vertex's group in
+// bits 2-9 and its record in bits 16-31, kind 2 another vertex of the object in bits 16-31.
+enum eLockedAnchorKind : uint32_t {
+    kAnchorNearFace = 0,   // one of up to three nearest face vertices: follows their mean displacement
+    kAnchorOnFace = 1,     // sits exactly on a face vertex and takes its position
+    kAnchorNearLocked = 2, // one of up to five nearest locked vertices of the object
+};
+
+// A mesh overlay locked to one face mesh: per object vertex its rest and current positions, the
+// geometry position it stands for (element array in bits 0-15, position index in bits 16-31) and
+// whether it rests on the face; per index of the overlay's primitives the object vertex it uses; the
+// anchors (object vertex, anchor code). Copies are deep and hold their own reference to the shape.
+struct cLockedObject {
+    cKJAutoRefCount<nVXSceneGraph::cIShape> shape;
+    tFVector<nVXNumerics::cVector3f> restPositions;
+    tFVector<nVXNumerics::cVector3f> currentPositions;
+    tFVector<uint16_t> corners;
+    tFVector<uint32_t> vertexKeys;
+    tFVector<std::pair<uint16_t, uint32_t>> anchors;
+    tFVector<bool> locked;
+    uint32_t category = 0;
+};
 
 // The editable mesh of one age, gender and level of detail.
 struct cMeshEntry {

@@ -30,8 +30,7 @@ class cICommand;
 
 namespace nQVMKRCore {
 
-// The face system: its 57 slots in order. The region pick, the face material, the custom skins and the
-// locked shapes do nothing yet.
+// The face system: its 57 slots in order. The region pick does nothing.
 class cIQVMKRFaceSystem : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0xCB7D64F8;
@@ -70,10 +69,11 @@ public:
     virtual void RegionPick(uint32_t age, uint32_t gender, nVXNumerics::cVector3f& origin,
                             nVXNumerics::cVector3f& direction, std::vector<std::string>* names) = 0; // 22
     virtual void UpdateGeometry(uint32_t age, uint32_t gender, bool force) = 0;                      // 23
-    virtual void UpdateMaterial(uint32_t age, uint32_t gender, bool force) = 0;                      // 24
+    // The name of the face's composited material (owned by the material); null when none could be made.
+    virtual const char* UpdateMaterial(uint32_t age, uint32_t gender, bool rebuild) = 0;             // 24
     virtual const char* SaveKivoSkin(const char* sourceMaterial, cIVXPersistDBSegment* segment,
                                      const char* newMaterial, uint32_t group, uint16_t* ignored) = 0; // 25
-    virtual void SetupStackFromMaterial(const char* material, bool flag) = 0;                         // 26
+    virtual void SetupStackFromMaterial(const char* material, bool clear) = 0;                        // 26
     virtual void BuildFacialData(cIQVFacialData* data) = 0;                                           // 27
     virtual void BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) = 0;                // 28
     virtual void PushNullOperation() = 0;                                                             // 29
@@ -86,8 +86,10 @@ public:
     virtual float ArchetypeAmount(const char* name) = 0;                                              // 36
     // Not AddRef'd; the face system keeps it.
     virtual nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) = 0; // 37
-    virtual void LockedShapes(uint32_t age, uint32_t gender, std::vector<nVXSceneGraph::cIShape*>* shapes,
-                              std::vector<uint32_t>* categories) = 0; // 38
+    // Appends the shapes (with their own references) and, when `categories` is not null, the categories.
+    virtual void LockedShapes(uint32_t age, uint32_t gender,
+                              ivector<cKJAutoRefCount<nVXSceneGraph::cIShape>>* shapes,
+                              ivector<uint32_t>* categories) = 0; // 38
     virtual void SetSkinTone(const cQVLID& id) = 0;                   // 39
     virtual const cQVLID& GetSkinTone() = 0;                          // 40
     virtual void BlendFaces(cIQVFacialData* first, cIQVFacialData* second,
@@ -178,11 +180,10 @@ public:
     void RegionPick(uint32_t, uint32_t, nVXNumerics::cVector3f&, nVXNumerics::cVector3f&,
                     std::vector<std::string>*) override {}
     void UpdateGeometry(uint32_t age, uint32_t gender, bool allMeshes) override;
-    void UpdateMaterial(uint32_t, uint32_t, bool) override {}
-    const char* SaveKivoSkin(const char*, cIVXPersistDBSegment*, const char*, uint32_t, uint16_t*) override {
-        return nullptr;
-    }
-    void SetupStackFromMaterial(const char*, bool) override {}
+    const char* UpdateMaterial(uint32_t age, uint32_t gender, bool rebuild) override;
+    const char* SaveKivoSkin(const char* source, cIVXPersistDBSegment* segment, const char* newName,
+                             uint32_t group, uint16_t* ignored) override;
+    void SetupStackFromMaterial(const char* material, bool clear) override;
     void BuildFacialData(cIQVFacialData* data) override;
     void BuildPositionValues(uint32_t age, uint32_t gender, uint32_t lod) override;
     void PushNullOperation() override;
@@ -194,8 +195,8 @@ public:
     float ModifierAmount(const char* name) override;
     float ArchetypeAmount(const char* name) override;
     nVXSceneGraph::cIShape* NeutralShape(uint32_t age, uint32_t gender) override;
-    void LockedShapes(uint32_t, uint32_t, std::vector<nVXSceneGraph::cIShape*>*,
-                      std::vector<uint32_t>*) override {}
+    void LockedShapes(uint32_t age, uint32_t gender, ivector<cKJAutoRefCount<nVXSceneGraph::cIShape>>* shapes,
+                      ivector<uint32_t>* categories) override;
     void SetSkinTone(const cQVLID& id) override { mSkinTone = id; }
     const cQVLID& GetSkinTone() override { return mSkinTone; }
     void BlendFaces(cIQVFacialData* first, cIQVFacialData* second, const std::vector<std::string>* choices,
@@ -251,8 +252,17 @@ public:
     // The catalog's hair tone entry of the face system's hair tone; null when none. No reference is added
     // (the catalog keeps its entries).
     cIQVHairToneEntry* GetHairToneEntry();
-    // The overlay meshes locked to the face are kept up to date with it elsewhere; here nothing is done.
-    void UpdateLockedObjects(cMeshEntry&) {}
+    // Locked objects: attaches the mesh overlay of an overlay operation to the mesh (nothing for an
+    // operation whose overlay, shape or geometry is missing, or an overlay of more than 65,535 vertices);
+    // moves an object's vertices by the displacement of their anchors and writes them into its shape's
+    // live geometry; UpdateLockedObjects does so for each of the mesh's objects in order.
+    void StartLockedObject(const cMeshOp& op, cMeshEntry& mesh);
+    // The anchors of an object from its rest positions and locked flags against the mesh's base positions:
+    // each locked vertex on its exact face vertex or its three nearest, each free one by its five nearest
+    // locked vertices (nearest first, the earlier first among equals).
+    void AnchorLockedObject(const cMeshEntry& mesh, cLockedObject& object);
+    void UpdateLockedObject(cMeshEntry& mesh, cLockedObject& object);
+    void UpdateLockedObjects(cMeshEntry& mesh);
     // The age, gender and level of detail UpdateGeometry last brought out.
     uint32_t CurrentAge() const { return mCurrentAge; }
     uint32_t CurrentGender() const { return mCurrentGender; }
@@ -298,6 +308,8 @@ private:
     tHeld<tFMap<unsigned long, tFVector<float>>> mCurrentMasking;
     tHeld<tFMap<int, tFVector<cMeshOp>>> mSavedOperations;
     std::string mCurrentRegionMask;
+    // The name SaveKivoSkin last answered (valid until its next call).
+    std::string mSavedSkinName;
     cQVLID mSkinTone;
     cQVLID mHairTone;
     bool mLODFlag = true;

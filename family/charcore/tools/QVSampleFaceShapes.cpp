@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -71,17 +72,42 @@ cKJAutoRefCount<cGeometryDataContainer> FaceGridContainer(const tFaceGrid& grid)
     return container;
 }
 
+cKJAutoRefCount<cGeometryDataContainer> GlassesContainer(bool mask) {
+    cKJAutoRefCount<cGeometryDataContainer> container(new cGeometryDataContainer());
+    const float positions[] = {
+        -0.05F, 0.05F, 0.0F,   0.05F, 0.05F, 0.0F,   -0.05F, 0.0F, 0.0F,   0.05F, 0.0F, 0.0F,
+        -0.12F, 0.05F, -0.05F, -0.12F, 0.0F, -0.05F, 0.12F, 0.05F, -0.05F, 0.12F, 0.0F, -0.05F,
+    };
+    const uint32_t count = 8;
+    const uint32_t pos = container->AddElementArray(0x5B830781, 0, kGDVector3f, kGDPositionClass);
+    container->SetElementArrayData(pos, count, positions, uint32_t(sizeof(positions)), nullptr, 0);
+    const uint32_t component = container->AddMeshComponent();
+    container->AddVertexFormatComponent(component, pos);
+    if (mask) {
+        const uint32_t colours[] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF000000u,
+                                    0xFF000000u, 0xFF000000u, 0xFF000000u};
+        const uint32_t col = container->AddElementArray(kFaceRegionColourId, 0, kGDUInt32, kGDPositionClass);
+        container->SetElementArrayData(col, count, colours, uint32_t(sizeof(colours)), nullptr, 0);
+        container->AddVertexFormatComponent(component, col);
+    }
+    container->SetMeshComponentNumVertices(component, count);
+    // The frame (0 1 2, 1 3 2), the left arm (4 0 5, 0 2 5) and the right arm (1 6 3, 6 7 3).
+    const uint16_t indices[] = {0, 1, 2, 1, 3, 2, 4, 0, 5, 0, 2, 5, 1, 6, 3, 6, 7, 3};
+    const uint32_t primitive = container->AddPrimitive(kGDTriangleList, "glasses", component, -1);
+    container->SetPrimitiveVertexIndices(primitive, indices, uint32_t(std::size(indices)));
+    return container;
+}
+
 namespace {
 
 std::string Base(const std::string& name, const char* suffix) {
     return name.substr(0, name.size() - std::strlen(suffix));
 }
 
-// Writes the geometry node `nodeName` ("..._gmnd") with the grid's container (named after the node) and
-// hands the node back for its shape; null when something could not be written.
+// Writes the geometry node `nodeName` ("..._gmnd") with the container (named after the node) and hands
+// the node back for its shape; null when something could not be written.
 cKJAutoRefCount<cGeometryNode> PutGeometry(cIVXPersistDBSegment* segment, const std::string& nodeName,
-                                           const tFaceGrid& grid) {
-    cKJAutoRefCount<cGeometryDataContainer> container = FaceGridContainer(grid);
+                                           const cKJAutoRefCount<cGeometryDataContainer>& container) {
     cKJAutoRefCount<cGeometryNode> node(new cGeometryNode());
     node->SetGeometryDataContainer(container);
     // The node names its container when it is written; the container is then written under that name.
@@ -99,7 +125,7 @@ bool PutShape(cIVXPersistDBSegment* segment, const std::string& name, const tFac
               const tFaceGrid* lod1) {
     const std::string node0 = Base(name, "_shpe") + "_gmnd";
     cKJAutoRefCount<cShape> shape(new cShape());
-    cKJAutoRefCount<cGeometryNode> level0 = PutGeometry(segment, node0, lod0);
+    cKJAutoRefCount<cGeometryNode> level0 = PutGeometry(segment, node0, FaceGridContainer(lod0));
     if (level0 == nullptr) {
         return false;
     }
@@ -107,12 +133,24 @@ bool PutShape(cIVXPersistDBSegment* segment, const std::string& name, const tFac
     if (lod1 != nullptr) {
         cKJString node1;
         nKJSceneGraph::GenerateLODName(node0.c_str(), 1, node1);
-        cKJAutoRefCount<cGeometryNode> level1 = PutGeometry(segment, node1.ToChar(), *lod1);
+        cKJAutoRefCount<cGeometryNode> level1 = PutGeometry(segment, node1.ToChar(), FaceGridContainer(*lod1));
         if (level1 == nullptr) {
             return false;
         }
         shape->AddGeometry(level1, 1);
     }
+    return WriteSceneGraphResource(segment, shape, shape->Resource(), name, cShape::kCLSID, true);
+}
+
+// A shape of one level (node "x_gmnd") over the container.
+bool PutSingleShape(cIVXPersistDBSegment* segment, const std::string& name,
+                    const cKJAutoRefCount<cGeometryDataContainer>& container) {
+    cKJAutoRefCount<cShape> shape(new cShape());
+    cKJAutoRefCount<cGeometryNode> level0 = PutGeometry(segment, Base(name, "_shpe") + "_gmnd", container);
+    if (level0 == nullptr) {
+        return false;
+    }
+    shape->AddGeometry(level0, 0);
     return WriteSceneGraphResource(segment, shape, shape->Resource(), name, cShape::kCLSID, true);
 }
 
@@ -194,6 +232,9 @@ bool WriteFaceShapes(const tLayout& layout) {
         lod1.n = 3;
         ok = ok && PutShape(segment, shape.name, lod0, &lod1);
     }
+
+    ok = ok && PutSingleShape(segment, "kvglasses_shpe", GlassesContainer(false)) &&
+         PutSingleShape(segment, "kvglasses_mask_shpe", GlassesContainer(true));
 
     for (const char* base : {"puFace", "cuFace", "tfFace", "tmFace", "afFace", "amFace", "efFace", "emFace"}) {
         ok = ok && PutSkeleton(segment, std::string(base) + "_cres");

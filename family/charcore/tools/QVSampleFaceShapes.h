@@ -26,6 +26,13 @@
 //     (0, −0.05, 0.08) and "glasses_grip" at (0, 0.03, 0.09), every rotation the identity; each bone is
 //     tagged with its name.
 //
+//   kvglasses_shpe (level 0 only, node kvglasses_gmnd): the glasses of the mesh overlay entry 24, one
+//     triangle list "glasses" of 6 triangles over 8 positions: the frame on the female face's positions
+//     (−0.05, 0.05, 0), (0.05, 0.05, 0), (−0.05, 0, 0), (0.05, 0, 0) (grid points (1, 3), (3, 3), (1, 2),
+//     (3, 2)) and the arms (−0.12, 0.05, −0.05), (−0.12, 0, −0.05), (0.12, 0.05, −0.05), (0.12, 0, −0.05);
+//     kvglasses_mask_shpe (node kvglasses_mask_gmnd): the same with the colour element 0xDB830795, low
+//     byte 255 on the frame and 0 on the arms.
+//
 // The grid of n × n vertices: vertex (i, j) at ((0.05 i − 0.1) × xScale, 0.05 j − 0.1, 0) with normal
 // (0, 0, 1) and uv (i / (n − 1), j / (n − 1)); per cell (i, j), row by row, the triangles (a, b, c) and
 // (b, d, c) with a = (i, j), b = (i + 1, j), c = (i, j + 1), d = (i + 1, j + 1), as one indexed triangle
@@ -46,6 +53,9 @@ struct tFaceGrid {
 
 // The grid's geometry data container, unnamed.
 cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> FaceGridContainer(const tFaceGrid& grid);
+
+// The glasses' container (with the mask's colours when `mask`), unnamed.
+cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> GlassesContainer(bool mask);
 
 // Writes the package above, replacing an earlier one; false when something could not be written. Needs
 // the component object (see PrepareSceneGraphWriting).

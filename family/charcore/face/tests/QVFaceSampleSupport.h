@@ -56,6 +56,10 @@ protected:
         ChainSceneGraphClasses();
         ASSERT_TRUE(mSample.StartComponents());
         ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
+        WriteExtraData();
+        if (HasFatalFailure()) {
+            return;
+        }
         mSample.StartApplication();
         ASSERT_TRUE(mSample.StartPersistence());
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
@@ -80,6 +84,9 @@ protected:
         mSystem = new nQVMKRCore::cQVMKRFaceSystem();
         ASSERT_TRUE(mFramework.AddSystemService(mSystem));
     }
+    // A fixture's own data, written into the installation before the persistence system starts.
+    virtual void WriteExtraData() {}
+
     void TearDown() override {
         if (mSystem != nullptr) {
             mSystem->RemoveGeometry();
