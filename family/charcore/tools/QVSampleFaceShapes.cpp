@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "family/charcore/tools/internal/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "numerics/VXQuaternion.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "family/charcore/tools/QVSampleCharacterData.h"
-#include "family/charcore/tools/internal/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"

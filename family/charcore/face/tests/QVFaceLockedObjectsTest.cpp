@@ -9,7 +9,7 @@
 
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
 #include "family/charcore/tools/QVSampleFaceShapes.h"
-#include "family/charcore/tools/internal/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "scenegraph/geometry/VXSGGeometryDataContainer.h"
 #include "text/KJString.h"

@@ -1,4 +1,4 @@
-#include "family/charcore/tools/internal/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
