@@ -114,9 +114,14 @@ public:
         return true;
     }
 
+    // Records the camera's zoom positions in `zoomPositions`.
+    void SetCameraZoomPosition(float zoomPosition) override { zoomPositions.push_back(zoomPosition); }
+
     std::set<std::string> known;
     // Every name asked for, in order.
     std::vector<std::string> asked;
+    // Every zoom position told, in order.
+    std::vector<float> zoomPositions;
     // Every effect made, in order; each held by the manager.
     std::vector<cKJAutoRefCount<cTestVisualEffect>> effects;
 };

@@ -5,6 +5,7 @@
 #include "family/cameras/QVCameraMayaController.h"
 #include "family/cameras/QVCameraMouseController.h"
 #include "family/cameras/QVCameraParserState.h"
+#include "family/cameras/QVCameraSmoothKivos1ControllerImpl.h"
 #include "family/cameras/QVCommonPoolWater.h"
 #include "family/cameras/QVCustomStatisticsTraversal.h"
 #include "family/cameras/QVEffectsExtension.h"
@@ -15,6 +16,7 @@
 cQVCameraCOMDirector::cQVCameraCOMDirector() {
     AddCls(VXCOM_cQVCameraControllerManagerCLSID(), VXCOM_CreatecQVCameraControllerManager);
     AddCls(VXCOM_cQVCameraParserStateCLSID(), VXCOM_CreatecQVCameraParserState);
+    AddCls(VXCOM_cQVCameraSmoothKivos1ControllerCLSID(), VXCOM_CreatecQVCameraSmoothKivos1Controller);
     AddCls(VXCOM_cQVCameraMouseControllerCLSID(), VXCOM_CreatecQVCameraMouseController);
     AddCls(VXCOM_cQVCameraMayaControllerCLSID(), VXCOM_CreatecQVCameraMayaController);
     AddCls(VXCOM_cQVCameraAnimatedControllerCLSID(), VXCOM_CreatecQVCameraAnimatedController);

@@ -17,6 +17,8 @@ public:
     // A new effect of that name in `effect`, with a reference the caller releases; false, `effect`
     // untouched, when the manager knows no such effect.
     virtual bool CreateEffect(const char* name, cIQVVisualEffect** effect) = 0;
+    // Where the main camera sits on its zoom curve: 1 + the lower zoom level + the blend toward the next.
+    virtual void SetCameraZoomPosition(float zoomPosition) = 0;
 
 protected:
     ~cIQVEffectsManager() = default;

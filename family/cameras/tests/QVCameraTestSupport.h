@@ -188,8 +188,10 @@ protected:
         static const bool sChained = [] {
             KJGetCOMDllDirector()->AddDirector(GetEventCOMDirector());
             KJGetCOMDllDirector()->AddDirector(GetVXCommandParserCOMDllDirector());
-            KJGetCOMDllDirector()->AddDirector(GetQVCameraCOMDirector());
+            // Chained before the cameras' director, so that the recording controller answers the smooth
+            // controller's class id in these tests.
             KJGetCOMDllDirector()->AddDirector(&sDirector);
+            KJGetCOMDllDirector()->AddDirector(GetQVCameraCOMDirector());
             return true;
         }();
         (void)sChained;
