@@ -9,6 +9,7 @@
 #include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialScriptCommands.h"
+#include "scenegraph/materials/VXSGMaterialScriptGlobals.h"
 #include "scenegraph/materials/VXSGMaterialStateCommands.h"
 #include "scenegraph/materials/VXSGShader.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
@@ -27,18 +28,31 @@ constexpr const char* kSourceName = "VXSceneGraphMaterialScriptBlocks";
 
 // The top-level commands, in registration order, then the expression functions.
 const tCommandFactory kTopLevelCommands[] = {
-    // "flushMaterials", "bindMaterials", "enableSoftwareVertexPrograms", "enableShaderProgramDebugging",
-    // "materialDefinition"
+    &MakeCommand<cFlushMaterialsCommand>,
+    &MakeCommand<cBindMaterialsCommand>,
+    &MakeCommand<cEnableSoftwareVertexProgramsCommand>,
+    &MakeCommand<cEnableShaderProgramDebuggingCommand>,
+    &MakeCommand<cMaterialDefinitionCommand>,
     &MakeCommand<cDefaultStateCommand>,
-    // "defaultMaterial", "shaderProgram"
+    &MakeCommand<cDefaultMaterialCommand>,
+    // "shaderProgram"
     &MakeCommand<cMaterialCommand>,
     nullptr,
 };
 
 const tFunctionFactory kFunctions[] = {
-    // "queryIntegerGraphicsDeviceCap", "queryBooleanGraphicsDeviceCap", "numLightsOfType",
-    // "hasVertexFormat", "maxBonesPerVertex", "vertexFormatRange", "hasDeformations", "numTransforms",
-    // "numPoseTransforms", "numMorphTargets", "viewerRenderType", "isEnabled"
+    &MakeFunction<cQueryIntegerDeviceCapFunction>,
+    &MakeFunction<cQueryBooleanDeviceCapFunction>,
+    &MakeFunction<cRSCNumLightsOfTypeFunction>,
+    &MakeFunction<cRSCHasVertexFormatElementFunction>,
+    &MakeFunction<cRSCMaxBonesPerVertexFunction>,
+    &MakeFunction<cRSCVertexFormatElementRangeFunction>,
+    &MakeFunction<cRSCHasDeformationsFunction>,
+    &MakeFunction<cRSCNumTransformsFunction>,
+    &MakeFunction<cRSCNumPoseTransformsFunction>,
+    &MakeFunction<cRSCNumMorphTargetsFunction>,
+    &MakeFunction<cRSCViewerRenderTypeFunction>,
+    &MakeFunction<cRSCIsEnabledFunction>,
     nullptr,
 };
 

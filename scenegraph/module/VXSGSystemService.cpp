@@ -5,6 +5,7 @@
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
 #include "scenegraph/materials/VXSGMaterialParser.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 
@@ -82,7 +83,7 @@ cISceneGraphFactory* cSceneGraphSystem::SceneGraphFactory() {
 }
 
 cIMaterialManager* cSceneGraphSystem::MaterialManager() {
-    return nullptr;
+    return cMaterialManager::Instance();
 }
 
 cITextureManager* cSceneGraphSystem::TextureManager() {
@@ -140,6 +141,8 @@ bool cSceneGraphSystem::Init() {
         // The file parser initialises the material parser, its command lookup case-sensitive.
         mMaterialFileParser->SetParser(static_cast<cIMaterialParser*>(mMaterialParser), true);
     }
+    // After the parser: registering materials runs their attribute passes on it.
+    cMaterialManager::Instance()->Init();
     Create(mLODLevelsStore, kLODLevelsStoreCLSID);
     if (mLODLevelsStore != nullptr) {
         mLODLevelsStore->Init();
@@ -166,6 +169,8 @@ bool cSceneGraphSystem::Shutdown() {
     }
     mFactory = nullptr;
     mRenderGroupManager = nullptr;
+    // Before the parser and the texture manager, which its shaders use.
+    cMaterialManager::Instance()->Shutdown();
     if (mMaterialFileParser != nullptr) {
         mMaterialFileParser->Shutdown();
         mMaterialFileParser = nullptr;
@@ -181,6 +186,7 @@ bool cSceneGraphSystem::Shutdown() {
 }
 
 bool cSceneGraphSystem::OnTick(uint32_t) {
+    cMaterialManager::Instance()->Tick();
     return true;
 }
 

@@ -20,7 +20,7 @@ namespace nVXSceneGraph {
 // Init makes the scene-graph factory the resource factory of the scene graph's persisted types, starts the
 // string pool, makes the render group manager, the material parser (directly), the material file parser,
 // the display list and the level-of-detail store through VXCOM, hands the material parser to the file
-// parser (which initialises it), and joins the tick list; each object whose class is not registered
+// parser (which initialises it), initialises the material manager, and joins the tick list; each object whose class is not registered
 // stays null and nothing is called on it. Shutdown undoes Init in its own order and drops the factory.
 // Main thread only.
 //
@@ -43,7 +43,8 @@ public:
     tSceneSequence Scenes() override;
     // Null after Shutdown.
     cISceneGraphFactory* SceneGraphFactory() override;
-    // Null until the material manager exists.
+    // The process's material manager (cMaterialManager::Instance), which Init initialises after making the
+    // material parser, each tick ticks and Shutdown shuts down before the texture manager.
     cIMaterialManager* MaterialManager() override;
     // The process's texture manager (cTextureManager::Instance), which Init initialises and Shutdown
     // shuts down.

@@ -10,8 +10,11 @@
 #include "framework/VXFrameworkObject.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/module/tests/VXSGModuleTestSupport.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "shell/Win32Message.h"
 #include "system/KJCmdLine.h"
 #include "testing/VXQueryInterfaceCases.h"
@@ -96,7 +99,6 @@ protected:
         EXPECT_EQ(mService->DisplayList(), nullptr);
         EXPECT_EQ(mService->LODLevelsStore(), nullptr);
         EXPECT_EQ(mService->MaterialFileParser(), nullptr);
-        EXPECT_EQ(mService->MaterialManager(), nullptr);
         EXPECT_EQ(mService->MaterialParser(), nullptr);
     }
 
@@ -106,8 +108,11 @@ protected:
 
 TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     ExpectNoManagers();
-    // The texture manager is the process's one, there before Init.
+    // The texture and material managers are the process's, there before Init.
     EXPECT_EQ(mService->TextureManager(), cTextureManager::Instance());
+    cMaterialManager* materials = cMaterialManager::Instance();
+    EXPECT_EQ(mService->MaterialManager(), static_cast<cIMaterialManager*>(materials));
+    EXPECT_FALSE(materials->IsInitialized());
     // The render group manager, the display list and the level-of-detail store come from the geometry
     // library's rows of the class table; no material class is registered, and there is no resource manager
     // to register the factory with.
@@ -119,7 +124,7 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     EXPECT_FALSE(mService->DisplayList()->InRenderScene());
     ASSERT_NE(mService->LODLevelsStore(), nullptr);
     EXPECT_FALSE(mService->LODLevelsStore()->AreLODsEnabled());
-    EXPECT_EQ(mService->MaterialManager(), nullptr);
+    EXPECT_TRUE(materials->IsInitialized());
     // The command parser's file parser is there, with the material parser, which it set up.
     ASSERT_NE(mService->MaterialFileParser(), nullptr);
     cIMaterialParser* parser = mService->MaterialParser();
@@ -134,8 +139,32 @@ TEST_F(VXSGSystemServiceInit, StartsWhatIsThereAndCallsNothingThatIsNot) {
     EXPECT_EQ(mFramework.mTick, (std::vector<cIVXSystemService*>{mService}));
     EXPECT_TRUE(mService->OnTick(1));
 
+    // The service's ticks count an unreferenced transient material down to its destruction. Names are
+    // pooled in the service's string pool, which the framework does not hand out here.
+    nKJSceneGraph::nManagerCache::gStringPool.store(cStringPool::Instance());
+    cKJAutoRefCount<cMaterialDefinition> definition(new cMaterialDefinition());
+    definition->SetMaterialName("fleeting");
+    const uint32_t fleeting = materials->RegisterMaterialDefinition(definition, cMaterialManager::kPackageFlags);
+    ASSERT_NE(fleeting, cIMaterialManager::kNullHandle);
+    materials->DuplicateHandle(fleeting);
+    materials->ReleaseHandle(fleeting);
+    for (uint32_t frame = 2; frame < 11; ++frame) {
+        EXPECT_TRUE(mService->OnTick(frame));
+    }
+    EXPECT_NE(materials->MaterialInfo("fleeting"), nullptr);
+    EXPECT_TRUE(mService->OnTick(11));
+    EXPECT_EQ(materials->MaterialInfo("fleeting"), nullptr);
+    // Shut down still referenced: reported, and emptied with the manager.
+    const uint32_t kept = materials->RegisterMaterialDefinition(definition, cMaterialManager::kScriptFlags);
+    materials->DuplicateHandle(kept);
+
     ASSERT_TRUE(mService->Shutdown());
     ExpectNoManagers();
+    EXPECT_FALSE(materials->IsInitialized());
+    EXPECT_EQ(materials->MaterialInfoFromHandle(kept).name, nullptr);
+    EXPECT_EQ(materials->MaterialInfo(kept), nullptr);
+    definition = nullptr;
+    nKJSceneGraph::nManagerCache::gStringPool.store(nullptr);
     EXPECT_FALSE(cTextureManager::Instance()->IsInitialized());
     EXPECT_EQ(mService->SceneGraphFactory(), nullptr);
     EXPECT_TRUE(mFramework.mTick.empty());
