@@ -1,7 +1,9 @@
 // The smooth camera's Update on a real viewer reference node (the lerps, the zoom curve, the look-at and the
 // viewer's transform), against the same arithmetic written with GLM 0.9.9 (glm::lookAt, glm::quat_cast and
 // scalar lerps of the same rule) as the bound; and Update of a camera at rest, whose ticks must not allocate
-// (a counting allocator replaces operator new).
+// (a counting allocator replaces operator new). Also the camera state stream: SaveToStream then
+// LoadFromStream on memory streams against memcpy of the same 115 bytes and seven slot copies as the bound,
+// and ticks of held keyboard ramps, which must not allocate.
 //
 // The gliding camera turns between two discrete headings half a turn apart, so that every tick moves the
 // viewer; it runs without a message server (the camera-moved message, which GLM has no part of, is left
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <glm/glm.hpp>
@@ -20,6 +23,7 @@
 #include "event/VXEventSystemService.h"
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVCameraSmoothKivos1ControllerImpl.h"
+#include "files/KJStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessageServer2.h"
@@ -226,6 +230,136 @@ void BM_SmoothCameraUpdateAtRest(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmoothCameraUpdateAtRest);
+
+// Memory streams over one fixed buffer: the output writes from the start after Rewind, the input reads
+// what was written. The stream layer hands over one value at a time, so the copies of one and four bytes are
+// done inline rather than by a call.
+inline void Copy(void* to, const void* from, uint32_t count) {
+    if (count == 4) {
+        std::memcpy(to, from, 4);
+    } else if (count == 1) {
+        std::memcpy(to, from, 1);
+    } else {
+        std::memcpy(to, from, count);
+    }
+}
+
+struct cStateBuffer {
+    uint8_t bytes[512] = {};
+    uint32_t size = 0;
+};
+
+class cBufferOStream : public cKJOStream {
+public:
+    explicit cBufferOStream(cStateBuffer* buffer) : mBuffer(buffer) {}
+    void Rewind() { mBuffer->size = 0; }
+    bool Flush() override { return true; }
+    bool SetVoid(const void* bytes, uint32_t count) override {
+        if (count > sizeof(mBuffer->bytes) - mBuffer->size) {
+            return false;
+        }
+        Copy(mBuffer->bytes + mBuffer->size, bytes, count);
+        mBuffer->size += count;
+        return true;
+    }
+    bool GetError() override { return false; }
+
+private:
+    cStateBuffer* mBuffer;
+};
+
+class cBufferIStream : public cKJIStream {
+public:
+    explicit cBufferIStream(const cStateBuffer* buffer) : mBuffer(buffer) {}
+    void Rewind() { mPosition = 0; }
+    bool Skip(uint32_t count) override { return GetVoid(nullptr, count); }
+    bool GetVoid(void* bytes, uint32_t count) override {
+        if (count > mBuffer->size - mPosition) {
+            return false;
+        }
+        if (bytes != nullptr) {
+            Copy(bytes, mBuffer->bytes + mPosition, count);
+        }
+        mPosition += count;
+        return true;
+    }
+    bool GetError() override { return false; }
+
+private:
+    const cStateBuffer* mBuffer;
+    uint32_t mPosition = 0;
+};
+
+// The camera state of a controller as Init leaves it (slot 0 valid, 115 bytes), saved to a memory stream
+// and loaded back from it.
+void BM_SmoothCameraStateRoundTrip(benchmark::State& state) {
+    cCameraBench bench(false);
+    cStateBuffer buffer;
+    cKJAutoRefCount<cBufferOStream> out(new cBufferOStream(&buffer));
+    cKJAutoRefCount<cBufferIStream> in(new cBufferIStream(&buffer));
+    for (auto _ : state) {
+        out->Rewind();
+        in->Rewind();
+        if (!bench.controller->SaveToStream(*out) || !bench.controller->LoadFromStream(*in)) {
+            state.SkipWithError("the state did not go out and back");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * buffer.size);
+    state.counters["bytes"] = static_cast<double>(buffer.size);
+}
+BENCHMARK(BM_SmoothCameraStateRoundTrip);
+
+// The bound: the same bytes copied out and back, and the seven slots copied out and back.
+void BM_MemcpyStateBound(benchmark::State& state) {
+    uint8_t bytes[115] = {};
+    uint8_t copy[115];
+    tSavedCameraPosition slots[7];
+    tSavedCameraPosition slotCopies[7];
+    for (auto _ : state) {
+        std::memcpy(copy, bytes, sizeof(bytes));
+        for (int i = 0; i < 7; ++i) {
+            slotCopies[i] = slots[i];
+        }
+        benchmark::DoNotOptimize(copy);
+        benchmark::DoNotOptimize(slotCopies);
+        std::memcpy(bytes, copy, sizeof(bytes));
+        for (int i = 0; i < 7; ++i) {
+            slots[i] = slotCopies[i];
+        }
+        benchmark::DoNotOptimize(bytes);
+        benchmark::DoNotOptimize(slots);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 115);
+}
+BENCHMARK(BM_MemcpyStateBound);
+
+// Held rotation and zoom ramps, ticking at full speed on a camera without a message server (no camera-moved
+// message): the ramps' requests to the camera must allocate nothing.
+void BM_SmoothCameraKeyboardRampTick(benchmark::State& state) {
+    cCameraBench bench(false);
+    bench.controller->KeyRotationLerp().SetTarget(5.0f);
+    bench.controller->KeyZoomLerp().SetTarget(5.0f);
+    for (int i = 0; i < 100; ++i) {
+        bench.controller->Update(50, bench.viewer);
+    }
+    uint32_t tick = 0;
+    const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        // The zoom ramp turns round now and then, so that the camera zooms back and forth along the curve.
+        if ((++tick & 255) == 0) {
+            bench.controller->KeyZoomLerp().SetTarget(-bench.controller->KeyZoomLerp().Target());
+        }
+        bench.controller->Update(kTick, bench.viewer);
+    }
+    const uint64_t allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    state.counters["allocations"] = static_cast<double>(allocations);
+    if (allocations != 0) {
+        state.SkipWithError("a keyboard-ramp tick allocated");
+    }
+    benchmark::DoNotOptimize(bench.viewer->Transform());
+}
+BENCHMARK(BM_SmoothCameraKeyboardRampTick);
 
 } // namespace
 

@@ -151,3 +151,18 @@ void cQVCameraGenericController::SetOrientation(const nVXNumerics::cQuaternionf&
 void cQVCameraGenericController::AddAcceleratorEvent(uint32_t messageType) {
     mAcceleratorEvents.AddMessageType(messageType);
 }
+
+nVXEvent::tAttributeIDSequence cQVCameraGenericController::IDsOf(const nVXEvent::tAttributeMap& map) {
+    cKJAutoRefCount<nVXEvent::cAttributeIDIterator::tIDVector> ids(
+        new nVXEvent::cAttributeIDIterator::tIDVector());
+    for (const auto& entry : map) {
+        ids->push_back(entry.first);
+    }
+    return nVXEvent::AttributeIDSequence(ids);
+}
+
+nVXEvent::cAttributeInfo cQVCameraGenericController::InfoOf(const nVXEvent::tAttributeMap& map,
+                                                            uint32_t attribute) {
+    const auto found = map.find(attribute);
+    return found != map.end() ? found->second : nVXEvent::cAttributeInfo();
+}

@@ -69,6 +69,10 @@ public:
 protected:
     ~cQVCameraGenericController() override;
 
+    // The attribute operations over a derived class's map.
+    static nVXEvent::tAttributeIDSequence IDsOf(const nVXEvent::tAttributeMap& map);
+    static nVXEvent::cAttributeInfo InfoOf(const nVXEvent::tAttributeMap& map, uint32_t attribute);
+
     cKJString mName;
     cQVCameraControllerManager* mManager = nullptr;
     nVXNumerics::cVector3f mTranslation;

@@ -223,21 +223,6 @@ bool cQVCameraMouseController::HandleRequest(uint32_t attribute, uint32_t index,
     return true;
 }
 
-nVXEvent::tAttributeIDSequence cQVCameraMouseController::IDsOf(const nVXEvent::tAttributeMap& map) {
-    cKJAutoRefCount<nVXEvent::cAttributeIDIterator::tIDVector> ids(
-        new nVXEvent::cAttributeIDIterator::tIDVector());
-    for (const auto& entry : map) {
-        ids->push_back(entry.first);
-    }
-    return nVXEvent::AttributeIDSequence(ids);
-}
-
-nVXEvent::cAttributeInfo cQVCameraMouseController::InfoOf(const nVXEvent::tAttributeMap& map,
-                                                          uint32_t attribute) {
-    const auto found = map.find(attribute);
-    return found != map.end() ? found->second : nVXEvent::cAttributeInfo();
-}
-
 uint32_t cQVCameraMouseController::NumAttributes() const {
     return static_cast<uint32_t>(cAttributes::Map().size());
 }

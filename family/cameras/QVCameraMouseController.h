@@ -104,9 +104,6 @@ protected:
     static bool DragPosition(const nVXEvent::cIEventHeader& body, nVXNumerics::cVector2i* position);
     // (now - start) / 400, the difference as a signed integer, divided in double precision.
     static float DragFraction(int32_t now, int32_t start);
-    // The attribute operations over a class's map.
-    static nVXEvent::tAttributeIDSequence IDsOf(const nVXEvent::tAttributeMap& map);
-    static nVXEvent::cAttributeInfo InfoOf(const nVXEvent::tAttributeMap& map, uint32_t attribute);
 
     nVXNumerics::cVector3f mCOI;
     nVXNumerics::cVector3f mCOIOffset;

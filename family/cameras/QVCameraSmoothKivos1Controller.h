@@ -41,9 +41,34 @@ struct tSavedCameraPosition {
 //
 // Lists are copied in. Angles are radians unless a setter says degrees. Node pointers are borrowed by the
 // caller; SetSubject holds a reference. Main thread only.
+//
+// The requests beyond the generic controller's: Axis1, Axis2 and Axis7 carry a nVXEvent::cScalarEventFloat,
+// the drag requests a nVXEvent::cVector2iEvent (a position), EndRotMovement, ZoomInMax and ZoomOutMax none,
+// and the three position requests a nVXEvent::cScalarEventUint32 (the key code of a digit 4 to 9).
 class cIQVCameraSmoothKivos1Controller : public virtual cIQVCameraGenericController {
 public:
     static constexpr uint32_t kIID = 0xEAF75329;
+
+    // The generic controller's attributes and the fifteen requests of the smooth camera.
+    class cAttributes : public nVXEvent::cAttributesBase<cAttributes, cIQVCameraGenericController> {
+    public:
+        VX_EVENT_ATTRIBUTE(Axis1, nVXEvent::nAttributes::kAxis1);
+        VX_EVENT_ATTRIBUTE(Axis2, nVXEvent::nAttributes::kAxis2);
+        VX_EVENT_ATTRIBUTE(Axis7, nVXEvent::nAttributes::kAxis7);
+        VX_EVENT_ATTRIBUTE(StartTransMovement, nVXEvent::nAttributes::kStartTransMovement);
+        VX_EVENT_ATTRIBUTE(ContinueTransMovement, nVXEvent::nAttributes::kContinueTransMovement);
+        VX_EVENT_ATTRIBUTE(StartZoomMovement, nVXEvent::nAttributes::kStartZoomMovement);
+        VX_EVENT_ATTRIBUTE(ContinueZoomMovement, nVXEvent::nAttributes::kContinueZoomMovement);
+        VX_EVENT_ATTRIBUTE(StartRotMovement, nVXEvent::nAttributes::kStartRotMovement);
+        VX_EVENT_ATTRIBUTE(ContinueRotMovement, nVXEvent::nAttributes::kContinueRotMovement);
+        VX_EVENT_ATTRIBUTE(EndRotMovement, nVXEvent::nAttributes::kEndRotMovement);
+        VX_EVENT_ATTRIBUTE(ZoomInMax, nVXEvent::nAttributes::kZoomInMax);
+        VX_EVENT_ATTRIBUTE(ZoomOutMax, nVXEvent::nAttributes::kZoomOutMax);
+        VX_EVENT_ATTRIBUTE(SavePosition, nVXEvent::nAttributes::kSavePosition);
+        VX_EVENT_ATTRIBUTE(RestorePosition, nVXEvent::nAttributes::kRestorePosition);
+        VX_EVENT_ATTRIBUTE(RestorePositionWithoutInterpolation,
+                           nVXEvent::nAttributes::kRestorePositionWithoutInterpolation);
+    };
 
     // Off also forgets the tracked node, so the next tracking searches the subject again.
     virtual void SetTracking(bool tracking) = 0;

@@ -82,7 +82,6 @@ public:
     uint32_t Release() override;
 
     // Generic controller operations.
-    using tBase::DoMessage;
     bool Init() override;
     bool Shutdown() override;
     void Reset() override;
@@ -93,6 +92,25 @@ public:
     void OnUpdateTargetSet(nVXSceneGraph::cIViewerRefNode* target) override;
     void Update(uint32_t elapsedMilliseconds, nVXSceneGraph::cIViewerRefNode* target) override;
     float FOV() const override;
+    // The requests of the attribute map; a body of another type than the request's is refused (false).
+    // Declared requests the camera does not act on, and unknown ones, go to the generic controller (false).
+    bool HandleRequest(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body) override;
+    uint32_t NumAttributes() const override;
+    nVXEvent::tAttributeIDSequence AttributeIDs() const override;
+    nVXEvent::cAttributeInfo AttributeInfo(uint32_t attribute) const override;
+    // The zoom, heading and arrow keys, the digits 4 to 9 and the wheel for every modifier (in place of the
+    // generic controller's bindings).
+    void FillDeviceMap(nVXEvent::cIInputDeviceMap& map) const override;
+    // The camera state: 64 zero bytes, version 4, the seven slots (slot 0 refreshed with the current
+    // camera first). False when the stream refuses a write.
+    bool SaveToStream(cIVXOStream& stream) override;
+    // Versions 1 to 4. A slot is stored only once it is read whole with finite values; a stream that ends
+    // early or holds such a slot leaves that slot and the later ones as they were, moves no camera and
+    // answers false.
+    bool LoadFromStream(cIVXIStream& stream) override;
+    // The accelerator messages: zoom and position keys become requests to the camera, the others ramp the
+    // keyboard motion. True for every message.
+    bool DoMessage(cIVXMessage2* message) override;
 
     // The smooth controller's interface.
     void SetTracking(bool tracking) override;
@@ -192,6 +210,13 @@ public:
     float KeyZoomSpeed() const { return mKeyZoomSpeed; }
     float KeyZoomScale() const { return mKeyZoomScale; }
     float KeyTranslationSpeed() const { return mKeyTranslationSpeed; }
+    float RepeatAcceleration() const { return mRepeatAcceleration; }
+    int32_t ZoomDragLast() const { return mZoomDragLast; }
+    float HeadingOffset() const { return mHeadingOffset; }
+    float ContinuousDistance() const { return mContinuousDistance; }
+    const nVXNumerics::cVector3f& SubjectVelocity() const { return mSubjectVelocity; }
+    const nVXNumerics::cQuaternionf& ExtraOrientation() const { return mExtraOrientation; }
+    bool LoadedFromStream() const { return mLoadedFromStream; }
 
 protected:
     ~cQVCameraSmoothKivos1Controller() override;
@@ -199,6 +224,18 @@ protected:
 private:
     // The keyboard ramps and the subject velocity to rest.
     void StopKeyboardMotion();
+    // Step 2 of the update: the held rotation, zoom and translation keys as requests to the camera.
+    void UpdateKeyboardMotion(uint32_t elapsedMilliseconds);
+    // The request handlers that need more than a line; all answer true.
+    bool MoveToRelative(const nVXNumerics::cVector3f& move);
+    bool MoveAlongAxis(float amount, bool secondAxis);
+    void ContinueZoomMovement(int32_t y);
+    void ContinueRotMovement(int32_t x, int32_t y);
+    // The heading target, taking a first target unwrapped as the current value.
+    void SetHeadingTarget(float heading);
+    // A slot read from a state stream brought within the controller's tables.
+    void MakeSlotConsistent(tSavedCameraPosition* slot) const;
+    bool LoadOlderFormat(cIVXIStream& stream, uint8_t version);
     // mOrientationIndex wrapped into the heading list, as SetCurrentDiscreteOrientation does.
     void WrapOrientationIndex();
     // The distance of the current zoom level, or the free distance in continuous zoom.

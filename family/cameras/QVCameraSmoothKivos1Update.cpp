@@ -202,6 +202,7 @@ void cQVCameraSmoothKivos1Controller::Update(uint32_t elapsedMilliseconds,
     if (mModalBlock) {
         StopKeyboardMotion();
     }
+    UpdateKeyboardMotion(elapsedMilliseconds);
     UpdateSubjectMotion(elapsedMilliseconds, target);
     const float distance = ConstrainDistanceAlongCurve(ZoomTargetDistance());
     mDistance.SetTarget(distance);

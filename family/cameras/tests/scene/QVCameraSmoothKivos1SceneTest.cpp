@@ -7,6 +7,9 @@
 
 #include "family/cameras/QVCameraSmoothKivos1ControllerImpl.h"
 #include "family/cameras/QVCameraCOMDirector.h"
+#include "family/cameras/QVCameraControllerManagerImpl.h"
+#include "event/VXEventHeader.h"
+#include "event/VXSharedAttributes.h"
 #include "framework/KJMessage2Standard.h"
 #include "framework/VXMessageServer2.h"
 #include "scenegraph/core/VXSGSceneNodeClass.h"
@@ -224,6 +227,90 @@ TEST_F(QVCameraSmoothKivos1Scene, TrackingFollowsTheBoneOnlyBeyondTheDeadZone) {
     mController->Update(50, mViewer);
     ExpectNear3(mController->DesiredSubject(), cVector3f(-6.0f, 0.0f, 0.0f));
     subject->RemoveChild(bone);
+}
+
+// The camera listed in a manager whose update target is the viewer, settled at level 2 over the origin.
+class cListed {
+public:
+    cListed(tSmooth* controller, cViewerRefNode* viewer) : mManager(new cQVCameraControllerManager()) {
+        mManager->AddController(controller);
+        mManager->SetUpdateTarget(viewer);
+        controller->Update(0, nullptr);
+        controller->StopMotion();
+        controller->Update(0, viewer);
+    }
+    ~cListed() {
+        mManager->SetUpdateTarget(nullptr);
+        mManager->RemoveController(0);
+    }
+    cListed(const cListed&) = delete;
+    cListed& operator=(const cListed&) = delete;
+
+private:
+    cKJAutoRefCount<cQVCameraControllerManager> mManager;
+};
+
+TEST_F(QVCameraSmoothKivos1Scene, AMoveOnScreenBecomesAGroundVelocityThatMovesTheCOIAcrossThePicture) {
+    cListed listed(mController, mViewer);
+    mController->SetTracking(true);
+    const cVector3f coi = mController->CurrentSubject();
+    const cVector3f before = mViewer->ProjectToViewTargetSpace(coi, 0);
+    ASSERT_NEAR(before[0], nVXSGGeometryTest::kPictureSize / 2.0f, 0.01f);
+    struct Case {
+        const char* name;
+        float x;
+        float y;
+    };
+    for (const Case& c : {Case{"right", 10.0f, 0.0f}, Case{"left", -4.0f, 0.0f}, Case{"down", 0.0f, 6.0f}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(mController->HandleRequest(nVXEvent::nAttributes::kMoveToRelative.id, 0,
+                                               nVXEvent::cVector3fEvent(cVector3f(c.x, c.y, 0.0f))));
+        EXPECT_FALSE(mController->Tracking());
+        const cVector3f velocity = mController->SubjectVelocity();
+        EXPECT_EQ(velocity[2], 0.0f) << "the COI slides on the ground";
+        const cVector3f after = mViewer->ProjectToViewTargetSpace(coi + velocity, 0);
+        if (c.y == 0.0f) {
+            // Sideways moves are parallel to the picture: the COI lands the asked pixels away.
+            EXPECT_NEAR(after[0] - before[0], c.x, 1e-2f);
+            EXPECT_NEAR(after[1] - before[1], 0.0f, 1e-2f);
+        } else {
+            EXPECT_NEAR(after[0] - before[0], 0.0f, 1e-2f);
+            EXPECT_GT(after[1] - before[1], 0.0f)
+                << "a move down the picture slides the COI toward the camera";
+        }
+    }
+    // The update carries the COI target along the velocity over the zoom duration.
+    const cVector3f velocity = mController->SubjectVelocity();
+    mController->Update(0, mViewer);
+    const cVector3f target = mController->DesiredSubject();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(target[i], coi[i] + 7.0f * velocity[i], 1e-4f) << i;
+    }
+}
+
+TEST_F(QVCameraSmoothKivos1Scene, AHeldTranslationRampSlidesTheCameraAndStopsWhenReleased) {
+    cListed listed(mController, mViewer);
+    const cVector3f start = mController->CurrentSubject();
+    mController->KeyTranslationLerp().SetTarget(cVector3f(2.0f, 0.0f, 0.0f));
+    mController->Update(50, mViewer);
+    EXPECT_EQ(mController->SubjectVelocity(), cVector3f(0.0f)) << "the ramp was at rest when the tick began";
+    for (int tick = 0; tick < 10; ++tick) {
+        mController->Update(50, mViewer);
+    }
+    // The velocity slides the COI to the right of the picture as the camera now stands.
+    const cVector3f coi = mController->CurrentSubject();
+    const cVector3f velocity = mController->SubjectVelocity();
+    EXPECT_GT(Magnitude(velocity), 0.0f);
+    EXPECT_NE(coi, start) << "the camera followed";
+    const cVector3f here = mViewer->ProjectToViewTargetSpace(coi, 0);
+    const cVector3f there = mViewer->ProjectToViewTargetSpace(coi + velocity, 0);
+    EXPECT_GT(there[0] - here[0], 0.1f);
+    EXPECT_NEAR(there[1] - here[1], 0.0f, 1e-2f);
+
+    mController->KeyTranslationLerp().SetTarget(cVector3f(0.0f));
+    mController->KeyTranslationLerp().SetCurrent(cVector3f(0.01f, 0.0f, 0.0f));
+    mController->Update(50, mViewer);
+    EXPECT_EQ(mController->SubjectVelocity(), cVector3f(0.0f)) << "the released ramp stops the slide";
 }
 
 } // namespace
