@@ -177,7 +177,8 @@ bool cQVConfigTargets::DoMessage(cIVXMessage2* message) {
         return false;
     }
     cKJAutoRefCount<cIVXMessage2Standard> standard;
-    if (!message->QueryInterface(cIVXMessage2Standard::kIID, standard.AsPPVoidParam()) || standard == nullptr) {
+    if (!message->QueryInterface(cIVXMessage2Standard::kIID, standard.AsPPVoidParam()) ||
+        standard == nullptr) {
         return false;
     }
     const uint32_t type = standard->GetType();
@@ -340,7 +341,8 @@ void cQVConfigTargets::EnablePostProcessing() {
     // 4.
     node->AddShape(shape);
     // 5.
-    cKJAutoRefCount<nVXSceneGraph::cIGeometryNode> box = nKJSceneGraph::BuildBoxMesh(kBoxMinimum, kBoxMaximum);
+    cKJAutoRefCount<nVXSceneGraph::cIGeometryNode> box =
+        nKJSceneGraph::BuildBoxMesh(kBoxMinimum, kBoxMaximum);
     shape->AddGeometry(box, 0);
     // 6.
     shape->SetMaterialBinding(kPostProcessingMaterial, kSubset);
@@ -392,7 +394,8 @@ void cQVConfigTargets::DisablePostProcessing() {
     }
 }
 
-void cQVConfigTargets::WriteParameter(uint32_t attribute, int32_t index, const nVXEvent::cIEventHeader& body) {
+void cQVConfigTargets::WriteParameter(uint32_t attribute, int32_t index,
+                                      const nVXEvent::cIEventHeader& body) {
     if (mViewer == nullptr || index < 0) {
         return;
     }
@@ -412,7 +415,8 @@ void cQVConfigTargets::SetCameraVignette(float x, float y, float z) {
 }
 
 void cQVConfigTargets::SetCameraFilmGrain(float grain) {
-    WriteParameter(nVXEvent::nAttributes::kMaterialFloat1.id, mFilmGrainIndex, nVXEvent::cScalarEventFloat(grain));
+    WriteParameter(nVXEvent::nAttributes::kMaterialFloat1.id, mFilmGrainIndex,
+                   nVXEvent::cScalarEventFloat(grain));
 }
 
 void cQVConfigTargets::SetCameraLetterBox(float letterBox) {

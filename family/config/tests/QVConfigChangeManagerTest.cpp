@@ -55,7 +55,8 @@ nVXGraphic4::cIPixelFormat* Argb32() {
 class CensorStrategy final : public cIQVCensorRenderStrategy {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
-        if (out == nullptr || (iid != cIVXUnknown::kIID && iid != kIID && iid != cIDisplayListRenderStrategy::kIID)) {
+        if (out == nullptr ||
+            (iid != cIVXUnknown::kIID && iid != kIID && iid != cIDisplayListRenderStrategy::kIID)) {
             return false;
         }
         *out = static_cast<cIQVCensorRenderStrategy*>(this);
@@ -220,9 +221,9 @@ struct World {
 cKJAutoRefCount<cIQVConfigurationChangeManager> MakeByClassID() {
     cKJAutoRefCount<cIQVConfigurationChangeManager> made;
     cIVXCOM* com = VXCOM();
-    RG_REQUIRE(com != nullptr && com->GetClassObject(cIQVConfigurationChangeManager::kManagerCLSID,
-                                                     cIQVConfigurationChangeManager::kIID,
-                                                     made.AsPPVoidParam()));
+    RG_REQUIRE(com != nullptr &&
+               com->GetClassObject(cIQVConfigurationChangeManager::kManagerCLSID,
+                                   cIQVConfigurationChangeManager::kIID, made.AsPPVoidParam()));
     RG_REQUIRE(made != nullptr);
     return made;
 }
@@ -415,9 +416,15 @@ void KeepsTheReplacementStrategy() {
     RG_CHECK(list.RenderStrategy() == censor);
     RG_CHECK_EQ(CensorStrategy::Surfaces(), 1);
 
+    // Keys first stored as text keep that type: their flags are left alone, the surfaces are made anew.
+    world.program.properties->SetValue(tKey("kivoInBackground"), AnyString("true"));
+    world.program.properties->SetValue(tKey("dynamicRenderStrategy"), AnyString("2"));
+    const uint32_t background = world.CanvasFlags() & 0x10;
     // Every watched key but the two canvas flags and the vertical sync makes the surfaces anew (a device
     // reset for the device flags may add its own).
     manager->RegisterProperties();
+    RG_CHECK_EQ(world.CanvasFlags() & 0x10, background);
+    RG_CHECK_EQ(world.DeviceFlags() & 0x40, 0x40u);
     const int registered = CensorStrategy::Surfaces();
     RG_CHECK(registered >= 1 + 8);
     manager->RegisterProperties();
