@@ -1,11 +1,13 @@
 #include "family/config/QVConfigCOMDirector.h"
 
 #include "family/config/QVCheatSystem.h"
+#include "family/config/QVConfigurationChangeManager.h"
 #include "family/config/QVConfigurationManager.h"
 
 cQVConfigCOMDirector::cQVConfigCOMDirector() {
     AddCls(VXCOM_cQVCheatSystemCLSID(), VXCOM_CreatecQVCheatSystem);
     AddCls(VXCOM_cQVConfigurationManagerCLSID(), VXCOM_CreatecQVConfigurationManager);
+    AddCls(VXCOM_cQVConfigurationChangeManagerCLSID(), VXCOM_CreatecQVConfigurationChangeManager);
 }
 
 uint32_t cQVConfigCOMDirector::GetDirectorID() {

@@ -3,11 +3,16 @@
 #include <cstdint>
 
 #include "event/VXAbstractBehaviorType.h"
+#include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXAttributeInfo.h"
 #include "event/VXSharedAttributes.h"
+#include "family/config/QVConfigStats.h"
+#include "framework/KJAutoRefCount.h"
 
 class cIQVConfigurationManager;
 class cIVXString;
+class cIVXUnknown;
+class cQVConfigTargets;
 struct cKJRect;
 struct cKJSize;
 
@@ -62,3 +67,52 @@ public:
 protected:
     ~cIQVConfigurationChangeManager() = default;
 };
+
+// The change manager behind cIQVConfigurationChangeManager (class kManagerCLSID). Made with a count of 0 by
+// its factory; the last Release destroys it. Between Shutdown and destruction the forwarding operations do
+// nothing and answer false or null. Main thread only.
+class cQVConfigurationChangeManager
+    : public nVXEvent::cAbstractBehaviorTypeT<cIQVConfigurationChangeManager, nVXEvent::cRefSingleThreaded> {
+public:
+    cQVConfigurationChangeManager() = default;
+    ~cQVConfigurationChangeManager() override;
+
+    // kIID with a new reference; everything else as the behaviour type answers.
+    bool QueryInterface(uint32_t iid, void** out) override;
+
+    // The current-device event: kind 1 lets the targets make their surfaces again; kinds 2 and 3 go to
+    // the set-up and shutdown hooks.
+    void HandleNotification(uint32_t attribute, uint32_t index, const nVXEvent::cIEventHeader& body,
+                            nVXEvent::cIAbstractBehaviorType* sender) override;
+
+    bool Init() override;
+    bool Shutdown() override;
+    cIQVConfigurationManager* GetConfigurationManager() override;
+    void RegisterProperties() override;
+    void SetViewer(nVXSceneGraph::cIViewerRefNode* viewer) override;
+    nVXSceneGraph::cIDisplayListRenderStrategy* GetCensorRenderStrategy() override;
+    void SetCameraBloom(float x, float y, float z, float w) override;
+    void SetCameraVignette(float x, float y, float z) override;
+    void SetCameraFilmGrain(float grain) override;
+    void SetCameraLetterBox(float letterBox) override;
+    bool GetReflectionTexture(uint32_t* texture, cKJSize* size, cKJRect* rect) override;
+    void ReportSettings(cIVXString& summary) override;
+
+    // The targets while they exist (Init to Shutdown); borrowed.
+    cQVConfigTargets* Targets() const { return mTargets; }
+
+protected:
+    // Nothing happens here in this program.
+    virtual void HandleDeviceSetup() {}
+    virtual void HandleDeviceShutdown() {}
+
+private:
+    void DropTargets();
+
+    cKJAutoRefCount<cIQVConfigurationManager> mConfigurationManager;
+    cQVConfigTargets* mTargets = nullptr;
+    cQVConfigStats mStats;
+};
+
+cIVXUnknown* VXCOM_CreatecQVConfigurationChangeManager();
+uint32_t VXCOM_cQVConfigurationChangeManagerCLSID();
