@@ -9,6 +9,7 @@
 #include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
 #include "scenegraph/materials/VXSGMaterialScriptCommands.h"
+#include "scenegraph/materials/VXSGMaterialStateCommands.h"
 #include "scenegraph/materials/VXSGShader.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
 #include "scenegraph/materials/VXSGStateControllers.h"
@@ -56,27 +57,64 @@ const tCommandFactory kAttributesBlock[] = {
 
 const tCommandFactory kShaderBlock[] = {
     &MakeCommand<cPassCommand>,
-    // "validateRenderShaderContext", "vertexFormatPred", "numLightsPred", "flagPred", "numPoseTransformsPred",
-    // "numMorphTargetsPred", "viewerRenderTypePred", "supportedRenderShaderContexts"
+    &MakeCommand<cValidateRenderShaderContextCommand>,
+    &MakeCommand<cVertexFormatPredicateCommand>,
+    &MakeCommand<cNumLightsPredicateCommand>,
+    &MakeCommand<cFlagPredicateCommand>,
+    &MakeCommand<cNumPoseTransformsPredicateCommand>,
+    &MakeCommand<cNumMorphTargetsPredicateCommand>,
+    &MakeCommand<cViewerRenderTypePredicateCommand>,
+    &MakeCommand<cSupportedRenderShaderContextsCommand>,
     &MakeCommand<cSendNotifyStringCommand>,
     nullptr,
 };
 
 const tCommandFactory kPassBlock[] = {
-    // "outVertexFormat", "stage", "sampler", "cullmode", "fillmode", "shading", "colorWriteEnable",
-    // "ffIdentityModelTransform", "ffScaleModelTransform", "ffLighting", "nonStandardLight", "renderTarget",
-    // "ffPerVertexColor", "alphaBlend", "alphaTest", "alphaTestFunction", "depthTest", "depthTestFunction",
-    // "forceDepthTestFailCondition", "applyStencilStateForOverlappingReflections", "stencil",
-    // "stencilFunction", "stencilOperation", "fog", "colorScalar", "addSpecular", "texCoordInterpolation",
+    // "outVertexFormat", "stage", "sampler"
+    &MakeCommand<cCullModeCommand>,
+    &MakeCommand<cFillModeCommand>,
+    &MakeCommand<cShadingCommand>,
+    &MakeCommand<cColorWriteEnableCommand>,
+    // "ffIdentityModelTransform", "ffScaleModelTransform", "ffLighting", "nonStandardLight"
+    &MakeCommand<cRenderTargetCommand>,
+    &MakeCommand<cFFPerVertexColorCommand>,
+    &MakeCommand<cAlphaBlendCommand>,
+    &MakeCommand<cAlphaTestCommand>,
+    &MakeCommand<cAlphaTestFunctionCommand>,
+    &MakeCommand<cDepthTestCommand>,
+    &MakeCommand<cDepthTestFunctionCommand>,
+    // "forceDepthTestFailCondition", "applyStencilStateForOverlappingReflections"
+    &MakeCommand<cStencilCommand>,
+    &MakeCommand<cStencilFunctionCommand>,
+    &MakeCommand<cStencilOperationCommand>,
+    &MakeCommand<cFogCommand>,
+    // "colorScalar"
+    &MakeCommand<cAddSpecularCommand>,
+    &MakeCommand<cTexCoordInterpolationCommand>,
     // "ffMatCoef", "renderClipSpaceRect", "textureMatrixAnimation", "textureTileAnimation", "ffDepthOffset"
     nullptr,
 };
 
 const tCommandFactory kDefaultStateBlock[] = {
-    // "renderTarget", "ffPerVertexColor", "cullmode", "fillmode", "shading", "colorWriteEnable", "alphaBlend",
-    // "alphaTest", "alphaTestFunction", "depthTest", "depthTestFunction", "stencil", "stencilFunction",
-    // "stencilOperation", "fog", "addSpecular", "textureAddressing", "texCoordInterpolation",
-    // "validateRenderShaderContext"
+    &MakeCommand<cRenderTargetCommand>,
+    &MakeCommand<cFFPerVertexColorCommand>,
+    &MakeCommand<cCullModeCommand>,
+    &MakeCommand<cFillModeCommand>,
+    &MakeCommand<cShadingCommand>,
+    &MakeCommand<cColorWriteEnableCommand>,
+    &MakeCommand<cAlphaBlendCommand>,
+    &MakeCommand<cAlphaTestCommand>,
+    &MakeCommand<cAlphaTestFunctionCommand>,
+    &MakeCommand<cDepthTestCommand>,
+    &MakeCommand<cDepthTestFunctionCommand>,
+    &MakeCommand<cStencilCommand>,
+    &MakeCommand<cStencilFunctionCommand>,
+    &MakeCommand<cStencilOperationCommand>,
+    &MakeCommand<cFogCommand>,
+    &MakeCommand<cAddSpecularCommand>,
+    &MakeCommand<cTextureAddressingCommand>,
+    &MakeCommand<cTexCoordInterpolationCommand>,
+    &MakeCommand<cValidateRenderShaderContextCommand>,
     nullptr,
 };
 
