@@ -376,7 +376,10 @@ void cShaderProgramCommand::OnEndBlock() {
             LogValidation("...failed -- error '%s' on create shader program\n", errors.ToChar());
         }
         parser.mLinkedFragments.clear();
-        parser.mParseState = cMaterialParser::kShaderFailed;
+        // A shader fails its validation; fragments refused at the top level leave the top level as it is.
+        if (parser.mParseState == cMaterialParser::kInShader) {
+            parser.mParseState = cMaterialParser::kShaderFailed;
+        }
         return;
     }
     EmptySource(parser.mProgramSource);

@@ -673,9 +673,11 @@ void cTextureCommand::Execute(cIArguments* arguments) {
         return;
     }
     const char* const* given = arguments->NonSwitchArguments(1);
-    cKJString name(given[0]);
+    cKJString name;
     if (parser.mDefinitionGroup != 0 && parser.mDefinitionGroup != kDefaultGroup) {
         nKJSceneGraph::RelocateName(name, given[0], parser.mDefinitionGroup, nullptr);
+    } else {
+        name = cKJString(given[0]);
     }
     static const char* const kSwitches[] = {"noise", "rampH", "rampV", "mipTest", "normalizationCubeMap",
                                             "alphaFalloffCubeMap", "colorBufferIndex"};
@@ -708,38 +710,43 @@ void cTextureCommand::Execute(cIArguments* arguments) {
         }
     }
 
+    // Every switch is read (and so handled) whether or not its texture is made.
+    const char* const* noise = arguments->SwitchArguments("noise", 3);
+    const char* const* rampH = arguments->SwitchArguments("rampH", 3);
+    const char* const* rampV = arguments->SwitchArguments("rampV", 3);
+    const char* const* mipTest = arguments->SwitchArguments("mipTest", 1);
+    const char* const* normalization = arguments->SwitchArguments("normalizationCubeMap", 1);
+    const char* const* falloff = arguments->SwitchArguments("alphaFalloffCubeMap", 4);
     if (!textures->HasRegisteredTextureByName(name.ToChar())) {
-        cKJAutoRefCount<cITexture> made;
         cITexture* out = nullptr;
         if (density) {
             nKJSceneGraph::BuildMIPMapTestTexture(TextureSize(static_cast<float>(densityWidth)),
                                                   TextureSize(static_cast<float>(densityHeight)), 240.0f, 60.0f, &out);
-        } else if (const char* const* v = arguments->SwitchArguments("noise", 3)) {
+        } else if (const char* const* v = noise) {
             const nVXNumerics::cVector2f size = parser.ParseVector2Expression(v[0], 2);
             const uint32_t width = TextureSize(size[0]);
             const uint32_t height = TextureSize(size[1]);
             const uint32_t seed = TextureSize(parser.ParseFloatExpression(v[1]));
             const nVXNumerics::cVector2f period = parser.ParseVector2Expression(v[2], 2);
             nKJSceneGraph::BuildPerlinNoiseTexture(width, height, seed, period[0], period[1], &out);
-        } else if (const char* const* v = arguments->SwitchArguments("rampH", 3)) {
+        } else if (const char* const* v = rampH != nullptr ? rampH : rampV) {
             const nVXNumerics::cVector2f size = parser.ParseVector2Expression(v[0], 2);
             const uint32_t width = TextureSize(size[0]);
             const uint32_t height = TextureSize(size[1]);
-            nKJSceneGraph::BuildRampRightTexture(width, height, ColorRGB(parser.ParseVector3Expression(v[1], 3)),
-                                                 ColorRGB(parser.ParseVector3Expression(v[2], 3)), &out);
-        } else if (const char* const* v = arguments->SwitchArguments("rampV", 3)) {
-            const nVXNumerics::cVector2f size = parser.ParseVector2Expression(v[0], 2);
-            const uint32_t width = TextureSize(size[0]);
-            const uint32_t height = TextureSize(size[1]);
-            nKJSceneGraph::BuildRampUpTexture(width, height, ColorRGB(parser.ParseVector3Expression(v[1], 3)),
-                                              ColorRGB(parser.ParseVector3Expression(v[2], 3)), &out);
-        } else if (const char* const* v = arguments->SwitchArguments("mipTest", 1)) {
+            const nVXGraphic4::cColorRGB start = ColorRGB(parser.ParseVector3Expression(v[1], 3));
+            const nVXGraphic4::cColorRGB end = ColorRGB(parser.ParseVector3Expression(v[2], 3));
+            if (rampH != nullptr) {
+                nKJSceneGraph::BuildRampRightTexture(width, height, start, end, &out);
+            } else {
+                nKJSceneGraph::BuildRampUpTexture(width, height, start, end, &out);
+            }
+        } else if (const char* const* v = mipTest) {
             const nVXNumerics::cVector2f size = parser.ParseVector2Expression(v[0], 2);
             const uint32_t width = TextureSize(size[0]);
             nKJSceneGraph::BuildMIPMapTestTexture(width, TextureSize(size[1]), &out);
-        } else if (const char* const* v = arguments->SwitchArguments("normalizationCubeMap", 1)) {
+        } else if (const char* const* v = normalization) {
             nKJSceneGraph::BuildNormalizationCubeMapTexture(TextureSize(parser.ParseFloatExpression(v[0])), &out);
-        } else if (const char* const* v = arguments->SwitchArguments("alphaFalloffCubeMap", 4)) {
+        } else if (const char* const* v = falloff) {
             const uint32_t size = TextureSize(parser.ParseFloatExpression(v[0]));
             const nVXNumerics::cVector3f direction = parser.ParseVector3Expression(v[1], 3);
             const nVXNumerics::cVector2f range = parser.ParseVector2Expression(v[2], 2);
@@ -747,7 +754,7 @@ void cTextureCommand::Execute(cIArguments* arguments) {
             nKJSceneGraph::BuildAlphaFalloffCubeMapTexture(size, range, direction, exponent, &out);
         }
         if (out != nullptr) {
-            made = cKJAutoRefCount<cITexture>(out);
+            cKJAutoRefCount<cITexture> made(out);
             out->Release();
             textures->RegisterTexture(made, name.ToChar(), kGeneratedTextureFlags);
         }
