@@ -436,12 +436,13 @@ TEST(SGMaterialPassCommandsDevice, GeneratedTexturesAreMadeAndRegisteredOnce) {
     });
 }
 
-// "setGroup g": the group of the definition being run.
+// "setGroup other|zero|default": the group of the definition being run (exact; expressions are floats).
 class cSetGroupCommand : public nVXCommandParser::cCommandT<cMaterialParser> {
 public:
     void Execute(nVXCommandParser::cIArguments* arguments) override {
         if (mState->mParseState == cMaterialParser::kInShader) {
-            mState->mDefinitionGroup = mState->ParseUintExpression(arguments->NonSwitchArguments(1)[0]);
+            const std::string word = arguments->NonSwitchArguments(1)[0];
+            mState->mDefinitionGroup = word == "other" ? 0x00ABCDEF : word == "default" ? 0x1C0532FA : 0;
         }
     }
     const char* Name() const override { return "setGroup"; }
@@ -454,7 +455,7 @@ TEST(SGMaterialPassCommandsDevice, ANameOfAnotherGroupIsRelocatedIntoIt) {
     }, [](cHost& host, cMaterialParser& parser) {
         // A definition of another group names its texture in that group; group 0 and the default group keep
         // the name.
-        const std::pair<const char*, uint32_t> groups[] = {{"11259375", 0x00ABCDEF}, {"0", 0}, {"470102778", 0x1C0532FA}};
+        const std::pair<const char*, uint32_t> groups[] = {{"other", 0x00ABCDEF}, {"zero", 0}, {"default", 0x1C0532FA}};
         for (const auto& [text, group] : groups) {
             cKJString expected;
             if (group != 0x00ABCDEF) {
@@ -465,7 +466,9 @@ TEST(SGMaterialPassCommandsDevice, ANameOfAnotherGroupIsRelocatedIntoIt) {
             }
             const cShaderInitData& data = Kept(host, parser, With("relocated", "Relocated", {{"group", text}}));
             ASSERT_EQ(data.passes.size(), 1u) << text;
-            EXPECT_TRUE(cTextureManager::Instance()->HasRegisteredTextureByName(expected.ToChar())) << expected.ToChar();
+            EXPECT_TRUE(cTextureManager::Instance()->HasRegisteredTextureByName(expected.ToChar()))
+                << expected.ToChar() << " / "
+                << cTextureManager::Instance()->TextureInfoFromHandle(data.passes[0].textures[0].texture.Handle()).name;
             EXPECT_EQ(data.passes[0].textures[0].texture.Handle(),
                       cTextureManager::Instance()->HandleForTexture(expected.ToChar()))
                 << text;
@@ -622,7 +625,7 @@ TEST(SGMaterialProgramCommandsDevice, BindConstantsFillsItsRecords) {
         UseScratch(scratch, parser);
         WriteFragments(scratch);
     }, [&](cHost& host, cMaterialParser& parser) {
-        const cShaderInitData& data = Kept(host, parser, Definition("bindings", "Bindings"));
+        const cShaderInitData& data = Kept(host, parser, Definition("bindings", "Bindings"), QuadContext(), false);
         ASSERT_EQ(data.passes.size(), 1u);
         EXPECT_NE(data.passes[0].pixelProgram, nullptr);
         const auto bindings = Bindings(data.passes[0].controllers);
