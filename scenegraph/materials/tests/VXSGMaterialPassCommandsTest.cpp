@@ -855,4 +855,33 @@ TEST(SGMaterialProgramCommandsDevice, ProgramBlockErrorsAreScriptErrorsAndUnsafe
     });
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Pictures.
+
+nVXSGShaderTest::cDevicePicture DrawQuad(cHost& host, const cShader* shader) {
+    cKJAutoRefCount<nVXSGShaderTest::cQuadGeometry> geometry(
+        new nVXSGShaderTest::cQuadGeometry({{-0.75f, -0.75f, 0.75f, 0.75f, 0.5f}}));
+    cRenderContext render = host.Context();
+    return host.Frame([&] {
+        cGeomPartRenderInfo part;
+        part.geometry = geometry;
+        part.partIndex = 0;
+        part.renderShaderContext = QuadContext();
+        shader->RenderPart(&render, part);
+    });
+}
+
+TEST(SGMaterialPassCommandsDevice, ACascadeAndAProgramPassModulateTheTextureByTheDiffuseColourAlike) {
+    WithPassDevice({"materialpass-pictures.matscript"}, RegisterTestCommands, [](cHost& host, cMaterialParser& parser) {
+        const tCreated cascade = Create(parser, Definition("cascadepicture", "CascadePicture"), QuadContext());
+        ASSERT_EQ(cascade.result, cIMaterialParser::kShaderCreated) << host.Log();
+        const auto fixed = DrawQuad(host, cascade.shader);
+        nVXSGShaderTest::CompareWithReference(fixed, "materialpass-modulated-ramp.png");
+        const tCreated program = Create(parser, Definition("programpicture", "ProgramPicture"), QuadContext());
+        ASSERT_EQ(program.result, cIMaterialParser::kShaderCreated) << host.Log();
+        const auto programmed = DrawQuad(host, program.shader);
+        nVXSGShaderTest::CompareWithReference(programmed, "materialpass-modulated-ramp.png");
+    });
+}
+
 } // namespace
