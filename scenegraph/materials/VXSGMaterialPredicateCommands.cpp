@@ -23,14 +23,20 @@ constexpr uint32_t kMaxMorphTargets = 64;
 constexpr uint32_t kAllLightsMaximum = 255;
 
 const cParseEnum& VertexElementEnum() {
-    static const cEnumParseInfo kTable[] = {
-        {"position", static_cast<int32_t>(0x5B830781)},      {"normal", static_cast<int32_t>(0x3B83078B)},
-        {"tangent", static_cast<int32_t>(0x89D92BA0)},       {"binormal", static_cast<int32_t>(0x69D92B93)},
-        {"color", static_cast<int32_t>(0xDB830795)},         {"texcoord", static_cast<int32_t>(0xBB8307AB)},
-        {"blendindices", static_cast<int32_t>(0xFBD70111)},  {"blendweights", static_cast<int32_t>(0x3BD70105)},
-        {"targetindices", static_cast<int32_t>(0xDCF2CFDC)}, {"positiondelta", static_cast<int32_t>(0x5CF2CFE1)},
-        {"normaldelta", static_cast<int32_t>(0xCB6F3A6A)},   {"colordelta", static_cast<int32_t>(0xEB720693)},
-        {"texcoorddelta", static_cast<int32_t>(0xCB7206A1)}, {nullptr, 0}};
+    static const cEnumParseInfo kTable[] = {{"position", static_cast<int32_t>(0x5B830781)},
+                                            {"normal", static_cast<int32_t>(0x3B83078B)},
+                                            {"tangent", static_cast<int32_t>(0x89D92BA0)},
+                                            {"binormal", static_cast<int32_t>(0x69D92B93)},
+                                            {"color", static_cast<int32_t>(0xDB830795)},
+                                            {"texcoord", static_cast<int32_t>(0xBB8307AB)},
+                                            {"blendindices", static_cast<int32_t>(0xFBD70111)},
+                                            {"blendweights", static_cast<int32_t>(0x3BD70105)},
+                                            {"targetindices", static_cast<int32_t>(0xDCF2CFDC)},
+                                            {"positiondelta", static_cast<int32_t>(0x5CF2CFE1)},
+                                            {"normaldelta", static_cast<int32_t>(0xCB6F3A6A)},
+                                            {"colordelta", static_cast<int32_t>(0xEB720693)},
+                                            {"texcoorddelta", static_cast<int32_t>(0xCB7206A1)},
+                                            {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
@@ -42,16 +48,16 @@ const cParseEnum& ContextFlagEnum() {
 }
 
 const cParseEnum& PredicateEnum() {
-    static const cEnumParseInfo kTable[] = {
-        {"required", cIValidateRenderShaderContext::kRequired},
-        {"unsupported", cIValidateRenderShaderContext::kUnsupported},
-        {nullptr, 0}};
+    static const cEnumParseInfo kTable[] = {{"required", cIValidateRenderShaderContext::kRequired},
+                                            {"unsupported", cIValidateRenderShaderContext::kUnsupported},
+                                            {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
 
 bool Acts(const cMaterialParser& parser) {
-    return parser.mParseState == cMaterialParser::kInDefaultState || parser.mParseState == cMaterialParser::kInShader;
+    return parser.mParseState == cMaterialParser::kInDefaultState ||
+           parser.mParseState == cMaterialParser::kInShader;
 }
 
 // The description's one validator, made and added shader-wide on first use.
@@ -89,7 +95,8 @@ void AddElements(cIValidateRenderShaderContext& validator, uint32_t element, con
     for (uint32_t k = 0; k < range.count; ++k) {
         // Indexes past 255 saturate as the first one did.
         const uint32_t index = range.first + k;
-        validator.AddVertexFormatElement(element, static_cast<uint8_t>(index > 0xFF ? 0xFF : index), predicate);
+        validator.AddVertexFormatElement(element, static_cast<uint8_t>(index > 0xFF ? 0xFF : index),
+                                         predicate);
     }
 }
 
@@ -153,8 +160,9 @@ void cVertexFormatPredicateCommand::Execute(cIArguments* arguments) {
     const char* const* values = arguments->NonSwitchArguments(count, 3, INT32_MAX);
     const tIndexRange range = ParseIndexRange(parser, values[1]);
     const uint32_t element = static_cast<uint32_t>(VertexElementEnum().ParseEnum(values[0]));
-    const tPredicate predicate =
-        parser.ParseBoolExpression(values[2]) ? cIValidateRenderShaderContext::kRequired : cIValidateRenderShaderContext::kUnsupported;
+    const tPredicate predicate = parser.ParseBoolExpression(values[2])
+                                     ? cIValidateRenderShaderContext::kRequired
+                                     : cIValidateRenderShaderContext::kUnsupported;
     AddElements(*Validator(parser), element, range, predicate);
 }
 
@@ -166,8 +174,9 @@ void cFlagPredicateCommand::Execute(cIArguments* arguments) {
     arguments->CheckForUnhandledSwitches();
     const char* const* values = arguments->NonSwitchArguments(2);
     const auto flag = static_cast<uint32_t>(ContextFlagEnum().ParseEnum(values[0]));
-    const tPredicate predicate =
-        parser.ParseBoolExpression(values[1]) ? cIValidateRenderShaderContext::kRequired : cIValidateRenderShaderContext::kUnsupported;
+    const tPredicate predicate = parser.ParseBoolExpression(values[1])
+                                     ? cIValidateRenderShaderContext::kRequired
+                                     : cIValidateRenderShaderContext::kUnsupported;
     Validator(parser)->AddFlag(flag, predicate);
 }
 

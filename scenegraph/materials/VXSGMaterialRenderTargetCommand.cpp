@@ -46,7 +46,8 @@ const cParseEnum& ViewportSelectorEnum() {
 // A target that cannot be used fails the enclosing block's validation; it is not a script error.
 void FailValidation(cMaterialParser& parser, const char* message) {
     if (parser.mVerboseValidation) {
-        cKJStd(cKJStd::kLogMessageType, kSourceName, __LINE__).LogSprintf("Shader validation", 4, "%s", message);
+        cKJStd(cKJStd::kLogMessageType, kSourceName, __LINE__)
+            .LogSprintf("Shader validation", 4, "%s", message);
     }
     parser.mParseState = cMaterialParser::kShaderFailed;
 }
@@ -73,7 +74,8 @@ uint8_t TruncatingUint8(float value) {
 
 void cRenderTargetCommand::Execute(cIArguments* arguments) {
     cMaterialParser& parser = *mState;
-    if (parser.mParseState != cMaterialParser::kInDefaultState && parser.mParseState != cMaterialParser::kInShader) {
+    if (parser.mParseState != cMaterialParser::kInDefaultState &&
+        parser.mParseState != cMaterialParser::kInShader) {
         return;
     }
     // 1.
@@ -92,7 +94,8 @@ void cRenderTargetCommand::Execute(cIArguments* arguments) {
     if (const char* const* value = arguments->SwitchArguments("clearDepthStencil", 2)) {
         const float depth = parser.ParseFloatExpression(value[0]);
         const int32_t stencil = parser.ParseIntExpression(value[1]);
-        controller->SetDepthStencilClear(true, depth, static_cast<unsigned long>(static_cast<uint32_t>(stencil)));
+        controller->SetDepthStencilClear(true, depth,
+                                         static_cast<unsigned long>(static_cast<uint32_t>(stencil)));
     } else {
         controller->SetDepthStencilClear(false, 0.0f, 0);
     }
@@ -123,26 +126,30 @@ void cRenderTargetCommand::Execute(cIArguments* arguments) {
         // 6.2
         if (!textures->HasRegisteredTextureByName(name)) {
             nVXCommandParser::Verify(ratio != nullptr || fixed != nullptr, "Missing -ratio/-fixed switch");
-            nVXCommandParser::Verify(ratio == nullptr || fixed == nullptr, "Conflicting -ratio/-fixed switches");
+            nVXCommandParser::Verify(ratio == nullptr || fixed == nullptr,
+                                     "Conflicting -ratio/-fixed switches");
             cKJAutoRefCount<cIRenderTargetTexture> texture(new cRenderTargetTexture());
             const uint32_t flags = allocateDepthBuffer ? 1u : 0u;
             if (ratio != nullptr) {
                 const nVXGraphic4::cIDeviceEnum* device = nKJGraphic4::CurrentDeviceEnum();
-                if (device == nullptr || (!device->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Textures) &&
-                                          !device->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Conditional))) {
-                    FailValidation(parser, "...failed -- cannot create ratio render target texture, device does not "
-                                           "support non-power-of-2 textures\n");
+                if (device == nullptr ||
+                    (!device->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Textures) &&
+                     !device->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Conditional))) {
+                    FailValidation(parser,
+                                   "...failed -- cannot create ratio render target texture, device does not "
+                                   "support non-power-of-2 textures\n");
                     return;
                 }
                 const nVXNumerics::cVector2f size = parser.ParseVector2Expression(ratio[0], 2);
-                texture->InitializeAsBackbufferRatio(size[0], size[1], colorBits, alphaBits, stencilBits, colorSurfaces,
-                                                     clearColor, flags);
+                texture->InitializeAsBackbufferRatio(size[0], size[1], colorBits, alphaBits, stencilBits,
+                                                     colorSurfaces, clearColor, flags);
             } else {
                 const nVXNumerics::cVector2f size = parser.ParseVector2Expression(fixed[0], 2);
                 // A size below 1 (also from a negative or NaN value) leaves the texture unusable, which the
                 // check below turns into a validation failure.
-                texture->InitializeWithFixedDimensions(TruncatingUint32(size[0]), TruncatingUint32(size[1]), colorBits,
-                                                       alphaBits, stencilBits, colorSurfaces, clearColor, flags);
+                texture->InitializeWithFixedDimensions(TruncatingUint32(size[0]), TruncatingUint32(size[1]),
+                                                       colorBits, alphaBits, stencilBits, colorSurfaces,
+                                                       clearColor, flags);
             }
             textures->RegisterTexture(texture, name, kRenderTargetRegistrationFlags);
         }
@@ -150,7 +157,8 @@ void cRenderTargetCommand::Execute(cIArguments* arguments) {
         const nKJSceneGraph::cTextureHandleRef handle(name);
         cKJAutoRefCount<cIRenderTargetTexture> target;
         cITexture* texture = handle.Texture();
-        if (texture == nullptr || !texture->QueryInterface(cIRenderTargetTexture::kIID, target.AsPPVoidParam())) {
+        if (texture == nullptr ||
+            !texture->QueryInterface(cIRenderTargetTexture::kIID, target.AsPPVoidParam())) {
             FailValidation(parser, "...failed -- texture is not a render target texture type\n");
             return;
         }

@@ -42,16 +42,17 @@ constexpr int32_t kSourceSide = 0;
 constexpr int32_t kDestinationSide = 1;
 
 const cParseEnum& BlendSideEnum() {
-    static const cEnumParseInfo kTable[] = {{"srcFactor", kSourceSide}, {"dstFactor", kDestinationSide}, {nullptr, 0}};
+    static const cEnumParseInfo kTable[] = {
+        {"srcFactor", kSourceSide}, {"dstFactor", kDestinationSide}, {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
 
 const cParseEnum& BlendFactorEnum() {
     static const cEnumParseInfo kTable[] = {
-        {"zero", 0},          {"one", 1},           {"srcColor", 2},     {"invSrcColor", 3},
-        {"srcAlpha", 4},      {"invSrcAlpha", 5},   {"destAlpha", 6},    {"invDestAlpha", 7},
-        {"destColor", 8},     {"invDestColor", 9},  {"srcAlphaSaturate", 10}, {nullptr, 0}};
+        {"zero", 0},      {"one", 1},          {"srcColor", 2},          {"invSrcColor", 3},
+        {"srcAlpha", 4},  {"invSrcAlpha", 5},  {"destAlpha", 6},         {"invDestAlpha", 7},
+        {"destColor", 8}, {"invDestColor", 9}, {"srcAlphaSaturate", 10}, {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
@@ -67,19 +68,24 @@ const cParseEnum& BlendOperationEnum() {
 }
 
 const cParseEnum& ComparisonEnum() {
-    static const cEnumParseInfo kTable[] = {
-        {"reject", 0},           {"acceptIfLess", 1},     {"acceptIfEqual", 2},
-        {"acceptIfLessOrEqual", 3}, {"acceptIfGreater", 4}, {"acceptIfNotEqual", 5},
-        {"acceptIfGreaterOrEqual", 6}, {"accept", 7},     {nullptr, 0}};
+    static const cEnumParseInfo kTable[] = {{"reject", 0},
+                                            {"acceptIfLess", 1},
+                                            {"acceptIfEqual", 2},
+                                            {"acceptIfLessOrEqual", 3},
+                                            {"acceptIfGreater", 4},
+                                            {"acceptIfNotEqual", 5},
+                                            {"acceptIfGreaterOrEqual", 6},
+                                            {"accept", 7},
+                                            {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
 
 const cParseEnum& StencilOperationEnum() {
     static const cEnumParseInfo kTable[] = {
-        {"noWrite", 0},           {"writeZero", 1}, {"writeRef", 2},      {"incrementSaturate", 3},
-        {"decrementSaturate", 4}, {"invert", 5},    {"incrementWrap", 6}, {"decrementWrap", 7},
-        {nullptr, 0}};
+        {"noWrite", 0},           {"writeZero", 1},         {"writeRef", 2},
+        {"incrementSaturate", 3}, {"decrementSaturate", 4}, {"invert", 5},
+        {"incrementWrap", 6},     {"decrementWrap", 7},     {nullptr, 0}};
     static const cParseEnum kEnum(kTable);
     return kEnum;
 }
@@ -118,7 +124,8 @@ uint8_t EnumByte(const cParseEnum& table, const char* text) {
 
 // Step 1 of every command: only a default-state block and a shader block build anything.
 bool Acts(const cMaterialParser& parser) {
-    return parser.mParseState == cMaterialParser::kInDefaultState || parser.mParseState == cMaterialParser::kInShader;
+    return parser.mParseState == cMaterialParser::kInDefaultState ||
+           parser.mParseState == cMaterialParser::kInShader;
 }
 
 // Shader-wide in a default state, else to the pass last opened.
@@ -205,8 +212,9 @@ void cAlphaBlendCommand::Execute(cIArguments* arguments) {
     state.source = sideA == kDestinationSide ? factorB : factorA;
     state.destination = sideB == kDestinationSide ? factorB : factorA;
     // "dstFactor x sub srcFactor y" writes the destination term first: destination minus source.
-    state.operation = operation == kBlendSubtract && sideA == kDestinationSide ? kBlendReverseSubtract
-                                                                              : static_cast<uint8_t>(operation);
+    state.operation = operation == kBlendSubtract && sideA == kDestinationSide
+                          ? kBlendReverseSubtract
+                          : static_cast<uint8_t>(operation);
     AddState(*mState, state);
 }
 
@@ -218,7 +226,8 @@ void cAlphaTestCommand::Execute(cIArguments* arguments) {
     const char* const* values = arguments->NonSwitchArguments(2);
     nVXGraphic4::cAlphaTestState state;
     state.enabled = mState->ParseBoolExpression(values[0]);
-    state.reference = static_cast<uint8_t>(static_cast<uint32_t>(mState->ParseIntExpression(values[1])) & 0xFF);
+    state.reference =
+        static_cast<uint8_t>(static_cast<uint32_t>(mState->ParseIntExpression(values[1])) & 0xFF);
     AddState(*mState, state);
 }
 
@@ -350,8 +359,9 @@ void cTextureAddressingCommand::Execute(cIArguments* arguments) {
     for (int32_t i = 0; i < count; ++i) {
         modes[i] = EnumByte(TextureAddressingEnum(), values[i]);
     }
-    const uint32_t stages =
-        parser.mNumCurrentStages < cMaterialParser::kNumTextureStages ? parser.mNumCurrentStages : cMaterialParser::kNumTextureStages;
+    const uint32_t stages = parser.mNumCurrentStages < cMaterialParser::kNumTextureStages
+                                ? parser.mNumCurrentStages
+                                : cMaterialParser::kNumTextureStages;
     for (uint32_t i = 0; i < stages; ++i) {
         nVXGraphic4::cTextureAddressingState state(parser.mCurrentStages[i]);
         state.u = modes[0];
@@ -368,7 +378,8 @@ void cTexCoordInterpolationCommand::Execute(cIArguments* arguments) {
     arguments->CheckForUnhandledSwitches();
     int32_t count = 0;
     const char* const* values = arguments->NonSwitchArguments(count, 1, 5);
-    nVXGraphic4::cTexCoordInterpolationState state(static_cast<uint8_t>(mState->ParseUintExpression(values[0])));
+    nVXGraphic4::cTexCoordInterpolationState state(
+        static_cast<uint8_t>(mState->ParseUintExpression(values[0])));
     state.wrap = 0;
     for (int32_t i = 1; i < count; ++i) {
         state.wrap |= EnumByte(WrapFlagEnum(), values[i]);

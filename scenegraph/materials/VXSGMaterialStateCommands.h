@@ -11,11 +11,11 @@
 // pass last opened.
 namespace nVXSceneGraph::nMaterialScript {
 
-#define VX_MATERIAL_SCRIPT_COMMAND(Class, keyword)                                                             \
-    class Class final : public cMaterialCommandBase {                                                          \
-    public:                                                                                                    \
-        void Execute(nVXCommandParser::cIArguments* arguments) override;                                       \
-        const char* Name() const override { return keyword; }                                                  \
+#define VX_MATERIAL_SCRIPT_COMMAND(Class, keyword)                                                           \
+    class Class final : public cMaterialCommandBase {                                                        \
+    public:                                                                                                  \
+        void Execute(nVXCommandParser::cIArguments* arguments) override;                                     \
+        const char* Name() const override { return keyword; }                                                \
     }
 
 // Render states: "cullmode none|cullClockwise|cullCounterClockwise", "fillmode wireframe|solid",

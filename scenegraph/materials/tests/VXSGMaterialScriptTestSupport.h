@@ -165,7 +165,8 @@ inline const cValidationVertexBuffers& ValidationBuffers() {
     return kBuffers;
 }
 
-inline tCreated Create(cMaterialParser& parser, cIMaterialDefinition* definition, const cRenderShaderContext& context) {
+inline tCreated Create(cMaterialParser& parser, cIMaterialDefinition* definition,
+                       const cRenderShaderContext& context) {
     cIShader* out = nullptr;
     tCreated created{parser.CreateShader(&out, definition, ValidationBuffers(), context), {}};
     if (out != nullptr) {

@@ -54,10 +54,11 @@ public:
             return;
         }
         cKJAutoRefCount<cIValidateRenderShaderContext> found;
-        gMatches = mState->mShaderInit->QIController(cIValidateRenderShaderContext::kIID, found.AsPPVoidParam()) &&
-                           gExpected != nullptr && gExpected->IsEqualTo(found)
-                       ? 1
-                       : 0;
+        gMatches =
+            mState->mShaderInit->QIController(cIValidateRenderShaderContext::kIID, found.AsPPVoidParam()) &&
+                    gExpected != nullptr && gExpected->IsEqualTo(found)
+                ? 1
+                : 0;
     }
     const char* Name() const override { return "matchValidator"; }
 };
@@ -95,11 +96,13 @@ public:
         if (mState->mParseState != cMaterialParser::kInShader) {
             return;
         }
-        const nVXNumerics::cVector4f c = mState->ParseVector4Expression(arguments->NonSwitchArguments(1)[0], 4);
+        const nVXNumerics::cVector4f c =
+            mState->ParseVector4Expression(arguments->NonSwitchArguments(1)[0], 4);
         nVXGraphic4::cColorScalarState scalar;
         scalar.color = nControllerDetail::PackColorScalar(c[0], c[1], c[2], c[3]);
         mState->mShaderInit->AddState(mState->mPassIndex, scalar);
-        mState->mShaderInit->AddState(mState->mPassIndex, nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 5, 5, 1, 5, 5));
+        mState->mShaderInit->AddState(mState->mPassIndex,
+                                      nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 5, 5, 1, 5, 5));
     }
     const char* Name() const override { return "testColor"; }
 };
@@ -112,7 +115,8 @@ public:
             return;
         }
         mState->mShaderInit->SetTexture(mState->mPassIndex, 0, arguments->NonSwitchArguments(1)[0], 0);
-        mState->mShaderInit->AddState(mState->mPassIndex, nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 2, 2, 1, 2, 2));
+        mState->mShaderInit->AddState(mState->mPassIndex,
+                                      nVXGraphic4::cTextureBlendState::TwoArgBlend(0, 1, 2, 2, 1, 2, 2));
     }
     const char* Name() const override { return "testTexture"; }
 };
@@ -145,7 +149,8 @@ uint32_t CountControllers(const std::vector<cKJAutoRefCount<cIShaderController>>
     return count;
 }
 
-cIShaderController* FindController(const std::vector<cKJAutoRefCount<cIShaderController>>& controllers, uint32_t iid) {
+cIShaderController* FindController(const std::vector<cKJAutoRefCount<cIShaderController>>& controllers,
+                                   uint32_t iid) {
     for (const auto& controller : controllers) {
         void* out = nullptr;
         if (controller->QueryInterface(iid, &out)) {
@@ -299,13 +304,15 @@ TEST(SGMaterialStateCommands, BadStateLinesRaiseTheirMessagesAndOutsideTheBlocks
              "Expecting at most 5 arguments"},
             {"texCoordInterpolation 0 wrapCoord4", "Unknown enum 'wrapCoord4'"},
             {"renderTarget unregisteredTarget", "Missing -ratio/-fixed switch"},
-            {"renderTarget unregisteredTarget -ratio (1, 1) -fixed (8, 8)", "Conflicting -ratio/-fixed switches"},
+            {"renderTarget unregisteredTarget -ratio (1, 1) -fixed (8, 8)",
+             "Conflicting -ratio/-fixed switches"},
             {"renderTarget backbuffer -fixed (8, 8)", "Unhandled switches:"},
             {"validateRenderShaderContext 1", "Wrong number of arguments"},
             {"validateRenderShaderContext -viewerRenderType 16", "Viewer render type out of range"},
             {"validateRenderShaderContext -numTransforms 128", "Too many transforms"},
             {"validateRenderShaderContext -numMorphTargets 64", "Too many morph targets"},
-            {"validateRenderShaderContext -vertexFormat texcoord (0, 1, 2) required", "Too many elements in expression"},
+            {"validateRenderShaderContext -vertexFormat texcoord (0, 1, 2) required",
+             "Too many elements in expression"},
             {"validateRenderShaderContext -vertexFormat texcoord 0 maybe", "Unknown enum 'maybe'"},
             {"validateRenderShaderContext -flag skinned required", "Unknown enum 'skinned'"},
         };
@@ -313,7 +320,8 @@ TEST(SGMaterialStateCommands, BadStateLinesRaiseTheirMessagesAndOutsideTheBlocks
             ASSERT_EQ(RunLine(run.parser, "defaultState 4"), "");
             const std::string message = RunLine(run.parser, c.line);
             EXPECT_NE(message.find(c.message), std::string::npos) << c.line << ": " << message;
-            // The error closed the block; a run's error handling returns to the top level, here the test does.
+            // The error closed the block; a run's error handling returns to the top level, here the test
+            // does.
             EXPECT_NE(RunLine(run.parser, "end").find("Not inside a block"), std::string::npos) << c.line;
             run.parser.mParseState = cMaterialParser::kTopLevel;
         }
@@ -326,7 +334,8 @@ TEST(SGMaterialStateCommands, BadStateLinesRaiseTheirMessagesAndOutsideTheBlocks
         ASSERT_EQ(RunLine(run.parser, "shader"), "");
         ASSERT_EQ(RunLine(run.parser, "pass"), "");
         for (const tCase& c : cases) {
-            if (std::strncmp(c.line, "textureAddressing", 17) != 0 && std::strncmp(c.line, "validate", 8) != 0) {
+            if (std::strncmp(c.line, "textureAddressing", 17) != 0 &&
+                std::strncmp(c.line, "validate", 8) != 0) {
                 EXPECT_EQ(RunLine(run.parser, c.line), "") << c.line;
             }
         }
@@ -378,14 +387,15 @@ TEST(SGMaterialStateCommandsDevice, PassCommandsGoToTheirPassAndTextureAddressin
         EXPECT_EQ((StateAt<nVXGraphic4::cCullModeState>(first, 0).mode), 0);
         const auto& perVertex = StateAt<nVXGraphic4::cFFPerVertexColorState>(first, 1);
         EXPECT_TRUE(perVertex.enabled);
-        EXPECT_EQ((std::vector<int>{perVertex.ambientSource, perVertex.diffuseSource, perVertex.specularSource,
-                                    perVertex.emissiveSource}),
+        EXPECT_EQ((std::vector<int>{perVertex.ambientSource, perVertex.diffuseSource,
+                                    perVertex.specularSource, perVertex.emissiveSource}),
                   (std::vector<int>{1, 1, 2, 0}));
         for (uint32_t i = 0; i < 2; ++i) {
             const auto& addressing = StateAt<nVXGraphic4::cTextureAddressingState>(first, 2 + i);
             ASSERT_EQ(addressing.KindID(), nVXGraphic4::kTextureAddressingState);
             EXPECT_EQ(addressing.sampler, i == 0 ? 3u : 5u);
-            EXPECT_EQ((std::vector<int>{addressing.u, addressing.v, addressing.w}), (std::vector<int>{2, 1, 0}));
+            EXPECT_EQ((std::vector<int>{addressing.u, addressing.v, addressing.w}),
+                      (std::vector<int>{2, 1, 0}));
         }
         // "renderTarget backbuffer": target 0, viewport 0, no texture.
         cIShaderController* target = FindController(data.passes[0].controllers, cIApplyRenderTarget::kIID);
@@ -395,7 +405,8 @@ TEST(SGMaterialStateCommandsDevice, PassCommandsGoToTheirPassAndTextureAddressin
         expected.SetDepthStencilClear(false, 0.0f, 0);
         expected.SetRenderTargetSelect(0u, 0);
         expected.SetViewportStateSelect(0);
-        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(), true, true));
+        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(),
+                                                            true, true));
         EXPECT_TRUE(target->IsEqualTo(&expected));
         EXPECT_FALSE(cTextureManager::Instance()->HasRegisteredTextureByName("backbuffer"));
         const nKJGraphic4::cStateObjectsArray& second = data.passes[1].states;
@@ -448,7 +459,8 @@ TEST(SGMaterialStateCommandsDevice, AFixedTargetIsMadeOnceRegisteredAndRecreated
     WithDevice({kShadersScript}, RegisterTestCommands, [](cHost& host, cMaterialParser& parser) {
         gKept.clear();
         auto named = Definition("named", "NamedTarget");
-        ASSERT_EQ(Create(parser, named, QuadContext()).result, cIMaterialParser::kShaderCreated) << host.Log();
+        ASSERT_EQ(Create(parser, named, QuadContext()).result, cIMaterialParser::kShaderCreated)
+            << host.Log();
         ASSERT_TRUE(cTextureManager::Instance()->HasRegisteredTextureByName("sceneTarget"));
         nKJSceneGraph::cTextureHandleRef handle("sceneTarget");
         cKJAutoRefCount<cIRenderTargetTexture> texture;
@@ -461,10 +473,13 @@ TEST(SGMaterialStateCommandsDevice, AFixedTargetIsMadeOnceRegisteredAndRecreated
         EXPECT_EQ(made->LastRequest().height, 64);
         // A second material names it without switches and selects the same texture.
         auto again = Definition("again", "NamedTargetAgain");
-        ASSERT_EQ(Create(parser, again, QuadContext()).result, cIMaterialParser::kShaderCreated) << host.Log();
+        ASSERT_EQ(Create(parser, again, QuadContext()).result, cIMaterialParser::kShaderCreated)
+            << host.Log();
         ASSERT_EQ(gKept.size(), 2u);
-        cIShaderController* first = FindController(gKept[0]->ShaderInitData().passes[0].controllers, cIApplyRenderTarget::kIID);
-        cIShaderController* second = FindController(gKept[1]->ShaderInitData().passes[0].controllers, cIApplyRenderTarget::kIID);
+        cIShaderController* first =
+            FindController(gKept[0]->ShaderInitData().passes[0].controllers, cIApplyRenderTarget::kIID);
+        cIShaderController* second =
+            FindController(gKept[1]->ShaderInitData().passes[0].controllers, cIApplyRenderTarget::kIID);
         ASSERT_NE(first, nullptr);
         ASSERT_NE(second, nullptr);
         cApplyRenderTarget expected;
@@ -472,10 +487,12 @@ TEST(SGMaterialStateCommandsDevice, AFixedTargetIsMadeOnceRegisteredAndRecreated
         expected.SetDepthStencilClear(false, 0.0f, 0);
         expected.SetRenderTargetSelect("sceneTarget", 0);
         expected.SetViewportStateSelect(2);
-        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(), true, true));
+        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(),
+                                                            true, true));
         EXPECT_TRUE(first->IsEqualTo(&expected));
         expected.SetColorClear(false, {0.0f, 0.0f, 0.0f, 0.0f});
-        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(), true, true));
+        EXPECT_TRUE(expected.InitDeviceResourcesAndValidate(host.Device()->AsIDeviceEnum(), QuadContext(),
+                                                            true, true));
         EXPECT_TRUE(second->IsEqualTo(&expected));
         // Registered as a texture the manager re-creates when the device is set up.
         texture->ShutdownDeviceTextures();
@@ -490,7 +507,8 @@ TEST(SGMaterialStateCommandsDevice, TargetsThatCannotBeMadeFailValidationAndAreL
     WithDevice({kShadersScript}, RegisterTestCommands, [](cHost& host, cMaterialParser& parser) {
         // The emulation answers false to both non-power-of-two capabilities.
         ASSERT_FALSE(host.Device()->AsIDeviceEnum()->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Textures));
-        ASSERT_FALSE(host.Device()->AsIDeviceEnum()->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Conditional));
+        ASSERT_FALSE(
+            host.Device()->AsIDeviceEnum()->BoolCap(nVXGraphic4::nDeviceEnumCaps::kNonPow2Conditional));
         struct tCase {
             const char* definition;
             const char* texture;
@@ -519,7 +537,8 @@ TEST(SGMaterialStateCommandsDevice, TargetsThatCannotBeMadeFailValidationAndAreL
                 const tCreated created = Create(parser, definition, QuadContext());
                 EXPECT_EQ(created.result, cIMaterialParser::kShaderFailedValidation) << c.definition;
                 EXPECT_EQ(created.shader, nullptr) << c.definition;
-                EXPECT_FALSE(cTextureManager::Instance()->HasRegisteredTextureByName(c.texture)) << c.definition;
+                EXPECT_FALSE(cTextureManager::Instance()->HasRegisteredTextureByName(c.texture))
+                    << c.definition;
                 const std::string log = host.Log().substr(before);
                 EXPECT_EQ(log.find("rror"), std::string::npos) << c.definition << log;
                 EXPECT_EQ(log.find(c.log) != std::string::npos, verbose) << c.definition << log;
@@ -583,7 +602,9 @@ TEST(SGMaterialPredicateCommandsDevice, PredicatesFillTheShadersOneValidator) {
         }
         // One validator for both commands (of the last case, run twice).
         ASSERT_EQ(gKept.size(), 2u);
-        EXPECT_EQ(CountControllers(gKept[0]->ShaderInitData().controllers, cIValidateRenderShaderContext::kIID), 1u);
+        EXPECT_EQ(
+            CountControllers(gKept[0]->ShaderInitData().controllers, cIValidateRenderShaderContext::kIID),
+            1u);
         // A disabled viewer type does not even make the validator.
         gKept.clear();
         Create(parser, Definition("predicates", "ViewerTypeDisabled"), QuadContext());
@@ -602,8 +623,11 @@ TEST(SGMaterialPredicateCommandsDevice, SupportedContextsWidenTheLightCountRange
         Create(parser, Definition("counts", "AllLights"), QuadContext());
         ASSERT_EQ(gKept.size(), 2u);
         for (uint32_t type = 0; type < cShaderInitData::kNumLightCountRanges; ++type) {
-            EXPECT_EQ(gKept[0]->ShaderInitData().lightCountRanges[type], type == 2 ? (tRange{0, 2}) : kExact) << type;
-            EXPECT_EQ(gKept[1]->ShaderInitData().lightCountRanges[type], type == 0 ? kExact : (tRange{0, 255})) << type;
+            EXPECT_EQ(gKept[0]->ShaderInitData().lightCountRanges[type], type == 2 ? (tRange{0, 2}) : kExact)
+                << type;
+            EXPECT_EQ(gKept[1]->ShaderInitData().lightCountRanges[type],
+                      type == 0 ? kExact : (tRange{0, 255}))
+                << type;
         }
     });
 }
@@ -615,8 +639,8 @@ TEST(SGMaterialPredicateCommands, FloatBoundsConvertWithSaturationAndNaNAsZero) 
         uint8_t asUint8;
     };
     const tCase cases[] = {
-        {2.7f, 2, 2},          {-3.0f, 0, 0},          {300.0f, 300, 255},
-        {1e20f, 0xFFFFFFFF, 255}, {std::nanf(""), 0, 0}, {-1e20f, 0, 0},
+        {2.7f, 2, 2},          {-3.0f, 0, 0},  {300.0f, 300, 255}, {1e20f, 0xFFFFFFFF, 255},
+        {std::nanf(""), 0, 0}, {-1e20f, 0, 0},
     };
     for (const tCase& c : cases) {
         EXPECT_EQ(nMaterialScript::TruncatingUint32(c.value), c.asUint32) << c.value;
@@ -634,12 +658,14 @@ TEST(SGMaterialPredicateCommandsDevice, AShaderRefusingTheContextFallsBackAndSup
 
         const tCreated reused = Create(parser, Definition("reused", "ServesSpotLights"), withoutSpot);
         ASSERT_EQ(Layer(reused), 3) << host.Log();
-        EXPECT_TRUE(reused.shader->SupportsRenderShaderContext(withoutSpot, withSpot, ValidationBuffers(), host.Device()));
-        EXPECT_FALSE(reused.shader->SupportsRenderShaderContext(withoutSpot, QuadContext({{3, 2}}), ValidationBuffers(),
-                                                                host.Device()));
+        EXPECT_TRUE(reused.shader->SupportsRenderShaderContext(withoutSpot, withSpot, ValidationBuffers(),
+                                                               host.Device()));
+        EXPECT_FALSE(reused.shader->SupportsRenderShaderContext(withoutSpot, QuadContext({{3, 2}}),
+                                                                ValidationBuffers(), host.Device()));
         const tCreated exact = Create(parser, Definition("exact", "SpotOrNot"), withoutSpot);
         ASSERT_EQ(Layer(exact), 2);
-        EXPECT_FALSE(exact.shader->SupportsRenderShaderContext(withoutSpot, withSpot, ValidationBuffers(), host.Device()));
+        EXPECT_FALSE(exact.shader->SupportsRenderShaderContext(withoutSpot, withSpot, ValidationBuffers(),
+                                                               host.Device()));
     });
 }
 
@@ -661,7 +687,8 @@ nVXSGShaderTest::cDevicePicture DrawParts(cHost& host, cRenderContext& render,
     });
 }
 
-cKJAutoRefCount<cShader> ColoredShader(cMaterialParser& parser, const char* definitionName, const char* color) {
+cKJAutoRefCount<cShader> ColoredShader(cMaterialParser& parser, const char* definitionName,
+                                       const char* color) {
     cKJAutoRefCount<cMaterialDefinition> definition = Definition("colored", definitionName);
     definition->SetParameter("color", color);
     const tCreated created = Create(parser, definition, QuadContext());
@@ -690,7 +717,8 @@ TEST(SGMaterialStateCommandsDevice, BlendedQuadsOverlapAndCounterClockwiseQuadsA
                    // Half green over red, half green over the dark grey, and no blue.
                    auto near = [](uint32_t pixel, uint32_t expected) {
                        for (int shift : {16, 8, 0}) {
-                           if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 2) {
+                           if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                        static_cast<int>((expected >> shift) & 0xFF)) > 2) {
                                return false;
                            }
                        }
@@ -717,7 +745,8 @@ TEST(SGMaterialStateCommandsDevice, APassDrawsIntoAFixedTargetThatAnotherMateria
                    render.viewportMinimum = nVXNumerics::cVector2f(0.0f, 0.0f);
                    render.viewportMaximum = nVXNumerics::cVector2f(1.0f, 1.0f);
                    const auto picture =
-                       DrawParts(host, render, {{-0.5f, -0.5f, 0.5f, 0.25f, 0.5f}, {-0.75f, -0.75f, 0.75f, 0.75f, 0.5f}},
+                       DrawParts(host, render,
+                                 {{-0.5f, -0.5f, 0.5f, 0.25f, 0.5f}, {-0.75f, -0.75f, 0.75f, 0.75f, 0.5f}},
                                  {writer, shower});
                    nVXSGShaderTest::CompareWithReference(picture, "materialstates-render-target-quad.png");
                });
