@@ -473,21 +473,26 @@ bool cShaderSourceCommand::MetaParse(cIVXString* line, bool active) {
     while (*tokenEnd != '\0' && *tokenEnd != ' ' && *tokenEnd != '\t') {
         ++tokenEnd;
     }
-    const std::string first(token, tokenEnd);
-    if (first == "endShaderSource") {
+    const auto isToken = [&](const char* word, size_t length) {
+        return static_cast<size_t>(tokenEnd - token) == length && std::memcmp(token, word, length) == 0;
+    };
+    if (isToken("endShaderSource", 15)) {
         mState->EndMetaBlock();
         return false;
     }
     if (!active) {
         return false;
     }
-    if (first == "__parseCommand") {
+    if (isToken("__parseCommand", 14)) {
         // The rest of the line goes on as an ordinary command.
         const std::string rest(tokenEnd);
         line->FromChar(rest.c_str());
         return true;
     }
-    mState->SubstituteVariables(line, false);
+    // Most program lines name no variable; they are appended as they are.
+    if (std::strchr(text, '$') != nullptr) {
+        mState->SubstituteVariables(line, false);
+    }
     AppendLine(mState->mProgramSource, line->ToChar(), line->Strlen());
     return false;
 }

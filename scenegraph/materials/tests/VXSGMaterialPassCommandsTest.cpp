@@ -723,8 +723,26 @@ TEST(SGMaterialProgramCommandsDevice, SamplersSelectTheStagesOfTheirNameOrTheirN
                 EXPECT_EQ(data.passes[0].textures[s].texture.Handle() != 0xFFFFFFFFu, s == stage) << sampler << " " << s;
             }
         }
-        // Stage 16 is past the sixteen stages.
-        for (const char* sampler : {"16"}) {
+        // Stage 16 is past the sixteen stages. The emulation's constant tables never list more than sixteen
+        // stages for a sampler; an inputs description that does is refused before any stage is written.
+        struct cWideInputs final : nVXGraphic4::cIShaderProgramInputs {
+            bool QueryInterface(uint32_t, void**) override { return false; }
+            uint32_t AddRef() override { return ++references; }
+            uint32_t Release() override { return --references; }
+            uint32_t NumConstantsInputs() const override { return 0; }
+            nVXGraphic4::cConstantsInput ConstantsInput(uint32_t) const override { return {}; }
+            nVXGraphic4::cConstantsInput ConstantsInput(const char*) const override { return {}; }
+            uint32_t NumSamplerInputs() const override { return 1; }
+            nVXGraphic4::cSamplerInput SamplerInput(uint32_t) const override { return {"gDiffuseMap", 20, stages}; }
+            nVXGraphic4::cSamplerInput SamplerInput(const char* name) const override {
+                return std::strcmp(name, "gDiffuseMap") == 0 ? SamplerInput(0u) : nVXGraphic4::cSamplerInput{};
+            }
+            uint32_t references = 1;
+            uint32_t stages[20] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3};
+        };
+        static cWideInputs sWide;
+        gPixelInputs = &sWide;
+        for (const char* sampler : {"16", "gDiffuseMap"}) {
             const size_t before = host.Log().size();
             const tCreated created = Create(parser, With("wide", "SamplerByName", {{"sampler", sampler}}), QuadContext());
             EXPECT_EQ(created.result, cIMaterialParser::kScriptError) << sampler;
