@@ -159,6 +159,7 @@ void cMaterialParser::OnErrorClearParserTempState() {
     mProgramSource.clear();
     mDumpSourcePath.clear();
     mDisassemblyPath.clear();
+    mLinkedFragments.clear();
 }
 
 // Overrides.

@@ -195,6 +195,11 @@ public:
     std::vector<char> mProgramSource;
     std::string mDumpSourcePath;
     std::string mDisassemblyPath;
+    // Kept across runs: the folder the program source dumps and disassemblies are written into (with a
+    // trailing separator; empty, the working folder). The start-up points it at the log folder.
+    std::string mLogFolder;
+    // The fragments "shaderFragment" named for the open link, one per line, for the build-error log.
+    std::string mLinkedFragments;
     std::vector<cOutputVertexFormatElem> mOutputVertexFormat;
     bool mVerboseValidation = false;
     bool mInShader = false;

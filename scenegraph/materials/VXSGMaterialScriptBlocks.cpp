@@ -8,8 +8,10 @@
 #include "graphics/resources/VXGraphic4VertexFormat.h"
 #include "scenegraph/materials/VXSGAnimationControllers.h"
 #include "scenegraph/materials/VXSGMaterialAttributes.h"
+#include "scenegraph/materials/VXSGMaterialProgramCommands.h"
 #include "scenegraph/materials/VXSGMaterialScriptCommands.h"
 #include "scenegraph/materials/VXSGMaterialScriptGlobals.h"
+#include "scenegraph/materials/VXSGMaterialStageCommands.h"
 #include "scenegraph/materials/VXSGMaterialStateCommands.h"
 #include "scenegraph/materials/VXSGShader.h"
 #include "scenegraph/materials/VXSGShaderInit.h"
@@ -35,7 +37,7 @@ const tCommandFactory kTopLevelCommands[] = {
     &MakeCommand<cMaterialDefinitionCommand>,
     &MakeCommand<cDefaultStateCommand>,
     &MakeCommand<cDefaultMaterialCommand>,
-    // "shaderProgram"
+    &MakeCommand<cShaderProgramCommand>,
     &MakeCommand<cMaterialCommand>,
     nullptr,
 };
@@ -84,12 +86,17 @@ const tCommandFactory kShaderBlock[] = {
 };
 
 const tCommandFactory kPassBlock[] = {
-    // "outVertexFormat", "stage", "sampler"
+    &MakeCommand<cOutVertexFormatCommand>,
+    &MakeCommand<cStageCommand>,
+    &MakeCommand<cSamplerCommand>,
     &MakeCommand<cCullModeCommand>,
     &MakeCommand<cFillModeCommand>,
     &MakeCommand<cShadingCommand>,
     &MakeCommand<cColorWriteEnableCommand>,
-    // "ffIdentityModelTransform", "ffScaleModelTransform", "ffLighting", "nonStandardLight"
+    &MakeCommand<cFFIdentityModelTransformCommand>,
+    &MakeCommand<cFFScaleModelTransformCommand>,
+    &MakeCommand<cFFLightingCommand>,
+    &MakeCommand<cNonStandardLightCommand>,
     &MakeCommand<cRenderTargetCommand>,
     &MakeCommand<cFFPerVertexColorCommand>,
     &MakeCommand<cAlphaBlendCommand>,
@@ -97,15 +104,20 @@ const tCommandFactory kPassBlock[] = {
     &MakeCommand<cAlphaTestFunctionCommand>,
     &MakeCommand<cDepthTestCommand>,
     &MakeCommand<cDepthTestFunctionCommand>,
-    // "forceDepthTestFailCondition", "applyStencilStateForOverlappingReflections"
+    &MakeCommand<cForceDepthTestFailConditionCommand>,
+    &MakeCommand<cApplyStencilStateForOverlappingReflectionsCommand>,
     &MakeCommand<cStencilCommand>,
     &MakeCommand<cStencilFunctionCommand>,
     &MakeCommand<cStencilOperationCommand>,
     &MakeCommand<cFogCommand>,
-    // "colorScalar"
+    &MakeCommand<cColorScalarCommand>,
     &MakeCommand<cAddSpecularCommand>,
     &MakeCommand<cTexCoordInterpolationCommand>,
-    // "ffMatCoef", "renderClipSpaceRect", "textureMatrixAnimation", "textureTileAnimation", "ffDepthOffset"
+    &MakeCommand<cFFMatCoefCommand>,
+    &MakeCommand<cRenderClipSpaceRectCommand>,
+    &MakeCommand<cTextureMatrixAnimationCommand>,
+    &MakeCommand<cTextureTileAnimationCommand>,
+    &MakeCommand<cFFDepthOffsetCommand>,
     nullptr,
 };
 
