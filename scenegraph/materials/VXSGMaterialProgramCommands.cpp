@@ -416,7 +416,8 @@ void cShaderProgramCommand::OnEndBlock() {
         }
         if (row == nullptr) {
             if (input.name != nullptr && std::strncmp(input.name, "export_", 7) == 0) {
-                throw cError("Could not auto-bind variable definition '%s' to a constant register", input.name);
+                nVXCommandParser::ThrowFormatted("Could not auto-bind variable definition '%s' to a constant register",
+                                                 input.name);
             }
             continue;
         }
@@ -538,7 +539,8 @@ void cBindShaderProgramConstantsCommand::Execute(cIArguments* arguments) {
         case '2': case 'z': case 'Z': binding.startChannel = 2; break;
         case '3': case 'w': case 'W': binding.startChannel = 3; break;
         default:
-            throw cError("BindConstants: Couldn't parse start channel, must be a number (0-3) or Channel (x, y, z, w)");
+            nVXCommandParser::ThrowFormatted(
+                "BindConstants: Couldn't parse start channel, must be a number (0-3) or Channel (x, y, z, w)");
         }
     }
     if (const char* const* value = arguments->SwitchArguments("constantCount", 1)) {

@@ -843,7 +843,7 @@ void cFFTextureMatrixCommand::Execute(cIArguments* arguments) {
             case 'y': component = 1; break;
             case 'z': component = 2; break;
             case 'w': component = 3; break;
-            default: throw cError("Illegal component '%c'", c);
+            default: nVXCommandParser::ThrowFormatted("Illegal component '%c'", c);
             }
             const unsigned shift = 12 - 4 * static_cast<unsigned>(i);
             order = static_cast<unsigned short>((order & ~(0xFu << shift)) | (component << shift));
