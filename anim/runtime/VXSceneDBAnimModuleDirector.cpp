@@ -12,6 +12,7 @@
 #include "anim/runtime/VXChoreoQueue.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXChoreoRequestLoco.h"
+#include "anim/runtime/VXChoreoRequestLookAt.h"
 #include "anim/runtime/VXEventHandler.h"
 #include "anim/runtime/VXIKChain.h"
 #include "anim/runtime/VXIKStrategy.h"
@@ -39,6 +40,7 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLookAt);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerAnim);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
