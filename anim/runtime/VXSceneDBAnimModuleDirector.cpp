@@ -4,6 +4,7 @@
 #include "anim/runtime/VXActiveAnimEvent.h"
 #include "anim/runtime/VXActiveAnimIK.h"
 #include "anim/runtime/VXActiveAnimLoco.h"
+#include "anim/runtime/VXActiveAnimLookAt.h"
 #include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
@@ -49,6 +50,7 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimIK);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLookAt);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
     AddCls(VXCOM_nVXSceneDBAnim_cLocoCycleCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoCycle);
