@@ -285,18 +285,34 @@ TEST_F(LookAt, OutputWritesTheTargetAndPolePointsAndTheBoxesFollowThem) {
     EXPECT_NEAR(look->LookAtBox(0)->Transform().Translation()[2], 2.0f, 1e-5f);
     EXPECT_NEAR(look->LookAtBox(1)->Transform().Translation()[1], 1.0f, 1e-5f);
 
-    // The spine rotation is the twist times the weight about y.
-    const nVXNumerics::cQuaternionf q = look->UberChannel(0)->AscChannelUberQ()->mValue;
-    const float h = 0.5f * look->SpineTwist() * request->Weight();
-    EXPECT_NEAR(q[1], std::sin(h), 1e-6f);
-    EXPECT_NEAR(q[3], std::cos(h), 1e-6f);
-
     // Boxes switched off: detached in the same update.
     request->SetLookAtBoxesEnabled(false);
     look->AnimUpdate(16);
     EXPECT_EQ(look->LookAtBox(0), nullptr);
     EXPECT_EQ(look->LookAtBox(1), nullptr);
     EXPECT_EQ(ChildCount(character->object), children);
+}
+
+TEST_F(LookAt, TheSpineRotationTurnsByTheTwistTimesTheWeight) {
+    // Held 10 degrees past a twist of 0.2 to the side, the twist reaches 0.2 in the next update.
+    const float yaw = 0.2f + 10.0f * kDeg;
+    Aim(2.0f, yaw);
+    cKJAutoRefCount<cIChoreoRequestLookAt> request = Start();
+    request->SetSpineTwistEnabled(true);
+    cActiveAnimLookAt* look = Look();
+    request->AnimUpdate(0);
+    request->SetLookState(tLook::kLookStateHold);
+    look->InitActiveChoreoRequestFromLoad(request, cVector3f(0.0f, yaw, 0.0f), tLook::kLookStateHold, 0, 1000.0f);
+    look->AnimUpdate(10);
+    request->SetWeight(0.5f);
+    look->AnimUpdate(110);
+    EXPECT_NEAR(look->SpineTwist(), 0.2f, 1e-6f);
+    EXPECT_EQ(request->Weight(), 0.5f);
+    const nVXNumerics::cQuaternionf q = look->UberChannel(0)->AscChannelUberQ()->mValue;
+    EXPECT_NEAR(q[0], 0.0f, 1e-7f);
+    EXPECT_NEAR(q[1], 0.04997917f, 1e-6f);
+    EXPECT_NEAR(q[2], 0.0f, 1e-7f);
+    EXPECT_NEAR(q[3], 0.99875026f, 1e-6f);
 }
 
 TEST_F(LookAt, WithoutRequestsTheLookIsInactiveAndItsBoxesGone) {
