@@ -431,6 +431,33 @@ TEST_F(LookAt, ASpineTwistInsideTheDeadAngleReachesThroughZero) {
     EXPECT_NEAR(look->SpineTwistTarget(), -5.0f * kDeg, 1e-5f);
 }
 
+TEST_F(LookAt, ALoadedLookResumesItsStateAndTicksShiftUnlessUnset) {
+    cKJAutoRefCount<cIChoreoRequestLookAt> request = Start();
+    cActiveAnimLookAt* look = Look();
+    look->TimeAdjustment(50);
+    EXPECT_EQ(look->CurrentTicks(), cActiveAnimIK::kUnsetTicks);
+    const cVector3f angles(0.1f, -0.2f, 0.0f);
+    look->InitActiveChoreoRequestFromLoad(request, angles, tLook::kLookStateTurnAway, 300, 420.0f);
+    EXPECT_EQ(look->ActiveChoreoRequestLookAt(), request.operator->());
+    EXPECT_EQ(look->CurrentActiveLookState(), tLook::kLookStateTurnAway);
+    EXPECT_EQ(look->CurrentActiveLookAtAngles()[1], -0.2f);
+    EXPECT_EQ(look->EstimatedRemainingTicks(), 420.0f);
+    const nVXNumerics::cQuaternionf q = look->CurrentRotation();
+    const nVXNumerics::cQuaternionf expected = cActiveAnimLookAt::QuaternionOfAngles(angles);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(q[i], expected[i]);
+    }
+    // Pitch first, then yaw: (0.1, 0, 0) alone is a turn about x.
+    const nVXNumerics::cQuaternionf pitch = cActiveAnimLookAt::QuaternionOfAngles(cVector3f(0.1f, 0.0f, 0.0f));
+    EXPECT_NEAR(pitch[0], std::sin(0.05f), 1e-7f);
+    EXPECT_NEAR(pitch[3], std::cos(0.05f), 1e-7f);
+    look->TimeAdjustment(50);
+    EXPECT_EQ(look->CurrentTicks(), 350);
+    // While it is the look-at's active request, the request reads the estimate.
+    request->AnimUpdate(350);
+    EXPECT_EQ(request->RemainingTicks(true), 420);
+}
+
 TEST_F(LookAt, LookStateEventsCarryTheStateInDecimalAndLowerStatesAreRefused) {
     cKJAutoRefCount<cIChoreoRequestLookAt> request = Start();
     cKJAutoRefCount<cLookStateRecorder> recorder(new cLookStateRecorder());
