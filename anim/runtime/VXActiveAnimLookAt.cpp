@@ -538,7 +538,9 @@ void cActiveAnimLookAt::AnimUpdate(int32_t t) {
                 continue;
             }
             remaining = AngleTo(mCurrentRotation, targetDirection);
-            const float total = AngleTo(mTurnStartRotation, targetDirection);
+            // The whole turn matters only while turning towards; the hold cruises at the full rate.
+            const bool towards = state == cIChoreoRequestLookAt::kLookStateTurnTowards;
+            const float total = started || towards ? AngleTo(mTurnStartRotation, targetDirection) : 0.0f;
             if (started) {
                 towardsRate /= mTowardsFactor;
                 mTowardsFactor = Limit(total / kFullRateAngle, kLowestFactor, 1.0f);
@@ -673,7 +675,6 @@ void cActiveAnimLookAt::AnimUpdate(int32_t t) {
             mCurrentRotation = QuaternionOfAngles(limited);
         }
     }
-    const float awayAngle = AngleTo(mCurrentRotation, rest);
     float portion = 0.0f;
     const int32_t h = request->RemainingHoldTicks();
     if (h == cIChoreoRequestLookAt::kHoldForeverTicks) {
@@ -684,7 +685,7 @@ void cActiveAnimLookAt::AnimUpdate(int32_t t) {
         if (function != nullptr && elapsed < function->DurationTicks()) {
             e += function->DurationTicks() - elapsed;
         } else if (function == nullptr) {
-            e += static_cast<double>(awayAngle) * 1000.0 / awayRate;
+            e += static_cast<double>(AngleTo(mCurrentRotation, rest)) * 1000.0 / awayRate;
         }
         // Saturates: a rate of 0 gives the forever value, never an undefined conversion.
         mEstimatedRemainingTicks = static_cast<float>(WholeTicks(e));
