@@ -268,8 +268,10 @@ protected:
     ~cIChoreoRequestLoco() = default;
 };
 
-// A request that turns the head (and possibly the spine) towards the request's other object 0.
-class cIChoreoRequestLookAt : public virtual cIChoreoRequest {
+// A request that turns the head (and possibly the spine) towards the request's other object 0: an
+// animation request that carries the turn rates, the hold time, the look state and two switches. Operations
+// are in slot order after those of cIChoreoRequestAnim.
+class cIChoreoRequestLookAt : public virtual cIChoreoRequestAnim {
 public:
     static constexpr uint32_t kIID = 0x0A6F2E8D;
 
@@ -292,12 +294,21 @@ public:
         kLookStateDoneEarly = 9906,
     };
 
+    // Null sets the empty name.
+    virtual void SetName(const char* name) = 0;
     // Radians per second.
+    virtual void SetTurnTowardsRateRPS(float rate) = 0;
     virtual void SetTurnAwayRateRPS(float rate) = 0;
+    virtual void SetHoldTicks(int32_t ticks) = 0;
+    virtual void SetHoldAtJointLimits(bool hold) = 0;
     virtual void SetLookState(tLookState state) = 0;
     virtual void SetRemainingHoldTicks(int32_t ticks) = 0;
+    virtual void SetSpineTwistEnabled(bool enabled) = 0;
+    virtual void SetLookAtBoxesEnabled(bool enabled) = 0;
+    virtual const char* Name() const = 0;
     virtual float TurnTowardsRateRPS() const = 0;
     virtual float TurnAwayRateRPS() const = 0;
+    virtual int32_t HoldTicks() const = 0;
     virtual bool HoldAtJointLimits() const = 0;
     virtual tLookState LookState() const = 0;
     virtual int32_t RemainingHoldTicks() const = 0;

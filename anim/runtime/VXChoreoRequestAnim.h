@@ -12,7 +12,7 @@ namespace nVXSceneDBAnim {
 // into the portion completed, follows a synchronising request and evaluates the weight blend function.
 // Without a resource its loop count runs down with the elapsed ticks. Other objects are held; the
 // locomotion request is borrowed.
-class cChoreoRequestAnim : public cChoreoRequest, public cIChoreoRequestAnim {
+class cChoreoRequestAnim : public cChoreoRequest, public virtual cIChoreoRequestAnim {
 public:
     static constexpr uint32_t kCLSID = 0xC9DE69B6;
     static constexpr uint32_t kStreamTag = 0xC9DE69B6;

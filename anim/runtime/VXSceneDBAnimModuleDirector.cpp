@@ -4,6 +4,7 @@
 #include "anim/runtime/VXActiveAnimEvent.h"
 #include "anim/runtime/VXActiveAnimIK.h"
 #include "anim/runtime/VXActiveAnimLoco.h"
+#include "anim/runtime/VXActiveAnimLookAt.h"
 #include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
@@ -12,6 +13,7 @@
 #include "anim/runtime/VXChoreoQueue.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXChoreoRequestLoco.h"
+#include "anim/runtime/VXChoreoRequestLookAt.h"
 #include "anim/runtime/VXEventHandler.h"
 #include "anim/runtime/VXIKChain.h"
 #include "anim/runtime/VXIKStrategy.h"
@@ -39,6 +41,7 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco);
+    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLookAt);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerAnim);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
@@ -47,6 +50,7 @@ cModuleCOMDirector::cModuleCOMDirector() {
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimIK);
+    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLookAt);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
     AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
     AddCls(VXCOM_nVXSceneDBAnim_cLocoCycleCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoCycle);

@@ -57,12 +57,12 @@ TEST(AnimRuntimeInterfaces, InterfacesDeriveAsTheRuntimeExpects) {
     static_assert(std::is_base_of_v<nVXSceneGraph::cIExtension, cIChoreoQueue>);
     static_assert(std::is_base_of_v<cIChoreoRequest, cIChoreoRequestAnim>);
     static_assert(std::is_base_of_v<cIChoreoRequest, cIChoreoRequestLoco>);
-    static_assert(std::is_base_of_v<cIChoreoRequest, cIChoreoRequestLookAt>);
+    static_assert(std::is_base_of_v<cIChoreoRequestAnim, cIChoreoRequestLookAt>);
     static_assert(std::is_base_of_v<cIActiveAnimSkeletal, cIActiveAnimIK>);
     static_assert(std::is_base_of_v<cIActiveAnimIK, cIActiveAnimLookAt>);
     static_assert(std::is_same_v<cIActiveAnimLookAt::tLookState, cIChoreoRequestLookAt::tLookState>);
     // One request object answers every kind's interface from a single request base.
-    struct AllKinds : cIChoreoRequestAnim, cIChoreoRequestLoco, cIChoreoRequestLookAt {};
+    struct AllKinds : cIChoreoRequestLoco, cIChoreoRequestLookAt {};
     static_assert(std::is_convertible_v<AllKinds*, cIChoreoRequest*>);
     SUCCEED();
 }
