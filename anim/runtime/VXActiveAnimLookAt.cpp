@@ -12,6 +12,7 @@
 #include "anim/resources/VXChoreoRequest.h"
 #include "anim/resources/VXEventChannel.h"
 #include "anim/resources/VXEventKey.h"
+#include "anim/runtime/KJSceneDBAnimJointLimits.h"
 #include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "anim/runtime/VXChoreoRequestBase.h"
@@ -34,8 +35,6 @@ using tState = cIChoreoRequestLookAt::tLookState;
 
 constexpr float kDegree = 0.017453292f;
 // Joint limits of the look, radians: pitch, yaw, roll.
-constexpr float kLimitLower[3] = {-51.0f * kDegree, -70.0f * kDegree, -40.0f * kDegree};
-constexpr float kLimitUpper[3] = {36.0f * kDegree, 70.0f * kDegree, 40.0f * kDegree};
 constexpr float kTwistDeadAngle = 10.0f * kDegree;
 constexpr float kTwistLimit = 90.0f * kDegree;
 constexpr float kTooCloseAwayRate = 3.4906585f;
@@ -73,23 +72,6 @@ template <typename T> cKJAutoRefCount<T> Ask(cIVXUnknown* object, uint32_t iid) 
 
 cQuaternionf Identity() {
     return cQuaternionf(cVector4f(0.0f, 0.0f, 0.0f, 1.0f));
-}
-
-// The look's joint limits (the same as the scene helpers' ClampToJointLimits, which sits above this
-// library): true when any angle was replaced.
-bool ClampLook(const cVector3f& angles, cVector3f* clamped) {
-    *clamped = angles;
-    bool changed = false;
-    for (int axis = 0; axis < 3; ++axis) {
-        if (angles[axis] < kLimitLower[axis]) {
-            (*clamped)[axis] = kLimitLower[axis];
-            changed = true;
-        } else if (angles[axis] > kLimitUpper[axis]) {
-            (*clamped)[axis] = kLimitUpper[axis];
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 // Limited to [lowest, highest]; a value that is not a number gives lowest.
@@ -500,12 +482,12 @@ void cActiveAnimLookAt::AnimUpdate(int32_t t) {
     const float distance = std::sqrt(x * x + y * y + z * z);
     const cVector3f targetAngles(std::atan2(-y, std::sqrt(x * x + z * z)), std::atan2(x, z) - twistChange, 0.0f);
     cVector3f clampedAngles;
-    const bool clamped = ClampLook(targetAngles, &clampedAngles);
+    const bool clamped = nKJSceneDBAnim::ClampToJointLimits(targetAngles, &clampedAngles);
     const cQuaternionf targetRotation = QuaternionOfAngles(clampedAngles);
     const bool holdAtLimits = request->HoldAtJointLimits();
     {
         cVector3f unused;
-        if (ClampLook(mCurrentAngles, &unused)) {
+        if (nKJSceneDBAnim::ClampToJointLimits(mCurrentAngles, &unused)) {
             mClampToLimits = true;
         }
     }
@@ -670,7 +652,7 @@ void cActiveAnimLookAt::AnimUpdate(int32_t t) {
     // After the loop.
     if (mClampToLimits) {
         cVector3f limited;
-        if (ClampLook(mCurrentAngles, &limited)) {
+        if (nKJSceneDBAnim::ClampToJointLimits(mCurrentAngles, &limited)) {
             mCurrentAngles = limited;
             mCurrentRotation = QuaternionOfAngles(limited);
         }

@@ -27,13 +27,6 @@ namespace {
 constexpr uint32_t kChoreoQueueCLSID = 0xDAFF3BDA;
 constexpr uint32_t kBoneFinderCLSID = 0x5CA10CA7;
 
-struct cJointLimit {
-    float lower;
-    float upper;
-};
-constexpr cJointLimit kJointLimits[3] = {
-    {-0.89011788f, 0.62831855f}, {-1.2217305f, 1.2217305f}, {-0.6981317f, 0.6981317f}};
-
 } // namespace
 
 cIChoreoQueue* CreateChoreoQueue(nVXSceneGraph::cIObjectGraphNode* node) {
@@ -131,22 +124,6 @@ nVXSceneDBAnim::cIActiveAnimLookAt* ActiveAnimLookAt(const cIChoreoQueue* queue)
     }
     // The handler holds its running animations.
     return lookAt;
-}
-
-bool ClampToJointLimits(const nVXNumerics::cVector3f& rotation, nVXNumerics::cVector3f* clamped) {
-    *clamped = rotation;
-    bool changed = false;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float angle = rotation[axis];
-        if (angle < kJointLimits[axis].lower) {
-            (*clamped)[axis] = kJointLimits[axis].lower;
-            changed = true;
-        } else if (angle > kJointLimits[axis].upper) {
-            (*clamped)[axis] = kJointLimits[axis].upper;
-            changed = true;
-        }
-    }
-    return changed;
 }
 
 } // namespace nKJSceneDBAnim

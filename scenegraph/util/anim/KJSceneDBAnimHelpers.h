@@ -5,6 +5,7 @@
 #include "anim/resources/VXChoreoRequest.h"
 #include "anim/runtime/KJSceneDBAnimRequestHelpers.h"
 #include "anim/runtime/VXBlendFunction.h"
+#include "anim/runtime/KJSceneDBAnimJointLimits.h"
 #include "numerics/VXVector.h"
 
 namespace nVXCompGeom {
@@ -46,10 +47,5 @@ bool StretchConnectedSkeleton(nVXSceneDBAnim::cIChoreoQueue* queue, float factor
 
 // The queue's running look-at animation (through its IK handler), or null; no reference.
 nVXSceneDBAnim::cIActiveAnimLookAt* ActiveAnimLookAt(const nVXSceneDBAnim::cIChoreoQueue* queue);
-
-// Copies `rotation` (angles about x, y and z in radians) into `clamped`, each angle outside the joint
-// limits (x −51° … 36°, y ±70°, z ±40°) replaced by the limit it crossed; true when any was replaced. A
-// NaN angle is left as it is.
-bool ClampToJointLimits(const nVXNumerics::cVector3f& rotation, nVXNumerics::cVector3f* clamped);
 
 } // namespace nKJSceneDBAnim
