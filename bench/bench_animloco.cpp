@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "bench/VXBenchAnimCharacter.h"
 #include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
@@ -40,57 +41,17 @@
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
-#include "testing/VXFakeFrameWork.h"
 
 namespace {
 
 using namespace nVXSceneDBAnim;
 using nVXNumerics::cVector3f;
 using nVXSceneGraph::cTransformNode;
+using namespace nVXBenchAnim;
 
-constexpr int kBones = 60;
 constexpr float kDuration = 1000.0f;
-constexpr float kKeySpacing = 33.0f;
 constexpr int kKeys = static_cast<int>(kDuration / kKeySpacing) + 1;
-constexpr int32_t kFrameTicks = 16;
 constexpr float kPi = 3.14159265f;
-
-struct Environment {
-    Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
-        framework.COM().RealInit();
-        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-    }
-    vx::testing::FakeFrameWork framework;
-};
-
-Environment& Env() {
-    static Environment sEnvironment;
-    return sEnvironment;
-}
-
-std::string BoneName(int bone) {
-    return "bone" + std::to_string(bone);
-}
-
-int Parent(int bone) {
-    return bone == 0 ? -1 : (bone % 12 == 1 ? 0 : bone - 1);
-}
-
-float Angle(int animation, int bone, int key, int component) {
-    return 30.0f * std::sin(0.1f * static_cast<float>(key) + 0.3f * static_cast<float>(bone) +
-                            static_cast<float>(component) + 1.7f * static_cast<float>(animation));
-}
-
-glm::quat KeyRotation(int animation, int bone, int key) {
-    return glm::quat(glm::vec3(glm::radians(Angle(animation, bone, key, 0)),
-                               glm::radians(Angle(animation, bone, key, 1)),
-                               glm::radians(Angle(animation, bone, key, 2))));
-}
 
 struct tLoco {
     uint32_t type;
@@ -171,36 +132,13 @@ cKJAutoRefCount<cIPath> StraightPath(float length) {
     return path;
 }
 
-struct Character {
-    explicit Character(cILocoSet* set) {
-        Env();
-        object = new cTransformNode();
-        for (int i = 0; i < kBones; ++i) {
-            cKJAutoRefCount<cTransformNode> bone(new cTransformNode());
-            bone->SetTag(BoneName(i).c_str());
-            bone->SetTranslation(cVector3f(0.0f, 0.1f, 0.0f));
-            cKJAutoRefCount<nVXSceneGraph::cBoneDataExtension> data(new nVXSceneGraph::cBoneDataExtension());
-            bone->AddExtension(data);
-            nVXSceneGraph::cICompositionTreeNode* parent =
-                Parent(i) < 0 ? static_cast<nVXSceneGraph::cICompositionTreeNode*>(object.operator->())
-                              : bones[Parent(i)].operator->();
-            parent->AddChild(bone);
-            bones.push_back(bone);
-        }
-        queue = new cChoreoQueue();
-        object->AddExtension(queue.operator->());
-        for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID, cChoreoHandlerIK::kCLSID,
-                               cChoreoHandlerEvent::kCLSID}) {
-            cKJAutoRefCount<cIChoreoHandler> handler;
-            VXCOM()->GetClassObject(clsid, cIChoreoHandler::kIID, handler.AsPPVoidParam());
-            queue->AddChoreoHandler(handler);
-        }
-        queue->InitBoneMap(false);
+// The shared character with the locomotion set current in its locomotion handler.
+struct Character : nVXBenchAnim::cCharacter {
+    explicit Character(cILocoSet* set) : cCharacter(true) {
         queue->QIChoreoHandler(cIChoreoHandlerLoco::kIID, locoHandler.AsPPVoidParam(), 0);
         locoHandler->AddLocoSet(set);
         locoHandler->SetCurrentLocoSet(set);
     }
-    ~Character() { queue->Shutdown(true); }
 
     cKJAutoRefCount<cIChoreoRequestLoco> Walk(float length, float velocity) {
         cKJAutoRefCount<cIChoreoRequestLoco> request;
@@ -213,9 +151,6 @@ struct Character {
         return request;
     }
 
-    cKJAutoRefCount<cTransformNode> object;
-    std::vector<cKJAutoRefCount<cTransformNode>> bones;
-    cKJAutoRefCount<cChoreoQueue> queue;
     cKJAutoRefCount<cIChoreoHandlerLoco> locoHandler;
 };
 
@@ -243,42 +178,8 @@ void BM_WalkingCharacter60Bones(benchmark::State& state) {
 BENCHMARK(BM_WalkingCharacter60Bones)->Unit(benchmark::kMicrosecond);
 
 void BM_Cal3DWalk60Bones(benchmark::State& state) {
-    auto core = std::make_unique<CalCoreModel>("character");
-    CalCoreSkeleton* skeleton = new CalCoreSkeleton();
-    for (int i = 0; i < kBones; ++i) {
-        CalCoreBone* bone = new CalCoreBone(BoneName(i));
-        bone->setParentId(Parent(i));
-        bone->setTranslation(CalVector(0.0f, 0.1f, 0.0f));
-        bone->setRotation(CalQuaternion(0.0f, 0.0f, 0.0f, 1.0f));
-        bone->setCoreSkeleton(skeleton);
-        const int id = skeleton->addCoreBone(bone);
-        if (Parent(i) >= 0) {
-            skeleton->getCoreBone(Parent(i))->addChildId(id);
-        }
-    }
-    skeleton->calculateState();
-    core->setCoreSkeleton(skeleton);
-    int ids[2];
-    for (int a = 0; a < 2; ++a) {
-        CalCoreAnimation* animation = new CalCoreAnimation();
-        animation->setDuration(kDuration * 0.001f);
-        for (int bone = 0; bone < kBones; ++bone) {
-            CalCoreTrack* track = new CalCoreTrack();
-            track->create();
-            track->setCoreBoneId(bone);
-            for (int k = 0; k < kKeys; ++k) {
-                CalCoreKeyframe* key = new CalCoreKeyframe();
-                key->create();
-                key->setTime(static_cast<float>(k) * kKeySpacing * 0.001f);
-                const glm::quat q = KeyRotation(a, bone, k);
-                key->setRotation(CalQuaternion(q.x, q.y, q.z, q.w));
-                key->setTranslation(CalVector(0.0f, 0.1f, 0.0f));
-                track->addCoreKeyframe(key);
-            }
-            animation->addCoreTrack(track);
-        }
-        ids[a] = core->addCoreAnimation(animation);
-    }
+    std::vector<int> ids;
+    std::unique_ptr<CalCoreModel> core = nVXBenchAnim::Cal3DCharacter(2, kDuration, kKeys, ids);
     CalModel model(core.get());
     // The walk's blend of the slow and the fast cycle.
     model.getMixer()->blendCycle(ids[0], 0.5f, 0.0f);

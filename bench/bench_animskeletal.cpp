@@ -20,6 +20,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "bench/VXBenchAnimCharacter.h"
 #include "anim/resources/VXAnimResource.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelStrategy.h"
@@ -40,65 +41,22 @@
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
-#include "testing/VXFakeFrameWork.h"
 
 namespace {
 
 using namespace nVXSceneDBAnim;
 using nVXSceneGraph::cTransformNode;
+using namespace nVXBenchAnim;
 
 constexpr int kCharacters = 100;
-constexpr int kBones = 60;
 constexpr int kAnimations = 2;
 constexpr float kDuration = 2000.0f;
-constexpr float kKeySpacing = 33.0f;
 constexpr int kKeys = static_cast<int>(kDuration / kKeySpacing) + 1;
-constexpr int32_t kFrameTicks = 16;
 constexpr float kWeights[kAnimations] = {0.6f, 0.4f};
 
-struct Environment {
-    Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
-        framework.COM().RealInit();
-        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
-        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
-        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
-        pool->Init();
-    }
-    vx::testing::FakeFrameWork framework;
-};
-
-Environment& Env() {
-    static Environment sEnvironment;
-    return sEnvironment;
-}
-
-std::string BoneName(int bone) {
-    return "bone" + std::to_string(bone);
-}
-
-int Parent(int bone) {
-    // Five chains of twelve bones under the first one.
-    return bone == 0 ? -1 : (bone % 12 == 1 ? 0 : bone - 1);
-}
-
-// The Euler angles in degrees of key k of a bone in an animation, and their tangents (degrees per tick).
-float Angle(int animation, int bone, int key, int component) {
-    return 30.0f * std::sin(0.1f * static_cast<float>(key) + 0.3f * static_cast<float>(bone) +
-                            static_cast<float>(component) + 1.7f * static_cast<float>(animation));
-}
 float Slope(int animation, int bone, int key, int component) {
     return (Angle(animation, bone, key + 1, component) - Angle(animation, bone, key, component)) /
            kKeySpacing;
-}
-
-// The same keys as unit quaternions (x, y, z, w) for Cal3D, from the angles about x, then y, then z.
-glm::quat KeyRotation(int animation, int bone, int key) {
-    const glm::vec3 radians(glm::radians(Angle(animation, bone, key, 0)),
-                            glm::radians(Angle(animation, bone, key, 1)),
-                            glm::radians(Angle(animation, bone, key, 2)));
-    return glm::quat(radians);
 }
 
 cKJAutoRefCount<cIAnimResource> MakeAnimation(int animation) {
@@ -136,36 +94,9 @@ const std::vector<cKJAutoRefCount<cIAnimResource>>& Animations() {
     return sAnimations;
 }
 
-// A character of kBones tagged bones with bone data, its queue and, with `handlers`, the four handlers.
-struct Character {
-    explicit Character(bool handlers) {
-        Env();
-        object = new cTransformNode();
-        for (int i = 0; i < kBones; ++i) {
-            cKJAutoRefCount<cTransformNode> bone(new cTransformNode());
-            bone->SetTag(BoneName(i).c_str());
-            bone->SetTranslation(nVXNumerics::cVector3f(0.0f, 0.1f, 0.0f));
-            cKJAutoRefCount<nVXSceneGraph::cBoneDataExtension> data(new nVXSceneGraph::cBoneDataExtension());
-            bone->AddExtension(data);
-            nVXSceneGraph::cICompositionTreeNode* parent =
-                Parent(i) < 0 ? static_cast<nVXSceneGraph::cICompositionTreeNode*>(object.operator->())
-                              : bones[Parent(i)].operator->();
-            parent->AddChild(bone);
-            bones.push_back(bone);
-        }
-        queue = new cChoreoQueue();
-        object->AddExtension(queue.operator->());
-        if (handlers) {
-            for (uint32_t clsid : {cChoreoHandlerLoco::kCLSID, cChoreoHandlerAnim::kCLSID,
-                                   cChoreoHandlerIK::kCLSID, cChoreoHandlerEvent::kCLSID}) {
-                cKJAutoRefCount<cIChoreoHandler> handler;
-                VXCOM()->GetClassObject(clsid, cIChoreoHandler::kIID, handler.AsPPVoidParam());
-                queue->AddChoreoHandler(handler);
-            }
-        }
-        queue->InitBoneMap(false);
-    }
-    ~Character() { queue->Shutdown(true); }
+// The shared character, playing animations weighted by constant blend functions.
+struct Character : nVXBenchAnim::cCharacter {
+    using cCharacter::cCharacter;
 
     cKJAutoRefCount<cIChoreoRequestAnim> Play(cIAnimResource* resource, float weight) {
         cKJAutoRefCount<cIChoreoRequestAnim> request;
@@ -184,9 +115,6 @@ struct Character {
         return request;
     }
 
-    cKJAutoRefCount<cTransformNode> object;
-    std::vector<cKJAutoRefCount<cTransformNode>> bones;
-    cKJAutoRefCount<cChoreoQueue> queue;
 };
 
 // With argument 1 every rotation channel takes its nearest frame instead of interpolating between the
@@ -214,42 +142,8 @@ void BM_SkeletalQueues100x60(benchmark::State& state) {
 BENCHMARK(BM_SkeletalQueues100x60)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_Cal3DMixer100x60(benchmark::State& state) {
-    auto core = std::make_unique<CalCoreModel>("character");
-    CalCoreSkeleton* skeleton = new CalCoreSkeleton();
-    for (int i = 0; i < kBones; ++i) {
-        CalCoreBone* bone = new CalCoreBone(BoneName(i));
-        bone->setParentId(Parent(i));
-        bone->setTranslation(CalVector(0.0f, 0.1f, 0.0f));
-        bone->setRotation(CalQuaternion(0.0f, 0.0f, 0.0f, 1.0f));
-        bone->setCoreSkeleton(skeleton);
-        const int id = skeleton->addCoreBone(bone);
-        if (Parent(i) >= 0) {
-            skeleton->getCoreBone(Parent(i))->addChildId(id);
-        }
-    }
-    skeleton->calculateState();
-    core->setCoreSkeleton(skeleton);
-    int ids[kAnimations];
-    for (int a = 0; a < kAnimations; ++a) {
-        CalCoreAnimation* animation = new CalCoreAnimation();
-        animation->setDuration(kDuration * 0.001f);
-        for (int bone = 0; bone < kBones; ++bone) {
-            CalCoreTrack* track = new CalCoreTrack();
-            track->create();
-            track->setCoreBoneId(bone);
-            for (int k = 0; k < kKeys; ++k) {
-                CalCoreKeyframe* key = new CalCoreKeyframe();
-                key->create();
-                key->setTime(static_cast<float>(k) * kKeySpacing * 0.001f);
-                const glm::quat q = KeyRotation(a, bone, k);
-                key->setRotation(CalQuaternion(q.x, q.y, q.z, q.w));
-                key->setTranslation(CalVector(0.0f, 0.1f, 0.0f));
-                track->addCoreKeyframe(key);
-            }
-            animation->addCoreTrack(track);
-        }
-        ids[a] = core->addCoreAnimation(animation);
-    }
+    std::vector<int> ids;
+    std::unique_ptr<CalCoreModel> core = nVXBenchAnim::Cal3DCharacter(kAnimations, kDuration, kKeys, ids);
     std::vector<std::unique_ptr<CalModel>> models;
     for (int i = 0; i < kCharacters; ++i) {
         models.push_back(std::make_unique<CalModel>(core.get()));
