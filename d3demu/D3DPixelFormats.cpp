@@ -282,7 +282,8 @@ std::unique_ptr<uint32_t[]> ConvertTo8888(D3DFORMAT format, const PALETTEENTRY* 
             uint32_t p = 0;
             switch (format) {
             case D3DFMT_R8G8B8:
-                p = Pack(255, in[0], in[1], in[2]);
+                // Red in bits 16 to 23 of the 24-bit pixel: in little-endian memory blue comes first.
+                p = Pack(255, in[2], in[1], in[0]);
                 break;
             case D3DFMT_A8R8G8B8:
             case D3DFMT_X8R8G8B8:

@@ -33,7 +33,7 @@ TEST(D3DPixelFormats, ConvertTo8888WidensByShifting) {
         {"X1R5G5B5 keeps its X bit", D3DFMT_X1R5G5B5, {0x00, 0x80}, Argb(255, 0, 0, 0)},
         {"A4R4G4B4", D3DFMT_A4R4G4B4, {0x34, 0x12}, Argb(0x10, 0x20, 0x30, 0x40)},
         {"X4R4G4B4", D3DFMT_X4R4G4B4, {0xFF, 0xFF}, Argb(0xF0, 0xF0, 0xF0, 0xF0)},
-        {"R8G8B8 red first", D3DFMT_R8G8B8, {1, 2, 3}, Argb(255, 1, 2, 3)},
+        {"R8G8B8 blue first in memory", D3DFMT_R8G8B8, {1, 2, 3}, Argb(255, 3, 2, 1)},
         {"R3G3B2", D3DFMT_R3G3B2, {0xFF}, Argb(255, 224, 224, 192)},
         {"A8", D3DFMT_A8, {0x7B}, Argb(0x7B, 0, 0, 0)},
         {"A8R3G3B2", D3DFMT_A8R3G3B2, {0xFF, 0x80}, Argb(0x80, 224, 224, 192)},
