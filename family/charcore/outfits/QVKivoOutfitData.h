@@ -212,15 +212,15 @@ public:
         return false;
     }
     bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
-    void SetupNakedEntries() override {}
+    void SetupNakedEntries() override;
     void SkinShape(nVXSceneGraph::cICompositionTreeNode*, nVXSceneGraph::cICompositionTreeNode*,
                    nVXSceneGraph::cIShape*, uint32_t, const char*, bool) override {}
-    void Randomize(uint32_t, uint32_t) override {}
+    void Randomize(uint32_t required, uint32_t excluded) override;
     bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
         return false;
     }
     bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
-    bool IsOutfitKeyListValid(const tResourceKeyList&) override { return false; }
+    bool IsOutfitKeyListValid(const tResourceKeyList& keys) override;
     void SetCacheEnable(bool) override {}
     void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
     nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return nullptr; }
@@ -234,10 +234,9 @@ public:
     void SetCreatorId(const cQVLID& id) override { mCreatorId = id; }
     const cQVLID& CreatorId() const override { return mCreatorId; }
 
-    bool GetOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&, bool, bool&) override {
-        return false;
-    }
-    bool GetDefaultOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&) override { return false; }
+    bool GetOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys, bool allowDefaults,
+                                 bool& usedDefault) override;
+    bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) override;
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
     // The entry keys of the lists, ascending, with their lists in the same order.
@@ -261,6 +260,10 @@ private:
     size_t FindList(uint32_t entryKey) const;
     // Fills mSlots again after the lists changed.
     void IndexLists();
+    // The list under the entry key, or null.
+    const tResourceKeyList* ListAt(uint32_t entryKey) const;
+    // The face step of Randomize, through the face system service (nothing without it).
+    void RandomizeFace(uint32_t required, uint32_t excluded);
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
