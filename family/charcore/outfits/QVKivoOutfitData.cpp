@@ -178,14 +178,6 @@ void cQVKivoOutfitData::SetEntryList(uint32_t entryKey, tResourceKeyList keys) {
     ListFor(entryKey) = std::move(keys);
 }
 
-// ---- skeletons, shapes and faces ----
-
-void cQVKivoOutfitData::CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) {
-    if (out != nullptr) {
-        *out = nullptr;
-    }
-}
-
 // ---- class factory pair ----
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData() {

@@ -12,6 +12,7 @@
 #include "text/VXPropertySet.h"
 
 class cIVXPersistDBSegment;
+class cKJString;
 
 namespace nVXSceneGraph {
 class cICompositionTreeNode;
@@ -102,8 +103,7 @@ public:
     // their values. Never fails: what is missing, of another kind or outside the key list is left out.
     virtual void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) = 0;
 
-    // Skeletons, shapes and faces. Until they are built these change nothing: the out pointer of
-    // CreateEmptySkeleton is set to null and the answers are false.
+    // Skeletons, shapes and faces.
     virtual void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) = 0;
     // `category` 0xFFFFFFFF is the default clothing category; `part` 0 or 0xFFFFFFFF all parts.
     virtual void SetupShapes(nVXSceneGraph::cICompositionTreeNode* skeleton, uint32_t category, uint32_t part,
@@ -204,6 +204,8 @@ public:
     void FillProperties(cIVXPropertySetString& set, tResourceKeyList* keys) const override;
     void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) override;
 
+    // A deep copy of the skeleton resource with every shape taken off (a teen's upper arms stretching along
+    // y); null when the skeleton does not load.
     void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
     void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
     void SetupMorphs(nVXSceneGraph::cICompositionTreeNode*) override {}
@@ -213,8 +215,9 @@ public:
     }
     bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
     void SetupNakedEntries() override;
-    void SkinShape(nVXSceneGraph::cICompositionTreeNode*, nVXSceneGraph::cICompositionTreeNode*,
-                   nVXSceneGraph::cIShape*, uint32_t, const char*, bool) override {}
+    void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
+                   nVXSceneGraph::cICompositionTreeNode* shapeTree, nVXSceneGraph::cIShape* shape,
+                   uint32_t skinType, const char* skinName, bool removeOldSkinsOfType) override;
     void Randomize(uint32_t required, uint32_t excluded) override;
     bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
         return false;
@@ -228,7 +231,7 @@ public:
     void CopyCacheData(cIQVKivoOutfitData*) override {}
     bool ResourcesLoaded(uint32_t, uint32_t) override { return false; }
     void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode*, uint32_t) override {}
-    void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
+    void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode* node) override;
 
     void SetSourceNamespace(uint32_t group) override { mSourceNamespace = group; }
     void SetCreatorId(const cQVLID& id) override { mCreatorId = id; }
@@ -239,6 +242,11 @@ public:
     bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) override;
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
+    // Adds the shape to the skeleton's first shape-reference node (none: nothing changes).
+    void AddShapeToSkeleton(nVXSceneGraph::cIResourceNode* skeleton, nVXSceneGraph::cIShape* shape);
+    // Removes the first skin extension of that name (without regard to case); the walk stops at the
+    // first extension of another kind. False when none was removed.
+    bool RemoveSkinExtension(nVXSceneGraph::cIResourceNode* node, const cKJString& name);
     // The entry keys of the lists, ascending, with their lists in the same order.
     const std::vector<uint32_t>& EntryKeys() const { return mEntryKeys; }
     // Puts `keys` under the entry key, replacing a list there, as ReadProperties does.
