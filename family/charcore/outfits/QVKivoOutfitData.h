@@ -210,9 +210,9 @@ public:
     void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
     void SetupMorphs(nVXSceneGraph::cICompositionTreeNode*) override {}
     void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
-    bool SaveSkeletons(const tSkeletonList&, cIVXPersistDBSegment*, const char*, uint32_t) override {
-        return false;
-    }
+    // Saves skeleton i as name + "_" + i into the segment (names relocated into `group`); the flush's result.
+    bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment, const char* name,
+                       uint32_t group) override;
     bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
     void SetupNakedEntries() override;
     void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
@@ -247,6 +247,11 @@ public:
     // Removes the first skin extension of that name (without regard to case); the walk stops at the
     // first extension of another kind. False when none was removed.
     bool RemoveSkinExtension(nVXSceneGraph::cIResourceNode* node, const cKJString& name);
+    // Writes the skeleton as N_cres, its shapes as N<i>_shpe and their geometry as N_gmnd and NLOD<L>_gmnd
+    // (shape i > 0: N<i>_gmnd and N<i>LOD<L>_gmnd), every name relocated into `group`; "face" materials are
+    // saved as custom face skins first. The saved resources are unregistered so later look-ups read them.
+    void SaveSkeleton(nVXSceneGraph::cIResourceNode* skeleton, cIVXPersistDBSegment* segment,
+                      const char* name, uint32_t group);
     // The entry keys of the lists, ascending, with their lists in the same order.
     const std::vector<uint32_t>& EntryKeys() const { return mEntryKeys; }
     // Puts `keys` under the entry key, replacing a list there, as ReadProperties does.

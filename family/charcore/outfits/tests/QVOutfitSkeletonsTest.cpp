@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "framework/KJAutoRefCount.h"
+#include "resdb/VXPersistDB.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGBoneDataExtension.h"
 #include "scenegraph/core/VXSGResourceNode.h"
 #include "scenegraph/core/VXSGSkinExtension.h"
 #include "scenegraph/core/VXSGTransformNode.h"
+#include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
@@ -143,6 +149,54 @@ TEST_F(OutfitSkeletons, RemovingASkinStopsAtTheFirstOtherExtension) {
     EXPECT_FALSE(mOutfit->RemoveSkinExtension(resource, cKJString("face")));
     EXPECT_TRUE(mOutfit->RemoveSkinExtension(resource, cKJString("hair")));
     EXPECT_FALSE(mOutfit->RemoveSkinExtension(nullptr, cKJString("hair")));
+}
+
+TEST_F(OutfitSkeletons, SavedSkeletonsGetRelocatedNamesNumberedByShape) {
+    constexpr uint32_t kGroup = 0x7F00D001;
+    const std::string folder = mSample.Layout().userDataDir + "SavedKivos/";
+    std::filesystem::create_directories(folder);
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+        cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1, folder.c_str(), "Heads",
+        cIQVPersistSystem::kSegmentTypePackage, true));
+    cIVXPersistResourceManager* manager = mSample.Persistence()->AsIVXPersistResourceManager();
+    tSkeletonList skeletons;
+    // Skeleton 0 holds two shapes, skeleton 1 one; each shape has levels of detail 0 and 1.
+    for (const std::vector<const char*>& names :
+         {std::vector<const char*>{"kvface_neutral_f_shpe", "kvface_neutral_m_shpe"},
+          std::vector<const char*>{"kvface_neutral_f_shpe"}}) {
+        cKJAutoRefCount<cICompositionTreeNode> copy = Empty(0x08, "auskel_cres");
+        ASSERT_NE(copy, nullptr);
+        cKJAutoRefCount<cIResourceNode> resource;
+        ASSERT_TRUE(copy->QueryInterface(cIResourceNode::kIID, resource.AsPPVoidParam()));
+        for (const char* name : names) {
+            cKJAutoRefCount<cIShape> shape;
+            ASSERT_TRUE(
+                manager->GetPrivateResource(KeyOf(name), cIShape::kIID, shape.AsPPVoidParam(), 0, nullptr));
+            // A shape read alone holds level 0; level 1 is put in as a viewer asking for it would.
+            const std::string lod1 = std::string("kvfaceLOD1_neutral_") + name[15] + "_gmnd";
+            cKJAutoRefCount<cIGeometryNode> geometry;
+            ASSERT_TRUE(manager->GetResource(KeyOf(lod1.c_str()), cIGeometryNode::kIID,
+                                             geometry.AsPPVoidParam(), 0, nullptr));
+            shape->AddGeometry(geometry, 1);
+            mOutfit->AddShapeToSkeleton(resource, shape);
+        }
+        skeletons.push_back(resource);
+    }
+    EXPECT_TRUE(mOutfit->SaveSkeletons(skeletons, package, "age3", kGroup));
+    for (const char* name :
+         {"age3_0_cres", "age3_1_cres", "age3_00_shpe", "age3_01_shpe", "age3_10_shpe", "age3_0_gmnd",
+          "age3_0LOD1_gmnd", "age3_01_gmnd", "age3_01LOD1_gmnd", "age3_1_gmnd", "age3_1LOD1_gmnd"}) {
+        SCOPED_TRACE(name);
+        cKJString relocated;
+        nKJSceneGraph::RelocateName(relocated, name, kGroup, nullptr);
+        const cVXPersistResourceKey key = KeyOf(relocated.ToChar());
+        EXPECT_EQ(key.group, kGroup);
+        EXPECT_TRUE(package->TestForRecord(key));
+    }
+    // The plain names are not used.
+    EXPECT_FALSE(package->TestForRecord(KeyOf("age3_0_cres")));
+    EXPECT_FALSE(mOutfit->SaveSkeletons(skeletons, nullptr, "age3", kGroup));
 }
 
 } // namespace
