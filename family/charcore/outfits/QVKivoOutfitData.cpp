@@ -66,6 +66,7 @@ void cQVKivoOutfitData::SetSkinColor(const cQVLID& id) {
         return;
     }
     mSkinColor = id;
+    mSkinCache.clear();
 }
 
 // ---- entry lists ----

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "family/charcore/skins/QVRecordResource.h"
@@ -9,13 +11,16 @@
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResource.h"
 #include "resdb/VXPersistResourceKey.h"
+#include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/core/VXSGExtension.h"
+#include "scenegraph/core/VXSGObjectGraphNode.h"
+#include "scenegraph/core/VXSGSkinExtension.h"
 #include "text/VXPropertySet.h"
 
 class cIVXPersistDBSegment;
 class cKJString;
 
 namespace nVXSceneGraph {
-class cICompositionTreeNode;
 class cIResourceNode;
 class cIShape;
 } // namespace nVXSceneGraph
@@ -150,6 +155,21 @@ protected:
     ~cIQVKivoOutfitData() = default;
 };
 
+// A skin parked in the skin cache: taken off its skeleton with its shapes and bound extensions, kept to
+// be put back when the same entry is worn again.
+struct cSkinCacheEntry {
+    // The cache skeleton when the entry was made; not held.
+    nVXSceneGraph::cICompositionTreeNode* skeleton = nullptr;
+    cKJAutoRefCount<nVXSceneGraph::cISkinExtension> skin;
+    // While the skin is parked: its bound extensions with the nodes they were taken from.
+    std::vector<std::pair<cKJAutoRefCount<nVXSceneGraph::cIObjectGraphNode>,
+                          cKJAutoRefCount<nVXSceneGraph::cIExtension>>>
+        boundExtensions;
+    // Milliseconds of the system clock at the last use.
+    uint32_t lastUse = 0;
+};
+using tSkinCache = std::map<cVXPersistResourceKey, cSkinCacheEntry>;
+
 class cQVKivoOutfitData final : public cQVRecordResource<cIQVKivoOutfitData> {
 public:
     static constexpr uint32_t kCLSID = 0xAC598EAC;
@@ -224,13 +244,19 @@ public:
     }
     bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
     bool IsOutfitKeyListValid(const tResourceKeyList& keys) override;
-    void SetCacheEnable(bool) override {}
-    void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
-    nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return nullptr; }
-    void PreloadShapes(uint32_t, uint32_t) override {}
-    void CopyCacheData(cIQVKivoOutfitData*) override {}
-    bool ResourcesLoaded(uint32_t, uint32_t) override { return false; }
-    void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode*, uint32_t) override {}
+    // Switching the cache off empties it.
+    void SetCacheEnable(bool enable) override;
+    // A new skeleton (held) empties the cache.
+    void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode* node) override;
+    nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return mCacheSkeleton; }
+    // Asks the persistence system to load the entries' meshes and materials in the background.
+    void PreloadShapes(uint32_t category, uint32_t part) override;
+    void CopyCacheData(cIQVKivoOutfitData* other) override;
+    // Whether the meshes and materials of the part's entries in the category are in memory (true without
+    // a list); asks for their textures meanwhile.
+    bool ResourcesLoaded(uint32_t category, uint32_t part) override;
+    // Parks (or, when uncached, removes) every skin of the type on the node.
+    void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode* node, uint32_t skinType) override;
     void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode* node) override;
 
     void SetSourceNamespace(uint32_t group) override { mSourceNamespace = group; }
@@ -242,6 +268,18 @@ public:
     bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) override;
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
+
+    bool CacheEnabled() const { return mCacheEnabled; }
+    const tSkinCache& SkinCache() const { return mSkinCache; }
+    // Notes the skin as the cached one of the key (with the cache skeleton and the time now) when a cache
+    // skeleton is set and the cache is on; a new key in a cache of more than 10 entries first removes the
+    // entry of another key used least recently.
+    void CacheSkin(const cVXPersistResourceKey& key, nVXSceneGraph::cISkinExtension* skin);
+    // Parks the skin: its cache entry keeps its shapes and bound extensions while all are taken off. A skin
+    // that no entry holds is removed for good.
+    void UpdateSkinCache(nVXSceneGraph::cISkinExtension* skin);
+    // Puts a parked skin back on the node; nothing changes while the skin is still attached.
+    void SkinCachedEntry(nVXSceneGraph::cICompositionTreeNode* node, cSkinCacheEntry& entry);
     // Adds the shape to the skeleton's first shape-reference node (none: nothing changes).
     void AddShapeToSkeleton(nVXSceneGraph::cIResourceNode* skeleton, nVXSceneGraph::cIShape* shape);
     // Removes the first skin extension of that name (without regard to case); the walk stops at the
@@ -277,6 +315,10 @@ private:
     const tResourceKeyList* ListAt(uint32_t entryKey) const;
     // The face step of Randomize, through the face system service (nothing without it).
     void RandomizeFace(uint32_t required, uint32_t excluded);
+    // The hair category stands in for the naked one for parts whose outfit flags have bit 0x1.
+    uint32_t ShownCategory(uint32_t category, uint32_t part);
+    // The material override of the naked skin that lies under `subset` of the part, or false.
+    bool NakedBaseMaterial(uint32_t part, const char* subset, cVXPersistResourceKey& material);
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
@@ -299,6 +341,9 @@ private:
     uint32_t mSourceNamespace = kDefaultSourceNamespace;
     cQVLID mCreatorId;
     bool mUseSkinOverrides = true;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> mCacheSkeleton;
+    bool mCacheEnabled = false;
+    tSkinCache mSkinCache;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();
