@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,12 @@ public:
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
 
+    // The base texture of the naked face for the character's age, gender and species, found once per
+    // combination and kept; "uuface-mannequin-uu" (not kept) when the catalog has none.
+    const char* GetDefaultSkinTone();
+    // The names kept by GetDefaultSkinTone, under age << 16 | gender << 8 | species.
+    const std::map<uint32_t, std::string>& DefaultSkinTextureNames() const { return mDefaultSkinTextures; }
+
     bool CacheEnabled() const { return mCacheEnabled; }
     const tSkinCache& SkinCache() const { return mSkinCache; }
     // Notes the skin as the cached one of the key (with the cache skeleton and the time now) when a cache
@@ -344,6 +351,7 @@ private:
     cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> mCacheSkeleton;
     bool mCacheEnabled = false;
     tSkinCache mSkinCache;
+    std::map<uint32_t, std::string> mDefaultSkinTextures;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();
