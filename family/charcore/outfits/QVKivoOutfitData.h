@@ -229,7 +229,9 @@ public:
     // y); null when the skeleton does not load.
     void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
     void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
-    void SetupMorphs(nVXSceneGraph::cICompositionTreeNode*) override {}
+    // Sets the "MorphWeight" entries ("topmorphs", "fattop") and ("botmorphs", "fatbot") in the branch to 1
+    // for fitness level 2, else 0.
+    void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) override;
     void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
     // Saves skeleton i as name + "_" + i into the segment (names relocated into `group`); the flush's result.
     bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment, const char* name,

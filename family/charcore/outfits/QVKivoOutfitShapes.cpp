@@ -1,11 +1,15 @@
-// Dressing a character: the default face texture of its age, gender and species.
+// Dressing a character: the default face texture of its age, gender and species, and the fat morphs.
 
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVPersistSystem.h"
+#include "event/VXEventHeader.h"
+#include "event/VXSharedAttributes.h"
 #include "framework/KJAutoRefCount.h"
+#include "scenegraph/core/VXSGFindTraversals.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/util/KJSceneGraphQueries.h"
 
 namespace nQVMKRCore {
 
@@ -50,6 +54,23 @@ const char* cQVKivoOutfitData::GetDefaultSkinTone() {
         }
     }
     return kMannequinTexture;
+}
+
+void cQVKivoOutfitData::SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    // The body's fat morphs follow the fitness level. The animation's choreography queue, which would
+    // carry the "_fat" morph as well, is not part of this system yet; the morph weights are set alone.
+    const nVXEvent::cScalarEvent<float> weight(FitnessLevel() == 2 ? 1.0F : 0.0F);
+    nVXSceneGraph::cIFindAttributeNodesTraversal* finder = nullptr;
+    nKJSceneGraph::SetAttributesInBranch(node, 14, nVXEvent::nAttributes::kMorphWeight.id, "topmorphs",
+                                         "fattop", weight, &finder);
+    nKJSceneGraph::SetAttributesInBranch(node, 14, nVXEvent::nAttributes::kMorphWeight.id, "botmorphs",
+                                         "fatbot", weight, &finder);
+    if (finder != nullptr) {
+        finder->Release();
+    }
 }
 
 } // namespace nQVMKRCore
