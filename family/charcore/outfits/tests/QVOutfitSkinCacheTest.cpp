@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
@@ -16,6 +14,7 @@
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "scenegraph/util/KJSceneGraphSkins.h"
+#include "system/KJTime.h"
 
 namespace {
 
@@ -31,6 +30,13 @@ Key KeyOf(const char* name) {
     Key key;
     nKJSceneGraph::CreateKeyFromName(&key, name, 0, nullptr);
     return key;
+}
+
+// The cache's clock counts the processor time the program used: it is run until it moves on.
+void NextMillisecond() {
+    const uint32_t start = cKJTime::GetMillisecondSystemTime();
+    while (cKJTime::GetMillisecondSystemTime() == start) {
+    }
 }
 
 class OutfitSkinCache : public nQVFaceTest::SampleFace {
@@ -67,13 +73,13 @@ protected:
 TEST_F(OutfitSkinCache, ATwelfthKeyRemovesTheLeastRecentlyUsed) {
     for (uint32_t i = 0; i < 11; ++i) {
         mOutfit->CacheSkin(Skin(100 + i), Wear(std::to_string(i).c_str(), 7));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        NextMillisecond();
     }
     ASSERT_EQ(mOutfit->SkinCache().size(), 11U);
     // Using key 100 again makes 101 the oldest; a cached key removes nothing.
     mOutfit->CacheSkin(Skin(100), nKJSceneGraph::NextSkin(mSkeleton, "0", nullptr));
     EXPECT_EQ(mOutfit->SkinCache().size(), 11U);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    NextMillisecond();
     mOutfit->CacheSkin(Skin(200), Wear("new", 7));
     EXPECT_EQ(mOutfit->SkinCache().size(), 11U);
     EXPECT_EQ(mOutfit->SkinCache().count(Skin(101)), 0U);
