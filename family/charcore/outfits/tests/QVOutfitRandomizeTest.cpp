@@ -186,6 +186,29 @@ TEST_F(OutfitRandomize, ABaldBabyWearsItsFaceSkinAsHair) {
     EXPECT_EQ(mSystem->UndoCount(), 0U);
 }
 
+TEST_F(OutfitRandomize, EmptyCandidateListsGiveNoPick) {
+    RecordingRandom random([](uint32_t n, size_t) {
+        EXPECT_GT(n, 0U);
+        return 0U;
+    });
+    // No overlay has flag 1: the blush and eye lists are empty, and the eye colour stays.
+    const cQVLID eyes = Id("7f00c001-0000-0000-0000-0000000000aa");
+    Person(0x08, 2, 0xFFFF & ~(kValidFace | kValidEyeColor));
+    mOutfit->SetEyeColor(eyes);
+    mOutfit->Randomize(1, 0);
+    EXPECT_EQ(mOutfit->EyeColor(), eyes);
+    EXPECT_EQ(mOutfit->ValidParts(), 0xFFFF);
+
+    // A baby of a species without a naked face: bald, and nothing stands in for its hair.
+    Person(0x20, 1, 0xFFFF & ~kValidHair);
+    mOutfit->SetSpecies(2);
+    mOutfit->Randomize(0, 0);
+    for (uint16_t category : kAllCategories) {
+        EXPECT_FALSE(Has(1, category)) << category;
+    }
+    EXPECT_EQ(mOutfit->ValidParts(), 0xFFFF);
+}
+
 TEST_F(OutfitRandomize, OnlyMenPastChildhoodDrawForTheBeard) {
     struct Case {
         uint32_t age;
