@@ -5,6 +5,8 @@
 // - FillProperties into a fresh set, the binary write into a memory stream, the binary read into a fresh
 //   set and ReadProperties into a fresh record, against expat parsing the XML form of the same set with
 //   handlers that only count (rates are records per second);
+// - GetOutfitKeysByCategory of every list but the face's (override list first, then the entry list, the
+//   keys copied out) against the same through two std::unordered_map tables (ratio ours over the maps');
 // - the key positions of FillProperties (cQVKeyIndex) for 600 and for 6,000 distinct keys: the rate per
 //   key stays the same when the positions cost the same however long the list grows.
 
@@ -127,6 +129,66 @@ void BM_UnorderedMapLookup(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(shared.entryKeys.size()));
 }
 
+// The lists GetOutfitKeysByCategory finds directly: every part but the face, whose lists are also
+// checked against the persistence system.
+std::vector<uint32_t> OutfitKeyLists(const Environment& shared) {
+    std::vector<uint32_t> keys;
+    for (uint32_t entryKey : shared.entryKeys) {
+        if ((entryKey & 0xFFFF) != 2) {
+            keys.push_back(entryKey);
+        }
+    }
+    return keys;
+}
+
+void BM_GetOutfitKeysByCategory(benchmark::State& state) {
+    Environment& shared = Shared();
+    const std::vector<uint32_t> lists = OutfitKeyLists(shared);
+    cQVKivoOutfitData& outfit = *shared.outfit;
+    tResourceKeyList keys;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (uint32_t entryKey : lists) {
+            bool usedDefault = false;
+            found +=
+                outfit.GetOutfitKeysByCategory(entryKey >> 16, entryKey & 0xFFFF, keys, true, usedDefault)
+                    ? keys.size()
+                    : 0;
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lists.size()));
+}
+
+// The same lists copied out of std::unordered_map look-ups, the override table tried first as the record
+// does while overrides are in use.
+void BM_UnorderedMapOutfitKeys(benchmark::State& state) {
+    Environment& shared = Shared();
+    const std::vector<uint32_t> lists = OutfitKeyLists(shared);
+    std::unordered_map<uint32_t, tResourceKeyList> entries;
+    std::unordered_map<uint32_t, tResourceKeyList> overrides;
+    for (uint32_t entryKey : lists) {
+        entries[entryKey] = *shared.outfit->GetEntryList(uint16_t(entryKey), uint16_t(entryKey >> 16));
+    }
+    tResourceKeyList keys;
+    size_t found = 0;
+    for (auto _ : state) {
+        for (uint32_t entryKey : lists) {
+            auto place = overrides.find(
+                cQVKivoOutfitData::OverrideEntryKey(uint16_t(entryKey), uint16_t(entryKey >> 16)));
+            if (place == overrides.end()) {
+                place = entries.find(entryKey);
+            }
+            if (place != entries.end()) {
+                keys = place->second;
+                found += keys.size();
+            }
+        }
+    }
+    benchmark::DoNotOptimize(found);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(lists.size()));
+}
+
 void BM_OutfitPropertiesRoundTrip(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
@@ -186,6 +248,8 @@ void BM_KeyIndex(benchmark::State& state) {
 
 BENCHMARK(BM_GetEntryList)->Repetitions(5);
 BENCHMARK(BM_UnorderedMapLookup)->Repetitions(5);
+BENCHMARK(BM_GetOutfitKeysByCategory)->Repetitions(5);
+BENCHMARK(BM_UnorderedMapOutfitKeys)->Repetitions(5);
 BENCHMARK(BM_OutfitPropertiesRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ParseOutfitXmlExpat)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_KeyIndex)->Arg(600)->Arg(6000)->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -66,6 +66,7 @@ void cQVKivoOutfitData::SetSkinColor(const cQVLID& id) {
         return;
     }
     mSkinColor = id;
+    mSkinCache.clear();
 }
 
 // ---- entry lists ----
@@ -176,14 +177,6 @@ tResourceKeyList& cQVKivoOutfitData::ListFor(uint32_t entryKey) {
 
 void cQVKivoOutfitData::SetEntryList(uint32_t entryKey, tResourceKeyList keys) {
     ListFor(entryKey) = std::move(keys);
-}
-
-// ---- skeletons, shapes and faces ----
-
-void cQVKivoOutfitData::CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) {
-    if (out != nullptr) {
-        *out = nullptr;
-    }
 }
 
 // ---- class factory pair ----

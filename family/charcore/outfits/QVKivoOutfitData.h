@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "family/charcore/skins/QVRecordResource.h"
@@ -9,12 +12,16 @@
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResource.h"
 #include "resdb/VXPersistResourceKey.h"
+#include "scenegraph/core/VXSGCompositionTreeNode.h"
+#include "scenegraph/core/VXSGExtension.h"
+#include "scenegraph/core/VXSGObjectGraphNode.h"
+#include "scenegraph/core/VXSGSkinExtension.h"
 #include "text/VXPropertySet.h"
 
 class cIVXPersistDBSegment;
+class cKJString;
 
 namespace nVXSceneGraph {
-class cICompositionTreeNode;
 class cIResourceNode;
 class cIShape;
 } // namespace nVXSceneGraph
@@ -102,8 +109,7 @@ public:
     // their values. Never fails: what is missing, of another kind or outside the key list is left out.
     virtual void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) = 0;
 
-    // Skeletons, shapes and faces. Until they are built these change nothing: the out pointer of
-    // CreateEmptySkeleton is set to null and the answers are false.
+    // Skeletons, shapes and faces.
     virtual void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) = 0;
     // `category` 0xFFFFFFFF is the default clothing category; `part` 0 or 0xFFFFFFFF all parts.
     virtual void SetupShapes(nVXSceneGraph::cICompositionTreeNode* skeleton, uint32_t category, uint32_t part,
@@ -149,6 +155,21 @@ public:
 protected:
     ~cIQVKivoOutfitData() = default;
 };
+
+// A skin parked in the skin cache: taken off its skeleton with its shapes and bound extensions, kept to
+// be put back when the same entry is worn again.
+struct cSkinCacheEntry {
+    // The cache skeleton when the entry was made; not held.
+    nVXSceneGraph::cICompositionTreeNode* skeleton = nullptr;
+    cKJAutoRefCount<nVXSceneGraph::cISkinExtension> skin;
+    // While the skin is parked: its bound extensions with the nodes they were taken from.
+    std::vector<std::pair<cKJAutoRefCount<nVXSceneGraph::cIObjectGraphNode>,
+                          cKJAutoRefCount<nVXSceneGraph::cIExtension>>>
+        boundExtensions;
+    // Milliseconds of the system clock at the last use.
+    uint32_t lastUse = 0;
+};
+using tSkinCache = std::map<cVXPersistResourceKey, cSkinCacheEntry>;
 
 class cQVKivoOutfitData final : public cQVRecordResource<cIQVKivoOutfitData> {
 public:
@@ -204,42 +225,80 @@ public:
     void FillProperties(cIVXPropertySetString& set, tResourceKeyList* keys) const override;
     void ReadProperties(const cIVXPropertySetString& set, const tResourceKeyList* keys) override;
 
+    // A deep copy of the skeleton resource with every shape taken off (a teen's upper arms stretching along
+    // y); null when the skeleton does not load.
     void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
     void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
-    void SetupMorphs(nVXSceneGraph::cICompositionTreeNode*) override {}
+    // Sets the "MorphWeight" entries ("topmorphs", "fattop") and ("botmorphs", "fatbot") in the branch to 1
+    // for fitness level 2, else 0.
+    void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) override;
     void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
-    bool SaveSkeletons(const tSkeletonList&, cIVXPersistDBSegment*, const char*, uint32_t) override {
-        return false;
-    }
+    // Saves skeleton i as name + "_" + i into the segment (names relocated into `group`); the flush's result.
+    bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment, const char* name,
+                       uint32_t group) override;
     bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
-    void SetupNakedEntries() override {}
-    void SkinShape(nVXSceneGraph::cICompositionTreeNode*, nVXSceneGraph::cICompositionTreeNode*,
-                   nVXSceneGraph::cIShape*, uint32_t, const char*, bool) override {}
-    void Randomize(uint32_t, uint32_t) override {}
+    void SetupNakedEntries() override;
+    void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
+                   nVXSceneGraph::cICompositionTreeNode* shapeTree, nVXSceneGraph::cIShape* shape,
+                   uint32_t skinType, const char* skinName, bool removeOldSkinsOfType) override;
+    void Randomize(uint32_t required, uint32_t excluded) override;
     bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
         return false;
     }
     bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
-    bool IsOutfitKeyListValid(const tResourceKeyList&) override { return false; }
-    void SetCacheEnable(bool) override {}
-    void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
-    nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return nullptr; }
-    void PreloadShapes(uint32_t, uint32_t) override {}
-    void CopyCacheData(cIQVKivoOutfitData*) override {}
-    bool ResourcesLoaded(uint32_t, uint32_t) override { return false; }
-    void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode*, uint32_t) override {}
-    void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode*) override {}
+    bool IsOutfitKeyListValid(const tResourceKeyList& keys) override;
+    // Switching the cache off empties it.
+    void SetCacheEnable(bool enable) override;
+    // A new skeleton (held) empties the cache.
+    void SetCacheSkeleton(nVXSceneGraph::cICompositionTreeNode* node) override;
+    nVXSceneGraph::cICompositionTreeNode* CacheSkeleton() override { return mCacheSkeleton; }
+    // Asks the persistence system to load the entries' meshes and materials in the background.
+    void PreloadShapes(uint32_t category, uint32_t part) override;
+    void CopyCacheData(cIQVKivoOutfitData* other) override;
+    // Whether the meshes and materials of the part's entries in the category are in memory (true without
+    // a list); asks for their textures meanwhile.
+    bool ResourcesLoaded(uint32_t category, uint32_t part) override;
+    // Parks (or, when uncached, removes) every skin of the type on the node.
+    void CacheSkinByType(nVXSceneGraph::cICompositionTreeNode* node, uint32_t skinType) override;
+    void ResetSkeleton(nVXSceneGraph::cICompositionTreeNode* node) override;
 
     void SetSourceNamespace(uint32_t group) override { mSourceNamespace = group; }
     void SetCreatorId(const cQVLID& id) override { mCreatorId = id; }
     const cQVLID& CreatorId() const override { return mCreatorId; }
 
-    bool GetOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&, bool, bool&) override {
-        return false;
-    }
-    bool GetDefaultOutfitKeysByCategory(uint32_t, uint32_t, tResourceKeyList&) override { return false; }
+    bool GetOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys, bool allowDefaults,
+                                 bool& usedDefault) override;
+    bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) override;
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
+
+    // The base texture of the naked face for the character's age, gender and species, found once per
+    // combination and kept; "uuface-mannequin-uu" (not kept) when the catalog has none.
+    const char* GetDefaultSkinTone();
+    // The names kept by GetDefaultSkinTone, under age << 16 | gender << 8 | species.
+    const std::map<uint32_t, std::string>& DefaultSkinTextureNames() const { return mDefaultSkinTextures; }
+
+    bool CacheEnabled() const { return mCacheEnabled; }
+    const tSkinCache& SkinCache() const { return mSkinCache; }
+    // Notes the skin as the cached one of the key (with the cache skeleton and the time now) when a cache
+    // skeleton is set and the cache is on; a new key in a cache of more than 10 entries first removes the
+    // entry of another key used least recently.
+    void CacheSkin(const cVXPersistResourceKey& key, nVXSceneGraph::cISkinExtension* skin);
+    // Parks the skin: its cache entry keeps its shapes and bound extensions while all are taken off. A skin
+    // that no entry holds is removed for good.
+    void UpdateSkinCache(nVXSceneGraph::cISkinExtension* skin);
+    // Puts a parked skin back on the node; nothing changes while the skin is still attached.
+    void SkinCachedEntry(nVXSceneGraph::cICompositionTreeNode* node, cSkinCacheEntry& entry);
+    // Adds the shape to the skeleton's first shape-reference node (none: nothing changes).
+    void AddShapeToSkeleton(nVXSceneGraph::cIResourceNode* skeleton, nVXSceneGraph::cIShape* shape);
+    // Removes the first skin extension of that name (without regard to case); the walk stops at the
+    // first extension of another kind. False when none was removed.
+    bool RemoveSkinExtension(nVXSceneGraph::cIResourceNode* node, const cKJString& name);
+    // Writes the skeleton as N_cres, its shapes as N<i>_shpe and their geometry as N_gmnd and NLOD<L>_gmnd
+    // (shape i > 0: N<i>_gmnd and N<i>LOD<L>_gmnd), every name relocated into `group`; "face" materials are
+    // saved as custom face skins first. The saved resources are unregistered so later look-ups read them.
+    void SaveSkeleton(nVXSceneGraph::cIResourceNode* skeleton, cIVXPersistDBSegment* segment,
+                      const char* name, uint32_t group);
     // The entry keys of the lists, ascending, with their lists in the same order.
     const std::vector<uint32_t>& EntryKeys() const { return mEntryKeys; }
     // Puts `keys` under the entry key, replacing a list there, as ReadProperties does.
@@ -261,6 +320,14 @@ private:
     size_t FindList(uint32_t entryKey) const;
     // Fills mSlots again after the lists changed.
     void IndexLists();
+    // The list under the entry key, or null.
+    const tResourceKeyList* ListAt(uint32_t entryKey) const;
+    // The face step of Randomize, through the face system service (nothing without it).
+    void RandomizeFace(uint32_t required, uint32_t excluded);
+    // The hair category stands in for the naked one for parts whose outfit flags have bit 0x1.
+    uint32_t ShownCategory(uint32_t category, uint32_t part);
+    // The material override of the naked skin that lies under `subset` of the part, or false.
+    bool NakedBaseMaterial(uint32_t part, const char* subset, cVXPersistResourceKey& material);
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
@@ -283,6 +350,10 @@ private:
     uint32_t mSourceNamespace = kDefaultSourceNamespace;
     cQVLID mCreatorId;
     bool mUseSkinOverrides = true;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> mCacheSkeleton;
+    bool mCacheEnabled = false;
+    tSkinCache mSkinCache;
+    std::map<uint32_t, std::string> mDefaultSkinTextures;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();

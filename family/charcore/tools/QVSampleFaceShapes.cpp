@@ -11,10 +11,12 @@
 #include "numerics/VXQuaternion.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"
+#include "scenegraph/core/VXSGBoneDataExtension.h"
 #include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -75,8 +77,8 @@ cKJAutoRefCount<cGeometryDataContainer> FaceGridContainer(const tFaceGrid& grid)
 cKJAutoRefCount<cGeometryDataContainer> GlassesContainer(bool mask) {
     cKJAutoRefCount<cGeometryDataContainer> container(new cGeometryDataContainer());
     const float positions[] = {
-        -0.05F, 0.05F, 0.0F,   0.05F, 0.05F, 0.0F,   -0.05F, 0.0F, 0.0F,   0.05F, 0.0F, 0.0F,
-        -0.12F, 0.05F, -0.05F, -0.12F, 0.0F, -0.05F, 0.12F, 0.05F, -0.05F, 0.12F, 0.0F, -0.05F,
+        -0.05F, 0.05F, 0.0F,   0.05F,  0.05F, 0.0F,   -0.05F, 0.0F,  0.0F,   0.05F, 0.0F, 0.0F,
+        -0.12F, 0.05F, -0.05F, -0.12F, 0.0F,  -0.05F, 0.12F,  0.05F, -0.05F, 0.12F, 0.0F, -0.05F,
     };
     const uint32_t count = 8;
     const uint32_t pos = container->AddElementArray(0x5B830781, 0, kGDVector3f, kGDPositionClass);
@@ -84,8 +86,8 @@ cKJAutoRefCount<cGeometryDataContainer> GlassesContainer(bool mask) {
     const uint32_t component = container->AddMeshComponent();
     container->AddVertexFormatComponent(component, pos);
     if (mask) {
-        const uint32_t colours[] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF000000u,
-                                    0xFF000000u, 0xFF000000u, 0xFF000000u};
+        const uint32_t colours[] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu,
+                                    0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
         const uint32_t col = container->AddElementArray(kFaceRegionColourId, 0, kGDUInt32, kGDPositionClass);
         container->SetElementArrayData(col, count, colours, uint32_t(sizeof(colours)), nullptr, 0);
         container->AddVertexFormatComponent(component, col);
@@ -133,7 +135,8 @@ bool PutShape(cIVXPersistDBSegment* segment, const std::string& name, const tFac
     if (lod1 != nullptr) {
         cKJString node1;
         nKJSceneGraph::GenerateLODName(node0.c_str(), 1, node1);
-        cKJAutoRefCount<cGeometryNode> level1 = PutGeometry(segment, node1.ToChar(), FaceGridContainer(*lod1));
+        cKJAutoRefCount<cGeometryNode> level1 =
+            PutGeometry(segment, node1.ToChar(), FaceGridContainer(*lod1));
         if (level1 == nullptr) {
             return false;
         }
@@ -173,6 +176,33 @@ bool PutSkeleton(cIVXPersistDBSegment* segment, const std::string& name) {
                                    cResourceNode::kCLSID, true);
 }
 
+cKJAutoRefCount<cTransformNode> Arm(const char* tag, const cVector3f& at) {
+    cKJAutoRefCount<cTransformNode> bone = Bone(tag, at);
+    cKJAutoRefCount<cBoneDataExtension> data(new cBoneDataExtension());
+    data->SetStretchAxis(cIBoneDataExtension::kStretchX);
+    bone->AddExtension(data);
+    return bone;
+}
+
+bool PutBodySkeleton(cIVXPersistDBSegment* segment, const std::string& name) {
+    cKJAutoRefCount<cResourceNode> skeleton(new cResourceNode());
+    cKJAutoRefCount<cTransformNode> root = Bone("root", cVector3f(0.0F, 0.0F, 0.0F));
+    cKJAutoRefCount<cShapeRefNode> shapes(new cShapeRefNode());
+    shapes->SetTag("shapes");
+    root->AddChild(shapes);
+    cKJAutoRefCount<cTransformNode> spine = Bone("spine", cVector3f(0.0F, 1.0F, 0.0F));
+    cKJAutoRefCount<cTransformNode> head = Bone("head", cVector3f(0.0F, 0.6F, 0.0F));
+    head->AddChild(Bone("mouth_grip", cVector3f(0.0F, -0.05F, 0.08F)));
+    head->AddChild(Bone("glasses_grip", cVector3f(0.0F, 0.03F, 0.09F)));
+    spine->AddChild(head);
+    spine->AddChild(Arm("l_upperarm", cVector3f(0.2F, 0.45F, 0.0F)));
+    spine->AddChild(Arm("r_upperarm", cVector3f(-0.2F, 0.45F, 0.0F)));
+    root->AddChild(spine);
+    skeleton->AddChild(root);
+    return WriteSceneGraphResource(segment, skeleton->AsISGResource(), skeleton->Resource(), name,
+                                   cResourceNode::kCLSID, true);
+}
+
 } // namespace
 
 bool WriteFaceShapes(const tLayout& layout) {
@@ -206,7 +236,9 @@ bool WriteFaceShapes(const tLayout& layout) {
         {"eyes", [](int, int j) { return j == 3 ? 255u : 0u; }},
         {"mouth", [](int, int j) { return j == 1 ? 255u : 0u; }},
         {"nose",
-         [](int i, int j) { return (i == 2 && j == 2) ? 255u : ((i == 1 || i == 3) && j == 2) ? 128u : 0u; }},
+         [](int i, int j) { return (i == 2 && j == 2)               ? 255u
+                                   : ((i == 1 || i == 3) && j == 2) ? 128u
+                                                                    : 0u; }},
         {"hairneck", [](int, int j) { return j == 4 ? 255u : 0u; }},
         {"normals", [](int i, int) { return i == 0 ? 255u : 0u; }},
     };
@@ -236,8 +268,12 @@ bool WriteFaceShapes(const tLayout& layout) {
     ok = ok && PutSingleShape(segment, "kvglasses_shpe", GlassesContainer(false)) &&
          PutSingleShape(segment, "kvglasses_mask_shpe", GlassesContainer(true));
 
-    for (const char* base : {"puFace", "cuFace", "tfFace", "tmFace", "afFace", "amFace", "efFace", "emFace"}) {
+    for (const char* base :
+         {"puFace", "cuFace", "tfFace", "tmFace", "afFace", "amFace", "efFace", "emFace"}) {
         ok = ok && PutSkeleton(segment, std::string(base) + "_cres");
+    }
+    for (const char* base : {"puskel", "cuskel", "tuskel", "auskel", "buskel"}) {
+        ok = ok && PutBodySkeleton(segment, std::string(base) + "_cres");
     }
     const bool closed = package->Close();
     package->Shutdown();

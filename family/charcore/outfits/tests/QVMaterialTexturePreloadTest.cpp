@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/outfits/tests/QVOutfitTestSupport.h"
 #include "framework/KJCOMDllDirector.h"
@@ -55,7 +56,8 @@ public:
 class QVMaterialTexturePreload : public nQVOutfitTest::CharacterServices {
 protected:
     void SetUp() override {
-        static const bool sAdded = (KJGetCOMDllDirector()->AddDirector(new cMaterialDefinitionDirector()), true);
+        static const bool sAdded =
+            (KJGetCOMDllDirector()->AddDirector(new cMaterialDefinitionDirector()), true);
         (void)sAdded;
         StartServices(true);
         if (HasFatalFailure()) {
@@ -135,6 +137,34 @@ TEST_F(QVMaterialTexturePreload, AMaterialThatCannotBeLoadedAsksForNothing) {
     // A record of another kind under the key is no definition either.
     EXPECT_FALSE(PreloadMaterialTextures(KeyOf("kvbody_naked-base_txtr")));
     EXPECT_TRUE(mSystem->Preloads().empty());
+}
+
+} // namespace
+
+namespace {
+
+using nQVMKRCore::cQVKivoOutfitData;
+
+TEST_F(QVMaterialTexturePreload, TheDefaultFaceTextureIsKeptPerAgeGenderAndSpecies) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit(new cQVKivoOutfitData());
+    outfit->SetAge(0x08);
+    outfit->SetGender(1);
+    outfit->SetSpecies(1);
+    EXPECT_STREQ(outfit->GetDefaultSkinTone(), "kvface_naked-base");
+    ASSERT_EQ(outfit->DefaultSkinTextureNames().size(), 1U);
+    EXPECT_EQ(outfit->DefaultSkinTextureNames().begin()->first, 0x00080101U);
+    EXPECT_STREQ(outfit->GetDefaultSkinTone(), "kvface_naked-base");
+
+    // No naked face for that species: the mannequin, not kept, and the catalog is asked again.
+    outfit->SetSpecies(2);
+    EXPECT_STREQ(outfit->GetDefaultSkinTone(), "uuface-mannequin-uu");
+    EXPECT_EQ(outfit->DefaultSkinTextureNames().size(), 1U);
+    EXPECT_STREQ(outfit->GetDefaultSkinTone(), "uuface-mannequin-uu");
+    // Another age is another entry.
+    outfit->SetSpecies(1);
+    outfit->SetAge(0x10);
+    EXPECT_STREQ(outfit->GetDefaultSkinTone(), "kvface_naked-base");
+    EXPECT_EQ(outfit->DefaultSkinTextureNames().count(0x00100101U), 1U);
 }
 
 } // namespace
