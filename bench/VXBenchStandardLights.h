@@ -4,10 +4,14 @@
 // string pool installed as the process's (lights are scene-graph resources and name themselves in it).
 
 #include <cstdint>
+#include <vector>
+
+#include "framework/KJAutoRefCount.h"
 
 #include "scenegraph/core/VXSGLightT.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/geometry/VXSGLights.h"
+#include "scenegraph/materials/VXSGRenderShaderContext.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 
 namespace vx::bench {
@@ -50,6 +54,36 @@ inline void UseProcessPool() {
         return pool->Init();
     }();
     (void)sStarted;
+}
+
+// The eight lights the benchmarks' parts share, four directional, two point and two spot lights, with the
+// render-shader context of those counts; light i has cone angle 0.5 + coneStep × i.
+inline void MakeSharedLights(float coneStep, nVXSceneGraph::cRenderShaderContext* context,
+                             std::vector<cKJAutoRefCount<nVXSceneGraph::cILight>>* lights) {
+    using nVXSceneGraph::cILight;
+    uint32_t counts[nVXSceneGraph::cRenderShaderContext::kLightTypeCount] = {};
+    counts[1] = 4;
+    counts[2] = 2;
+    counts[3] = 2;
+    nVXSceneGraph::cRenderShaderContext::FromLightCounts(counts, context);
+    for (uint32_t i = 0; i < 4; ++i) {
+        lights->emplace_back(new cBenchLight<cILight::kDirectional>());
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        lights->emplace_back(new cBenchLight<cILight::kPoint>());
+    }
+    for (uint32_t i = 0; i < 2; ++i) {
+        lights->emplace_back(new cBenchLight<cILight::kSpot>());
+    }
+    for (uint32_t i = 0; i < lights->size(); ++i) {
+        nVXSceneGraph::cIStandardLight* light = (*lights)[i]->AsIStandardLight();
+        light->SetColor({0.1f * static_cast<float>(i), 0.5f, 1.0f});
+        light->SetRelSpecularScale(0.5f);
+        light->SetFalloffRate(2.0f);
+        light->SetRange(50.0f);
+        light->SetConeAngle(0.5f + coneStep * static_cast<float>(i));
+        light->SetConePenumbra(0.1f);
+    }
 }
 
 } // namespace vx::bench

@@ -87,29 +87,7 @@ using vx::bench::UseProcessPool;
 struct cBenchScene {
     cBenchScene() {
         UseProcessPool();
-        uint32_t counts[cRenderShaderContext::kLightTypeCount] = {};
-        counts[1] = 4;
-        counts[2] = 2;
-        counts[3] = 2;
-        cRenderShaderContext::FromLightCounts(counts, &lightContext);
-        for (uint32_t i = 0; i < 4; ++i) {
-            lights.emplace_back(new cBenchLight<cILight::kDirectional>());
-        }
-        for (uint32_t i = 0; i < 2; ++i) {
-            lights.emplace_back(new cBenchLight<cILight::kPoint>());
-        }
-        for (uint32_t i = 0; i < 2; ++i) {
-            lights.emplace_back(new cBenchLight<cILight::kSpot>());
-        }
-        for (uint32_t i = 0; i < kLightsPerPart; ++i) {
-            cIStandardLight* light = lights[i]->AsIStandardLight();
-            light->SetColor({0.1f * static_cast<float>(i), 0.5f, 1.0f});
-            light->SetRelSpecularScale(0.5f);
-            light->SetFalloffRate(2.0f);
-            light->SetRange(50.0f);
-            light->SetConeAngle(0.5f);
-            light->SetConePenumbra(0.1f);
-        }
+        vx::bench::MakeSharedLights(0.0f, &lightContext, &lights);
         infos.resize(static_cast<size_t>(kParts) * kLightsPerPart);
         // Per part: two words of ambient (three floats and padding), then eight light pointers.
         lists.assign(static_cast<size_t>(kParts) * (2 + kLightsPerPart), nullptr);
