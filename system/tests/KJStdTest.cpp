@@ -15,6 +15,7 @@
 #include "system/KJExceptionNotification.h"
 #include "system/KJStdMessageBox.h"
 #include "system/VXLog.h"
+#include "testing/VXLogServiceStandIn.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "text/KJEnvironment.h"
@@ -59,7 +60,7 @@ public:
 };
 
 // A log service that keeps each message as "group|level|file|line|text".
-class RecordingLog : public nVXLog::cIService, public cIVXSystemService {
+class RecordingLog : public vx::testing::cLogServiceStandIn, public cIVXSystemService {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
         if (iid != cIVXSystemService::kIID) {
@@ -87,32 +88,6 @@ public:
     }
     bool IsServiceRunning() override { return mRunning; }
 
-    const char* StringFromLogLevel(int32_t) override { return ""; }
-    int32_t LogLevelFromString(const char*) override { return -1; }
-    void AddPreset(const char*, const char*) override {}
-    nVXLog::cIVXLogFormatter* AddFormatter(const char*) override { return nullptr; }
-    bool SetFormatterPreset(const char*, int32_t, const char*) override { return false; }
-    void SetServiceLevel(int32_t) override {}
-    bool SetFilterLevel(const char*, const char*, int32_t) override { return false; }
-    nVXLog::cIVXLogFilter* AddFilter(const char*) override { return nullptr; }
-    bool AddOutputBackEnd(const char*, nVXLog::cIOutputBackEnd*) override { return false; }
-    bool GetOutputBackEnd(const char*, nVXLog::cIOutputBackEnd**) override { return false; }
-    bool RemoveOutputBackEnd(const char*) override { return false; }
-    void RemoveAllOutputBackEnds() override {}
-    bool SetReporterEnabled(const char*, bool) override { return false; }
-    bool SetReporterFilter(const char*, const char*) override { return false; }
-    bool SetReporterFormatter(const char*, const char*) override { return false; }
-    bool SetReporterFlush(const char*, int32_t) override { return false; }
-    bool SetReporterSynch(const char*, bool) override { return false; }
-    bool SetReporterLevel(const char*, const char*, int32_t) override { return false; }
-    bool AddOutputStream(const char*, cIVXOStream*) override { return false; }
-    bool AddFileOutputBackEnd(const char*, const char*, bool, bool) override { return false; }
-    void GetTimestampedFilename(cIVXString&) override {}
-    bool WriteConfig(cIVXOStream&) override { return false; }
-    void GetGroupStrings(void*, GroupCallback) override {}
-    void SetFrameNumber(int32_t) override {}
-    bool IsLevelLogged(const char*, int32_t) override { return true; }
-    void DoLogUpdate() override {}
     uint32_t GetServiceID() override { return kServiceID; }
     void SetServiceID(uint32_t) override {}
     int32_t GetServicePriority() override { return 0; }

@@ -13,6 +13,7 @@
 #include "graphics/device/VXGraphic4DeviceStateDX.h"
 #include "graphics/device/VXGraphic4StateBlockDX.h"
 #include "system/VXLog.h"
+#include "testing/VXLogServiceStandIn.h"
 #include "framework/KJSystemService.h"
 #include "testing/VXTestDevice.h"
 
@@ -24,7 +25,7 @@ using vx::testing::TestDevice;
 using vx::testing::TestImage;
 
 // A log service keeping each line as "group|level|file|text".
-class RecordingLog : public cKJSystemService, public nVXLog::cIService {
+class RecordingLog : public cKJSystemService, public vx::testing::cLogServiceStandIn {
 public:
     RecordingLog() : cKJSystemService(nVXLog::cIService::kServiceID, 100) {}
 
@@ -55,32 +56,6 @@ public:
         lines.push_back(std::string(group) + "|" + std::to_string(level) + "|" + (file ? file : "-") + "|" + text);
         texts.push_back(text);
     }
-    const char* StringFromLogLevel(int32_t) override { return ""; }
-    int32_t LogLevelFromString(const char*) override { return -1; }
-    void AddPreset(const char*, const char*) override {}
-    nVXLog::cIVXLogFormatter* AddFormatter(const char*) override { return nullptr; }
-    bool SetFormatterPreset(const char*, int32_t, const char*) override { return false; }
-    void SetServiceLevel(int32_t) override {}
-    bool SetFilterLevel(const char*, const char*, int32_t) override { return false; }
-    nVXLog::cIVXLogFilter* AddFilter(const char*) override { return nullptr; }
-    bool AddOutputBackEnd(const char*, nVXLog::cIOutputBackEnd*) override { return false; }
-    bool GetOutputBackEnd(const char*, nVXLog::cIOutputBackEnd**) override { return false; }
-    bool RemoveOutputBackEnd(const char*) override { return false; }
-    void RemoveAllOutputBackEnds() override {}
-    bool SetReporterEnabled(const char*, bool) override { return false; }
-    bool SetReporterFilter(const char*, const char*) override { return false; }
-    bool SetReporterFormatter(const char*, const char*) override { return false; }
-    bool SetReporterFlush(const char*, int32_t) override { return false; }
-    bool SetReporterSynch(const char*, bool) override { return false; }
-    bool SetReporterLevel(const char*, const char*, int32_t) override { return false; }
-    bool AddOutputStream(const char*, cIVXOStream*) override { return false; }
-    bool AddFileOutputBackEnd(const char*, const char*, bool, bool) override { return false; }
-    void GetTimestampedFilename(cIVXString&) override {}
-    bool WriteConfig(cIVXOStream&) override { return false; }
-    void GetGroupStrings(void*, GroupCallback) override {}
-    void SetFrameNumber(int32_t) override {}
-    bool IsLevelLogged(const char*, int32_t) override { return true; }
-    void DoLogUpdate() override {}
 
     std::vector<std::string> lines;
     std::vector<std::string> texts;

@@ -22,6 +22,7 @@
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "system/VXLog.h"
+#include "testing/VXLogServiceStandIn.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestDevice.h"
 
@@ -51,7 +52,7 @@ cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIIma
                                           uint8_t (*alphaOfRow)(uint32_t) = nullptr);
 
 // A log service that keeps each record as "group|level|text".
-class cRecordingLog : public nVXLog::cIService, public cIVXSystemService {
+class cRecordingLog : public vx::testing::cLogServiceStandIn, public cIVXSystemService {
 public:
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return 2; }
@@ -60,32 +61,6 @@ public:
                      va_list* arguments) override;
     bool IsServiceRunning() override { return true; }
 
-    const char* StringFromLogLevel(int32_t) override { return ""; }
-    int32_t LogLevelFromString(const char*) override { return -1; }
-    void AddPreset(const char*, const char*) override {}
-    nVXLog::cIVXLogFormatter* AddFormatter(const char*) override { return nullptr; }
-    bool SetFormatterPreset(const char*, int32_t, const char*) override { return false; }
-    void SetServiceLevel(int32_t) override {}
-    bool SetFilterLevel(const char*, const char*, int32_t) override { return false; }
-    nVXLog::cIVXLogFilter* AddFilter(const char*) override { return nullptr; }
-    bool AddOutputBackEnd(const char*, nVXLog::cIOutputBackEnd*) override { return false; }
-    bool GetOutputBackEnd(const char*, nVXLog::cIOutputBackEnd**) override { return false; }
-    bool RemoveOutputBackEnd(const char*) override { return false; }
-    void RemoveAllOutputBackEnds() override {}
-    bool SetReporterEnabled(const char*, bool) override { return false; }
-    bool SetReporterFilter(const char*, const char*) override { return false; }
-    bool SetReporterFormatter(const char*, const char*) override { return false; }
-    bool SetReporterFlush(const char*, int32_t) override { return false; }
-    bool SetReporterSynch(const char*, bool) override { return false; }
-    bool SetReporterLevel(const char*, const char*, int32_t) override { return false; }
-    bool AddOutputStream(const char*, cIVXOStream*) override { return false; }
-    bool AddFileOutputBackEnd(const char*, const char*, bool, bool) override { return false; }
-    void GetTimestampedFilename(cIVXString&) override {}
-    bool WriteConfig(cIVXOStream&) override { return false; }
-    void GetGroupStrings(void*, GroupCallback) override {}
-    void SetFrameNumber(int32_t) override {}
-    bool IsLevelLogged(const char*, int32_t) override { return true; }
-    void DoLogUpdate() override {}
     uint32_t GetServiceID() override { return kServiceID; }
     void SetServiceID(uint32_t) override {}
     int32_t GetServicePriority() override { return 0; }
