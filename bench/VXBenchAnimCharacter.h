@@ -18,7 +18,6 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "anim/runtime/VXChoreoQueue.h"
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
@@ -39,7 +38,6 @@ inline constexpr int32_t kFrameTicks = 16;
 struct tEnvironment {
     tEnvironment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);

@@ -21,7 +21,6 @@
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChoreoRequest.h"
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/runtime/VXActiveAnimIK.h"
 #include "anim/runtime/VXChoreoHandler.h"
@@ -53,7 +52,6 @@ constexpr float kLower = 0.25f;
 struct Environment {
     Environment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
