@@ -11,6 +11,8 @@ namespace nVXSceneDBAnim {
 namespace {
 
 constexpr uint32_t kNoiseDimensions = 1;
+// Room for the default LRU cache's 122 editable resources and their missing neighbours without a rehash.
+constexpr size_t kCacheMapBuckets = 256;
 
 } // namespace
 
@@ -18,6 +20,7 @@ cSceneDBAnimSystem::cSceneDBAnimSystem()
     : cKJSystemService(cISceneDBAnimSystem::kServiceID, kPriority), mRandom(cKJRandom::kSeedFromClock) {
     // Seeded again from the time and the processor clock, so that two runs draw different numbers.
     mRandom.Seed(cKJRandom::kSeedFromClock);
+    mCacheMap.reserve(kCacheMapBuckets);
 }
 
 cSceneDBAnimSystem::~cSceneDBAnimSystem() {

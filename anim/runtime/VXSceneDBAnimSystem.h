@@ -118,7 +118,9 @@ private:
     };
 
     static void LinkAtHead(cCacheList& list, cIAnimResource* resource);
+    // Both expect the resource held by the caller and in the list.
     static void Unlink(cCacheList& list, cIAnimResource* resource);
+    static void MoveToHead(cCacheList& list, cIAnimResource* resource);
     // Removes the tail until the total is within `maximum` or the list is empty.
     void TrimLRU(uint32_t maximum);
     void Clear(cCacheList& list);

@@ -69,8 +69,9 @@ void cSceneDBAnimSystem::LinkAtHead(cCacheList& list, cIAnimResource* resource) 
 }
 
 void cSceneDBAnimSystem::Unlink(cCacheList& list, cIAnimResource* resource) {
-    // The caller holds the resource; its next one is held here until the links around it are mended.
-    cKJAutoRefCount<cIAnimResource> next(resource->NextAnimationResourceInCache());
+    // The caller holds the resource. Its next one stays held by the resource's own link until the link
+    // before it has taken the next one over, so no extra reference is needed.
+    cIAnimResource* next = resource->NextAnimationResourceInCache();
     cIAnimResource* previous = resource->PreviousAnimationResourceInCache();
     if (list.head.operator->() == resource) {
         list.head = next;
@@ -84,6 +85,27 @@ void cSceneDBAnimSystem::Unlink(cCacheList& list, cIAnimResource* resource) {
     }
     resource->SetNextAnimationResourceInCache(nullptr);
     resource->SetPreviousAnimationResourceInCache(nullptr);
+}
+
+void cSceneDBAnimSystem::MoveToHead(cCacheList& list, cIAnimResource* resource) {
+    cIAnimResource* oldHead = list.head;
+    if (oldHead == resource) {
+        return;
+    }
+    // Not the head, so there is a resource before it. The caller holds the resource; each step lets go of
+    // a reference only once another link holds that resource.
+    cIAnimResource* previous = resource->PreviousAnimationResourceInCache();
+    cIAnimResource* next = resource->NextAnimationResourceInCache();
+    previous->SetNextAnimationResourceInCache(next);
+    if (list.tail == resource) {
+        list.tail = previous;
+    } else {
+        next->SetPreviousAnimationResourceInCache(previous);
+    }
+    resource->SetNextAnimationResourceInCache(oldHead);
+    resource->SetPreviousAnimationResourceInCache(nullptr);
+    oldHead->SetPreviousAnimationResourceInCache(resource);
+    list.head = resource;
 }
 
 void cSceneDBAnimSystem::TrimLRU(uint32_t maximum) {
@@ -124,21 +146,21 @@ void cSceneDBAnimSystem::AddToMissingAnimCache(const tAnimID& id) {
 }
 
 void cSceneDBAnimSystem::UpdateCache(cIAnimResource* resource, bool /*flag*/) {
-    if (resource == nullptr || resource->IsInPermanentCache()) {
+    if (resource == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIAnimResource> held(resource);
-    if (resource->IsInLRUCache()) {
-        // A touch only reorders: the total is unchanged, so nothing is trimmed.
-        Unlink(mLRU, resource);
-        LinkAtHead(mLRU, resource);
+    if (resource->IsCached()) {
+        // A touch only reorders: the total is unchanged, so nothing is trimmed. Permanent ones stay.
+        if (resource->IsInLRUCache()) {
+            MoveToHead(mLRU, resource);
+        }
         return;
     }
     LinkAtHead(mLRU, resource);
     mLRU.totalSize += resource->Size();
     ++mLRU.count;
     resource->SetIsCached(true, false);
-    mCacheMap.try_emplace(resource->AnimID(), cCacheEntry{held});
+    mCacheMap.try_emplace(resource->AnimID(), cCacheEntry{cKJAutoRefCount<cIAnimResource>(resource)});
     TrimLRU(mLRUMaxSize);
 }
 
@@ -146,7 +168,11 @@ void cSceneDBAnimSystem::RemoveFromCache(cIAnimResource* resource) {
     if (resource == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIAnimResource> held(resource);
+    // The map's entry, erased last, keeps the resource alive through the unlinking; only a resource the
+    // map does not hold (its id known missing, or taken by another) needs a reference of its own.
+    const auto entry = mCacheMap.find(resource->AnimID());
+    const bool mapHolds = entry != mCacheMap.end() && entry->second.resource.operator->() == resource;
+    cKJAutoRefCount<cIAnimResource> held(mapHolds ? nullptr : resource);
     cCacheList* list = resource->IsInLRUCache()         ? &mLRU
                        : resource->IsInPermanentCache() ? &mPermanent
                                                         : nullptr;
@@ -156,7 +182,9 @@ void cSceneDBAnimSystem::RemoveFromCache(cIAnimResource* resource) {
         list->count = SubtractSaturated(list->count, 1);
     }
     resource->SetIsCached(false, false);
-    mCacheMap.erase(resource->AnimID());
+    if (entry != mCacheMap.end()) {
+        mCacheMap.erase(entry);
+    }
 }
 
 bool cSceneDBAnimSystem::CachedAnimResource(const tAnimID& id, const char* name, cIAnimResource** resource) {
