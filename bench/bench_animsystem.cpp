@@ -160,16 +160,16 @@ struct Character {
     explicit Character(cAnimManager* manager) {
         nVXBenchAnim::Env();
         object = new cTransformNode();
-        for (const tBone& spec : Skeleton()) {
+        for (const tBone& entry : Skeleton()) {
             cKJAutoRefCount<cTransformNode> bone(new cTransformNode());
-            bone->SetTag(spec.tag.c_str());
+            bone->SetTag(entry.tag.c_str());
             bone->SetTranslation(
-                cVector3f(0.0f, spec.parent < 0 ? 0.0f : 0.1f, spec.parent < 0 ? 0.9f : 0.05f));
+                cVector3f(0.0f, entry.parent < 0 ? 0.0f : 0.1f, entry.parent < 0 ? 0.9f : 0.05f));
             cKJAutoRefCount<nVXSceneGraph::cBoneDataExtension> data(new nVXSceneGraph::cBoneDataExtension());
             bone->AddExtension(data);
             nVXSceneGraph::cICompositionTreeNode* parent =
-                spec.parent < 0 ? static_cast<nVXSceneGraph::cICompositionTreeNode*>(object.operator->())
-                                : bones[static_cast<size_t>(spec.parent)].operator->();
+                entry.parent < 0 ? static_cast<nVXSceneGraph::cICompositionTreeNode*>(object.operator->())
+                                : bones[static_cast<size_t>(entry.parent)].operator->();
             parent->AddChild(bone);
             bones.push_back(bone);
         }
