@@ -169,7 +169,7 @@ struct Character {
             bone->AddExtension(data);
             nVXSceneGraph::cICompositionTreeNode* parent =
                 entry.parent < 0 ? static_cast<nVXSceneGraph::cICompositionTreeNode*>(object.operator->())
-                                : bones[static_cast<size_t>(entry.parent)].operator->();
+                                 : bones[static_cast<size_t>(entry.parent)].operator->();
             parent->AddChild(bone);
             bones.push_back(bone);
         }
