@@ -15,10 +15,14 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/tools/QVSampleSkinNodes.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "resdb/VXPersistResourceManager.h"
+#include "scenegraph/core/VXSGResourceNode.h"
 #include "scenegraph/core/VXSGSkinExtension.h"
+#include "scenegraph/geometry/VXSGGeometryDataContainer.h"
+#include "scenegraph/geometry/VXSGGeometryNode.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -405,6 +409,39 @@ TEST_F(OutfitDressing, TheSampleListsAreValidUntilAResourceIsMissing) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mOutfit->IsOutfitKeyListValid(c.keys), c.valid) << c.keys.size();
+    }
+}
+
+TEST_F(OutfitDressing, EachSampleSkinNodeHoldsOneShapeOfItsSubsetWithItsMaterialBound) {
+    uint32_t count = 0;
+    const nQVSampleGame::tSampleSkinNode* nodes = nQVSampleGame::SampleSkinNodes(&count);
+    ASSERT_EQ(count, 8U);
+    for (uint32_t i = 0; i < count; ++i) {
+        const nQVSampleGame::tSampleSkinNode& made = nodes[i];
+        SCOPED_TRACE(made.name);
+        cKJAutoRefCount<cIResourceNode> node;
+        ASSERT_TRUE(mSample.Persistence()->GetResource(KeyOf((std::string(made.name) + "_cres").c_str()),
+                                                       cIResourceNode::kIID, node.AsPPVoidParam(), 0, nullptr));
+        EXPECT_EQ(node->SkinType(), made.skinType);
+        cIShapeRefNode* shapes = nKJSceneGraph::FindFirstShapeRef(node);
+        ASSERT_NE(shapes, nullptr);
+        EXPECT_STREQ(nKJSceneGraph::Tag(shapes), "shapes");
+        ASSERT_EQ(shapes->NumShapes(), 1U);
+        cIShape* shape = shapes->Shapes().ReadNext();
+        EXPECT_STREQ(shape->BoundMaterialName(made.subset), made.name);
+        const cIGeometryNode* geometry = shape->GeometryRepresentationForHighestLOD();
+        ASSERT_NE(geometry, nullptr);
+        cKJAutoRefCount<cIGeometryDataContainer> data;
+        ASSERT_TRUE(const_cast<cIGeometryNode*>(geometry)->GeometryDataContainer(data.AsPPTypeParam()));
+        EXPECT_EQ(data->NumElementArrays(), 3U);
+        ASSERT_EQ(data->NumPrimitives(), 1U);
+        EXPECT_STREQ(data->PrimitiveInfo(0).name, made.subset);
+        uint32_t corners = 0;
+        for (auto indices = data->PrimitiveVertexIndices(0); !indices.AtEnd(); indices.ReadNext()) {
+            ++corners;
+        }
+        // A quad of two triangles; the face is the female neutral face's 5 × 5 grid.
+        EXPECT_EQ(corners, std::string(made.subset) == "face" ? 96U : 6U);
     }
 }
 
