@@ -244,6 +244,22 @@ TEST_F(OutfitDressing, TheSampleCharacterWearsItsOutfitWithTheNakedFaceAndNoBody
     EXPECT_EQ(SkinNames().size(), 4U);
 }
 
+TEST_F(OutfitDressing, AFullBodyOverrideKeepsTheTopAndBottomOff) {
+    LoadSampleCharacter();
+    ASSERT_NE(mOutfit, nullptr);
+    mOutfit->SetupNakedEntries();
+    mOutfit->AddOverrideEntry(8, 0x001, Skin(18));
+    ASSERT_NE(mOutfit->GetEntryList(0x0800, 0x001), nullptr);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    EXPECT_TRUE(SkinNames().empty());
+    // Without the overrides in use the halves go on.
+    mOutfit->SetUseSkinOverrides(false);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    std::vector<std::string> names = SkinNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"16", "17"}));
+}
+
 TEST_F(OutfitDressing, ABottomOverrideGoesWithTheTopButAnotherCaseStaysItsOwn) {
     MakeCharacter(0x08);
     mOutfit->SetupNakedEntries();
