@@ -260,6 +260,17 @@ TEST_F(OutfitDressing, AFullBodyOverrideKeepsTheTopAndBottomOff) {
     EXPECT_EQ(names, (std::vector<std::string>{"16", "17"}));
 }
 
+TEST_F(OutfitDressing, AListThatSkinsNothingFallsBackToTheCatalogDefault) {
+    LoadSampleCharacter();
+    ASSERT_NE(mOutfit, nullptr);
+    // A valid hair entry of another category: nothing is skinned, so the default hair (13) goes on.
+    RegisterEntry(64, 1, KeyOf("kvhair_short_dk_cres"), {{"hair", "kvhair_short_dk_txmt"}}, 0x002);
+    mOutfit->SetEntryList(cQVKivoOutfitData::EntryKey(1, 0x001), {Skin(64)});
+    ASSERT_TRUE(mOutfit->IsOutfitKeyListValid({Skin(64)}));
+    mOutfit->SetupShapes(mSkeleton, 0x001, 1, false, false);
+    EXPECT_EQ(SkinNames(), std::vector<std::string>{"13"});
+}
+
 TEST_F(OutfitDressing, ABottomOverrideGoesWithTheTopButAnotherCaseStaysItsOwn) {
     MakeCharacter(0x08);
     mOutfit->SetupNakedEntries();
