@@ -20,8 +20,10 @@
 // ParseCatalog, the DeleteEntry of that entry or RemoveAllEntries). Main thread only; no locks.
 namespace nQVMKRCore {
 
-// Removes the key list of the entry `key` from `segment` when no other character-data record of the
-// key's group, instance and fourth word remains there. Removes nothing for now.
+// After the record `key` was deleted from `segment`: purges the resource-key list of the key's group,
+// instance and fourth word unless another record of those three words in the segment still uses it (a
+// skin-catalog entry, an outfit record, a fragment or a bin). False for a null segment, for instance
+// 0x486D (whose key list is never removed), while the list is in use, and when the purge fails.
 bool RemoveAssociatedQVResKeyList(const cVXPersistResourceKey& key, cIVXPersistDBSegment* segment);
 
 class cIQVSkinCatalog : public cIVXUnknown {
@@ -79,8 +81,8 @@ public:
                                         uint8_t gender, uint8_t species) = 0;
     virtual void QueryFaceRegionMasks(ivector<const cIQVFaceRegionMaskEntry*>* out, uint8_t age,
                                       uint8_t gender, uint8_t species) = 0;
-    virtual void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t age,
-                                     uint8_t gender, uint8_t species) = 0;
+    virtual void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t age, uint8_t gender,
+                                     uint8_t species) = 0;
     virtual void QueryFaceModifiers(ivector<const cIQVFaceModifierEntry*>* out, uint8_t age, uint8_t gender,
                                     uint8_t species) = 0;
 
@@ -140,8 +142,8 @@ public:
                        const cQVLID* skinTone, const cQVLID* hairTone, const cQVLID* family,
                        uint16_t category) override;
     void QueryMeshOverlays(ivector<const cIQVMeshOverlayEntry*>* out, uint8_t age, uint8_t gender,
-                           uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone, const cQVLID* family,
-                           uint16_t category) override;
+                           uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone,
+                           const cQVLID* family, uint16_t category) override;
     void QueryTextureOverlays(ivector<const cIQVTextureOverlayEntry*>* out, uint8_t age, uint8_t gender,
                               uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone,
                               const cQVLID* family, uint8_t outfit, uint16_t category) override;
