@@ -25,10 +25,11 @@ constexpr uint32_t kResourceManagerService = 0x056B906E;
 constexpr uint32_t kKeyListType = cQVSkinEntryFactory::kKeyListType;
 
 // Registration order of the entry factory.
-constexpr uint32_t kFactoryTypes[] = {
-    kSkinToneResourceType,       kHairToneResourceType,      kTextureOverlayResourceType,
-    kMeshOverlayResourceType,    kSkinResourceType,          kFaceNeutralResourceType,
-    kFaceRegionMaskResourceType, kFaceArchetypeResourceType, kFaceModifierResourceType};
+constexpr uint32_t kFactoryTypes[] = {kSkinToneResourceType,       kHairToneResourceType,
+                                      kTextureOverlayResourceType, kMeshOverlayResourceType,
+                                      kSkinResourceType,           kFaceNeutralResourceType,
+                                      kFaceRegionMaskResourceType, kFaceArchetypeResourceType,
+                                      kFaceModifierResourceType};
 
 struct tExtension {
     uint32_t type;
@@ -48,8 +49,8 @@ struct tCategory {
     uint32_t flags;
 };
 constexpr tCategory kCategories[] = {
-    {0x001, "Casual1", 0},   {0x002, "Casual2", 0}, {0x004, "Casual3", 0},   {0x008, "Swim", 1},
-    {0x010, "Sleep", 1},     {0x020, "Formal", 0},  {0x040, "Underwear", 1}, {0x080, "Naked", 1},
+    {0x001, "Casual1", 0}, {0x002, "Casual2", 0},   {0x004, "Casual3", 0}, {0x008, "Swim", 1},
+    {0x010, "Sleep", 1},   {0x020, "Formal", 0},    {0x040, "Underwear", 1}, {0x080, "Naked", 1},
     {0x100, "Maternity", 0}, {0x200, "Gym", 1},     {0x400, "TryOn", 2},
 };
 
@@ -79,13 +80,12 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-cKJAutoRefCount<cIVXPersistDBSegment> OpenGameDataSegment(const std::string& folder,
-                                                          const std::string& name) {
+cKJAutoRefCount<cIVXPersistDBSegment> OpenGameDataSegment(const std::string& folder, const std::string& name) {
     cKJAutoRefCount<cIVXPersistDBSegment> segment;
     cIQVPersistSystem* persist = QV::PersistSystem();
-    if (persist == nullptr || !persist->CreateGameDataSegment(
-                                  cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, folder.c_str(),
-                                  name.c_str(), cIQVPersistSystem::kSegmentTypePackage, true)) {
+    if (persist == nullptr ||
+        !persist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, folder.c_str(),
+                                        name.c_str(), cIQVPersistSystem::kSegmentTypePackage, true)) {
         return {};
     }
     return segment;
@@ -233,11 +233,10 @@ bool cQVSkinCatalog::SetUpFolderSegment(const cKJString& folder) {
     if (manager != nullptr) {
         manager->RegisterDBSegment(base);
         cKJAutoRefCount<cIVXPersistResourceFactory> factory;
-        if (manager->FindObjectFactory(kSkinToneResourceType, factory.AsPPTypeParam()) &&
-            factory != nullptr) {
+        if (manager->FindObjectFactory(kSkinToneResourceType, factory.AsPPTypeParam()) && factory != nullptr) {
             // From now on entries are written as XML, so that the loose files can be read and edited.
-            if (cQVSkinEntryFactory* entries =
-                    dynamic_cast<cQVSkinEntryFactory*>(static_cast<cIVXPersistResourceFactory*>(factory))) {
+            if (cQVSkinEntryFactory* entries = dynamic_cast<cQVSkinEntryFactory*>(
+                    static_cast<cIVXPersistResourceFactory*>(factory))) {
                 entries->SetWriteAsText(true);
             }
         }
@@ -315,8 +314,7 @@ void cQVSkinCatalog::Initialise() {
     cIVXFrameWork* framework = KJGetFramework();
     cKJCmdLine* commandLine = framework != nullptr ? framework->CommandLine() : nullptr;
     cKJString folder;
-    if (commandLine != nullptr && commandLine->IsSwitchPresent("skincatdir", folder, true) &&
-        !folder.empty()) {
+    if (commandLine != nullptr && commandLine->IsSwitchPresent("skincatdir", folder, true) && !folder.empty()) {
         if (!SetUpFolderSegment(folder)) {
             return;
         }
@@ -375,9 +373,9 @@ const std::vector<const char*>& cQVSkinCatalog::GetCategoryNames() {
 // ---- tables ----
 
 std::vector<size_t> cQVSkinCatalog::TableSizes() const {
-    return {mTextureOverlays.size(), mMeshOverlays.size(),   mSkinTones.size(),
-            mHairTones.size(),       mSkins.size(),          mFaceNeutrals.size(),
-            mFaceRegionMasks.size(), mFaceArchetypes.size(), mFaceModifiers.size()};
+    return {mTextureOverlays.size(), mMeshOverlays.size(),    mSkinTones.size(),
+            mHairTones.size(),       mSkins.size(),           mFaceNeutrals.size(),
+            mFaceRegionMasks.size(), mFaceArchetypes.size(),  mFaceModifiers.size()};
 }
 
 void cQVSkinCatalog::ClearTables() {
@@ -611,9 +609,10 @@ bool cQVSkinCatalog::IsSegmentInCatalog(cIVXPersistDBSegment* segment) {
         return false;
     }
     const uint32_t id = segment->GetSegmentID();
-    return std::any_of(
-        mSegments.begin(), mSegments.end(),
-        [id](const cKJAutoRefCount<cIVXPersistDBSegment>& listed) { return listed->GetSegmentID() == id; });
+    return std::any_of(mSegments.begin(), mSegments.end(),
+                       [id](const cKJAutoRefCount<cIVXPersistDBSegment>& listed) {
+                           return listed->GetSegmentID() == id;
+                       });
 }
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVSkinCatalog() {

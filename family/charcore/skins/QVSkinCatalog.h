@@ -81,8 +81,8 @@ public:
                                         uint8_t gender, uint8_t species) = 0;
     virtual void QueryFaceRegionMasks(ivector<const cIQVFaceRegionMaskEntry*>* out, uint8_t age,
                                       uint8_t gender, uint8_t species) = 0;
-    virtual void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t age, uint8_t gender,
-                                     uint8_t species) = 0;
+    virtual void QueryFaceArchetypes(ivector<const cIQVFaceArchetypeEntry*>* out, uint8_t age,
+                                     uint8_t gender, uint8_t species) = 0;
     virtual void QueryFaceModifiers(ivector<const cIQVFaceModifierEntry*>* out, uint8_t age, uint8_t gender,
                                     uint8_t species) = 0;
 
@@ -142,8 +142,8 @@ public:
                        const cQVLID* skinTone, const cQVLID* hairTone, const cQVLID* family,
                        uint16_t category) override;
     void QueryMeshOverlays(ivector<const cIQVMeshOverlayEntry*>* out, uint8_t age, uint8_t gender,
-                           uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone,
-                           const cQVLID* family, uint16_t category) override;
+                           uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone, const cQVLID* family,
+                           uint16_t category) override;
     void QueryTextureOverlays(ivector<const cIQVTextureOverlayEntry*>* out, uint8_t age, uint8_t gender,
                               uint8_t species, const cQVLID* skinTone, const cQVLID* hairTone,
                               const cQVLID* family, uint8_t outfit, uint16_t category) override;
