@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "family/charcore/compositing/tests/QVCompositingMaterialManager.h"
 #include "family/charcore/outfits/tests/QVOutfitSampleFaces.h"
+#include "event/VXEventSystemService.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
 #include "scenegraph/core/VXSGResourceNode.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/util/KJSceneGraphQueries.h"
 #include "scenegraph/util/KJSceneGraphSkins.h"
 #include "text/KJString.h"
@@ -180,6 +184,58 @@ TEST_F(OutfitFaces, AFailedSaveLeavesTheCharacterAsItCame) {
         EXPECT_FALSE(outfit->SaveAllFaces(package, kGroup, false, false, nullptr, nullptr));
         ExpectUnchanged(*outfit, c.age);
         EXPECT_EQ(SavedAges(package), c.saved) << "the save stops at the first failure";
+    }
+}
+
+TEST_F(OutfitFaces, TheSavedFaceIsTakenUpAsAPassingArchetype) {
+    // The face skin's geometry knows its subsets only with a device to build its parts for.
+    nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
+    ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
+    // The wires between the geometry and the graphic system are cut as the geometry goes.
+    cKJAutoRefCount<cIVXSystemService> events(new nVXEvent::cEventSystemService());
+    ASSERT_TRUE(mFramework.AddSystemService(events));
+    ASSERT_TRUE(mFramework.AddSystemService(module.Canvas()));
+    ASSERT_TRUE(mFramework.AddSystemService(module.System()));
+    // Bound material names are the material manager's.
+    cKJAutoRefCount<nQVCompositingTest::cCompositingMaterialManager> materials(
+        new nQVCompositingTest::cCompositingMaterialManager());
+    nKJSceneGraph::nManagerCache::gMaterialManager.store(materials);
+    struct tRemove {
+        vx::testing::FakeFrameWork& framework;
+        nVXSGGeometryTest::cGraphicsModule& module;
+        ~tRemove() {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+            framework.RemoveSystemService(module.System());
+            framework.RemoveSystemService(module.Canvas());
+        }
+    } const remove{mFramework, module};
+    const std::string folder = mSample.Layout().userDataDir + "SavedKivos/";
+    ASSERT_TRUE(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mPackage.AsPPVoidParam(), 1,
+                                                folder.c_str(), "SampleKivo", cIQVPersistSystem::kSegmentTypePackage,
+                                                true));
+    cKJAutoRefCount<cIQVKivoOutfitData> outfit;
+    ASSERT_TRUE(mPersist->GetResource(Key(0xAC598EAC, nQVSampleGame::kSavedKivoGroup, 1), cIQVKivoOutfitData::kIID,
+                                      outfit.AsPPVoidParam(), 0, nullptr));
+    // The sample's face skin was written without a material manager to name its material; it is bound
+    // here on the loaded node, as the editor holds it.
+    cKJAutoRefCount<nVXSceneGraph::cIResourceNode> faceSkin;
+    ASSERT_TRUE(mPersist->GetResource(KeyOfName("kvface_naked_cres"), nVXSceneGraph::cIResourceNode::kIID,
+                                      faceSkin.AsPPVoidParam(), 0, nullptr));
+    nVXSceneGraph::cIShapeRefNode* faceShapes = nKJSceneGraph::FindFirstShapeRef(faceSkin);
+    ASSERT_NE(faceShapes, nullptr);
+    ASSERT_EQ(faceShapes->NumShapes(), 1u);
+    faceShapes->Shapes().Current()->SetMaterialBinding("kvface_naked", "face");
+
+    const auto held = [this] { return mSystem->GetArchetypeMap(3, 1)->count("tempArch"); };
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "saving");
+        mPersist->RefuseType(fails ? 0xEBCF3E27 : 0);
+        EXPECT_EQ(outfit->SaveAllFaces(mPackage, nQVSampleGame::kSavedKivoGroup, true, true, nullptr, nullptr),
+                  !fails);
+        // The face stack was built from the saved face, which passed through as an archetype.
+        EXPECT_FLOAT_EQ(mSystem->ArchetypeAmount("tempArch"), 1.0F);
+        EXPECT_EQ(held(), 0u);
+        EXPECT_EQ(outfit->Age(), 0x08u);
     }
 }
 
