@@ -13,7 +13,9 @@
 #include "event/VXEventSystemService.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/VXSGResourceNode.h"
+#include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/geometry/VXSGShape.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
@@ -300,12 +302,20 @@ TEST_F(OutfitFaces, TheFaceSkeletonCarriesTheNeutralFaceAndTheGripAdjustments) {
     EXPECT_EQ(BoneAdjust(withGlasses[1], "mouth_grip"), nullptr);
 }
 
-TEST_F(OutfitFaces, WithoutASkeletonNoHeadSkeletonIsMade) {
-    cKJAutoRefCount<cQVKivoOutfitData> outfit = Person(0x08, 1, kGroup);
-    outfit->SetSkeletonKey(KeyOfName("noskel_cres"));
-    tSkeletonList skeletons;
-    outfit->PrepareHeadSkeleton(3, 1, skeletons);
-    EXPECT_TRUE(skeletons.empty());
+TEST_F(OutfitFaces, WithoutASkeletonOrANodeBelowItNoHeadSkeletonIsMade) {
+    // A skeleton that is a bare resource node, with nothing below it to hang a face on.
+    cKJAutoRefCount<nVXSceneGraph::cResourceNode> bare(new nVXSceneGraph::cResourceNode());
+    ASSERT_TRUE(mPersist->AsIVXPersistResourceManager()->RegisterResource(
+        KeyOfName("bareskel_cres"), bare->AsISGResource()->AsIVXPersistResource()));
+    for (const char* name : {"noskel_cres", "bareskel_cres"}) {
+        SCOPED_TRACE(name);
+        cKJAutoRefCount<cQVKivoOutfitData> outfit = Person(0x08, 1, kGroup);
+        outfit->SetSkeletonKey(KeyOfName(name));
+        tSkeletonList skeletons;
+        outfit->PrepareHeadSkeleton(3, 1, skeletons);
+        EXPECT_TRUE(skeletons.empty());
+    }
+    mPersist->AsIVXPersistResourceManager()->UnregisterResource(KeyOfName("bareskel_cres"));
 }
 
 } // namespace
