@@ -359,6 +359,9 @@ private:
     // The first entry of the part's naked list (for a top, bottom or full body the first of the three that
     // exists), loaded; null when there is none.
     cKJAutoRefCount<cIQVSkinEntry> NakedBaseEntry(uint32_t part);
+    // The skin cache's clock: the processor time, read once per dressing (SetupShapes with its parts)
+    // and used for every skin parked and put back during it, since reading it costs a system call.
+    uint32_t CacheClock() const;
     // The material name the skin-coloured materials of the subset are composited over: the naked entry's
     // (its naked lists made once when there are none), else that of the catalog's first naked skin of
     // the base tone; empty when neither gives one.
@@ -389,6 +392,9 @@ private:
     bool mCacheEnabled = false;
     tSkinCache mSkinCache;
     std::map<uint32_t, std::string> mDefaultSkinTextures;
+    // While SetupShapes runs (depth above 0): the cache clock read when it began.
+    uint32_t mDressingDepth = 0;
+    uint32_t mDressingClock = 0;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();

@@ -144,6 +144,16 @@ void cQVKivoOutfitData::SetupShapes(cICompositionTreeNode* skeleton, uint32_t ca
     if (skeleton == nullptr) {
         return;
     }
+    // One reading of the cache clock serves the whole dressing.
+    struct cDressing {
+        explicit cDressing(cQVKivoOutfitData& outfit) : mOutfit(outfit) {
+            if (mOutfit.mDressingDepth++ == 0) {
+                mOutfit.mDressingClock = cKJTime::GetMillisecondSystemTime();
+            }
+        }
+        ~cDressing() { --mOutfit.mDressingDepth; }
+        cQVKivoOutfitData& mOutfit;
+    } dressing(*this);
     cIQVSkinCatalog* catalog = OutfitSkinCatalog();
     if (category == 0xFFFFFFFF) {
         if (catalog == nullptr) {

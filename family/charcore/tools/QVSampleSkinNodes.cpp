@@ -1,5 +1,6 @@
 #include "family/charcore/tools/QVSampleSkinNodes.h"
 
+#include <atomic>
 #include <iterator>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 
 namespace nQVSampleGame {
 
@@ -86,12 +89,26 @@ const tSampleSkinNode* SampleSkinNodes(uint32_t* count) {
 }
 
 bool WriteSkinNodes(cIVXPersistDBSegment* segment) {
+    // A shape writes its bindings by the names the material manager gives their handles: without one
+    // (the generator runs without a scene graph) a manager of its own serves the writing.
+    std::atomic<cIMaterialManager*>& current = nKJSceneGraph::nManagerCache::gMaterialManager;
+    cKJAutoRefCount<cMaterialManager> own;
+    if (nKJSceneGraph::MaterialManager() == nullptr) {
+        own = new cMaterialManager();
+        own->Init();
+        current.store(own);
+    }
+    bool ok = true;
     for (const tSampleSkinNode& made : kNodes) {
-        if (!PutSkinNode(segment, made)) {
-            return false;
+        if (ok && !PutSkinNode(segment, made)) {
+            ok = false;
         }
     }
-    return true;
+    if (own != nullptr) {
+        current.store(nullptr);
+        own->Shutdown();
+    }
+    return ok;
 }
 
 } // namespace nQVSampleGame
