@@ -218,16 +218,6 @@ TEST_F(OutfitFaces, TheSavedFaceIsTakenUpAsAPassingArchetype) {
     cKJAutoRefCount<cIQVKivoOutfitData> outfit;
     ASSERT_TRUE(mPersist->GetResource(Key(0xAC598EAC, nQVSampleGame::kSavedKivoGroup, 1), cIQVKivoOutfitData::kIID,
                                       outfit.AsPPVoidParam(), 0, nullptr));
-    // The sample's face skin was written without a material manager to name its material; it is bound
-    // here on the loaded node, as the editor holds it.
-    cKJAutoRefCount<nVXSceneGraph::cIResourceNode> faceSkin;
-    ASSERT_TRUE(mPersist->GetResource(KeyOfName("kvface_naked_cres"), nVXSceneGraph::cIResourceNode::kIID,
-                                      faceSkin.AsPPVoidParam(), 0, nullptr));
-    nVXSceneGraph::cIShapeRefNode* faceShapes = nKJSceneGraph::FindFirstShapeRef(faceSkin);
-    ASSERT_NE(faceShapes, nullptr);
-    ASSERT_EQ(faceShapes->NumShapes(), 1u);
-    faceShapes->Shapes().Current()->SetMaterialBinding("kvface_naked", "face");
-
     const auto held = [this] { return mSystem->GetArchetypeMap(3, 1)->count("tempArch"); };
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails ? "failing" : "saving");
