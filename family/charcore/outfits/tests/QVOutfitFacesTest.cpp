@@ -125,7 +125,9 @@ TEST_F(OutfitFaces, SkinEntriesDescribeTheirHeadSkeletonsAndTakeUnusedInstances)
     ASSERT_TRUE(mPersist->SaveResource(taken->AsIQVSkinEntryBase(), mPackage));
 
     ASSERT_TRUE(outfit->SaveAllFaces(mPackage, kGroup, false, false, nullptr, &skinTone));
-    ASSERT_TRUE(outfit->SaveAllFaces(mPackage, kGroup, false, false, &kOfferedHair, nullptr));
+    // The elder's hair tone is no tone of the query either: it is passed over like the remembered one.
+    const cQVLID elderHair = IdOf("00000005-0000-0000-0000-000000000000");
+    ASSERT_TRUE(outfit->SaveAllFaces(mPackage, kGroup, false, false, &elderHair, nullptr));
     std::set<uint32_t> instances;
     for (const Key& key : KeysOfType(mPackage, 0xEBCF3E27)) {
         instances.insert(key.instance);
