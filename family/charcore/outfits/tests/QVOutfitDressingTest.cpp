@@ -244,6 +244,22 @@ TEST_F(OutfitDressing, TheSampleCharacterWearsItsOutfitWithTheNakedFaceAndNoBody
     EXPECT_EQ(SkinNames().size(), 4U);
 }
 
+TEST_F(OutfitDressing, AFullBodyOverrideKeepsTheTopAndBottomOff) {
+    LoadSampleCharacter();
+    ASSERT_NE(mOutfit, nullptr);
+    mOutfit->SetupNakedEntries();
+    mOutfit->AddOverrideEntry(8, 0x001, Skin(18));
+    ASSERT_NE(mOutfit->GetEntryList(0x0800, 0x001), nullptr);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    EXPECT_TRUE(SkinNames().empty());
+    // Without the overrides in use the halves go on.
+    mOutfit->SetUseSkinOverrides(false);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    std::vector<std::string> names = SkinNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"16", "17"}));
+}
+
 TEST_F(OutfitDressing, ABottomOverrideGoesWithTheTopButAnotherCaseStaysItsOwn) {
     MakeCharacter(0x08);
     mOutfit->SetupNakedEntries();
@@ -291,9 +307,11 @@ TEST_F(OutfitDressing, KeysAreSkinnedByCategoryAndFoundInTheSourceNamespace) {
         {"the node in neither group", Skin(60), 0x001, 0x7F00DDDD, 0},
         {"no entry", Skin(99), 0x001, ownGroup, 0},
         {"an entry without a node", Skin(62), 0x001, ownGroup, 0},
+        {"an entry without material overrides", Skin(63), 0x001, ownGroup, 1},
     };
     RegisterEntry(61, 4, KeyOf("kvtop_tee_cres"), {{"top", "kvtop_tee_txmt"}}, 0);
     RegisterEntry(62, 4, KeyOf("kvnothing_cres"), {{"top", "kvtop_tee_txmt"}});
+    RegisterEntry(63, 4, KeyOf("kvtop_tee_cres"), {});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EmptySkeleton();
@@ -301,6 +319,8 @@ TEST_F(OutfitDressing, KeysAreSkinnedByCategoryAndFoundInTheSourceNamespace) {
         EXPECT_EQ(mOutfit->SkinEntryList({c.key}, mSkeleton, c.category, 4, false), c.skinned);
         EXPECT_EQ(SkinNames().size(), size_t(c.skinned));
     }
+    // Without overrides the skin keeps the materials its shapes are bound to.
+    EXPECT_TRUE(Overrides(SkinNamed("63")).empty());
     // The skin is named by the entry key's instance as a signed number.
     EmptySkeleton();
     RegisterEntry(0xFFFFFFFE, 4, KeyOf("kvtop_tee_cres"), {{"top", "kvtop_tee_txmt"}});
