@@ -236,20 +236,31 @@ public:
     // Sets the "MorphWeight" entries ("topmorphs", "fattop") and ("botmorphs", "fatbot") in the branch to 1
     // for fitness level 2, else 0.
     void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) override;
-    void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
+    // Appends the face skeleton (the neutral face on an emptied copy of the skeleton, skin type 0, with the
+    // mouth and glasses grips' "bone_adjust" lists) and one skeleton per locked shape. Without a face
+    // system, a skeleton or a node below the skeleton's root nothing is appended.
+    void PrepareHeadSkeleton(uint32_t age, uint32_t gender, tSkeletonList& out) override;
     // Saves skeleton i as name + "_" + i into the segment (names relocated into `group`); the flush's result.
     bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment, const char* name,
                        uint32_t group) override;
-    bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
+    // Copies what `other`'s valid parts mark, keeps this record's key and or-s the valid parts; true.
+    bool MergeOutfits(const cIQVKivoOutfitData* other) override;
     void SetupNakedEntries() override;
     void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
                    nVXSceneGraph::cICompositionTreeNode* shapeTree, nVXSceneGraph::cIShape* shape,
                    uint32_t skinType, const char* skinName, bool removeOldSkinsOfType) override;
     void Randomize(uint32_t required, uint32_t excluded) override;
-    bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
-        return false;
-    }
-    bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
+    // Saves the facial data (type 0xCCCEF852, `group`, 1) and, for the current age and every later one
+    // (only the current with `currentAgeOnly`), head skeletons "age<n>" with a skin entry each into the
+    // segment. The age, stretch, skeleton key and hair colour are restored and "tempArch" leaves the face
+    // system whatever the outcome; false when the facial data, a neutral shape or an entry is missing.
+    bool SaveAllFaces(cIVXPersistDBSegment* segment, uint32_t group, bool fromFaceEntry, bool currentAgeOnly,
+                      const cQVLID* hairTone, const cQVLID* skinTone) override;
+    // Makes `target` this character at the age (1, 2, 4, 8 or 16): everything copied, the character's own
+    // faces of that age (saved when missing), naked entries and one hair entry per category, no clothing.
+    // False for a null target, another age, a missing segment or no hair entry; target keeps what was
+    // done before the failing step.
+    bool MakeNewAge(uint32_t age, cIQVKivoOutfitData* target, bool randomizeClothing) override;
     bool IsOutfitKeyListValid(const tResourceKeyList& keys) override;
     // Switching the cache off empties it.
     void SetCacheEnable(bool enable) override;
@@ -275,6 +286,11 @@ public:
     bool GetDefaultOutfitKeysByCategory(uint32_t category, uint32_t part, tResourceKeyList& keys) override;
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
+
+    // Copies the aspects `other`'s valid parts mark, with its valid parts, active category and creator;
+    // a skin colour the catalog offers no tone of for the copied age becomes the default tone with fresh
+    // naked entries, and hair entries of another hair colour become those of this record's colour.
+    void CopyData(const cIQVKivoOutfitData* other);
 
     // The base texture of the naked face for the character's age, gender and species, found once per
     // combination and kept; "uuface-mannequin-uu" (not kept) when the catalog has none.
