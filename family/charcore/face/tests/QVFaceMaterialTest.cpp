@@ -38,29 +38,10 @@ cQVLID Id(const char* text) {
 const cQVLID kSkinTone2 = Id("b9a94827-7544-450c-a8f4-6f643ae89a71");
 const cQVLID kHairTone6 = cQVLID(0x7F00C001, 0, 0, 6);
 
-// The scene graph's material classes (images, levels, material definitions) readable from records.
-class cMaterialClassesDirector : public cKJCOMDllDirector {
-public:
-    cMaterialClassesDirector() {
-        for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::MaterialsClasses()) {
-            AddCls(entry.clsid, entry.create);
-            if (entry.persisted) {
-                cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F05; }
-};
-
 class FaceMaterial : public nQVFaceTest::SampleFace {
 protected:
     void SetUp() override {
-        static const bool sChained = [] {
-            static cMaterialClassesDirector sDirector;
-            KJGetCOMDllDirector()->AddDirector(&sDirector);
-            return true;
-        }();
-        (void)sChained;
+        nQVFaceTest::ChainMaterialClasses();
         nQVFaceTest::SampleFace::SetUp();
         if (HasFatalFailure()) {
             return;

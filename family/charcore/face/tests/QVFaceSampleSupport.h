@@ -20,6 +20,7 @@
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXFakeFrameWork.h"
 
@@ -44,6 +45,29 @@ public:
 inline void ChainSceneGraphClasses() {
     static const bool sChained = [] {
         static cSceneGraphClassesDirector sDirector;
+        KJGetCOMDllDirector()->AddDirector(&sDirector);
+        return true;
+    }();
+    (void)sChained;
+}
+
+// The scene graph's material classes (images, levels, material definitions), readable from records.
+class cMaterialClassesDirector : public cKJCOMDllDirector {
+public:
+    cMaterialClassesDirector() {
+        for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::MaterialsClasses()) {
+            AddCls(entry.clsid, entry.create);
+            if (entry.persisted) {
+                cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
+            }
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F05; }
+};
+
+inline void ChainMaterialClasses() {
+    static const bool sChained = [] {
+        static cMaterialClassesDirector sDirector;
         KJGetCOMDllDirector()->AddDirector(&sDirector);
         return true;
     }();

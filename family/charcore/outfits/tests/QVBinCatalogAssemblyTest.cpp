@@ -31,28 +31,10 @@ using Key = cVXPersistResourceKey;
 
 const Key kSampleCharacter(cQVKivoOutfitData::kCLSID, 0x7F00D001, 1);
 
-class cAssemblyClassesDirector : public cKJCOMDllDirector {
-public:
-    cAssemblyClassesDirector() {
-        for (const tClassEntry& entry : MaterialsClasses()) {
-            AddCls(entry.clsid, entry.create);
-            if (entry.persisted) {
-                cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5CB1C0; }
-};
-
 class OutfitAssembly : public nQVFaceTest::SampleFace {
 protected:
     void SetUp() override {
-        static const bool sChained = [] {
-            static cAssemblyClassesDirector sDirector;
-            KJGetCOMDllDirector()->AddDirector(&sDirector);
-            return true;
-        }();
-        (void)sChained;
+        nQVFaceTest::ChainMaterialClasses();
         SampleFace::SetUp();
         if (HasFatalFailure()) {
             return;

@@ -62,28 +62,10 @@ void NextMillisecond() {
     }
 }
 
-class cMaterialClassesDirector : public cKJCOMDllDirector {
-public:
-    cMaterialClassesDirector() {
-        for (const tClassEntry& entry : MaterialsClasses()) {
-            AddCls(entry.clsid, entry.create);
-            if (entry.persisted) {
-                cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
-            }
-        }
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F06; }
-};
-
 class OutfitDressing : public nQVFaceTest::SampleFace {
 protected:
     void SetUp() override {
-        static const bool sChained = [] {
-            static cMaterialClassesDirector sDirector;
-            KJGetCOMDllDirector()->AddDirector(&sDirector);
-            return true;
-        }();
-        (void)sChained;
+        nQVFaceTest::ChainMaterialClasses();
         SampleFace::SetUp();
         if (HasFatalFailure()) {
             return;
