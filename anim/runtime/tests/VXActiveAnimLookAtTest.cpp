@@ -17,6 +17,7 @@
 #include "anim/runtime/tests/TestCharacter.h"
 #include "framework/VXCOM.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "text/KJString.h"
 
 namespace {
