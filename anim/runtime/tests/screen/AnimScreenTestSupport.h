@@ -4,7 +4,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -88,7 +90,8 @@ protected:
     ~cScreenSceneGraphSystem() override = default;
 };
 
-// The pixels a test looks for and where they lie: their count and the mean of their centres.
+// The pixels a test looks for and where they lie: their count and the mean of their centres, which lie on
+// whole coordinates of the view target as Direct3D 9 rasterises.
 struct tCentroid {
     uint32_t count = 0;
     float x = 0.0f;
@@ -107,8 +110,8 @@ inline tCentroid Centroid(const cPicture& picture, const tPixelTest& test) {
             if (test(static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                      static_cast<int>(pixel & 0xFF))) {
                 ++found.count;
-                x += column + 0.5;
-                y += row + 0.5;
+                x += column;
+                y += row;
             }
         }
     }
@@ -124,6 +127,7 @@ inline bool IsRed(int r, int g, int b) { return r > 200 && g < 40 && b < 40; }
 inline bool IsBlue(int r, int g, int b) { return b > 200 && r < 40 && g < 40; }
 inline bool IsGreen(int r, int g, int b) { return g > 30 && r < 16 && b < 16; }
 inline bool IsYellow(int r, int g, int b) { return r > 30 && g > 30 && b < 16 && std::abs(r - g) < 16; }
+inline bool IsGrey(int r, int g, int b) { return r > 30 && r == g && g == b; }
 
 // A timer whose stopwatch reading the test sets, so that frames fall on chosen ticks.
 class cSteppedTimer final : public nVXSceneDBAnim::cAnimTimer {
@@ -245,9 +249,12 @@ protected:
         nVXSGGeometryTest::cDeviceFixture::TearDown();
     }
 
-    // Places the camera at `at`, looking along +y with z up the picture, seeing `fieldOfView` radians.
-    void PlaceCamera(const cVector3f& at, float fieldOfView) {
-        mViewer->SetTranslation(at);
+    // Places the camera at `at`, looking along +y turned `turn` radians about z (towards -x), with z up the
+    // picture, seeing `fieldOfView` radians.
+    void PlaceCamera(const cVector3f& at, float fieldOfView, float turn = 0.0f) {
+        mViewer->SetTransform(nVXCompGeom::cOrthogonalTransform(
+            at, nVXNumerics::cQuaternionf(
+                    nVXNumerics::cVector4f(0.0f, 0.0f, std::sin(0.5f * turn), std::cos(0.5f * turn)))));
         mViewer->SetFieldOfView(0, fieldOfView);
     }
 
@@ -279,12 +286,17 @@ protected:
         return node;
     }
 
-    // Expects the pixels the test picks to be centred within a pixel of the point's projection.
+    // Expects the pixels the test picks to be centred within a pixel of the point's projection (printed
+    // with VX_SCREEN_PICTURES set).
     void ExpectCentredOn(const cPicture& picture, const tPixelTest& test, const cVector3f& point,
                          const char* what) const {
         const tCentroid centroid = Centroid(picture, test);
         const cVector3f expected = Project(point);
         ASSERT_GT(centroid.count, 0u) << what << " is not on screen";
+        if (std::getenv("VX_SCREEN_PICTURES") != nullptr) {
+            std::printf("%s: %u pixels, centroid (%.2f, %.2f), projection (%.2f, %.2f)\n", what, centroid.count,
+                        centroid.x, centroid.y, expected[0], expected[1]);
+        }
         EXPECT_NEAR(centroid.x, expected[0], 1.0f) << what << " (" << centroid.count << " pixels)";
         EXPECT_NEAR(centroid.y, expected[1], 1.0f) << what << " (" << centroid.count << " pixels)";
     }
