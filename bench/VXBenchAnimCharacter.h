@@ -27,6 +27,7 @@
 #include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "anim/runtime/VXChoreoQueue.h"
+#include "anim/runtime/VXIKChain.h"
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
@@ -45,7 +46,6 @@ inline constexpr int32_t kFrameTicks = 16;
 struct tEnvironment {
     tEnvironment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
@@ -212,6 +212,41 @@ inline std::unique_ptr<CalCoreModel> Cal3DCharacter(int animations, float durati
         ids.push_back(core->addCoreAnimation(animation));
     }
     return core;
+}
+
+// A channel of three components keyed flat at 0 and 2000 ticks.
+inline cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys>
+TwoKeys(nVXSceneDBAnim::cIChannelType* type, uint32_t guid, const std::string& name, const float (&first)[3],
+        const float (&last)[3]) {
+    cKJAutoRefCount<nVXSceneDBAnim::cSharedChannelCubicKeys> channel(
+        new nVXSceneDBAnim::cSharedChannelCubicKeys());
+    channel->Init(type, guid);
+    channel->SetName(name.c_str());
+    channel->SetBaseDataReturned(true);
+    for (uint32_t c = 0; c < 3; ++c) {
+        channel->AddKeyFrame(0.0f, first[c], 0.0f, 0.0f, c, false);
+        channel->AddKeyFrame(2000.0f, last[c], 0.0f, 0.0f, c, false);
+    }
+    channel->ComputeIsDataStatic();
+    return channel;
+}
+
+// The arm chain of a side ("l_" or "r_"): upper arm to hand, the pole "<side>arm_ikpole", one target of
+// translation "<side>hand_ikctr" and rotation "<side>hand_ikrot".
+inline cKJAutoRefCount<nVXSceneDBAnim::cIKChain> ArmChain(const char* side,
+                                                          nVXSceneDBAnim::cIIKStrategy* strategy) {
+    cKJAutoRefCount<nVXSceneDBAnim::cIKChain> chain(new nVXSceneDBAnim::cIKChain());
+    const std::string s(side);
+    chain->SetName((s + "arm").c_str());
+    chain->SetBeginBoneName((s + "upperarm").c_str());
+    chain->SetEndBoneName((s + "hand").c_str());
+    chain->SetTwistVectorName((s + "arm_ikpole").c_str());
+    chain->SetIKStrategy(strategy);
+    cKJAutoRefCount<nVXSceneDBAnim::cIKTarget> target(new nVXSceneDBAnim::cIKTarget());
+    target->SetTranslationName((s + "hand_ikctr").c_str());
+    target->SetRotationName((s + "hand_ikrot").c_str());
+    chain->AddIKTarget(target);
+    return chain;
 }
 
 } // namespace nVXBenchAnim

@@ -27,7 +27,7 @@ constexpr uint32_t kSpan = static_cast<uint32_t>((kKeys - 1) * kKeySpacing);
 
 struct Environment {
     Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         framework.COM().RealInit();
     }
     vx::testing::FakeFrameWork framework;

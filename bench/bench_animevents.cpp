@@ -94,7 +94,7 @@ protected:
 struct BlockEnvironment {
     BlockEnvironment() {
         vx::persisttest::RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         cVXPersistBinaryReader::RegisterPersistableClass(cEventKey::kCLSID);
         framework.COM().RealInit();
         framework.AddSystemService(manager);

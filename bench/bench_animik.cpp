@@ -21,7 +21,6 @@
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChoreoRequest.h"
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/runtime/VXActiveAnimIK.h"
 #include "anim/runtime/VXChoreoHandler.h"
@@ -29,6 +28,7 @@
 #include "anim/runtime/VXIKChain.h"
 #include "anim/runtime/VXIKStrategy.h"
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
+#include "bench/VXBenchAnimCharacter.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
 #include "scenegraph/core/VXSGBoneDataExtension.h"
@@ -53,7 +53,6 @@ constexpr float kLower = 0.25f;
 struct Environment {
     Environment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
@@ -129,35 +128,6 @@ struct Character {
     cKJAutoRefCount<cChoreoQueue> queue;
 };
 
-cKJAutoRefCount<cIKChain> ArmChain(const char* side, cIIKStrategy* strategy) {
-    cKJAutoRefCount<cIKChain> chain(new cIKChain());
-    const std::string s(side);
-    chain->SetName((s + "arm").c_str());
-    chain->SetBeginBoneName((s + "upperarm").c_str());
-    chain->SetEndBoneName((s + "hand").c_str());
-    chain->SetTwistVectorName((s + "arm_ikpole").c_str());
-    chain->SetIKStrategy(strategy);
-    cKJAutoRefCount<cIKTarget> target(new cIKTarget());
-    target->SetTranslationName((s + "hand_ikctr").c_str());
-    target->SetRotationName((s + "hand_ikrot").c_str());
-    chain->AddIKTarget(target);
-    return chain;
-}
-
-cKJAutoRefCount<cSharedChannelCubicKeys> Keys(cIChannelType* type, uint32_t guid, const std::string& name,
-                                              const float (&first)[3], const float (&last)[3]) {
-    cKJAutoRefCount<cSharedChannelCubicKeys> channel(new cSharedChannelCubicKeys());
-    channel->Init(type, guid);
-    channel->SetName(name.c_str());
-    channel->SetBaseDataReturned(true);
-    for (uint32_t c = 0; c < 3; ++c) {
-        channel->AddKeyFrame(0.0f, first[c], 0.0f, 0.0f, c, false);
-        channel->AddKeyFrame(2000.0f, last[c], 0.0f, 0.0f, c, false);
-    }
-    channel->ComputeIsDataStatic();
-    return channel;
-}
-
 // Both hands reaching forward and down over two seconds, poles behind; without `chains` the same
 // channels with no chain.
 cKJAutoRefCount<cIAnimResource> ArmsAnimation(bool chains) {
@@ -175,13 +145,13 @@ cKJAutoRefCount<cIAnimResource> ArmsAnimation(bool chains) {
         const float none[3] = {0.0f, 0.0f, 0.0f};
         const float turn[3] = {0.0f, 20.0f, 10.0f};
         target->AddSharedChannel(
-            Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "hand_ikctr", from, to));
+            nVXBenchAnim::TwoKeys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "hand_ikctr", from, to));
+        target->AddSharedChannel(nVXBenchAnim::TwoKeys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383,
+                                                       s + "arm_ikpole", pole, pole));
         target->AddSharedChannel(
-            Keys(cChannelTypeXYZ::GetChannelType(), 0xFB5B3383, s + "arm_ikpole", pole, pole));
-        target->AddSharedChannel(
-            Keys(cChannelTypeQ::GetChannelType(), 0x9B5B3506, s + "hand_ikrot", none, turn));
+            nVXBenchAnim::TwoKeys(cChannelTypeQ::GetChannelType(), 0x9B5B3506, s + "hand_ikrot", none, turn));
         if (chains) {
-            target->AddIKChain(ArmChain(side, strategy));
+            target->AddIKChain(nVXBenchAnim::ArmChain(side, strategy));
         }
     }
     resource->AddAnimTarget(target);
@@ -214,7 +184,7 @@ void BM_IK7DOFTranslationSolution(benchmark::State& state) {
     Character character;
     cKJAutoRefCount<cIIKStrategy> strategy(new cIKStrategy7DOF());
     cKJAutoRefCount<cActiveAnimIK> shared(new cActiveAnimIK());
-    shared->SetIKChain(ArmChain("l_", strategy));
+    shared->SetIKChain(nVXBenchAnim::ArmChain("l_", strategy));
     character.IKHandler()->AddActiveAnim(shared, nullptr);
     const cVector3f begin =
         nKJSceneGraph::NodeToNodeTransform(shared->BeginBone(), character.object).Translation();

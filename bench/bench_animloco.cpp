@@ -25,7 +25,6 @@
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
 #include "anim/resources/VXChoreoRequest.h"
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/runtime/VXActiveAnimLoco.h"
 #include "anim/runtime/VXChoreoHandler.h"

@@ -14,7 +14,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXActiveAnimLookAt.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "anim/runtime/VXChoreoQueue.h"
@@ -40,7 +39,6 @@ constexpr int32_t kTick = 16;
 struct Environment {
     Environment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);

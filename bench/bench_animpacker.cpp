@@ -31,7 +31,7 @@ constexpr uint32_t kFrames = 301;
 struct Environment {
     Environment() {
         vx::persisttest::RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         framework.COM().RealInit();
         framework.AddSystemService(manager);
     }

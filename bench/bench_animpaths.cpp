@@ -30,7 +30,7 @@ constexpr uint32_t kSamples = 1000000;
 
 struct Environment {
     Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
         framework.COM().RealInit();
     }
     vx::testing::FakeFrameWork framework;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "anim/resources/VXChoreoRequest.h"
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
 #include "anim/runtime/VXChoreoHandler.h"
@@ -40,7 +39,6 @@ constexpr int32_t kFrameMilliseconds = 16;
 struct Environment {
     Environment() {
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         framework.COM().RealInit();
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);

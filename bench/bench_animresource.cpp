@@ -32,7 +32,7 @@ constexpr float kStep = 1.0f;
 struct Environment {
     Environment() {
         vx::persisttest::RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         for (uint32_t clsid : {0x5B0AFF38u, 0x1B115B24u, 0x3B071A5Bu, cSharedChannelCubicKeys::kCLSID,
                                cAnimTarget::kCLSID, cAnimResource::kCLSID}) {
             cVXPersistBinaryReader::RegisterPersistableClass(clsid);

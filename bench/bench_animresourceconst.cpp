@@ -33,7 +33,7 @@ namespace keys = nVXSceneDBAnim::nCompactKeys;
 struct Environment {
     Environment() {
         vx::persisttest::RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         cVXPersistBinaryReader::RegisterPersistableClass(cAnimResourceConst::kCLSID);
         framework.COM().RealInit();
         framework.AddSystemService(manager);

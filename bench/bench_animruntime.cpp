@@ -30,7 +30,7 @@ constexpr int32_t kFrameTicks = 16;
 
 struct Environment {
     Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
         framework.COM().RealInit();
     }
     vx::testing::FakeFrameWork framework;

@@ -28,7 +28,6 @@
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChannelUberOutletTyped.h"
 #include "anim/resources/VXChoreoRequest.h"
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
 #include "anim/runtime/VXActiveAnimSkeletal.h"
 #include "anim/runtime/VXBlendFunction.h"

@@ -36,7 +36,7 @@ constexpr float kKeySpacing = 10.0f;
 
 struct Environment {
     Environment() {
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         framework.COM().RealInit();
     }
     vx::testing::FakeFrameWork framework;

@@ -38,7 +38,7 @@ void Check(bool condition) {
 struct Environment {
     Environment() {
         RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         framework = new cGraphTestFramework();
         Check(framework->COM().RealInit());
         manager = new cVXPersistResourceManager();

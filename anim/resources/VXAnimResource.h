@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "anim/resources/VXAnimID.h"
 #include "anim/resources/VXAnimRuntime.h"
 #include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXEventChannel.h"
@@ -12,17 +13,6 @@
 #include "text/KJString.h"
 
 namespace nVXSceneDBAnim {
-
-// The identity of an animation in the animation system's caches: the instance and second instance of
-// its resource key.
-struct tAnimID {
-    uint32_t instance = 0;
-    uint32_t secondInstance = 0;
-
-    constexpr bool operator==(const tAnimID& other) const {
-        return instance == other.instance && secondInstance == other.secondInstance;
-    }
-};
 
 // One named animation: the targets it drives, its event channel and the parameters the running
 // animations read. Ticks are milliseconds; angles radians. Index arguments are not checked (callers stay

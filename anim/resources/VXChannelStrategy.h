@@ -137,6 +137,7 @@ public:
     // On: keyed rotations are read at the nearest whole frame. Off: between the two whole frames around
     // the tick, spherically interpolated.
     void SetFrameSamplingEnabled(bool enabled) { mFrameSamplingEnabled = enabled; }
+    bool IsFrameSamplingEnabled() const { return mFrameSamplingEnabled; }
 
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return ++mCount; }

@@ -18,48 +18,66 @@
 
 namespace nVXSceneDBAnim {
 
-cDllCOMDirector::cDllCOMDirector() {
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF1CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF1);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF2CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF2);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF3CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF3);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeF4CLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeF4);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelTypeXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelTypeXYZ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelDataCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelData);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategy);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelStrategyQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelCubicKeysCLSID(),
-           VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys);
-    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelUniformFramesCLSID(),
-           VXCOM_nVXSceneDBAnim_CreatecSharedChannelUniformFrames);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTarget);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimResourceCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimResource);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimResourceConstCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimResourceConst);
-    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKey);
-    AddCls(VXCOM_nVXSceneDBAnim_cEventKeyListCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventKeyList);
-    AddCls(VXCOM_nVXSceneDBAnim_cEventChannelCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventChannel);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimScene);
-    AddCls(VXCOM_nVXSceneDBAnim_cCinematicSceneCLSID(), VXCOM_nVXSceneDBAnim_CreatecCinematicScene);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberXYZ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberAttribute);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletQCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletQ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletXYZCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletXYZ);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelUberOutletAttributeCLSID(),
-           VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletAttribute);
-    AddCls(VXCOM_nVXSceneDBAnim_cSharedChannelFunctionHairCLSID(),
-           VXCOM_nVXSceneDBAnim_CreatecSharedChannelFunctionHair);
-    AddCls(VXCOM_nVXSceneDBAnim_cChannelFunctionHairCLSID(), VXCOM_nVXSceneDBAnim_CreatecChannelFunctionHair);
+namespace {
+
+constexpr bool kPersisted = true;
+constexpr bool kNotPersisted = false;
+
+// Persisted classes are the ones stored in records (resources, targets, channels, keys, the outlets as
+// node extensions); the strategies and uber channels are made by the objects that use them.
+const nVXSceneGraph::tClassEntry kResourceClasses[] = {
+    {2, 0x3C163443, VXCOM_nVXSceneDBAnim_CreatecChannelTypeF1, kPersisted},
+    {3, 0x6D41B703, VXCOM_nVXSceneDBAnim_CreatecChannelTypeF2, kPersisted},
+    {4, 0x9B071A30, VXCOM_nVXSceneDBAnim_CreatecChannelTypeF3, kPersisted},
+    {5, 0x1B115A91, VXCOM_nVXSceneDBAnim_CreatecChannelTypeF4, kPersisted},
+    {6, 0x5B0AFF38, VXCOM_nVXSceneDBAnim_CreatecChannelTypeXYZ, kPersisted},
+    {7, 0x1B115B24, VXCOM_nVXSceneDBAnim_CreatecChannelTypeQ, kPersisted},
+    {8, cChannelStrategy::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelStrategy, kNotPersisted},
+    {9, cChannelStrategyXYZ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelStrategyXYZ, kNotPersisted},
+    {10, cChannelStrategyQ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelStrategyQ, kNotPersisted},
+    {11, cChannelData::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelData, kPersisted},
+    {12, cEventKey::kCLSID, VXCOM_nVXSceneDBAnim_CreatecEventKey, kPersisted},
+    {13, cEventKeyList::kCLSID, VXCOM_nVXSceneDBAnim_CreatecEventKeyList, kPersisted},
+    {14, cEventChannel::kCLSID, VXCOM_nVXSceneDBAnim_CreatecEventChannel, kPersisted},
+    {16, cSharedChannelCubicKeys::kCLSID, VXCOM_nVXSceneDBAnim_CreatecSharedChannelCubicKeys, kPersisted},
+    {17, cSharedChannelUniformFrames::kCLSID, VXCOM_nVXSceneDBAnim_CreatecSharedChannelUniformFrames,
+     kPersisted},
+    {18, cSharedChannelFunctionHair::kCLSID, VXCOM_nVXSceneDBAnim_CreatecSharedChannelFunctionHair,
+     kPersisted},
+    {23, cChannelUberOutletQ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletQ, kPersisted},
+    {24, cChannelUberOutletXYZ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletXYZ, kPersisted},
+    {25, cChannelUberOutletAttribute::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberOutletAttribute,
+     kPersisted},
+    {26, cChannelUberQ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberQ, kNotPersisted},
+    {27, cChannelUberXYZ::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberXYZ, kNotPersisted},
+    {28, cChannelUberAttribute::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelUberAttribute, kNotPersisted},
+    {29, cChannelFunctionHair::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChannelFunctionHair, kNotPersisted},
+    {46, cAnimTarget::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimTarget, kPersisted},
+    {47, cAnimResource::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimResource, kPersisted},
+    {48, cAnimResourceConst::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimResourceConst, kPersisted},
+    {49, cAnimScene::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimScene, kPersisted},
+    {50, cCinematicScene::kCLSID, VXCOM_nVXSceneDBAnim_CreatecCinematicScene, kPersisted},
+};
+
+} // namespace
+
+std::span<const nVXSceneGraph::tClassEntry> AnimResourceClasses() {
+    return kResourceClasses;
 }
 
-uint32_t cDllCOMDirector::GetDirectorID() {
+cResourcesCOMDirector::cResourcesCOMDirector() {
+    for (const nVXSceneGraph::tClassEntry& entry : AnimResourceClasses()) {
+        AddCls(entry.clsid, entry.create);
+    }
+}
+
+uint32_t cResourcesCOMDirector::GetDirectorID() {
     return kDirectorID;
 }
 
 } // namespace nVXSceneDBAnim
 
-nVXSceneDBAnim::cDllCOMDirector* GetVXSceneDBAnimCOMDllDirector() {
-    static nVXSceneDBAnim::cDllCOMDirector sDirector;
+nVXSceneDBAnim::cResourcesCOMDirector* GetVXSceneDBAnimResourcesCOMDllDirector() {
+    static nVXSceneDBAnim::cResourcesCOMDirector sDirector;
     return &sDirector;
 }

@@ -1,20 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "framework/KJCOMDllDirector.h"
+#include "scenegraph/core/VXSGClassTable.h"
 
 namespace nVXSceneDBAnim {
 
-// The animation namespace's director: it registers the factory pair of every creatable class of the
-// animation resources (channel types and strategies, channel data, the cubic-key channel). The
-// application's director adopts it as a child, which makes the classes creatable through VXCOM and, once
-// registered with the persist reader, from records.
-class cDllCOMDirector : public cKJCOMDllDirector {
+// The creatable classes of the animation resources (channel types and strategies, channel data, event
+// keys and channels, shared channels, uber channels and outlets, the hair functions, targets, resources
+// and scenes), each with its row in the animation module's class table, in row order. The module's
+// director in the runtime registers them with the runtime's rows.
+std::span<const nVXSceneGraph::tClassEntry> AnimResourceClasses();
+
+// A director of these classes alone, for programs that use the animation resources without the runtime
+// (the library's own tests, benchmarks and fuzz target). It registers nothing with the persist reader.
+class cResourcesCOMDirector : public cKJCOMDllDirector {
 public:
     static constexpr uint32_t kDirectorID = 0x5B0A7E10;
 
-    cDllCOMDirector();
+    cResourcesCOMDirector();
 
     uint32_t GetDirectorID() override;
 };
@@ -22,4 +28,4 @@ public:
 } // namespace nVXSceneDBAnim
 
 // One instance, made on the first call and destroyed at program exit.
-nVXSceneDBAnim::cDllCOMDirector* GetVXSceneDBAnimCOMDllDirector();
+nVXSceneDBAnim::cResourcesCOMDirector* GetVXSceneDBAnimResourcesCOMDllDirector();

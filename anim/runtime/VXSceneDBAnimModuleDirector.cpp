@@ -1,5 +1,8 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 
+#include <algorithm>
+
+#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXActiveAnimAttribute.h"
 #include "anim/runtime/VXActiveAnimEvent.h"
 #include "anim/runtime/VXActiveAnimIK.h"
@@ -21,52 +24,112 @@
 #include "anim/runtime/VXLocoSet.h"
 #include "anim/runtime/VXPath.h"
 #include "anim/runtime/VXPathStrategy.h"
+#include "anim/runtime/VXSceneDBAnimSystem.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXCOM.h"
+#include "framework/VXFrameWork.h"
+#include "resdb/VXPersistBinaryReader.h"
+#include "system/KJStd.h"
 
 namespace nVXSceneDBAnim {
 
-cModuleCOMDirector::cModuleCOMDirector() {
-    AddCls(VXCOM_nVXSceneDBAnim_cEventHandlerCLSID(), VXCOM_nVXSceneDBAnim_CreatecEventHandler);
-    AddCls(VXCOM_nVXSceneDBAnim_cIKChainCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKChain);
-    AddCls(VXCOM_nVXSceneDBAnim_cIKTargetCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKTarget);
-    AddCls(VXCOM_nVXSceneDBAnim_cIKStrategy7DOFCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKStrategy7DOF);
-    AddCls(VXCOM_nVXSceneDBAnim_cIKStrategyLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecIKStrategyLookAt);
-    AddCls(VXCOM_nVXSceneDBAnim_cWayPointCLSID(), VXCOM_nVXSceneDBAnim_CreatecWayPoint);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyLinearCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyLinear);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyCubicCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyCubic);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathStrategyInPlaceCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathStrategyInPlace);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathCLSID(), VXCOM_nVXSceneDBAnim_CreatecPath);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathDataLinearCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathDataLinear);
-    AddCls(VXCOM_nVXSceneDBAnim_cPathDataCubicCLSID(), VXCOM_nVXSceneDBAnim_CreatecPathDataCubic);
-    AddCls(VXCOM_nVXSceneDBAnim_cBlendFunction2CLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendFunction2);
-    AddCls(VXCOM_nVXSceneDBAnim_cBlendIntervalCLSID(), VXCOM_nVXSceneDBAnim_CreatecBlendInterval);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoRequestLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLookAt);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerAnimCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerAnim);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoHandlerEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerEvent);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimSkeletalCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimSkeletal);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLocoCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimAttributeCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimIKCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimIK);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimLookAtCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimLookAt);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimCameraCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera);
-    AddCls(VXCOM_nVXSceneDBAnim_cActiveAnimEventCLSID(), VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent);
-    AddCls(VXCOM_nVXSceneDBAnim_cLocoCycleCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoCycle);
-    AddCls(VXCOM_nVXSceneDBAnim_cLocoSetCLSID(), VXCOM_nVXSceneDBAnim_CreatecLocoSet);
-    AddCls(VXCOM_nVXSceneDBAnim_cChoreoQueueCLSID(), VXCOM_nVXSceneDBAnim_CreatecChoreoQueue);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimTimerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimTimer);
-    AddCls(VXCOM_nVXSceneDBAnim_cAnimManagerCLSID(), VXCOM_nVXSceneDBAnim_CreatecAnimManager);
+namespace {
+
+constexpr const char* kLogGroup = "SceneDBAnim";
+constexpr int32_t kErrorLevel = 2;
+constexpr bool kPersisted = true;
+constexpr bool kNotPersisted = false;
+
+// Persisted rows are the classes stored in records: the IK chains, targets and strategies of the
+// resources, and the queue and manager as node extensions.
+const nVXSceneGraph::tClassEntry kRuntimeClasses[] = {
+    {1, cSceneDBAnimSystem::kCLSID, VXCOM_nVXSceneDBAnim_CreatecSceneDBAnimSystem, kNotPersisted},
+    {15, cEventHandler::kCLSID, VXCOM_nVXSceneDBAnim_CreatecEventHandler, kNotPersisted},
+    {19, cIIKChain::kCLSID, VXCOM_nVXSceneDBAnim_CreatecIKChain, kPersisted},
+    {20, cIIKTarget::kCLSID, VXCOM_nVXSceneDBAnim_CreatecIKTarget, kPersisted},
+    {21, cIKStrategy7DOF::kCLSID, VXCOM_nVXSceneDBAnim_CreatecIKStrategy7DOF, kPersisted},
+    {22, cIKStrategyLookAt::kCLSID, VXCOM_nVXSceneDBAnim_CreatecIKStrategyLookAt, kPersisted},
+    {30, cWayPoint::kCLSID, VXCOM_nVXSceneDBAnim_CreatecWayPoint, kNotPersisted},
+    {31, cPathStrategyLinear::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPathStrategyLinear, kNotPersisted},
+    {32, cPathStrategyCubic::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPathStrategyCubic, kNotPersisted},
+    {33, cPathStrategyInPlace::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPathStrategyInPlace, kNotPersisted},
+    {34, cPath::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPath, kNotPersisted},
+    {35, cPathDataLinear::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPathDataLinear, kNotPersisted},
+    {36, cPathDataCubic::kCLSID, VXCOM_nVXSceneDBAnim_CreatecPathDataCubic, kNotPersisted},
+    {37, cActiveAnimCamera::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimCamera, kNotPersisted},
+    {38, cActiveAnimSkeletal::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimSkeletal, kNotPersisted},
+    {39, cActiveAnimLoco::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimLoco, kNotPersisted},
+    {40, cActiveAnimAttribute::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimAttribute, kNotPersisted},
+    {41, cActiveAnimIK::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimIK, kNotPersisted},
+    {42, cActiveAnimLookAt::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimLookAt, kNotPersisted},
+    {43, cActiveAnimEvent::kCLSID, VXCOM_nVXSceneDBAnim_CreatecActiveAnimEvent, kNotPersisted},
+    {44, cLocoCycle::kCLSID, VXCOM_nVXSceneDBAnim_CreatecLocoCycle, kNotPersisted},
+    {45, cLocoSet::kCLSID, VXCOM_nVXSceneDBAnim_CreatecLocoSet, kNotPersisted},
+    {51, cBlendFunction2::kCLSID, VXCOM_nVXSceneDBAnim_CreatecBlendFunction2, kNotPersisted},
+    {52, cBlendInterval::kCLSID, VXCOM_nVXSceneDBAnim_CreatecBlendInterval, kNotPersisted},
+    {53, cChoreoRequestAnim::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoRequestAnim, kNotPersisted},
+    {54, cChoreoRequestLoco::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLoco, kNotPersisted},
+    {55, cChoreoRequestLookAt::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoRequestLookAt, kNotPersisted},
+    {56, cChoreoHandlerAnim::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerAnim, kNotPersisted},
+    {57, cChoreoHandlerLoco::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerLoco, kNotPersisted},
+    {58, cChoreoHandlerIK::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerIK, kNotPersisted},
+    {59, cChoreoHandlerEvent::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoHandlerEvent, kNotPersisted},
+    {60, cChoreoQueue::kCLSID, VXCOM_nVXSceneDBAnim_CreatecChoreoQueue, kPersisted},
+    {61, cAnimTimer::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimTimer, kNotPersisted},
+    {62, cAnimManager::kCLSID, VXCOM_nVXSceneDBAnim_CreatecAnimManager, kPersisted},
+};
+
+} // namespace
+
+std::span<const nVXSceneGraph::tClassEntry> AnimRuntimeClasses() {
+    return kRuntimeClasses;
 }
 
-uint32_t cModuleCOMDirector::GetDirectorID() {
+std::vector<nVXSceneGraph::tClassEntry> AnimModuleClassTable() {
+    std::vector<nVXSceneGraph::tClassEntry> table(std::begin(kRuntimeClasses), std::end(kRuntimeClasses));
+    const std::span<const nVXSceneGraph::tClassEntry> resources = AnimResourceClasses();
+    table.insert(table.end(), resources.begin(), resources.end());
+    std::stable_sort(table.begin(), table.end(),
+                     [](const nVXSceneGraph::tClassEntry& left, const nVXSceneGraph::tClassEntry& right) {
+                         return left.row < right.row;
+                     });
+    return table;
+}
+
+cDllCOMDirector::cDllCOMDirector() {
+    for (const nVXSceneGraph::tClassEntry& entry : AnimModuleClassTable()) {
+        AddCls(entry.clsid, entry.create);
+        if (entry.persisted) {
+            // The persist reader creates only the classes it was told may come from records.
+            cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
+        }
+    }
+}
+
+uint32_t cDllCOMDirector::GetDirectorID() {
     return kDirectorID;
+}
+
+bool cDllCOMDirector::OnStart(cIVXCOM* com) {
+    cIVXFrameWork* framework = KJGetFramework();
+    cKJAutoRefCount<cIVXSystemService> service;
+    if (com == nullptr || framework == nullptr ||
+        !com->GetClassObject(cSceneDBAnimSystem::kCLSID, cIVXSystemService::kIID, service.AsPPVoidParam()) ||
+        service == nullptr) {
+        // A framework without the service would hand out no animation system; say so instead of adding
+        // nothing silently.
+        cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+            .LogSprintf(kLogGroup, kErrorLevel, "The animation system service could not be created\n");
+        return false;
+    }
+    framework->AddSystemService(service);
+    return true;
 }
 
 } // namespace nVXSceneDBAnim
 
-nVXSceneDBAnim::cModuleCOMDirector* GetVXSceneDBAnimModuleCOMDllDirector() {
-    static nVXSceneDBAnim::cModuleCOMDirector sDirector;
+cKJCOMDllDirector* GetVXSceneDBAnimCOMDllDirector() {
+    static nVXSceneDBAnim::cDllCOMDirector sDirector;
     return &sDirector;
 }

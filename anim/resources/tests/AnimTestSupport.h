@@ -18,7 +18,7 @@ namespace animtest {
 inline void RegisterAnimClasses() {
     static const bool sRegistered = [] {
         vx::persisttest::RegisterGraphClasses();
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimResourcesCOMDllDirector());
         for (uint32_t clsid : {0x3C163443u, 0x6D41B703u, 0x9B071A30u, 0x1B115A91u, 0x1B115B24u, 0x5B0AFF38u,
                                0x3B071A5Bu, 0x5D35D710u, 0x3B427765u, 0x9B427BF9u, 0xBB426C5Du}) {
             cVXPersistBinaryReader::RegisterPersistableClass(clsid);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "anim/resources/VXAnimServices.h"
+#include "anim/resources/tests/AnimSystemStandIn.h"
 #include "anim/resources/VXChannelUber.h"
 #include "anim/resources/VXChoreoQueue.h"
 #include "anim/resources/tests/QueueStandIn.h"
@@ -85,19 +86,10 @@ public:
 };
 
 // The animation system as far as the hair function asks: the shared noise generator. Its count is fixed.
-class AnimSystemStandIn final : public cISceneDBAnimSystem {
+class AnimSystemStandIn final : public nVXAnimTest::cAnimSystemStandInBase {
 public:
     AnimSystemStandIn() { mNoise->Init(1, 7); }
 
-    bool QueryInterface(uint32_t, void**) override { return false; }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    void Init() override {}
-    bool CachedAnimResource(uint32_t, const char*, cIAnimResource**) const override { return false; }
-    void UpdateCache(cIAnimResource*) override {}
-    void AddToPermanentCache(cIAnimResource*) override {}
-    void RemoveFromCache(cIAnimResource*) override {}
-    void SetFrameSamplingEnabled(bool) override {}
     nVXNumerics::cIPerlinNoise* Noise() const override { return mNoise; }
 
 private:

@@ -10,6 +10,7 @@
 #include "anim/resources/VXAnimServices.h"
 #include "anim/resources/VXChoreoQueue.h"
 #include "anim/resources/VXChoreoRequest.h"
+#include "anim/resources/tests/AnimSystemStandIn.h"
 
 // The runtime interfaces are headers only: these tests pin their ids and the slot order that stored
 // objects and peers rely on, and show with small stand-ins that the headers can be implemented.
@@ -330,18 +331,9 @@ public:
     HandledEvents mLast;
 };
 
-class SystemStandIn : public StandIn<cISceneDBAnimSystem> {
+class SystemStandIn : public nVXAnimTest::cAnimSystemStandInBase {
 public:
-    void Init() override {}
-    bool CachedAnimResource(uint32_t, const char*, cIAnimResource** resource) const override {
-        *resource = nullptr;
-        return false;
-    }
-    void UpdateCache(cIAnimResource*) override {}
-    void AddToPermanentCache(cIAnimResource*) override {}
-    void RemoveFromCache(cIAnimResource*) override {}
     void SetFrameSamplingEnabled(bool enabled) override { mFrameSampling = enabled; }
-    nVXNumerics::cIPerlinNoise* Noise() const override { return nullptr; }
     bool mFrameSampling = false;
 };
 
@@ -373,7 +365,7 @@ TEST(AnimRuntimeInterfaces, ServiceStandInsAreCalledThroughTheirInterfaces) {
     s.SetFrameSamplingEnabled(true);
     EXPECT_TRUE(system.mFrameSampling);
     cIAnimResource* resource = reinterpret_cast<cIAnimResource*>(&system);
-    EXPECT_FALSE(s.CachedAnimResource(1, "walk_anim", &resource));
+    EXPECT_FALSE(s.CachedAnimResource(tAnimID{1, 0}, "walk_anim", &resource));
     EXPECT_EQ(resource, nullptr);
 }
 

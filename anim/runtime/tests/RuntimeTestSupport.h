@@ -19,7 +19,7 @@ class RuntimeFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         static const bool sAdopted = [] {
-            KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
+            KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
             return true;
         }();
         (void)sAdopted;

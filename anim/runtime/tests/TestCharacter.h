@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/runtime/VXAnimManager.h"
 #include "anim/runtime/VXAnimTimer.h"
 #include "anim/runtime/VXChoreoHandler.h"
@@ -52,13 +51,12 @@ public:
     uint32_t GetDirectorID() override { return 0x7E57C4A2; }
 };
 
-// Chains the animation module's two directors and the test director once, and starts the process's
+// Chains the animation module's director and the test director once, and starts the process's
 // string pool for the tags.
 inline void ChainCharacterDirectors() {
     static const bool sChained = [] {
         static cCharacterTestDirector sDirector;
         KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimModuleCOMDllDirector());
         KJGetCOMDllDirector()->AddDirector(&sDirector);
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);

@@ -7,7 +7,6 @@
 #include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoRequestAnim.h"
 #include "anim/runtime/VXEventHandler.h"
-#include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "anim/runtime/tests/RuntimeTestSupport.h"
 #include "framework/VXCOM.h"
 
@@ -65,40 +64,6 @@ TEST(EventHandler, QueryInterfaceAnswersOnlyItsIds) {
     EXPECT_EQ(out, &out);
     EXPECT_EQ(handler->AddRef(), 2u);
     EXPECT_EQ(handler->Release(), 1u);
-}
-
-class ModuleDirector : public RuntimeFixture {};
-
-TEST_F(ModuleDirector, CreatesTheRuntimeClasses) {
-    EXPECT_EQ(GetVXSceneDBAnimModuleCOMDllDirector()->GetDirectorID(), 0xFB50AF8Fu);
-    EXPECT_EQ(GetVXSceneDBAnimModuleCOMDllDirector(), GetVXSceneDBAnimModuleCOMDllDirector());
-    struct Case {
-        const char* name;
-        uint32_t clsid;
-    };
-    const Case cases[] = {
-        {"cEventHandler", 0xDB4265EC},
-        {"cBlendFunction2", 0x8B969D64},
-        {"cBlendInterval", 0x4B96AA16},
-        {"cChoreoRequestAnim", 0xC9DE69B6},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        cKJAutoRefCount<cIVXUnknown> object;
-        EXPECT_TRUE(GetVXSceneDBAnimModuleCOMDllDirector()->GetClassObject(c.clsid, cIVXUnknown::kIID,
-                                                                           object.AsPPVoidParam()));
-        EXPECT_NE(object, nullptr);
-    }
-    // The request base is not creatable, and the resources' classes belong to their own director.
-    for (uint32_t clsid : {0x5AFF30D6u, 0xFB00791Du}) {
-        SCOPED_TRACE(clsid);
-        cKJAutoRefCount<cIVXUnknown> none;
-        EXPECT_FALSE(GetVXSceneDBAnimModuleCOMDllDirector()->GetClassObject(clsid, cIVXUnknown::kIID,
-                                                                            none.AsPPVoidParam()));
-    }
-    cKJAutoRefCount<cIEventHandler> handler;
-    EXPECT_TRUE(
-        VXCOM()->GetClassObject(cEventHandler::kCLSID, cIEventHandler::kIID, handler.AsPPVoidParam()));
 }
 
 } // namespace

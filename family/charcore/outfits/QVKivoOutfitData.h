@@ -228,24 +228,39 @@ public:
     // A deep copy of the skeleton resource with every shape taken off (a teen's upper arms stretching along
     // y); null when the skeleton does not load.
     void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
-    void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
+    // Dresses the skeleton with the skins of the part's entries in the category (the default clothing
+    // category for 0xFFFFFFFF; every part for 0 or 0xFFFFFFFF, else each part bit), parking the part's old
+    // skins first when asked; a part without usable keys falls back to the catalog's defaults.
+    void SetupShapes(nVXSceneGraph::cICompositionTreeNode* skeleton, uint32_t category, uint32_t part,
+                     bool parkOldSkins, bool refresh) override;
     // Sets the "MorphWeight" entries ("topmorphs", "fattop") and ("botmorphs", "fatbot") in the branch to 1
     // for fitness level 2, else 0.
     void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) override;
-    void PrepareHeadSkeleton(uint32_t, uint32_t, tSkeletonList&) override {}
+    // Appends the face skeleton (the neutral face on an emptied copy of the skeleton, skin type 0, with the
+    // mouth and glasses grips' "bone_adjust" lists) and one skeleton per locked shape. Without a face
+    // system, a skeleton or a node below the skeleton's root nothing is appended.
+    void PrepareHeadSkeleton(uint32_t age, uint32_t gender, tSkeletonList& out) override;
     // Saves skeleton i as name + "_" + i into the segment (names relocated into `group`); the flush's result.
     bool SaveSkeletons(const tSkeletonList& skeletons, cIVXPersistDBSegment* segment, const char* name,
                        uint32_t group) override;
-    bool MergeOutfits(const cIQVKivoOutfitData*) override { return false; }
+    // Copies what `other`'s valid parts mark, keeps this record's key and or-s the valid parts; true.
+    bool MergeOutfits(const cIQVKivoOutfitData* other) override;
     void SetupNakedEntries() override;
     void SkinShape(nVXSceneGraph::cICompositionTreeNode* target,
                    nVXSceneGraph::cICompositionTreeNode* shapeTree, nVXSceneGraph::cIShape* shape,
                    uint32_t skinType, const char* skinName, bool removeOldSkinsOfType) override;
     void Randomize(uint32_t required, uint32_t excluded) override;
-    bool SaveAllFaces(cIVXPersistDBSegment*, uint32_t, bool, bool, const cQVLID*, const cQVLID*) override {
-        return false;
-    }
-    bool MakeNewAge(uint32_t, cIQVKivoOutfitData*, bool) override { return false; }
+    // Saves the facial data (type 0xCCCEF852, `group`, 1) and, for the current age and every later one
+    // (only the current with `currentAgeOnly`), head skeletons "age<n>" with a skin entry each into the
+    // segment. The age, stretch, skeleton key and hair colour are restored and "tempArch" leaves the face
+    // system whatever the outcome; false when the facial data, a neutral shape or an entry is missing.
+    bool SaveAllFaces(cIVXPersistDBSegment* segment, uint32_t group, bool fromFaceEntry, bool currentAgeOnly,
+                      const cQVLID* hairTone, const cQVLID* skinTone) override;
+    // Makes `target` this character at the age (1, 2, 4, 8 or 16): everything copied, the character's own
+    // faces of that age (saved when missing), naked entries and one hair entry per category, no clothing.
+    // False for a null target, another age, a missing segment or no hair entry; target keeps what was
+    // done before the failing step.
+    bool MakeNewAge(uint32_t age, cIQVKivoOutfitData* target, bool randomizeClothing) override;
     bool IsOutfitKeyListValid(const tResourceKeyList& keys) override;
     // Switching the cache off empties it.
     void SetCacheEnable(bool enable) override;
@@ -272,6 +287,11 @@ public:
 
     uint32_t SourceNamespace() const { return mSourceNamespace; }
 
+    // Copies the aspects `other`'s valid parts mark, with its valid parts, active category and creator;
+    // a skin colour the catalog offers no tone of for the copied age becomes the default tone with fresh
+    // naked entries, and hair entries of another hair colour become those of this record's colour.
+    void CopyData(const cIQVKivoOutfitData* other);
+
     // The base texture of the naked face for the character's age, gender and species, found once per
     // combination and kept; "uuface-mannequin-uu" (not kept) when the catalog has none.
     const char* GetDefaultSkinTone();
@@ -289,6 +309,14 @@ public:
     void UpdateSkinCache(nVXSceneGraph::cISkinExtension* skin);
     // Puts a parked skin back on the node; nothing changes while the skin is still attached.
     void SkinCachedEntry(nVXSceneGraph::cICompositionTreeNode* node, cSkinCacheEntry& entry);
+    // Puts the skin entries of the keys on the skeleton (from the skin cache where it holds them, unless
+    // `refresh`), each skin named by the
+    // decimal (signed) instance of its entry key, and sets their
+    // materials: skin-coloured ones ("KivoSkin") of one subset are composited over the naked base skin,
+    // "bottom" going with "top". Entries of other categories are passed over unless the category has bit
+    // 0x400. The number of keys skinned.
+    int SkinEntryList(const tResourceKeyList& keys, nVXSceneGraph::cICompositionTreeNode* skeleton,
+                      uint32_t category, uint32_t part, bool refresh);
     // Adds the shape to the skeleton's first shape-reference node (none: nothing changes).
     void AddShapeToSkeleton(nVXSceneGraph::cIResourceNode* skeleton, nVXSceneGraph::cIShape* shape);
     // Removes the first skin extension of that name (without regard to case); the walk stops at the
@@ -328,6 +356,16 @@ private:
     uint32_t ShownCategory(uint32_t category, uint32_t part);
     // The material override of the naked skin that lies under `subset` of the part, or false.
     bool NakedBaseMaterial(uint32_t part, const char* subset, cVXPersistResourceKey& material);
+    // The first entry of the part's naked list (for a top, bottom or full body the first of the three that
+    // exists), loaded; null when there is none.
+    cKJAutoRefCount<cIQVSkinEntry> NakedBaseEntry(uint32_t part);
+    // The skin cache's clock: the processor time, read once per dressing (SetupShapes with its parts)
+    // and used for every skin parked and put back during it, since reading it costs a system call.
+    uint32_t CacheClock() const;
+    // The material name the skin-coloured materials of the subset are composited over: the naked entry's
+    // (its naked lists made once when there are none), else that of the catalog's first naked skin of
+    // the base tone; empty when neither gives one.
+    std::string BaseSkinMaterial(uint32_t part, const std::string& subset);
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
@@ -354,6 +392,9 @@ private:
     bool mCacheEnabled = false;
     tSkinCache mSkinCache;
     std::map<uint32_t, std::string> mDefaultSkinTextures;
+    // While SetupShapes runs (depth above 0): the cache clock read when it began.
+    uint32_t mDressingDepth = 0;
+    uint32_t mDressingClock = 0;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();

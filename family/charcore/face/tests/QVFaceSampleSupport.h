@@ -61,7 +61,7 @@ protected:
             return;
         }
         mSample.StartApplication();
-        ASSERT_TRUE(mSample.StartPersistence());
+        ASSERT_TRUE(mSample.StartPersistence(NewPersistence()));
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         pool->Init();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
@@ -86,6 +86,8 @@ protected:
     }
     // A fixture's own data, written into the installation before the persistence system starts.
     virtual void WriteExtraData() {}
+    // A fixture's own persistence system (null: the plain one), handed to the installation to start.
+    virtual cQVPersistSystem* NewPersistence() { return nullptr; }
 
     void TearDown() override {
         if (mSystem != nullptr) {

@@ -39,16 +39,26 @@ public:
 
     bool SaveResource(cIVXPersistResource* resource, cIVXPersistDBSegment* segment) override {
         const cVXPersistResourceKey key = resource != nullptr ? resource->GetKey() : cVXPersistResourceKey();
-        const bool saved = key.type != mRefusedType && cQVPersistSystem::SaveResource(resource, segment);
+        bool refused = key.type == mRefusedType;
+        if (refused && mAllowedOfRefusedType > 0) {
+            --mAllowedOfRefusedType;
+            refused = false;
+        }
+        const bool saved = !refused && cQVPersistSystem::SaveResource(resource, segment);
         mSaved.push_back(key);
         return saved;
     }
 
-    void RefuseType(uint32_t type) { mRefusedType = type; }
+    // Refuses the saves of the type after the first `allowed` of them.
+    void RefuseType(uint32_t type, uint32_t allowed = 0) {
+        mRefusedType = type;
+        mAllowedOfRefusedType = allowed;
+    }
     std::vector<cVXPersistResourceKey>& Saved() { return mSaved; }
 
 private:
     uint32_t mRefusedType = 0;
+    uint32_t mAllowedOfRefusedType = 0;
     std::vector<cVXPersistResourceKey> mSaved;
     std::vector<tPreload> mPreloads;
 };
