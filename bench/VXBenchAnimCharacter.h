@@ -18,8 +18,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "anim/resources/VXAnimResource.h"
+#include "anim/resources/VXAnimTarget.h"
 #include "anim/resources/VXChannelType.h"
+#include "anim/resources/VXChoreoRequest.h"
+#include "anim/resources/VXSceneDBAnimCOMDirector.h"
 #include "anim/resources/VXSharedChannelCubicKeys.h"
+#include "anim/runtime/VXBlendFunction.h"
 #include "anim/runtime/VXChoreoHandler.h"
 #include "anim/runtime/VXChoreoQueue.h"
 #include "anim/runtime/VXIKChain.h"
@@ -75,6 +80,58 @@ inline glm::quat KeyRotation(int animation, int bone, int key) {
     return glm::quat(glm::vec3(glm::radians(Angle(animation, bone, key, 0)),
                                glm::radians(Angle(animation, bone, key, 1)),
                                glm::radians(Angle(animation, bone, key, 2))));
+}
+
+// The slope between key k and key k + 1 of the pattern, degrees a tick.
+inline float Slope(int animation, int bone, int key, int component) {
+    return (Angle(animation, bone, key + 1, component) - Angle(animation, bone, key, component)) / kKeySpacing;
+}
+
+// Animation number `animation` of the key pattern as an editable resource of `durationTicks`: one rotation
+// channel a bone with `keys` cubic keys.
+inline cKJAutoRefCount<nVXSceneDBAnim::cIAnimResource> KeyedAnimation(int animation, float durationTicks, int keys) {
+    using namespace nVXSceneDBAnim;
+    cKJAutoRefCount<cAnimResource> resource(new cAnimResource());
+    resource->SetDurationTicks(durationTicks);
+    cKJAutoRefCount<cIAnimTarget> target(new cAnimTarget());
+    target->SetAnimType(1);
+    for (int bone = 0; bone < kBones; ++bone) {
+        cKJAutoRefCount<cSharedChannelCubicKeys> channel(new cSharedChannelCubicKeys());
+        channel->Init(cChannelTypeQ::GetChannelType(), 0x9B5B3506);
+        channel->SetName(BoneName(bone).c_str());
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 0; k < keys; ++k) {
+                const float slope = Slope(animation, bone, k, c);
+                channel->AddKeyFrame(static_cast<float>(k) * kKeySpacing, Angle(animation, bone, k, c), slope,
+                                     slope, static_cast<uint32_t>(c), false);
+            }
+        }
+        channel->ComputeIsDataStatic();
+        target->AddSharedChannel(channel);
+    }
+    resource->AddAnimTarget(target);
+    return cKJAutoRefCount<cIAnimResource>(static_cast<cIAnimResource*>(resource.operator->()));
+}
+
+// A looping request of the resource at a constant weight, added to the queue.
+inline cKJAutoRefCount<nVXSceneDBAnim::cIChoreoRequestAnim> PlayWeighted(nVXSceneDBAnim::cIChoreoQueue* queue,
+                                                                         nVXSceneDBAnim::cIAnimResource* resource,
+                                                                         float weight) {
+    using namespace nVXSceneDBAnim;
+    cKJAutoRefCount<cIChoreoRequestAnim> request;
+    VXCOM()->GetClassObject(0xC9DE69B6, cIChoreoRequestAnim::kIID, request.AsPPVoidParam());
+    request->SetAnimResource(resource);
+    request->SetStartTicks(0);
+    request->SetNumLoops(cIChoreoRequest::kLoopForever);
+    request->SetExpirationRule(cIChoreoRequest::kExpireNever);
+    request->SetPriority(4);
+    cKJAutoRefCount<cIBlendFunction2> function(new cBlendFunction2());
+    function->Init(kBlendDataWeight, kBlendTypeInside, weight, weight, weight, 0.0f, 0.0f, kForeverTicks, false,
+                   0.0f, 0.0f, 0.0f, 0.0f);
+    request->SetWeightBlendFunction(function);
+    request->SetWeight(weight);
+    queue->AddChoreoRequest(request);
+    return request;
 }
 
 // A character of kBones tagged bones with bone data and its queue, with the four handlers when asked.

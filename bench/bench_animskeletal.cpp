@@ -53,40 +53,12 @@ constexpr float kDuration = 2000.0f;
 constexpr int kKeys = static_cast<int>(kDuration / kKeySpacing) + 1;
 constexpr float kWeights[kAnimations] = {0.6f, 0.4f};
 
-float Slope(int animation, int bone, int key, int component) {
-    return (Angle(animation, bone, key + 1, component) - Angle(animation, bone, key, component)) /
-           kKeySpacing;
-}
-
-cKJAutoRefCount<cIAnimResource> MakeAnimation(int animation) {
-    cKJAutoRefCount<cAnimResource> resource(new cAnimResource());
-    resource->SetDurationTicks(kDuration);
-    cKJAutoRefCount<cIAnimTarget> target(new cAnimTarget());
-    target->SetAnimType(1);
-    for (int bone = 0; bone < kBones; ++bone) {
-        cKJAutoRefCount<cSharedChannelCubicKeys> channel(new cSharedChannelCubicKeys());
-        channel->Init(cChannelTypeQ::GetChannelType(), 0x9B5B3506);
-        channel->SetName(BoneName(bone).c_str());
-        for (int c = 0; c < 3; ++c) {
-            for (int k = 0; k < kKeys; ++k) {
-                const float slope = Slope(animation, bone, k, c);
-                channel->AddKeyFrame(static_cast<float>(k) * kKeySpacing, Angle(animation, bone, k, c), slope,
-                                     slope, static_cast<uint32_t>(c), false);
-            }
-        }
-        channel->ComputeIsDataStatic();
-        target->AddSharedChannel(channel);
-    }
-    resource->AddAnimTarget(target);
-    return cKJAutoRefCount<cIAnimResource>(static_cast<cIAnimResource*>(resource.operator->()));
-}
-
 const std::vector<cKJAutoRefCount<cIAnimResource>>& Animations() {
     static const std::vector<cKJAutoRefCount<cIAnimResource>> sAnimations = [] {
         Env();
         std::vector<cKJAutoRefCount<cIAnimResource>> made;
         for (int a = 0; a < kAnimations; ++a) {
-            made.push_back(MakeAnimation(a));
+            made.push_back(KeyedAnimation(a, kDuration, kKeys));
         }
         return made;
     }();
@@ -98,22 +70,8 @@ struct Character : nVXBenchAnim::cCharacter {
     using cCharacter::cCharacter;
 
     cKJAutoRefCount<cIChoreoRequestAnim> Play(cIAnimResource* resource, float weight) {
-        cKJAutoRefCount<cIChoreoRequestAnim> request;
-        VXCOM()->GetClassObject(0xC9DE69B6, cIChoreoRequestAnim::kIID, request.AsPPVoidParam());
-        request->SetAnimResource(resource);
-        request->SetStartTicks(0);
-        request->SetNumLoops(cIChoreoRequest::kLoopForever);
-        request->SetExpirationRule(cIChoreoRequest::kExpireNever);
-        request->SetPriority(4);
-        cKJAutoRefCount<cIBlendFunction2> function(new cBlendFunction2());
-        function->Init(kBlendDataWeight, kBlendTypeInside, weight, weight, weight, 0.0f, 0.0f, kForeverTicks,
-                       false, 0.0f, 0.0f, 0.0f, 0.0f);
-        request->SetWeightBlendFunction(function);
-        request->SetWeight(weight);
-        queue->AddChoreoRequest(request);
-        return request;
+        return PlayWeighted(queue, resource, weight);
     }
-
 };
 
 // With argument 1 every rotation channel takes its nearest frame instead of interpolating between the

@@ -13,9 +13,11 @@
 #include "anim/runtime/VXChoreoRequestLookAt.h"
 #include "anim/runtime/VXIKChain.h"
 #include "anim/runtime/VXIKStrategy.h"
+#include "anim/runtime/tests/LookAtTestSupport.h"
 #include "anim/runtime/tests/TestCharacter.h"
 #include "framework/VXCOM.h"
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "text/KJString.h"
 
 namespace {
@@ -78,22 +80,15 @@ protected:
     void SetUp() override {
         runtimetest::CharacterFixture::SetUp();
         character = std::make_unique<runtimetest::cTestCharacter>();
-        // Bones stand 0.1 apart along z; the root bones at the object's origin and spine0 0.5 below it put
-        // head_grip there too, so that the head base frame, the root rotation bone and the owner coincide.
-        character->Bone("root_trans")->SetTranslation(cVector3f(0.0f, 0.0f, 0.0f));
-        character->Bone("root_rot")->SetTranslation(cVector3f(0.0f, 0.0f, 0.0f));
-        character->Bone("spine0")->SetTranslation(cVector3f(0.0f, 0.0f, -0.5f));
+        runtimetest::PoseHeadBaseAtOrigin(*character);
         target = new nVXSceneGraph::cTransformNode();
         character->object->AddChild(target);
-        cKJAutoRefCount<cIChoreoHandlerIK> handler;
-        character->queue->QIChoreoHandler(cIChoreoHandlerIK::kIID, handler.AsPPVoidParam(), 0);
-        ik = static_cast<cIChoreoHandler*>(handler.operator->());
+        ik = runtimetest::IKHandler(*character);
         ASSERT_NE(ik, nullptr);
     }
     void TearDown() override {
         for (cIChoreoRequestLookAt* request : made) {
-            ik->HandleChoreoRequest(request, false);
-            request->SetChoreoQueue(nullptr);
+            runtimetest::StopLookAt(ik, request);
         }
         made.clear();
         ik = nullptr;
@@ -103,23 +98,12 @@ protected:
 
     // A started look-at request at `start` towards the target node, handed to the IK handler.
     cKJAutoRefCount<cIChoreoRequestLookAt> Start(int32_t start = 0) {
-        cKJAutoRefCount<cIChoreoRequestLookAt> request =
-            Create<cIChoreoRequestLookAt>(cChoreoRequestLookAt::kCLSID, cIChoreoRequestLookAt::kIID);
-        request->SetStartTicks(start);
-        request->AddOtherObject(target, nullptr);
-        request->SetChoreoQueue(character->queue.operator->());
-        EXPECT_TRUE(ik->HandleChoreoRequest(request, true));
+        cKJAutoRefCount<cIChoreoRequestLookAt> request = runtimetest::StartLookAt(*character, ik, target, start);
         made.push_back(request);
         return request;
     }
 
-    cActiveAnimLookAt* Look() const {
-        cKJAutoRefCount<cIActiveAnimLookAt> look;
-        if (!ik->QIActiveAnim(cIActiveAnimLookAt::kIID, look.AsPPVoidParam(), 0)) {
-            return nullptr;
-        }
-        return dynamic_cast<cActiveAnimLookAt*>(look.operator->());
-    }
+    cActiveAnimLookAt* Look() const { return runtimetest::RunningLookAt(ik); }
 
     // Places the target at `distance` from the head base, `yaw` to the side.
     void Aim(float distance, float yaw) {
@@ -291,6 +275,39 @@ TEST_F(LookAt, OutputWritesTheTargetAndPolePointsAndTheBoxesFollowThem) {
     EXPECT_EQ(look->LookAtBox(0), nullptr);
     EXPECT_EQ(look->LookAtBox(1), nullptr);
     EXPECT_EQ(ChildCount(character->object), children);
+}
+
+TEST_F(LookAt, TheBoxesTakeTheQueuesMaskBitOnlyWhenItsPositionIsZeroOrMore) {
+    // The mask bits of a shape-reference node as made, against which a box's own bits are compared.
+    cKJAutoRefCount<nVXSceneGraph::cShapeRefNode> plain(new nVXSceneGraph::cShapeRefNode());
+    struct Case {
+        int32_t position;
+        int32_t setBit; // -1: none beyond a plain node's
+    };
+    for (const Case& c : {Case{-1, -1}, Case{-2, -1}, Case{-31, -1}, Case{-32, -1}, Case{20, 20}, Case{31, 31}}) {
+        SCOPED_TRACE(c.position);
+        Aim(2.0f, 0.0f);
+        cKJAutoRefCount<cIChoreoRequestLookAt> request = Start();
+        request->SetLookAtBoxesEnabled(true);
+        character->queue->SetMaskBitPosition(c.position);
+        cActiveAnimLookAt* look = Look();
+        look->AnimUpdate(0);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NE(look->LookAtBox(i), nullptr);
+            for (uint32_t bit = 0; bit < 32; ++bit) {
+                // Bits 10 to 13 are state the scene graph keeps as the node is placed and moved.
+                if (bit >= nVXSceneGraph::cICompositionTreeNode::kAddToDisplayListMaskBit &&
+                    bit <= nVXSceneGraph::cICompositionTreeNode::kPartitioningUpdateReqMaskBit) {
+                    continue;
+                }
+                const bool expected = static_cast<int32_t>(bit) == c.setBit || plain->TestMaskBit(bit);
+                EXPECT_EQ(look->LookAtBox(i)->TestMaskBit(bit), expected) << "box " << i << ", bit " << bit;
+            }
+        }
+        runtimetest::StopLookAt(ik, request);
+        made.clear();
+        EXPECT_EQ(Look(), nullptr);
+    }
 }
 
 TEST_F(LookAt, TheSpineRotationTurnsByTheTwistTimesTheWeight) {
