@@ -151,6 +151,28 @@ TEST_F(JQOutfitHelpersSample, ANewHairColourKeepsTheFamilyOfTheStyle) {
     }
 }
 
+TEST_F(JQOutfitHelpersSample, TonesAndEyeColoursReachTheOutfitAndTheFace) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = Outfit(kAdult, kFemale, 0x001);
+    outfit->SetEyeColor(C(21));
+    mSystem->TestOperations().clear();
+    nPendra::ApplyEyeColor(outfit, 3, 1, C(59));
+    EXPECT_EQ(outfit->EyeColor(), C(59));
+    // The old colour's overlay goes off before the new one's goes on.
+    const auto& operations = mSystem->TestOperations();
+    ASSERT_EQ(operations.size(), 2u);
+    EXPECT_EQ(operations[0].name, C(21).ToString());
+    EXPECT_LT(operations[0].amount, 0.5F);
+    EXPECT_EQ(operations[1].name, C(59).ToString());
+    EXPECT_GT(operations[1].amount, 0.5F);
+
+    // The project's skin tone: the outfit's naked entries are filled for it and the face takes it.
+    nPendra::ApplySkinTone(outfit, 3, 1, C(51));
+    EXPECT_EQ(outfit->SkinColor(), C(51));
+    EXPECT_EQ(mSystem->GetSkinTone(), C(51));
+    EXPECT_EQ(Instances(outfit->GetEntryList(2, 0x080)).size(), 1u);
+    EXPECT_EQ(Instances(outfit->GetEntryList(8, 0x080)).size(), 1u);
+}
+
 TEST_F(JQOutfitHelpersSample, AnUnknownHairColourGivesTheLastTonesFamily) {
     // The adult female hair tones are 4 and C-06 (5 is for elders); neither has flags 0.
     EXPECT_EQ(nPendra::GetValidHairColorForAgeGender(kAdult, kFemale, C(0x77)), C(6));
