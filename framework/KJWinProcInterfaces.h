@@ -21,12 +21,30 @@ public:
     virtual bool GetFlag(uint32_t flags) = 0;
     // The parent window, borrowed, or null.
     virtual cIVXWin* GetParentWin() = 0;
+    // The window with the id anywhere below this one (depth first), borrowed, or null.
+    virtual cIVXWin* GetChildWindowFromIDRecursive(uint32_t id) = 0;
+    // Sets (on) or clears the flag bits.
+    virtual void SetFlag(uint32_t flags, bool on) = 0;
 
+    // The enabled flag: a disabled window takes no input.
+    static constexpr uint32_t kFlagEnabled = 0x2;
     // Stops unhandled context-menu messages from travelling on to the parent.
     static constexpr uint32_t kFlagKeepContextMenu = 0x1000;
 
 protected:
     ~cIVXWin() = default;
+};
+
+// A button window: its toggle state (a toggle button shows itself pressed while on).
+class cIVXWinBtn : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x00008810;
+
+    virtual void ToggleOn() = 0;
+    virtual void ToggleOff() = 0;
+
+protected:
+    ~cIVXWinBtn() = default;
 };
 
 class cIVXWinProc;

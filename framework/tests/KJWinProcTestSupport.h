@@ -50,6 +50,8 @@ public:
     uint32_t GetID() override { return mId; }
     bool GetFlag(uint32_t flags) override { return (mFlags & flags) == flags; }
     cIVXWin* GetParentWin() override { return mParent; }
+    cIVXWin* GetChildWindowFromIDRecursive(uint32_t) override { return nullptr; }
+    void SetFlag(uint32_t flags, bool on) override { mFlags = on ? (mFlags | flags) : (mFlags & ~flags); }
 
     bool SetWinProc(cIVXWinProc* procedure) override {
         mSetWinProcCalls.push_back(procedure);

@@ -141,7 +141,8 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
     struct Case {
         const char* option;
         bool written;
-    } const cases[] = {{"", true}, {"--no-character-data", false}};
+        bool projectContent;
+    } const cases[] = {{"", true, true}, {"--no-character-data", false, false}, {"--no-project-content", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         vx::testing::TempHome home;
@@ -151,6 +152,9 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Catalog/Skins/Skins.package"), c.written);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/KivoFaces.package"), c.written);
         EXPECT_EQ(Exists(home.Path() + "/Docs/VE Rovev/The Kivos 2/Downloads/KivoExtras.package"), c.written);
+        EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Locale/English/Skins/ProjectSamples.package"),
+                  c.projectContent);
+        EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/ProjectSamples.package"), c.projectContent);
         EXPECT_TRUE(Exists(home.Path() + "/Game/QVData/Res/Text/Game.string.package"));
     }
 }

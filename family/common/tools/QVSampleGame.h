@@ -127,6 +127,9 @@ bool Generate(const tLayout& layout, const tOptions& options);
 // The character data (the skin catalog packages), described in family/charcore/tools/QVSampleCharacterData.h
 // and defined in vx_family_charcore_tools, which a caller links. Not part of Generate.
 bool WriteCharacterData(const tLayout& layout);
+// The character content the projects start from (family/charcore/tools/QVSampleProjectContent.h), in the
+// same library; written after WriteCharacterData, whose packages it adds to. Not part of Generate.
+bool WriteProjectContent(const tLayout& layout);
 
 // Adds the directors whose classes the generator and the archive code create (XML writer, XML parser, the
 // common library) to the module director, once per process.

@@ -1,8 +1,10 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
+//                [--no-project-content]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
-// the preferences of each named program domain (by default "Morphery" and "Parcelor").
+// the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data
+// and the project content beside it are written unless left out.
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
-                 "[--no-character-data]\n");
+                 "[--no-character-data] [--no-project-content]\n");
     return 2;
 }
 
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> domains;
     nQVSampleGame::tOptions options;
     bool characterData = true;
+    bool projectContent = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -51,6 +54,8 @@ int main(int argc, char** argv) {
             options.signedData = true;
         } else if (argument == "--no-character-data") {
             characterData = false;
+        } else if (argument == "--no-project-content") {
+            projectContent = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
             installDir = argument;
         } else {
@@ -81,7 +86,8 @@ int main(int argc, char** argv) {
     bool written = nQVSampleGame::WriteSystemFolder(layout, options) &&
                    nQVSampleGame::WriteResourceFolders(layout) && nQVSampleGame::WriteLocaleFolders(layout) &&
                    nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout) &&
-                   (!characterData || nQVSampleGame::WriteCharacterData(layout));
+                   (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
+                   (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();
