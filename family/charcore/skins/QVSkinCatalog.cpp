@@ -93,8 +93,38 @@ cKJAutoRefCount<cIVXPersistDBSegment> OpenGameDataSegment(const std::string& fol
 
 } // namespace
 
-bool RemoveAssociatedQVResKeyList(const cVXPersistResourceKey&, cIVXPersistDBSegment*) {
-    return false;
+bool RemoveAssociatedQVResKeyList(const cVXPersistResourceKey& key, cIVXPersistDBSegment* segment) {
+    // The interfaces of the records that name their keys through a key list: skin-catalog entries,
+    // outfit records, fragments and bins.
+    constexpr uint32_t kKeyListUsers[] = {cIQVSkinEntryBase::kIID, 0xAC598EA8, 0x0C560F33, 0x6C4F3599};
+    constexpr uint32_t kKeptInstance = 0x486D;
+    if (segment == nullptr || key.instance == kKeptInstance) {
+        return false;
+    }
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    if (persist == nullptr) {
+        return false;
+    }
+    cVXPersistResourceKeyList keys;
+    segment->GetResourceKeyList(&keys, nullptr);
+    for (const cVXPersistResourceKey& other : keys) {
+        if (other == key || other.type == kKeyListType || other.group != key.group ||
+            other.instance != key.instance || other.resource != key.resource) {
+            continue;
+        }
+        cKJAutoRefCount<cIVXUnknown> record;
+        if (!persist->GetResource(other, cIVXPersistResource::kIID, record.AsPPVoidParam(), 0, nullptr) ||
+            record == nullptr) {
+            continue;
+        }
+        for (uint32_t iid : kKeyListUsers) {
+            cKJAutoRefCount<cIVXUnknown> view;
+            if (record->QueryInterface(iid, view.AsPPVoidParam()) && view != nullptr) {
+                return false;
+            }
+        }
+    }
+    return persist->PurgeResource(cVXPersistResourceKey(kKeyListType, key.group, key.instance, key.resource));
 }
 
 cQVSkinCatalog::cQVSkinCatalog() : cKJSystemService(kServiceID, kPriority) {}

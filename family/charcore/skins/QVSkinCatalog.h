@@ -20,8 +20,10 @@
 // ParseCatalog, the DeleteEntry of that entry or RemoveAllEntries). Main thread only; no locks.
 namespace nQVMKRCore {
 
-// Removes the key list of the entry `key` from `segment` when no other character-data record of the
-// key's group, instance and fourth word remains there. Removes nothing for now.
+// After the record `key` was deleted from `segment`: purges the resource-key list of the key's group,
+// instance and fourth word unless another record of those three words in the segment still uses it (a
+// skin-catalog entry, an outfit record, a fragment or a bin). False for a null segment, for instance
+// 0x486D (whose key list is never removed), while the list is in use, and when the purge fails.
 bool RemoveAssociatedQVResKeyList(const cVXPersistResourceKey& key, cIVXPersistDBSegment* segment);
 
 class cIQVSkinCatalog : public cIVXUnknown {
