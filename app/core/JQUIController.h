@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/common/QVLID.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXUnknown.h"
@@ -16,7 +16,7 @@ class cIQVKivoOutfitData;
 namespace nPendra {
 
 // The fragments of one bin, each held.
-using tFragmentList = std::vector<cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>>;
+using nQVMKRCore::tFragmentList;
 
 // The application's UI controller as the project helpers, the pickers and the screens use it: the preview
 // character, the user's ids and the bins' fragments it keeps. The application framework adds the
