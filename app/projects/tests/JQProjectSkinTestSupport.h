@@ -1,0 +1,257 @@
+#pragma once
+
+// What the clothing-project tests and benchmarks share: the sample installation with its character and
+// project content, the persistence system, the skin and bin catalogs and the content registry as started
+// services, and an application object that answers as Morphery's with a UI controller stand-in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/core/JQAppFW.h"
+#include "app/core/JQUIController.h"
+#include "app/projects/JQProjectSkin.h"
+#include "app/projects/tests/JQProjectTestSupport.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/common/QVContentRegistry.h"
+#include "family/common/tools/QVSampleGame.h"
+#include "family/common/tools/QVSampleGameApp.h"
+#include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVSampleGamePersistence.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJCOMDllDirector.h"
+#include "resdb/VXPersistBinaryReader.h"
+#include "resdb/VXPersistDB.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "scenegraph/core/VXSGClassTable.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
+#include "testing/VXFakeFrameWork.h"
+
+namespace nJQSkinTest {
+
+namespace fs = std::filesystem;
+
+// The sample top: an adult-female top with the overrides "top" (two texture parameters) and "body" (one).
+constexpr uint32_t kSampleTop = 50;
+const cVXPersistResourceKey kSampleTopKey(nQVMKRCore::kSkinResourceType, nQVSampleGame::kCharacterGroup,
+                                          kSampleTop, 0);
+
+// The scene graph's classes, as its module makes them creatable and readable in the program.
+class cSceneGraphClassesDirector final : public cKJCOMDllDirector {
+public:
+    cSceneGraphClassesDirector() {
+        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : table) {
+                AddCls(entry.clsid, entry.create);
+                if (entry.persisted) {
+                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
+                }
+            }
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0D13; }
+};
+
+// The UI controller as the project sees it: the preview character is the outfit data last merged in;
+// every call the project makes is noted.
+class UIControllerStandIn : public nPendra::cIJQUIController {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out == nullptr || (iid != 1 && iid != kIID)) {
+            return false;
+        }
+        *out = static_cast<nPendra::cIJQUIController*>(this);
+        return true;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    void MergeWithPreviewKivo(nQVMKRCore::cIQVKivoOutfitData* outfit) override {
+        mPreview = outfit;
+        mCalls.push_back("MergeWithPreviewKivo");
+    }
+    void UpdatePreviewKivo(int32_t category, bool, bool) override {
+        mUpdatedCategory = category;
+        mCalls.push_back("UpdatePreviewKivo");
+    }
+    void UpdateIndicators() override { mCalls.push_back("UpdateIndicators"); }
+    const cQVLID& GetCreatorId() override { return mCreator; }
+    nPendra::tFragmentList GetBinFragments(const cVXPersistResourceKey&) override { return {}; }
+    void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override { mClearedBins.push_back(bin); }
+    const cQVLID& GetMannequinTone() override { return mMannequinTone; }
+    nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return mPreview; }
+    void SetLookatTarget(uint32_t age, uint32_t gender, uint32_t parts) override {
+        mLookAt = {age, gender, parts};
+        mCalls.push_back("SetLookatTarget");
+    }
+    void SetLightingState(bool) override { mCalls.push_back("SetLightingState"); }
+
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> mPreview;
+    cQVLID mCreator{0x11111111, 0x22222222, 0x33333333, 0x44444444};
+    cQVLID mMannequinTone{nQVSampleGame::kCharacterGroup, 0, 0, 51};
+    int32_t mUpdatedCategory = -1;
+    std::vector<uint32_t> mLookAt;
+    std::vector<cVXPersistResourceKey> mClearedBins;
+    std::vector<std::string> mCalls;
+};
+
+// Morphery's application object over the sample installation: the sample application that also answers
+// cIJQAppFW, with the controller stand-in (or none).
+class MorpheryApp : public cQVSampleGameApp, public nPendra::cIJQAppFW {
+public:
+    explicit MorpheryApp(const nQVSampleGame::tLayout& layout) : cQVSampleGameApp(layout) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid == nPendra::cIJQAppFW::kIID && out != nullptr) {
+            *out = static_cast<nPendra::cIJQAppFW*>(this);
+            return true;
+        }
+        return cQVSampleGameApp::QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return cQVSampleGameApp::AddRef(); }
+    uint32_t Release() override { return cQVSampleGameApp::Release(); }
+    nPendra::cIJQUIController* GetUIController() override { return mController; }
+
+    nPendra::cIJQUIController* mController = nullptr;
+};
+
+// The running program over a sample home with the project content. Start begins a program; Restart ends it
+// and starts a fresh one on the same home.
+class SkinProjectProgram {
+public:
+    SkinProjectProgram() = default;
+    ~SkinProjectProgram() { Stop(); }
+
+    // The home is written once per program object.
+    void Start(bool withApp = true) {
+        static const bool sAdded = (KJGetCOMDllDirector()->AddDirector(new cSceneGraphClassesDirector()), true);
+        (void)sAdded;
+        ASSERT_TRUE(mSample.StartComponents());
+        if (!mWritten) {
+            ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
+            ASSERT_TRUE(nQVSampleGame::WriteProjectContent(mSample.Layout()));
+            mWritten = true;
+        }
+        mSample.StartApplication();
+        ASSERT_TRUE(mSample.StartPersistence());
+        mPersist = mSample.Persistence();
+        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
+        pool->Init();
+        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
+        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
+        // Materials and textures are read and written by the scene graph's factory.
+        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : table) {
+                if (entry.persisted) {
+                    mPersist->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, entry.clsid,
+                                                    nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory());
+                }
+            }
+        }
+        // The project content's materials and textures, as the program's data scan registers them.
+        const std::string resources = mSample.Layout().resDir + "Kivos3D/";
+        ASSERT_TRUE(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mResources.AsPPVoidParam(), 1,
+                                                    resources.c_str(), "ProjectSamples",
+                                                    cIQVPersistSystem::kSegmentTypePackage, true));
+        mApp = std::make_unique<MorpheryApp>(mSample.Layout());
+        mApp->SetUpDirectories();
+        if (withApp) {
+            mApp->mController = &mController;
+            mFramework.SetApplication(mApp.get());
+        }
+        mRegistry = new cQVContentRegistry();
+        ASSERT_TRUE(mRegistry->Init());
+        ASSERT_TRUE(mFramework.AddSystemService(mRegistry));
+        mSkins = new nQVMKRCore::cQVSkinCatalog();
+        ASSERT_TRUE(mSkins->Init());
+        ASSERT_TRUE(mFramework.AddSystemService(mSkins));
+        // The catalog prepares itself on first use: it registers the entries' factory and the locale's
+        // item packages.
+        ivector<const nQVMKRCore::cIQVSkinEntry*> found;
+        mSkins->QuerySkins(&found, 0x08, 0x01, nullptr, nullptr, 0, 0, 0, nullptr);
+        ASSERT_FALSE(found.empty());
+        mBins = new nQVMKRCore::cQVBinCatalog();
+        ASSERT_TRUE(mBins->Init());
+        ASSERT_TRUE(mFramework.AddSystemService(mBins));
+    }
+    void Stop() {
+        if (mBins != nullptr) {
+            mBins->Shutdown();
+            mFramework.RemoveSystemService(mBins);
+            mBins = nullptr;
+        }
+        if (mSkins != nullptr) {
+            mSkins->Shutdown();
+            mFramework.RemoveSystemService(mSkins);
+            mSkins = nullptr;
+        }
+        if (mRegistry != nullptr) {
+            mRegistry->Shutdown();
+            mFramework.RemoveSystemService(mRegistry);
+            mRegistry = nullptr;
+        }
+        mResources = nullptr;
+        mPersist = nullptr;
+        mFramework.SetApplication(nullptr);
+        mSample.Stop();
+        mApp.reset();
+    }
+
+    const nQVSampleGame::tLayout& Layout() const { return mSample.Layout(); }
+    std::string ProjectFolder(const std::string& name = "Shirt") const {
+        return Layout().userDataDir + "Projects/" + name + "/";
+    }
+    std::string SavedFolder() const { return Layout().userDataDir + "SavedKivos/"; }
+
+    // The sample top's entry as the resource manager holds it (borrowed by the test through `held`).
+    cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> Entry(const cVXPersistResourceKey& key) {
+        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> entry;
+        mPersist->GetResource(key, nQVMKRCore::cIQVSkinEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
+        return entry;
+    }
+
+    // A clothing project named `name` on the sample top for an adult female in category 0x001.
+    cKJAutoRefCount<nPendra::cJQProjectSkin> Project(const char* name = "Shirt") {
+        cKJAutoRefCount<nPendra::cJQProjectSkin> project(new nPendra::cJQProjectSkin());
+        project->SetName(name);
+        project->SetToolTipText("A shirt of my own");
+        project->SetAge(0x08);
+        project->SetGender(0x01);
+        project->SetOutfit(0x04);
+        project->SetCategory(0x001);
+        project->SetTemplate(Entry(kSampleTopKey));
+        return project;
+    }
+
+    vx::testing::FakeFrameWork mFramework;
+    nQVPersistTest::SampleGamePersistence mSample{mFramework};
+    cKJAutoRefCount<cQVPersistSystem> mPersist;
+    cKJAutoRefCount<cIVXPersistDBSegment> mResources;
+    std::unique_ptr<MorpheryApp> mApp;
+    UIControllerStandIn mController;
+    cKJAutoRefCount<cQVContentRegistry> mRegistry;
+    cKJAutoRefCount<nQVMKRCore::cQVSkinCatalog> mSkins;
+    cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBins;
+    bool mWritten = false;
+};
+
+// Every key of a package file, read from a package registered for the test.
+inline std::vector<cVXPersistResourceKey> KeysOf(cIVXPersistDBSegment* segment) {
+    cVXPersistResourceKeyList keys;
+    segment->GetResourceKeyList(&keys, nullptr);
+    std::vector<cVXPersistResourceKey> out(keys.begin(), keys.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace nJQSkinTest
