@@ -350,13 +350,16 @@ int32_t cJQProjectSkin::Import() {
     if (mTemplateEntry == nullptr) {
         return kProgressFailed;
     }
-    if (mImportStep != -1) {
+    if (mImportStep != -1 && mPackageWriter == nullptr) {
         const int32_t result = ImportStep();
         if (result != kProgressDone) {
             return result;
         }
         return ShowImportOnPreview();
     }
+    // A packaging under way shares the counter: an import ends it and starts anew.
+    DropPackageWriter();
+    mImportStep = -1;
     cIQVPersistSystem* persist = QV::PersistSystem();
     cKJString folder;
     if (nSkinRules::Overrides(mTemplateEntry).empty() || persist == nullptr || !ProjectFolder(folder)) {
@@ -365,8 +368,6 @@ int32_t cJQProjectSkin::Import() {
     if (!cKJDirectory::DoesDirectoryExist(folder)) {
         return kProgressFileMissing;
     }
-    // A packaging interrupted by this import leaves nothing behind.
-    DropPackageWriter();
     auto createPackage = [&](cKJAutoRefCount<cIQVPersistDBSegment>& package) {
         return persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(),
                                               kPackageLocation, folder.ToChar(), Name(),

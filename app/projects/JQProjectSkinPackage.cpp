@@ -59,7 +59,7 @@ int32_t cJQProjectSkin::Package() {
     if (mTemplateEntry == nullptr) {
         return kProgressFailed;
     }
-    if (mImportStep != -1) {
+    if (mImportStep != -1 && mPackageWriter != nullptr) {
         const int32_t result = ImportStep();
         if (result < 0) {
             DropPackageWriter();
@@ -67,6 +67,8 @@ int32_t cJQProjectSkin::Package() {
         }
         return result == kProgressDone ? FinishPackage() : result;
     }
+    // An import under way shares the counter: a packaging ends it and starts anew.
+    mImportStep = -1;
     cIQVPersistSystem* persist = QV::PersistSystem();
     cKJString folder;
     if (nSkinRules::Overrides(mTemplateEntry).empty() || persist == nullptr || !ProjectFolder(folder)) {

@@ -1,5 +1,7 @@
 #include "app/projects/support/JQImageFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,6 +30,30 @@ constexpr int32_t kColorTypeARGB = 9;
 
 cKJAutoRefCount<cIImageData> NewImageData() {
     return nSupport::Create<cIImageData, nVXSceneGraph::cImageData>(nVXSceneGraph::cImageData::kCLSID);
+}
+
+// Level 0 of a normal map as new 32-bit ARGB image data of one level, opaque.
+bool NormalMapAsARGB(const cIImageData& normals, cKJAutoRefCount<cIImageData>& out) {
+    const uint32_t width = normals.Width(0);
+    const uint32_t height = normals.Height(0);
+    cKJAutoRefCount<cIImageData> colours = NewImageData();
+    if (width == 0 || height == 0 || colours == nullptr ||
+        !colours->Init(width, height, 1, cIImageData::kFormatARGB8888, 1.0F, 1)) {
+        return false;
+    }
+    uint8_t* data = colours->PixelData(0);
+    const auto byte = [](float value) {
+        return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const nVXGraphic4::cColorRGB pixel = normals.PixelRGB(x, y, 0);
+            const uint32_t word = 0xFF000000U | byte(pixel.r) << 16 | byte(pixel.g) << 8 | byte(pixel.b);
+            std::memcpy(data + size_t{colours->Pitch(0)} * y + size_t{x} * 4, &word, 4);
+        }
+    }
+    out = colours;
+    return true;
 }
 
 // One frame of 32-bit rows (bytes alpha, red, green, blue) into the file through the BMP codec. EndWrite
@@ -227,8 +253,13 @@ bool ExportImage(const char* base, const char* textureName, int32_t width, int32
         return Export8BitBump(base, image, width, height);
     }
     cKJAutoRefCount<cIImageData> copy;
-    if (!image->Clone(copy.AsPPTypeParam()) || copy == nullptr ||
-        !copy->ChangeFormat(cIImageData::kFormatARGB8888)) {
+    if (!image->Clone(copy.AsPPTypeParam()) || copy == nullptr) {
+        return false;
+    }
+    // The image data converts no normal map into colours, yet a normal map is a picture a paint program
+    // edits like any other: its pixels are read out one by one instead.
+    if (!copy->ChangeFormat(cIImageData::kFormatARGB8888) &&
+        (format != cIImageData::kFormatNormalMap888 || !NormalMapAsARGB(*image, copy))) {
         return false;
     }
     const uint32_t w = copy->Width(0);

@@ -99,8 +99,11 @@ protected:
     }
     // The texture's pixels against the files: colours from the colour file, alpha from the alpha file
     // when there is one; `tolerance` for compressed formats.
-    void ExpectPixels(cIImageData* image, const std::string& stem, bool withAlpha, int tolerance) {
-        ASSERT_NE(image, nullptr) << stem;
+    void ExpectPixels(cIImageData* stored, const std::string& stem, bool withAlpha, int tolerance) {
+        ASSERT_NE(stored, nullptr) << stem;
+        cKJAutoRefCount<cIImageData> image;
+        ASSERT_TRUE(stored->Clone(image.AsPPTypeParam()));
+        ASSERT_TRUE(image->ChangeFormat(cIImageData::kFormatARGB8888));
         const tRGB colours = PillowRGB(File(stem));
         const tRGB alphas = withAlpha ? PillowRGB(File(stem + "_alpha")) : tRGB();
         const uint32_t width = image->Width(0);
@@ -374,6 +377,7 @@ TEST_F(SkinProject, FailuresEndTheJobAndTheNextCallStartsOver) {
 
     // A project name that is not one folder name is refused before anything is written.
     mProject->SetName("../Escape");
+    EXPECT_EQ(mProject->Export(), 100) << "the finished export's last call";
     EXPECT_EQ(mProject->Export(), -1);
     EXPECT_FALSE(Exists(mProgram.Layout().userDataDir + "Escape"));
 }
@@ -412,7 +416,7 @@ TEST_F(SkinProject, TemplateWithoutTexturesExportsNothingAndDoesNotImport) {
     EXPECT_EQ(mProject->Import(), -1);
     EXPECT_EQ(mProject->Import(), -1) << "each call starts over";
     EXPECT_EQ(mProject->Package(), -1);
-    EXPECT_TRUE(fs::is_empty(mProgram.SavedFolder())) << "a failed packaging leaves no file";
+    EXPECT_EQ(mProgram.NewSavedFiles(), std::vector<std::string>{}) << "a failed packaging leaves no file";
 
     // An override whose material is missing fails the set-ups.
     override->SetResourceKey(KeyOfName("missing_txmt"));
@@ -422,6 +426,272 @@ TEST_F(SkinProject, TemplateWithoutTexturesExportsNothingAndDoesNotImport) {
     mProject->SetTemplate(mProgram.Entry(plainKey));
     EXPECT_EQ(mProject->Export(), -1);
     EXPECT_EQ(mProject->Import(), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinProject, PreviewCharacterIsChosenFromTheProjectsFlags) {
+    struct Case {
+        const char* name;
+        uint32_t age, gender, category;
+        uint32_t previewAge, previewGender, previewCategory;
+        const char* skeleton;
+        float stretch;
+    } const cases[] = {
+        {"teen and adult preview as a teen", 0x0C, 0x01, 0x001, 0x04, 0x01, 0x001, "auskel_cres", 0.94F},
+        {"the sixth age is tested first", 0x21, 0x01, 0x001, 0x20, 0x01, 0x001, "buskel_cres", 1.0F},
+        {"no age is an adult", 0, 0x02, 0x001, 0x08, 0x02, 0x001, "auskel_cres", 1.0F},
+        {"a toddler", 0x01, 0x01, 0x001, 0x01, 0x01, 0x001, "puskel_cres", 1.0F},
+        {"a child", 0x02, 0x01, 0x001, 0x02, 0x01, 0x001, "cuskel_cres", 1.0F},
+        {"both genders give the first", 0x08, 0x03, 0x001, 0x08, 0x01, 0x001, "auskel_cres", 1.0F},
+        {"no gender gives the first", 0x08, 0, 0x001, 0x08, 0x01, 0x001, "auskel_cres", 1.0F},
+        {"gym before swim", 0x08, 0x01, 0x208, 0x08, 0x01, 0x200, "auskel_cres", 1.0F},
+        {"naked is not offered", 0x08, 0x01, 0x080, 0x08, 0x01, 0x001, "auskel_cres", 1.0F},
+    };
+    cQVLID defaultEyes;
+    defaultEyes.FromString("e43f3360-3a08-4755-8b83-a0d37a6c424b");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mProject = mProgram.Project();
+        mProject->SetAge(c.age);
+        mProject->SetGender(c.gender);
+        mProject->SetCategory(c.category);
+        mProgram.mController.mCalls.clear();
+        mProject->SetupPreview();
+        const UIControllerStandIn::tMerged& merged = mProgram.mController.mMerged;
+        EXPECT_EQ(merged.age, c.previewAge);
+        EXPECT_EQ(merged.gender, c.previewGender);
+        EXPECT_EQ(merged.category, c.previewCategory);
+        EXPECT_EQ(merged.species, 1u);
+        EXPECT_FLOAT_EQ(merged.stretch, c.stretch);
+        EXPECT_EQ(merged.skeleton, KeyOfName(c.skeleton));
+        EXPECT_EQ(merged.eyeColour, defaultEyes);
+        EXPECT_EQ(merged.skinColour, mProgram.mController.mMannequinTone);
+        // Without exported files the import fails and the character stays as it is.
+        EXPECT_EQ(mProgram.mController.mCalls,
+                  (std::vector<std::string>{"MergeWithPreviewKivo", "UpdateIndicators", "SetLightingState",
+                                            "SetLookatTarget"}));
+        EXPECT_EQ(mProgram.mController.mLookAt, (std::vector<uint32_t>{c.previewAge, c.previewGender, 8}));
+    }
+}
+
+TEST_F(SkinProject, PreviewWearsTheImportedTop) {
+    mProject = mProgram.Project();
+    ExportAll();
+    mProject->SetupPreview();
+    ASSERT_NE(mProgram.mController.mPreview, nullptr);
+    ASSERT_NE(mProject->ImportKey(), Key(0, 0, 0, 0)) << "the preview ran the import";
+    const nQVMKRCore::tResourceKeyList* tops = mProgram.mController.mPreview->GetEntryList(0x04, 0x001);
+    ASSERT_NE(tops, nullptr);
+    EXPECT_NE(std::find(tops->begin(), tops->end(), mProject->ImportKey()), tops->end());
+    EXPECT_EQ(mProgram.mController.mPreview->ActiveCategory(), 0x001);
+    EXPECT_EQ(mProgram.mController.mUpdatedCategory, 0x001);
+    EXPECT_EQ(mProgram.mController.mCalls,
+              (std::vector<std::string>{"MergeWithPreviewKivo", "UpdatePreviewKivo", "UpdateIndicators",
+                                        "SetLightingState", "SetLookatTarget"}));
+}
+
+TEST_F(SkinProject, ImportWithoutTheApplicationsControllerStillWritesThePackage) {
+    mProject = mProgram.Project();
+    ExportAll();
+    mProgram.mApp->mController = nullptr;
+    EXPECT_EQ(RunImport(), (std::vector<int32_t>{0, 33, 66, -1})) << "no controller: the preview cannot be shown";
+    EXPECT_TRUE(Exists(mProgram.ProjectFolder() + "Shirt.package"));
+    mProgram.mFramework.SetApplication(&mProgram.mSample.App());
+    EXPECT_EQ(RunImport(), (std::vector<int32_t>{0, 33, 66, 100})) << "an application of another program";
+}
+
+class SkinPackaging : public SkinProject {
+protected:
+    std::vector<std::string> SavedFiles() const { return mProgram.NewSavedFiles(); }
+    std::vector<int32_t> RunPackage() {
+        std::vector<int32_t> results{mProject->Package()};
+        while (results.back() >= 0 && results.back() != 100 && results.size() < 10) {
+            results.push_back(mProject->Package());
+        }
+        return results;
+    }
+    cKJAutoRefCount<cIVXPersistDBSegment> SavedPackage(const std::string& name) {
+        cKJAutoRefCount<cIVXPersistDBSegment> package;
+        EXPECT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
+                                                             mProgram.SavedFolder().c_str(), name.c_str(),
+                                                             cIQVPersistSystem::kSegmentTypePackage, true));
+        return package;
+    }
+};
+
+TEST_F(SkinPackaging, WritesTheItemIntoTheSavedCharactersFolderAndRegistersIt) {
+    // The template's flags 0x1 and 0x4 are cleared and 0x8 set, whatever they were.
+    auto* base = dynamic_cast<nQVMKRCore::cQVSkinBase*>(mProgram.Entry(kSampleTopKey)->AsIQVSkinEntryBase());
+    ASSERT_NE(base, nullptr);
+    base->SetFlags(0x35);
+    mProject = mProgram.Project();
+    ExportAll();
+    EditFiles();
+    const Key importKey = [this] {
+        EXPECT_EQ(RunImport().back(), 100);
+        return mProject->ImportKey();
+    }();
+    {
+        nJQProjectTest::FixedGuids guids;
+        EXPECT_EQ(RunPackage(), (std::vector<int32_t>{0, 33, 66, 100}));
+    }
+    const uint32_t group = mProject->HashGroup();
+    EXPECT_EQ(group, 0x7FED2A70u);
+    EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"7fed2a70_Shirt.package"}));
+    EXPECT_EQ(mProject->ImportKey(), importKey) << "packaging keeps the import's key";
+    const Key entryKey(nQVMKRCore::kSkinResourceType, group, 1, 0);
+    const Key stringsKey(0x53545223, group, 1, 0);
+    const Key fragmentKey(0x0C560F39, group, 1, 0);
+
+    const std::string prefix = mProject->HashPrefix().ToChar();
+    cKJAutoRefCount<cIVXPersistDBSegment> package = SavedPackage("7fed2a70_Shirt");
+    std::vector<Key> keys = KeysOf(package);
+    std::vector<Key> expected = {KeyOfName(prefix + "top_txmt"),          KeyOfName(prefix + "body_txmt"),
+                                 KeyOfName(prefix + kTopBase + "_txtr"),  KeyOfName(prefix + kTopNormal + "_txtr"),
+                                 KeyOfName(prefix + kBodyBase + "_txtr"), entryKey,
+                                 Key(0xAC506764, group, 1, 0),            stringsKey,
+                                 fragmentKey};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+
+    // The records as the running program reads them from the renamed file.
+    cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> entry = mProgram.Entry(entryKey);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->AsIQVSkinEntryBase()->Flags(), (0x35u & ~0x5u) | 0x8u);
+    EXPECT_EQ(entry->AsIQVSkinEntryBase()->CreatorId(), mProgram.mController.mCreator);
+    nQVMKRCore::tMaterialOverrideList overrides;
+    entry->MaterialOverrides(&overrides);
+    ASSERT_EQ(overrides.size(), 2u);
+    EXPECT_EQ(overrides[0]->ResourceKey(), KeyOfName(prefix + "body_txmt"));
+    EXPECT_EQ(overrides[1]->ResourceKey(), KeyOfName(prefix + "top_txmt"));
+    cKJAutoRefCount<cIQVStringSet> strings;
+    ASSERT_TRUE(mProgram.mPersist->GetResource(stringsKey, cIQVStringSet::kIID, strings.AsPPVoidParam(), 0, nullptr));
+    EXPECT_STREQ(strings->GetString(1, 0).ToChar(), "A shirt of my own");
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment;
+    ASSERT_TRUE(mProgram.mPersist->GetResource(fragmentKey, nQVMKRCore::cIQVKivoFragment::kIID,
+                                               fragment.AsPPVoidParam(), 0, nullptr));
+    nQVMKRCore::cIQVBinInfo* bin = mProgram.mBins->GetUserBin(nQVMKRCore::kBITypeClothing);
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(fragment->StringIndex(), 1);
+    EXPECT_EQ(fragment->StringSetKey(), stringsKey);
+    EXPECT_EQ(fragment->ObjectKey(), entryKey);
+    EXPECT_EQ(fragment->BinKey(), bin->GetKey());
+    EXPECT_EQ(fragment->SortIndex(), 0u);
+    ExpectPixels(Texture(prefix + kTopBase + "_txtr"), kTopBase, true, 0);
+
+    // Registered with the running program.
+    uint16_t product = 0xFFFF;
+    EXPECT_TRUE(mProgram.mRegistry->GetProductToWhichResourceKeyBelongs(entryKey, product));
+    EXPECT_EQ(product, 0);
+    EXPECT_TRUE(mProgram.mSkins->IsSegmentInCatalog(package));
+    EXPECT_TRUE(mProgram.mBins->IsSegmentInCatalog(package));
+    EXPECT_EQ(mProgram.mController.mClearedBins, (std::vector<Key>{bin->GetKey()}));
+    ivector<const nQVMKRCore::cIQVSkinEntry*> found;
+    mProgram.mSkins->QuerySkins(&found, 0x08, 0x01, nullptr, nullptr, 0, 0x04, 0x001,
+                                &mProgram.mController.mCreator);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(const_cast<nQVMKRCore::cIQVSkinEntry*>(found[0])->AsIQVSkinEntryBase()->GetKey(), entryKey);
+}
+
+TEST_F(SkinPackaging, PackagingTwiceMakesTwoPackagesThatAFreshStartFinds) {
+    mProject = mProgram.Project();
+    mProject->SetToolTipText("");
+    ExportAll();
+    EXPECT_EQ(RunPackage().back(), 100);
+    const uint32_t first = mProject->HashGroup();
+    EXPECT_EQ(RunPackage().back(), 100);
+    const uint32_t second = mProject->HashGroup();
+    EXPECT_NE(first, second);
+    char names[2][64];
+    std::snprintf(names[0], sizeof(names[0]), "%x_Shirt.package", first);
+    std::snprintf(names[1], sizeof(names[1]), "%x_Shirt.package", second);
+    std::vector<std::string> expected{names[0], names[1]};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SavedFiles(), expected);
+    cKJAutoRefCount<cIQVStringSet> strings;
+    ASSERT_TRUE(mProgram.mPersist->GetResource(Key(0x53545223, second, 1, 0), cIQVStringSet::kIID,
+                                               strings.AsPPVoidParam(), 0, nullptr));
+    EXPECT_STREQ(strings->GetString(1, 0).ToChar(), "") << "an empty tooltip is an empty string 1";
+    strings = nullptr;
+    mProject = nullptr;
+
+    // A fresh program on the same home finds both packaged skins, and their textures load.
+    mProgram.Stop();
+    mProgram.Start();
+    for (uint32_t group : {first, second}) {
+        SCOPED_TRACE(group);
+        ivector<const nQVMKRCore::cIQVSkinEntry*> found;
+        mProgram.mSkins->QuerySkins(&found, 0x08, 0x01, nullptr, nullptr, 0, 0, 0, nullptr);
+        const nQVMKRCore::cIQVSkinEntry* packaged = nullptr;
+        for (const nQVMKRCore::cIQVSkinEntry* entry : found) {
+            if (const_cast<nQVMKRCore::cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
+                Key(nQVMKRCore::kSkinResourceType, group, 1, 0)) {
+                packaged = entry;
+            }
+        }
+        ASSERT_NE(packaged, nullptr);
+        EXPECT_EQ(const_cast<nQVMKRCore::cIQVSkinEntry*>(packaged)->AsIQVSkinEntryBase()->CreatorId(),
+                  mProgram.mController.mCreator);
+        uint32_t textures = 0;
+        for (const nQVMKRCore::cIQVSkinMaterialOverride* override : nPendra::nSkinRules::Overrides(packaged)) {
+            cKJAutoRefCount<cIMaterialDefinition> material = nPendra::nSkinRules::Material(override->ResourceKey());
+            ASSERT_NE(material, nullptr);
+            for (const auto& parameter : nPendra::nSkinRules::TextureParameters(*material)) {
+                EXPECT_NE(Texture(std::string(parameter.value.ToChar()) + "_txtr"), nullptr) << parameter.value.ToChar();
+                ++textures;
+            }
+        }
+        EXPECT_EQ(textures, 3u);
+    }
+}
+
+TEST_F(SkinPackaging, WithoutAControllerTheCreatorIsEmpty) {
+    mProject = mProgram.Project();
+    ExportAll();
+    mProgram.mFramework.SetApplication(&mProgram.mSample.App());
+    EXPECT_EQ(RunPackage().back(), 100);
+    cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> entry =
+        mProgram.Entry(Key(nQVMKRCore::kSkinResourceType, mProject->HashGroup(), 1, 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->AsIQVSkinEntryBase()->CreatorId(), cQVLID::EmptyId);
+    EXPECT_TRUE(mProgram.mController.mClearedBins.empty());
+}
+
+TEST_F(SkinPackaging, FailuresLeaveNoPackageBehind) {
+    mProject = mProgram.Project();
+    ExportAll();
+    // No clothing bin: the last step fails after every texture was written, and the file goes.
+    nQVMKRCore::cIQVBinInfo* bin = mProgram.mBins->GetUserBin(nQVMKRCore::kBITypeClothing);
+    ASSERT_NE(bin, nullptr);
+    ASSERT_TRUE(mProgram.mBins->DeleteBin(bin));
+    ASSERT_EQ(mProgram.mBins->GetUserBin(nQVMKRCore::kBITypeClothing), nullptr);
+    EXPECT_EQ(RunPackage(), (std::vector<int32_t>{0, 33, 66, -1}));
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
+    EXPECT_EQ(mProgram.Entry(Key(nQVMKRCore::kSkinResourceType, mProject->HashGroup(), 1, 0)), nullptr);
+
+    // A missing edited file mid-way, and an import that interrupts a packaging: nothing stays either.
+    fs::remove(File(kTopNormal));
+    EXPECT_EQ(RunPackage(), (std::vector<int32_t>{0, 33, -5}));
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
+    ExportAll();
+    EXPECT_EQ(mProject->Package(), 0);
+    EXPECT_EQ(mProject->Package(), 33);
+    EXPECT_EQ(mProject->Import(), 0) << "an import ends the packaging under way and starts anew";
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
+    EXPECT_EQ(mProject->Package(), 0) << "and a packaging ends the import under way";
+    EXPECT_EQ(mProject->Import(), 0);
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
+
+    // A package of the same name is never replaced.
+    nJQProjectTest::FixedGuids guids;
+    fs::create_directories(mProgram.SavedFolder());
+    nJQProjectTest::WriteFile(mProgram.SavedFolder() + "7fed2a70_Shirt.package", "kept");
+    EXPECT_EQ(RunPackage().back(), -1);
+    EXPECT_EQ(SavedFiles(), (std::vector<std::string>{"7fed2a70_Shirt.package"}));
+    EXPECT_EQ(nJQProjectTest::FileText(mProgram.SavedFolder() + "7fed2a70_Shirt.package"), "kept");
 }
 
 } // namespace

@@ -26,7 +26,9 @@
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
 #include "family/persist/QVPersistSystemService.h"
+#include "family/persist/tests/QVPersistTestSupport.h"
 #include "family/persist/tests/QVSampleGamePersistence.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "resdb/VXPersistBinaryReader.h"
@@ -77,8 +79,23 @@ public:
     }
     uint32_t AddRef() override { return 2; }
     uint32_t Release() override { return 1; }
+    // What the outfit data said when it was merged in.
+    struct tMerged {
+        uint32_t age = 0;
+        uint32_t gender = 0;
+        uint32_t species = 0;
+        uint32_t category = 0;
+        float stretch = 0.0F;
+        cVXPersistResourceKey skeleton;
+        cQVLID eyeColour;
+        cQVLID skinColour;
+    };
     void MergeWithPreviewKivo(nQVMKRCore::cIQVKivoOutfitData* outfit) override {
         mPreview = outfit;
+        if (outfit != nullptr) {
+            mMerged = {outfit->Age(),     outfit->Gender(),      outfit->Species(),  outfit->ActiveCategory(),
+                       outfit->Stretch(), outfit->SkeletonKey(), outfit->EyeColor(), outfit->SkinColor()};
+        }
         mCalls.push_back("MergeWithPreviewKivo");
     }
     void UpdatePreviewKivo(int32_t category, bool, bool) override {
@@ -98,6 +115,7 @@ public:
     void SetLightingState(bool) override { mCalls.push_back("SetLightingState"); }
 
     cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> mPreview;
+    tMerged mMerged;
     cQVLID mCreator{0x11111111, 0x22222222, 0x33333333, 0x44444444};
     cQVLID mMannequinTone{nQVSampleGame::kCharacterGroup, 0, 0, 51};
     int32_t mUpdatedCategory = -1;
@@ -158,13 +176,30 @@ public:
                 }
             }
         }
-        // The project content's materials and textures, as the program's data scan registers them.
-        const std::string resources = mSample.Layout().resDir + "Kivos3D/";
-        ASSERT_TRUE(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, mResources.AsPPVoidParam(), 1,
-                                                    resources.c_str(), "ProjectSamples",
-                                                    cIQVPersistSystem::kSegmentTypePackage, true));
+        // The game's and the user's packages, as the program's data scan registers them.
+        Open(mSample.Layout().resDir + "Kivos3D/", "ProjectSamples");
+        Open(mSample.Layout().resDir + "Catalog/Bins/", "KivoBins");
+        Open(mSample.Layout().userDataDir + "Downloads/", "KivoExtras");
+        if (fs::is_directory(SavedFolder())) {
+            for (const auto& entry : fs::directory_iterator(SavedFolder())) {
+                if (entry.path().extension() == ".package") {
+                    Open(SavedFolder(), entry.path().stem().string().c_str());
+                }
+            }
+        }
+        // The fragments' bin keys are cached attributes of the segment-cache segment.
+        if (mPersist->GetSegmentCacheSegment() == nullptr) {
+            mCacheSegment = nQVPersistTest::OpenPackage(mSample.Layout().userDataDir + "segment.cache");
+            mPersist->SetSegmentCacheSegment(mCacheSegment->AsIVXPersistDBSegment());
+        }
+        KJ::ResetServiceCaches();
         mApp = std::make_unique<MorpheryApp>(mSample.Layout());
         mApp->SetUpDirectories();
+        // The preview screen's character: an adult female.
+        mController.mPreview = new nQVMKRCore::cQVKivoOutfitData();
+        mController.mPreview->SetAge(0x08);
+        mController.mPreview->SetGender(0x01);
+        mController.mPreview->SetSpecies(1);
         if (withApp) {
             mApp->mController = &mController;
             mFramework.SetApplication(mApp.get());
@@ -183,6 +218,8 @@ public:
         mBins = new nQVMKRCore::cQVBinCatalog();
         ASSERT_TRUE(mBins->Init());
         ASSERT_TRUE(mFramework.AddSystemService(mBins));
+        // The bin catalog, too, prepares itself on first use; the pickers list its bins at once.
+        ASSERT_GT(mBins->NumBins(), 0u);
     }
     void Stop() {
         if (mBins != nullptr) {
@@ -200,11 +237,28 @@ public:
             mFramework.RemoveSystemService(mRegistry);
             mRegistry = nullptr;
         }
-        mResources = nullptr;
+        mPackages.clear();
+        if (mPersist != nullptr && mCacheSegment != nullptr) {
+            mPersist->SetSegmentCacheSegment(nullptr);
+        }
         mPersist = nullptr;
+        mController.mPreview = nullptr;
         mFramework.SetApplication(nullptr);
         mSample.Stop();
+        if (mCacheSegment != nullptr) {
+            mCacheSegment->Shutdown();
+            mCacheSegment = nullptr;
+        }
         mApp.reset();
+        KJ::ResetServiceCaches();
+    }
+
+    void Open(const std::string& folder, const char* name) {
+        cKJAutoRefCount<cIVXPersistDBSegment> package;
+        ASSERT_TRUE(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
+                                                    folder.c_str(), name, cIQVPersistSystem::kSegmentTypePackage,
+                                                    true));
+        mPackages.push_back(package);
     }
 
     const nQVSampleGame::tLayout& Layout() const { return mSample.Layout(); }
@@ -212,6 +266,20 @@ public:
         return Layout().userDataDir + "Projects/" + name + "/";
     }
     std::string SavedFolder() const { return Layout().userDataDir + "SavedKivos/"; }
+    // The names of the saved-characters folder's files that the sample installation did not put there.
+    std::vector<std::string> NewSavedFiles() const {
+        std::vector<std::string> names;
+        if (fs::is_directory(SavedFolder())) {
+            for (const auto& entry : fs::directory_iterator(SavedFolder())) {
+                const std::string name = entry.path().filename().string();
+                if (name != "SampleKivo.package") {
+                    names.push_back(name);
+                }
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // The sample top's entry as the resource manager holds it (borrowed by the test through `held`).
     cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> Entry(const cVXPersistResourceKey& key) {
@@ -236,7 +304,8 @@ public:
     vx::testing::FakeFrameWork mFramework;
     nQVPersistTest::SampleGamePersistence mSample{mFramework};
     cKJAutoRefCount<cQVPersistSystem> mPersist;
-    cKJAutoRefCount<cIVXPersistDBSegment> mResources;
+    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mPackages;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     std::unique_ptr<MorpheryApp> mApp;
     UIControllerStandIn mController;
     cKJAutoRefCount<cQVContentRegistry> mRegistry;
