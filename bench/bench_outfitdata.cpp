@@ -8,7 +8,11 @@
 // - GetOutfitKeysByCategory of every list but the face's (override list first, then the entry list, the
 //   keys copied out) against the same through two std::unordered_map tables (ratio ours over the maps');
 // - the key positions of FillProperties (cQVKeyIndex) for 600 and for 6,000 distinct keys: the rate per
-//   key stays the same when the positions cost the same however long the list grows.
+//   key stays the same when the positions cost the same however long the list grows;
+// - SetupShapes of a five-part outfit (the sample character's hair, face, top and bottom, and an accessory
+//   of part 32) over the sample installation, every part's old skins parked first, from a warm skin cache
+//   against the same with the cache off, where every skin is taken off for good and built again with its
+//   materials (rates are dressings per second; the ratio is the cached one's over the other's).
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/VXBenchDressing.h"
 #include "bench/VXBenchExpatCount.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
@@ -67,6 +72,9 @@ cKJAutoRefCount<cQVKivoOutfitData> MakeOutfit(std::vector<uint32_t>& entryKeys) 
 // The framework with the XML components, the record and its XML twin, made once.
 struct Environment {
     Environment() {
+        // The sample installation's components too, for the dressing benchmarks (the directors must be
+        // chained before the component object starts).
+        vx::bench::AddDressingDirectors();
         KJGetCOMDllDirector()->AddDirector(GetVXXmlUtilsCOMDirector());
         KJGetCOMDllDirector()->AddDirector(GetVXExpatCOMDirector());
         ok = framework.COM().RealInit();
@@ -244,6 +252,35 @@ void BM_KeyIndex(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
 }
 
+vx::bench::cDressingEnvironment& Dressing() {
+    static vx::bench::cDressingEnvironment environment(Shared().framework);
+    return environment;
+}
+
+// One dressing of all parts, each part's old skins parked first.
+void Dress(benchmark::State& state, bool cached) {
+    vx::bench::cDressingEnvironment& dressing = Dressing();
+    if (!dressing.Ready(cached)) {
+        state.SkipWithError("the sample installation could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        dressing.Outfit()->SetupShapes(dressing.Skeleton(), 0x001, 0, true, false);
+    }
+    if (dressing.SkinCount() != 5) {
+        state.SkipWithError("the outfit did not put on five skins");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+void BM_SetupShapesWarmCache(benchmark::State& state) {
+    Dress(state, true);
+}
+
+void BM_SetupShapesCacheOff(benchmark::State& state) {
+    Dress(state, false);
+}
+
 } // namespace
 
 BENCHMARK(BM_GetEntryList)->Repetitions(5);
@@ -253,5 +290,7 @@ BENCHMARK(BM_UnorderedMapOutfitKeys)->Repetitions(5);
 BENCHMARK(BM_OutfitPropertiesRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_ParseOutfitXmlExpat)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 BENCHMARK(BM_KeyIndex)->Arg(600)->Arg(6000)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SetupShapesWarmCache)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_SetupShapesCacheOff)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 BENCHMARK_MAIN();

@@ -175,6 +175,8 @@ public:
     static uint32_t WaitsOf(int32_t state) { return uint32_t(state) >> 24; }
     using tOutfitQueue = std::vector<std::pair<uint32_t, int32_t>>;
     const tOutfitQueue& OutfitQueue() const { return mOutfitQueue; }
+    // Sets the state word of the id's queued entry (none: nothing changes), for tests and measurements.
+    void SetOutfitState(uint32_t id, int32_t state);
     // Runs one assembly step of the queued entry (see the steps in QVBinCatalogOutfitCache.cpp).
     void NextCacheStep(std::pair<uint32_t, int32_t>& entry);
     static uint32_t WaitLimit() { return sWaitLimit; }

@@ -47,15 +47,15 @@ void cQVBinCatalog::GetFragments(tFragmentList* fragments, cIQVBinInfo* bin) {
         return;
     }
     const cVXPersistResourceKey binKey = bin != nullptr ? bin->GetKey() : cVXPersistResourceKey();
+    // Only the fragments' keys are listed: the segments hold as many key lists besides.
+    cKJAutoRefCount<cFragmentFilter> filter(new cFragmentFilter());
     // A copy: loading may not change the list being walked.
     const std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> segments = mSegments;
+    cVXPersistResourceKeyList keys;
     for (const cKJAutoRefCount<cIVXPersistDBSegment>& segment : segments) {
-        cVXPersistResourceKeyList keys;
-        segment->GetResourceKeyList(&keys, nullptr);
+        keys.clear();
+        segment->GetResourceKeyList(&keys, filter);
         for (const cVXPersistResourceKey& key : keys) {
-            if (key.type != cQVKivoFragment::kCLSID) {
-                continue;
-            }
             bool cached = false;
             if (bin != nullptr) {
                 uint32_t words[3] = {};

@@ -62,6 +62,12 @@ cQVBinCatalog::tOutfitQueue::iterator cQVBinCatalog::FindQueued(uint32_t id) {
                         [id](const std::pair<uint32_t, int32_t>& entry) { return entry.first == id; });
 }
 
+void cQVBinCatalog::SetOutfitState(uint32_t id, int32_t state) {
+    if (auto queued = FindQueued(id); queued != mOutfitQueue.end()) {
+        queued->second = state;
+    }
+}
+
 void cQVBinCatalog::NextCacheStep(std::pair<uint32_t, int32_t>& entry) {
     auto cached = mOutfitCache.find(entry.first);
     if (cached == mOutfitCache.end() || cached->second == nullptr || entry.second == kFinished) {

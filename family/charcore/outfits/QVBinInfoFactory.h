@@ -44,6 +44,12 @@ public:
     bool IsKeyIncluded(const cVXPersistResourceKey& key) override { return key.type == cQVBinInfo::kCLSID; }
 };
 
+// Lets through exactly the keys of fragments, of any group and instance.
+class cFragmentFilter : public cQVCountedKeyFilter {
+public:
+    bool IsKeyIncluded(const cVXPersistResourceKey& key) override { return key.type == cQVKivoFragment::kCLSID; }
+};
+
 // Orders fragments by sort index, as unsigned numbers.
 bool SortFragmentsByIndex(const cKJAutoRefCount<cIQVKivoFragment>& first,
                           const cKJAutoRefCount<cIQVKivoFragment>& second);

@@ -228,7 +228,11 @@ public:
     // A deep copy of the skeleton resource with every shape taken off (a teen's upper arms stretching along
     // y); null when the skeleton does not load.
     void CreateEmptySkeleton(nVXSceneGraph::cICompositionTreeNode** out) override;
-    void SetupShapes(nVXSceneGraph::cICompositionTreeNode*, uint32_t, uint32_t, bool, bool) override {}
+    // Dresses the skeleton with the skins of the part's entries in the category (the default clothing
+    // category for 0xFFFFFFFF; every part for 0 or 0xFFFFFFFF, else each part bit), parking the part's old
+    // skins first when asked; a part without usable keys falls back to the catalog's defaults.
+    void SetupShapes(nVXSceneGraph::cICompositionTreeNode* skeleton, uint32_t category, uint32_t part,
+                     bool parkOldSkins, bool refresh) override;
     // Sets the "MorphWeight" entries ("topmorphs", "fattop") and ("botmorphs", "fatbot") in the branch to 1
     // for fitness level 2, else 0.
     void SetupMorphs(nVXSceneGraph::cICompositionTreeNode* node) override;
@@ -289,6 +293,14 @@ public:
     void UpdateSkinCache(nVXSceneGraph::cISkinExtension* skin);
     // Puts a parked skin back on the node; nothing changes while the skin is still attached.
     void SkinCachedEntry(nVXSceneGraph::cICompositionTreeNode* node, cSkinCacheEntry& entry);
+    // Puts the skin entries of the keys on the skeleton (from the skin cache where it holds them, unless
+    // `refresh`), each skin named by the
+    // decimal (signed) instance of its entry key, and sets their
+    // materials: skin-coloured ones ("KivoSkin") of one subset are composited over the naked base skin,
+    // "bottom" going with "top". Entries of other categories are passed over unless the category has bit
+    // 0x400. The number of keys skinned.
+    int SkinEntryList(const tResourceKeyList& keys, nVXSceneGraph::cICompositionTreeNode* skeleton,
+                      uint32_t category, uint32_t part, bool refresh);
     // Adds the shape to the skeleton's first shape-reference node (none: nothing changes).
     void AddShapeToSkeleton(nVXSceneGraph::cIResourceNode* skeleton, nVXSceneGraph::cIShape* shape);
     // Removes the first skin extension of that name (without regard to case); the walk stops at the
@@ -328,6 +340,16 @@ private:
     uint32_t ShownCategory(uint32_t category, uint32_t part);
     // The material override of the naked skin that lies under `subset` of the part, or false.
     bool NakedBaseMaterial(uint32_t part, const char* subset, cVXPersistResourceKey& material);
+    // The first entry of the part's naked list (for a top, bottom or full body the first of the three that
+    // exists), loaded; null when there is none.
+    cKJAutoRefCount<cIQVSkinEntry> NakedBaseEntry(uint32_t part);
+    // The skin cache's clock: the processor time, read once per dressing (SetupShapes with its parts)
+    // and used for every skin parked and put back during it, since reading it costs a system call.
+    uint32_t CacheClock() const;
+    // The material name the skin-coloured materials of the subset are composited over: the naked entry's
+    // (its naked lists made once when there are none), else that of the catalog's first naked skin of
+    // the base tone; empty when neither gives one.
+    std::string BaseSkinMaterial(uint32_t part, const std::string& subset);
 
     cVXPersistResourceKey mSkeletonKey;
     eSEFitnessFlags mFitness = 0;
@@ -354,6 +376,9 @@ private:
     bool mCacheEnabled = false;
     tSkinCache mSkinCache;
     std::map<uint32_t, std::string> mDefaultSkinTextures;
+    // While SetupShapes runs (depth above 0): the cache clock read when it began.
+    uint32_t mDressingDepth = 0;
+    uint32_t mDressingClock = 0;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData();

@@ -62,6 +62,10 @@ void RequestPreload(const cVXPersistResourceKey& key) {
 
 // ---- the cache ----
 
+uint32_t cQVKivoOutfitData::CacheClock() const {
+    return mDressingDepth > 0 ? mDressingClock : cKJTime::GetMillisecondSystemTime();
+}
+
 void cQVKivoOutfitData::SetCacheEnable(bool enable) {
     mCacheEnabled = enable;
     if (!enable) {
@@ -117,7 +121,7 @@ void cQVKivoOutfitData::CacheSkin(const cVXPersistResourceKey& key, cISkinExtens
         mSkinCache.erase(oldest);
     }
     cSkinCacheEntry& entry = mSkinCache[key];
-    entry.lastUse = cKJTime::GetMillisecondSystemTime();
+    entry.lastUse = CacheClock();
     entry.skeleton = mCacheSkeleton;
     entry.skin = skin;
 }
@@ -138,7 +142,7 @@ void cQVKivoOutfitData::UpdateSkinCache(cISkinExtension* skin) {
         return;
     }
     // The entry holds the skin, so it outlives being taken off its owner.
-    entry->lastUse = cKJTime::GetMillisecondSystemTime();
+    entry->lastUse = CacheClock();
     for (uint32_t i = skin->NumBindings(); i-- > 0;) {
         nVXSceneGraph::cIShapeRefNode* shapes = skin->ShapeRefBinding(i);
         nVXSceneGraph::cIShape* shape = skin->ShapeBinding(i);
@@ -177,7 +181,7 @@ void cQVKivoOutfitData::SkinCachedEntry(cICompositionTreeNode* node, cSkinCacheE
     for (auto& [owner, bound] : entry.boundExtensions) {
         owner->AddExtension(bound);
     }
-    entry.lastUse = cKJTime::GetMillisecondSystemTime();
+    entry.lastUse = CacheClock();
 }
 
 // ---- loading ----

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "family/charcore/tools/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/QVSampleSkinNodes.h"
 #include "numerics/VXQuaternion.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"
@@ -275,6 +276,7 @@ bool WriteFaceShapes(const tLayout& layout) {
     for (const char* base : {"puskel", "cuskel", "tuskel", "auskel", "buskel"}) {
         ok = ok && PutBodySkeleton(segment, std::string(base) + "_cres");
     }
+    ok = ok && WriteSkinNodes(segment);
     const bool closed = package->Close();
     package->Shutdown();
     return ok && closed;
