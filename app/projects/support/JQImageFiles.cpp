@@ -1,7 +1,5 @@
 #include "app/projects/support/JQImageFiles.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -32,23 +30,23 @@ cKJAutoRefCount<cIImageData> NewImageData() {
     return nSupport::Create<cIImageData, nVXSceneGraph::cImageData>(nVXSceneGraph::cImageData::kCLSID);
 }
 
-// Level 0 of a normal map as new 32-bit ARGB image data of one level, opaque.
+// Level 0 of a normal map as new 32-bit ARGB image data of one level, opaque. A normal map lies in memory
+// as format 2 does, bytes blue, green, red.
 bool NormalMapAsARGB(const cIImageData& normals, cKJAutoRefCount<cIImageData>& out) {
     const uint32_t width = normals.Width(0);
     const uint32_t height = normals.Height(0);
+    const uint8_t* source = normals.PixelData(0);
     cKJAutoRefCount<cIImageData> colours = NewImageData();
-    if (width == 0 || height == 0 || colours == nullptr ||
-        !colours->Init(width, height, 1, cIImageData::kFormatARGB8888, 1.0F, 1)) {
+    if (width == 0 || height == 0 || source == nullptr || colours == nullptr ||
+        !colours->Init(width, height, 1, cIImageData::kFormatARGB8888, 1.0F, 1) || colours->PixelData(0) == nullptr) {
         return false;
     }
     uint8_t* data = colours->PixelData(0);
-    const auto byte = [](float value) {
-        return static_cast<uint32_t>(std::lround(std::clamp(value, 0.0F, 1.0F) * 255.0F));
-    };
     for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = source + size_t{normals.Pitch(0)} * y;
         for (uint32_t x = 0; x < width; ++x) {
-            const nVXGraphic4::cColorRGB pixel = normals.PixelRGB(x, y, 0);
-            const uint32_t word = 0xFF000000U | byte(pixel.r) << 16 | byte(pixel.g) << 8 | byte(pixel.b);
+            const uint8_t* pixel = row + size_t{x} * 3;
+            const uint32_t word = 0xFF000000U | uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0];
             std::memcpy(data + size_t{colours->Pitch(0)} * y + size_t{x} * 4, &word, 4);
         }
     }

@@ -59,9 +59,13 @@ protected:
 
     std::string File(const std::string& stem) const { return mProgram.ProjectFolder() + stem + ".bmp"; }
 
-    // Runs the export to its end.
+    // Runs an export to its end (after the last call of a finished one).
     void ExportAll() {
-        ASSERT_EQ(mProject->Export(), 0);
+        int32_t first = mProject->Export();
+        if (first == 100) {
+            first = mProject->Export();
+        }
+        ASSERT_EQ(first, 0);
         for (int32_t result = 0; result != 100;) {
             result = mProject->Export();
             ASSERT_GE(result, 0);
@@ -589,6 +593,8 @@ TEST_F(SkinPackaging, WritesTheItemIntoTheSavedCharactersFolderAndRegistersIt) {
     EXPECT_TRUE(mProgram.mSkins->IsSegmentInCatalog(package));
     EXPECT_TRUE(mProgram.mBins->IsSegmentInCatalog(package));
     EXPECT_EQ(mProgram.mController.mClearedBins, (std::vector<Key>{bin->GetKey()}));
+    // The catalog lists the package's entries from its next parse on.
+    mProgram.mSkins->ParseCatalog();
     ivector<const nQVMKRCore::cIQVSkinEntry*> found;
     mProgram.mSkins->QuerySkins(&found, 0x08, 0x01, nullptr, nullptr, 0, 0x04, 0x001,
                                 &mProgram.mController.mCreator);
@@ -663,14 +669,14 @@ TEST_F(SkinPackaging, WithoutAControllerTheCreatorIsEmpty) {
 TEST_F(SkinPackaging, FailuresLeaveNoPackageBehind) {
     mProject = mProgram.Project();
     ExportAll();
-    // No clothing bin: the last step fails after every texture was written, and the file goes.
-    nQVMKRCore::cIQVBinInfo* bin = mProgram.mBins->GetUserBin(nQVMKRCore::kBITypeClothing);
-    ASSERT_NE(bin, nullptr);
-    ASSERT_TRUE(mProgram.mBins->DeleteBin(bin));
-    ASSERT_EQ(mProgram.mBins->GetUserBin(nQVMKRCore::kBITypeClothing), nullptr);
+    // No bin catalog, so no clothing bin: the last step fails after every texture was written, and the
+    // file goes.
+    mProgram.mFramework.RemoveSystemService(mProgram.mBins);
     EXPECT_EQ(RunPackage(), (std::vector<int32_t>{0, 33, 66, -1}));
     EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
     EXPECT_EQ(mProgram.Entry(Key(nQVMKRCore::kSkinResourceType, mProject->HashGroup(), 1, 0)), nullptr);
+
+    ASSERT_TRUE(mProgram.mFramework.AddSystemService(mProgram.mBins));
 
     // A missing edited file mid-way, and an import that interrupts a packaging: nothing stays either.
     fs::remove(File(kTopNormal));

@@ -50,10 +50,16 @@ constexpr uint32_t kSampleTop = 50;
 const cVXPersistResourceKey kSampleTopKey(nQVMKRCore::kSkinResourceType, nQVSampleGame::kCharacterGroup,
                                           kSampleTop, 0);
 
-// The scene graph's classes, as its module makes them creatable and readable in the program.
+// The scene graph's classes, as its module makes them creatable and readable in the program, and the
+// character records the projects make by class id.
 class cSceneGraphClassesDirector final : public cKJCOMDllDirector {
 public:
     cSceneGraphClassesDirector() {
+        AddCls(nQVMKRCore::VXCOM_nQVMKRCore_cQVBinInfoCLSID(), nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVBinInfo);
+        AddCls(nQVMKRCore::VXCOM_nQVMKRCore_cQVKivoFragmentCLSID(),
+               nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVKivoFragment);
+        AddCls(nQVMKRCore::VXCOM_nQVMKRCore_cQVKivoOutfitDataCLSID(),
+               nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVKivoOutfitData);
         for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
             for (const nVXSceneGraph::tClassEntry& entry : table) {
                 AddCls(entry.clsid, entry.create);
@@ -143,8 +149,8 @@ public:
     nPendra::cIJQUIController* mController = nullptr;
 };
 
-// The running program over a sample home with the project content. Start begins a program; Restart ends it
-// and starts a fresh one on the same home.
+// The running program over a sample home with the project content. Start begins a program; Stop and Start
+// again give a fresh program on the same home.
 class SkinProjectProgram {
 public:
     SkinProjectProgram() = default;
@@ -154,7 +160,13 @@ public:
     void Start(bool withApp = true) {
         static const bool sAdded = (KJGetCOMDllDirector()->AddDirector(new cSceneGraphClassesDirector()), true);
         (void)sAdded;
-        ASSERT_TRUE(mSample.StartComponents());
+        if (!mWritten) {
+            ASSERT_TRUE(mSample.StartComponents());
+        } else {
+            // A fresh program on the same home: the components start again, the home stays.
+            ASSERT_TRUE(mFramework.COM().RealInit());
+            mRestarted = true;
+        }
         if (!mWritten) {
             ASSERT_TRUE(nQVSampleGame::WriteCharacterData(mSample.Layout()));
             ASSERT_TRUE(nQVSampleGame::WriteProjectContent(mSample.Layout()));
@@ -245,6 +257,11 @@ public:
         mController.mPreview = nullptr;
         mFramework.SetApplication(nullptr);
         mSample.Stop();
+        if (mRestarted) {
+            QV::ResetServiceCaches();
+            mFramework.COM().RealShutdown();
+            mRestarted = false;
+        }
         if (mCacheSegment != nullptr) {
             mCacheSegment->Shutdown();
             mCacheSegment = nullptr;
@@ -312,6 +329,7 @@ public:
     cKJAutoRefCount<nQVMKRCore::cQVSkinCatalog> mSkins;
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBins;
     bool mWritten = false;
+    bool mRestarted = false;
 };
 
 // Every key of a package file, read from a package registered for the test.
