@@ -170,8 +170,9 @@ bool WriteMaterials(cIVXPersistDBSegment* segment) {
                 return false;
             }
             Fill(*image, textureName);
+            // In the scene-graph factory's form, which the persistence system's factory reads back.
             if (!WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(), textureName + "_txtr",
-                                         nVXSceneGraph::cImageData::kCLSID)) {
+                                         nVXSceneGraph::cImageData::kCLSID, true)) {
                 return false;
             }
         }

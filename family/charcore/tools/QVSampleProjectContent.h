@@ -24,7 +24,8 @@
 //   63, 64 glasses C-63 (mesh overlays of sub-type 5, adult female and male, the glasses shapes of entry 24)
 //      with override "glasses" (kvproj_glasses).
 // Res/Kivos3D/ProjectSamples.package: the materials (name + "_txmt", definition "KivoSkin", the glasses
-//   "StandardMaterial") and their 64 x 64 textures (name + "_txtr"), and the swatches of C-51, C-59 and
+//   "StandardMaterial") and their 64 x 64 textures (name + "_txtr"), both in the scene-graph factory's record
+//   form, which the persistence system reads; and the swatches of C-51, C-59 and
 //   C-60 (kSwatchType, kCharacterGroup, 51, 59 and 60): 16 x 16 32-bit images stored as PNG.
 //   Texture parameters: every material has "stdMatBaseTextureName" = name + "-base", in DXT1 unless said
 //   otherwise: kvproj_top DXT5 (alpha ramp: 17 × the block row) with "stdMatNormalMapTextureName"
