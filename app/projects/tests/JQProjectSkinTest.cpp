@@ -436,6 +436,55 @@ TEST_F(SkinProject, TemplateWithoutTexturesExportsNothingAndDoesNotImport) {
 
 namespace {
 
+// An entry of the user's downloads whose subset and parameter names are paths: the files are named from
+// them as one component each, inside the project folder, the same way on export and import.
+TEST_F(SkinProject, GameDataNamesStayInsideTheProjectFolder) {
+    const std::string folder = mProgram.Layout().userDataDir + "Downloads/";
+    fs::create_directories(folder);
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
+                                                         folder.c_str(), "Paths",
+                                                         cIQVPersistSystem::kSegmentTypePackage, true));
+    cKJAutoRefCount<cIMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
+    material->SetMaterialName("paths");
+    material->SetDefinition("KivoSkin");
+    material->SetParameter("../../escapeTextureName", "kvproj_topbody-base");
+    ASSERT_TRUE(material->AsISGResource()->SetNameAndSegment("paths_txmt", package));
+    material->AsISGResource()->SetDirty(true);
+    ASSERT_TRUE(material->AsISGResource()->Serialize());
+    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> entry(new nQVMKRCore::cQVSkinEntry());
+    entry->CopyData(mProgram.Entry(kSampleTopKey)->AsIQVSkinEntryBase());
+    entry->ClearOverrides();
+    cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override(new nQVMKRCore::cQVSkinMaterialOverride());
+    override->SetSubsetName("../x");
+    override->SetResourceKey(KeyOfName("paths_txmt"));
+    entry->AddOverride(override);
+    const Key pathsKey(nQVMKRCore::kSkinResourceType, 0x7F00ABCE, 1, 0);
+    entry->SetKey(pathsKey);
+    ASSERT_TRUE(mProgram.mPersist->SaveResource(entry->AsIQVSkinEntryBase(), package));
+
+    mProject = mProgram.Project();
+    mProject->SetTemplate(mProgram.Entry(pathsKey));
+    ExportAll();
+    const std::vector<std::string> inside = [this] {
+        std::vector<std::string> names;
+        for (const auto& file : fs::recursive_directory_iterator(mProgram.Layout().userDataDir)) {
+            const std::string path = file.path().string();
+            if (path.find("escape") != std::string::npos) {
+                names.push_back(path.substr(mProgram.Layout().userDataDir.size()));
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }();
+    EXPECT_EQ(inside, (std::vector<std::string>{"Projects/Shirt/_._x~_._.._escapeTextureName.bmp",
+                                                "Projects/Shirt/_._x~_._.._escapeTextureName_alpha.bmp"}));
+    EXPECT_EQ(RunImport(), (std::vector<int32_t>{0, 100})) << "the import reads the same files";
+    // The resource names keep the game's names: they never become paths.
+    const std::string texture = std::string(mProject->HashPrefix().ToChar()) + "../x~../../escapeTextureName_txtr";
+    EXPECT_NE(Texture(texture), nullptr);
+}
+
 TEST_F(SkinProject, PreviewCharacterIsChosenFromTheProjectsFlags) {
     struct Case {
         const char* name;
@@ -677,6 +726,17 @@ TEST_F(SkinPackaging, FailuresLeaveNoPackageBehind) {
     EXPECT_EQ(mProgram.Entry(Key(nQVMKRCore::kSkinResourceType, mProject->HashGroup(), 1, 0)), nullptr);
 
     ASSERT_TRUE(mProgram.mFramework.AddSystemService(mProgram.mBins));
+
+    // While the package is written it has a name no data scan takes for a package.
+    EXPECT_EQ(mProject->Package(), 0);
+    const std::vector<std::string> during = SavedFiles();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_TRUE(during[0].ends_with(".package.part")) << during[0];
+    EXPECT_EQ(RunPackage(), (std::vector<int32_t>{33, 66, 100}));
+    const std::vector<std::string> after = SavedFiles();
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0] + ".part", during[0]);
+    fs::remove(mProgram.SavedFolder() + after[0]);
 
     // A missing edited file mid-way, and an import that interrupts a packaging: nothing stays either.
     fs::remove(File(kTopNormal));
