@@ -51,7 +51,7 @@ bool Exists(const std::string& path) {
 
 class SkinProject : public ::testing::Test {
 protected:
-    void SetUp() override { mProgram.Start(); }
+    void SetUp() override { ASSERT_TRUE(mProgram.Start()); }
     void TearDown() override {
         mProject = nullptr;
         mProgram.Stop();
@@ -675,7 +675,7 @@ TEST_F(SkinPackaging, PackagingTwiceMakesTwoPackagesThatAFreshStartFinds) {
 
     // A fresh program on the same home finds both packaged skins, and their textures load.
     mProgram.Stop();
-    mProgram.Start();
+    ASSERT_TRUE(mProgram.Start());
     for (uint32_t group : {first, second}) {
         SCOPED_TRACE(group);
         ivector<const nQVMKRCore::cIQVSkinEntry*> found;
