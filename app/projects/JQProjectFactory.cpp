@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectSkin.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -15,6 +16,10 @@ cIJQProject* CreatePlainProject() {
     return new cJQProject();
 }
 
+cIJQProject* CreateSkinProject() {
+    return new cJQProjectSkin();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -23,7 +28,7 @@ struct tKindRow {
 
 constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
-    {kProjectTypeSkin, nullptr},
+    {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, nullptr},
     {kProjectTypeEyeColor, nullptr},
     {kProjectTypeHair, nullptr},

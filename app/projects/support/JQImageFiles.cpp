@@ -30,6 +30,30 @@ cKJAutoRefCount<cIImageData> NewImageData() {
     return nSupport::Create<cIImageData, nVXSceneGraph::cImageData>(nVXSceneGraph::cImageData::kCLSID);
 }
 
+// Level 0 of a normal map as new 32-bit ARGB image data of one level, opaque. A normal map lies in memory
+// as format 2 does, bytes blue, green, red.
+bool NormalMapAsARGB(const cIImageData& normals, cKJAutoRefCount<cIImageData>& out) {
+    const uint32_t width = normals.Width(0);
+    const uint32_t height = normals.Height(0);
+    const uint8_t* source = normals.PixelData(0);
+    cKJAutoRefCount<cIImageData> colours = NewImageData();
+    if (width == 0 || height == 0 || source == nullptr || colours == nullptr ||
+        !colours->Init(width, height, 1, cIImageData::kFormatARGB8888, 1.0F, 1) || colours->PixelData(0) == nullptr) {
+        return false;
+    }
+    uint8_t* data = colours->PixelData(0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = source + size_t{normals.Pitch(0)} * y;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = row + size_t{x} * 3;
+            const uint32_t word = 0xFF000000U | uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0];
+            std::memcpy(data + size_t{colours->Pitch(0)} * y + size_t{x} * 4, &word, 4);
+        }
+    }
+    out = colours;
+    return true;
+}
+
 // One frame of 32-bit rows (bytes alpha, red, green, blue) into the file through the BMP codec. EndWrite
 // is called whatever happened before, and its result counts.
 bool WriteFrame(cIVXPixovWriter* writer, cIVXFile* file, const uint8_t* pixels, uint32_t width,
@@ -227,8 +251,13 @@ bool ExportImage(const char* base, const char* textureName, int32_t width, int32
         return Export8BitBump(base, image, width, height);
     }
     cKJAutoRefCount<cIImageData> copy;
-    if (!image->Clone(copy.AsPPTypeParam()) || copy == nullptr ||
-        !copy->ChangeFormat(cIImageData::kFormatARGB8888)) {
+    if (!image->Clone(copy.AsPPTypeParam()) || copy == nullptr) {
+        return false;
+    }
+    // The image data converts no normal map into colours, yet a normal map is a picture a paint program
+    // edits like any other: its pixels are read out one by one instead.
+    if (!copy->ChangeFormat(cIImageData::kFormatARGB8888) &&
+        (format != cIImageData::kFormatNormalMap888 || !NormalMapAsARGB(*image, copy))) {
         return false;
     }
     const uint32_t w = copy->Width(0);

@@ -134,11 +134,32 @@ TEST_F(JQImageFiles, NoTextureResourceWritesNothing) {
     EXPECT_FALSE(Exists(base + ".bmp"));
     EXPECT_FALSE(Exists(base + "_alpha.bmp"));
     // A format that cannot become 32-bit ARGB is not exported either.
+    cKJAutoRefCount<cIImageData> heights(new nVXSceneGraph::cImageData());
+    ASSERT_TRUE(heights->Init(2, 2, 1, cIImageData::kFormatL16, 1.0f, 1));
+    RegisterTexture("heights", heights);
+    EXPECT_FALSE(nPendra::ExportImage(Path("heights").c_str(), "heights", 0, 0, false, hasAlpha));
+    EXPECT_FALSE(Exists(Path("heights.bmp")));
+}
+
+TEST_F(JQImageFiles, NormalMapIsExportedAsItsColours) {
+    // The image data converts no normal map to 32-bit ARGB; the export reads its pixels instead.
     cKJAutoRefCount<cIImageData> normals(new nVXSceneGraph::cImageData());
     ASSERT_TRUE(normals->Init(2, 2, 1, cIImageData::kFormatNormalMap888, 1.0f, 1));
+    const tRGB expected = {128, 128, 255, 255, 0, 128, 0, 64, 200, 10, 250, 30};
+    // Stored as format 2 is: blue, green, red bytes.
+    for (uint32_t i = 0; i < 4; ++i) {
+        uint8_t* pixel = normals->PixelData(0) + size_t{normals->Pitch(0)} * (i / 2) + (i % 2) * 3;
+        pixel[0] = expected[i * 3 + 2];
+        pixel[1] = expected[i * 3 + 1];
+        pixel[2] = expected[i * 3];
+    }
     RegisterTexture("normals", normals);
-    EXPECT_FALSE(nPendra::ExportImage(Path("normals").c_str(), "normals", 0, 0, false, hasAlpha));
-    EXPECT_FALSE(Exists(Path("normals.bmp")));
+    bool hasAlpha = false;
+    ASSERT_TRUE(nPendra::ExportImage(Path("normals").c_str(), "normals", 0, 0, false, hasAlpha));
+    EXPECT_TRUE(hasAlpha) << "a normal map counts as a colour texture";
+    EXPECT_FALSE(Exists(Path("normals_alpha.bmp")));
+    EXPECT_EQ(PillowRGB(Path("normals.bmp")), expected);
+    EXPECT_EQ(MagickRGB(Path("normals.bmp")), expected);
 }
 
 TEST_F(JQImageFiles, FailedExportKeepsTheEditedFilesAndLeavesNoPart) {

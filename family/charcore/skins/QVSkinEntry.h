@@ -385,6 +385,8 @@ public:
     void SetShapeResourceKey(const cVXPersistResourceKey& key) { mShapeKey = key; }
     // Appends a fresh copy of `source`; the caller keeps its own override. Null adds nothing.
     void AddOverride(const cIQVSkinMaterialOverride* source);
+    // Drops every material override.
+    void ClearOverrides() { mOverrides.clear(); }
 
 private:
     cQVLID mFamilyId;

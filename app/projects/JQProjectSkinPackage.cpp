@@ -1,0 +1,193 @@
+// The clothing project's packaging: the edited clothing as a new package of the saved-characters folder.
+
+#include <cstdio>
+#include <string>
+
+#include "app/core/JQAppFW.h"
+#include "app/core/JQUIController.h"
+#include "app/projects/JQProjectSkin.h"
+#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVAppCommon.h"
+#include "family/common/QVContentRegistry.h"
+#include "family/persist/QVStringSet.h"
+#include "files/KJDirectory.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXApp.h"
+#include "framework/VXFrameWork.h"
+#include "resdb/VXPersistDB.h"
+
+namespace nPendra {
+
+namespace {
+
+constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
+constexpr uint32_t kStringSetType = 0x53545223;
+constexpr uint32_t kSkinEntryFlagBit1 = 0x1;
+constexpr uint32_t kSkinEntryFlagBit4 = 0x4;
+constexpr uint32_t kSkinEntryFlagPackaged = 0x8;
+
+// A system service of the running framework under the interface asked for; null when there is none.
+template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
+    cKJAutoRefCount<Interface> service;
+    cIVXFrameWork* framework = KJGetFramework();
+    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
+        return cKJAutoRefCount<Interface>();
+    }
+    return service;
+}
+
+} // namespace
+
+cIJQUIController* UIControllerOfApplication() {
+    cIVXFrameWork* framework = KJGetFramework();
+    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
+    cKJAutoRefCount<cIJQAppFW> app;
+    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
+        app == nullptr) {
+        return nullptr;
+    }
+    return app->GetUIController();
+}
+
+int32_t cJQProjectSkin::Package() {
+    if (mTemplateEntry == nullptr) {
+        return kProgressFailed;
+    }
+    if (mImportStep != -1 && mPackageWriter != nullptr) {
+        const int32_t result = ImportStep();
+        if (result < 0) {
+            DropPackageWriter();
+            return result;
+        }
+        return result == kProgressDone ? FinishPackage() : result;
+    }
+    // An import under way shares the counter: a packaging ends it and starts anew.
+    mImportStep = -1;
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    cKJString folder;
+    if (nSkinRules::Overrides(mTemplateEntry).empty() || persist == nullptr || !ProjectFolder(folder)) {
+        return kProgressFailed;
+    }
+    if (!cKJDirectory::DoesDirectoryExist(folder)) {
+        return kProgressFileMissing;
+    }
+    CreateHashValues();
+    cKJString saved;
+    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false)) {
+        return kProgressFailed;
+    }
+    cKJDirectory::EnsureDirectoryExists(saved);
+    char group[16];
+    std::snprintf(group, sizeof(group), "%x_", HashGroup());
+    DropPackageWriter();
+    mPackageWriter = std::make_unique<cJQPackageWriter>();
+    if (!mPackageWriter->Begin(saved.ToChar(), std::string(group) + Name())) {
+        DropPackageWriter();
+        return kProgressFailed;
+    }
+    // The writer's package is new and empty, so nothing of an earlier packaging has to be cleared out.
+    cIQVPersistDBSegment* package = mPackageWriter->Package();
+    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> entry;
+    int32_t result = kProgressFailed;
+    if (!BuildImportItems(folder, package, entry, result)) {
+        DropPackageWriter();
+        return result;
+    }
+    cQVLID creator = cQVLID::EmptyId;
+    if (cIJQUIController* controller = UIControllerOfApplication()) {
+        creator = controller->GetCreatorId();
+    }
+    // The packaged item is the user's own content, whatever the template was.
+    entry->SetFlags(entry->Flags() & ~kSkinEntryFlagBit4);
+    entry->SetFlags(entry->Flags() & ~kSkinEntryFlagBit1);
+    entry->SetFlags(entry->Flags() | kSkinEntryFlagPackaged);
+    entry->SetCreator(creator);
+    if (!persist->SaveResource(entry->AsIQVSkinEntryBase(), package->AsIVXPersistDBSegment())) {
+        mImportStep = -1;
+        DropPackageWriter();
+        return kProgressFailed;
+    }
+    mImportEntry = static_cast<nQVMKRCore::cIQVSkinEntry*>(entry.operator nQVMKRCore::cQVSkinEntry*());
+    return 0;
+}
+
+int32_t cJQProjectSkin::FinishPackage() {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    mImportStep = -1;
+    if (mPackageWriter == nullptr || mPackageWriter->Package() == nullptr || persist == nullptr ||
+        mImportEntry == nullptr) {
+        DropPackageWriter();
+        return kProgressFailed;
+    }
+    auto fail = [this]() {
+        DropPackageWriter();
+        return kProgressFailed;
+    };
+    cIVXPersistDBSegment* package = mPackageWriter->Package()->AsIVXPersistDBSegment();
+    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
+        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
+        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
+            nQVMKRCore::cQVKivoFragment::kCLSID);
+    cKJAutoRefCount<cIQVStringSet> strings;
+    if (VXCOM() == nullptr ||
+        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
+        strings == nullptr || fragment == nullptr) {
+        return fail();
+    }
+    strings->SetString(cKJString(ToolTipText()), 1, 0);
+    cIVXPersistResource* text = strings->AsIVXPersistResource();
+    text->SetType(kStringSetType);
+    text->SetGroup(HashGroup());
+    text->SetInstance(1);
+    if (!persist->SaveResource(text, package)) {
+        return fail();
+    }
+    fragment->SetStringIndex(1);
+    fragment->SetStringSetKey(text->GetKey());
+    fragment->SetObjectKey(mImportEntry->AsIQVSkinEntryBase()->GetKey());
+    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeClothing) : nullptr;
+    if (bin == nullptr) {
+        return fail();
+    }
+    const cVXPersistResourceKey binKey = bin->GetKey();
+    fragment->SetBinKey(binKey);
+    fragment->SetSortIndex(0);
+    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
+    fragment->SetGroup(HashGroup());
+    fragment->SetInstance(1);
+    if (!persist->SaveResource(fragment, package)) {
+        return fail();
+    }
+    // Only a complete package gets its final name, and only then does the running program learn of it.
+    cKJAutoRefCount<cIQVPersistDBSegment> finished;
+    const bool committed = mPackageWriter->Commit(finished);
+    mPackageWriter.reset();
+    if (!committed) {
+        return kProgressFailed;
+    }
+    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
+    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
+        registry->UpdateOnSegmentAddition(segment);
+    }
+    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
+        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
+    if (skins != nullptr) {
+        skins->AddSegment(segment);
+    }
+    if (bins != nullptr) {
+        bins->AddSegment(segment);
+    }
+    if (cIJQUIController* controller = UIControllerOfApplication()) {
+        controller->ClearBinFragmentCache(binKey);
+    }
+    return kProgressDone;
+}
+
+} // namespace nPendra
