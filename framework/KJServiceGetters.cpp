@@ -5,6 +5,7 @@
 #include "framework/VXFileSystem.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXUnknown.h"
+#include "framework/VXWinMgr.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr ServiceIds kServiceIds[kServiceSlotCount] = {
     {0x8414A2C2, 0x6054A2FB}, // kRealtimeDebugDisplay
     {0xC416025C, 0x0073283C}, // kGraphicSystem
     {0x056B906E, 0x656B8EFC}, // kResourceManager
-    {0xA417445E, 0x000005A4}, // kWindowManager
+    {cIVXWinMgr::kServiceID, cIVXWinMgr::kIID}, // kWindowManager
     {0xC2C2EB0F, 0x22C2EB1F}, // kControlFactory
     {0x23CECBA0, 0x106077D2}, // kSoundService
     {0x20673960, 0x00673960}, // kFontSystem

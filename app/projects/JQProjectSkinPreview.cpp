@@ -5,6 +5,7 @@
 #include "app/core/JQUIController.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
@@ -62,6 +63,8 @@ cJQProjectSkin::tPreviewCharacter cJQProjectSkin::PreviewCharacter(uint32_t age,
 }
 
 void cJQProjectSkin::SetupPreview() {
+    // The wait cursor shows while the character is built; the arrow comes back however this returns.
+    const nSupport::cJQBusyCursor busy;
     // The eye colour starts as the default one on the face as on the character.
     cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face;
     if (cIVXFrameWork* framework = KJGetFramework()) {

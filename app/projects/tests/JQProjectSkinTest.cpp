@@ -22,6 +22,7 @@
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
+#include "testing/VXWinMgrStandIn.h"
 #include "text/VXAny.h"
 
 namespace {
@@ -553,6 +554,78 @@ TEST_F(SkinProject, PreviewWearsTheImportedTop) {
     EXPECT_EQ(mProgram.mController.mCalls,
               (std::vector<std::string>{"MergeWithPreviewKivo", "UpdatePreviewKivo", "UpdateIndicators",
                                         "SetLightingState", "SetLookatTarget"}));
+}
+
+// A controller that also notes which cursor shows while the preview character is merged and aimed.
+class CursorNotingController : public UIControllerStandIn {
+public:
+    explicit CursorNotingController(cIVXCursorManager& cursors) : mCursors(cursors) {}
+    void MergeWithPreviewKivo(nQVMKRCore::cIQVKivoOutfitData* outfit) override {
+        mCursorsSeen.push_back(mCursors.GetCursor());
+        UIControllerStandIn::MergeWithPreviewKivo(outfit);
+    }
+    void SetLookatTarget(uint32_t age, uint32_t gender, uint32_t parts) override {
+        mCursorsSeen.push_back(mCursors.GetCursor());
+        UIControllerStandIn::SetLookatTarget(age, gender, parts);
+    }
+
+    cIVXCursorManager& mCursors;
+    std::vector<cIVXCursor*> mCursorsSeen;
+};
+
+TEST_F(SkinProject, PreviewShowsTheWaitCursorUntilItEnds) {
+    vx::testing::WinMgrStandIn::Install windows(mProgram.mFramework);
+    vx::testing::RecordingCursorManager& cursors = windows->Cursors();
+    CursorNotingController controller(cursors);
+    // The program's own controller comes back before this one goes, however the test ends.
+    struct RestoreController {
+        SkinProjectProgram& program;
+        ~RestoreController() {
+            program.mFramework.SetApplication(program.mApp.get());
+            program.mApp->mController = &program.mController;
+        }
+    } const restore{mProgram};
+    mProgram.mApp->mController = &controller;
+    mProject = mProgram.Project();
+    ExportAll();
+
+    mProject->SetupPreview();
+    EXPECT_NE(mProject->ImportKey(), Key(0, 0, 0, 0)) << "the preview ran the import";
+    EXPECT_EQ(cursors.SetCursorIds(), (std::vector<uint32_t>{15, 1}));
+    EXPECT_EQ(controller.mCursorsSeen, (std::vector<cIVXCursor*>{cursors.GetCursor(15), cursors.GetCursor(15)}));
+    EXPECT_EQ(cursors.GetCursor(), cursors.GetCursor(1));
+
+    // Ways out before the character is built still bring the arrow back.
+    struct Case {
+        const char* name;
+        void (*breakIt)(SkinProjectProgram& program);
+    } const cases[] = {
+        {"no UI controller", [](SkinProjectProgram& program) { program.mApp->mController = nullptr; }},
+        {"an application of another program",
+         [](SkinProjectProgram& program) { program.mFramework.SetApplication(&program.mSample.App()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.breakIt(mProgram);
+        cursors.ClearSetCursorIds();
+        controller.mCursorsSeen.clear();
+        mProject->SetupPreview();
+        EXPECT_EQ(cursors.SetCursorIds(), (std::vector<uint32_t>{15, 1}));
+        EXPECT_TRUE(controller.mCursorsSeen.empty());
+        EXPECT_EQ(cursors.GetCursor(), cursors.GetCursor(1));
+    }
+    mProgram.mFramework.SetApplication(mProgram.mApp.get());
+    mProgram.mApp->mController = &controller;
+
+    // Without the cursor manager the preview is built all the same.
+    windows->WithholdCursorManager(true);
+    cursors.ClearSetCursorIds();
+    controller.mCalls.clear();
+    mProject->SetupPreview();
+    EXPECT_TRUE(cursors.SetCursorIds().empty());
+    ASSERT_FALSE(controller.mCalls.empty());
+    EXPECT_EQ(controller.mCalls.front(), "MergeWithPreviewKivo");
+    EXPECT_EQ(controller.mCalls.back(), "SetLookatTarget");
 }
 
 TEST_F(SkinProject, ImportWithoutTheApplicationsControllerStillWritesThePackage) {
