@@ -8,6 +8,7 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "framework/KJAutoRefCount.h"
+#include "family/charcore/skins/QVSegmentList.h"
 #include "framework/KJSystemService.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceKey.h"
@@ -187,13 +188,15 @@ private:
     uint32_t FreshInstance(cVXPersistResourceKey key);
     void WalkFolders(const std::vector<cKJString>& folders);
     void ProcessOutfitQueue();
+    // Runs the entry's steps until it is finished.
+    void Finish(std::pair<uint32_t, int32_t>& entry);
     tOutfitQueue::iterator FindQueued(uint32_t id);
 
     static uint32_t sWaitLimit;
 
     uint32_t mInitialised = 0;
     uint32_t mBinCount = 0;
-    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mSegments;
+    tCatalogSegments mSegments;
     bool mNeedsSorting = true;
     uint32_t mNextInstance = 0;
     tBinList mSortedBins;

@@ -168,6 +168,13 @@ void cQVBinCatalog::NextCacheStep(std::pair<uint32_t, int32_t>& entry) {
     }
 }
 
+void cQVBinCatalog::Finish(std::pair<uint32_t, int32_t>& entry) {
+    // Every step ends within 256 visits (the waits are bounded by the limit and the counter), so this ends.
+    while (entry.second != kFinished) {
+        NextCacheStep(entry);
+    }
+}
+
 void cQVBinCatalog::ProcessOutfitQueue() {
     for (size_t position = 0; position < mOutfitQueue.size(); ++position) {
         std::pair<uint32_t, int32_t>& entry = mOutfitQueue[position];
@@ -210,9 +217,7 @@ bool cQVBinCatalog::ClearOutfitEntry(uint32_t id, cIQVKivoOutfitData** out, bool
     if (queued != mOutfitQueue.end() && queued->second != kFinished) {
         if (finish) {
             sWaitLimit = 0;
-            while (queued->second != kFinished) {
-                NextCacheStep(*queued);
-            }
+            Finish(*queued);
             sWaitLimit = kNormalWaitLimit;
         }
         result = queued->second == kFinished;
@@ -242,9 +247,7 @@ bool cQVBinCatalog::GetOutfitEntry(uint32_t id, cIQVKivoOutfitData** out, bool f
         if (!finish) {
             return false;
         }
-        while (queued->second != kFinished) {
-            NextCacheStep(*queued);
-        }
+        Finish(*queued);
     }
     mOutfitQueue.erase(queued);
     return true;
