@@ -229,21 +229,49 @@ void cJQProjectSkinTone::BuildExportMap() {
     }
     const cQVLID family = mTemplate->FamilyId();
     const uint16_t naked = static_cast<uint16_t>(catalog->GetNakedCategory());
+    // The catalog's query for one age and gender gives, in key order, the skins of the query for all ages and
+    // genders whose flags overlap that age and gender, and the fitness takes no part in it: one query, and the
+    // 36 selections made from it, give what 36 queries give.
     ivector<const cIQVSkinEntry*> found;
+    catalog->QuerySkins(&found, 0x3F, 0x03, &family, nullptr, kSpecies, 0, naked, nullptr);
+    struct tCandidate {
+        const cIQVSkinEntry* skin;
+        uint8_t age;
+        uint8_t gender;
+        uint8_t outfit;
+        int32_t fitness;
+    };
+    std::vector<tCandidate> candidates;
+    candidates.reserve(found.size());
+    for (const cIQVSkinEntry* skin : found) {
+        cIQVSkinEntry* entry = const_cast<cIQVSkinEntry*>(skin);
+        candidates.push_back({skin, entry->AsIQVSkinEntryBase()->Age(), entry->AsIQVSkinEntryBase()->Gender(),
+                              static_cast<uint8_t>(skin->Outfit() & 0xFF), static_cast<int32_t>(skin->FitnessType())});
+    }
+    // The first skin of each part: hair, face, body, top, bottom.
+    constexpr uint8_t kParts[] = {0x01, 0x02, 0x08, 0x04, 0x10};
     for (const int32_t fitness : kFitnessOrder) {
         for (const uint32_t age : kAgeOrder) {
             for (const uint32_t gender : kGenderOrder) {
-                catalog->QuerySkins(&found, static_cast<uint8_t>(age), static_cast<uint8_t>(gender), &family,
-                                    nullptr, kSpecies, 0, naked, nullptr);
-                const cIQVSkinEntry* body = FindSkinByOutfit(found, fitness, 0x08);
-                if (body == nullptr) {
-                    body = FindSkinByOutfit(found, fitness, 0x04);
+                const cIQVSkinEntry* first[std::size(kParts)] = {};
+                size_t missing = std::size(kParts);
+                for (const tCandidate& candidate : candidates) {
+                    if ((candidate.age & age) == 0 || (candidate.gender & gender) == 0 ||
+                        candidate.fitness != fitness) {
+                        continue;
+                    }
+                    for (size_t part = 0; part < std::size(kParts); ++part) {
+                        if (first[part] == nullptr && (candidate.outfit & kParts[part]) != 0) {
+                            first[part] = candidate.skin;
+                            --missing;
+                        }
+                    }
+                    if (missing == 0) {
+                        break;
+                    }
                 }
-                if (body == nullptr) {
-                    body = FindSkinByOutfit(found, fitness, 0x10);
-                }
-                for (const cIQVSkinEntry* skin :
-                     {FindSkinByOutfit(found, fitness, 0x01), FindSkinByOutfit(found, fitness, 0x02), body}) {
+                const cIQVSkinEntry* body = first[2] != nullptr ? first[2] : first[3] != nullptr ? first[3] : first[4];
+                for (const cIQVSkinEntry* skin : {first[0], first[1], body}) {
                     if (skin != nullptr) {
                         cIQVSkinEntry* entry = const_cast<cIQVSkinEntry*>(skin);
                         mExportMap[entry->AsIQVSkinEntryBase()->GetKey()] = entry;

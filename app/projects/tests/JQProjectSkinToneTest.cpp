@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -335,6 +336,55 @@ TEST_F(SkinToneProject, ExportMapHoldsEachNakedSkinOfTheToneOnce) {
         << "the faces and the bodies; the naked top and bottom only stand in for a missing body";
 }
 
+TEST_F(SkinToneProject, ExportMapIsThatOfTheThirtySixQueries) {
+    // Skins of every age, gender, part and fitness, of the tone, of no tone and of another tone.
+    const cQVLID tones[] = {cQVLID(kGroup, 0, 0, 51), cQVLID(), cQVLID(kGroup, 0, 0, 0x77)};
+    std::mt19937 random(3);
+    for (uint32_t index = 0; index < 240; ++index) {
+        cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
+        skin->SetAge(static_cast<uint8_t>(random() % 0x40));
+        skin->SetGender(static_cast<uint8_t>(random() % 4));
+        skin->SetSpecies(static_cast<uint8_t>(random() % 3));
+        skin->SetOutfit(static_cast<uint8_t>(1u << (random() % 6)));
+        skin->SetCategory(random() % 4 == 0 ? 0x001 : 0x080);
+        skin->SetFitnessType(random() % 4);
+        skin->SetSkinTone(tones[random() % 3]);
+        skin->SetKey(Key(nQVMKRCore::kSkinResourceType, 0x7E00B000, 100 + random() % 100000, 0));
+        ASSERT_TRUE(mProgram.mSkins->AddEntry(skin->AsIQVSkinEntryBase(), mProgram.mPackages[2]));
+    }
+    // The map as the queries for each fitness, age and gender give it.
+    std::vector<Key> expected;
+    const cQVLID family = tones[0];
+    for (int32_t fitness : {0, 1, 2}) {
+        for (uint8_t age : {0x20, 0x01, 0x02, 0x04, 0x08, 0x10}) {
+            for (uint8_t gender : {0x01, 0x02}) {
+                ivector<const cIQVSkinEntry*> found;
+                mProgram.mSkins->QuerySkins(&found, age, gender, &family, nullptr, 1, 0,
+                                            static_cast<uint16_t>(mProgram.mSkins->GetNakedCategory()), nullptr);
+                const cIQVSkinEntry* body = nPendra::FindSkinByOutfit(found, fitness, 0x08);
+                body = body != nullptr ? body : nPendra::FindSkinByOutfit(found, fitness, 0x04);
+                body = body != nullptr ? body : nPendra::FindSkinByOutfit(found, fitness, 0x10);
+                for (const cIQVSkinEntry* skin : {nPendra::FindSkinByOutfit(found, fitness, 0x01),
+                                                  nPendra::FindSkinByOutfit(found, fitness, 0x02), body}) {
+                    if (skin != nullptr) {
+                        expected.push_back(KeyOf(skin));
+                    }
+                }
+            }
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    ASSERT_GT(expected.size(), 20u);
+    mProject = Project();
+    mProject->BuildExportMap();
+    std::vector<Key> keys;
+    for (const auto& [key, skin] : mProject->ExportMap()) {
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys, expected);
+}
+
 TEST_F(SkinToneProject, ExportWritesEveryNakedSkinTextureAndTheSwatch) {
     DropUntonedNakedSkins();
     mProject = Project();
@@ -541,6 +591,21 @@ TEST_F(SkinToneImport, ABodyMaterialThatCannotBeFetchedLeavesNoHalfMadeTone) {
     EXPECT_TRUE(CatalogEntries(mProject->HashGroup()).empty());
     EXPECT_TRUE(KeysOf(Package(Folder(), "Tone")).empty());
     EXPECT_EQ(mProject->Import(), -1) << "a new run, failing the same way";
+}
+
+TEST_F(SkinToneImport, AMaterialThatCannotBeSavedFailsTheRun) {
+    // The last image read (the female face) equals the male one, so the last step writes no texture and
+    // only the finishing steps save: the materials, whose factory is gone by then.
+    EXPECT_EQ(RunImport().size(), 5u) << "a first run to its end";
+    EXPECT_EQ(mProject->Import(), 0);
+    EXPECT_EQ(mProject->Import(), 25);
+    EXPECT_EQ(mProject->Import(), 50);
+    EXPECT_EQ(mProject->Import(), 75);
+    ASSERT_TRUE(mProgram.mPersist->UnregisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID));
+    mProgram.mController.mCalls.clear();
+    EXPECT_EQ(mProject->Import(), -1) << "not 100 with the materials missing";
+    EXPECT_TRUE(mProgram.mController.mCalls.empty()) << "no preview of a broken tone";
+    EXPECT_EQ(mProject->Import(), 0) << "the counter is idle: a new run";
 }
 
 TEST_F(SkinToneImport, PreviewDressesTheTemplateCharacterAndImports) {
