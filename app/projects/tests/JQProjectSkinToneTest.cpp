@@ -14,6 +14,7 @@
 
 #include "app/projects/JQProjectFactory.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQImageTestSupport.h"
@@ -549,6 +550,33 @@ TEST_F(SkinToneImport, ASecondImportReplacesTheFirst) {
     for (const Key& key : KeysOf(Package(Folder(), "Tone"))) {
         EXPECT_EQ(key.group, mProject->HashGroup()) << key.type;
     }
+}
+
+TEST_F(SkinToneProject, GameDataNamesStayInsideTheProjectFolder) {
+    DropUntonedNakedSkins();
+    // An elder body of the tone whose subset name climbs out of the folder.
+    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> elder(new nQVMKRCore::cQVSkinEntry());
+    elder->CopyData(mProgram.Entry(SampleSkin(54))->AsIQVSkinEntryBase());
+    elder->SetAge(0x10);
+    elder->ClearOverrides();
+    cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> climbing(new nQVMKRCore::cQVSkinMaterialOverride());
+    climbing->SetSubsetName("../../x");
+    climbing->SetResourceKey(nPendra::nSkinRules::Overrides(mProgram.Entry(SampleSkin(54)))[0]->ResourceKey());
+    elder->AddOverride(climbing);
+    elder->SetKey(SampleSkin(90));
+    ASSERT_TRUE(mProgram.mSkins->AddEntry(elder->AsIQVSkinEntryBase(), mProgram.mPackages[2]));
+    mProject = Project();
+    EXPECT_EQ(RunExport(), (std::vector<int32_t>{0, 19, 39, 60, 80, 100})) << "truncated in single precision";
+    const std::string written = "efbodynormal~" + std::string(nPendra::MakeFileComponent("../../x").ToChar()) +
+                                "~stdMatBaseTextureName";
+    EXPECT_TRUE(fs::exists(File(written)));
+    EXPECT_FALSE(fs::exists(mProgram.Layout().userDataDir + "x~stdMatBaseTextureName.bmp"));
+    EXPECT_FALSE(fs::exists(mProgram.Layout().userDataDir + "Projects/x~stdMatBaseTextureName.bmp"));
+    // The import reads the same file back; the resource names keep the subset as it is.
+    EXPECT_EQ(RunImport().back(), 100);
+    const std::string prefix = mProject->HashPrefix().ToChar();
+    EXPECT_EQ(mProject->ClonedMaterials().count(cKJString((prefix + "efbodynormal~../../x").c_str())), 1u);
+    EXPECT_FALSE(BaseTexture(prefix + "efbodynormal~../../x").empty());
 }
 
 TEST_F(SkinToneImport, FailuresEndTheRun) {
