@@ -11,6 +11,7 @@
 
 #include "app/projects/tests/JQCharacterTestSupport.h"
 #include "family/common/QVContentRegistry.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -244,6 +245,31 @@ TEST_F(JQOutfitHelpersSample, SegmentsUsedListEachPackageOnce) {
 
     nPendra::GetSegmentsUsed(nullptr, segments);
     EXPECT_TRUE(segments.empty());
+}
+
+TEST_F(JQOutfitHelpersSample, SegmentsUsedFollowTheScenesMaterials) {
+    // The sample top (16): its entry's package, its scene's package (the face geometry package) and the
+    // package of the material its shape binds, which its override names as well.
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = Outfit(kAdult, kFemale, 0x001);
+    outfit->AddEntry(4, 0x001, Skin(16));
+    cIVXPersistResourceManager* manager = mSample.Persistence()->AsIVXPersistResourceManager();
+    auto segmentOf = [&](const Key& key) {
+        cKJAutoRefCount<cIVXPersistDBSegment> segment;
+        manager->FindDBSegment(key, segment.AsPPTypeParam());
+        return segment;
+    };
+    cVXPersistResourceKey scene;
+    nKJSceneGraph::CreateKeyFromName(&scene, "kvtop_tee_cres", 0, nullptr);
+    const cKJAutoRefCount<cIVXPersistDBSegment> skins = segmentOf(Skin(16));
+    const cKJAutoRefCount<cIVXPersistDBSegment> faces = segmentOf(scene);
+    ASSERT_NE(skins, nullptr);
+    ASSERT_NE(faces, nullptr);
+    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> segments;
+    nPendra::GetSegmentsUsed(outfit, segments);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[0]), static_cast<cIVXPersistDBSegment*>(skins));
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[1]), static_cast<cIVXPersistDBSegment*>(faces));
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[2]), static_cast<cIVXPersistDBSegment*>(mSkinTextures));
 }
 
 class JQCustomLists : public SampleCharacter {

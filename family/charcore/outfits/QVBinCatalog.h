@@ -181,6 +181,8 @@ public:
     // Runs one assembly step of the queued entry (see the steps in QVBinCatalogOutfitCache.cpp).
     void NextCacheStep(std::pair<uint32_t, int32_t>& entry);
     static uint32_t WaitLimit() { return sWaitLimit; }
+    // How many assembly steps have run since the catalog was made (for tests and measurements).
+    uint64_t StepsRun() const { return mStepsRun; }
 
 private:
     void CacheUserBins(cIVXPersistDBSegment* segment);
@@ -205,6 +207,7 @@ private:
     tOutfitQueue mOutfitQueue;
     std::map<uint32_t, cKJAutoRefCount<cIQVKivoOutfitData>> mOutfitCache;
     std::map<uint32_t, std::vector<nVXSceneGraph::cIShape*>> mCachedOutfitShapes;
+    uint64_t mStepsRun = 0;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVBinCatalog();

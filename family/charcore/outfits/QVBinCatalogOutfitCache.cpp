@@ -69,6 +69,7 @@ void cQVBinCatalog::SetOutfitState(uint32_t id, int32_t state) {
 }
 
 void cQVBinCatalog::NextCacheStep(std::pair<uint32_t, int32_t>& entry) {
+    ++mStepsRun;
     auto cached = mOutfitCache.find(entry.first);
     if (cached == mOutfitCache.end() || cached->second == nullptr || entry.second == kFinished) {
         entry.second = kFinished;
