@@ -2,6 +2,7 @@
 
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -20,6 +21,10 @@ cIJQProject* CreateSkinProject() {
     return new cJQProjectSkin();
 }
 
+cIJQProject* CreateSkinToneProject() {
+    return new cJQProjectSkinTone();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -29,7 +34,7 @@ struct tKindRow {
 constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
     {kProjectTypeSkin, CreateSkinProject},
-    {kProjectTypeSkinTone, nullptr},
+    {kProjectTypeSkinTone, CreateSkinToneProject},
     {kProjectTypeEyeColor, nullptr},
     {kProjectTypeHair, nullptr},
     {kProjectTypeTextureOverlay, nullptr},

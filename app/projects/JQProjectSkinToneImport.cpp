@@ -1,0 +1,601 @@
+// The skin-tone project's import, packaging and preview: the edited images become a new skin tone with
+// copies of the template's skins, in the project's own package or in a new package of the saved-characters
+// folder.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/core/JQAppFW.h"
+#include "app/core/JQUIController.h"
+#include "app/projects/JQProjectIds.h"
+#include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectSkinTone.h"
+#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQFileNames.h"
+#include "app/projects/support/JQImageFiles.h"
+#include "app/projects/support/JQOutfitHelpers.h"
+#include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
+#include "app/projects/support/JQSwatch.h"
+#include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVAppCommon.h"
+#include "family/common/QVContentRegistry.h"
+#include "family/persist/QVStringSet.h"
+#include "files/KJDirectory.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXApp.h"
+#include "framework/VXFrameWork.h"
+#include "resdb/VXPersistDB.h"
+#include "scenegraph/core/VXSceneGraphResource.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
+
+namespace nPendra {
+
+using nQVMKRCore::cIQVSkinEntry;
+using nQVMKRCore::cIQVSkinEntryBase;
+using nVXSceneGraph::cIImageData;
+using nVXSceneGraph::cIMaterialDefinition;
+
+namespace {
+
+constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
+constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
+constexpr uint32_t kStringSetType = 0x53545223;
+constexpr uint32_t kFlagsImport = 9;
+constexpr uint32_t kFlagsPackage = 8;
+constexpr uint8_t kSpecies = 1;
+constexpr int32_t kPackageLocation = 1;
+constexpr bool kAppendExtension = true;
+constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
+constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
+constexpr uint32_t kAllParts = 0xFFFFFFFF;
+constexpr uint16_t kPreviewCategory = 0x40;
+constexpr uint32_t kLookAtBody = 8;
+
+template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
+    cKJAutoRefCount<Interface> service;
+    cIVXFrameWork* framework = KJGetFramework();
+    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
+        return cKJAutoRefCount<Interface>();
+    }
+    return service;
+}
+
+// The application object as Morphery's; null when there is none or it is another program's.
+cKJAutoRefCount<cIJQAppFW> MorpheryApplication() {
+    cIVXFrameWork* framework = KJGetFramework();
+    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
+    cKJAutoRefCount<cIJQAppFW> app;
+    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam())) {
+        return cKJAutoRefCount<cIJQAppFW>();
+    }
+    return app;
+}
+
+// A body part: the top, the bottom or the one-piece body.
+bool IsBodyOutfit(uint32_t outfit) {
+    const uint32_t part = outfit & 0xFF;
+    return part == 0x04 || part == 0x10 || part == 0x08;
+}
+
+bool SameBytes(const cIImageData* a, const cIImageData* b) {
+    if (a == nullptr || b == nullptr || a->Format() != b->Format() || a->Width(0) != b->Width(0) ||
+        a->Height(0) != b->Height(0) || a->LevelDataSize(0) != b->LevelDataSize(0)) {
+        return false;
+    }
+    const uint8_t* left = a->PixelData(0);
+    const uint8_t* right = b->PixelData(0);
+    return left != nullptr && right != nullptr && std::memcmp(left, right, a->LevelDataSize(0)) == 0;
+}
+
+} // namespace
+
+cKJString cJQProjectSkinTone::DistinctHashName(const cKJString& hashName, const cIImageData* image,
+                                               const std::map<cKJString, cKJAutoRefCount<cIImageData>>& stored) {
+    // Images of equal CRC-32 share a texture only when their bytes are equal too.
+    for (uint32_t counter = 0;; ++counter) {
+        const cKJString name =
+            counter == 0 ? hashName
+                         : cKJString((std::string(hashName.ToChar()) + "_" + std::to_string(counter)).c_str());
+        const auto found = stored.find(name);
+        if (found == stored.end() || SameBytes(found->second, image)) {
+            return name;
+        }
+    }
+}
+
+cJQProjectSkinTone::tSkeleton cJQProjectSkinTone::PreviewSkeleton(uint32_t age) {
+    switch (age) {
+    case 0x01:
+        return {"puskel_cres", 1.0F};
+    case 0x02:
+        return {"cuskel_cres", 1.0F};
+    case 0x04:
+        return {"auskel_cres", 0.94F};
+    case 0x20:
+        return {"buskel_cres", 1.0F};
+    default:
+        return {"auskel_cres", 1.0F};
+    }
+}
+
+void cJQProjectSkinTone::PurgeProjectSegment(cIQVPersistDBSegment* segment) {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    if (segment == nullptr || persist == nullptr) {
+        return;
+    }
+    cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
+    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
+        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
+    cVXPersistResourceKeyList keys;
+    db->GetResourceKeyList(&keys, nullptr);
+    for (const cVXPersistResourceKey& key : keys) {
+        if (key.type == nQVMKRCore::kSkinToneResourceType || key.type == nQVMKRCore::kSkinResourceType) {
+            cKJAutoRefCount<cIQVSkinEntryBase> entry;
+            if (persist->GetResource(key, cIQVSkinEntryBase::kIID, entry.AsPPVoidParam(), 0, nullptr) &&
+                entry != nullptr && catalog != nullptr) {
+                catalog->DeleteEntry(entry);
+            }
+        } else {
+            persist->PurgeResource(key);
+        }
+    }
+    db->Flush();
+}
+
+bool cJQProjectSkinTone::AddCreated(cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment) {
+    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
+        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
+    if (catalog == nullptr || !catalog->AddEntry(entry, segment->AsIVXPersistDBSegment())) {
+        return false;
+    }
+    mCreatedEntries[entry->GetKey()] = entry;
+    return true;
+}
+
+bool cJQProjectSkinTone::CloneMaterial(const cKJString& folder, const cKJString& descriptor, const char* subset,
+                                       cVXPersistResourceKey& key, cIQVPersistDBSegment* segment) {
+    const cKJAutoRefCount<cIMaterialDefinition> material = nSkinRules::Material(key);
+    if (material == nullptr) {
+        return false;
+    }
+    const std::string prefix = HashPrefix().ToChar();
+    const std::string name = prefix + descriptor.ToChar() + "~" + subset;
+    auto cloned = mClonedMaterials.find(cKJString(name.c_str()));
+    if (cloned == mClonedMaterials.end()) {
+        cKJAutoRefCount<cIMaterialDefinition> clone;
+        if (!material->Clone(clone.AsPPTypeParam()) || clone == nullptr) {
+            return false;
+        }
+        clone->SetMaterialName(name.c_str());
+        clone->AsISGResource()->SetNameAndSegment((name + "_txmt").c_str(), segment->AsIVXPersistDBSegment());
+        cloned = mClonedMaterials.emplace(cKJString(name.c_str()), clone).first;
+    }
+    for (const nSkinRules::tTextureParameter& parameter : nSkinRules::TextureParameters(*material)) {
+        const std::string texture = name + "~" + parameter.name.ToChar();
+        cExportItem item;
+        // The file the export wrote: subset and parameter names as file-name components.
+        item.path = cKJString((std::string(folder.ToChar()) + descriptor.ToChar() + "~" +
+                               MakeFileComponent(subset).ToChar() + "~" +
+                               MakeFileComponent(parameter.name.ToChar()).ToChar())
+                                  .c_str());
+        item.textureName = cKJString((texture + "_txtr").c_str());
+        item.segment = segment;
+        mItems.push_back(std::move(item));
+        ++mImportCounter;
+        cloned->second->SetParameter(parameter.name.ToChar(), texture.c_str());
+    }
+    key = cloned->second->AsISGResource()->ResourceKey();
+    return true;
+}
+
+bool cJQProjectSkinTone::BuildImportMap(cIQVPersistDBSegment* segment, uint32_t flags) {
+    mCreatedEntries.clear();
+    mClonedMaterials.clear();
+    mItems.clear();
+    mTextureNames.clear();
+    mStoredImages.clear();
+    mImportCounter = 0;
+    cKJString folder;
+    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
+        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
+    if (segment == nullptr || mTemplate == nullptr || catalog == nullptr || !ProjectFolder(folder)) {
+        mImportCounter = -1;
+        return false;
+    }
+    CreateHashValues();
+    cQVLID creator = cQVLID::EmptyId;
+    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
+        if (cIJQUIController* controller = app->GetUIController()) {
+            creator = controller->GetCreatorId();
+        }
+    }
+    // A run that cannot be completed takes back what it has made, so no half-made tone stays listed.
+    auto fail = [&]() {
+        PurgeProjectSegment(segment);
+        mCreatedEntries.clear();
+        mClonedMaterials.clear();
+        mItems.clear();
+        mNewTone = nullptr;
+        mImportCounter = -1;
+        return false;
+    };
+
+    cKJAutoRefCount<nQVMKRCore::cQVSkinToneEntry> tone(new nQVMKRCore::cQVSkinToneEntry());
+    tone->CopyData(mTemplate->AsIQVSkinEntryBase());
+    CreateQVLID(mNewFamilyId);
+    tone->SetFlags(flags);
+    tone->SetFamilyId(mNewFamilyId);
+    tone->SetGenetic(0.0F);
+    tone->SetKey(cVXPersistResourceKey(nQVMKRCore::kSkinToneResourceType, HashGroup(), 1, 0));
+    tone->SetCreator(creator);
+    if (!AddCreated(tone->AsIQVSkinEntryBase(), segment)) {
+        return fail();
+    }
+    mNewTone = static_cast<nQVMKRCore::cIQVSkinToneEntry*>(tone.operator nQVMKRCore::cQVSkinToneEntry*());
+    uint32_t instance = 1;
+    auto newSkin = [&](const cIQVSkinEntry* from) {
+        cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
+        skin->CopyData(const_cast<cIQVSkinEntry*>(from)->AsIQVSkinEntryBase());
+        skin->SetCreator(creator);
+        skin->SetSkinTone(mNewFamilyId);
+        skin->ClearOverrides();
+        return skin;
+    };
+    auto addSkin = [&](nQVMKRCore::cQVSkinEntry* skin) {
+        skin->SetKey(cVXPersistResourceKey(nQVMKRCore::kSkinResourceType, HashGroup(), instance, 0));
+        ++instance;
+        return AddCreated(skin->AsIQVSkinEntryBase(), segment);
+    };
+    auto override = [](const char* subset, const cVXPersistResourceKey& key) {
+        cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> made(new nQVMKRCore::cQVSkinMaterialOverride());
+        made->SetSubsetName(subset);
+        made->SetResourceKey(key);
+        return made;
+    };
+
+    // The hair and faces: each override gets its own clone (one per descriptor and subset).
+    for (const auto& [key, templateSkin] : mExportMap) {
+        if (IsBodyOutfit(templateSkin->Outfit())) {
+            continue;
+        }
+        cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin = newSkin(templateSkin);
+        const cKJString descriptor = SkinDescriptor(templateSkin);
+        for (const nQVMKRCore::cIQVSkinMaterialOverride* templateOverride : nSkinRules::Overrides(templateSkin)) {
+            cVXPersistResourceKey material = templateOverride->ResourceKey();
+            // A material that cannot be fetched keeps the template's key and gives no images.
+            CloneMaterial(folder, descriptor, templateOverride->Subset(), material, segment);
+            skin->AddOverride(override(templateOverride->Subset(), material));
+        }
+        if (!addSkin(skin)) {
+            return fail();
+        }
+    }
+
+    // The bodies: the top, bottom and one-piece variants of each body skin share one new body material.
+    const uint16_t naked = static_cast<uint16_t>(catalog->GetNakedCategory());
+    ivector<const cIQVSkinEntry*> found;
+    for (const auto& [key, templateSkin] : mExportMap) {
+        if (!IsBodyOutfit(templateSkin->Outfit())) {
+            continue;
+        }
+        cIQVSkinEntryBase* base = templateSkin->AsIQVSkinEntryBase();
+        const cQVLID tone = templateSkin->SkinTone();
+        catalog->QuerySkins(&found, base->Age(), base->Gender(), &tone, nullptr, kSpecies, 0, naked, nullptr);
+        const int32_t fitness = static_cast<int32_t>(templateSkin->FitnessType());
+        const cIQVSkinEntry* variants[] = {FindSkinByOutfit(found, fitness, 0x04),
+                                           FindSkinByOutfit(found, fitness, 0x10),
+                                           FindSkinByOutfit(found, fitness, 0x08)};
+        const nQVMKRCore::tMaterialOverrideList overrides = nSkinRules::Overrides(templateSkin);
+        if (overrides.empty()) {
+            continue;
+        }
+        cVXPersistResourceKey material = overrides.front()->ResourceKey();
+        if (!CloneMaterial(folder, SkinDescriptor(templateSkin), overrides.front()->Subset(), material, segment)) {
+            return fail();
+        }
+        for (const cIQVSkinEntry* variant : variants) {
+            if (variant == nullptr) {
+                continue;
+            }
+            cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin = newSkin(variant);
+            const nQVMKRCore::tMaterialOverrideList own = nSkinRules::Overrides(variant);
+            // A variant without an override of its own takes the body skin's subset.
+            skin->AddOverride(override(own.empty() ? overrides.front()->Subset() : own.front()->Subset(), material));
+            if (!addSkin(skin)) {
+                return fail();
+            }
+        }
+    }
+    return true;
+}
+
+int32_t cJQProjectSkinTone::FailRun(int32_t result) {
+    mImportCounter = -1;
+    if (mPackageWriter != nullptr) {
+        // The catalog forgets the entries of the package before the package goes.
+        PurgeProjectSegment(mPackageWriter->Package());
+        mPackageWriter.reset();
+    }
+    mSegment = nullptr;
+    return result;
+}
+
+int32_t cJQProjectSkinTone::Import() {
+    if (mTemplate == nullptr) {
+        return kProgressFailed;
+    }
+    if (mImportCounter != -1 && mPackageWriter == nullptr) {
+        const int32_t result = ImportStep();
+        return result == kProgressDone ? FinishImport() : result;
+    }
+    // A packaging under way shares the counter: an import ends it and starts anew.
+    FailRun(kProgressFailed);
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    cKJString folder;
+    if (persist == nullptr || !ProjectFolder(folder)) {
+        return kProgressFailed;
+    }
+    if (!cKJDirectory::DoesDirectoryExist(folder)) {
+        return kProgressFileMissing;
+    }
+    cKJAutoRefCount<cIQVPersistDBSegment> segment;
+    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), kPackageLocation,
+                                        folder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage,
+                                        kAppendExtension) ||
+        segment == nullptr) {
+        return kProgressFailed;
+    }
+    PurgeProjectSegment(segment);
+    BuildExportMap();
+    if (!BuildImportMap(segment, kFlagsImport) || mImportCounter <= 0) {
+        return FailRun(kProgressFailed);
+    }
+    mSegment = segment;
+    return 0;
+}
+
+int32_t cJQProjectSkinTone::Package() {
+    if (mTemplate == nullptr) {
+        return kProgressFailed;
+    }
+    if (mImportCounter != -1 && mPackageWriter != nullptr) {
+        const int32_t result = ImportStep();
+        return result == kProgressDone ? FinishPackage() : result;
+    }
+    // An import under way shares the counter: a packaging ends it and starts anew.
+    FailRun(kProgressFailed);
+    cKJString folder;
+    cKJString saved;
+    uint32_t id = 0;
+    if (!ProjectFolder(folder) || !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+        return kProgressFailed;
+    }
+    cKJDirectory::EnsureDirectoryExists(saved);
+    char name[16];
+    std::snprintf(name, sizeof(name), "%x_", id);
+    // The package is written under a temporary name and takes its final name only when complete.
+    mPackageWriter = std::make_unique<cJQPackageWriter>();
+    if (!mPackageWriter->Begin(saved.ToChar(), std::string(name) + Name())) {
+        mPackageWriter.reset();
+        return kProgressFailed;
+    }
+    cIQVPersistDBSegment* segment = mPackageWriter->Package();
+    PurgeProjectSegment(segment);
+    BuildExportMap();
+    if (!BuildImportMap(segment, kFlagsPackage) || mImportCounter <= 0) {
+        return FailRun(kProgressFailed);
+    }
+    mSegment = segment;
+    return 0;
+}
+
+int32_t cJQProjectSkinTone::ImportStep() {
+    --mImportCounter;
+    const cExportItem& item = mItems[static_cast<size_t>(mImportCounter)];
+    cKJAutoRefCount<cIImageData> image;
+    if (!ImportImage(item.path.ToChar(), image.AsPPTypeParam(), true) || image == nullptr) {
+        return FailRun(kProgressFileMissing);
+    }
+    char hash[16];
+    std::snprintf(hash, sizeof(hash), "0x%x", ComputeImageHash(image));
+    const cKJString hashName((std::string(HashPrefix().ToChar()) + hash).c_str());
+    const std::string textureName(item.textureName.ToChar(), item.textureName.Strlen() - 5);
+    const cKJString stored = DistinctHashName(hashName, image, mStoredImages);
+    mTextureNames[cKJString(textureName.c_str())] = stored;
+    if (mStoredImages.find(stored) == mStoredImages.end()) {
+        nVXSceneGraph::cISGResource* resource = image->AsISGResource();
+        resource->SetNameAndSegment((std::string(stored.ToChar()) + "_txtr").c_str(),
+                                    item.segment->AsIVXPersistDBSegment());
+        resource->SetDirty(true);
+        if (!resource->Serialize()) {
+            return FailRun(kProgressFailed);
+        }
+        mStoredImages[stored] = image;
+    }
+    if (mImportCounter != 0) {
+        return Progress(mImportCounter, static_cast<int32_t>(mItems.size()));
+    }
+    return kProgressDone;
+}
+
+bool cJQProjectSkinTone::FinishRun(cIQVPersistDBSegment* segment) {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    if (persist == nullptr || segment == nullptr) {
+        return false;
+    }
+    for (auto& [name, clone] : mClonedMaterials) {
+        for (const nSkinRules::tTextureParameter& parameter : nSkinRules::TextureParameters(*clone)) {
+            const auto mapped = mTextureNames.find(parameter.value);
+            if (mapped != mTextureNames.end()) {
+                clone->SetParameter(parameter.name.ToChar(), mapped->second.ToChar());
+            }
+        }
+        nVXSceneGraph::cISGResource* resource = clone->AsISGResource();
+        resource->SetDirty(true);
+        // A material that is not saved would leave its skins without textures in the package.
+        if (!resource->Serialize()) {
+            return false;
+        }
+    }
+    cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
+    db->Flush();
+    persist->RebuildGroupMapForSegment(*db);
+    cKJString root;
+    QV::Dir(kUserDataRoot, &root, true, false);
+    cVXPersistResourceKey swatch;
+    ImportSwatch(swatch, (std::string(root.ToChar()) + "Projects/" + Name() + "/swatch").c_str(), 0, segment,
+                 HashGroup());
+    mImportSwatchKey = swatch.instance != 0 ? swatch : mSwatchKey;
+    mImportCounter = -1;
+    return true;
+}
+
+int32_t cJQProjectSkinTone::FinishImport() {
+    if (!FinishRun(mSegment)) {
+        return FailRun(kProgressFailed);
+    }
+    mSegment = nullptr;
+    const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication();
+    if (app == nullptr) {
+        return kProgressDone;
+    }
+    cIJQUIController* controller = app->GetUIController();
+    nQVMKRCore::cIQVKivoOutfitData* outfit = controller != nullptr ? controller->GetPreviewKivo() : nullptr;
+    if (outfit == nullptr) {
+        return kProgressFailed;
+    }
+    ApplySkinTone(outfit, FACEAGE(static_cast<uint16_t>(outfit->Age())),
+                  FACEGENDER(static_cast<uint16_t>(outfit->Gender())), mNewFamilyId);
+    controller->UpdatePreviewKivo(outfit->ActiveCategory(), true, true);
+    return kProgressDone;
+}
+
+int32_t cJQProjectSkinTone::FinishPackage() {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    if (mPackageWriter == nullptr || persist == nullptr || mNewTone == nullptr || !FinishRun(mSegment)) {
+        return FailRun(kProgressFailed);
+    }
+    cIVXPersistDBSegment* package = mSegment->AsIVXPersistDBSegment();
+    cKJAutoRefCount<cIQVStringSet> strings;
+    if (VXCOM() == nullptr ||
+        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
+        strings == nullptr) {
+        return FailRun(kProgressFailed);
+    }
+    strings->SetString(cKJString(ToolTipText()), 1, 0);
+    cIVXPersistResource* text = strings->AsIVXPersistResource();
+    text->SetType(kStringSetType);
+    text->SetGroup(HashGroup());
+    text->SetInstance(1);
+    if (!persist->SaveResource(text, package)) {
+        return FailRun(kProgressFailed);
+    }
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
+        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
+            nQVMKRCore::cQVKivoFragment::kCLSID);
+    if (fragment == nullptr) {
+        return FailRun(kProgressFailed);
+    }
+    fragment->SetIconKey(mImportSwatchKey);
+    fragment->SetStringIndex(1);
+    fragment->SetStringSetKey(text->GetKey());
+    fragment->SetObjectKey(const_cast<nQVMKRCore::cIQVSkinToneEntry*>(
+                               mNewTone.operator nQVMKRCore::cIQVSkinToneEntry*())->AsIQVSkinEntryBase()->GetKey());
+    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
+        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
+    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeGenetics) : nullptr;
+    if (bin == nullptr) {
+        return FailRun(kProgressFailed);
+    }
+    const cVXPersistResourceKey binKey = bin->GetKey();
+    fragment->SetBinKey(binKey);
+    fragment->SetSortIndex(0);
+    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
+    fragment->SetGroup(HashGroup());
+    fragment->SetInstance(1);
+    if (!persist->SaveResource(fragment, package)) {
+        return FailRun(kProgressFailed);
+    }
+    // Only a complete package gets its final name, and only then does the running program learn of it.
+    cKJAutoRefCount<cIQVPersistDBSegment> finished;
+    const bool committed = mPackageWriter->Commit(finished);
+    mPackageWriter.reset();
+    mSegment = nullptr;
+    if (!committed) {
+        return kProgressFailed;
+    }
+    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
+    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
+        registry->UpdateOnSegmentAddition(segment);
+    }
+    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
+            Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID)) {
+        skins->AddSegment(segment);
+    }
+    bins->AddSegment(segment);
+    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
+        if (cIJQUIController* controller = app->GetUIController()) {
+            controller->ClearBinFragmentCache(binKey);
+        }
+    }
+    return kProgressDone;
+}
+
+void cJQProjectSkinTone::SetupPreview() {
+    const uint32_t age = TemplateAge();
+    const uint32_t gender = TemplateGender();
+    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face = Service<nQVMKRCore::cIQVMKRFaceSystem>(
+        nQVMKRCore::cQVMKRFaceSystem::kServiceID);
+    if (face != nullptr) {
+        face->RemoveAllOperations();
+        face->PushOverlayOperation(kDefaultEyeColour, true);
+    }
+    const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication();
+    cIJQUIController* controller = app != nullptr ? app->GetUIController() : nullptr;
+    if (controller == nullptr) {
+        return;
+    }
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit =
+        nSupport::Create<nQVMKRCore::cIQVKivoOutfitData, nQVMKRCore::cQVKivoOutfitData>(
+            nQVMKRCore::cQVKivoOutfitData::kCLSID);
+    if (outfit == nullptr) {
+        return;
+    }
+    const tSkeleton skeleton = PreviewSkeleton(age);
+    cQVLID eyeColour;
+    eyeColour.FromString(kDefaultEyeColour);
+    cVXPersistResourceKey skeletonKey;
+    nKJSceneGraph::CreateKeyFromName(&skeletonKey, skeleton.name, 0, nullptr);
+    outfit->SetSpecies(kSpecies);
+    outfit->SetValidParts(kAllPartsButSixth);
+    outfit->SetAge(age);
+    outfit->SetSkinColor(controller->GetMannequinTone());
+    outfit->SetEyeColor(eyeColour);
+    outfit->SetStretch(skeleton.stretch);
+    outfit->SetSkeletonKey(skeletonKey);
+    outfit->SetGender(gender);
+    outfit->SetValidParts(kAllPartsButSixth);
+    outfit->Randomize(0xFFFFFFFF, 9);
+    outfit->SetValidParts(kAllPartsButSixth);
+    outfit->Randomize(4, 0);
+    outfit->SetValidParts(kAllParts);
+    outfit->SetActiveCategory(kPreviewCategory);
+    controller->MergeWithPreviewKivo(outfit);
+    // Every call either makes one step or ends the run, so the loop ends after the list's length.
+    for (int32_t result = Import(); result >= 0 && result != kProgressDone; result = Import()) {
+    }
+    controller->UpdateIndicators();
+    controller->SetLightingState(true);
+    controller->SetLookatTarget(age, gender, kLookAtBody);
+}
+
+} // namespace nPendra
