@@ -12,6 +12,7 @@
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQOutfitHelpers.h"
@@ -551,6 +552,8 @@ int32_t cJQProjectSkinTone::FinishPackage() {
 }
 
 void cJQProjectSkinTone::SetupPreview() {
+    // The wait cursor shows while the character is built; the arrow comes back however this returns.
+    const nSupport::cJQBusyCursor busy;
     const uint32_t age = TemplateAge();
     const uint32_t gender = TemplateGender();
     cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face = Service<nQVMKRCore::cIQVMKRFaceSystem>(

@@ -24,6 +24,7 @@
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
+#include "testing/VXWinMgrStandIn.h"
 #include "text/VXAny.h"
 
 namespace {
@@ -637,9 +638,11 @@ TEST_F(SkinToneImport, AMaterialThatCannotBeSavedFailsTheRun) {
 }
 
 TEST_F(SkinToneImport, PreviewDressesTheTemplateCharacterAndImports) {
+    vx::testing::WinMgrStandIn::Install windows(mProgram.mFramework);
     mProject->SetTemplateAge(0x04);
     mProject->SetTemplateGender(0x02);
     mProject->SetupPreview();
+    EXPECT_EQ(windows->Cursors().SetCursorIds(), (std::vector<uint32_t>{15, 1})) << "busy while it is built";
     const UIControllerStandIn::tMerged& merged = mProgram.mController.mMerged;
     EXPECT_EQ(merged.age, 0x04u);
     EXPECT_EQ(merged.gender, 0x02u);
