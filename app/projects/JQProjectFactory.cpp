@@ -2,6 +2,7 @@
 
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -20,6 +21,10 @@ cIJQProject* CreateSkinProject() {
     return new cJQProjectSkin();
 }
 
+cIJQProject* CreateTextureOverlayProject() {
+    return new cJQProjectTextureOverlay();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -32,7 +37,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeSkinTone, nullptr},
     {kProjectTypeEyeColor, nullptr},
     {kProjectTypeHair, nullptr},
-    {kProjectTypeTextureOverlay, nullptr},
+    {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
     {kProjectTypeMeshOverlay, nullptr},
 };
 

@@ -3,6 +3,7 @@
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXCOM.h"
@@ -14,6 +15,7 @@ cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
     AddCls(VXCOM_nPendra_cJQProjectCLSID(), VXCOM_nPendra_CreatecJQProject);
     AddCls(VXCOM_nPendra_cJQProjectSystemCLSID(), VXCOM_nPendra_CreatecJQProjectSystem);
     AddCls(VXCOM_nPendra_cJQProjectSkinCLSID(), VXCOM_nPendra_CreatecJQProjectSkin);
+    AddCls(VXCOM_nPendra_cJQProjectTextureOverlayCLSID(), VXCOM_nPendra_CreatecJQProjectTextureOverlay);
 }
 
 uint32_t cJQProjectsCOMDirector::GetDirectorID() {
