@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
@@ -21,6 +22,10 @@ cIJQProject* CreateSkinProject() {
     return new cJQProjectSkin();
 }
 
+cIJQProject* CreateEyeColorProject() {
+    return new cJQProjectEyeColor();
+}
+
 cIJQProject* CreateTextureOverlayProject() {
     return new cJQProjectTextureOverlay();
 }
@@ -35,7 +40,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, nullptr},
-    {kProjectTypeEyeColor, nullptr},
+    {kProjectTypeEyeColor, CreateEyeColorProject},
     {kProjectTypeHair, nullptr},
     {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
     {kProjectTypeMeshOverlay, nullptr},

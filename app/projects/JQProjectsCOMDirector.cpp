@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectsCOMDirector.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
 #include "app/projects/JQProjectTextureOverlay.h"
@@ -15,6 +16,7 @@ cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
     AddCls(VXCOM_nPendra_cJQProjectCLSID(), VXCOM_nPendra_CreatecJQProject);
     AddCls(VXCOM_nPendra_cJQProjectSystemCLSID(), VXCOM_nPendra_CreatecJQProjectSystem);
     AddCls(VXCOM_nPendra_cJQProjectSkinCLSID(), VXCOM_nPendra_CreatecJQProjectSkin);
+    AddCls(VXCOM_nPendra_cJQProjectEyeColorCLSID(), VXCOM_nPendra_CreatecJQProjectEyeColor);
     AddCls(VXCOM_nPendra_cJQProjectTextureOverlayCLSID(), VXCOM_nPendra_CreatecJQProjectTextureOverlay);
 }
 
