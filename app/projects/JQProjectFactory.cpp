@@ -1,8 +1,10 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -25,6 +27,14 @@ cIJQProject* CreateSkinToneProject() {
     return new cJQProjectSkinTone();
 }
 
+cIJQProject* CreateEyeColorProject() {
+    return new cJQProjectEyeColor();
+}
+
+cIJQProject* CreateTextureOverlayProject() {
+    return new cJQProjectTextureOverlay();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -35,9 +45,9 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, CreateSkinToneProject},
-    {kProjectTypeEyeColor, nullptr},
+    {kProjectTypeEyeColor, CreateEyeColorProject},
     {kProjectTypeHair, nullptr},
-    {kProjectTypeTextureOverlay, nullptr},
+    {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
     {kProjectTypeMeshOverlay, nullptr},
 };
 
