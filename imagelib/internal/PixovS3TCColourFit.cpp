@@ -134,8 +134,12 @@ struct sQuantised {
     double error;
 };
 
+// Quantises the endpoints: the combination of the levels next to them with the smallest error (the
+// first in search order on ties). The caller keeps the result only when its error is below `bound`, so
+// the search gives up every combination as soon as it passes `bound`; a result that cannot get below it
+// reports an error above it and has no indices.
 void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32_t mode, const double* weights,
-              sQuantised& result) {
+              sQuantised& result, double bound = std::numeric_limits<double>::max()) {
     const int32_t entries = mode == 4 ? 4 : 3;
     int32_t candidates[3][2][2];  // [channel][endpoint][low or high] levels
     for (int32_t c = 0; c < 3; ++c) {
@@ -206,7 +210,7 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
         guess[c] = combination;
     }
     int32_t best[3] = {guess[0], guess[1], guess[2]};
-    result.error = combinationError(guess[0], guess[1], guess[2], std::numeric_limits<double>::max());
+    result.error = combinationError(guess[0], guess[1], guess[2], bound);
     const int32_t guessOrder = guess[2] * 16 + guess[1] * 4 + guess[0];
     for (int32_t blue = 0; blue < 4; ++blue) {
         for (int32_t green = 0; green < 4; ++green) {
@@ -215,7 +219,7 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
                 if (order == guessOrder) {
                     continue;
                 }
-                const double total = combinationError(red, green, blue, result.error);
+                const double total = combinationError(red, green, blue, std::min(result.error, bound));
                 const int32_t bestOrder = best[2] * 16 + best[1] * 4 + best[0];
                 if (total < result.error || (total == result.error && order < bestOrder)) {
                     result.error = total;
@@ -229,6 +233,9 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
     for (int32_t c = 0; c < 3; ++c) {
         result.levels[0][c] = candidates[c][0][best[c] & 1];
         result.levels[1][c] = candidates[c][1][best[c] >> 1];
+    }
+    if (!(result.error < bound)) {
+        return;
     }
     // Each colour takes the nearest entry of the winning combination, the first on ties.
     for (int32_t k = 0; k < distinct.count; ++k) {
@@ -261,7 +268,7 @@ void RefineEndpoints(const sDistinct& distinct, const Vec& end0, const Vec& end1
             const Vec new0 = Add(Scale(end0, r.a), Scale(end1, r.b));
             const Vec new1 = Add(Scale(end0, r.c), Scale(end1, r.d));
             sQuantised candidate;
-            Quantise(distinct, new0, new1, mode, weights, candidate);
+            Quantise(distinct, new0, new1, mode, weights, candidate, best.error);
             if (candidate.error < best.error) {
                 best = candidate;
             }

@@ -361,10 +361,11 @@ uint32_t Mix(uint32_t x, uint32_t y, uint32_t seed) {
     return h ^ (h >> 15);
 }
 
-// Pictures made with integer arithmetic only, so they are the same in every build.
-sPicture KnownPicture(int kind) {
+// Pictures made with integer arithmetic only, so they are the same in every build; each kind has a size
+// of its own unless one is given.
+sPicture KnownPicture(int kind, int32_t width = 0, int32_t height = 0) {
     static constexpr int32_t kSizes[5][2] = {{67, 45}, {64, 64}, {128, 96}, {36, 28}, {61, 33}};
-    sPicture picture{kSizes[kind][0], kSizes[kind][1], {}};
+    sPicture picture{width > 0 ? width : kSizes[kind][0], height > 0 ? height : kSizes[kind][1], {}};
     const int32_t w = picture.width;
     const int32_t h = picture.height;
     for (int32_t y = 0; y < h; ++y) {
@@ -495,6 +496,31 @@ TEST(PixovS3TC, KnownPicturesGiveKnownBlocks) {
                                         << c.weights[0] << " 1555 " << c.colours1555 << " big-endian " << c.bigEndian);
         const Bytes out = EncodePicture(pictures[c.picture], c.mode, c.weights, c.colours1555, c.bigEndian);
         EXPECT_EQ(Checksum(out), c.checksum) << "0x" << std::hex << Checksum(out);
+    }
+}
+
+
+// A picture large enough to be shared out over threads (with partial blocks at the right and bottom)
+// gives the blocks that encoding it one block at a time gives.
+TEST(PixovS3TC, ThreadedPictureMatchesBlockByBlock) {
+    constexpr float kDefault[3] = {0.3f, 0.4f, 0.3f};
+    const sPicture picture = KnownPicture(2, 190, 126);
+    for (const uint32_t mode : {0u, uint32_t{kDxtFlagDxt5}}) {
+        SCOPED_TRACE(mode);
+        const Bytes whole = EncodePicture(picture, mode, kDefault, false, false);
+        const size_t blockBytes = mode != 0 ? 16 : 8;
+        Bytes single(whole.size(), 0xEE);
+        size_t at = 0;
+        for (int32_t by = 0; by < picture.height; by += 4) {
+            for (int32_t bx = 0; bx < picture.width; bx += 4) {
+                const uint8_t* corner = picture.pixels.data() + (size_t(by) * picture.width + bx) * 4;
+                ASSERT_EQ(S3TCencode(std::min(4, picture.width - bx), std::min(4, picture.height - by),
+                                     picture.width * 4, corner, single.data() + at, mode, kDefault, false, false),
+                          blockBytes);
+                at += blockBytes;
+            }
+        }
+        EXPECT_EQ(whole, single);
     }
 }
 
