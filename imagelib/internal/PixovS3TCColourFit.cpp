@@ -179,16 +179,30 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
             }
         }
     }
+    // Red and green errors added once per pair of their combinations: the same sums, in the same order,
+    // as adding them for every blue combination.
+    double redGreen[16][kMaxColours][4];
+    for (int32_t red = 0; red < 4; ++red) {
+        for (int32_t green = 0; green < 4; ++green) {
+            for (int32_t k = 0; k < distinct.count; ++k) {
+                for (int32_t entry = 0; entry < entries; ++entry) {
+                    redGreen[red * 4 + green][k][entry] =
+                        channelError[0][red][k][entry] + channelError[1][green][k][entry];
+                }
+            }
+        }
+    }
     result.error = std::numeric_limits<double>::max();
     result.mode = mode;
     // The error of one combination, given up as soon as it passes `limit`.
     auto combinationError = [&](int32_t red, int32_t green, int32_t blue, double limit) {
         double total = 0;
+        const auto& pair = redGreen[red * 4 + green];
+        const auto& third = channelError[2][blue];
         for (int32_t k = 0; k < distinct.count && total <= limit; ++k) {
-            double nearest = channelError[0][red][k][0] + channelError[1][green][k][0] + channelError[2][blue][k][0];
+            double nearest = pair[k][0] + third[k][0];
             for (int32_t entry = 1; entry < entries; ++entry) {
-                nearest = std::min(nearest, channelError[0][red][k][entry] + channelError[1][green][k][entry] +
-                                                channelError[2][blue][k][entry]);
+                nearest = std::min(nearest, pair[k][entry] + third[k][entry]);
             }
             total += distinct.weights[k] * nearest;
         }
