@@ -152,31 +152,21 @@ float QuaternionToEulerZ(const cQuaternionf& q, const cVector3f& forward, const 
     return Atan2(-heading[0], heading[1]);
 }
 
-cSlerpPair SlerpPair(const cQuaternionf& a, const cQuaternionf& b) {
-    const cVector4f from(a);
+cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b) {
+    cVector4f from(a);
     const cVector4f to(b);
-    cSlerpPair pair;
+    float c = Dot(from, to);
     // The shorter way round: a negated when a + b is shorter than a - b. A product with -1 negates
     // exactly and keeps the choice free of a branch that random inputs would mispredict.
-    pair.flip = SqrMag(from + to) < SqrMag(from - to) ? -1.0f : 1.0f;
-    const float c = Dot(from, to) * pair.flip;
-    pair.linear = !(1.0f - c > kSlerpLinearBound);
-    if (!pair.linear) {
-        const double angle = static_cast<double>(static_cast<float>(std::acos(static_cast<double>(c))));
-        pair.inverseSine = 1.0f / static_cast<float>(std::sin(angle));
-        pair.angle = static_cast<float>(angle);
-    }
-    return pair;
-}
-
-cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b, const cSlerpPair& pair) {
-    const cVector4f from = cVector4f(a) * pair.flip;
-    const cVector4f to(b);
+    const float flip = SqrMag(from + to) < SqrMag(from - to) ? -1.0f : 1.0f;
+    from = from * flip;
+    c = c * flip;
     float k0;
     float k1;
-    if (!pair.linear) {
-        const float s = pair.inverseSine;
-        const float o = pair.angle;
+    if (1.0f - c > kSlerpLinearBound) {
+        const double angle = static_cast<double>(static_cast<float>(std::acos(static_cast<double>(c))));
+        const float s = 1.0f / static_cast<float>(std::sin(angle));
+        const float o = static_cast<float>(angle);
         k0 = s * static_cast<float>(std::sin(static_cast<double>((1.0f - t) * o)));
         k1 = s * static_cast<float>(std::sin(static_cast<double>(t * o)));
     } else {
@@ -184,10 +174,6 @@ cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b, const 
         k1 = t;
     }
     return cQuaternionf(from * k0 + to * k1);
-}
-
-cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b) {
-    return Slerp(t, a, b, SlerpPair(a, b));
 }
 
 } // namespace nVXNumerics

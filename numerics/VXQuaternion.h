@@ -128,21 +128,4 @@ float QuaternionToEulerZ(const cQuaternionf& q, const cVector3f& forward, const 
 // Spherical interpolation from a (t = 0) to b (t = 1) the shorter way; not renormalised.
 cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b);
 
-// What Slerp works out from its two ends alone: the way round and the angle between them. An evaluator
-// that moves t between unchanged ends keeps it and pays only for the two sines that depend on t.
-struct cSlerpPair {
-    // -1 when a is negated to take the shorter way, else 1.
-    float flip = 1.0f;
-    // The angle between the ends and 1 / its sine; unset when `linear`.
-    float angle = 0.0f;
-    float inverseSine = 0.0f;
-    // The ends are so close that the interpolation is linear.
-    bool linear = true;
-};
-
-cSlerpPair SlerpPair(const cQuaternionf& a, const cQuaternionf& b);
-
-// Slerp(t, a, b) with `pair` = SlerpPair(a, b), bit for bit.
-cQuaternionf Slerp(float t, const cQuaternionf& a, const cQuaternionf& b, const cSlerpPair& pair);
-
 } // namespace nVXNumerics

@@ -558,7 +558,6 @@ bool cChannelStrategyQ::ChannelDataFromCubicKeys(float ticks, uint32_t* hints,
             radians[c] *= kRadiansPerDegree;
         }
         if (UpdateHalf(coherency->a, radians)) {
-            coherency->pairReady = false;
             for (int i = 0; i < 4; ++i) {
                 quaternion[i] = coherency->a.quaternion[i];
             }
@@ -574,16 +573,10 @@ bool cChannelStrategyQ::ChannelDataFromCubicKeys(float ticks, uint32_t* hints,
         radians1[c] *= kRadiansPerDegree;
     }
     // The earlier half first: it may take over what the later half holds before that moves on.
-    const bool earlierChanged = UpdateEarlierHalf(*coherency, radians0);
-    const bool laterChanged = UpdateHalf(coherency->b, radians1);
-    const cQuaternionf a = Quat(coherency->a.quaternion);
-    const cQuaternionf b = Quat(coherency->b.quaternion);
-    // Between two frames only the weight moves, so the ends' slerp set-up is kept until a frame changes.
-    if (earlierChanged || laterChanged || !coherency->pairReady) {
-        coherency->pair = nVXNumerics::SlerpPair(a, b);
-        coherency->pairReady = true;
-    }
-    const cQuaternionf q = nVXNumerics::Slerp(pair.weight, a, b, coherency->pair);
+    UpdateEarlierHalf(*coherency, radians0);
+    UpdateHalf(coherency->b, radians1);
+    const cQuaternionf q =
+        nVXNumerics::Slerp(pair.weight, Quat(coherency->a.quaternion), Quat(coherency->b.quaternion));
     for (int i = 0; i < 4; ++i) {
         quaternion[i] = q[i];
     }

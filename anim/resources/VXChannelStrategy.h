@@ -4,7 +4,6 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXUnknown.h"
-#include "numerics/VXQuaternion.h"
 
 namespace nVXSceneDBAnim {
 
@@ -13,8 +12,7 @@ class cISharedChannelCubicKeys;
 
 // The trigonometry of the rotation of one channel as one evaluator last computed it, so that unchanged
 // angles cost nothing. Half A serves the single sample or the earlier of two frames, half B the later.
-// Each half's sines and cosines are those of its angles; whoever changes a half's quaternion clears
-// `pairReady`.
+// Each half's sines and cosines are always those of its angles, so one half may take them from the other.
 struct cRotationTemporalCoherencyData {
     struct tHalf {
         // Euler angles X, Y, Z in radians.
@@ -26,9 +24,6 @@ struct cRotationTemporalCoherencyData {
     };
     tHalf a;
     tHalf b;
-    // The slerp set-up of the two halves' quaternions (from A to B), valid while `pairReady`.
-    nVXNumerics::cSlerpPair pair;
-    bool pairReady = false;
 };
 
 // The arithmetic of one kind of channel value. Out values must be initialised with the inputs' type.

@@ -294,7 +294,6 @@ bool cChannelUberQ::ChannelData(int32_t ticks, cQuaternionf* out) {
             record.quaternion[1] = cz * cx * sy + sz * sx * cy;
             record.quaternion[2] = sz * cx * cy - cz * sx * sy;
             record.quaternion[3] = cz * cx * cy + sz * sx * sy;
-            mCoherencyData.pairReady = false;
         }
         q.Set(cVector4f(record.quaternion[0], record.quaternion[1], record.quaternion[2], record.quaternion[3]));
         break;

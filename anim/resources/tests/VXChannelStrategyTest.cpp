@@ -190,13 +190,13 @@ TEST_F(ChannelStrategies, RotationsAreSampledAtTheNearestFrameOrBetweenTwoFrames
 
 // A record kept from tick to tick reuses what it computed before; the result must be the one a fresh
 // record gives, bit for bit: frames moving on by one, staying, jumping back, a jump in the keys, a flat
-// stretch and a spell of nearest-frame sampling in between.
+// stretch (only the earlier frame changes as it enters) and a spell of nearest-frame sampling in between.
 TEST_F(ChannelStrategies, AKeptCoherencyRecordGivesWhatAFreshOneGives) {
     cChannelStrategyQ* strategy = cChannelStrategyQ::GetChannelStrategy();
     cKJAutoRefCount<cSharedChannelCubicKeys> keys(new cSharedChannelCubicKeys());
     keys->Init(cChannelTypeQ::GetChannelType(), 0x9B5B3506);
     for (uint32_t c = 0; c < 3; ++c) {
-        // From key 21 on the curve stays flat, so that only the earlier frame changes as it enters.
+        // From key 21 on the curve stays flat.
         for (int k = 0; k <= 30; ++k) {
             const float ticks = 33.0f * static_cast<float>(k);
             const float phase = 0.7f * (static_cast<float>(std::min(k, 21)) + static_cast<float>(c));
