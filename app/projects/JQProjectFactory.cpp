@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
@@ -20,6 +21,10 @@ cIJQProject* CreateSkinProject() {
     return new cJQProjectSkin();
 }
 
+cIJQProject* CreateMeshOverlayProject() {
+    return new cJQProjectMeshOverlay();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -33,7 +38,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeEyeColor, nullptr},
     {kProjectTypeHair, nullptr},
     {kProjectTypeTextureOverlay, nullptr},
-    {kProjectTypeMeshOverlay, nullptr},
+    {kProjectTypeMeshOverlay, CreateMeshOverlayProject},
 };
 
 } // namespace

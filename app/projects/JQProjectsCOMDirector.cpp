@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectsCOMDirector.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
 #include "framework/KJAutoRefCount.h"
@@ -14,6 +15,7 @@ cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
     AddCls(VXCOM_nPendra_cJQProjectCLSID(), VXCOM_nPendra_CreatecJQProject);
     AddCls(VXCOM_nPendra_cJQProjectSystemCLSID(), VXCOM_nPendra_CreatecJQProjectSystem);
     AddCls(VXCOM_nPendra_cJQProjectSkinCLSID(), VXCOM_nPendra_CreatecJQProjectSkin);
+    AddCls(VXCOM_nPendra_cJQProjectMeshOverlayCLSID(), VXCOM_nPendra_CreatecJQProjectMeshOverlay);
 }
 
 uint32_t cJQProjectsCOMDirector::GetDirectorID() {
