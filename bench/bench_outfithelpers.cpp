@@ -99,22 +99,31 @@ struct Environment {
             found->Release();
         }
         ok = ok && factory != nullptr &&
-             vx::bench::MakeSkinPackage(*system, *factory, folder + "/hair.package", kGroup, false, kHairSkins,
-                                        MakeHair, hair) &&
+             vx::bench::MakeSkinPackage(*system, *factory, folder + "/hair.package", kGroup, false,
+                                        kHairSkins, MakeHair, hair) &&
              vx::bench::MakeSkinPackage(*system, *factory, folder + "/clothes.package", kClothesGroup, false,
                                         kClothes, MakeClothing, clothes) &&
              MakeMaterialPackage();
+        failure = ok ? "" : "the packages could not be written";
         if (ok) {
             catalog->GetCategoryCount();
             ok = catalog->AddSegment(hair.segment->AsIVXPersistDBSegment()) &&
-                 catalog->AddSegment(clothes.segment->AsIVXPersistDBSegment()) &&
-                 catalog->ParseCatalog() == kHairSkins + kClothes;
+                 catalog->AddSegment(clothes.segment->AsIVXPersistDBSegment());
+            const uint32_t parsed = catalog->ParseCatalog();
+            ok = ok && parsed == kHairSkins + kClothes;
+            failure = ok ? "" : "the catalog listed " + std::to_string(parsed) + " entries";
         }
         if (ok) {
             ivector<const cIQVSkinEntry*> all;
             catalog->QuerySkins(&all, 0xFF, 0xFF, nullptr, nullptr, 0, 0x01, 0, nullptr);
+            // The outfit's own hair (parts 0x01 of the clothing) is in the catalog too, and in the loop's vector.
             entries.assign(all.begin(), all.end());
-            ok = entries.size() == kHairSkins;
+            hairStyles = 0;
+            for (const cIQVSkinEntry* entry : entries) {
+                hairStyles += const_cast<cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetKey().group == kGroup;
+            }
+            ok = hairStyles == kHairSkins;
+            failure = ok ? "" : "the catalog offers " + std::to_string(hairStyles) + " hair styles";
             outfit = new cQVKivoOutfitData();
             outfit->SetAge(kAge);
             outfit->SetGender(kGender);
@@ -144,6 +153,7 @@ struct Environment {
 
     vx::testing::FakeFrameWork framework;
     bool ok = false;
+    std::string failure = "the components did not start";
     std::string folder;
     cKJAutoRefCount<vx::bench::SkinBenchPersistSystem> system;
     cKJAutoRefCount<cQVSkinCatalog> catalog;
@@ -152,6 +162,7 @@ struct Environment {
     vx::bench::tSkinPackage clothes;
     cKJAutoRefCount<cVXDBSegmentPackedFile> materials;
     std::vector<const cIQVSkinEntry*> entries;
+    uint32_t hairStyles = 0;
     cKJAutoRefCount<cQVKivoOutfitData> outfit;
 };
 
@@ -209,12 +220,13 @@ Key PlainBestMatch(const std::vector<const cIQVSkinEntry*>& entries, const cQVLI
 void BM_GetBestMatchingHairStyle(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
-        state.SkipWithError("set-up failed");
+        state.SkipWithError(shared.failure.c_str());
         return;
     }
     Key found;
     for (auto _ : state) {
-        found = nPendra::GetBestMatchingHairStyle(kCategory, kCurrent, kAge, kGender, cQVLID::EmptyId, HairTone(2));
+        found = nPendra::GetBestMatchingHairStyle(kCategory, kCurrent, kAge, kGender, cQVLID::EmptyId,
+                                                  HairTone(2));
         benchmark::DoNotOptimize(found);
     }
     if (found != kExpected) {
@@ -226,7 +238,7 @@ void BM_GetBestMatchingHairStyle(benchmark::State& state) {
 void BM_BestMatchPlainLoop(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
-        state.SkipWithError("set-up failed");
+        state.SkipWithError(shared.failure.c_str());
         return;
     }
     Key found;
@@ -244,7 +256,7 @@ void BM_BestMatchPlainLoop(benchmark::State& state) {
 void BM_GetSegmentsUsed(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
-        state.SkipWithError("set-up failed");
+        state.SkipWithError(shared.failure.c_str());
         return;
     }
     std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> segments;
@@ -261,7 +273,7 @@ void BM_GetSegmentsUsed(benchmark::State& state) {
 void BM_BareFindDBSegment(benchmark::State& state) {
     Environment& shared = Shared();
     if (!shared.ok) {
-        state.SkipWithError("set-up failed");
+        state.SkipWithError(shared.failure.c_str());
         return;
     }
     cIVXPersistResourceManager* manager = shared.system->AsIVXPersistResourceManager();

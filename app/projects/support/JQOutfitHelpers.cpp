@@ -30,8 +30,7 @@ using namespace nQVMKRCore;
 using Key = cVXPersistResourceKey;
 
 using tCatalog = cKJSysServPtr<cIQVSkinCatalog, cIQVSkinCatalog::kIID, cQVSkinCatalog::kServiceID>;
-using tFaceSystem =
-    cKJSysServPtr<cIQVMKRFaceSystem, cIQVMKRFaceSystem::kIID, cQVMKRFaceSystem::kServiceID>;
+using tFaceSystem = cKJSysServPtr<cIQVMKRFaceSystem, cIQVMKRFaceSystem::kIID, cQVMKRFaceSystem::kServiceID>;
 using tContentRegistry =
     cKJSysServPtr<cIQVContentRegistry, cIQVContentRegistry::kIID, cIQVContentRegistry::kServiceID>;
 
@@ -58,7 +57,8 @@ bool Unflagged(const cIQVSkinEntry* entry) {
 template <typename Interface> cKJAutoRefCount<Interface> Load(const Key& key) {
     cKJAutoRefCount<Interface> loaded;
     cIQVPersistSystem* persist = QV::PersistSystem();
-    if (persist == nullptr || !persist->GetResource(key, Interface::kIID, loaded.AsPPVoidParam(), 0, nullptr)) {
+    if (persist == nullptr ||
+        !persist->GetResource(key, Interface::kIID, loaded.AsPPVoidParam(), 0, nullptr)) {
         return cKJAutoRefCount<Interface>();
     }
     return loaded;
@@ -92,8 +92,9 @@ uint16_t GenderMask(int32_t faceGender) {
     return faceGender == 1 ? 0x01 : faceGender == 0 ? 0x02 : 0;
 }
 
-bool QuerySkins(ivector<const cIQVSkinEntry*>* out, uint32_t faceAge, uint32_t faceGender, const cQVLID* skinTone,
-                const cQVLID* hairTone, uint8_t species, uint8_t outfit, uint16_t category, const cQVLID* creator) {
+bool QuerySkins(ivector<const cIQVSkinEntry*>* out, uint32_t faceAge, uint32_t faceGender,
+                const cQVLID* skinTone, const cQVLID* hairTone, uint8_t species, uint8_t outfit,
+                uint16_t category, const cQVLID* creator) {
     if (out == nullptr) {
         return false;
     }
@@ -113,7 +114,8 @@ bool QuerySkins(ivector<const cIQVSkinEntry*>* out, uint32_t faceAge, uint32_t f
     return !out->empty();
 }
 
-void ApplySkinTone(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender, const cQVLID& skinTone) {
+void ApplySkinTone(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender,
+                   const cQVLID& skinTone) {
     if (outfit == nullptr) {
         return;
     }
@@ -126,7 +128,8 @@ void ApplySkinTone(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGe
     }
 }
 
-void ApplyEyeColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender, const cQVLID& eyeColor) {
+void ApplyEyeColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender,
+                   const cQVLID& eyeColor) {
     if (outfit == nullptr) {
         return;
     }
@@ -140,7 +143,8 @@ void ApplyEyeColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGe
     outfit->SetEyeColor(eyeColor);
 }
 
-void ApplyHairColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender, const cQVLID& hairColor) {
+void ApplyHairColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender,
+                    const cQVLID& hairColor) {
     if (outfit == nullptr) {
         return;
     }
@@ -163,8 +167,8 @@ void ApplyHairColor(cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceG
             }
             tResourceKeyList matched;
             for (const Key& key : *list) {
-                matched.push_back(GetBestMatchingHairStyle(category, key, outfit->Age(), outfit->Gender(), skinTone,
-                                                           hairColor));
+                matched.push_back(GetBestMatchingHairStyle(category, key, outfit->Age(), outfit->Gender(),
+                                                           skinTone, hairColor));
             }
             outfit->ClearEntries(kHairPart, category);
             for (const Key& key : matched) {
@@ -226,9 +230,12 @@ cVXPersistResourceKey GetBestMatchingHairStyle(uint16_t category, const cVXPersi
         return Key();
     }
     const cQVLID family = style->FamilyId();
-    ivector<const cIQVSkinEntry*> candidates;
-    catalog->QuerySkins(&candidates, ageFlags, genderFlags, &skinTone, &hairTone, kAnySpecies, kHairPart, category,
-                        nullptr);
+    // The candidates' vector keeps its room from call to call (main thread only, never re-entered), so
+    // that a query over a large catalog does not grow a fresh vector each time.
+    static ivector<const cIQVSkinEntry*> sCandidates;
+    ivector<const cIQVSkinEntry*>& candidates = sCandidates;
+    catalog->QuerySkins(&candidates, ageFlags, genderFlags, &skinTone, &hairTone, kAnySpecies, kHairPart,
+                        category, nullptr);
     const cIQVSkinEntry* sameFamily = nullptr;
     for (const cIQVSkinEntry* candidate : candidates) {
         if (candidate->FamilyId() == family) {
@@ -319,8 +326,10 @@ void AddSegmentOf(cIVXPersistResourceManager* manager, const Key& key,
 // The segments of the material definitions bound to the subsets of the scene's first shapes.
 void AddSceneMaterialSegments(cIVXPersistResourceManager* manager, const Key& scene,
                               std::vector<cKJAutoRefCount<cIVXPersistDBSegment>>& segments) {
-    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> tree = Load<nVXSceneGraph::cICompositionTreeNode>(scene);
-    nVXSceneGraph::cIShapeRefNode* shapes = tree != nullptr ? nKJSceneGraph::FindFirstShapeRef(tree) : nullptr;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> tree =
+        Load<nVXSceneGraph::cICompositionTreeNode>(scene);
+    nVXSceneGraph::cIShapeRefNode* shapes =
+        tree != nullptr ? nKJSceneGraph::FindFirstShapeRef(tree) : nullptr;
     nVXSceneGraph::cIMaterialManager* materials = nKJSceneGraph::MaterialManager();
     if (shapes == nullptr) {
         return;
@@ -352,24 +361,27 @@ void AddSceneMaterialSegments(cIVXPersistResourceManager* manager, const Key& sc
 
 } // namespace
 
-void GetSegmentsUsed(cIQVKivoOutfitData* outfit, std::vector<cKJAutoRefCount<cIVXPersistDBSegment>>& segments) {
+void GetSegmentsUsed(cIQVKivoOutfitData* outfit,
+                     std::vector<cKJAutoRefCount<cIVXPersistDBSegment>>& segments) {
     segments.clear();
     cIQVPersistSystem* persist = QV::PersistSystem();
-    cIVXPersistResourceManager* manager = persist != nullptr ? persist->AsIVXPersistResourceManager() : nullptr;
+    cIVXPersistResourceManager* manager =
+        persist != nullptr ? persist->AsIVXPersistResourceManager() : nullptr;
     tCatalog catalog;
     if (outfit == nullptr || manager == nullptr || catalog == nullptr) {
         return;
     }
     const uint16_t categories[2] = {uint16_t(catalog->GetNakedCategory()), outfit->ActiveCategory()};
     const uint16_t parts[6] = {0x08, 0x04, 0x10, 0x02, 0x01, 0x20};
+    tMaterialOverrideList overrides;
     for (uint16_t category : categories) {
         for (uint16_t part : parts) {
             const tResourceKeyList* list = outfit->GetEntryList(part, category);
             if (list == nullptr) {
                 continue;
             }
-            const tResourceKeyList keys = *list;
-            for (const Key& key : keys) {
+            // Loading entries leaves the outfit's lists alone, so the list is walked in place.
+            for (const Key& key : *list) {
                 AddSegmentOf(manager, key, segments);
                 cKJAutoRefCount<cIQVSkinEntry> entry = Load<cIQVSkinEntry>(key);
                 if (entry == nullptr) {
@@ -382,7 +394,7 @@ void GetSegmentsUsed(cIQVKivoOutfitData* outfit, std::vector<cKJAutoRefCount<cIV
                     AddSegmentOf(manager, entry->ResourceKey(), segments);
                     AddSceneMaterialSegments(manager, entry->ResourceKey(), segments);
                 }
-                tMaterialOverrideList overrides;
+                overrides.clear();
                 entry->MaterialOverrides(&overrides);
                 for (const cIQVSkinMaterialOverride* override : overrides) {
                     AddSegmentOf(manager, override->ResourceKey(), segments);
@@ -416,8 +428,8 @@ void CollectFragments(const Key& item, std::vector<Key>& keys) {
     }
 }
 
-template <typename Tone> void CollectToneFragments(const ivector<const Tone*>& tones, const cQVLID& id,
-                                                   std::vector<Key>& keys) {
+template <typename Tone>
+void CollectToneFragments(const ivector<const Tone*>& tones, const cQVLID& id, std::vector<Key>& keys) {
     for (const Tone* tone : tones) {
         if (tone->FamilyId() == id) {
             const Key key = Base(tone)->GetKey();
@@ -439,7 +451,8 @@ void BuildCustomListFromOutfit(cIQVKivoOutfitData* outfit, std::vector<cVXPersis
     {
         tFaceSystem face;
         nVXSceneGraph::cIShape* neutral =
-            face != nullptr ? face->NeutralShape(FACEAGE(outfit->Age()), FACEGENDER(outfit->Gender())) : nullptr;
+            face != nullptr ? face->NeutralShape(FACEAGE(outfit->Age()), FACEGENDER(outfit->Gender()))
+                            : nullptr;
         if (neutral != nullptr) {
             BuildCustomListFromMaterial(neutral->BoundMaterialName("face"), keys);
         }
@@ -507,9 +520,11 @@ void BuildCustomListFromMaterial(const char* materialName, std::vector<cVXPersis
             cKJAutoRefCount<cIQVTextureOverlayEntry> texture;
             cKJAutoRefCount<cIQVMeshOverlayEntry> mesh;
             cQVLID id;
-            if (overlay->QueryInterface(cIQVTextureOverlayEntry::kIID, texture.AsPPVoidParam()) && texture != nullptr) {
+            if (overlay->QueryInterface(cIQVTextureOverlayEntry::kIID, texture.AsPPVoidParam()) &&
+                texture != nullptr) {
                 id = texture->FamilyId();
-            } else if (overlay->QueryInterface(cIQVMeshOverlayEntry::kIID, mesh.AsPPVoidParam()) && mesh != nullptr) {
+            } else if (overlay->QueryInterface(cIQVMeshOverlayEntry::kIID, mesh.AsPPVoidParam()) &&
+                       mesh != nullptr) {
                 id = mesh->FamilyId();
             } else {
                 continue;

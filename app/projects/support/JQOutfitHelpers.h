@@ -38,8 +38,8 @@ uint16_t GenderMask(int32_t faceGender);
 // The catalog's skins for the face age and gender (and the other filters, as the catalog's QuerySkins
 // takes them), without the entries whose flags have bit 0; true when any remain. Borrowed entries.
 bool QuerySkins(ivector<const nQVMKRCore::cIQVSkinEntry*>* out, uint32_t faceAge, uint32_t faceGender,
-                const cQVLID* skinTone, const cQVLID* hairTone, uint8_t species, uint8_t outfit, uint16_t category,
-                const cQVLID* creator);
+                const cQVLID* skinTone, const cQVLID* hairTone, uint8_t species, uint8_t outfit,
+                uint16_t category, const cQVLID* creator);
 
 // Dress the outfit and bring the preview face up to date.
 void ApplySkinTone(nQVMKRCore::cIQVKivoOutfitData* outfit, uint32_t faceAge, uint32_t faceGender,
@@ -79,7 +79,8 @@ void GetSegmentsUsed(nQVMKRCore::cIQVKivoOutfitData* outfit,
 // The fragments (in their segments' order) of the user-made items of the outfit: the face's overlays,
 // the skin tone, the hair colour and the clothing (parts 0x04, 0x10, 0x08 of the active category).
 // Emptied first.
-void BuildCustomListFromOutfit(nQVMKRCore::cIQVKivoOutfitData* outfit, std::vector<cVXPersistResourceKey>& keys);
+void BuildCustomListFromOutfit(nQVMKRCore::cIQVKivoOutfitData* outfit,
+                               std::vector<cVXPersistResourceKey>& keys);
 // Appends the fragments of the user-made overlays that the face material names in its "cafOverlay"
 // parameters (at most kMaxMaterialOverlays of them, whatever "cafNumOverlays" says).
 void BuildCustomListFromMaterial(const char* materialName, std::vector<cVXPersistResourceKey>& keys);

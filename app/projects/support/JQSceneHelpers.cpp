@@ -27,10 +27,10 @@ namespace {
 
 using nQVMKRCore::cIQVMKRFaceSystem;
 using nQVMKRCore::cQVMKRFaceSystem;
-using tFaceSystem =
-    cKJSysServPtr<cIQVMKRFaceSystem, cIQVMKRFaceSystem::kIID, cQVMKRFaceSystem::kServiceID>;
+using tFaceSystem = cKJSysServPtr<cIQVMKRFaceSystem, cIQVMKRFaceSystem::kIID, cQVMKRFaceSystem::kServiceID>;
 // The resource manager is the persistence system's service.
-using tResourceManager = cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID, 0x056B906E>;
+using tResourceManager =
+    cKJSysServPtr<cIVXPersistResourceManager, cIVXPersistResourceManager::kIID, 0x056B906E>;
 
 constexpr uint32_t kImageBufferType = 0x856DDBAC;
 constexpr uint32_t kSceneType = 0xE519C933;
@@ -51,7 +51,8 @@ bool ContainsIgnoreCase(const char* text, const char* part) {
 
 // The viewer node that the named camera definition holds as its scene's first child, from a deep clone
 // of the scene; null when any step fails.
-cKJAutoRefCount<nVXSceneGraph::cIViewerRefNode> LoadCamera(cIVXPersistResourceManager* manager, std::string name) {
+cKJAutoRefCount<nVXSceneGraph::cIViewerRefNode> LoadCamera(cIVXPersistResourceManager* manager,
+                                                           std::string name) {
     if (name.size() < std::strlen(kCameraSuffix) ||
         name.compare(name.size() - std::strlen(kCameraSuffix), std::string::npos, kCameraSuffix) != 0) {
         name += kCameraSuffix;
@@ -123,7 +124,8 @@ void UpdateMaterial(uint32_t faceAge, uint32_t faceGender, bool rebuild) {
 void SetToggle(cIVXWin* window, uint32_t id, bool on) {
     cIVXWin* child = window != nullptr ? window->GetChildWindowFromIDRecursive(id) : nullptr;
     cKJAutoRefCount<cIVXWinBtn> button;
-    if (child == nullptr || !child->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) || button == nullptr) {
+    if (child == nullptr || !child->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) ||
+        button == nullptr) {
         return;
     }
     if (on) {
@@ -145,7 +147,8 @@ bool LoadImage(uint32_t instance, uint32_t iid, void** out) {
     return image->GetBuffer(iid, out);
 }
 
-bool LoadCustomCamera(nVXSceneGraph::cICompositionTreeNode* tree, uint32_t iid, void** out, const char* text) {
+bool LoadCustomCamera(nVXSceneGraph::cICompositionTreeNode* tree, uint32_t iid, void** out,
+                      const char* text) {
     if (tree == nullptr) {
         return false;
     }
@@ -180,7 +183,8 @@ bool LoadCustomCamera(nVXSceneGraph::cICompositionTreeNode* tree, uint32_t iid, 
         cKJAutoRefCount<nVXSceneGraph::cIViewerRefNode> camera;
         cIVXCOM* com = VXCOM();
         if (com == nullptr ||
-            !com->GetClassObject(kViewerRefNodeCLSID, nVXSceneGraph::cIViewerRefNode::kIID, camera.AsPPVoidParam()) ||
+            !com->GetClassObject(kViewerRefNodeCLSID, nVXSceneGraph::cIViewerRefNode::kIID,
+                                 camera.AsPPVoidParam()) ||
             camera == nullptr) {
             return false;
         }
@@ -202,8 +206,8 @@ bool LoadCustomCamera(nVXSceneGraph::cICompositionTreeNode* tree, uint32_t iid, 
     return false;
 }
 
-void FindFirstShapeWithSubset(nVXSceneGraph::cIShapeRefNode* node, const char* subset, nVXSceneGraph::cIShape** shape,
-                              nVXSceneGraph::cIGeometryNode** geometry) {
+void FindFirstShapeWithSubset(nVXSceneGraph::cIShapeRefNode* node, const char* subset,
+                              nVXSceneGraph::cIShape** shape, nVXSceneGraph::cIGeometryNode** geometry) {
     if (node == nullptr || subset == nullptr) {
         return;
     }

@@ -84,8 +84,8 @@ public:
         cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> info;
         cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> catalog;
         if (cIVXFrameWork* framework = KJGetFramework()) {
-            framework->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID, nQVMKRCore::cIQVBinCatalog::kIID,
-                                        catalog.AsPPVoidParam());
+            framework->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                        nQVMKRCore::cIQVBinCatalog::kIID, catalog.AsPPVoidParam());
         }
         if (catalog != nullptr && QV::PersistSystem() != nullptr &&
             QV::PersistSystem()->GetResource(bin, nQVMKRCore::cIQVBinInfo::kIID, info.AsPPVoidParam(), 0,
@@ -173,14 +173,17 @@ protected:
             return;
         }
         cQVPersistSystem* persist = mSample.Persistence();
-        cIVXPersistResourceFactory* factory = nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory();
+        cIVXPersistResourceFactory* factory =
+            nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory();
         for (uint32_t type : {nVXSceneGraph::cMaterialDefinition::kCLSID, nVXSceneGraph::cImageData::kCLSID,
                               nVXSceneGraph::cLevelInfo::kCLSID}) {
-            ASSERT_TRUE(persist->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, type, factory));
+            ASSERT_TRUE(
+                persist->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, type, factory));
         }
         mRecords = new nQVMKRCore::cQVBinInfoFactory();
         for (uint32_t type : {0xAC598EACu, 0x6C4F359Du, 0x0C560F39u}) {
-            ASSERT_TRUE(persist->RegisterObjectFactory(nQVMKRCore::cQVBinInfoFactory::kFactoryID, type, mRecords));
+            ASSERT_TRUE(
+                persist->RegisterObjectFactory(nQVMKRCore::cQVBinInfoFactory::kFactoryID, type, mRecords));
         }
         // The game's and the user's packages, as the application's data scan registers them.
         Open(mSample.Layout().resDir + "Catalog/Textures/", "SkinTextures", mSkinTextures);
@@ -237,9 +240,9 @@ protected:
     }
 
     void Open(const std::string& folder, const char* name, cKJAutoRefCount<cIVXPersistDBSegment>& segment) {
-        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID,
-                                                                 segment.AsPPVoidParam(), 1, folder.c_str(), name,
-                                                                 cIQVPersistSystem::kSegmentTypePackage, true));
+        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, folder.c_str(), name,
+            cIQVPersistSystem::kSegmentTypePackage, true));
     }
     // A package of the user's "Downloads/" folder (made when missing), kept in mUser.
     cIVXPersistDBSegment* UserPackage(const char* name) {

@@ -11,6 +11,7 @@
 
 #include "app/projects/tests/JQCharacterTestSupport.h"
 #include "family/common/QVContentRegistry.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -36,7 +37,8 @@ TEST(JQOutfitHelpers, MapsCatalogFlagsAndFaceIndexes) {
     const struct {
         uint16_t flags;
         uint32_t age;
-    } ages[] = {{0x01, 0}, {0x02, 1}, {0x04, 2}, {0x08, 3}, {0x10, 4}, {0x20, 5}, {0x03, 3}, {0x00, 3}, {0xFF, 3}};
+    } ages[] = {{0x01, 0}, {0x02, 1}, {0x04, 2}, {0x08, 3}, {0x10, 4},
+                {0x20, 5}, {0x03, 3}, {0x00, 3}, {0xFF, 3}};
     for (const auto& c : ages) {
         SCOPED_TRACE(c.flags);
         EXPECT_EQ(nPendra::FACEAGE(c.flags), c.age);
@@ -157,13 +159,12 @@ TEST_F(JQOutfitHelpersSample, TonesAndEyeColoursReachTheOutfitAndTheFace) {
     mSystem->TestOperations().clear();
     nPendra::ApplyEyeColor(outfit, 3, 1, C(59));
     EXPECT_EQ(outfit->EyeColor(), C(59));
-    // The old colour's overlay goes off before the new one's goes on.
+    // The old colour's overlay goes off before the new one's goes on: the face keeps one eye overlay per
+    // bin, so the later operation is the one left, the new colour switched on.
     const auto& operations = mSystem->TestOperations();
-    ASSERT_EQ(operations.size(), 2u);
-    EXPECT_EQ(operations[0].name, C(21).ToString());
-    EXPECT_LT(operations[0].amount, 0.5F);
-    EXPECT_EQ(operations[1].name, C(59).ToString());
-    EXPECT_GT(operations[1].amount, 0.5F);
+    ASSERT_EQ(operations.size(), 1u);
+    EXPECT_EQ(operations[0].name, C(59).ToString());
+    EXPECT_GT(operations[0].amount, 0.5F);
 
     // The project's skin tone: the outfit's naked entries are filled for it and the face takes it.
     nPendra::ApplySkinTone(outfit, 3, 1, C(51));
@@ -239,10 +240,36 @@ TEST_F(JQOutfitHelpersSample, SegmentsUsedListEachPackageOnce) {
     // The two entries' package and their materials' package, each once.
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[0]), characters);
-    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[1]), static_cast<cIVXPersistDBSegment*>(mProjectResources));
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[1]),
+              static_cast<cIVXPersistDBSegment*>(mProjectResources));
 
     nPendra::GetSegmentsUsed(nullptr, segments);
     EXPECT_TRUE(segments.empty());
+}
+
+TEST_F(JQOutfitHelpersSample, SegmentsUsedFollowTheScenesMaterials) {
+    // The sample top (16): its entry's package, its scene's package (the face geometry package) and the
+    // package of the material its shape binds, which its override names as well.
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = Outfit(kAdult, kFemale, 0x001);
+    outfit->AddEntry(4, 0x001, Skin(16));
+    cIVXPersistResourceManager* manager = mSample.Persistence()->AsIVXPersistResourceManager();
+    auto segmentOf = [&](const Key& key) {
+        cKJAutoRefCount<cIVXPersistDBSegment> segment;
+        manager->FindDBSegment(key, segment.AsPPTypeParam());
+        return segment;
+    };
+    cVXPersistResourceKey scene;
+    nKJSceneGraph::CreateKeyFromName(&scene, "kvtop_tee_cres", 0, nullptr);
+    const cKJAutoRefCount<cIVXPersistDBSegment> skins = segmentOf(Skin(16));
+    const cKJAutoRefCount<cIVXPersistDBSegment> faces = segmentOf(scene);
+    ASSERT_NE(skins, nullptr);
+    ASSERT_NE(faces, nullptr);
+    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> segments;
+    nPendra::GetSegmentsUsed(outfit, segments);
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[0]), static_cast<cIVXPersistDBSegment*>(skins));
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[1]), static_cast<cIVXPersistDBSegment*>(faces));
+    EXPECT_EQ(static_cast<cIVXPersistDBSegment*>(segments[2]), static_cast<cIVXPersistDBSegment*>(mSkinTextures));
 }
 
 class JQCustomLists : public SampleCharacter {
@@ -296,16 +323,27 @@ TEST_F(JQCustomLists, FaceMaterialOverlaysAreReadUpToTheComma) {
         std::vector<uint32_t> fragments;
     } cases[] = {
         {"text after the comma is not part of the id",
-         {{"cafNumOverlays", "2"}, {"cafOverlay0", C(70).ToString() + ",0.75,extra"}, {"cafOverlay1", C(71).ToString() + ",1"}},
+         {{"cafNumOverlays", "2"},
+          {"cafOverlay0", C(70).ToString() + ",0.75,extra"},
+          {"cafOverlay1", C(71).ToString() + ",1"}},
          {0x700 + 70, 0x700 + 71}},
         {"a value without a comma names nothing",
-         {{"cafNumOverlays", "2"}, {"CAFOVERLAY0", C(70).ToString()}, {"cafOverlay1", C(71).ToString() + ","}},
+         {{"cafNumOverlays", "2"},
+          {"CAFOVERLAY0", C(70).ToString()},
+          {"cafOverlay1", C(71).ToString() + ","}},
          {0x700 + 71}},
-        {"only the counted parameters are read", {{"cafnumoverlays", "1"}, {"cafOverlay1", C(71).ToString() + ","}}, {}},
-        {"a game overlay is not user content", {{"cafNumOverlays", "1"}, {"cafOverlay0", C(20).ToString() + ","}}, {}},
+        {"only the counted parameters are read",
+         {{"cafnumoverlays", "1"}, {"cafOverlay1", C(71).ToString() + ","}},
+         {}},
+        {"a game overlay is not user content",
+         {{"cafNumOverlays", "1"}, {"cafOverlay0", C(20).ToString() + ","}},
+         {}},
         // A count from the material is outside data: a huge one reads the first 64 parameters, a negative
         // one none, and both end.
-        {"a huge count", {{"cafNumOverlays", "4000000000"}, {"cafOverlay63", C(70).ToString() + ","}, {"cafOverlay64", C(71).ToString() + ","}},
+        {"a huge count",
+         {{"cafNumOverlays", "4000000000"},
+          {"cafOverlay63", C(70).ToString() + ","},
+          {"cafOverlay64", C(71).ToString() + ","}},
          {0x700 + 70}},
         {"a negative count", {{"cafNumOverlays", "-7"}, {"cafOverlay0", C(70).ToString() + ","}}, {}},
     };

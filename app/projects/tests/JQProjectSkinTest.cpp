@@ -16,6 +16,7 @@
 #include "app/projects/support/JQPackageWriter.h"
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"
+#include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/persist/QVStringSet.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -531,9 +532,17 @@ TEST_F(SkinProject, PreviewCharacterIsChosenFromTheProjectsFlags) {
 }
 
 TEST_F(SkinProject, PreviewWearsTheImportedTop) {
+    // The face starts from the default eye colour alone.
+    cKJAutoRefCount<nQVMKRCore::cQVMKRFaceSystem> face(new nQVMKRCore::cQVMKRFaceSystem());
+    ASSERT_TRUE(mProgram.mFramework.AddSystemService(face));
+    face->PushOverlayOperation("an earlier overlay", true);
     mProject = mProgram.Project();
     ExportAll();
     mProject->SetupPreview();
+    ASSERT_EQ(face->TestOperations().size(), 1u);
+    EXPECT_EQ(face->TestOperations()[0].name, "e43f3360-3a08-4755-8b83-a0d37a6c424b");
+    EXPECT_GT(face->TestOperations()[0].amount, 0.5F);
+    mProgram.mFramework.RemoveSystemService(face);
     ASSERT_NE(mProgram.mController.mPreview, nullptr);
     ASSERT_NE(mProject->ImportKey(), Key(0, 0, 0, 0)) << "the preview ran the import";
     const nQVMKRCore::tResourceKeyList* tops = mProgram.mController.mPreview->GetEntryList(0x04, 0x001);

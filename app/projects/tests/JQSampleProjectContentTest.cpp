@@ -34,7 +34,8 @@ TEST_F(JQSampleProjectContent, TheCatalogListsTheItemsBesideTheCharacterData) {
     for (const cIQVSkinEntry* entry : skins) {
         skinNumbers.push_back(const_cast<cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetInstance());
     }
-    EXPECT_EQ(skinNumbers, (std::vector<uint32_t>{10, 11, 12, 13, 14, 16, 17, 18, 50, 52, 53, 54, 55, 56, 57}));
+    EXPECT_EQ(skinNumbers,
+              (std::vector<uint32_t>{10, 11, 12, 13, 14, 16, 17, 18, 50, 52, 53, 54, 55, 56, 57}));
     // The top: adult female, part 4 of the clothing category, family C-50, two overrides.
     const cIQVSkinEntry* top = skins[8];
     EXPECT_EQ(const_cast<cIQVSkinEntry*>(top)->AsIQVSkinEntryBase()->Age(), 0x08);
@@ -69,8 +70,9 @@ TEST_F(JQSampleProjectContent, TheCatalogListsTheItemsBesideTheCharacterData) {
         subTypes[const_cast<cIQVTextureOverlayEntry*>(overlay)->AsIQVSkinEntryBase()->GetInstance()] =
             overlay->SubType();
     }
-    EXPECT_EQ(subTypes, (std::map<uint32_t, uint32_t>{
-                            {20, 1}, {21, 3}, {22, 3}, {23, 0}, {58, 3}, {59, 3}, {60, 1}, {61, 1}, {62, 1}}));
+    EXPECT_EQ(subTypes,
+              (std::map<uint32_t, uint32_t>{
+                  {20, 1}, {21, 3}, {22, 3}, {23, 0}, {58, 3}, {59, 3}, {60, 1}, {61, 1}, {62, 1}}));
     ivector<const cIQVMeshOverlayEntry*> glasses;
     const cQVLID glassesFamily = C(63);
     mCatalog->QueryMeshOverlays(&glasses, 0x08, 0x02, 1, nullptr, nullptr, &glassesFamily, 0);
@@ -82,7 +84,8 @@ TEST_F(JQSampleProjectContent, TheCatalogListsTheItemsBesideTheCharacterData) {
 
 TEST_F(JQSampleProjectContent, EveryMaterialNamesTexturesThatLoadInTheirFormats) {
     const std::map<std::string, std::map<std::string, F::tFormat>> materials = {
-        {"kvproj_top", {{"stdMatBaseTextureName", F::kFormatDXT5}, {"stdMatNormalMapTextureName", F::kFormatNormalMap888}}},
+        {"kvproj_top",
+         {{"stdMatBaseTextureName", F::kFormatDXT5}, {"stdMatNormalMapTextureName", F::kFormatNormalMap888}}},
         {"kvproj_topbody", {{"stdMatBaseTextureName", F::kFormatDXT1}}},
         {"kvproj_face_f", {{"stdMatBaseTextureName", F::kFormatARGB8888}}},
         {"kvproj_face_m", {{"stdMatBaseTextureName", F::kFormatARGB8888}}},
@@ -90,11 +93,14 @@ TEST_F(JQSampleProjectContent, EveryMaterialNamesTexturesThatLoadInTheirFormats)
         {"kvproj_body_m", {{"stdMatBaseTextureName", F::kFormatDXT1}}},
         {"kvproj_nakedtop", {{"stdMatBaseTextureName", F::kFormatDXT1}}},
         {"kvproj_nakedbottom", {{"stdMatBaseTextureName", F::kFormatDXT1}}},
-        {"kvproj_eyes_default", {{"stdMatBaseTextureName", F::kFormatDXT1}, {"stdMatSpecMaskTextureName", F::kFormatARGB8888}}},
-        {"kvproj_eyes_green", {{"stdMatBaseTextureName", F::kFormatDXT1}, {"stdMatSpecMaskTextureName", F::kFormatARGB8888}}},
+        {"kvproj_eyes_default",
+         {{"stdMatBaseTextureName", F::kFormatDXT1}, {"stdMatSpecMaskTextureName", F::kFormatARGB8888}}},
+        {"kvproj_eyes_green",
+         {{"stdMatBaseTextureName", F::kFormatDXT1}, {"stdMatSpecMaskTextureName", F::kFormatARGB8888}}},
         {"kvproj_makeup_f", {{"stdMatBaseTextureName", F::kFormatDXT5}}},
         {"kvproj_makeup_m", {{"stdMatBaseTextureName", F::kFormatDXT5}}},
-        {"kvproj_glasses", {{"stdMatBaseTextureName", F::kFormatDXT5}, {"stdMatNormalMapTextureName", F::kFormatL8}}},
+        {"kvproj_glasses",
+         {{"stdMatBaseTextureName", F::kFormatDXT5}, {"stdMatNormalMapTextureName", F::kFormatL8}}},
     };
     // Every material an item names is in the table.
     std::vector<Key> named;
@@ -129,9 +135,9 @@ TEST_F(JQSampleProjectContent, EveryMaterialNamesTexturesThatLoadInTheirFormats)
             SCOPED_TRACE(name);
             ASSERT_EQ(textures.count(name), 1u);
             cKJAutoRefCount<nVXSceneGraph::cIImageData> image;
-            ASSERT_TRUE(mSample.Persistence()->GetResource(Named(std::string(parameter.second) + "_txtr", nVXSceneGraph::cImageData::kCLSID),
-                                                           nVXSceneGraph::cIImageData::kIID, image.AsPPVoidParam(),
-                                                           0, nullptr));
+            ASSERT_TRUE(mSample.Persistence()->GetResource(
+                Named(std::string(parameter.second) + "_txtr", nVXSceneGraph::cImageData::kCLSID),
+                nVXSceneGraph::cIImageData::kIID, image.AsPPVoidParam(), 0, nullptr));
             EXPECT_EQ(image->Format(), textures.at(name));
             EXPECT_EQ(image->Width(0), 64u);
             EXPECT_EQ(image->Height(0), 64u);
@@ -139,7 +145,8 @@ TEST_F(JQSampleProjectContent, EveryMaterialNamesTexturesThatLoadInTheirFormats)
         EXPECT_EQ(textureParameters, textures.size());
     }
     for (const Key& key : named) {
-        ADD_FAILURE() << "an item names a material outside the table: " << std::hex << key.type << " " << key.group << " " << key.instance << " " << key.resource;
+        ADD_FAILURE() << "an item names a material outside the table: " << std::hex << key.type << " "
+                      << key.group << " " << key.instance << " " << key.resource;
     }
 }
 
@@ -147,16 +154,15 @@ TEST_F(JQSampleProjectContent, SwatchesBinsAndFragmentsAreInPlace) {
     cKJAutoRefCount<cIVXPersistResourceFactory> found;
     if (!mSample.Persistence()->FindObjectFactory(nQVSampleGame::kSwatchType, found.AsPPTypeParam())) {
         cKJAutoRefCount<cVXPixovFactory> images(new cVXPixovFactory());
-        ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(cVXPixovFactory::kCLSID, nQVSampleGame::kSwatchType,
-                                                                 images));
+        ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(cVXPixovFactory::kCLSID,
+                                                                 nQVSampleGame::kSwatchType, images));
     }
     for (uint32_t number : {51u, 59u, 60u}) {
         SCOPED_TRACE(number);
         cKJAutoRefCount<cIVXPersistBufferResource> swatch;
-        ASSERT_TRUE(mSample.Persistence()->GetResource(Key(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup,
-                                                           number),
-                                                       cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0,
-                                                       nullptr));
+        ASSERT_TRUE(mSample.Persistence()->GetResource(
+            Key(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, number),
+            cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr));
         cIVXBuffer* buffer = swatch->GetBuffer();
         ASSERT_NE(buffer, nullptr);
         EXPECT_EQ(buffer->Width(), 16u);
@@ -173,7 +179,8 @@ TEST_F(JQSampleProjectContent, SwatchesBinsAndFragmentsAreInPlace) {
             typeOfSample[bin->GetKey().instance] = bin->BinType();
         }
     }
-    EXPECT_EQ(typeOfSample, (std::map<uint32_t, uint32_t>{{1, 0x001}, {2, 0x080}, {3, 0x100}, {4, 0x08}, {5, 0x10}}));
+    EXPECT_EQ(typeOfSample,
+              (std::map<uint32_t, uint32_t>{{1, 0x001}, {2, 0x080}, {3, 0x100}, {4, 0x08}, {5, 0x10}}));
     cKJAutoRefCount<cIQVBinInfo> cosmetics;
     ASSERT_TRUE(mSample.Persistence()->GetResource(Key(cQVBinInfo::kCLSID, nQVSampleGame::kBinGroup, 5),
                                                    cIQVBinInfo::kIID, cosmetics.AsPPVoidParam(), 0, nullptr));

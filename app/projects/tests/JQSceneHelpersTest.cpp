@@ -121,9 +121,10 @@ TEST_F(JQSceneHelpers, SetToggleReachesButtonsAnywhereBelow) {
 TEST_F(JQSceneHelpers, InterfaceImagesLoadByInstance) {
     cKJAutoRefCount<cVXPixovFactory> images(new cVXPixovFactory());
     cKJAutoRefCount<cIVXPersistResourceFactory> found;
-    if (!mSample.Persistence()->FindObjectFactory(cVXPixovFactory::kImageBufferResourceType, found.AsPPTypeParam())) {
-        ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(cVXPixovFactory::kCLSID,
-                                                                 cVXPixovFactory::kImageBufferResourceType, images));
+    if (!mSample.Persistence()->FindObjectFactory(cVXPixovFactory::kImageBufferResourceType,
+                                                  found.AsPPTypeParam())) {
+        ASSERT_TRUE(mSample.Persistence()->RegisterObjectFactory(
+            cVXPixovFactory::kCLSID, cVXPixovFactory::kImageBufferResourceType, images));
     }
     cIVXPersistDBSegment* package = UserPackage("Interface");
     cKJAutoRefCount<cIVXBuffer> picture;
@@ -132,8 +133,9 @@ TEST_F(JQSceneHelpers, InterfaceImagesLoadByInstance) {
     ASSERT_TRUE(picture->Lock(cIVXBuffer::kLockFill | cIVXBuffer::kLockWrite));
     picture->Fill(0xFF336699u);
     picture->Unlock(cIVXBuffer::kLockFill | cIVXBuffer::kLockWrite);
-    ASSERT_TRUE(images->SaveToResource(Key(cVXPixovFactory::kImageBufferResourceType, nPendra::kInterfaceImageGroup, 7),
-                                       package, 4, picture, 100));
+    ASSERT_TRUE(images->SaveToResource(
+        Key(cVXPixovFactory::kImageBufferResourceType, nPendra::kInterfaceImageGroup, 7), package, 4, picture,
+        100));
     package->Flush();
 
     cIVXBuffer* loaded = nullptr;
@@ -165,8 +167,8 @@ protected:
         viewer->SetTransform(nVXNumerics::cVector3f(0.0F, 1.5F, 2.0F),
                              nVXNumerics::cQuaternionf(nVXNumerics::cVector4f(0.0F, 0.0F, 0.0F, 1.0F)));
         scene->AddChild(viewer);
-        ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(mCameras, scene->AsISGResource(), scene->Resource(), name,
-                                                           cResourceNode::kCLSID, true));
+        ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(
+            mCameras, scene->AsISGResource(), scene->Resource(), name, cResourceNode::kCLSID, true));
     }
     void SetUp() override {
         JQSceneHelpers::SetUp();
@@ -222,10 +224,12 @@ TEST_F(JQThumbnailCameras, TheTextChoosesTheCameraItemWithoutRegardToCase) {
     // No item contains the text: the first one stays.
     EXPECT_FLOAT_EQ(Loaded("camC"), 0.5F);
     cIViewerRefNode* none = nullptr;
-    EXPECT_FALSE(nPendra::LoadCustomCamera(nullptr, cIViewerRefNode::kIID, reinterpret_cast<void**>(&none), nullptr));
+    EXPECT_FALSE(
+        nPendra::LoadCustomCamera(nullptr, cIViewerRefNode::kIID, reinterpret_cast<void**>(&none), nullptr));
     // A tree without the extension names no camera.
     cKJAutoRefCount<cResourceNode> bare(new cResourceNode());
-    EXPECT_FALSE(nPendra::LoadCustomCamera(bare, cIViewerRefNode::kIID, reinterpret_cast<void**>(&none), "camA"));
+    EXPECT_FALSE(
+        nPendra::LoadCustomCamera(bare, cIViewerRefNode::kIID, reinterpret_cast<void**>(&none), "camA"));
     EXPECT_EQ(none, nullptr);
 }
 

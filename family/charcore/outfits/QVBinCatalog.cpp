@@ -7,6 +7,7 @@
 
 #include "family/charcore/outfits/QVBinInfoFactory.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
+#include "family/charcore/skins/QVSegmentList.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVPersistSystem.h"
@@ -440,37 +441,15 @@ void cQVBinCatalog::GetSortedBins(tBinList& bins, uint32_t mask) {
 // ---- segments ----
 
 bool cQVBinCatalog::AddSegment(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    if (!IsSegmentInCatalog(segment)) {
-        mSegments.emplace_back(segment);
-    }
-    return true;
+    return ListSegmentOnce(mSegments, segment);
 }
 
 bool cQVBinCatalog::RemoveSegment(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    const uint32_t id = segment->GetSegmentID();
-    for (auto listed = mSegments.begin(); listed != mSegments.end(); ++listed) {
-        if ((*listed)->GetSegmentID() == id) {
-            mSegments.erase(listed);
-            return true;
-        }
-    }
-    return false;
+    return UnlistSegment(mSegments, segment);
 }
 
 bool cQVBinCatalog::IsSegmentInCatalog(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    const uint32_t id = segment->GetSegmentID();
-    return std::any_of(
-        mSegments.begin(), mSegments.end(),
-        [id](const cKJAutoRefCount<cIVXPersistDBSegment>& listed) { return listed->GetSegmentID() == id; });
+    return ListsSegment(mSegments, segment);
 }
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVBinCatalog() {

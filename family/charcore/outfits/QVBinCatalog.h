@@ -8,6 +8,7 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "framework/KJAutoRefCount.h"
+#include "family/charcore/skins/QVSegmentList.h"
 #include "framework/KJSystemService.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceKey.h"
@@ -180,6 +181,8 @@ public:
     // Runs one assembly step of the queued entry (see the steps in QVBinCatalogOutfitCache.cpp).
     void NextCacheStep(std::pair<uint32_t, int32_t>& entry);
     static uint32_t WaitLimit() { return sWaitLimit; }
+    // How many assembly steps have run since the catalog was made (for tests and measurements).
+    uint64_t StepsRun() const { return mStepsRun; }
 
 private:
     void CacheUserBins(cIVXPersistDBSegment* segment);
@@ -187,13 +190,15 @@ private:
     uint32_t FreshInstance(cVXPersistResourceKey key);
     void WalkFolders(const std::vector<cKJString>& folders);
     void ProcessOutfitQueue();
+    // Runs the entry's steps until it is finished.
+    void Finish(std::pair<uint32_t, int32_t>& entry);
     tOutfitQueue::iterator FindQueued(uint32_t id);
 
     static uint32_t sWaitLimit;
 
     uint32_t mInitialised = 0;
     uint32_t mBinCount = 0;
-    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mSegments;
+    tCatalogSegments mSegments;
     bool mNeedsSorting = true;
     uint32_t mNextInstance = 0;
     tBinList mSortedBins;
@@ -202,6 +207,7 @@ private:
     tOutfitQueue mOutfitQueue;
     std::map<uint32_t, cKJAutoRefCount<cIQVKivoOutfitData>> mOutfitCache;
     std::map<uint32_t, std::vector<nVXSceneGraph::cIShape*>> mCachedOutfitShapes;
+    uint64_t mStepsRun = 0;
 };
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVBinCatalog();

@@ -69,6 +69,7 @@ void cQVBinCatalog::SetOutfitState(uint32_t id, int32_t state) {
 }
 
 void cQVBinCatalog::NextCacheStep(std::pair<uint32_t, int32_t>& entry) {
+    ++mStepsRun;
     auto cached = mOutfitCache.find(entry.first);
     if (cached == mOutfitCache.end() || cached->second == nullptr || entry.second == kFinished) {
         entry.second = kFinished;
@@ -168,6 +169,13 @@ void cQVBinCatalog::NextCacheStep(std::pair<uint32_t, int32_t>& entry) {
     }
 }
 
+void cQVBinCatalog::Finish(std::pair<uint32_t, int32_t>& entry) {
+    // Every step ends within 256 visits (the waits are bounded by the limit and the counter), so this ends.
+    while (entry.second != kFinished) {
+        NextCacheStep(entry);
+    }
+}
+
 void cQVBinCatalog::ProcessOutfitQueue() {
     for (size_t position = 0; position < mOutfitQueue.size(); ++position) {
         std::pair<uint32_t, int32_t>& entry = mOutfitQueue[position];
@@ -210,9 +218,7 @@ bool cQVBinCatalog::ClearOutfitEntry(uint32_t id, cIQVKivoOutfitData** out, bool
     if (queued != mOutfitQueue.end() && queued->second != kFinished) {
         if (finish) {
             sWaitLimit = 0;
-            while (queued->second != kFinished) {
-                NextCacheStep(*queued);
-            }
+            Finish(*queued);
             sWaitLimit = kNormalWaitLimit;
         }
         result = queued->second == kFinished;
@@ -242,9 +248,7 @@ bool cQVBinCatalog::GetOutfitEntry(uint32_t id, cIQVKivoOutfitData** out, bool f
         if (!finish) {
             return false;
         }
-        while (queued->second != kFinished) {
-            NextCacheStep(*queued);
-        }
+        Finish(*queued);
     }
     mOutfitQueue.erase(queued);
     return true;

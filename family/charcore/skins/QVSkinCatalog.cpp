@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "family/charcore/skins/QVKeyedRecordFactory.h"
+#include "family/charcore/skins/QVSegmentList.h"
 #include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "family/charcore/skins/internal/QVSkinCatalogInstances.h"
 #include "family/common/QVAppCommon.h"
@@ -580,39 +581,15 @@ bool cQVSkinCatalog::DeleteEntry(cIQVSkinEntryBase* entry) {
 // ---- segments ----
 
 bool cQVSkinCatalog::AddSegment(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    if (IsSegmentInCatalog(segment)) {
-        return true;
-    }
-    mSegments.emplace_back(segment);
-    return true;
+    return ListSegmentOnce(mSegments, segment);
 }
 
 bool cQVSkinCatalog::RemoveSegment(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    const uint32_t id = segment->GetSegmentID();
-    for (auto listed = mSegments.begin(); listed != mSegments.end(); ++listed) {
-        if ((*listed)->GetSegmentID() == id) {
-            mSegments.erase(listed);
-            return true;
-        }
-    }
-    return false;
+    return UnlistSegment(mSegments, segment);
 }
 
 bool cQVSkinCatalog::IsSegmentInCatalog(cIVXPersistDBSegment* segment) {
-    if (segment == nullptr) {
-        return false;
-    }
-    const uint32_t id = segment->GetSegmentID();
-    return std::any_of(mSegments.begin(), mSegments.end(),
-                       [id](const cKJAutoRefCount<cIVXPersistDBSegment>& listed) {
-                           return listed->GetSegmentID() == id;
-                       });
+    return ListsSegment(mSegments, segment);
 }
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVSkinCatalog() {

@@ -53,11 +53,13 @@ struct tMaterial {
 
 const char* const kBase = "stdMatBaseTextureName";
 const char* const kNormal = "stdMatNormalMapTextureName";
-const char* const kSpec = "stdMatSpecMaskTextureName";
+const char* const kSpecMask = "stdMatSpecMaskTextureName";
 
 const std::vector<tMaterial>& Materials() {
     static const std::vector<tMaterial> materials = {
-        {"kvproj_top", "KivoSkin", {{kBase, "-base", F::kFormatDXT5}, {kNormal, "-bump", F::kFormatNormalMap888}}},
+        {"kvproj_top",
+         "KivoSkin",
+         {{kBase, "-base", F::kFormatDXT5}, {kNormal, "-bump", F::kFormatNormalMap888}}},
         {"kvproj_topbody", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}}},
         {"kvproj_face_f", "KivoSkin", {{kBase, "-base", F::kFormatARGB8888}}},
         {"kvproj_face_m", "KivoSkin", {{kBase, "-base", F::kFormatARGB8888}}},
@@ -65,11 +67,17 @@ const std::vector<tMaterial>& Materials() {
         {"kvproj_body_m", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}}},
         {"kvproj_nakedtop", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}}},
         {"kvproj_nakedbottom", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}}},
-        {"kvproj_eyes_default", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}, {kSpec, "-spec", F::kFormatARGB8888}}},
-        {"kvproj_eyes_green", "KivoSkin", {{kBase, "-base", F::kFormatDXT1}, {kSpec, "-spec", F::kFormatARGB8888}}},
+        {"kvproj_eyes_default",
+         "KivoSkin",
+         {{kBase, "-base", F::kFormatDXT1}, {kSpecMask, "-mask", F::kFormatARGB8888}}},
+        {"kvproj_eyes_green",
+         "KivoSkin",
+         {{kBase, "-base", F::kFormatDXT1}, {kSpecMask, "-mask", F::kFormatARGB8888}}},
         {"kvproj_makeup_f", "KivoSkin", {{kBase, "-base", F::kFormatDXT5}}},
         {"kvproj_makeup_m", "KivoSkin", {{kBase, "-base", F::kFormatDXT5}}},
-        {"kvproj_glasses", "StandardMaterial", {{kBase, "-base", F::kFormatDXT5}, {kNormal, "-bump", F::kFormatL8}}},
+        {"kvproj_glasses",
+         "StandardMaterial",
+         {{kBase, "-base", F::kFormatDXT5}, {kNormal, "-bump", F::kFormatL8}}},
     };
     return materials;
 }
@@ -95,7 +103,8 @@ void Put32(uint8_t* at, uint32_t value) {
 
 // A four-colour block of the gradient at block (bx, by): colour 0 above colour 1.
 void ColourBlock(uint8_t* at, uint32_t bx, uint32_t by, uint32_t seed) {
-    const uint32_t high = ((bx * 2 + 16) & 31) << 11 | ((by * 4 + (seed & 15)) & 63) << 5 | ((seed >> 4) & 31);
+    const uint32_t high =
+        ((bx * 2 + 16) & 31) << 11 | ((by * 4 + (seed & 15)) & 63) << 5 | ((seed >> 4) & 31);
     const uint32_t low = high > 0 ? high - 1 : 1;
     Put16(at, high > low ? high : low);
     Put16(at + 2, high > low ? low : high);
@@ -115,7 +124,8 @@ void Fill(cIImageData& image, const std::string& name) {
         const bool alpha = image.Format() == F::kFormatDXT5;
         for (uint32_t by = 0; by < blocks; ++by) {
             for (uint32_t bx = 0; bx < blocks; ++bx) {
-                uint8_t* at = data + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * (alpha ? 16 : 8);
+                uint8_t* at =
+                    data + static_cast<size_t>(by) * pitch + static_cast<size_t>(bx) * (alpha ? 16 : 8);
                 if (alpha) {
                     // Both end points the ramp's value with all indices 0: the block's alpha.
                     at[0] = static_cast<uint8_t>(17 * by);
@@ -159,7 +169,8 @@ void Fill(cIImageData& image, const std::string& name) {
 
 bool WriteMaterials(cIVXPersistDBSegment* segment) {
     for (const tMaterial& material : Materials()) {
-        cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> definition(new nVXSceneGraph::cMaterialDefinition());
+        cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> definition(
+            new nVXSceneGraph::cMaterialDefinition());
         definition->SetMaterialName(material.name);
         definition->SetDefinition(material.definition);
         for (const tTextureParameter& texture : material.textures) {
@@ -171,8 +182,8 @@ bool WriteMaterials(cIVXPersistDBSegment* segment) {
             }
             Fill(*image, textureName);
             // In the scene-graph factory's form, which the persistence system's factory reads back.
-            if (!WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(), textureName + "_txtr",
-                                         nVXSceneGraph::cImageData::kCLSID, true)) {
+            if (!WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(),
+                                         textureName + "_txtr", nVXSceneGraph::cImageData::kCLSID, true)) {
                 return false;
             }
         }
@@ -320,7 +331,8 @@ void PutItems(cEntryWriter& writer) {
 
 // The bin types the sample's own bins package already has (QVSampleCharacterData.h).
 bool HasBinType(uint32_t type) {
-    for (uint32_t present : {uint32_t(kBITypeGameKivo), uint32_t(kBITypeClothing), uint32_t(kBITypeCollection)}) {
+    for (uint32_t present :
+         {uint32_t(kBITypeGameKivo), uint32_t(kBITypeClothing), uint32_t(kBITypeCollection)}) {
         if (present == type) {
             return true;
         }

@@ -152,6 +152,30 @@ TEST_F(OutfitCache, HandingOutEntriesWhileAndAfterAssembling) {
     EXPECT_FALSE(mBinCatalog->OutfitEntryComplete(6));
 }
 
+TEST_F(OutfitCache, AForcedFinishWaitsOncePerSetUpStep) {
+    // Each of the 19 steps runs once (an empty record's resources are loaded at once and it has no shapes),
+    // and each of the five set-up steps waits until the counter passes the limit.
+    struct Case {
+        const char* name;
+        bool clear;
+        uint64_t visits;
+    } cases[] = {
+        {"cleared: the limit is 0 meanwhile", true, 19 + 5 * 1},
+        {"handed out: the normal limit", false, 19 + 5 * 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mBinCatalog->CacheOutfit(11, EmptyRecord(), 0x001);
+        const uint64_t before = mBinCatalog->StepsRun();
+        cKJAutoRefCount<cIQVKivoOutfitData> out;
+        EXPECT_TRUE(c.clear ? mBinCatalog->ClearOutfitEntry(11, out.AsPPTypeParam(), true)
+                            : mBinCatalog->GetOutfitEntry(11, out.AsPPTypeParam(), true));
+        EXPECT_EQ(mBinCatalog->StepsRun() - before, c.visits);
+        EXPECT_TRUE(mBinCatalog->OutfitQueue().empty());
+        mBinCatalog->ClearOutfitCache();
+    }
+}
+
 TEST_F(OutfitCache, ClearingAnEntryFinishesItOnlyWhenAsked) {
     struct Case {
         const char* name;

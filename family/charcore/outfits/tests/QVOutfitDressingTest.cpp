@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "event/VXEventSystemService.h"
 #include "family/charcore/compositing/tests/QVCompositingMaterialManager.h"
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
 #include "family/charcore/outfits/QVBinInfoFactory.h"
@@ -27,6 +30,8 @@
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
@@ -239,6 +244,22 @@ TEST_F(OutfitDressing, TheSampleCharacterWearsItsOutfitWithTheNakedFaceAndNoBody
     EXPECT_EQ(SkinNames().size(), 4U);
 }
 
+TEST_F(OutfitDressing, AFullBodyOverrideKeepsTheTopAndBottomOff) {
+    LoadSampleCharacter();
+    ASSERT_NE(mOutfit, nullptr);
+    mOutfit->SetupNakedEntries();
+    mOutfit->AddOverrideEntry(8, 0x001, Skin(18));
+    ASSERT_NE(mOutfit->GetEntryList(0x0800, 0x001), nullptr);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    EXPECT_TRUE(SkinNames().empty());
+    // Without the overrides in use the halves go on.
+    mOutfit->SetUseSkinOverrides(false);
+    mOutfit->SetupShapes(mSkeleton, 0x001, 0x14, false, false);
+    std::vector<std::string> names = SkinNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"16", "17"}));
+}
+
 TEST_F(OutfitDressing, ABottomOverrideGoesWithTheTopButAnotherCaseStaysItsOwn) {
     MakeCharacter(0x08);
     mOutfit->SetupNakedEntries();
@@ -443,6 +464,101 @@ TEST_F(OutfitDressing, EachSampleSkinNodeHoldsOneShapeOfItsSubsetWithItsMaterial
         // A quad of two triangles; the face is the female neutral face's 5 × 5 grid.
         EXPECT_EQ(corners, std::string(made.subset) == "face" ? 96U : 6U);
     }
+}
+
+// Saving a skeleton whose face shape wears a face material of the face system, with the scene graph's
+// own material manager and geometry built on a device of the graphics module (run under xvfb-run).
+class OutfitFaceSaving : public OutfitDressing {
+protected:
+    void SetUp() override {
+        OutfitDressing::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // The event system, so that what connects to the graphic system is disconnected when it goes.
+        mEvents = new nVXEvent::cEventSystemService();
+        ASSERT_TRUE(mFramework.AddSystemService(mEvents));
+        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
+        ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
+        ASSERT_TRUE(mFramework.AddSystemService(module.Canvas()));
+        ASSERT_TRUE(mFramework.AddSystemService(module.System()));
+        // The process's manager, which outlives the graphics module that tells it of device changes.
+        mRealMaterials = cMaterialManager::Instance();
+        mRealMaterials->Init();
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(mRealMaterials);
+    }
+    void TearDown() override {
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        mShape = nullptr;
+        mOutfit = nullptr;
+        mSkeleton = nullptr;
+        if (mRealMaterials != nullptr) {
+            mRealMaterials->Shutdown();
+        }
+        mRealMaterials = nullptr;
+        // The geometry the persistence system still holds leaves the graphic system while it is there.
+        OutfitDressing::TearDown();
+        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
+        mFramework.RemoveSystemService(module.System());
+        mFramework.RemoveSystemService(module.Canvas());
+        if (mEvents != nullptr) {
+            mFramework.RemoveSystemService(mEvents);
+        }
+        mEvents = nullptr;
+    }
+
+    cMaterialManager* mRealMaterials = nullptr;
+    cKJAutoRefCount<cIVXSystemService> mEvents;
+    cKJAutoRefCount<cIShape> mShape;
+};
+
+TEST_F(OutfitFaceSaving, AFaceMaterialIsSavedAsACustomSkinAndBoundInItsPlace) {
+    constexpr uint32_t kGroup = nQVSampleGame::kSavedKivoGroup;
+    // The face material of the female adult face with the blush on.
+    mSystem->PushOverlayOperation(cQVLID(0x7F00C001, 0, 0, 20).ToString().c_str(), true);
+    const char* made = mSystem->UpdateMaterial(3, 1, false);
+    ASSERT_NE(made, nullptr);
+    const std::string source = made;
+    ASSERT_NE(mRealMaterials->MaterialInfoFromHandle(mRealMaterials->HandleForMaterial(source.c_str())).definition,
+              nullptr);
+
+    MakeCharacter(0x08);
+    cKJAutoRefCount<cIResourceNode> skeleton;
+    ASSERT_TRUE(mSkeleton->QueryInterface(cIResourceNode::kIID, skeleton.AsPPVoidParam()));
+    ASSERT_TRUE(Manager()->GetPrivateResource(KeyOf("kvface_naked_shpe"), cIShape::kIID, mShape.AsPPVoidParam(), 0,
+                                              nullptr));
+    ASSERT_NE(mShape->GeometryRepresentationForHighestLOD(), nullptr);
+    mShape->SetMaterialBinding(source.c_str(), "face");
+    mOutfit->AddShapeToSkeleton(skeleton, mShape);
+
+    const std::string folder = mSample.Layout().userDataDir + "SavedKivos/";
+    std::filesystem::create_directories(folder);
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(),
+                                                             1, folder.c_str(), "Heads",
+                                                             cIQVPersistSystem::kSegmentTypePackage, true));
+    const uint32_t counter = mSystem->CustomFaceCounter();
+    mOutfit->SaveSkeleton(skeleton, package, "kvhead", kGroup);
+
+    char saved[96];
+    std::snprintf(saved, sizeof(saved), "ss_customFace_0x%x_3_1_cmpm", counter + 1);
+    // Material names are pooled in lower case.
+    ASSERT_NE(mShape->BoundMaterialName("face"), nullptr);
+    EXPECT_STRCASEEQ(mShape->BoundMaterialName("face"), saved);
+    EXPECT_TRUE(mRealMaterials->HasRegisteredMaterialDefinitionByName(saved));
+    cKJString relocated;
+    nKJSceneGraph::RelocateName(relocated, (std::string(saved) + "_txmt").c_str(), kGroup, nullptr);
+    cVXPersistResourceKey key;
+    nKJSceneGraph::CreateKeyFromName(&key, relocated.c_str(), cMaterialDefinition::kCLSID, nullptr);
+    EXPECT_TRUE(package->TestForRecord(key)) << relocated.c_str();
+    nKJSceneGraph::RelocateName(relocated, "kvhead_cres", kGroup, nullptr);
+    EXPECT_TRUE(package->TestForRecord(KeyOf(relocated.c_str())));
+
+    // A face subset whose material has no definition keeps it.
+    mShape->SetMaterialBinding("kvtest_nothing", "face");
+    mOutfit->SaveSkeleton(skeleton, package, "kvhead2", kGroup);
+    EXPECT_STRCASEEQ(mShape->BoundMaterialName("face"), "kvtest_nothing");
+    EXPECT_EQ(mSystem->CustomFaceCounter(), counter + 1);
 }
 
 } // namespace

@@ -372,8 +372,10 @@ TEST_F(BuiltSkinCatalog, DeleteEntryPurgesAndUnlists) {
     EXPECT_EQ(mCatalog->TableSizes()[4], 1u);
 
     const Key key = skin->GetKey();
+    ASSERT_TRUE(mPackage->TestForRecord(Key(0xAC506764, key.group, key.instance)));
     EXPECT_TRUE(mCatalog->DeleteEntry(skin));
     EXPECT_FALSE(mPackage->TestForRecord(key));
+    EXPECT_FALSE(mPackage->TestForRecord(Key(0xAC506764, key.group, key.instance))) << "its key list went too";
     ivector<const cIQVSkinEntry*> skins;
     for (uint8_t outfit : {0x00, 0x01}) {
         mCatalog->QuerySkins(&skins, 0x08, 0x01, nullptr, nullptr, 0, outfit, 0, nullptr);

@@ -147,5 +147,4 @@ private:
     cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> mSerializer;
 };
 
-
 } // namespace nQVSampleGame::nSampleRecords
