@@ -234,6 +234,8 @@ TEST_F(JQThumbnailCameras, TheTextChoosesTheCameraItemWithoutRegardToCase) {
 }
 
 TEST_F(JQSceneHelpers, ShapesAreFoundByTheirSubsetWithoutRegardToCase) {
+    // A geometry names its subsets once it is built, on the device.
+    StartDevice();
     cIShape* neutral = mSystem->NeutralShape(3, 1);
     ASSERT_NE(neutral, nullptr);
     cKJAutoRefCount<cShapeRefNode> node(new cShapeRefNode());
