@@ -1,8 +1,10 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -21,6 +23,14 @@ cIJQProject* CreateSkinProject() {
     return new cJQProjectSkin();
 }
 
+cIJQProject* CreateEyeColorProject() {
+    return new cJQProjectEyeColor();
+}
+
+cIJQProject* CreateTextureOverlayProject() {
+    return new cJQProjectTextureOverlay();
+}
+
 cIJQProject* CreateMeshOverlayProject() {
     return new cJQProjectMeshOverlay();
 }
@@ -35,9 +45,9 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, nullptr},
-    {kProjectTypeEyeColor, nullptr},
+    {kProjectTypeEyeColor, CreateEyeColorProject},
     {kProjectTypeHair, nullptr},
-    {kProjectTypeTextureOverlay, nullptr},
+    {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
     {kProjectTypeMeshOverlay, CreateMeshOverlayProject},
 };
 
