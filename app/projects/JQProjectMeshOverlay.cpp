@@ -8,6 +8,7 @@
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -45,7 +46,6 @@ namespace {
 
 constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
 constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
-constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kImportFlags = 9;
 constexpr uint32_t kPackageFlags = 8;
 constexpr int32_t kPackageLocation = 1;
@@ -91,45 +91,6 @@ cKJString ItemPath(const cKJString& folder, const char* subset, const char* para
     return cKJString(path.c_str());
 }
 
-std::string IdText(const cQVLID& id) {
-    char text[40];
-    std::snprintf(text, sizeof(text), "%08x-%04x-%04x-%04x-%04x%08x", id.Word(0), id.Word(1) >> 16,
-                  id.Word(1) & 0xFFFF, id.Word(2) >> 16, id.Word(2) & 0xFFFF, id.Word(3));
-    return text;
-}
-
-cQVLID CreatorId() {
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        return controller->GetCreatorId();
-    }
-    return cQVLID::EmptyId;
-}
-
-// Takes what an earlier run left in the package out of use: its overlay entries leave the skin catalog,
-// every other resource leaves the caches.
-void ClearOverlaySegment(cIQVPersistDBSegment* segment) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (segment == nullptr || persist == nullptr) {
-        return;
-    }
-    cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
-    cVXPersistResourceKeyList keys;
-    db->GetResourceKeyList(&keys, nullptr);
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog();
-    for (const cVXPersistResourceKey& key : keys) {
-        if (key.type == cJQProjectMeshOverlay::kEntryType) {
-            cKJAutoRefCount<cIQVSkinEntryBase> entry;
-            if (catalog != nullptr &&
-                persist->GetResource(key, cIQVSkinEntryBase::kIID, entry.AsPPVoidParam(), 0, nullptr) &&
-                entry != nullptr) {
-                catalog->DeleteEntry(entry);
-            }
-        } else {
-            persist->PurgeResource(key);
-        }
-    }
-    db->Flush();
-}
 
 } // namespace
 
@@ -268,7 +229,7 @@ void cJQProjectMeshOverlay::GetTemplateEntries() {
 }
 
 std::string cJQProjectMeshOverlay::ImportFamilyText() const {
-    return IdText(mImportFamilyId);
+    return nOverlayJobs::FamilyText(mImportFamilyId);
 }
 
 bool cJQProjectMeshOverlay::ProjectFolder(cKJString& folder) {
@@ -391,7 +352,7 @@ void cJQProjectMeshOverlay::BuildImportItem(const cIQVMeshOverlayEntry* variant,
     entry->SetGender(gender);
     entry->SetFamilyId(mImportFamilyId);
     entry->SetHairTone(cQVLID::EmptyId);
-    entry->SetCreator(CreatorId());
+    entry->SetCreator(nOverlayJobs::CreatorId());
     entry->ClearOverrides();
     const std::string prefix = HashPrefix().ToChar();
     const std::string family = ImportFamilyText();
@@ -490,7 +451,7 @@ int32_t cJQProjectMeshOverlay::Import() {
         package == nullptr) {
         return kProgressFailed;
     }
-    ClearOverlaySegment(package);
+    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
     if (!BuildImportList(package, kImportFlags)) {
         return kProgressFailed;
     }
@@ -502,24 +463,7 @@ int32_t cJQProjectMeshOverlay::Import() {
 }
 
 int32_t cJQProjectMeshOverlay::ShowOnPreview() {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
-        app == nullptr) {
-        return kProgressDone;
-    }
-    cIJQUIController* controller = app->GetUIController();
-    nQVMKRCore::cIQVKivoOutfitData* outfit = controller != nullptr ? controller->GetPreviewKivo() : nullptr;
-    if (outfit == nullptr) {
-        return kProgressFailed;
-    }
-    if (const auto face = Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID)) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(ImportFamilyText().c_str(), true);
-    }
-    controller->UpdatePreviewKivo(static_cast<uint16_t>(outfit->ActiveCategory()), true, true);
-    return kProgressDone;
+    return nOverlayJobs::ShowFamilyOnPreview(mImportFamilyId);
 }
 
 void cJQProjectMeshOverlay::AbandonPackage() {
@@ -527,10 +471,8 @@ void cJQProjectMeshOverlay::AbandonPackage() {
         return;
     }
     // The entries were listed in the catalog from the package being written: they go with it.
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog()) {
-        for (auto& [key, entry] : mNewEntries) {
-            catalog->DeleteEntry(entry->AsIQVSkinEntryBase());
-        }
+    for (auto& [key, entry] : mNewEntries) {
+        nOverlayJobs::RemoveFromCatalog(entry->AsIQVSkinEntryBase());
     }
     mNewEntries.clear();
     mPackageWriter.reset();
@@ -566,7 +508,7 @@ int32_t cJQProjectMeshOverlay::Package() {
         return kProgressFailed;
     }
     cIQVPersistDBSegment* package = mPackageWriter->Package();
-    ClearOverlaySegment(package);
+    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
     if (!BuildImportList(package, kPackageFlags) || mItems.empty()) {
         mImportCounter = -1;
         AbandonPackage();
@@ -592,90 +534,41 @@ bool cJQProjectMeshOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_t a
     if (shown == nullptr) {
         return false;
     }
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
-        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(nQVMKRCore::cQVKivoFragment::kCLSID);
-    if (fragment == nullptr) {
-        return false;
-    }
-    fragment->SetStringIndex(1);
-    fragment->SetStringSetKey(text);
-    fragment->SetObjectKey(const_cast<cQVMeshOverlayEntry*>(shown)->AsIQVSkinEntryBase()->GetKey());
-    fragment->SetBinKey(bin);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(HashGroup());
-    fragment->SetInstance(instance);
-    return persist->SaveResource(fragment, segment->AsIVXPersistDBSegment());
+    return nOverlayJobs::SaveFragment(segment, nullptr, text,
+                                      const_cast<cQVMeshOverlayEntry*>(shown)->AsIQVSkinEntryBase()->GetKey(), bin,
+                                      HashGroup(), instance);
 }
 
 int32_t cJQProjectMeshOverlay::FinishPackage() {
-    cIQVPersistSystem* persist = QV::PersistSystem();
     mImportCounter = -1;
-    auto fail = [this]() {
+    cIQVPersistDBSegment* package = mPackageWriter != nullptr ? mPackageWriter->Package() : nullptr;
+    cKJAutoRefCount<cIQVPersistDBSegment> finished;
+    const bool done = nOverlayJobs::FinishPackage(
+        package, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
+        [this](cIQVPersistDBSegment* target, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin) {
+            // Female before male, toddler first: the order in which the game's bins list the fragments.
+            uint32_t instance = 1;
+            for (const uint8_t age : kAges) {
+                for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
+                    if ((mGenderMasks[AgeIndex(age)] & gender) == 0) {
+                        continue;
+                    }
+                    if (!PackageItem(target, age, gender, text, bin, instance)) {
+                        return false;
+                    }
+                    ++instance;
+                }
+            }
+            return true;
+        },
+        [this, &finished]() -> cIQVPersistDBSegment* {
+            return mPackageWriter->Commit(finished) ? finished.operator cIQVPersistDBSegment*() : nullptr;
+        });
+    if (!done) {
         AbandonPackage();
         return kProgressFailed;
-    };
-    if (mPackageWriter == nullptr || mPackageWriter->Package() == nullptr || persist == nullptr) {
-        return fail();
     }
-    cIQVPersistDBSegment* package = mPackageWriter->Package();
-    cKJAutoRefCount<cIQVStringSet> strings;
-    if (VXCOM() == nullptr ||
-        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr) {
-        return fail();
-    }
-    strings->SetString(cKJString(ToolTipText()), 1, 0);
-    cIVXPersistResource* text = strings->AsIVXPersistResource();
-    text->SetType(kStringSetType);
-    text->SetGroup(HashGroup());
-    text->SetInstance(1);
-    if (!persist->SaveResource(text, package->AsIVXPersistDBSegment())) {
-        return fail();
-    }
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
-    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeCosmetics) : nullptr;
-    if (bin == nullptr) {
-        return fail();
-    }
-    const cVXPersistResourceKey binKey = bin->GetKey();
-    // Female before male, toddler first: the order in which the game's bins list the fragments.
-    uint32_t instance = 1;
-    for (const uint8_t age : kAges) {
-        for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
-            if ((mGenderMasks[AgeIndex(age)] & gender) == 0) {
-                continue;
-            }
-            if (!PackageItem(package, age, gender, text->GetKey(), binKey, instance)) {
-                return fail();
-            }
-            ++instance;
-        }
-    }
-    // Only a complete package gets its final name, and only then does the running program learn of it.
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool committed = mPackageWriter->Commit(finished);
     mPackageWriter.reset();
-    if (!committed) {
-        if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog()) {
-            for (auto& [key, entry] : mNewEntries) {
-                catalog->DeleteEntry(entry->AsIQVSkinEntryBase());
-            }
-        }
-        return kProgressFailed;
-    }
-    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
-    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
-        registry->UpdateOnSegmentAddition(segment);
-    }
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog()) {
-        catalog->AddSegment(segment);
-    }
-    bins->AddSegment(segment);
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        controller->ClearBinFragmentCache(binKey);
-    }
     return kProgressDone;
 }
 
