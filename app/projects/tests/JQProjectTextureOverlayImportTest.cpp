@@ -188,6 +188,10 @@ TEST_F(TextureOverlayImport, ImportsTheEditedMakeUpAsOneEntryPerAgeAndGender) {
     mProject = Project();
     ASSERT_NO_FATAL_FAILURE(ExportAll());
     EditFiles();
+    // The face wears the default eyes before; the import's end takes every earlier operation off.
+    mFace->PushOverlayOperation(nQVSampleGame::kDefaultEyeColor, true);
+    ASSERT_TRUE(mFace->OverlayOperation(nPendra::FACEAGE(0x08), nPendra::FACEGENDER(0x01),
+                                        nQVSampleGame::kDefaultEyeColor));
     EXPECT_EQ(mProject->Import(), 0);
     const uint32_t group = mProject->HashGroup();
     const std::string prefix = mProject->HashPrefix().ToChar();
