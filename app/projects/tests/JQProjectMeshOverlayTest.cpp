@@ -569,3 +569,31 @@ TEST_F(MeshOverlayPackaging, FailuresLeaveNoPackageAndNoEntriesBehind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshOverlayProject, SubsetAndParameterNamesStayInsideTheProjectFolder) {
+    // A downloaded overlay whose subset is a path: its files are named from it as one component.
+    nQVMKRCore::tMaterialOverrideList overrides;
+    Overlay(kGlassesFemale)->MaterialOverrides(&overrides);
+    cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> odd(new nQVMKRCore::cQVSkinMaterialOverride());
+    odd->SetSubsetName("../../Res/glasses");
+    odd->SetResourceKey(overrides[0]->ResourceKey());
+    for (const Key& key : {kGlassesFemale, kGlassesMale}) {
+        Stored(key)->ClearOverrides();
+        Stored(key)->AddOverride(odd);
+    }
+    mProject = Project();
+    ASSERT_EQ(RunExport().back(), 100);
+    const std::string folder = mProgram.ProjectFolder("Glasses");
+    for (const auto& item : mProject->JobItems()) {
+        const fs::path path(item.path.ToChar());
+        EXPECT_EQ(path.parent_path().string() + "/", folder) << item.path.ToChar();
+        EXPECT_TRUE(fs::exists(path.string() + ".bmp")) << item.path.ToChar();
+    }
+    EXPECT_FALSE(fs::exists(mProgram.Layout().userDataDir + "Res"));
+    // The import reads the same files back.
+    EXPECT_EQ(RunImport(), (std::vector<int32_t>{0, 25, 50, 75, 100}));
+}
+
+} // namespace
