@@ -19,6 +19,7 @@
 
 #include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectTextureOverlay.h"
+#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
@@ -51,6 +52,12 @@ std::vector<uint32_t> Picture(uint32_t seed) {
         }
     }
     return words;
+}
+
+Key KeyOfName(const std::string& name) {
+    Key key(0, 0, 0, 0);
+    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
+    return key;
 }
 
 // The texture `name` + "_txtr" replaced in the resource cache by a 1024 x 1024 picture in its format.
@@ -107,8 +114,18 @@ struct tBench {
             ready = program.mPersist->RegisterObjectFactory(cVXPixovFactory::kCLSID, nPendra::kSwatchResourceType,
                                                             swatchFactory);
         }
-        ready = ready && ScaleTexture(program.mPersist, "kvproj_eyes_green-base", 1) &&
-                ScaleTexture(program.mPersist, "kvproj_eyes_green-spec", 2);
+        // Every texture of the green eyes' material, scaled.
+        if (ready) {
+            const cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> material =
+                nPendra::nSkinRules::Material(KeyOfName("kvproj_eyes_green_txmt"));
+            ready = material != nullptr;
+            uint32_t seed = 0;
+            for (const auto& parameter : ready ? nPendra::nSkinRules::TextureParameters(*material)
+                                               : std::vector<nPendra::nSkinRules::tTextureParameter>{}) {
+                ready = ready && ScaleTexture(program.mPersist, parameter.value.ToChar(), ++seed);
+            }
+            ready = ready && seed == 2;
+        }
         if (ready) {
             eyes = new nPendra::cJQProjectEyeColor();
             eyes->SetName("Eyes");
@@ -161,7 +178,7 @@ struct tBench {
             entry->SetHairTone(member ? hair : cQVLID(random() % 3, 0, 0, 0));
             const Key key(nQVMKRCore::kTextureOverlayResourceType, kFixtureGroup, index + 1, 0);
             entry->SetKey(key);
-            if (!program.mSkins->AddEntry(entry->AsIQVSkinEntryBase(), fixture->AsIVXPersistDBSegment())) {
+            if (!program.mSkins->AddEntry(entry->AsIQVSkinEntryBase(), fixture)) {
                 return false;
             }
             if (member && variant.age == 0x08 && variant.gender == 0x01) {
@@ -229,8 +246,8 @@ void EyeColorExportImportMagick(benchmark::State& state) {
         uint32_t side;
         bool alpha;
     };
-    const tFile files[] = {{"base", kSide, false}, {"base_alpha", kSide, true}, {"spec", kSide, false},
-                           {"spec_alpha", kSide, true}, {"swatch", 16, false}};
+    const tFile files[] = {{"base", kSide, false}, {"base_alpha", kSide, true}, {"mask", kSide, false},
+                           {"mask_alpha", kSide, true}, {"swatch", 16, false}};
     std::vector<std::vector<uint32_t>> pixels;
     for (uint32_t seed = 0; seed < 5; ++seed) {
         std::vector<uint32_t> words = Picture(seed + 1);

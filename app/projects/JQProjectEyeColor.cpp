@@ -22,6 +22,7 @@
 #include "framework/KJSystemService.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"
 #include "scenegraph/core/VXSceneGraphResource.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -98,7 +99,8 @@ cJQProjectEyeColor::cJQProjectEyeColor() {
 }
 
 cJQProjectEyeColor::~cJQProjectEyeColor() {
-    mPackageWriter.reset();
+    // An unfinished packaging takes its overlay out of the catalog and its package off the disk.
+    AbandonPackage();
     mExportItems.clear();
     mImportEntry = nullptr;
     mTemplateEntry = nullptr;
@@ -306,6 +308,12 @@ int32_t cJQProjectEyeColor::Import() {
                                         kAppendExtension) ||
         package == nullptr) {
         return kProgressFailed;
+    }
+    // The package is the project's own, read only by this program: its records are stored as they are,
+    // which spares the import compressing megabytes of pixels at every step.
+    cKJAutoRefCount<cIVXDBSegmentPackedFile> packed;
+    if (package->QueryInterface(cIVXDBSegmentPackedFile::kIID, packed.AsPPVoidParam()) && packed != nullptr) {
+        packed->EnableCompressionForAllRecords(false);
     }
     // The package is reused: what the last import wrote leaves it and the catalog first.
     ClearImportSegment(package);

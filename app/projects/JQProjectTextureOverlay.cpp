@@ -53,8 +53,9 @@ void QueryFamily(nQVMKRCore::cIQVSkinCatalog& catalog, const cQVLID& family, uin
 
 // The hair tone the family's variants of `age` must have: none when the template has none; the template's
 // own when it serves the whole of `age`; otherwise that of the family's first overlay for `age`, or none.
-cQVLID GetAgeHairTone(nQVMKRCore::cIQVSkinCatalog& catalog, const cIQVTextureOverlayEntry& templateEntry,
-                      uint8_t age) {
+// `family` is the family's overlays for every age in the catalog's order, so its first member serving `age`
+// is the first answer the catalog gives for the family and `age` alone: no further query is needed.
+cQVLID GetAgeHairTone(const cIQVTextureOverlayEntry& templateEntry, uint8_t age, const tOverlayList& family) {
     const cQVLID& hairTone = templateEntry.HairTone();
     if (hairTone == cQVLID::EmptyId) {
         return cQVLID::EmptyId;
@@ -63,9 +64,12 @@ cQVLID GetAgeHairTone(nQVMKRCore::cIQVSkinCatalog& catalog, const cIQVTextureOve
     if ((templateAge & age) == age) {
         return hairTone;
     }
-    tOverlayList found;
-    QueryFamily(catalog, templateEntry.FamilyId(), age, found);
-    return found.empty() || found.front() == nullptr ? cQVLID::EmptyId : found.front()->HairTone();
+    for (const cIQVTextureOverlayEntry* member : family) {
+        if (member != nullptr && (const_cast<cIQVTextureOverlayEntry*>(member)->AsIQVSkinEntryBase()->Age() & age) != 0) {
+            return member->HairTone();
+        }
+    }
+    return cQVLID::EmptyId;
 }
 
 } // namespace
@@ -156,7 +160,7 @@ void cJQProjectTextureOverlay::GetTemplateEntries() {
     }
     std::array<cQVLID, kAgeCount> hairTones;
     for (size_t age = 0; age < kAgeCount; ++age) {
-        hairTones[age] = GetAgeHairTone(*catalog, *mTemplate, kAges[age]);
+        hairTones[age] = GetAgeHairTone(*mTemplate, kAges[age], family);
     }
     for (const cIQVTextureOverlayEntry* member : family) {
         if (member == nullptr) {

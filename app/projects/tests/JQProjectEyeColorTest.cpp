@@ -38,7 +38,7 @@ using nVXSceneGraph::cIMaterialDefinition;
 using Key = cVXPersistResourceKey;
 
 constexpr const char* kBase = "stdMatBaseTextureName";
-constexpr const char* kSpec = "stdMatSpecMaskTextureName";
+constexpr const char* kMask = "stdMatSpecMaskTextureName";
 const Key kGreenEyesKey(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::kCharacterGroup, 59, 0);
 const Key kGreenSwatch(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 59, 0);
 const Key kNoKey(0, 0, 0, 0);
@@ -122,7 +122,7 @@ protected:
         RunMagick("'" + File(kBase) + "' -negate -type truecolor BMP3:'" + File(kBase) + "'");
         RunPillow("image = Image.open(sys.argv[1]).convert('RGB'); image.paste((128, 128, 128), "
                   "(0, 0, image.size[0], image.size[1] // 2)); image.save(sys.argv[1])",
-                  File(std::string(kSpec) + "_alpha"));
+                  File(std::string(kMask) + "_alpha"));
         RunMagick("'" + File("swatch") + "' -fill '#3050e0' -colorize 100 -type truecolor BMP3:'" + File("swatch") +
                   "'");
     }
@@ -259,7 +259,7 @@ TEST_F(EyeColorProject, ImportMakesANewEyeColourFamilyInTheProjectPackage) {
                                  Key(0xAC506764, group, 1, 0),
                                  KeyOfName(prefix + "EyeMaterial_txmt"),
                                  KeyOfName(prefix + kBase + "_txtr"),
-                                 KeyOfName(prefix + kSpec + "_txtr"),
+                                 KeyOfName(prefix + kMask + "_txtr"),
                                  swatchKey};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(KeysOf(Package(Folder(), "Eyes")), expected);
@@ -280,9 +280,9 @@ TEST_F(EyeColorProject, ImportMakesANewEyeColourFamilyInTheProjectPackage) {
     ASSERT_NE(clone, nullptr);
     EXPECT_STRCASEEQ(clone->MaterialName(), (prefix + "EyeMaterial").c_str());
     EXPECT_STREQ(clone->ParameterValue(kBase), (prefix + kBase).c_str());
-    EXPECT_STREQ(clone->ParameterValue(kSpec), (prefix + kSpec).c_str());
+    EXPECT_STREQ(clone->ParameterValue(kMask), (prefix + kMask).c_str());
     ExpectPixels(prefix + kBase + "_txtr", kBase);
-    ExpectPixels(prefix + kSpec + "_txtr", kSpec);
+    ExpectPixels(prefix + kMask + "_txtr", kMask);
 
     // The preview: the old eye colour off, the new one on.
     const auto& operations = mFace->TestOperations();
@@ -326,7 +326,7 @@ TEST_F(EyeColorProject, ImportFailuresEndTheJob) {
     EXPECT_EQ(mProject->Import(), -5);
     RunExport();
     // An edited file gone: the step says so and the next call starts over.
-    fs::remove(File(kSpec));
+    fs::remove(File(kMask));
     EXPECT_EQ(mProject->Import(), 0);
     EXPECT_EQ(mProject->Import(), -5);
     EXPECT_EQ(mProject->Import(), 0);
@@ -342,6 +342,30 @@ TEST_F(EyeColorProject, ImportFailuresEndTheJob) {
     EXPECT_EQ(mProject->Import(), -1) << "the counter is idle again";
     EXPECT_EQ(mProject->Package(), -1);
     EXPECT_TRUE(mProgram.NewSavedFiles().empty()) << "no package is left behind";
+    held->SetMaterial(material);
+}
+
+TEST_F(EyeColorProject, ASetUpThatListsNoTextureEndsAtTheNextCall) {
+    // A material of the template with no texture parameter at all.
+    cKJAutoRefCount<cIMaterialDefinition> plain(new nVXSceneGraph::cMaterialDefinition());
+    plain->SetMaterialName("kvproj_plain");
+    plain->SetParameter("stdMatDiffCoef", "1,1,1,1");
+    const Key plainKey = KeyOfName("kvproj_plain_txmt");
+    cIVXPersistResource* resource = plain->AsISGResource()->AsIVXPersistResource();
+    resource->SetKey(plainKey);
+    ASSERT_TRUE(mProgram.mPersist->RegisterResource(plainKey, resource));
+    auto* held = dynamic_cast<nQVMKRCore::cQVTextureOverlayEntry*>(Overlay(kGreenEyesKey).operator->());
+    ASSERT_NE(held, nullptr);
+    const Key material = held->Material();
+    held->SetMaterial(plainKey);
+    mProject = Project("Eyes", kNoKey);
+    EXPECT_EQ(RunExport(), (std::vector<int32_t>{0, 100}));
+    EXPECT_TRUE(FilesIn(Folder(), ".bmp").empty());
+    // The import lists nothing: the next call reads nothing and ends the job; the one after starts anew.
+    EXPECT_EQ(mProject->Import(), 0);
+    EXPECT_EQ(mProject->Import(), -1);
+    EXPECT_EQ(mProgram.mController.mCalls, std::vector<std::string>{}) << "no final stage ran";
+    EXPECT_EQ(mProject->Import(), 0);
     held->SetMaterial(material);
 }
 
@@ -388,7 +412,7 @@ TEST_F(EyeColorProject, PackagingWritesTheEyesIntoTheSavedCharactersFolder) {
     const std::string prefix = mProject->HashPrefix().ToChar();
     cKJAutoRefCount<cIVXPersistDBSegment> package = Package(mProgram.SavedFolder(), "a97aff4d_Eyes");
     std::vector<Key> expected = {entryKey,   Key(0xAC506764, group, 1, 0),          KeyOfName(prefix + "EyeMaterial_txmt"),
-                                 swatchKey,  KeyOfName(prefix + kBase + "_txtr"), KeyOfName(prefix + kSpec + "_txtr"),
+                                 swatchKey,  KeyOfName(prefix + kBase + "_txtr"), KeyOfName(prefix + kMask + "_txtr"),
                                  stringsKey, fragmentKey};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(KeysOf(package), expected);

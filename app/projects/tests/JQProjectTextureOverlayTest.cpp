@@ -16,12 +16,15 @@
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "imagelib/VXPixov.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 
 namespace {
 
 using namespace nJQSkinTest;
 using nJQImageTest::PillowRGB;
+using nJQImageTest::tRGB;
 using nPendra::cJQProjectTextureOverlay;
 using nQVMKRCore::cIQVTextureOverlayEntry;
 using Key = cVXPersistResourceKey;
@@ -264,6 +267,35 @@ TEST_F(TextureOverlayProject, ExportWritesEveryVariantsTexturesAndTheSwatch) {
     }
     EXPECT_EQ(BmpFiles(folder).size(), 4u);
     EXPECT_FALSE(fs::exists(folder + "swatch.bmp"));
+}
+
+TEST_F(TextureOverlayProject, TextureNamesOfTheCatalogNameFilesOnlyInsideTheProjectFolder) {
+    // A material whose texture name climbs out of the folder, and that texture.
+    const std::string texture = "../Elsewhere/paint";
+    const std::vector<uint32_t> words(4 * 4, 0x80C04020u);
+    cKJAutoRefCount<nVXSceneGraph::cIImageData> image = nJQImageTest::ARGBImage(4, 4, words);
+    const Key textureKey = KeyOfName(texture + "_txtr");
+    cIVXPersistResource* stored = image->AsISGResource()->AsIVXPersistResource();
+    stored->SetKey(textureKey);
+    ASSERT_TRUE(mProgram.mPersist->RegisterResource(textureKey, stored));
+    cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
+    material->SetMaterialName("kvproj_climbing");
+    material->SetParameter("stdMatBaseTextureName", texture.c_str());
+    const Key materialKey = KeyOfName("kvproj_climbing_txmt");
+    cIVXPersistResource* definition = material->AsISGResource()->AsIVXPersistResource();
+    definition->SetKey(materialKey);
+    ASSERT_TRUE(mProgram.mPersist->RegisterResource(materialKey, definition));
+    mProject = Project(AddOverlay(70, cQVLID(0xF0, 8, 0, 0), 0x08, 0x01, cQVLID::EmptyId, "kvproj_climbing_txmt"));
+    EXPECT_EQ(mProject->Export(), 0);
+    EXPECT_EQ(mProject->Export(), 100);
+    const std::string projects = mProgram.Layout().userDataDir + "Projects/";
+    EXPECT_FALSE(fs::exists(projects + "Elsewhere"));
+    const std::vector<std::string> files = BmpFiles(projects + "MakeUp/");
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].find('/'), std::string::npos);
+    const tRGB written = PillowRGB(projects + "MakeUp/" + files[0]);
+    ASSERT_EQ(written.size(), 4u * 4u * 3u);
+    EXPECT_EQ((std::vector<int>{written[0], written[1], written[2]}), (std::vector<int>{0xC0, 0x40, 0x20}));
 }
 
 TEST_F(TextureOverlayProject, ExportFailuresLeaveTheExportIdle) {
