@@ -116,7 +116,8 @@ cJQProjectMeshOverlay::cJQProjectMeshOverlay() {
 }
 
 cJQProjectMeshOverlay::~cJQProjectMeshOverlay() {
-    mPackageWriter.reset();
+    // An unfinished packaging takes its entries out of the catalog and its package off the disk.
+    AbandonPackage();
     for (auto& slot : mSlots) {
         slot = nullptr;
     }
@@ -451,6 +452,7 @@ int32_t cJQProjectMeshOverlay::Import() {
         package == nullptr) {
         return kProgressFailed;
     }
+    nOverlayJobs::StoreUncompressed(package);
     nOverlayJobs::ClearOverlaySegment(package, kEntryType);
     if (!BuildImportList(package, kImportFlags)) {
         return kProgressFailed;

@@ -215,6 +215,7 @@ int32_t cJQProjectTextureOverlay::Import() {
         package == nullptr) {
         return kProgressFailed;
     }
+    nOverlayJobs::StoreUncompressed(package);
     nOverlayJobs::ClearOverlaySegment(package, kEntryType);
     if (!BuildImportList(package, kImportFlags)) {
         return kProgressFailed;

@@ -18,6 +18,7 @@
 #include "framework/KJSystemService.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistDB.h"
 
 namespace nPendra::nOverlayJobs {
@@ -78,6 +79,14 @@ void ClearOverlaySegment(cIQVPersistDBSegment* segment, uint32_t entryType) {
         }
     }
     db->Flush();
+}
+
+void StoreUncompressed(cIQVPersistDBSegment* segment) {
+    cKJAutoRefCount<cIVXDBSegmentPackedFile> packed;
+    if (segment != nullptr && segment->QueryInterface(cIVXDBSegmentPackedFile::kIID, packed.AsPPVoidParam()) &&
+        packed != nullptr) {
+        packed->EnableCompressionForAllRecords(false);
+    }
 }
 
 void RemoveFromCatalog(nQVMKRCore::cIQVSkinEntryBase* entry) {

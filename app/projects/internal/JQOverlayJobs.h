@@ -27,6 +27,10 @@ cQVLID CreatorId();
 // catalog, every other resource leaves the persistence system's caches; then the segment is flushed.
 void ClearOverlaySegment(cIQVPersistDBSegment* segment, uint32_t entryType);
 
+// The project's own package is read only by this program: its records are stored as they are, which spares
+// an import compressing megabytes of pixels at every step. Packages for the game keep the usual form.
+void StoreUncompressed(cIQVPersistDBSegment* segment);
+
 // Takes an entry made by a job out of the skin catalog again (nothing without a catalog).
 void RemoveFromCatalog(nQVMKRCore::cIQVSkinEntryBase* entry);
 
