@@ -597,3 +597,24 @@ TEST_F(MeshOverlayProject, SubsetAndParameterNamesStayInsideTheProjectFolder) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MeshOverlayPackaging, TheProjectsOwnPackageIsStoredAsItIsAndAnAbandonedPackagingGoes) {
+    mProject = Project();
+    ASSERT_EQ(RunExport().back(), 100);
+    EXPECT_EQ(RunImport().back(), 100);
+    // The two textures (64 x 64, 32-bit and 8-bit pixels) are in the file as they are.
+    EXPECT_GE(fs::file_size(mProgram.ProjectFolder("Glasses") + "Glasses.package"), uintmax_t{64} * 64 * 5);
+
+    // A project that goes away during a packaging leaves neither a file nor entries behind.
+    EXPECT_EQ(mProject->Package(), 0);
+    EXPECT_EQ(mProject->Package(), 25);
+    const cQVLID family = *mProject->ImportFamilyId();
+    EXPECT_EQ(FamilyInCatalog(family).size(), 2u);
+    mProject = nullptr;
+    EXPECT_EQ(SavedFiles(), std::vector<std::string>{});
+    EXPECT_EQ(FamilyInCatalog(family), std::vector<Key>{});
+}
+
+} // namespace
