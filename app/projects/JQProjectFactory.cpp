@@ -2,6 +2,7 @@
 
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/JQProjectTextureOverlay.h"
@@ -35,6 +36,10 @@ cIJQProject* CreateTextureOverlayProject() {
     return new cJQProjectTextureOverlay();
 }
 
+cIJQProject* CreateMeshOverlayProject() {
+    return new cJQProjectMeshOverlay();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -48,7 +53,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeEyeColor, CreateEyeColorProject},
     {kProjectTypeHair, nullptr},
     {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
-    {kProjectTypeMeshOverlay, nullptr},
+    {kProjectTypeMeshOverlay, CreateMeshOverlayProject},
 };
 
 } // namespace

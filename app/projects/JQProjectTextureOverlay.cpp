@@ -79,6 +79,8 @@ cJQProjectTextureOverlay::cJQProjectTextureOverlay() {
 }
 
 cJQProjectTextureOverlay::~cJQProjectTextureOverlay() {
+    // An unfinished packaging takes its entries out of the catalog and its package off the disk.
+    AbandonPackage();
     for (auto& variant : mVariants) {
         variant = nullptr;
     }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/projects/JQProject.h"
@@ -18,6 +19,8 @@ class cQVTextureOverlayEntry;
 }
 
 namespace nPendra {
+
+class cJQPackageWriter;
 
 // The texture-overlay project's own operations: the template overlay, its swatch and, per age, which
 // genders the project covers (bit 0x1 female, bit 0x2 male). The setters store the value as given.
@@ -113,6 +116,13 @@ public:
     void FillProperties(cIVXPropertySetString& set) override;
     void ReadProperties(cIVXPropertySetString& set) override;
     int32_t Export() override;
+    // Import and Package (JQProjectTextureOverlayImport.cpp) build one new overlay entry per age and gender
+    // the masks cover, each with a copy of its variant's material naming the new textures, and convert the
+    // edited files one per call: Import into the project's own package, shown on the preview face; Package
+    // into a new package of the saved-characters folder with the swatch, a string set and one bin fragment
+    // per age and gender, registered with the running program once complete.
+    int32_t Import() override;
+    int32_t Package() override;
     void SetupPreview() override;
 
     void SetTemplate(const nQVMKRCore::cIQVTextureOverlayEntry* entry) override;
@@ -144,6 +154,23 @@ public:
     // The items of the job under way (export, import or packaging).
     const std::vector<cExportItem>& JobItems() const { return mJobItems; }
 
+    // A new job list into `segment`: a new hash group and family id, and one entry per covered age and
+    // gender made from the nearest variant. False when a material copy cannot be written (job idle).
+    bool BuildImportList(cIQVPersistDBSegment* segment, uint32_t flags);
+    bool BuildImportItem(const nQVMKRCore::cIQVTextureOverlayEntry* variant, const char* suffix, uint8_t age,
+                         uint8_t gender, cIQVPersistDBSegment* segment, uint32_t flags);
+    // A bin fragment (instance `instance`) showing the new entry nearest to the age and gender (an entry
+    // copied for them when none serves both); false without new entries or when a record cannot be saved.
+    bool PackageItem(cIQVPersistDBSegment* segment, uint8_t age, uint8_t gender, const cVXPersistResourceKey& icon,
+                     const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin, uint32_t instance);
+    // The entries made by the current job list, by key.
+    using tNewEntries = std::map<cVXPersistResourceKey, cKJAutoRefCount<nQVMKRCore::cQVTextureOverlayEntry>>;
+    const tNewEntries& NewEntries() const { return mNewEntries; }
+    // The entry a fragment for the age and gender shows, in ascending key order: the first serving both,
+    // else the first of the same age, else the first of the same gender, else the first; null for none.
+    static const nQVMKRCore::cQVTextureOverlayEntry* ChooseShownEntry(const tNewEntries& entries, uint8_t age,
+                                                                     uint8_t gender);
+
 private:
     // "Projects/<name>/" under the user-data root; false when there is no root or the name is not one
     // bare file-name component.
@@ -151,6 +178,11 @@ private:
     // The export's set-up: the job items of every filled slot and the swatch; 0, or -1 with the export
     // idle.
     int32_t StartExport(const cKJString& folder);
+    // Converts the next job item; the progress, or a negative result with the job idle.
+    int32_t ConvertStep();
+    int32_t FinishPackage();
+    // Ends a packaging under way: its entries leave the catalog and its package file is removed.
+    void AbandonPackage();
 
     cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> mTemplate;
     int32_t mExportCounter = -1;
@@ -162,6 +194,10 @@ private:
     cVXPersistResourceKey mImportSwatchKey{0, 0, 0, 0};
     std::array<cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry>, kVariantCount> mVariants;
     std::array<uint32_t, kAgeCount> mGenderMasks = {0, 0, 0, 0, 0};
+    // The project folder of the import or packaging under way.
+    cKJString mJobFolder;
+    // The packaging under way, under its temporary name until the final stage.
+    std::shared_ptr<cJQPackageWriter> mPackageWriter;
 };
 
 } // namespace nPendra
