@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "event/VXConnectionManager.h"
 #include "event/VXEventHeader.h"
 #include "framework/KJServiceGetters.h"
 #include "graphics/device/VXGraphic4DeviceEvents.h"
@@ -575,4 +576,58 @@ TEST_F(GeometryNode, ProcessingRefusesABufferWithoutRoomForThePart) {
             EXPECT_GE(start, 0);
         }
     }
+}
+
+namespace {
+
+// The graphics module's canvas and graphic system in a framework that has no event system service: the
+// graphic system still reaches the connection manager it found in the module's framework, so nodes are
+// wired to it, while a node's own look-up of the manager finds nothing.
+class GeometryNodeWithoutEventService : public cGeometryFixture {
+protected:
+    void SetUp() override {
+        cGeometryFixture::SetUp();
+        cGraphicsModule& module = cGraphicsModule::Get();
+        ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
+        ASSERT_TRUE(mFramework.AddSystemService(module.Canvas()));
+        ASSERT_TRUE(mFramework.AddSystemService(module.System()));
+        KJ::ResetServiceCaches();
+    }
+    void TearDown() override {
+        cGraphicsModule& module = cGraphicsModule::Get();
+        mFramework.RemoveSystemService(module.System());
+        mFramework.RemoveSystemService(module.Canvas());
+        KJ::ResetServiceCaches();
+        cGeometryFixture::TearDown();
+    }
+    static nVXEvent::cIAbstractBehaviorType* System() {
+        return static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().System());
+    }
+    static uint32_t Subscribers() {
+        return nVXEvent::cConnectionManager::Instance().NumOutputConnections(
+            System(), cIGeometryNode::cAttributes::CurrentDeviceEvent().id);
+    }
+};
+
+} // namespace
+
+TEST_F(GeometryNodeWithoutEventService, ADestroyedNodeLeavesNoSubscriptionBehind) {
+    const uint32_t before = Subscribers();
+    cGeometryNode* seen = nullptr;
+    {
+        cKJAutoRefCount<cGeometryNode> node(new cGeometryNode());
+        seen = node;
+        ASSERT_EQ(Subscribers(), before + 1) << "the node hears the current device's events";
+        EXPECT_TRUE(nVXEvent::cConnectionManager::Instance().AreConnected(
+            System(), cIGeometryNode::cAttributes::CurrentDeviceEvent().id,
+            static_cast<nVXEvent::cIAbstractBehaviorType*>(seen),
+            cIGeometryNode::cAttributes::CurrentDeviceEvent().id));
+    }
+    EXPECT_EQ(Subscribers(), before);
+    // The device's event reaches only live subscribers (AddressSanitizer sees any call into the freed node).
+    nVXGraphic4::cDeviceEvent lost;
+    lost.kind = nVXGraphic4::cDeviceEvent::kLost;
+    cGraphicsModule::Get().System()->HandleNotification(
+        nVXGraphic4::nEvents::kDeviceEvent.id, 0, lost,
+        static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().Device()));
 }
