@@ -7,6 +7,7 @@
 
 #include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DShader.h"
+#include "d3demu/D3DXMesh.h"
 #include "d3demu/internal/D3DShaderTranslate.h"
 #include "d3demu/tests/D3DTestSupport.h"
 
@@ -62,6 +63,17 @@ const D3DVERTEXELEMENT9 kColorElements[] = {
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
 
 bool SameImage(const Image& a, const Image& b) { return a.width == b.width && a.rgba == b.rgba; }
+
+// The tokens of vertex-shader assembly text.
+Tokens Assembled(const std::string& text) {
+    ID3DXBuffer_Mac* buffer = D3DShader_Assemble(text.c_str());
+    if (!buffer)
+        return {};
+    Tokens tokens(buffer->GetBufferSize() / sizeof(DWORD));
+    std::memcpy(tokens.data(), buffer->GetBufferPointer(), tokens.size() * sizeof(DWORD));
+    buffer->Release();
+    return tokens;
+}
 
 } // namespace
 
@@ -423,4 +435,36 @@ TEST_F(D3DShaderDevice, BuiltInProgramsDraw) {
     image = d3dtest::ReadBackBuffer(mDevice);
     EXPECT_EQ(image.At(16, 32)[1], 32);
     EXPECT_EQ(image.At(32, 32)[1], 200) << "the skinned program moves the triangle by its bone";
+}
+
+// A read relative to the address register reaches every constant the device offers, far past the highest
+// register the program names, and reads the same whether its offset stands before or after a0.x.
+TEST_F(D3DShaderDevice, RelativeReadsReachEveryConstantInEitherForm) {
+    D3DCAPS9 caps{};
+    ASSERT_EQ(mDevice->GetDeviceCaps(&caps), D3D_OK);
+    const UINT constants = caps.MaxVertexShaderConst;
+    ASSERT_GE(constants, 96u);
+    UseTriangle();
+    for (const char* form : {"c[2 + a0.x]", "c[a0.x + 2]"}) {
+        const Tokens tokens = Assembled(std::string("vs_1_1\ndcl_position v0\nmov a0.x, c1.x\nmov oPos, v0\nmov oD0, ") +
+                                        form + "\n");
+        ASSERT_FALSE(tokens.empty());
+        ASSERT_EQ(mDevice->SetVertexShader(Vertex(tokens.data())), D3D_OK);
+        for (UINT target : {2u, 60u, constants - 1}) {
+            SCOPED_TRACE(std::string(form) + " reading c" + std::to_string(target));
+            std::vector<float> zero(4 * constants, 0.0f);
+            ASSERT_EQ(mDevice->SetVertexShaderConstantF(0, zero.data(), constants), D3D_OK);
+            const float offset[4] = {static_cast<float>(target - 2), 0, 0, 0};
+            const float colour[4] = {0.2f, 1.0f, 0.6f, 1.0f};
+            mDevice->SetVertexShaderConstantF(1, offset, 1);
+            mDevice->SetVertexShaderConstantF(target, colour, 1);
+            Clear();
+            ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+            const Image image = d3dtest::ReadBackBuffer(mDevice);
+            const uint8_t* centre = image.At(32, 32);
+            EXPECT_NEAR(centre[0], 51, 2);
+            EXPECT_NEAR(centre[1], 255, 2);
+            EXPECT_NEAR(centre[2], 153, 2);
+        }
+    }
 }
