@@ -447,10 +447,15 @@ TEST_F(D3DShaderDevice, RelativeReadsReachEveryConstantInEitherForm) {
     ASSERT_GE(constants, 96u);
     UseTriangle();
     for (const char* form : {"c[2 + a0.x]", "c[a0.x + 2]"}) {
-        const Tokens tokens = Assembled(std::string("vs_1_1\ndcl_position v0\nmov a0.x, c1.x\nmov oPos, v0\nmov oD0, ") +
+        // With a defined constant besides, which the program keeps apart from the array.
+        const Tokens tokens = Assembled(std::string("vs_1_1\ndcl_position v0\ndef c0, 0, 0, 0, 0\nmov a0.x, c1.x\n"
+                                                    "add oPos, v0, c0\nmov oD0, ") +
                                         form + "\n");
         ASSERT_FALSE(tokens.empty());
-        ASSERT_EQ(mDevice->SetVertexShader(Vertex(tokens.data())), D3D_OK);
+        IDirect3DVertexShader9* shader = Vertex(tokens.data());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_NE(static_cast<IDirect3DVertexShader_Mac*>(shader)->MacProgram(), 0u) << "a translated program";
+        ASSERT_EQ(mDevice->SetVertexShader(shader), D3D_OK);
         for (UINT target : {2u, 60u, constants - 1}) {
             SCOPED_TRACE(std::string(form) + " reading c" + std::to_string(target));
             std::vector<float> zero(4 * constants, 0.0f);
