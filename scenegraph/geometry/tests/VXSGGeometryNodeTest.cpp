@@ -11,6 +11,7 @@
 #include "graphics/resources/VXGraphic4VertexDeclaration.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/tests/VXSGNodeTestSupport.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
@@ -677,6 +678,20 @@ TEST_F(GeometryNodeWithoutEventService, ADestroyedNodeLeavesNoSubscriptionBehind
     }
     EXPECT_EQ(Subscribers(), before);
     // The device's event reaches only live subscribers (AddressSanitizer sees any call into the freed node).
+    nVXGraphic4::cDeviceEvent lost;
+    lost.kind = nVXGraphic4::cDeviceEvent::kLost;
+    cGraphicsModule::Get().System()->HandleNotification(
+        nVXGraphic4::nEvents::kDeviceEvent.id, 0, lost,
+        static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().Device()));
+}
+
+TEST_F(GeometryNodeWithoutEventService, ADestroyedDisplayListLeavesNoSubscriptionBehind) {
+    const uint32_t before = Subscribers();
+    {
+        cKJAutoRefCount<cDisplayList> list(new cDisplayList());
+        ASSERT_EQ(Subscribers(), before + 1) << "the list hears the current device's events";
+    }
+    EXPECT_EQ(Subscribers(), before);
     nVXGraphic4::cDeviceEvent lost;
     lost.kind = nVXGraphic4::cDeviceEvent::kLost;
     cGraphicsModule::Get().System()->HandleNotification(
