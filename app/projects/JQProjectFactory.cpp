@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectHair.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
@@ -25,6 +26,10 @@ cIJQProject* CreateSkinToneProject() {
     return new cJQProjectSkinTone();
 }
 
+cIJQProject* CreateHairProject() {
+    return new cJQProjectHair();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -36,7 +41,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, CreateSkinToneProject},
     {kProjectTypeEyeColor, nullptr},
-    {kProjectTypeHair, nullptr},
+    {kProjectTypeHair, CreateHairProject},
     {kProjectTypeTextureOverlay, nullptr},
     {kProjectTypeMeshOverlay, nullptr},
 };

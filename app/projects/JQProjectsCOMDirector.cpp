@@ -1,6 +1,7 @@
 #include "app/projects/JQProjectsCOMDirector.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectHair.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/JQProjectSystem.h"
@@ -16,6 +17,7 @@ cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
     AddCls(VXCOM_nPendra_cJQProjectSystemCLSID(), VXCOM_nPendra_CreatecJQProjectSystem);
     AddCls(VXCOM_nPendra_cJQProjectSkinCLSID(), VXCOM_nPendra_CreatecJQProjectSkin);
     AddCls(VXCOM_nPendra_cJQProjectSkinToneCLSID(), VXCOM_nPendra_CreatecJQProjectSkinTone);
+    AddCls(VXCOM_nPendra_cJQProjectHairCLSID(), VXCOM_nPendra_CreatecJQProjectHair);
 }
 
 uint32_t cJQProjectsCOMDirector::GetDirectorID() {
