@@ -71,17 +71,24 @@ bool EqualNoCase(const char* a, const char* b) {
 
 namespace nHairRules {
 
-// A texture the texture manager knows and has made for the device: the name's handle, its texture and
-// that texture's first device texture answering the Direct3D texture interface.
+// A texture the texture manager knows and has made for the device: the name's handle, its image texture
+// and that texture's first device texture answering the Direct3D texture interface.
 bool HasDeviceTexture(const char* name) {
     const nKJSceneGraph::cTextureHandleRef handle(name);
     if (handle.IsNullHandle()) {
         return false;
     }
     nVXSceneGraph::cITexture* texture = handle.Texture();
+    // A name the manager cannot load gets a painted stand-in texture: there is no image to export.
+    void* procedural = nullptr;
+    if (texture != nullptr && texture->QueryInterface(nVXSceneGraph::cIProceduralTexture::kIID, &procedural)) {
+        texture->Release();
+        return false;
+    }
     nVXGraphic4::cITextureBase* device = texture != nullptr ? texture->DeviceTexture(0) : nullptr;
-    void* direct3D = nullptr;
-    return device != nullptr && device->QueryInterface(nVXGraphic4::cITexture::kIID, &direct3D);
+    cKJAutoRefCount<nVXGraphic4::cITexture> direct3D;
+    return device != nullptr && device->QueryInterface(nVXGraphic4::cITexture::kIID, direct3D.AsPPVoidParam()) &&
+           direct3D != nullptr;
 }
 
 } // namespace nHairRules
