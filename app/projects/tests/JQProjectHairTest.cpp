@@ -17,6 +17,7 @@
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"
 #include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/skins/QVSkinEntryFactory.h"
 #include "graphics/device/KJGraphic4MemBlock.h"
 #include "scenegraph/core/VXSceneGraphResource.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -488,10 +489,26 @@ TEST_F(HairImport, MakesANewColourWithACopyOfEachSkin) {
         ASSERT_NE(stored, nullptr) << texture;
         EXPECT_NE(nPendra::ComputeImageHash(stored), nPendra::ComputeImageHash(Texture(kHairTexture)));
     }
-    // The preview character wears the new colour and the adult skin.
+    // The preview character (an adult female) wears the new colour and the adult skin.
     nQVMKRCore::cIQVKivoOutfitData* character = mProgram.mController.mPreview;
     EXPECT_EQ(character->HairColor(), mProject->NewToneFamilyId());
     EXPECT_EQ(mProgram.mController.mUpdatedCategory, character->ActiveCategory());
+    const nQVMKRCore::tResourceKeyList* hair = character->GetEntryList(1, character->ActiveCategory());
+    ASSERT_NE(hair, nullptr);
+    EXPECT_EQ(std::vector<Key>(hair->begin(), hair->end()), (std::vector<Key>{KeyOf(preview[2])}));
+}
+
+TEST_F(HairImport, AnEntryTheCatalogRefusesEndsTheRunBeforeAnyImage) {
+    // Without the entries' factory no catalog entry can be saved.
+    ASSERT_TRUE(mProgram.mPersist->UnregisterObjectFactory(nQVMKRCore::cQVSkinEntryFactory::kCLSID));
+    EXPECT_EQ(mProject->Import(), -1);
+    EXPECT_TRUE(mProject->CreatedEntries().empty());
+    EXPECT_TRUE(mProject->Items().empty());
+    EXPECT_EQ(mProject->Package(), -1);
+    EXPECT_TRUE(mProgram.NewSavedFiles().empty()) << "no package is left behind";
+    std::vector<cKJAutoRefCount<cIQVSkinEntry>> preview;
+    mProject->GetPreviewList(preview);
+    EXPECT_TRUE(preview.empty());
 }
 
 TEST_F(HairImport, PackageWritesTheToneAndSkinFragmentsIntoTheClothingBin) {
