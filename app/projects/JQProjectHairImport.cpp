@@ -40,7 +40,6 @@ using nVXSceneGraph::cIMaterialDefinition;
 
 namespace {
 
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kFlagsImport = 9;
 constexpr uint32_t kFlagsPackage = 8;
 constexpr uint32_t kAllHairAges = 0x1F;
@@ -51,10 +50,6 @@ constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b"
 constexpr uint16_t kHairCategory = 1;
 constexpr uint32_t kLookAtHair = 1;
 
-cIJQUIController* Controller() {
-    const cKJAutoRefCount<cIJQAppFW> app = nToneSteps::MorpheryApplication();
-    return app != nullptr ? app->GetUIController() : nullptr;
-}
 
 } // namespace
 
@@ -63,13 +58,7 @@ void cJQProjectHair::PurgeProjectSegment(cIQVPersistDBSegment* segment) {
 }
 
 bool cJQProjectHair::AddCreated(cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment) {
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
-        nToneSteps::Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    if (catalog == nullptr || !catalog->AddEntry(entry, segment->AsIVXPersistDBSegment())) {
-        return false;
-    }
-    mCreatedEntries[entry->GetKey()] = entry;
-    return true;
+    return nToneSteps::AddToCatalog(entry, segment, mCreatedEntries);
 }
 
 bool cJQProjectHair::BuildImportMap(cIQVPersistDBSegment* segment, uint32_t flags) {
@@ -192,19 +181,15 @@ int32_t cJQProjectHair::Import() {
     }
     // A packaging under way shares the counter: an import ends it and starts anew.
     FailRun(kProgressFailed);
-    cIQVPersistSystem* persist = QV::PersistSystem();
     cKJString folder;
-    if (persist == nullptr || !ProjectFolder(folder)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
     if (!cKJDirectory::DoesDirectoryExist(folder)) {
         return kProgressFileMissing;
     }
-    cKJAutoRefCount<cIQVPersistDBSegment> own;
-    const bool opened = persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, own.AsPPVoidParam(), 1,
-                                                       folder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage,
-                                                       true);
-    return opened && own != nullptr ? StartRun(own, kFlagsImport) : kProgressFailed;
+    const cKJAutoRefCount<cIQVPersistDBSegment> own = nToneSteps::OpenProjectPackage(folder, Name());
+    return own != nullptr ? StartRun(own, kFlagsImport) : kProgressFailed;
 }
 
 int32_t cJQProjectHair::Package() {
@@ -218,21 +203,11 @@ int32_t cJQProjectHair::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     FailRun(kProgressFailed);
     cKJString folder;
-    cKJString saved;
-    uint32_t id = 0;
-    if (!ProjectFolder(folder) || !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char packageName[16];
-    std::snprintf(packageName, sizeof(packageName), "%x_", id);
-    // The package is written under a temporary name and takes its final name only when complete.
-    auto writer = std::make_unique<cJQPackageWriter>();
-    if (!writer->Begin(saved.ToChar(), std::string(packageName) + Name())) {
-        return kProgressFailed;
-    }
-    mPackageWriter = std::move(writer);
-    return StartRun(mPackageWriter->Package(), kFlagsPackage);
+    mPackageWriter = nToneSteps::BeginSavedPackage(Name());
+    return mPackageWriter != nullptr ? StartRun(mPackageWriter->Package(), kFlagsPackage) : kProgressFailed;
 }
 
 int32_t cJQProjectHair::ImportStep() {
@@ -260,7 +235,7 @@ int32_t cJQProjectHair::FinishImport() {
     if (nToneSteps::MorpheryApplication() == nullptr) {
         return kProgressDone;
     }
-    cIJQUIController* controller = Controller();
+    cIJQUIController* controller = UIControllerOfApplication();
     nQVMKRCore::cIQVKivoOutfitData* outfit = controller != nullptr ? controller->GetPreviewKivo() : nullptr;
     if (outfit == nullptr) {
         return kProgressFailed;
@@ -333,14 +308,9 @@ void cJQProjectHair::SetupPreview() {
         face->RemoveAllOperations();
         face->PushOverlayOperation(kDefaultEyeColour, true);
     }
-    cIJQUIController* controller = Controller();
-    if (controller == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit =
-        nSupport::Create<nQVMKRCore::cIQVKivoOutfitData, nQVMKRCore::cQVKivoOutfitData>(
-            nQVMKRCore::cQVKivoOutfitData::kCLSID);
-    if (outfit == nullptr) {
+    cIJQUIController* controller = UIControllerOfApplication();
+    const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit = nToneSteps::NewPreviewOutfit();
+    if (controller == nullptr || outfit == nullptr) {
         return;
     }
     const cJQProjectSkinTone::tSkeleton skeleton = cJQProjectSkinTone::PreviewSkeleton(age);
@@ -364,12 +334,7 @@ void cJQProjectHair::SetupPreview() {
     outfit->SetEyeColor(eyes);
     outfit->SetActiveCategory(kHairCategory);
     controller->MergeWithPreviewKivo(outfit);
-    // Every call either makes one step or ends the run, so the loop ends after the list's length.
-    for (int32_t step = Import(); step >= 0 && step != kProgressDone; step = Import()) {
-    }
-    controller->UpdateIndicators();
-    controller->SetLightingState(true);
-    controller->SetLookatTarget(age, gender, kLookAtHair);
+    nToneSteps::RunPreviewImport(controller, [this] { return Import(); }, age, gender, kLookAtHair);
 }
 
 } // namespace nPendra

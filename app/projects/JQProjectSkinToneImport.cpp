@@ -52,12 +52,9 @@ using nToneSteps::Service;
 namespace {
 
 constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kFlagsImport = 9;
 constexpr uint32_t kFlagsPackage = 8;
 constexpr uint8_t kSpecies = 1;
-constexpr int32_t kPackageLocation = 1;
-constexpr bool kAppendExtension = true;
 constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
 constexpr uint32_t kAllParts = 0xFFFFFFFF;
@@ -116,13 +113,7 @@ void cJQProjectSkinTone::PurgeProjectSegment(cIQVPersistDBSegment* segment) {
 }
 
 bool cJQProjectSkinTone::AddCreated(cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment) {
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
-        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    if (catalog == nullptr || !catalog->AddEntry(entry, segment->AsIVXPersistDBSegment())) {
-        return false;
-    }
-    mCreatedEntries[entry->GetKey()] = entry;
-    return true;
+    return nToneSteps::AddToCatalog(entry, segment, mCreatedEntries);
 }
 
 bool cJQProjectSkinTone::CloneMaterial(const cKJString& folder, const cKJString& descriptor, const char* subset,
@@ -298,19 +289,15 @@ int32_t cJQProjectSkinTone::Import() {
     }
     // A packaging under way shares the counter: an import ends it and starts anew.
     FailRun(kProgressFailed);
-    cIQVPersistSystem* persist = QV::PersistSystem();
     cKJString folder;
-    if (persist == nullptr || !ProjectFolder(folder)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
     if (!cKJDirectory::DoesDirectoryExist(folder)) {
         return kProgressFileMissing;
     }
-    cKJAutoRefCount<cIQVPersistDBSegment> segment;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), kPackageLocation,
-                                        folder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage,
-                                        kAppendExtension) ||
-        segment == nullptr) {
+    const cKJAutoRefCount<cIQVPersistDBSegment> segment = nToneSteps::OpenProjectPackage(folder, Name());
+    if (segment == nullptr) {
         return kProgressFailed;
     }
     PurgeProjectSegment(segment);
@@ -333,18 +320,11 @@ int32_t cJQProjectSkinTone::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     FailRun(kProgressFailed);
     cKJString folder;
-    cKJString saved;
-    uint32_t id = 0;
-    if (!ProjectFolder(folder) || !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char name[16];
-    std::snprintf(name, sizeof(name), "%x_", id);
-    // The package is written under a temporary name and takes its final name only when complete.
-    mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(name) + Name())) {
-        mPackageWriter.reset();
+    mPackageWriter = nToneSteps::BeginSavedPackage(Name());
+    if (mPackageWriter == nullptr) {
         return kProgressFailed;
     }
     cIQVPersistDBSegment* segment = mPackageWriter->Package();
@@ -460,15 +440,9 @@ void cJQProjectSkinTone::SetupPreview() {
         face->RemoveAllOperations();
         face->PushOverlayOperation(kDefaultEyeColour, true);
     }
-    const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication();
-    cIJQUIController* controller = app != nullptr ? app->GetUIController() : nullptr;
-    if (controller == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit =
-        nSupport::Create<nQVMKRCore::cIQVKivoOutfitData, nQVMKRCore::cQVKivoOutfitData>(
-            nQVMKRCore::cQVKivoOutfitData::kCLSID);
-    if (outfit == nullptr) {
+    cIJQUIController* controller = UIControllerOfApplication();
+    const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit = nToneSteps::NewPreviewOutfit();
+    if (controller == nullptr || outfit == nullptr) {
         return;
     }
     const tSkeleton skeleton = PreviewSkeleton(age);
@@ -491,12 +465,7 @@ void cJQProjectSkinTone::SetupPreview() {
     outfit->SetValidParts(kAllParts);
     outfit->SetActiveCategory(kPreviewCategory);
     controller->MergeWithPreviewKivo(outfit);
-    // Every call either makes one step or ends the run, so the loop ends after the list's length.
-    for (int32_t result = Import(); result >= 0 && result != kProgressDone; result = Import()) {
-    }
-    controller->UpdateIndicators();
-    controller->SetLightingState(true);
-    controller->SetLookatTarget(age, gender, kLookAtBody);
+    nToneSteps::RunPreviewImport(controller, [this] { return Import(); }, age, gender, kLookAtBody);
 }
 
 } // namespace nPendra

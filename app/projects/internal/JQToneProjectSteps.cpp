@@ -8,17 +8,21 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQImageFiles.h"
+#include "app/projects/support/JQPackageWriter.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVContentRegistry.h"
 #include "family/persist/QVStringSet.h"
+#include "files/KJDirectory.h"
 #include "framework/VXApp.h"
 #include "resdb/VXPersistDB.h"
 #include "scenegraph/core/VXSceneGraphResource.h"
@@ -29,7 +33,63 @@ namespace nPendra::nToneSteps {
 
 namespace {
 constexpr uint32_t kStringSetType = 0x53545223;
+constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
+constexpr int32_t kPackageLocation = 1;
 } // namespace
+
+bool AddToCatalog(nQVMKRCore::cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment,
+                  std::map<cVXPersistResourceKey, cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase>>& created) {
+    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
+        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
+    if (catalog == nullptr || !catalog->AddEntry(entry, segment->AsIVXPersistDBSegment())) {
+        return false;
+    }
+    created[entry->GetKey()] = entry;
+    return true;
+}
+
+cKJAutoRefCount<cIQVPersistDBSegment> OpenProjectPackage(const cKJString& folder, const char* name) {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    cKJAutoRefCount<cIQVPersistDBSegment> segment;
+    if (persist == nullptr ||
+        !persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), kPackageLocation,
+                                        folder.ToChar(), name, cIQVPersistSystem::kSegmentTypePackage, true)) {
+        return cKJAutoRefCount<cIQVPersistDBSegment>();
+    }
+    return segment;
+}
+
+std::unique_ptr<cJQPackageWriter> BeginSavedPackage(const char* name) {
+    cKJString saved;
+    uint32_t id = 0;
+    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+        return nullptr;
+    }
+    cKJDirectory::EnsureDirectoryExists(saved);
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%x_", id);
+    // The package is written under a temporary name and takes its final name only when complete.
+    auto writer = std::make_unique<cJQPackageWriter>();
+    if (!writer->Begin(saved.ToChar(), std::string(prefix) + name)) {
+        return nullptr;
+    }
+    return writer;
+}
+
+cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> NewPreviewOutfit() {
+    return nSupport::Create<nQVMKRCore::cIQVKivoOutfitData, nQVMKRCore::cQVKivoOutfitData>(
+        nQVMKRCore::cQVKivoOutfitData::kCLSID);
+}
+
+void RunPreviewImport(cIJQUIController* controller, const std::function<int32_t()>& step, uint32_t age,
+                      uint32_t gender, uint32_t parts) {
+    // Every call either makes one step or ends the run, so the loop ends after the list's length.
+    for (int32_t result = step(); result >= 0 && result != 100; result = step()) {
+    }
+    controller->UpdateIndicators();
+    controller->SetLightingState(true);
+    controller->SetLookatTarget(age, gender, parts);
+}
 
 cKJAutoRefCount<cIJQAppFW> MorpheryApplication() {
     cIVXFrameWork* framework = KJGetFramework();

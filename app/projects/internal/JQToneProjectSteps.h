@@ -5,8 +5,11 @@
 // bin fragments.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
@@ -17,8 +20,10 @@
 #include "text/KJString.h"
 
 namespace nQVMKRCore {
+class cIQVKivoOutfitData;
 class cIQVSkinEntry;
-}
+class cIQVSkinEntryBase;
+} // namespace nQVMKRCore
 namespace nVXSceneGraph {
 class cIImageData;
 class cIMaterialDefinition;
@@ -26,6 +31,8 @@ class cIMaterialDefinition;
 
 namespace nPendra {
 class cIJQAppFW;
+class cIJQUIController;
+class cJQPackageWriter;
 } // namespace nPendra
 
 namespace nPendra::nToneSteps {
@@ -43,6 +50,24 @@ template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId
 cKJAutoRefCount<cIJQAppFW> MorpheryApplication();
 // The UI controller's creator id; the empty id without the application or its controller.
 cQVLID CreatorId();
+
+// Lists the entry in the skin catalog, saved into `segment`, and enters it into `created` under its key.
+// False when the catalog refuses it.
+bool AddToCatalog(nQVMKRCore::cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment,
+                  std::map<cVXPersistResourceKey, cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase>>& created);
+
+// The project's own package "<folder><name>.package", created or opened: null when it cannot be.
+cKJAutoRefCount<cIQVPersistDBSegment> OpenProjectPackage(const cKJString& folder, const char* name);
+// A new package "<id>_<name>" of the saved-characters folder under its temporary name (id a fresh 32-bit
+// id); null when the folder or the package cannot be made.
+std::unique_ptr<cJQPackageWriter> BeginSavedPackage(const char* name);
+
+// A new character outfit for the preview; null when none can be made.
+cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> NewPreviewOutfit();
+// Calls `step` until it returns a negative value or 100, then updates the controller's indicators,
+// lighting and look-at target.
+void RunPreviewImport(cIJQUIController* controller, const std::function<int32_t()>& step, uint32_t age,
+                      uint32_t gender, uint32_t parts);
 
 // The age letters, gender letters and the one-character rule that open every skin descriptor.
 std::string DescriptorAgeGender(const nQVMKRCore::cIQVSkinEntry* skin);
