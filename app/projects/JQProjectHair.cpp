@@ -236,10 +236,30 @@ void cJQProjectHair::BuildExportMap() {
     const std::vector<uint32_t> values = catalog->GetCategoryValues();
     const std::vector<const char*> names = catalog->GetCategoryNames();
     const uint32_t naked = catalog->GetNakedCategory();
-    auto inColour = [&](const cIQVSkinEntry* skin) {
-        return skin->HairTone() == kDefaultHairTone || skin->HairTone() == tone;
-    };
+    // The catalog's query for all five ages and every category gives, in key order, the skins of each
+    // age-and-category query (flags pass by overlap, a skin without a category passes every one): one query,
+    // and the selections made from it, give what the query per age and category gives.
     ivector<const cIQVSkinEntry*> found;
+    catalog->QuerySkins(&found, 0x1F, static_cast<uint8_t>(mGender), nullptr, nullptr, kSpecies, kHairOutfit, 0,
+                        nullptr);
+    struct tCandidate {
+        cIQVSkinEntry* skin;
+        uint8_t age;
+        uint16_t category;
+        bool family;
+        bool standIn;
+    };
+    std::vector<tCandidate> candidates;
+    candidates.reserve(found.size());
+    for (const cIQVSkinEntry* skin : found) {
+        if (skin->HairTone() != kDefaultHairTone && skin->HairTone() != tone) {
+            continue;
+        }
+        cIQVSkinEntry* entry = const_cast<cIQVSkinEntry*>(skin);
+        candidates.push_back({entry, entry->AsIQVSkinEntryBase()->Age(), skin->Category(),
+                              skin->FamilyId() == mTemplateFamilyId,
+                              (entry->AsIQVSkinEntryBase()->Flags() & kStandInFlag) != 0});
+    }
     for (const uint32_t age : kHairAges) {
         for (size_t index = 0; index < values.size(); ++index) {
             const uint32_t category = values[index];
@@ -247,23 +267,23 @@ void cJQProjectHair::BuildExportMap() {
                 (index < names.size() && names[index] != nullptr && EqualNoCase(names[index], "tryon"))) {
                 continue;
             }
-            catalog->QuerySkins(&found, static_cast<uint8_t>(age), static_cast<uint8_t>(mGender), nullptr, nullptr,
-                                kSpecies, kHairOutfit, static_cast<uint16_t>(category), nullptr);
-            const cIQVSkinEntry* chosen = nullptr;
-            for (const cIQVSkinEntry* skin : found) {
-                if (skin->FamilyId() == mTemplateFamilyId && inColour(skin)) {
-                    chosen = skin;
+            cIQVSkinEntry* chosen = nullptr;
+            cIQVSkinEntry* standIn = nullptr;
+            for (const tCandidate& candidate : candidates) {
+                if ((candidate.age & age) == 0 || (candidate.category != 0 && (candidate.category & category) == 0)) {
+                    continue;
+                }
+                if (candidate.family) {
+                    chosen = candidate.skin;
+                } else if (standIn == nullptr && candidate.standIn) {
+                    standIn = candidate.skin;
                 }
             }
-            for (size_t at = 0; chosen == nullptr && at < found.size(); ++at) {
-                cIQVSkinEntry* skin = const_cast<cIQVSkinEntry*>(found[at]);
-                if (inColour(skin) && (skin->AsIQVSkinEntryBase()->Flags() & kStandInFlag) != 0) {
-                    chosen = skin;
-                }
-            }
+            // Without a skin of the family, the first flagged one of another family stands in.
+            chosen = chosen != nullptr ? chosen : standIn;
             if (chosen != nullptr) {
                 const uint32_t key = age | ((static_cast<uint32_t>(chosen->Category()) << 8) & 0xFFFF00);
-                mExportMap[key] = {age, const_cast<cIQVSkinEntry*>(chosen)};
+                mExportMap[key] = {age, chosen};
             }
         }
     }
