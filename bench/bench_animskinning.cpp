@@ -72,9 +72,10 @@ constexpr int kKeys = static_cast<int>(kDuration / kKeySpacing) + 1;
 constexpr float kWeights[kAnimations] = {0.6f, 0.4f};
 
 // The skinning program: four bones a vertex (the fourth weight is what the three stored ones leave), the
-// bone word's four slots read from the last component down, three registers a pose from c8; the highest
-// register of the 59-pose palette is named so that the translated program's constant array covers every
-// pose the address register can reach. The rigid one moves each vertex by its first bone only.
+// bone word a D3DCOLOR element read in slot order (zyxw) and scaled by 255.001953 to its slot values, three
+// registers a pose from c8. The last pose register is named: on llvmpipe the program draws wrongly when its
+// constant array, which relative reads size to all of the device's constants, is left to reach further.
+// The rigid one moves each vertex by its first bone only.
 const char* const kScript = R"(
 define Skin ()
   material
@@ -89,7 +90,7 @@ define Skin ()
             dcl_blendindices v2
             def c0, 765.005859, 1, 0, 174
             mov r4, c184
-            mul r0, v2.wzyx, c0.x
+            mul r0, v2.zyxw, c0.x
             min r0, r0, c0.w
             dp3 r1.w, v1.xyz, c0.yyy
             add r1.w, c0.y, -r1.w
@@ -131,7 +132,7 @@ define Rigid ()
             dcl_blendindices v2
             def c0, 765.005859, 1, 0, 174
             mov r4, c184
-            mul r0, v2.wzyx, c0.x
+            mul r0, v2.zyxw, c0.x
             min r0, r0, c0.w
             mov a0.x, r0.x
             m4x3 r2.xyz, v0, c[8 + a0.x]

@@ -178,7 +178,8 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
     if (const int s = mStreamIndex[kDiffuse]; !transformed && s >= 0) {
         bind(s);
         gGL.EnableClientState(GL_COLOR_ARRAY);
-        gGL.ColorPointer(4, GL_UNSIGNED_BYTE, stride(s), address(s, mStreams[s].buffer->MacLayout().diffuse));
+        // A D3DCOLOR is the word 0xAARRGGBB, stored blue first.
+        gGL.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride(s), address(s, mStreams[s].buffer->MacLayout().diffuse));
     } else {
         gGL.DisableClientState(GL_COLOR_ARRAY);
         if (!mShadow.lighting || state(D3DRS_COLORVERTEX) == 0) {
@@ -200,7 +201,7 @@ HRESULT IDirect3DDevice_Mac::MacEnableArrays(UINT v, bool* pretransformed) {
     if (const int s = mStreamIndex[kSpecular]; !transformed && s >= 0) {
         bind(s);
         gGL.EnableClientState(GL_SECONDARY_COLOR_ARRAY);
-        gGL.SecondaryColorPointer(3, GL_UNSIGNED_BYTE, stride(s),
+        gGL.SecondaryColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride(s),
                                   address(s, mStreams[s].buffer->MacLayout().specular));
     } else {
         gGL.DisableClientState(GL_SECONDARY_COLOR_ARRAY);
@@ -269,12 +270,16 @@ void IDirect3DDevice_Mac::DrawImmediate(GLenum mode, UINT first, UINT vertexCoun
                 gGL.Normal3f(ReadFloat(n), ReadFloat(n + 4), ReadFloat(n + 8));
         }
         if (const int s = mStreamIndex[kDiffuse]; s >= 0) {
-            if (const uint8_t* c = at(kDiffuse, mStreams[s].buffer->MacLayout().diffuse))
-                gGL.Color4ubv(c);
+            if (const uint8_t* c = at(kDiffuse, mStreams[s].buffer->MacLayout().diffuse)) {
+                const GLubyte rgba[4] = {c[2], c[1], c[0], c[3]};
+                gGL.Color4ubv(rgba);
+            }
         }
         if (const int s = mStreamIndex[kSpecular]; s >= 0) {
-            if (const uint8_t* c = at(kSpecular, mStreams[s].buffer->MacLayout().specular))
-                gGL.SecondaryColor3ubv(c);
+            if (const uint8_t* c = at(kSpecular, mStreams[s].buffer->MacLayout().specular)) {
+                const GLubyte rgb[3] = {c[2], c[1], c[0]};
+                gGL.SecondaryColor3ubv(rgb);
+            }
         }
         for (UINT u = 0; u < units; ++u) {
             const int s = mStreamIndex[kTexCoord0 + u];

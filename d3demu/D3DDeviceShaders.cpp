@@ -244,6 +244,9 @@ void IDirect3DDevice_Mac::MacEnableShaderArrays(UINT v) {
             size = element.Type - D3DDECLTYPE_FLOAT1 + 1;
             break;
         case D3DDECLTYPE_D3DCOLOR:
+            // The word 0xAARRGGBB, stored blue first, reaches the program as (red, green, blue, alpha).
+            size = GL_BGRA, type = GL_UNSIGNED_BYTE, normalized = GL_TRUE;
+            break;
         case D3DDECLTYPE_UBYTE4N:
             size = 4, type = GL_UNSIGNED_BYTE, normalized = GL_TRUE;
             break;
@@ -283,7 +286,7 @@ void IDirect3DDevice_Mac::MacEnableShaderArrays(UINT v) {
                                    address);
         if (binding->attribute == 0 && s.buffer->MacAttribute0()) {
             gGL.EnableClientState(GL_VERTEX_ARRAY);
-            gGL.VertexPointer(size, type, static_cast<GLsizei>(s.stride), address);
+            gGL.VertexPointer(size == GL_BGRA ? 4 : size, type, static_cast<GLsizei>(s.stride), address);
         }
         used = static_cast<uint16_t>(used | (1u << binding->attribute));
     }

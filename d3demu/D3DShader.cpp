@@ -184,7 +184,7 @@ HRESULT IDirect3DVertexShader_Mac::Create(IDirect3DDevice_Mac* device, const voi
         }
         tokenSource = tokens;
         tokenCount = count;
-        translated.reset(D3DShader_CompileToARB(tokens, count));
+        translated.reset(D3DShader_CompileToARB(tokens, count, device->MacMaxVertexShaderConstants()));
         text = translated.get();
         if (!text) {
             const uint32_t hash = MacShaderTokenHash(tokens, count - 1);

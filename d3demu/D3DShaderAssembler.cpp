@@ -222,11 +222,14 @@ void D3DShader_ParseOperand(parser_t& parser, bool destination, std::vector<DWOR
         word.erase(open, word.rfind(']') - open);
         const size_t dot = address.find('.');
         if (dot != std::string::npos) {
-            // An address register with its component: the offset stands before it.
-            address.erase(dot);
-            const size_t letter = address.find('a');
-            if (letter != std::string::npos)
-                address.erase(letter, 2);
+            // An address register with its component, the offset before it (5 + a0.x), after it
+            // (a0.x + 5) or left out: the register and its component go, the offset's digits stay.
+            const size_t letter = address.rfind('a', dot);
+            const size_t from = letter == std::string::npos ? dot : letter;
+            size_t end = dot + 1;
+            while (end < address.size() && IsLetter(address[end]))
+                ++end;
+            address.erase(from, end - from);
             token |= kRelativeBit;
             relativeToken = true;
             number = Decimal(D3DShader_GetNumber(address));

@@ -220,6 +220,9 @@ void LoadVec4(const uint8_t* vertex, const D3DVERTEXELEMENT9* element, vec4& out
         out = {ReadFloat(at), ReadFloat(at + 4), ReadFloat(at + 8), ReadFloat(at + 12)};
         break;
     case D3DDECLTYPE_D3DCOLOR:
+        // The word 0xAARRGGBB, stored blue first: (red, green, blue, alpha).
+        out = {at[2] / 255.0f, at[1] / 255.0f, at[0] / 255.0f, at[3] / 255.0f};
+        break;
     case D3DDECLTYPE_UBYTE4N:
         out = {at[0] / 255.0f, at[1] / 255.0f, at[2] / 255.0f, at[3] / 255.0f};
         break;
@@ -271,6 +274,9 @@ void StoreVec4(uint8_t* vertex, const D3DVERTEXELEMENT9* element, const vec4& va
         WriteFloat(at, value.x);
         break;
     case D3DDECLTYPE_D3DCOLOR:
+        for (int i = 0; i < 4; ++i)
+            at[i < 3 ? 2 - i : 3] = static_cast<uint8_t>(static_cast<uint32_t>(ToInt(255.0f * value[i])));
+        break;
     case D3DDECLTYPE_UBYTE4N:
         for (int i = 0; i < 4; ++i)
             at[i] = static_cast<uint8_t>(static_cast<uint32_t>(ToInt(255.0f * value[i])));

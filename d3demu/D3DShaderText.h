@@ -26,7 +26,11 @@ constexpr DWORD kShaderEndToken = 0x0000FFFF;
 // above 1.x, an instruction outside the supported subset, a register type without a name, no end
 // token within `tokenCount` words). Byte-reversed streams are translated like streams in this
 // machine's order. Uses one process-wide scratch table: translations must not run concurrently.
-char* D3DShader_CompileToARB(const DWORD* tokens, size_t tokenCount = kShaderBareTokenLimit);
+// The program's constant array covers the highest constant register the program reads; a program that
+// reads constants relative to the address register may reach any register of the device, and its array
+// covers `relativeConstants` registers (the device's vertex-shader constants) when that is more.
+char* D3DShader_CompileToARB(const DWORD* tokens, size_t tokenCount = kShaderBareTokenLimit,
+                             uint32_t relativeConstants = 0);
 
 // Assembles vertex-shader assembly text (NUL-terminated) into tokens. Returns a new buffer with one
 // reference that the caller releases, or null for a null text or a pixel-shader text. Anything the

@@ -1,5 +1,6 @@
 #include "d3demu/internal/D3DShaderTranslate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@ constexpr uint8_t kUseDefined = 0x80;
 // The process-wide scratch table of one translation: every encodable register type by every
 // encodable register number.
 uint8_t sRegisterUse[kShaderRegisterTypes][kShaderRegisterNumbers];
+// Whether the translation reads a constant register relative to the address register.
+bool sRelativeConstant = false;
 
 constexpr uint32_t kRegisterTemp = 0;
 constexpr uint32_t kRegisterInput = 1;
@@ -61,6 +64,8 @@ bool AddOperand(uint32_t token, unsigned flags, std::string& text) {
     text += row->name;
     if (row->fixedNumber < 0) {
         const bool relative = (token & kRelativeBit) != 0;
+        if (relative && type == kRegisterConst)
+            sRelativeConstant = true;
         if ((type == kRegisterConst && use == kUseReferenced) || relative) {
             text += "[";
             if (relative)
@@ -163,8 +168,10 @@ bool IsGeneric(uint32_t token) {
     }
 }
 
-// Appends the declarations of every register the instructions used.
-void WriteDeclarations(std::string& head, std::string& body) {
+// Appends the declarations of every register the instructions used. The constant array reaches the
+// highest constant register read, or, when a read is relative to the address register, every one of the
+// `relativeConstants` registers such a read may reach.
+void WriteDeclarations(std::string& head, std::string& body, uint32_t relativeConstants) {
     uint32_t highestConstant = 0;
     bool anyConstant = false;
     for (uint32_t j = 0; j < kShaderRegisterNumbers; ++j) {
@@ -202,14 +209,19 @@ void WriteDeclarations(std::string& head, std::string& body) {
         head += "OUTPUT oFog = result.fogcoord;\n";
     if (sRegisterUse[kRegisterRasterOut][2])
         head += "OUTPUT oPts = result.pointsize;\n";
+    if (sRelativeConstant && relativeConstants > 0) {
+        anyConstant = true;
+        highestConstant = std::max(highestConstant, relativeConstants - 1);
+    }
     if (anyConstant)
         head += "PARAM c[" + std::to_string(highestConstant + 1) + "] = { program.env[0.." +
                 std::to_string(highestConstant) + "] };\n";
 }
 
 // Translates tokens[0 .. count), which hold an end token. Null on any unsupported token.
-char* Translate(const DWORD* tokens, size_t count) {
+char* Translate(const DWORD* tokens, size_t count, uint32_t relativeConstants) {
     std::memset(sRegisterUse, 0, sizeof sRegisterUse);
+    sRelativeConstant = false;
     std::string head;
     std::string body;
     if (!D3DShader_IsVersionToken(tokens[0]))
@@ -219,7 +231,7 @@ char* Translate(const DWORD* tokens, size_t count) {
     while (at < count) {
         const uint32_t token = tokens[at];
         if (token == kShaderEndToken) {
-            WriteDeclarations(head, body);
+            WriteDeclarations(head, body, relativeConstants);
             body += "END\n";
             head += body;
             char* text = static_cast<char*>(std::malloc(head.size() + 1));
@@ -322,7 +334,7 @@ bool D3DShader_IsOutputReg(uint32_t registerType) {
            registerType == 9;
 }
 
-char* D3DShader_CompileToARB(const DWORD* tokens, size_t tokenCount) {
+char* D3DShader_CompileToARB(const DWORD* tokens, size_t tokenCount, uint32_t relativeConstants) {
     if (!tokens || tokenCount == 0)
         return nullptr;
     if (D3DShader_IsReversed(tokens[0])) {
@@ -331,9 +343,9 @@ char* D3DShader_CompileToARB(const DWORD* tokens, size_t tokenCount) {
         for (size_t i = 0; i < tokenCount; ++i) {
             copy.push_back(D3DShader_ByteReverse(tokens[i]));
             if (tokens[i] == 0xFFFF0000u)
-                return Translate(copy.data(), copy.size());
+                return Translate(copy.data(), copy.size(), relativeConstants);
         }
         return nullptr;
     }
-    return Translate(tokens, tokenCount);
+    return Translate(tokens, tokenCount, relativeConstants);
 }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "files/KJByteOrder.h"
 #include "imagelib/PixovDXT.h"
@@ -14,6 +18,24 @@ constexpr uint32_t kAlphaExplicit = 0x100;
 constexpr uint32_t kAlphaInterpolated = 0x200;
 constexpr uint8_t kOpaqueAbove = 64;
 constexpr float kWeights[3] = {0.3f, 0.4f, 0.3f};
+
+// Blocks each thread is given at least; fewer are not worth a thread's start.
+constexpr size_t kBlocksPerThread = 512;
+constexpr size_t kMaxThreads = 8;
+
+// What every block of one call is encoded with.
+struct sEncoding {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t pitch = 0;
+    const uint8_t* source = nullptr;
+    uint32_t mode = 0;
+    double weights[3] = {};
+    uint32_t alphaKind = 0;
+    uint32_t selection = 0;
+    bool colours1555 = false;
+    bool bigEndian = false;
+};
 
 struct sBlock {
     const uint8_t* pixels[16];  // null for pixels outside the picture
@@ -173,6 +195,38 @@ void WriteColourBlock(const sBlock& block, uint32_t selection, const double* wei
     }
 }
 
+// Encodes the block rows [rowFrom, rowTo) into `out`, which points at the first of them.
+void EncodeBlockRows(const sEncoding& e, int32_t rowFrom, int32_t rowTo, uint8_t* out) {
+    for (int32_t by = rowFrom * 4; by < rowTo * 4 && by < e.height; by += 4) {
+        for (int32_t bx = 0; bx < e.width; bx += 4) {
+            sBlock block;
+            for (int32_t i = 0; i < 16; ++i) {
+                const int32_t x = bx + i % 4;
+                const int32_t y = by + i / 4;
+                block.pixels[i] = (x < e.width && y < e.height)
+                                      ? e.source + static_cast<size_t>(y) * e.pitch + static_cast<size_t>(x) * 4
+                                      : nullptr;
+            }
+            if (e.alphaKind == kAlphaExplicit) {
+                WriteExplicitAlpha(block, out);
+                out += 8;
+            } else if (e.alphaKind == kAlphaInterpolated) {
+                WriteInterpolatedAlpha(block, e.mode, out);
+                out += 8;
+            }
+            WriteColourBlock(block, e.selection, e.weights, e.colours1555, e.bigEndian, out);
+            out += 8;
+        }
+    }
+}
+
+// Threads for `blocks` blocks: one per kBlocksPerThread, at most kMaxThreads and the cores there are.
+int32_t ThreadsFor(size_t blocks, int32_t blockRows) {
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t wanted = std::min({blocks / kBlocksPerThread, cores, kMaxThreads, static_cast<size_t>(blockRows)});
+    return static_cast<int32_t>(std::max<size_t>(1, wanted));
+}
+
 } // namespace
 
 uint32_t S3TCencode(int32_t width, int32_t height, int32_t pitch, const void* pixels, void* output, uint32_t mode,
@@ -180,35 +234,52 @@ uint32_t S3TCencode(int32_t width, int32_t height, int32_t pitch, const void* pi
     if (width <= 0 || height <= 0 || pixels == nullptr || output == nullptr) {
         return 0;
     }
-    double channelWeights[3];
+    sEncoding e;
+    e.width = width;
+    e.height = height;
+    e.pitch = pitch;
+    e.source = static_cast<const uint8_t*>(pixels);
+    e.mode = mode;
     for (int32_t c = 0; c < 3; ++c) {
-        channelWeights[c] = std::max(0.0, static_cast<double>(weights[c]));
+        e.weights[c] = std::max(0.0, static_cast<double>(weights[c]));
     }
-    const uint32_t alphaKind = (mode & kAlphaExplicit) != 0 ? kAlphaExplicit : (mode & kAlphaInterpolated);
-    const uint32_t selection = mode & kS3tcSelectionMask & ~(kDxtFlag1555 | kDxtFlagBigEndian);
-    const auto* const source = static_cast<const uint8_t*>(pixels);
-    auto* out = static_cast<uint8_t*>(output);
-    uint8_t* const start = out;
-    for (int32_t by = 0; by < height; by += 4) {
-        for (int32_t bx = 0; bx < width; bx += 4) {
-            sBlock block;
-            for (int32_t i = 0; i < 16; ++i) {
-                const int32_t x = bx + i % 4;
-                const int32_t y = by + i / 4;
-                block.pixels[i] = (x < width && y < height) ? source + static_cast<size_t>(y) * pitch + x * 4 : nullptr;
-            }
-            if (alphaKind == kAlphaExplicit) {
-                WriteExplicitAlpha(block, out);
-                out += 8;
-            } else if (alphaKind == kAlphaInterpolated) {
-                WriteInterpolatedAlpha(block, mode, out);
-                out += 8;
-            }
-            WriteColourBlock(block, selection, channelWeights, colours1555, bigEndian, out);
-            out += 8;
+    e.alphaKind = (mode & kAlphaExplicit) != 0 ? kAlphaExplicit : (mode & kAlphaInterpolated);
+    e.selection = mode & kS3tcSelectionMask & ~(kDxtFlag1555 | kDxtFlagBigEndian);
+    e.colours1555 = colours1555;
+    e.bigEndian = bigEndian;
+
+    const int32_t blockRows = (height + 3) / 4;
+    const size_t blocksWide = static_cast<size_t>((width + 3) / 4);
+    const size_t rowBytes = blocksWide * (e.alphaKind != 0 ? 16 : 8);
+    auto* const out = static_cast<uint8_t*>(output);
+    // Every block is encoded on its own, so the block rows are shared out in fixed, contiguous ranges
+    // and the threads write apart: the output is the same whatever the number of threads.
+    const int32_t threads = ThreadsFor(blocksWide * static_cast<size_t>(blockRows), blockRows);
+    auto rangeStart = [&](int32_t part) {
+        return static_cast<int32_t>(int64_t{blockRows} * part / threads);
+    };
+    std::vector<std::thread> workers;
+    int32_t inlineFrom = 0;
+    for (int32_t part = 1; part < threads; ++part) {
+        const int32_t from = rangeStart(part);
+        const int32_t to = rangeStart(part + 1);
+        try {
+            workers.emplace_back(EncodeBlockRows, std::cref(e), from, to, out + static_cast<size_t>(from) * rowBytes);
+        } catch (const std::system_error&) {
+            // No thread to be had: the ranges left are encoded here.
+            inlineFrom = part;
+            break;
         }
     }
-    return static_cast<uint32_t>(out - start);
+    EncodeBlockRows(e, 0, rangeStart(1), out);
+    if (inlineFrom > 0) {
+        const int32_t from = rangeStart(inlineFrom);
+        EncodeBlockRows(e, from, blockRows, out + static_cast<size_t>(from) * rowBytes);
+    }
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return static_cast<uint32_t>(rowBytes * static_cast<size_t>(blockRows));
 }
 
 uint32_t S3TC_encode(void* stream, const void* pixels, uint32_t size, const uint32_t* flags) {

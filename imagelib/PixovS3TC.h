@@ -8,7 +8,8 @@
 // least squares (principal axis, then an iterated cluster fit), picks endpoint levels and the three- or
 // four-colour mode by the smallest weighted error, uses exact tables for one-colour blocks and can mark
 // pixels below an alpha threshold transparent. Each call keeps its working state to itself, so encodes
-// may run on several threads at once.
+// may run on several threads at once. A large picture is shared out over up to eight threads of its own
+// call in fixed ranges of block rows; the output does not depend on how many there are.
 
 // Flags word bits beyond those of PixovDXT.h.
 constexpr uint32_t kS3tcSelectionMask = 0xFF;          // colour selection, see below

@@ -220,6 +220,8 @@ protected:
     cKJCriticalSection& GetSegmentLock() { return mSegmentLock; }
     cKJCriticalSection& GetCacheLock() { return mCacheLock; }
     cKJCriticalSection& GetIdLock() { return mIdLock; }
+    // GetSegmentCacheSegment for a caller that holds the segment lock already.
+    cIVXPersistDBSegment* GetSegmentCacheSegmentLocked() const { return mSegmentCacheSegment; }
 
 private:
     // A copy of the segment list with a reference on each, for calls made outside the lock.

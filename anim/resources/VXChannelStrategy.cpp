@@ -1,6 +1,7 @@
 #include "anim/resources/VXChannelStrategy.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -167,6 +168,35 @@ bool UpdateHalf(cRotationTemporalCoherencyData::tHalf& half, const float* radian
             half.angles[axis] = radians[axis];
             half.sinCos[2 * axis] = std::sin(0.5f * radians[axis]);
             half.sinCos[2 * axis + 1] = std::cos(0.5f * radians[axis]);
+            changed = true;
+        }
+    }
+    if (changed) {
+        QuaternionFromHalfAngles(half.sinCos, half.quaternion);
+    }
+    return changed;
+}
+
+inline bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+// UpdateHalf for the earlier frame. When playback moves on by a frame, the earlier frame's angles are
+// those the later half holds, so their sines and cosines are taken from it instead of computed again.
+bool UpdateEarlierHalf(cRotationTemporalCoherencyData& record, const float* radians) {
+    cRotationTemporalCoherencyData::tHalf& half = record.a;
+    const cRotationTemporalCoherencyData::tHalf& later = record.b;
+    bool changed = false;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (radians[axis] != half.angles[axis]) {
+            half.angles[axis] = radians[axis];
+            if (SameBits(radians[axis], later.angles[axis])) {
+                half.sinCos[2 * axis] = later.sinCos[2 * axis];
+                half.sinCos[2 * axis + 1] = later.sinCos[2 * axis + 1];
+            } else {
+                half.sinCos[2 * axis] = std::sin(0.5f * radians[axis]);
+                half.sinCos[2 * axis + 1] = std::cos(0.5f * radians[axis]);
+            }
             changed = true;
         }
     }
@@ -542,9 +572,11 @@ bool cChannelStrategyQ::ChannelDataFromCubicKeys(float ticks, uint32_t* hints,
         radians0[c] *= kRadiansPerDegree;
         radians1[c] *= kRadiansPerDegree;
     }
-    UpdateHalf(coherency->a, radians0);
+    // The earlier half first: it may take over what the later half holds before that moves on.
+    UpdateEarlierHalf(*coherency, radians0);
     UpdateHalf(coherency->b, radians1);
-    const cQuaternionf q = nVXNumerics::Slerp(pair.weight, Quat(coherency->a.quaternion), Quat(coherency->b.quaternion));
+    const cQuaternionf q =
+        nVXNumerics::Slerp(pair.weight, Quat(coherency->a.quaternion), Quat(coherency->b.quaternion));
     for (int i = 0; i < 4; ++i) {
         quaternion[i] = q[i];
     }

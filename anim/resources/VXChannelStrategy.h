@@ -12,6 +12,7 @@ class cISharedChannelCubicKeys;
 
 // The trigonometry of the rotation of one channel as one evaluator last computed it, so that unchanged
 // angles cost nothing. Half A serves the single sample or the earlier of two frames, half B the later.
+// Each half's sines and cosines are always those of its angles, so one half may take them from the other.
 struct cRotationTemporalCoherencyData {
     struct tHalf {
         // Euler angles X, Y, Z in radians.

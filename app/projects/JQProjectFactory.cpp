@@ -1,9 +1,12 @@
 #include "app/projects/JQProjectFactory.h"
 
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectEyeColor.h"
 #include "app/projects/JQProjectHair.h"
+#include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQRecordPropertySet.h"
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
@@ -26,6 +29,18 @@ cIJQProject* CreateSkinToneProject() {
     return new cJQProjectSkinTone();
 }
 
+cIJQProject* CreateEyeColorProject() {
+    return new cJQProjectEyeColor();
+}
+
+cIJQProject* CreateTextureOverlayProject() {
+    return new cJQProjectTextureOverlay();
+}
+
+cIJQProject* CreateMeshOverlayProject() {
+    return new cJQProjectMeshOverlay();
+}
+
 cIJQProject* CreateHairProject() {
     return new cJQProjectHair();
 }
@@ -40,10 +55,10 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypePlain, CreatePlainProject},
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, CreateSkinToneProject},
-    {kProjectTypeEyeColor, nullptr},
+    {kProjectTypeEyeColor, CreateEyeColorProject},
     {kProjectTypeHair, CreateHairProject},
-    {kProjectTypeTextureOverlay, nullptr},
-    {kProjectTypeMeshOverlay, nullptr},
+    {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
+    {kProjectTypeMeshOverlay, CreateMeshOverlayProject},
 };
 
 } // namespace

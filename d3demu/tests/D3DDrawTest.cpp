@@ -16,7 +16,7 @@ namespace {
 
 struct ColorVertex {
     float x, y, z;
-    uint8_t rgba[4];
+    uint8_t bgra[4];
 };
 
 struct Scene {
@@ -66,7 +66,8 @@ protected:
         gGL.EnableClientState(GL_VERTEX_ARRAY);
         gGL.EnableClientState(GL_COLOR_ARRAY);
         gGL.VertexPointer(3, GL_FLOAT, sizeof(ColorVertex), &vertices[0].x);
-        gGL.ColorPointer(4, GL_UNSIGNED_BYTE, sizeof(ColorVertex), vertices[0].rgba);
+        // A D3DCOLOR is the word 0xAARRGGBB, stored blue first.
+        gGL.ColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, sizeof(ColorVertex), vertices[0].bgra);
         if (indices.empty())
             gGL.DrawArrays(mode, 0, static_cast<GLsizei>(vertices.size()));
         else
@@ -141,7 +142,7 @@ TEST_F(D3DDraw, IndexedDrawsWithAMinimumIndexAndTwoStreamsEqualDirectGL) {
     std::vector<uint8_t> colours;
     for (const ColorVertex& v : ring) {
         positions.insert(positions.end(), {v.x, v.y, v.z});
-        colours.insert(colours.end(), v.rgba, v.rgba + 4);
+        colours.insert(colours.end(), v.bgra, v.bgra + 4);
     }
     const D3DVERTEXELEMENT9 elements[] = {
         {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
@@ -233,13 +234,14 @@ TEST_F(D3DDraw, PretransformedTrianglesLandOnTheirPixelsAndRHWScalesTextureCoord
     Begin();
     struct Transformed {
         float x, y, z, rhw;
-        uint8_t rgba[4];
+        uint8_t bgra[4];
         float u, v;
     };
     // A right triangle in pixels, origin at the top left.
-    const Transformed triangle[] = {{8, 8, 0.5f, 0.5f, {255, 0, 0, 255}, 0.25f, 0.75f},
-                                    {40, 8, 0.5f, 0.5f, {255, 0, 0, 255}, 1.0f, 0.5f},
-                                    {8, 40, 0.5f, 0.5f, {255, 0, 0, 255}, 0.0f, 1.0f}};
+    // Red diffuse colours: the D3DCOLOR 0xFFFF0000, stored blue first.
+    const Transformed triangle[] = {{8, 8, 0.5f, 0.5f, {0, 0, 255, 255}, 0.25f, 0.75f},
+                                    {40, 8, 0.5f, 0.5f, {0, 0, 255, 255}, 1.0f, 0.5f},
+                                    {8, 40, 0.5f, 0.5f, {0, 0, 255, 255}, 0.0f, 1.0f}};
     ASSERT_EQ(mDevice->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
     ClearTarget();
     GLCallCounter counter;
@@ -295,7 +297,7 @@ TEST_F(D3DDraw, PixelCentresLieOnIntegerScreenCoordinatesAsInDirect3D) {
     Begin();
     struct Transformed {
         float x, y, z, rhw;
-        uint8_t rgba[4];
+        uint8_t bgra[4];
     };
     const struct {
         float left, top, right, bottom;
@@ -366,7 +368,7 @@ TEST_F(D3DDraw, UserPointerDrawsOfChangingFormatsAndSizesDrawRightBackToBack) {
     Begin();
     struct Coloured {
         float x, y, z, rhw;
-        uint8_t rgba[4];
+        uint8_t bgra[4];
     };
     struct Plain {
         float x, y, z, rhw;
@@ -376,7 +378,7 @@ TEST_F(D3DDraw, UserPointerDrawsOfChangingFormatsAndSizesDrawRightBackToBack) {
         std::vector<Coloured> strip;
         for (auto [x, y] : corners)
             for (auto [dx, dy] : {std::pair{0.0f, 0.0f}, {16.0f, 0.0f}, {0.0f, 16.0f}, {16.0f, 16.0f}})
-                strip.push_back({x + dx, y + dy, 0.5f, 1.0f, {r, g, b, 255}});
+                strip.push_back({x + dx, y + dy, 0.5f, 1.0f, {b, g, r, 255}});
         return strip;
     };
     const std::vector<Coloured> red = coloured({{0, 0}}, 255, 0, 0);
@@ -455,7 +457,7 @@ TEST_F(D3DDraw, StageChangesBetweenDrawsReachGL) {
     Begin();
     struct Coloured {
         float x, y, z, rhw;
-        uint8_t rgba[4];
+        uint8_t bgra[4];
     };
     const Coloured square[] = {{0, 0, 0.5f, 1, {255, 255, 255, 255}},
                                {64, 0, 0.5f, 1, {255, 255, 255, 255}},

@@ -7,6 +7,7 @@
 
 #include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DShader.h"
+#include "d3demu/D3DXMesh.h"
 #include "d3demu/internal/D3DShaderTranslate.h"
 #include "d3demu/tests/D3DTestSupport.h"
 
@@ -47,7 +48,7 @@ const Tokens kTransformColor = {0xFFFE0101, 0x0000001F, Usage(0),  Dst(1, 0),  0
 
 struct ColorVertex {
     float x, y, z;
-    uint8_t rgba[4];
+    uint8_t bgra[4];
 };
 
 const ColorVertex kTriangle[3] = {
@@ -62,6 +63,17 @@ const D3DVERTEXELEMENT9 kColorElements[] = {
     {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
 
 bool SameImage(const Image& a, const Image& b) { return a.width == b.width && a.rgba == b.rgba; }
+
+// The tokens of vertex-shader assembly text.
+Tokens Assembled(const std::string& text) {
+    ID3DXBuffer_Mac* buffer = D3DShader_Assemble(text.c_str());
+    if (!buffer)
+        return {};
+    Tokens tokens(buffer->GetBufferSize() / sizeof(DWORD));
+    std::memcpy(tokens.data(), buffer->GetBufferPointer(), tokens.size() * sizeof(DWORD));
+    buffer->Release();
+    return tokens;
+}
 
 } // namespace
 
@@ -159,7 +171,8 @@ TEST_F(D3DShaderDevice, TranslatedTokensDrawAsTheirArbTextLoadedDirectly) {
             gGL.ProgramEnvParameter4fvARB(GL_VERTEX_PROGRAM_ARB, i, kTransform + 4 * i);
         gGL.BindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         gGL.VertexAttribPointerARB(0, 3, GL_FLOAT, GL_FALSE, sizeof(ColorVertex), &kTriangle[0].x);
-        gGL.VertexAttribPointerARB(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex), kTriangle[0].rgba);
+        // A D3DCOLOR element is the word 0xAARRGGBB, stored blue first.
+        gGL.VertexAttribPointerARB(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ColorVertex), kTriangle[0].bgra);
         gGL.EnableVertexAttribArrayARB(0);
         gGL.EnableVertexAttribArrayARB(1);
         gGL.DrawArrays(GL_TRIANGLES, 0, 3);
@@ -423,4 +436,96 @@ TEST_F(D3DShaderDevice, BuiltInProgramsDraw) {
     image = d3dtest::ReadBackBuffer(mDevice);
     EXPECT_EQ(image.At(16, 32)[1], 32);
     EXPECT_EQ(image.At(32, 32)[1], 200) << "the skinned program moves the triangle by its bone";
+}
+
+// A read relative to the address register reaches every constant the device offers, far past the highest
+// register the program names, and reads the same whether its offset stands before or after a0.x.
+TEST_F(D3DShaderDevice, RelativeReadsReachEveryConstantInEitherForm) {
+    D3DCAPS9 caps{};
+    ASSERT_EQ(mDevice->GetDeviceCaps(&caps), D3D_OK);
+    const UINT constants = caps.MaxVertexShaderConst;
+    ASSERT_GE(constants, 96u);
+    UseTriangle();
+    for (const char* form : {"c[2 + a0.x]", "c[a0.x + 2]"}) {
+        // With a defined constant besides, which the program keeps apart from the array.
+        const Tokens tokens = Assembled(std::string("vs_1_1\ndcl_position v0\ndef c0, 0, 0, 0, 0\nmov a0.x, c1.x\n"
+                                                    "add oPos, v0, c0\nmov oD0, ") +
+                                        form + "\n");
+        ASSERT_FALSE(tokens.empty());
+        IDirect3DVertexShader9* shader = Vertex(tokens.data());
+        ASSERT_NE(shader, nullptr);
+        EXPECT_NE(static_cast<IDirect3DVertexShader_Mac*>(shader)->MacProgram(), 0u) << "a translated program";
+        ASSERT_EQ(mDevice->SetVertexShader(shader), D3D_OK);
+        for (UINT target : {2u, 60u, constants - 1}) {
+            SCOPED_TRACE(std::string(form) + " reading c" + std::to_string(target));
+            std::vector<float> zero(4 * constants, 0.0f);
+            ASSERT_EQ(mDevice->SetVertexShaderConstantF(0, zero.data(), constants), D3D_OK);
+            const float offset[4] = {static_cast<float>(target - 2), 0, 0, 0};
+            const float colour[4] = {0.2f, 1.0f, 0.6f, 1.0f};
+            mDevice->SetVertexShaderConstantF(1, offset, 1);
+            mDevice->SetVertexShaderConstantF(target, colour, 1);
+            Clear();
+            ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+            const Image image = d3dtest::ReadBackBuffer(mDevice);
+            const uint8_t* centre = image.At(32, 32);
+            EXPECT_NEAR(centre[0], 51, 2);
+            EXPECT_NEAR(centre[1], 255, 2);
+            EXPECT_NEAR(centre[2], 153, 2);
+        }
+    }
+}
+
+// A D3DCOLOR element reaches a program as (red, green, blue, alpha) of the word 0xAARRGGBB stored blue
+// first, so that the usual v.zyxw * 255.001953 gives its four bytes in memory order (a bone word's slots);
+// UBYTE4N and UBYTE4 keep the memory order, UBYTE4 unnormalised.
+TEST_F(D3DShaderDevice, ColourAndByteElementsReachTheProgramAsInDirect3D) {
+    struct ByteVertex {
+        float x, y, z;
+        uint8_t bytes[4];
+    };
+    const uint8_t stored[4] = {0x20, 0x60, 0xC0, 0xF0};
+    ByteVertex triangle[3] = {{-0.9f, -0.9f, 0.5f, {}}, {0.9f, -0.9f, 0.5f, {}}, {0.0f, 0.9f, 0.5f, {}}};
+    for (ByteVertex& v : triangle)
+        std::memcpy(v.bytes, stored, 4);
+    struct {
+        const char* name;
+        D3DDECLTYPE type;
+        const char* read;
+        uint8_t expected[3]; // the drawn red, green and blue
+    } const cases[] = {
+        {"D3DCOLOR as colour", D3DDECLTYPE_D3DCOLOR, "mov oD0, v1\n", {0xC0, 0x60, 0x20}},
+        {"D3DCOLOR alpha", D3DDECLTYPE_D3DCOLOR, "mov oD0, v1.wwww\n", {0xF0, 0xF0, 0xF0}},
+        // Each slot value v scaled to v / 256 + 1 / 512 by the program, so that the colour shows it.
+        {"D3DCOLOR slots by zyxw", D3DDECLTYPE_D3DCOLOR, "mul r0, v1.zyxw, c1.x\nmad oD0, r0, c1.y, c1.z\n",
+         {0x20, 0x60, 0xC0}},
+        {"D3DCOLOR slot 3 by zyxw", D3DDECLTYPE_D3DCOLOR, "mul r0, v1.zyxw, c1.x\nmad oD0, r0.w, c1.y, c1.z\n",
+         {0xF0, 0xF0, 0xF0}},
+        {"UBYTE4N", D3DDECLTYPE_UBYTE4N, "mov oD0, v1\n", {0x20, 0x60, 0xC0}},
+        {"UBYTE4 unnormalised", D3DDECLTYPE_UBYTE4, "mad oD0, v1, c1.y, c1.z\n", {0x20, 0x60, 0xC0}},
+    };
+    const float scale[4] = {255.001953f, 1.0f / 256.0f, 1.0f / 512.0f, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+            {0, 12, static_cast<BYTE>(c.type), D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+        const Tokens tokens =
+            Assembled(std::string("vs_1_1\ndcl_position v0\ndcl_color v1\nmov oPos, v0\n") + c.read);
+        ASSERT_FALSE(tokens.empty());
+        ASSERT_EQ(mDevice->SetVertexShader(Vertex(tokens.data())), D3D_OK);
+        mDevice->SetVertexShaderConstantF(1, scale, 1);
+        mDevice->SetVertexDeclaration(Declaration(elements));
+        for (bool bufferObjects : {false, true}) {
+            SCOPED_TRACE(bufferObjects ? "buffer objects" : "memory");
+            SetVBOEnabled(bufferObjects);
+            mDevice->SetStreamSource(0, Buffer(triangle, sizeof triangle), 0, sizeof(ByteVertex));
+            Clear();
+            ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+            const Image image = d3dtest::ReadBackBuffer(mDevice);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(image.At(32, 32)[i], c.expected[i], 2) << "component " << i;
+        }
+        SetVBOEnabled(false);
+    }
 }

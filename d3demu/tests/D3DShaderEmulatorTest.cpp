@@ -105,7 +105,8 @@ TEST(D3DShaderEmulatorConversions, LoadsAndStoresEachType) {
         {D3DDECLTYPE_FLOAT2, floats({2.5f, -1}), {2.5f, -1, 0, 1}},
         {D3DDECLTYPE_FLOAT3, floats({2.5f, -1, 3}), {2.5f, -1, 3, 1}},
         {D3DDECLTYPE_FLOAT4, floats({2.5f, -1, 3, 4}), {2.5f, -1, 3, 4}},
-        {D3DDECLTYPE_D3DCOLOR, {0, 51, 255, 102}, {0, 0.2f, 1, 0.4f}},
+        // The D3DCOLOR 0x66FF3300 stored blue first: (red, green, blue, alpha).
+        {D3DDECLTYPE_D3DCOLOR, {0, 51, 255, 102}, {1, 0.2f, 0, 0.4f}},
         {D3DDECLTYPE_UBYTE4, {1, 2, 3, 4}, {4, 3, 2, 1}},
         {D3DDECLTYPE_SHORT2, shorts({-7, 300}), {-7, 300, 0, 1}},
         {D3DDECLTYPE_SHORT4, shorts({-7, 300, 1, -2}), {-7, 300, 1, -2}},
@@ -156,10 +157,10 @@ TEST(D3DShaderEmulatorConversions, LoadsAndStoresEachType) {
     EXPECT_EQ(out[1], 2);
     EXPECT_EQ(out[2], 0);
     const D3DVERTEXELEMENT9 color = Element(D3DDECLTYPE_D3DCOLOR, 0, 0);
-    uint8_t rgba[4];
-    PVE::StoreVec4(rgba, &color, vec4{0.5f, -1e30f, nan, 1.0f});
-    EXPECT_EQ(rgba[0], 127);
-    EXPECT_EQ(rgba[3], 255);
+    uint8_t bgra[4];
+    PVE::StoreVec4(bgra, &color, vec4{0.5f, -1e30f, nan, 1.0f});
+    EXPECT_EQ(bgra[2], 127) << "red";
+    EXPECT_EQ(bgra[3], 255);
 }
 
 TEST(D3DShaderEmulatorOperations, SemanticsOfTheTable) {

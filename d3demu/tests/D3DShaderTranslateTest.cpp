@@ -125,6 +125,45 @@ TEST(D3DShaderTranslate, WritesTheProgramTextInBothByteOrders) {
     }
 }
 
+// A read relative to the address register may reach any constant register of the device, whatever the
+// highest register the program names; programs without such a read keep the array they name.
+TEST(D3DShaderTranslate, RelativeReadsSizeTheConstantArrayByTheDevicesConstants) {
+    struct {
+        const char* name;
+        const Tokens* tokens;
+        uint32_t deviceConstants;
+        const char* array;
+    } const cases[] = {
+        {"relative read, 256 constants", &kAddressed, 256, "PARAM c[256] = { program.env[0..255] };\n"},
+        {"relative read, 96 constants", &kAddressed, 96, "PARAM c[96] = { program.env[0..95] };\n"},
+        {"relative read, fewer constants than it names", &kAddressed, 8,
+         "PARAM c[57] = { program.env[0..56] };\n"},
+        {"relative read, no device", &kAddressed, 0, "PARAM c[57] = { program.env[0..56] };\n"},
+        {"no relative read", &kTransform, 256, "PARAM c[4] = { program.env[0..3] };\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const Tokens& tokens : {*c.tokens, Reversed(*c.tokens)}) {
+            char* text = D3DShader_CompileToARB(tokens.data(), tokens.size(), c.deviceConstants);
+            ASSERT_NE(text, nullptr);
+            const std::string program(text);
+            std::free(text);
+            EXPECT_NE(program.find(c.array), std::string::npos) << program;
+            EXPECT_EQ(program.find("PARAM c["), program.rfind("PARAM c[")) << "one array";
+        }
+    }
+    // The array is declared for a relative read even when every constant the program names is defined.
+    const Tokens defined = {0xFFFE0101, 0x00000051, 0xA00F0005, FloatBits(1.0f), FloatBits(0.5f),
+                            FloatBits(-2.0f),  FloatBits(0.25f), 0x00000001, 0xB0010000, 0xA0000005,
+                            0x00000001, 0xC00F0000, 0xA0E42005, 0x0000FFFF};
+    char* text = D3DShader_CompileToARB(defined.data(), defined.size(), 128);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::string(text).find("PARAM c[128] = { program.env[0..127] };\nARL a0.x, c5.x;\nMOV oPos, c[a0.x + 5];\n"),
+              std::string::npos)
+        << text;
+    std::free(text);
+}
+
 TEST(D3DShaderTranslate, PixelShaderVersionsGetTheFragmentProgramHead) {
     // ps_1_1; mov r0, v0.
     EXPECT_EQ(TextOf({0xFFFF0101, 0x00000001, 0x800F0000, 0x90E40000, 0x0000FFFF}),

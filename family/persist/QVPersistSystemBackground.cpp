@@ -114,15 +114,21 @@ cQVPersistAttributeCache* cQVPersistSystem::LoadAttributeCache(uint32_t attribut
 
 bool cQVPersistSystem::GetCachedAttribute(uint32_t attribute, const cVXPersistResourceKey& key, cIVXVariant** value) {
     cKJLock lock(GetCacheLock());
-    if (GetSegmentCacheSegment() == nullptr) {
-        return false;
+    uint32_t changeId = 0;
+    bool current = false;
+    {
+        // The cache segment and the record's change id in one hold of the segment lock.
+        cKJLock segments(GetSegmentLock());
+        if (GetSegmentCacheSegmentLocked() == nullptr) {
+            return false;
+        }
+        current = FindRecordChangeID(key, changeId) && changeId != 0;
     }
     cQVPersistAttributeCache* cache = LoadAttributeCache(attribute);
     if (cache == nullptr) {
         return false;
     }
-    uint32_t changeId = 0;
-    if (!GetRecordChangeID(key, changeId) || changeId == 0) {
+    if (!current) {
         cache->DeleteAttribute(key);
         return false;
     }

@@ -1,3 +1,4 @@
+#include <array>
 #include <vector>
 
 #include "family/persist/QVPersistKeyFilters.h"
@@ -19,6 +20,33 @@ bool IsStringType(uint32_t type) {
 }
 
 } // namespace
+
+template <typename Visit> bool cQVPersistSystem::WalkKeyGroup(const cVXPersistResourceKey& key, Visit&& visit) {
+    const uint32_t group = key.group == kLocalGroup ? key.type : key.group;
+    const tSegmentList& list = GroupList(group);
+    constexpr size_t kHeldOnStack = 8;
+    if (list.size() > kHeldOnStack) {
+        const tSegmentList copy = list;
+        for (cIVXPersistDBSegment* candidate : copy) {
+            if (visit(candidate)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Each copy held by a reference, without a heap copy of the list.
+    std::array<cKJAutoRefCount<cIVXPersistDBSegment>, kHeldOnStack> held;
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        held[i] = list[i];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (visit(static_cast<cIVXPersistDBSegment*>(held[i]))) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool cQVPersistSystem::GetResource(const cVXPersistResourceKey& key, uint32_t iid, void** out,
                                    uint32_t creationNumber, cIVXUnknown* outer) {
@@ -104,29 +132,19 @@ bool cQVPersistSystem::FindDBSegment(const cVXPersistResourceKey& key, cIVXPersi
         return false;
     }
     cKJLock lock(GetSegmentLock());
-    const uint32_t group = key.group == kLocalGroup ? key.type : key.group;
-    // A copy: a segment asked for a record may change the group map.
-    const tSegmentList list = GroupList(group);
-    for (cIVXPersistDBSegment* candidate : list) {
-        if (candidate->TestForRecord(key)) {
-            candidate->AddRef();
-            *segment = candidate;
-            return true;
+    return WalkKeyGroup(key, [&](cIVXPersistDBSegment* candidate) {
+        if (!candidate->TestForRecord(key)) {
+            return false;
         }
-    }
-    return false;
+        candidate->AddRef();
+        *segment = candidate;
+        return true;
+    });
 }
 
 bool cQVPersistSystem::TestForKey(const cVXPersistResourceKey& key) {
     cKJLock lock(GetSegmentLock());
-    const uint32_t group = key.group == kLocalGroup ? key.type : key.group;
-    const tSegmentList list = GroupList(group);
-    for (cIVXPersistDBSegment* candidate : list) {
-        if (candidate->TestForRecord(key)) {
-            return true;
-        }
-    }
-    return false;
+    return WalkKeyGroup(key, [&](cIVXPersistDBSegment* candidate) { return candidate->TestForRecord(key); });
 }
 
 uint32_t cQVPersistSystem::GetDataSegmentKeyAffinityScore(cIVXPersistDBSegment& segment,
@@ -268,9 +286,13 @@ bool cQVPersistSystem::NotifyKeyStateChanged(cIVXPersistDBSegment& segment, cons
 }
 
 bool cQVPersistSystem::GetRecordChangeID(const cVXPersistResourceKey& key, uint32_t& changeId) {
-    cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    if (!FindDBSegment(key, segment.AsPPTypeParam())) {
-        return false;
-    }
-    return segment->GetRecordChangeID(key, changeId);
+    cKJLock lock(GetSegmentLock());
+    return FindRecordChangeID(key, changeId);
+}
+
+bool cQVPersistSystem::FindRecordChangeID(const cVXPersistResourceKey& key, uint32_t& changeId) {
+    // A segment tells a change id only for a record it holds, so asking each segment in turn finds the
+    // same segment as FindDBSegment does, with one look-up of the key instead of two.
+    return WalkKeyGroup(key,
+                        [&](cIVXPersistDBSegment* candidate) { return candidate->GetRecordChangeID(key, changeId); });
 }

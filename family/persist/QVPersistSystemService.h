@@ -278,6 +278,12 @@ private:
     void reset_segment(cIVXPersistDBSegment& segment);
     tSegmentList& rescan_group(uint32_t group);
     tSegmentList& GroupList(uint32_t group);
+    // Under the segment lock: calls `visit` with each segment of the key's group (of its type for the
+    // local group) in list order until it returns true; true when one did. The segments are held for the
+    // walk, since a segment asked for a record may change the group map; the usual few on the stack.
+    template <typename Visit> bool WalkKeyGroup(const cVXPersistResourceKey& key, Visit&& visit);
+    // Under the segment lock: GetRecordChangeID's look-up.
+    bool FindRecordChangeID(const cVXPersistResourceKey& key, uint32_t& changeId);
     void reset_groups();
     void reset_groups_and_segments();
     void AppendKeyGroups(cIVXPersistDBSegment& segment, std::vector<uint32_t>& groups);

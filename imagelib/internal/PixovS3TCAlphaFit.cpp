@@ -10,6 +10,8 @@ namespace {
 constexpr int32_t kMaxRounds = 64;
 constexpr uint8_t kZeroCode = 6;
 constexpr uint8_t kFullCode = 7;
+// How near a half a position estimated by a product must lie to be worked out again by division.
+constexpr double kNearHalf = 1e-6;
 
 struct sSetResult {
     int32_t endpoints[2] = {0, 0};
@@ -21,14 +23,24 @@ struct sSetResult {
 // Least-squares endpoints for values at the given positions (0 ... levels - 1), limited to 0 ... 1.
 void SolveEndpoints(const float* values, const int32_t* positions, int32_t count, int32_t levels, double& e0,
                     double& e1) {
+    // The terms of each position, taken from a table: the same numbers as working them out per value.
+    double weightA[8], weightB[8], termA2[8], termAB[8], termB2[8];
+    for (int32_t p = 0; p < levels; ++p) {
+        const double u = static_cast<double>(p) / (levels - 1);
+        weightA[p] = 1 - u;
+        weightB[p] = u;
+        termA2[p] = (1 - u) * (1 - u);
+        termAB[p] = u * (1 - u);
+        termB2[p] = u * u;
+    }
     double a2 = 0, ab = 0, b2 = 0, ax = 0, bx = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const double u = static_cast<double>(positions[i]) / (levels - 1);
-        a2 += (1 - u) * (1 - u);
-        ab += u * (1 - u);
-        b2 += u * u;
-        ax += (1 - u) * values[i];
-        bx += u * values[i];
+        const int32_t p = positions[i];
+        a2 += termA2[p];
+        ab += termAB[p];
+        b2 += termB2[p];
+        ax += weightA[p] * values[i];
+        bx += weightB[p] * values[i];
     }
     const double det = a2 * b2 - ab * ab;
     if (det > 1e-12) {
@@ -37,20 +49,57 @@ void SolveEndpoints(const float* values, const int32_t* positions, int32_t count
     }
 }
 
+// The nearest level's position, rounding halves up and limiting it to the levels, as clamping
+// std::lround's result does (whose out-of-range result, the lowest long, ends at level 0), without the
+// library call in the innermost loop of the fit.
 int32_t Nearest(double value, double e0, double e1, int32_t levels) {
     if (e1 == e0) {
         return 0;
     }
     const double position = (value - e0) / (e1 - e0) * (levels - 1);
-    return std::clamp(static_cast<int32_t>(std::lround(position)), 0, levels - 1);
+    if (!(position >= 0.5) || position >= 0x1p63) {
+        return 0;
+    }
+    if (position >= levels - 1) {
+        return levels - 1;
+    }
+    const auto whole = static_cast<int32_t>(position);
+    return position - whole >= 0.5 ? whole + 1 : whole;
 }
 
-double Assign(const float* values, int32_t count, double e0, double e1, int32_t levels, int32_t* positions) {
+// Assigns each value its nearest level and returns the squared error. A caller that only wants errors
+// below `giveUp` gets the partial sum (and partial positions) once the error reaches it.
+double Assign(const float* values, int32_t count, double e0, double e1, int32_t levels, int32_t* positions,
+              double giveUp = std::numeric_limits<double>::max()) {
+    double levelValue[8];
+    for (int32_t p = 0; p < levels; ++p) {
+        levelValue[p] = e0 + (e1 - e0) * p / (levels - 1);
+    }
+    // A product with the reciprocal lies within a few units in the last place of the quotient, so it
+    // rounds the same unless it lies next to a half; only those values take the exact division.
+    const double scale = e1 != e0 ? (levels - 1) / (e1 - e0) : 0.0;
+    const bool quick = std::isfinite(scale);
     double error = 0;
     for (int32_t i = 0; i < count; ++i) {
-        positions[i] = Nearest(values[i], e0, e1, levels);
-        const double level = e0 + (e1 - e0) * positions[i] / (levels - 1);
+        const double estimate = (values[i] - e0) * scale;
+        if (!quick || !(estimate < 1e18)) {
+            positions[i] = Nearest(values[i], e0, e1, levels);
+        } else if (estimate < 0.5 - kNearHalf) {
+            positions[i] = 0;
+        } else if (estimate > levels - 1.5 + kNearHalf) {
+            positions[i] = levels - 1;
+        } else {
+            const auto whole = static_cast<int32_t>(estimate);
+            const double fraction = estimate - whole;
+            positions[i] = fraction < 0.5 - kNearHalf   ? whole
+                           : fraction > 0.5 + kNearHalf ? whole + 1
+                                                        : Nearest(values[i], e0, e1, levels);
+        }
+        const double level = levelValue[positions[i]];
         error += (level - values[i]) * (level - values[i]);
+        if (error >= giveUp) {
+            break;
+        }
     }
     return error;
 }
@@ -93,7 +142,7 @@ void FitContinuous(const float* values, int32_t count, int32_t levels, double& e
                     double m0 = e0, m1 = e1;
                     SolveEndpoints(values, trial, count, levels, m0, m1);
                     int32_t reassigned[16];
-                    const double movedError = Assign(values, count, m0, m1, levels, reassigned);
+                    const double movedError = Assign(values, count, m0, m1, levels, reassigned, error - 1e-12);
                     if (movedError < error - 1e-12) {
                         e0 = m0;
                         e1 = m1;

@@ -134,8 +134,12 @@ struct sQuantised {
     double error;
 };
 
+// Quantises the endpoints: the combination of the levels next to them with the smallest error (the
+// first in search order on ties). The caller keeps the result only when its error is below `bound`, so
+// the search gives up every combination as soon as it passes `bound`; a result that cannot get below it
+// reports an error above it and has no indices.
 void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32_t mode, const double* weights,
-              sQuantised& result) {
+              sQuantised& result, double bound = std::numeric_limits<double>::max()) {
     const int32_t entries = mode == 4 ? 4 : 3;
     int32_t candidates[3][2][2];  // [channel][endpoint][low or high] levels
     for (int32_t c = 0; c < 3; ++c) {
@@ -175,16 +179,30 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
             }
         }
     }
+    // Red and green errors added once per pair of their combinations: the same sums, in the same order,
+    // as adding them for every blue combination.
+    double redGreen[16][kMaxColours][4];
+    for (int32_t red = 0; red < 4; ++red) {
+        for (int32_t green = 0; green < 4; ++green) {
+            for (int32_t k = 0; k < distinct.count; ++k) {
+                for (int32_t entry = 0; entry < entries; ++entry) {
+                    redGreen[red * 4 + green][k][entry] =
+                        channelError[0][red][k][entry] + channelError[1][green][k][entry];
+                }
+            }
+        }
+    }
     result.error = std::numeric_limits<double>::max();
     result.mode = mode;
     // The error of one combination, given up as soon as it passes `limit`.
     auto combinationError = [&](int32_t red, int32_t green, int32_t blue, double limit) {
         double total = 0;
+        const auto& pair = redGreen[red * 4 + green];
+        const auto& third = channelError[2][blue];
         for (int32_t k = 0; k < distinct.count && total <= limit; ++k) {
-            double nearest = channelError[0][red][k][0] + channelError[1][green][k][0] + channelError[2][blue][k][0];
+            double nearest = pair[k][0] + third[k][0];
             for (int32_t entry = 1; entry < entries; ++entry) {
-                nearest = std::min(nearest, channelError[0][red][k][entry] + channelError[1][green][k][entry] +
-                                                channelError[2][blue][k][entry]);
+                nearest = std::min(nearest, pair[k][entry] + third[k][entry]);
             }
             total += distinct.weights[k] * nearest;
         }
@@ -206,7 +224,7 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
         guess[c] = combination;
     }
     int32_t best[3] = {guess[0], guess[1], guess[2]};
-    result.error = combinationError(guess[0], guess[1], guess[2], std::numeric_limits<double>::max());
+    result.error = combinationError(guess[0], guess[1], guess[2], bound);
     const int32_t guessOrder = guess[2] * 16 + guess[1] * 4 + guess[0];
     for (int32_t blue = 0; blue < 4; ++blue) {
         for (int32_t green = 0; green < 4; ++green) {
@@ -215,7 +233,7 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
                 if (order == guessOrder) {
                     continue;
                 }
-                const double total = combinationError(red, green, blue, result.error);
+                const double total = combinationError(red, green, blue, std::min(result.error, bound));
                 const int32_t bestOrder = best[2] * 16 + best[1] * 4 + best[0];
                 if (total < result.error || (total == result.error && order < bestOrder)) {
                     result.error = total;
@@ -229,6 +247,9 @@ void Quantise(const sDistinct& distinct, const Vec& end0, const Vec& end1, int32
     for (int32_t c = 0; c < 3; ++c) {
         result.levels[0][c] = candidates[c][0][best[c] & 1];
         result.levels[1][c] = candidates[c][1][best[c] >> 1];
+    }
+    if (!(result.error < bound)) {
+        return;
     }
     // Each colour takes the nearest entry of the winning combination, the first on ties.
     for (int32_t k = 0; k < distinct.count; ++k) {
@@ -261,7 +282,7 @@ void RefineEndpoints(const sDistinct& distinct, const Vec& end0, const Vec& end1
             const Vec new0 = Add(Scale(end0, r.a), Scale(end1, r.b));
             const Vec new1 = Add(Scale(end0, r.c), Scale(end1, r.d));
             sQuantised candidate;
-            Quantise(distinct, new0, new1, mode, weights, candidate);
+            Quantise(distinct, new0, new1, mode, weights, candidate, best.error);
             if (candidate.error < best.error) {
                 best = candidate;
             }

@@ -342,4 +342,186 @@ TEST(PixovS3TC, ThreadedEncodesAgree) {
     }
 }
 
+
+// ---- Known pictures ---------------------------------------------------------------------------------
+
+// A row-order picture of 4-byte pixels (alpha, red, green, blue).
+struct sPicture {
+    int32_t width;
+    int32_t height;
+    Bytes pixels;
+};
+
+uint32_t Mix(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u ^ seed * 0xC2B2AE3Du;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    return h ^ (h >> 15);
+}
+
+// Pictures made with integer arithmetic only, so they are the same in every build; each kind has a size
+// of its own unless one is given.
+sPicture KnownPicture(int kind, int32_t width = 0, int32_t height = 0) {
+    static constexpr int32_t kSizes[5][2] = {{67, 45}, {64, 64}, {128, 96}, {36, 28}, {61, 33}};
+    sPicture picture{width > 0 ? width : kSizes[kind][0], height > 0 ? height : kSizes[kind][1], {}};
+    const int32_t w = picture.width;
+    const int32_t h = picture.height;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            int32_t argb[4];
+            switch (kind) {
+            case 0:  // gradients, the alpha rising left to right
+                argb[0] = x * 255 / (w - 1);
+                argb[1] = x * 255 / (w - 1);
+                argb[2] = y * 255 / (h - 1);
+                argb[3] = (x + y) * 255 / (w + h - 2);
+                break;
+            case 1:  // noise in every channel
+                for (int32_t c = 0; c < 4; ++c) {
+                    argb[c] = static_cast<int32_t>(Mix(x, y, 11 + c) & 0xFF);
+                }
+                break;
+            case 2: {  // photo-like: smooth shapes (a bilinear value field), grain and a transparent disc
+                const int32_t gx = x / 16, gy = y / 16, fx = x % 16, fy = y % 16;
+                for (int32_t c = 1; c < 4; ++c) {
+                    auto at = [&](int32_t i, int32_t j) { return static_cast<int32_t>(Mix(i, j, 40 + c) & 0xFF); };
+                    const int32_t top = at(gx, gy) * (16 - fx) + at(gx + 1, gy) * fx;
+                    const int32_t bottom = at(gx, gy + 1) * (16 - fx) + at(gx + 1, gy + 1) * fx;
+                    const int32_t grain = static_cast<int32_t>(Mix(x, y, 50 + c) % 13) - 6;
+                    argb[c] = std::clamp((top * (16 - fy) + bottom * fy) / 256 + grain, 0, 255);
+                }
+                const int32_t d = (x - 80) * (x - 80) + (y - 40) * (y - 40);
+                argb[0] = d < 400 ? 0 : d < 900 ? 128 : 255;
+                break;
+            }
+            case 3: {  // flat blocks of a small palette, one in four split into two colours
+                static constexpr int32_t kPalette[6][4] = {{255, 200, 30, 30},  {255, 20, 180, 60}, {0, 0, 0, 0},
+                                                           {77, 250, 250, 250}, {255, 8, 8, 8},     {255, 128, 64, 200}};
+                const uint32_t pick = Mix(x / 4, y / 4, 60);
+                const bool split = (pick & 0x300) == 0 && x % 4 >= 2;
+                const int32_t* colour = kPalette[(split ? pick >> 12 : pick) % 6];
+                std::copy_n(colour, 4, argb);
+                break;
+            }
+            default:  // alpha ramp from exactly 0 to exactly 255 over rows of slowly changing colour
+                argb[0] = x * 255 / (w - 1);
+                argb[1] = y * 7;
+                argb[2] = 128 + (x / 8) * 3;
+                argb[3] = 255 - y * 7;
+            }
+            for (int32_t c = 0; c < 4; ++c) {
+                picture.pixels.push_back(static_cast<uint8_t>(argb[c]));
+            }
+        }
+    }
+    return picture;
+}
+
+uint64_t Checksum(const Bytes& bytes) {
+    uint64_t hash = 0xCBF29CE484222325u;
+    for (const uint8_t b : bytes) {
+        hash = (hash ^ b) * 0x100000001B3u;
+    }
+    return hash;
+}
+
+Bytes EncodePicture(const sPicture& picture, uint32_t mode, const float* weights, bool colours1555, bool bigEndian) {
+    const size_t blocks = size_t((picture.width + 3) / 4) * size_t((picture.height + 3) / 4);
+    Bytes out(blocks * ((mode & 0x300) != 0 ? 16 : 8), 0xEE);
+    EXPECT_EQ(S3TCencode(picture.width, picture.height, picture.width * 4, picture.pixels.data(), out.data(), mode,
+                         weights, colours1555, bigEndian),
+              out.size());
+    return out;
+}
+
+// The encoder's output for known pictures: any change to the fit, however small, shows as another
+// checksum. A change that is meant to alter the output must come with new, reviewed checksums.
+TEST(PixovS3TC, KnownPicturesGiveKnownBlocks) {
+    constexpr float kDefault[3] = {0.3f, 0.4f, 0.3f};
+    constexpr float kEven[3] = {1.0f, 1.0f, 1.0f};
+    constexpr float kNoBlue[3] = {0.5f, 1.0f, -1.0f};
+    struct sCase {
+        int picture;
+        uint32_t mode;
+        const float* weights;
+        bool colours1555;
+        bool bigEndian;
+        uint64_t checksum;
+    };
+    const sCase cases[] = {
+        // gradients
+        {0, 0, kDefault, false, false, 0x726c748267d66009u},
+        {0, kS3tcSelectOpaque, kDefault, false, false, 0xaf6eb3782b935e2cu},
+        {0, kDxtFlagDxt3, kDefault, false, false, 0xd226fb431c7ce842u},
+        {0, kDxtFlagDxt5, kDefault, false, false, 0x9f7b975b4ce6d2d8u},
+        {0, kDxtFlagDxt5 | kS3tcKeepZeroAlpha | kS3tcKeepFullAlpha, kDefault, false, false, 0x9f7b975b4ce6d2d8u},
+        {0, 0, kDefault, true, false, 0x4f502fa0cc37a993u},
+        {0, 0, kDefault, false, true, 0x1ea2fff0c218aae4u},
+        // noise
+        {1, 0, kDefault, false, false, 0x9b6dfe729948f61du},
+        {1, 0, kEven, false, false, 0xc076d71314ae8969u},
+        {1, kS3tcSelectOpaque, kDefault, false, false, 0x4ad108d9f692672fu},
+        {1, kDxtFlagDxt3, kDefault, false, false, 0x159643f438b1ee25u},
+        {1, kDxtFlagDxt5, kDefault, false, false, 0x1000d8a75c088edcu},
+        {1, kDxtFlagDxt5 | kS3tcKeepZeroAlpha | kS3tcKeepFullAlpha, kDefault, false, false, 0xb9dbf242b2e04cbdu},
+        // photo-like
+        {2, 0, kDefault, false, false, 0xb6b9e014cb571b6eu},
+        {2, 0, kNoBlue, false, false, 0x62424dc4404694cau},
+        {2, kS3tcSelectOpaque, kDefault, false, false, 0x8c2d6bf5e530711au},
+        {2, kDxtFlagDxt3, kDefault, false, false, 0x57019c5ee1b66725u},
+        {2, kDxtFlagDxt5, kDefault, false, false, 0x151914b541ea5fc8u},
+        {2, kDxtFlagDxt5 | kS3tcKeepZeroAlpha, kDefault, false, false, 0x151914b541ea5fc8u},
+        {2, 0, kDefault, true, true, 0x5718d5e8563d9921u},
+        // flat blocks
+        {3, 0, kDefault, false, false, 0xae48876dd01955u},
+        {3, kS3tcSelectOpaque, kDefault, false, false, 0x74d8bf44c1f9f9u},
+        {3, kDxtFlagDxt3, kDefault, false, false, 0x2afed2b8b4b471adu},
+        {3, kDxtFlagDxt5, kDefault, false, false, 0x1047d64be19898b2u},
+        {3, kDxtFlagDxt5 | kS3tcKeepFullAlpha, kDefault, false, false, 0x1047d64be19898b2u},
+        // alpha ramp
+        {4, 0, kDefault, false, false, 0x2d516b40de3932fdu},
+        {4, kS3tcSelectOpaque, kDefault, false, false, 0x998acbebaa54fad1u},
+        {4, kDxtFlagDxt3, kDefault, false, false, 0x7f73193160dce0c8u},
+        {4, kDxtFlagDxt5, kDefault, false, false, 0x627f0f3ed0125f2du},
+        {4, kDxtFlagDxt5 | kS3tcKeepZeroAlpha | kS3tcKeepFullAlpha, kDefault, false, false, 0x627f0f3ed0125f2du},
+    };
+    sPicture pictures[5];
+    for (int kind = 0; kind < 5; ++kind) {
+        pictures[kind] = KnownPicture(kind);
+    }
+    for (const sCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.picture << " mode 0x" << std::hex << c.mode << " weights "
+                                        << c.weights[0] << " 1555 " << c.colours1555 << " big-endian " << c.bigEndian);
+        const Bytes out = EncodePicture(pictures[c.picture], c.mode, c.weights, c.colours1555, c.bigEndian);
+        EXPECT_EQ(Checksum(out), c.checksum) << "0x" << std::hex << Checksum(out);
+    }
+}
+
+
+// A picture large enough to be shared out over threads (with partial blocks at the right and bottom)
+// gives the blocks that encoding it one block at a time gives.
+TEST(PixovS3TC, ThreadedPictureMatchesBlockByBlock) {
+    constexpr float kDefault[3] = {0.3f, 0.4f, 0.3f};
+    const sPicture picture = KnownPicture(2, 190, 126);
+    for (const uint32_t mode : {0u, uint32_t{kDxtFlagDxt5}}) {
+        SCOPED_TRACE(mode);
+        const Bytes whole = EncodePicture(picture, mode, kDefault, false, false);
+        const size_t blockBytes = mode != 0 ? 16 : 8;
+        Bytes single(whole.size(), 0xEE);
+        size_t at = 0;
+        for (int32_t by = 0; by < picture.height; by += 4) {
+            for (int32_t bx = 0; bx < picture.width; bx += 4) {
+                const uint8_t* corner = picture.pixels.data() + (size_t(by) * picture.width + bx) * 4;
+                ASSERT_EQ(S3TCencode(std::min(4, picture.width - bx), std::min(4, picture.height - by),
+                                     picture.width * 4, corner, single.data() + at, mode, kDefault, false, false),
+                          blockBytes);
+                at += blockBytes;
+            }
+        }
+        EXPECT_EQ(whole, single);
+    }
+}
+
 } // namespace

@@ -99,9 +99,12 @@ uint32_t cVXDBPFIndexBase::GetKeyList(cVXPersistResourceKeyList* keys,
         }
     });
     if (keys != nullptr) {
-        // Callers read the records in list order, so file order keeps their reads sequential.
-        std::stable_sort(found.begin(), found.end(),
-                         [](const auto& left, const auto& right) { return left.first < right.first; });
+        // Callers read the records in list order, so file order keeps their reads sequential. A package
+        // written in key order is walked in file order already, and needs no sort.
+        const auto byOffset = [](const auto& left, const auto& right) { return left.first < right.first; };
+        if (!std::is_sorted(found.begin(), found.end(), byOffset)) {
+            std::stable_sort(found.begin(), found.end(), byOffset);
+        }
         keys->reserve(keys->size() + found.size());
         for (const auto& entry : found) {
             keys->push_back(entry.second);

@@ -86,6 +86,7 @@ cDisplayList::cDisplayList() {
 }
 
 cDisplayList::~cDisplayList() {
+    DisconnectFromGraphicSystem();
     if (gFrameSource == this) {
         gFrameSource = nullptr;
         SetFrameNumberSource(nullptr);
@@ -115,6 +116,18 @@ void cDisplayList::ConnectToGraphicSystem() {
     tGraphicSystem system;
     if (system != nullptr) {
         system->ConnectTarget(kCurrentDeviceEventID, this, kCurrentDeviceEventID);
+        mConnectedToGraphicSystem = true;
+    }
+}
+
+void cDisplayList::DisconnectFromGraphicSystem() {
+    if (!mConnectedToGraphicSystem) {
+        return;
+    }
+    mConnectedToGraphicSystem = false;
+    tGraphicSystem system;
+    if (system != nullptr) {
+        system->DisconnectTarget(kCurrentDeviceEventID, this, kCurrentDeviceEventID);
     }
 }
 

@@ -208,6 +208,7 @@ public:
     bool mAskingRenderables = false;
     // Views refused by BeginView beyond the maximum recursion, whose EndView does nothing.
     uint32_t mIgnoredViews = 0;
+    bool mConnectedToGraphicSystem = false;
 
 protected:
     ~cDisplayList() override;
@@ -215,7 +216,10 @@ protected:
 private:
     void InitVertexBuffers();
     void CreateDynamicBuffers();
+    // The list hears the current device's events through the graphic system's wiring and leaves it the
+    // same way, whether or not the framework has an event system service of its own.
     void ConnectToGraphicSystem();
+    void DisconnectFromGraphicSystem();
     void ResetPerViewData(cRenderContextEx* record);
     void InsertPartRecordInOrder(const cGeomPartRenderInfo& record);
     void RenderParts(cIDisplayListRenderStrategy* strategy, cRenderContextEx* record);

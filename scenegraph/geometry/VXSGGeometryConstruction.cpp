@@ -280,13 +280,16 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
                     const uint32_t bytes = std::min(valueBytes, place.size);
                     uint8_t* destination = streams[place.stream] +
                                            static_cast<size_t>(info.baseVertex) * place.stride + place.offset;
-                    // The device reads four-byte elements (colours, blend indices) in the byte order of the
-                    // words as stored big-endian: red, or slot 3, first.
+                    // Four-byte elements are Direct3D words stored least significant byte first: a colour
+                    // (red in the top byte of its word here) as the D3DCOLOR 0xAARRGGBB, so blue first; any
+                    // other word (bone and target slots) as it is, slot 0 first.
                     const bool word = array.dataType == kGDUInt32 && place.size == 4;
+                    const bool colour = array.identifier == nID::kColor;
                     for (uint32_t v = 0; v < info.numVertices && (v + 1) * valueBytes <= values.size() * 4;
                          ++v) {
                         if (word) {
-                            nKJByteOrder::StoreBigEndian<uint32_t>(values[v], destination);
+                            const uint32_t value = colour ? (values[v] >> 8) | (values[v] << 24) : values[v];
+                            nKJByteOrder::StoreLittleEndian<uint32_t>(value, destination);
                         } else {
                             std::memcpy(destination,
                                         reinterpret_cast<const uint8_t*>(values.data()) + v * valueBytes,
@@ -375,7 +378,7 @@ const char* cGeometryNode::ConstructFromGeomData(cIGeometryDataContainer* data) 
                         mBoundInfo.boneBoxStorage[0].Grow(p);
                         continue;
                     }
-                    const uint32_t word = nKJByteOrder::LoadBigEndian<uint32_t>(
+                    const uint32_t word = nKJByteOrder::LoadLittleEndian<uint32_t>(
                         streams[blend.stream] + static_cast<size_t>(part.baseVertex + local) * blend.stride +
                         blend.offset);
                     const uint32_t bone = word & 0xFF;

@@ -106,6 +106,7 @@ cGeometryNode::cGeometryNode() {
 }
 
 cGeometryNode::~cGeometryNode() {
+    DisconnectFromGraphicSystem();
     RemoveGeometryBuilders();
 }
 
@@ -113,6 +114,18 @@ void cGeometryNode::ConnectToGraphicSystem() {
     tGraphicSystem system;
     if (system != nullptr) {
         system->ConnectTarget(kCurrentDeviceEventID, this, kCurrentDeviceEventID);
+        mConnectedToGraphicSystem = true;
+    }
+}
+
+void cGeometryNode::DisconnectFromGraphicSystem() {
+    if (!mConnectedToGraphicSystem) {
+        return;
+    }
+    mConnectedToGraphicSystem = false;
+    tGraphicSystem system;
+    if (system != nullptr) {
+        system->DisconnectTarget(kCurrentDeviceEventID, this, kCurrentDeviceEventID);
     }
 }
 

@@ -195,7 +195,11 @@ private:
     bool Recreatable() const { return mContainerKey.type != 0 || !mBuilders.empty(); }
     // Names a container the node made after the node and gives it the node's segment.
     void NameContainer();
+    // The node hears the current device's events through the graphic system's own wiring, and leaves it the
+    // same way: the node's own look-up of the connection manager may find none (a framework without an
+    // event system service) while the graphic system's found one.
     void ConnectToGraphicSystem();
+    void DisconnectFromGraphicSystem();
 
     tSubsetMap mSubsetMap;
     cGeomInfo mGeomInfo;
@@ -218,6 +222,7 @@ private:
     uint32_t mFlags = 0;
     bool mHWVPFailed = false;
     bool mHWVPReady = false;
+    bool mConnectedToGraphicSystem = false;
 };
 
 } // namespace nVXSceneGraph

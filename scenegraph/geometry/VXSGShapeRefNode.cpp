@@ -137,14 +137,22 @@ void cShapeRefNodeImpl::ImplHandleNotification(cIShapeRefNode* node, uint32_t at
         if (change.listID != cIShape::kIID) {
             return;
         }
-        if (change.phase == cSubordinateListChanged::kAdded || change.phase == cSubordinateListChanged::kRemoved) {
+        const bool made =
+            change.phase == cSubordinateListChanged::kAdded || change.phase == cSubordinateListChanged::kRemoved;
+        if (made) {
             nVXSceneGraph::HandleNodeSpatialExtentModified(node);
         }
         UpdatePartIndexArrays(node);
-        UpdateAttributeValuesAndFlags(node);
+        if (made) {
+            UpdateAttributeValuesAndFlags(node);
+        } else {
+            // Announced, not yet made: the shapes are the ones the block was laid out for.
+            RefreshAttributeValues(node);
+        }
         return;
     }
     case kMaterialBindingsUpdatedID:
+        ForgetBindingMaterials();
         UpdateAttributeValuesAndFlags(node);
         ResetLastModifiedFrame();
         return;
@@ -152,6 +160,7 @@ void cShapeRefNodeImpl::ImplHandleNotification(cIShapeRefNode* node, uint32_t at
         nVXSceneGraph::HandleNodeSpatialExtentModified(node);
         return;
     case kPartCountUpdatedID:
+        ForgetBindingMaterials();
         UpdatePartIndexArrays(node);
         return;
     default:
@@ -162,6 +171,7 @@ void cShapeRefNodeImpl::ImplHandleNotification(cIShapeRefNode* node, uint32_t at
 bool cShapeRefNodeImpl::ImplHandleRequest(cIShapeRefNode* node, uint32_t attribute, uint32_t index,
                                           const nVXEvent::cIEventHeader& body) {
     if (attribute == kHandleGeometryNodeUpdatedID) {
+        ForgetBindingMaterials();
         UpdatePartIndexArrays(node);
         UpdateAttributeValuesAndFlags(node);
         nVXSceneGraph::HandleNodeSpatialExtentModified(node);

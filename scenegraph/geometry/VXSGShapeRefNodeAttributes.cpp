@@ -234,6 +234,7 @@ void cShapeRefNodeImpl::FreeBlock() {
     mStorage.reset();
     mBlock = nullptr;
     mValues = nullptr;
+    mDefaultValues.clear();
     for (uint32_t t = 0; t < 4; ++t) {
         mTypeCounts[t] = 0;
         mTypeEntries[t] = nullptr;
@@ -339,9 +340,13 @@ void cShapeRefNodeImpl::UpdateMorphFlag() {
 }
 
 void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
+    // Each shape's info once, for the bones and the parts below; the room is kept from call to call.
+    std::vector<cShapeInfo>& infos = mRebuildInfos;
+    infos.clear();
     uint32_t bones = 0;
     for (const cIShape* shape : mShapes) {
-        bones = std::max(bones, shape->Info().numPoseTransforms);
+        infos.push_back(shape->Info());
+        bones = std::max(bones, infos.back().numPoseTransforms);
     }
     RecreateMorphChannelNameAndWeightArrays();
 
@@ -354,10 +359,9 @@ void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
     uint32_t valueBytes = 0;
     uint32_t typeCounts[4] = {0, 0, 0, 0};
     cIMaterialManager* manager = nKJSceneGraph::MaterialManager();
-    for (const cIShape* shape : mShapes) {
-        for (cIShape::tSubsetBindingSequence bindings = shape->SubsetBindings(nullptr); !bindings.AtEnd();
-             bindings.Next()) {
-            cIMaterialAttributes* attributes = OverridableAttributes(manager, bindings.Current().materialHandle);
+    for (size_t i = 0; i < mShapes.size(); ++i) {
+        for (uint32_t handle : BindingMaterials(i)) {
+            cIMaterialAttributes* attributes = OverridableAttributes(manager, handle);
             if (attributes == nullptr ||
                 std::any_of(collected.begin(), collected.end(),
                             [attributes](const cCollected& c) { return c.attributes == attributes; })) {
@@ -371,9 +375,9 @@ void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
         }
     }
     // Each part's slice offset, or -1 for none.
-    std::vector<int64_t> partSlices;
-    for (const cIShape* shape : mShapes) {
-        const cShapeInfo info = shape->Info();
+    std::vector<int64_t>& partSlices = mRebuildSlices;
+    partSlices.clear();
+    for (const cShapeInfo& info : infos) {
         if (info.numParts == 0 || info.partMaterials == nullptr) {
             continue;
         }
@@ -403,15 +407,7 @@ void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
     AllocateBlock(bones, parts, valueBytes, typeCounts);
 
     if (bones > 0) {
-        tTransform* transforms = BoneTransforms();
-        const cICompositionTreeNode* root = nKJSceneGraph::BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node));
-        if (root != nullptr) {
-            const tTransform global = root->GlobalTransform();
-            std::fill(transforms, transforms + bones, global);
-            nKJSceneGraph::AccumulateBoneNamespaceTransforms(transforms, bones, root, global);
-        } else {
-            std::fill(transforms, transforms + bones, tTransform());
-        }
+        FillBoneTransforms(node);
     }
 
     if (valueBytes > 0) {
@@ -436,8 +432,55 @@ void cShapeRefNodeImpl::UpdateAttributeValuesAndFlags(cIShapeRefNode* node) {
             }
         }
     }
+    mDefaultValues.assign(mValues, mValues + (mValues != nullptr ? valueBytes : 0));
     ResetLastModifiedFrame();
     node->SendNotification(nVXEvent::cIAbstractBehaviorType::kAttributeInfosUpdatedID, 0, nVXEvent::cNullEvent());
+}
+
+const std::vector<uint32_t>& cShapeRefNodeImpl::BindingMaterials(size_t index) {
+    cShapeRefInfo& info = mShapeInfos[index];
+    if (!info.bindingsKnown) {
+        info.bindingMaterials.clear();
+        for (cIShape::tSubsetBindingSequence bindings = mShapes[index]->SubsetBindings(nullptr); !bindings.AtEnd();
+             bindings.Next()) {
+            info.bindingMaterials.push_back(bindings.Current().materialHandle);
+        }
+        info.bindingsKnown = true;
+    }
+    return info.bindingMaterials;
+}
+
+void cShapeRefNodeImpl::ForgetBindingMaterials() {
+    for (cShapeRefInfo& info : mShapeInfos) {
+        info.bindingsKnown = false;
+    }
+}
+
+void cShapeRefNodeImpl::RefreshAttributeValues(cIShapeRefNode* node) {
+    if (mBlock == nullptr) {
+        return;
+    }
+    if (mValues != nullptr && mDefaultValues.size() == ValueSize()) {
+        std::memcpy(mValues, mDefaultValues.data(), mDefaultValues.size());
+    }
+    if (BoneCount() > 0) {
+        FillBoneTransforms(node);
+    }
+    ResetLastModifiedFrame();
+    node->SendNotification(nVXEvent::cIAbstractBehaviorType::kAttributeInfosUpdatedID, 0, nVXEvent::cNullEvent());
+}
+
+void cShapeRefNodeImpl::FillBoneTransforms(const cIShapeRefNode* node) {
+    const uint32_t bones = BoneCount();
+    tTransform* transforms = BoneTransforms();
+    const cICompositionTreeNode* root = nKJSceneGraph::BoneNamespaceRoot(static_cast<const cICompositionTreeNode*>(node));
+    if (root != nullptr) {
+        const tTransform global = root->GlobalTransform();
+        std::fill(transforms, transforms + bones, global);
+        nKJSceneGraph::AccumulateBoneNamespaceTransforms(transforms, bones, root, global);
+    } else {
+        std::fill(transforms, transforms + bones, tTransform());
+    }
 }
 
 // ---- Attribute operations ----------------------------------------------------------------------------------------

@@ -112,6 +112,10 @@ public:
     struct cShapeRefInfo {
         uint32_t handle = 0;
         uint32_t count = 0;
+        // The material handles of the shape's subset bindings, in binding order, as last asked; asked
+        // again after the shape tells of a change to its bindings or geometry.
+        std::vector<uint32_t> bindingMaterials;
+        bool bindingsKnown = false;
     };
 
     // The block's size for a bone count, a part count, value bytes and the four type counts.
@@ -153,6 +157,13 @@ public:
     // Attributes.
     void RecreateMorphChannelNameAndWeightArrays();
     void UpdateAttributeValuesAndFlags(cIShapeRefNode* node);
+    // What UpdateAttributeValuesAndFlags makes of the shapes the block was laid out for, without laying it
+    // out again: the values back at their defaults, the bones from the skeleton, the frame reset and the
+    // notification; nothing without a block.
+    void RefreshAttributeValues(cIShapeRefNode* node);
+    // The binding material handles of shape `index` (see cShapeRefInfo), and forgetting all of them.
+    const std::vector<uint32_t>& BindingMaterials(size_t index);
+    void ForgetBindingMaterials();
     void ImplWriteAttribute(cIShapeRefNode* node, uint32_t attribute, uint32_t index,
                             const nVXEvent::cIEventHeader& body);
     void ImplReadAttribute(const cIShapeRefNode* node, nVXEvent::cIEventHeader* body, uint32_t attribute,
@@ -199,6 +210,8 @@ private:
     // Allocates a zero-filled block laid out for the counts and fills its header.
     void AllocateBlock(uint32_t bones, uint32_t parts, uint32_t valueBytes, const uint32_t typeCounts[4]);
     void SetHeaderWord(uint32_t word, uint64_t value);
+    // The bone section's transforms from the bone namespace's skeleton (identities without one).
+    void FillBoneTransforms(const cIShapeRefNode* node);
     void BringUpToDate(const cIShapeRefNode* node) const;
     // The cached box and its placement under a transform (the translation moved to the transformed centre).
     nVXCompGeom::cCuboid CachedCuboid() const { return nVXCompGeom::cCuboid(mHalfExtents); }
@@ -211,6 +224,11 @@ private:
     uint8_t* mValues = nullptr;
     uint32_t mTypeCounts[4] = {0, 0, 0, 0};
     const uint32_t* mTypeEntries[4] = {nullptr, nullptr, nullptr, nullptr};
+    // The value section as the last layout filled it (the defaults), for RefreshAttributeValues.
+    std::vector<uint8_t> mDefaultValues;
+    // UpdateAttributeValuesAndFlags's working lists, kept for their room.
+    std::vector<cShapeInfo> mRebuildInfos;
+    std::vector<int64_t> mRebuildSlices;
     // The channels of all shapes (the live ones; the count saturates at 255, these do not).
     uint32_t mProvidedChannels = 0;
 };

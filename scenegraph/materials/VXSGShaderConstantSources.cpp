@@ -325,16 +325,19 @@ void Fill(const cRegisters<E>& r, const tBinding& binding, const cRenderContext&
     }
     case B::kPosesToCamera:
     case B::kPosesToCameraPacked: {
-        const uint32_t poses = part.renderShaderContext.NumTransforms();
-        const uint32_t n = Min(count / 3, poses);
+        // The context's transform count is the part's palette size; the palette names bones of the whole
+        // mesh, whose pose transforms T holds.
+        const uint32_t n = Min(count / 3, part.renderShaderContext.NumTransforms());
         const cGeomPartInfo* info = part.geometry != nullptr ? part.geometry->PartInfo(part.partIndex) : nullptr;
-        if (t0 == nullptr || info == nullptr || info->boneIndices == nullptr) {
+        const cGeomInfo* mesh = part.geometry != nullptr ? part.geometry->Info() : nullptr;
+        if (t0 == nullptr || info == nullptr || info->boneIndices == nullptr || mesh == nullptr) {
             return;
         }
+        const uint32_t poses = mesh->numPoseTransforms;
         const bool packed = binding.bindingID == B::kPosesToCameraPacked;
         for (uint32_t b = 0; b < n && b < info->numBoneIndices; ++b) {
             const uint32_t bone = info->boneIndices[b];
-            // Bone lists come from mesh files: a bone past the pose transforms keeps its registers.
+            // Bone lists come from mesh files: a bone past the mesh's pose transforms keeps its registers.
             if (bone >= poses) {
                 continue;
             }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "anim/resources/VXChannelData.h"
@@ -183,6 +186,60 @@ TEST_F(ChannelStrategies, RotationsAreSampledAtTheNearestFrameOrBetweenTwoFrames
     EXPECT_NEAR(AngleXDegrees(q), 40.0f, 1e-3f);
     EXPECT_FLOAT_EQ(fresh.a.angles[0], 33.0f * 0.017453292f);
     EXPECT_FLOAT_EQ(fresh.b.angles[0], 66.0f * 0.017453292f);
+}
+
+// A record kept from tick to tick reuses what it computed before; the result must be the one a fresh
+// record gives, bit for bit: frames moving on by one, staying, jumping back, a jump in the keys, a flat
+// stretch (only the earlier frame changes as it enters) and a spell of nearest-frame sampling in between.
+TEST_F(ChannelStrategies, AKeptCoherencyRecordGivesWhatAFreshOneGives) {
+    cChannelStrategyQ* strategy = cChannelStrategyQ::GetChannelStrategy();
+    cKJAutoRefCount<cSharedChannelCubicKeys> keys(new cSharedChannelCubicKeys());
+    keys->Init(cChannelTypeQ::GetChannelType(), 0x9B5B3506);
+    for (uint32_t c = 0; c < 3; ++c) {
+        // From key 21 on the curve stays flat.
+        for (int k = 0; k <= 30; ++k) {
+            const float ticks = 33.0f * static_cast<float>(k);
+            const float phase = 0.7f * (static_cast<float>(std::min(k, 21)) + static_cast<float>(c));
+            const float value = 3.0f + static_cast<float>(c) + 40.0f * std::sin(phase);
+            const float slope = k < 21 ? 0.5f * std::cos(phase) : 0.0f;
+            keys->AddKeyFrame(ticks, value, slope, slope, c, false);
+            if (c == 0 && k == 5) {
+                // A jump: a second key at the same ticks.
+                keys->AddKeyFrame(ticks, value + 25.0f, slope, slope, c, false);
+            }
+        }
+    }
+    std::vector<float> ticks;
+    for (float t = 0.0f; t < 1000.0f; t += 7.0f) {
+        ticks.push_back(t);
+    }
+    for (float t : {400.0f, 400.0f, 20.0f, 21.0f, 160.0f, 166.0f, 170.0f, 130.0f, 133.0f, 134.0f, 101.0f}) {
+        ticks.push_back(t);
+    }
+    cRotationTemporalCoherencyData kept;
+    uint32_t keptHints[3] = {0, 0, 0};
+    float keptQ[4] = {0, 0, 0, 1};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << " ticks " << ticks[i]);
+            // The second pass samples whole frames at every third tick, disturbing the kept record.
+            const bool sampling = pass == 1 && i % 3 == 0;
+            strategy->SetFrameSamplingEnabled(sampling);
+            ASSERT_TRUE(keys->ChannelData(ticks[i], keptHints, &kept, keptQ));
+            if (sampling) {
+                continue;
+            }
+            cRotationTemporalCoherencyData fresh;
+            uint32_t freshHints[3] = {0, 0, 0};
+            float freshQ[4] = {0, 0, 0, 1};
+            ASSERT_TRUE(keys->ChannelData(ticks[i], freshHints, &fresh, freshQ));
+            for (int e = 0; e < 4; ++e) {
+                EXPECT_EQ(std::bit_cast<uint32_t>(keptQ[e]), std::bit_cast<uint32_t>(freshQ[e]))
+                    << "element " << e;
+            }
+        }
+    }
+    strategy->SetFrameSamplingEnabled(false);
 }
 
 TEST_F(ChannelStrategies, ClampSetsARangeToZeroWithAJumpAtEachEnd) {

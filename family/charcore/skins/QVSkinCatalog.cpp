@@ -386,6 +386,7 @@ void cQVSkinCatalog::ClearTables() {
     mHairTones.clear();
     mSkins.clear();
     mSkinsByOutfit.clear();
+    mSkinWalksStale = true;
     mFaceNeutrals.clear();
     mFaceRegionMasks.clear();
     mFaceArchetypes.clear();
@@ -406,6 +407,7 @@ void cQVSkinCatalog::AddByType(cIQVSkinEntryBase* entry) {
     switch (entry->EntryType()) {
     case kSEEntrySkin:
         if (AddTo(mSkins, entry)) {
+            mSkinWalksStale = true;
             const cVXPersistResourceKey key = entry->GetKey();
             cKJAutoRefCount<cIQVSkinEntry>& skin = mSkins[key];
             for (uint32_t bit = 0; bit < 6; ++bit) {
@@ -454,10 +456,31 @@ void cQVSkinCatalog::Unlist(const cVXPersistResourceKey& key) {
     for (auto& bit : mSkinsByOutfit) {
         bit.second.erase(key);
     }
+    mSkinWalksStale = true;
     mFaceNeutrals.erase(key);
     mFaceRegionMasks.erase(key);
     mFaceArchetypes.erase(key);
     mFaceModifiers.erase(key);
+}
+
+const std::vector<const cIQVSkinEntry*>& cQVSkinCatalog::SkinWalk(uint32_t outfit) {
+    if (mSkinWalksStale) {
+        const auto copy = [](const tTable<cIQVSkinEntry>& table, std::vector<const cIQVSkinEntry*>& walk) {
+            walk.clear();
+            walk.reserve(table.size());
+            for (const auto& [key, entry] : table) {
+                walk.push_back(entry);
+            }
+        };
+        copy(mSkins, mSkinWalk);
+        mSkinWalksByOutfit.clear();
+        for (const auto& [bit, table] : mSkinsByOutfit) {
+            copy(table, mSkinWalksByOutfit[bit]);
+        }
+        mSkinWalksStale = false;
+    }
+    auto found = mSkinWalksByOutfit.find(outfit);
+    return found != mSkinWalksByOutfit.end() ? found->second : mSkinWalk;
 }
 
 uint32_t cQVSkinCatalog::ParseCatalog() {

@@ -181,6 +181,9 @@ private:
     void AddByType(cIQVSkinEntryBase* entry);
     template <typename Kind> bool AddTo(tTable<Kind>& table, cIQVSkinEntryBase* entry);
     void Unlist(const cVXPersistResourceKey& key);
+    // The skins QuerySkins walks for an outfit: those of the outfit's table when there is one, else all,
+    // in key order. Flat copies of the tables, made again after any change to them.
+    const std::vector<const cIQVSkinEntry*>& SkinWalk(uint32_t outfit);
 
     bool mInitialised = false;
     uint32_t mEntryCount = 0;
@@ -192,6 +195,10 @@ private:
     tTable<cIQVHairToneEntry> mHairTones;
     tTable<cIQVSkinEntry> mSkins;
     std::map<uint32_t, tTable<cIQVSkinEntry>> mSkinsByOutfit;
+    // SkinWalk's copies (the tables hold the references), and whether the tables changed since.
+    std::vector<const cIQVSkinEntry*> mSkinWalk;
+    std::map<uint32_t, std::vector<const cIQVSkinEntry*>> mSkinWalksByOutfit;
+    bool mSkinWalksStale = true;
     tTable<cIQVFaceNeutralEntry> mFaceNeutrals;
     tTable<cIQVFaceRegionMaskEntry> mFaceRegionMasks;
     tTable<cIQVFaceArchetypeEntry> mFaceArchetypes;

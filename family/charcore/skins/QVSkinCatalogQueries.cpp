@@ -69,14 +69,15 @@ void cQVSkinCatalog::QuerySkins(ivector<const cIQVSkinEntry*>* out, uint8_t age,
     if (mSkins.empty()) {
         return;
     }
-    auto bit = mSkinsByOutfit.find(outfit);
-    const tTable<cIQVSkinEntry>& table = bit != mSkinsByOutfit.end() ? bit->second : mSkins;
-    Walk(table, out, [&](const cIQVSkinEntry& skin) {
-        const cIQVSkinEntryBase& base = BaseOf(skin);
-        return PersonFits(base, age, gender, species) && ToneFits(skinTone, skin.SkinTone()) &&
-               ToneFits(hairTone, skin.HairTone()) && OpenOverlap(outfit, skin.Outfit()) &&
-               OpenOverlap(category, skin.Category()) && SameWhenGiven(creator, base.CreatorId());
-    });
+    // A flat copy of the table: the same entries in the same order, without the tree walk's pointer chase.
+    for (const cIQVSkinEntry* skin : SkinWalk(outfit)) {
+        const cIQVSkinEntryBase& base = BaseOf(*skin);
+        if (PersonFits(base, age, gender, species) && ToneFits(skinTone, skin->SkinTone()) &&
+            ToneFits(hairTone, skin->HairTone()) && OpenOverlap(outfit, skin->Outfit()) &&
+            OpenOverlap(category, skin->Category()) && SameWhenGiven(creator, base.CreatorId())) {
+            out->push_back(skin);
+        }
+    }
 }
 
 void cQVSkinCatalog::QuerySkinTones(ivector<const cIQVSkinToneEntry*>* out, uint8_t age, uint8_t gender,

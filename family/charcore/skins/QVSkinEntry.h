@@ -508,6 +508,8 @@ public:
     void SetMaskShapeResourceKey(const cVXPersistResourceKey& key) { mMaskShapeKey = key; }
     // As cQVSkinEntry::AddOverride.
     void AddOverride(const cIQVSkinMaterialOverride* source);
+    // Drops every material override.
+    void ClearOverrides() { mOverrides.clear(); }
 
 private:
     cQVLID mFamilyId;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "event/VXConnectionManager.h"
 #include "event/VXEventHeader.h"
 #include "framework/KJServiceGetters.h"
 #include "graphics/device/VXGraphic4DeviceEvents.h"
 #include "graphics/resources/VXGraphic4VertexDeclaration.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "scenegraph/core/tests/VXSGNodeTestSupport.h"
+#include "scenegraph/geometry/VXSGDisplayListClass.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
 #include "scenegraph/geometry/VXSGIndexedMeshBuilder.h"
 #include "scenegraph/geometry/VXSGProcessDeformationsBuilder.h"
@@ -376,6 +378,58 @@ TEST_F(GeometryNode, BoneRemapsBeyondThePoseTransformsAreLeftOut) {
     EXPECT_EQ(mNode->BoundInfo().numBoneBoxes, 5u);
 }
 
+// Four-byte elements go to the device as Direct3D words: a colour (red in the top byte of the container's
+// word) as the D3DCOLOR 0xAARRGGBB, blue first; a bone word slot 0 first. The bone boxes read slot 0 back.
+TEST_F(GeometryNode, FourByteElementsAreStoredAsDirect3DWords) {
+    cMeshData mesh;
+    const uint32_t c = mesh.Component(Row(3));
+    const uint32_t colours[3] = {0x11223344, 0xC0604080, 0xFF000001};
+    const uint32_t bones[3] = {0x00000000, 0x04030201, 0x00020400};
+    mesh.data->AddVertexFormatComponent(c, mesh.Array(nID::kColor, 0, kGDUInt32, colours, 3, 4));
+    mesh.data->AddVertexFormatComponent(c, mesh.Array(nID::kBlendIndices, 0, kGDUInt32, bones, 3, 4));
+    const uint32_t p = mesh.Primitive(c, {0, 1, 2});
+    const uint16_t remap[] = {0, 1, 2, 3, 4};
+    const uint16_t indices[] = {0, 1, 2};
+    mesh.data->SetPrimitiveVertexIndicesWithRemappedBoneIndices(p, indices, 3, remap, 5);
+    for (int i = 0; i < 5; ++i) {
+        mesh.data->AddPoseTransform(nVXCompGeom::cOrthogonalTransform());
+    }
+    mNode->SetGeometryDataContainer(mesh.data);
+    mNode->BuildGeometry();
+    ASSERT_EQ(mNode->Parts().size(), 1u);
+    const cGeometryNode::cVertexFormatInfo& info = mNode->VertexFormats()[c];
+    const nVXGraphic4::cIVertexFormat* format = info.vertexFormat;
+    ASSERT_NE(format, nullptr);
+    // The four bytes of the element in each vertex, from the stream array that holds its component.
+    auto stored = [&](uint32_t id) {
+        std::vector<std::vector<uint8_t>> bytes;
+        const nVXGraphic4::cVertexElement element = format->ElementByType(id, 0);
+        EXPECT_NE(element.dataType, nVXGraphic4::cVertexElement::kNoType);
+        nVXGraphic4::cIStaticVertexComponentArray* array =
+            element.component == 0 ? mNode->Stream0Array() : mNode->Stream1Array();
+        if (element.dataType == nVXGraphic4::cVertexElement::kNoType || array == nullptr) {
+            return bytes;
+        }
+        const uint32_t stride = format->ComponentDataSize(element.component);
+        const uint32_t offset = format->ElementDataOffset(element.component, element.position);
+        const auto* stream = static_cast<const uint8_t*>(array->Lock(0, 0, 0));
+        for (uint32_t v = 0; stream != nullptr && v < 3; ++v) {
+            const uint8_t* at = stream + static_cast<size_t>(info.baseVertex + v) * stride + offset;
+            bytes.emplace_back(at, at + 4);
+        }
+        array->Unlock();
+        return bytes;
+    };
+    EXPECT_EQ(stored(nID::kColor), (std::vector<std::vector<uint8_t>>{
+                                       {0x33, 0x22, 0x11, 0x44}, {0x40, 0x60, 0xC0, 0x80}, {0x00, 0x00, 0xFF, 0x01}}));
+    EXPECT_EQ(stored(nID::kBlendIndices), (std::vector<std::vector<uint8_t>>{{0, 0, 0, 0}, {1, 2, 3, 4}, {0, 4, 2, 0}}));
+    // Vertex 0 goes to the box of bone 0 and vertex 1 to that of bone 1 (its slot 0), none to bone 4.
+    ASSERT_EQ(mNode->BoundInfo().numBoneBoxes, 5u);
+    EXPECT_FLOAT_EQ(mNode->BoundInfo().boneBoxes[0].Maximum()[0], 0.02f);
+    EXPECT_FLOAT_EQ(mNode->BoundInfo().boneBoxes[1].Maximum()[0], 0.01f);
+    EXPECT_FLOAT_EQ(mNode->BoundInfo().boneBoxes[1].Minimum()[0], 0.01f);
+}
+
 TEST_F(GeometryNode, PrimitivesThatCannotBeDrawnMakeNoPart) {
     struct Case {
         const char* name;
@@ -575,4 +629,72 @@ TEST_F(GeometryNode, ProcessingRefusesABufferWithoutRoomForThePart) {
             EXPECT_GE(start, 0);
         }
     }
+}
+
+namespace {
+
+// The graphics module's canvas and graphic system in a framework that has no event system service: the
+// graphic system still reaches the connection manager it found in the module's framework, so nodes are
+// wired to it, while a node's own look-up of the manager finds nothing.
+class GeometryNodeWithoutEventService : public cGeometryFixture {
+protected:
+    void SetUp() override {
+        cGeometryFixture::SetUp();
+        cGraphicsModule& module = cGraphicsModule::Get();
+        ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
+        ASSERT_TRUE(mFramework.AddSystemService(module.Canvas()));
+        ASSERT_TRUE(mFramework.AddSystemService(module.System()));
+        KJ::ResetServiceCaches();
+    }
+    void TearDown() override {
+        cGraphicsModule& module = cGraphicsModule::Get();
+        mFramework.RemoveSystemService(module.System());
+        mFramework.RemoveSystemService(module.Canvas());
+        KJ::ResetServiceCaches();
+        cGeometryFixture::TearDown();
+    }
+    static nVXEvent::cIAbstractBehaviorType* System() {
+        return static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().System());
+    }
+    static uint32_t Subscribers() {
+        return nVXEvent::cConnectionManager::Instance().NumOutputConnections(
+            System(), cIGeometryNode::cAttributes::CurrentDeviceEvent().id);
+    }
+};
+
+} // namespace
+
+TEST_F(GeometryNodeWithoutEventService, ADestroyedNodeLeavesNoSubscriptionBehind) {
+    const uint32_t before = Subscribers();
+    cGeometryNode* seen = nullptr;
+    {
+        cKJAutoRefCount<cGeometryNode> node(new cGeometryNode());
+        seen = node;
+        ASSERT_EQ(Subscribers(), before + 1) << "the node hears the current device's events";
+        EXPECT_TRUE(nVXEvent::cConnectionManager::Instance().AreConnected(
+            System(), cIGeometryNode::cAttributes::CurrentDeviceEvent().id,
+            static_cast<nVXEvent::cIAbstractBehaviorType*>(seen),
+            cIGeometryNode::cAttributes::CurrentDeviceEvent().id));
+    }
+    EXPECT_EQ(Subscribers(), before);
+    // The device's event reaches only live subscribers (AddressSanitizer sees any call into the freed node).
+    nVXGraphic4::cDeviceEvent lost;
+    lost.kind = nVXGraphic4::cDeviceEvent::kLost;
+    cGraphicsModule::Get().System()->HandleNotification(
+        nVXGraphic4::nEvents::kDeviceEvent.id, 0, lost,
+        static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().Device()));
+}
+
+TEST_F(GeometryNodeWithoutEventService, ADestroyedDisplayListLeavesNoSubscriptionBehind) {
+    const uint32_t before = Subscribers();
+    {
+        cKJAutoRefCount<cDisplayList> list(new cDisplayList());
+        ASSERT_EQ(Subscribers(), before + 1) << "the list hears the current device's events";
+    }
+    EXPECT_EQ(Subscribers(), before);
+    nVXGraphic4::cDeviceEvent lost;
+    lost.kind = nVXGraphic4::cDeviceEvent::kLost;
+    cGraphicsModule::Get().System()->HandleNotification(
+        nVXGraphic4::nEvents::kDeviceEvent.id, 0, lost,
+        static_cast<nVXEvent::cIAbstractBehaviorType*>(cGraphicsModule::Get().Device()));
 }

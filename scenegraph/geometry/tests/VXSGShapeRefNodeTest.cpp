@@ -7,6 +7,7 @@
 #include "scenegraph/core/VXSGRenderFrame.h"
 #include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/geometry/VXSGPartitioningSupport.h"
+#include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/tests/VXSGShapeRefNodeTestSupport.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr uint32_t kMaterialFloat3 = 0x09F5FDBC;
 constexpr uint32_t kMaterialFloat4 = 0x09F5FDC0;
 constexpr uint32_t kShapeColor = 0x8C798726;
 constexpr uint32_t kPartCountUpdated = 0xEDF79966;
+constexpr uint32_t kMaterialBindingsUpdated = 0x3D44B140;
 
 using VXSGShapeRefNode = cShapeRefFixture;
 
@@ -455,6 +457,47 @@ TEST_F(VXSGShapeRefNode, WithoutOverridesOrBonesThereIsNoBlock) {
     EXPECT_EQ(AttributeInfosUpdatedDuring(node, [&] { node->RemoveShape(boned); }), 2);
     EXPECT_EQ(AttributeInfosUpdatedDuring(node, [&] { node->RemoveShape(plain); }), 0);
     EXPECT_EQ(node->ImplPart().AttributeBlock(), nullptr);
+}
+
+TEST_F(VXSGShapeRefNode, TheBlockFollowsRebindingsAndEveryShapeChangePutsTheDefaultsBack) {
+    Materials().materials[12] = MakeAttributes("one", {1});
+    Materials().materials[13] = MakeAttributes("two", {2});
+    cKJAutoRefCount<cShapeRefNode> node = NewNode();
+    cKJAutoRefCount<cStandInShape> a = NewShape();
+    cKJAutoRefCount<cStandInShape> b = NewShape();
+    a->SetParts({12});
+    b->SetParts({0xFFFFFFFF});
+    b->inversePoses = {cOrthogonalTransform(), cOrthogonalTransform()};
+    node->AddShape(a);
+    node->AddShape(b);
+    EXPECT_EQ(node->AttributeInfo(kMaterialFloat1).count, 1u);
+
+    // A held shape that rebinds and says so is laid out with its new material.
+    a->SetParts({13});
+    a->SendNotification(kMaterialBindingsUpdated, 0, nVXSceneGraph::cMaterialBindingsUpdated(false));
+    ASSERT_EQ(node->AttributeInfo(kMaterialFloat1).count, 2u);
+    EXPECT_FLOAT_EQ(ReadFloat(node, kMaterialFloat1, 1), 11.0f);
+
+    // Written values go back to the defaults when a shape comes or goes; both steps of each are told, and
+    // the layout and the bones stay.
+    cKJAutoRefCount<cStandInShape> c = NewShape();
+    node->WriteAttribute(kMaterialFloat1, 1, nVXEvent::cScalarEventFloat(42.0f));
+    EXPECT_EQ(AttributeInfosUpdatedDuring(node, [&] { node->AddShape(c); }), 2);
+    EXPECT_FLOAT_EQ(ReadFloat(node, kMaterialFloat1, 1), 11.0f);
+    node->WriteAttribute(kMaterialFloat1, 1, nVXEvent::cScalarEventFloat(42.0f));
+    EXPECT_FLOAT_EQ(ReadFloat(node, kMaterialFloat1, 1), 42.0f);
+    EXPECT_EQ(AttributeInfosUpdatedDuring(node, [&] { node->RemoveShape(c); }), 2);
+    EXPECT_FLOAT_EQ(ReadFloat(node, kMaterialFloat1, 1), 11.0f);
+    EXPECT_EQ(node->ImplPart().BoneCount(), 2u);
+    EXPECT_EQ(node->ImplPart().PartCount(), 2u);
+
+    // A shape rebound while out of the node is asked again when it comes back.
+    node->RemoveShape(a);
+    EXPECT_EQ(node->AttributeInfo(kMaterialFloat1).count, 0u);
+    a->SetParts({12});
+    node->AddShape(a);
+    EXPECT_EQ(node->AttributeInfo(kMaterialFloat1).count, 1u);
+    EXPECT_FLOAT_EQ(ReadFloat(node, kMaterialFloat1, 0), 1.0f);
 }
 
 TEST_F(VXSGShapeRefNode, ArrayAttributeNamesMatchTheCounts) {

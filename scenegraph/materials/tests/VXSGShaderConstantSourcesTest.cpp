@@ -80,10 +80,11 @@ void InChild(const std::function<void()>& body) {
     });
 }
 
-// A geometry whose one part has the given bone list.
+// A geometry of `poses` pose transforms whose one part has the given bone list.
 class cBoneGeometry final : public cIGeometryRender {
 public:
-    explicit cBoneGeometry(std::vector<uint32_t> bones) : mBones(std::move(bones)) {
+    explicit cBoneGeometry(std::vector<uint32_t> bones, uint32_t poses = 5) : mBones(std::move(bones)) {
+        mInfo.numPoseTransforms = poses;
         mPartInfo.numBoneIndices = static_cast<uint32_t>(mBones.size());
         mPartInfo.boneIndices = mBones.data();
     }
@@ -129,13 +130,13 @@ TEST(VXSGShaderConstantSources, AffineRowsOnlyAsFarAsTheCount) {
     ExpectNear(Fill(Binding(39, 2), {}, part), {kUntouched, kUntouched, kUntouched});
 }
 
-TEST(VXSGShaderConstantSources, PosesFollowTheBoneListUpToThePoseCount) {
+TEST(VXSGShaderConstantSources, PosesFollowTheBoneListUpToThePaletteSize) {
     struct {
         const char* name;
         uint8_t kind;
         uint32_t count;
-        uint32_t poses;
-        std::vector<uint32_t> bones;
+        uint32_t poses; // the context's transform count, the part's palette size
+        std::vector<uint32_t> bones; // the part's palette, bones of the mesh's five poses
         tRegisters expected;
     } const cases[] = {
         {"count 7 with 5 poses: 2 bones", B::kPosesToCamera, 7, 5, {4, 0, 2},
@@ -144,10 +145,18 @@ TEST(VXSGShaderConstantSources, PosesFollowTheBoneListUpToThePoseCount) {
         {"count 9 with 2 poses: 2 bones", B::kPosesToCamera, 9, 2, {1, 0, 1},
          {{11, 12, 13, 20}, {14, 15, 16, 21}, {17, 18, 19, 22}, {1, 2, 3, 10}, {4, 5, 6, 11}, {7, 8, 9, 12},
           kUntouched, kUntouched, kUntouched, kUntouched}},
-        {"a bone past the poses keeps its registers", B::kPosesToCamera, 6, 2, {7, 1},
+        {"a bone past the mesh's poses keeps its registers", B::kPosesToCamera, 6, 2, {7, 1},
          {kUntouched, kUntouched, kUntouched, {11, 12, 13, 20}, {14, 15, 16, 21}, {17, 18, 19, 22}, kUntouched}},
+        // The palette's size limits its slots; the bones it names may be any of the mesh's poses.
+        {"a one-bone palette of bone 4", B::kPosesToCamera, 6, 1, {4},
+         {{41, 42, 43, 50}, {44, 45, 46, 51}, {47, 48, 49, 52}, kUntouched, kUntouched, kUntouched, kUntouched}},
+        {"a two-bone palette of bones 3 and 1", B::kPosesToCamera, 9, 2, {3, 1},
+         {{31, 32, 33, 40}, {34, 35, 36, 41}, {37, 38, 39, 42}, {11, 12, 13, 20}, {14, 15, 16, 21},
+          {17, 18, 19, 22}, kUntouched, kUntouched, kUntouched, kUntouched}},
         {"packed: basis rows and translation, w kept", B::kPosesToCameraPacked, 3, 2, {1},
          {{11, 12, 13, kMark}, {14, 15, 16, kMark}, {20, 21, 22, kMark}, kUntouched}},
+        {"packed: a one-bone palette of bone 2", B::kPosesToCameraPacked, 3, 1, {2},
+         {{21, 22, 23, kMark}, {24, 25, 26, kMark}, {30, 31, 32, kMark}, kUntouched}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

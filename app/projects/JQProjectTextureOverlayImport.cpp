@@ -1,0 +1,354 @@
+// The texture-overlay project's import and packaging: the edited files of the project folder as new
+// overlay entries of a fresh family, in the project's own package or in a new package of the
+// saved-characters folder.
+
+#include <cstdio>
+#include <string>
+
+#include "app/projects/JQProjectIds.h"
+#include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectTextureOverlay.h"
+#include "app/projects/internal/JQOverlayJobs.h"
+#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/support/JQFileNames.h"
+#include "app/projects/support/JQImageFiles.h"
+#include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSwatch.h"
+#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVAppCommon.h"
+#include "files/KJDirectory.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXFrameWork.h"
+#include "resdb/VXPersistDB.h"
+#include "scenegraph/core/VXSceneGraphResource.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+
+namespace nPendra {
+
+using nQVMKRCore::cIQVTextureOverlayEntry;
+using nQVMKRCore::cQVTextureOverlayEntry;
+using nVXSceneGraph::cIImageData;
+using nVXSceneGraph::cIMaterialDefinition;
+
+namespace {
+
+constexpr uint32_t kEntryType = nQVMKRCore::kTextureOverlayResourceType;
+constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
+constexpr uint32_t kImportFlags = 9;
+constexpr uint32_t kPackageFlags = 8;
+constexpr int32_t kPackageLocation = 1;
+constexpr int32_t kProgressMissing = -5;
+constexpr const char* kMaterialSuffix = "OverlayMaterial";
+
+size_t AgeIndex(uint8_t age) {
+    for (size_t index = 0; index < cJQProjectTextureOverlay::kAgeCount; ++index) {
+        if (cJQProjectTextureOverlay::kAges[index] == age) {
+            return index;
+        }
+    }
+    return cJQProjectTextureOverlay::kAgeCount;
+}
+
+cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
+    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
+    cIVXFrameWork* framework = KJGetFramework();
+    if (framework == nullptr ||
+        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
+                                     catalog.AsPPVoidParam())) {
+        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
+    }
+    return catalog;
+}
+
+} // namespace
+
+const cQVTextureOverlayEntry* cJQProjectTextureOverlay::ChooseShownEntry(const tNewEntries& entries, uint8_t age,
+                                                                        uint8_t gender) {
+    const cQVTextureOverlayEntry* sameAge = nullptr;
+    const cQVTextureOverlayEntry* sameGender = nullptr;
+    for (const auto& [key, entry] : entries) {
+        const bool ageFits = (entry->Age() & age) != 0;
+        const bool genderFits = (entry->Gender() & gender) != 0;
+        if (ageFits && genderFits) {
+            return entry;
+        }
+        if (ageFits && sameAge == nullptr) {
+            sameAge = entry;
+        }
+        if (genderFits && sameGender == nullptr) {
+            sameGender = entry;
+        }
+    }
+    if (sameAge != nullptr) {
+        return sameAge;
+    }
+    if (sameGender != nullptr) {
+        return sameGender;
+    }
+    return entries.empty() ? nullptr : entries.begin()->second.operator cQVTextureOverlayEntry*();
+}
+
+bool cJQProjectTextureOverlay::BuildImportList(cIQVPersistDBSegment* segment, uint32_t flags) {
+    mJobItems.clear();
+    mNewEntries.clear();
+    mImportCounter = 0;
+    CreateHashValues();
+    CreateQVLID(mImportFamilyId);
+    for (size_t slot = 0; slot < kVariantCount; ++slot) {
+        const tVariant& combination = kVariants[slot];
+        if ((mGenderMasks[AgeIndex(combination.age)] & combination.gender) == 0) {
+            continue;
+        }
+        if (!BuildImportItem(FindBestTarget(mVariants[slot]), combination.suffix, combination.age,
+                             combination.gender, segment, flags)) {
+            mImportCounter = -1;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool cJQProjectTextureOverlay::BuildImportItem(const cIQVTextureOverlayEntry* variant, const char* suffix,
+                                               uint8_t age, uint8_t gender, cIQVPersistDBSegment* segment,
+                                               uint32_t flags) {
+    if (variant == nullptr) {
+        return true;
+    }
+    if (segment == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cQVTextureOverlayEntry> entry(new cQVTextureOverlayEntry());
+    entry->CopyData(const_cast<cIQVTextureOverlayEntry*>(variant)->AsIQVSkinEntryBase());
+    entry->SetFlags(flags);
+    entry->SetAge(age);
+    entry->SetGender(gender);
+    entry->SetFamilyId(mImportFamilyId);
+    entry->SetHairTone(cQVLID::EmptyId);
+    entry->SetCreator(nOverlayJobs::CreatorId());
+    // A variant whose material is missing keeps it, and adds no file to convert.
+    if (const cKJAutoRefCount<cIMaterialDefinition> material = nSkinRules::Material(entry->Material())) {
+        cKJAutoRefCount<cIMaterialDefinition> copy;
+        if (!material->Clone(copy.AsPPTypeParam()) || copy == nullptr) {
+            return false;
+        }
+        const std::string prefix = HashPrefix().ToChar();
+        const std::string name = prefix + suffix + "~" + kMaterialSuffix;
+        copy->SetMaterialName(name.c_str());
+        nVXSceneGraph::cISGResource* resource = copy->AsISGResource();
+        resource->SetNameAndSegment((name + "_txmt").c_str(), segment->AsIVXPersistDBSegment());
+        for (const nSkinRules::tTextureParameter& parameter : nSkinRules::TextureParameters(*material)) {
+            const char* texture = parameter.value.ToChar();
+            cExportItem item;
+            item.filePath = cKJString((std::string(mJobFolder.ToChar()) + MakeFileComponent(texture).ToChar()).c_str());
+            item.textureName = cKJString((prefix + texture + "_txtr").c_str());
+            item.flag = nSkinRules::IsColourTexture(texture);
+            item.segment = segment;
+            mJobItems.push_back(std::move(item));
+            ++mImportCounter;
+            copy->SetParameter(parameter.name.ToChar(), (prefix + texture).c_str());
+        }
+        entry->SetMaterial(resource->ResourceKey());
+        resource->SetDirty(true);
+        if (!resource->Serialize()) {
+            return false;
+        }
+    }
+    entry->SetInstance(static_cast<uint32_t>(age) * 256 + gender);
+    entry->SetGroup(HashGroup());
+    entry->SetType(kEntryType);
+    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog()) {
+        catalog->AddEntry(entry->AsIQVSkinEntryBase(), segment->AsIVXPersistDBSegment());
+    }
+    mNewEntries[entry->AsIQVSkinEntryBase()->GetKey()] = entry;
+    return true;
+}
+
+int32_t cJQProjectTextureOverlay::ConvertStep() {
+    const int32_t remaining = mImportCounter;
+    mImportCounter = remaining - 1;
+    cExportItem& item = mJobItems[static_cast<size_t>(remaining - 1)];
+    cKJAutoRefCount<cIImageData> image;
+    if (!ImportImage(item.filePath.ToChar(), image.AsPPTypeParam(), item.flag) || image == nullptr) {
+        mImportCounter = -1;
+        return kProgressMissing;
+    }
+    cIVXPersistDBSegment* segment = item.segment->AsIVXPersistDBSegment();
+    nVXSceneGraph::cISGResource* resource = image->AsISGResource();
+    resource->SetNameAndSegment(item.textureName.ToChar(), segment);
+    resource->SetDirty(true);
+    if (!resource->Serialize()) {
+        mImportCounter = -1;
+        return kProgressFailed;
+    }
+    segment->Flush();
+    if (mImportCounter != 0) {
+        return cJQProjectSkin::Progress(mImportCounter, static_cast<int32_t>(mJobItems.size()));
+    }
+    mImportCounter = -1;
+    return kProgressDone;
+}
+
+int32_t cJQProjectTextureOverlay::Import() {
+    if (mTemplate == nullptr) {
+        return kProgressFailed;
+    }
+    if (mImportCounter != -1 && mPackageWriter == nullptr) {
+        const int32_t result = ConvertStep();
+        return result == kProgressDone ? nOverlayJobs::ShowFamilyOnPreview(mImportFamilyId) : result;
+    }
+    // A packaging under way shares the counter: an import ends it and starts anew.
+    AbandonPackage();
+    mImportCounter = -1;
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    if (persist == nullptr || !ProjectFolder(mJobFolder)) {
+        return kProgressFailed;
+    }
+    if (!cKJDirectory::DoesDirectoryExist(mJobFolder)) {
+        return kProgressMissing;
+    }
+    cKJAutoRefCount<cIQVPersistDBSegment> package;
+    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), kPackageLocation,
+                                        mJobFolder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage, true) ||
+        package == nullptr) {
+        return kProgressFailed;
+    }
+    nOverlayJobs::StoreUncompressed(package);
+    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
+    if (!BuildImportList(package, kImportFlags)) {
+        return kProgressFailed;
+    }
+    if (mJobItems.empty()) {
+        mImportCounter = -1;
+        return kProgressFailed;
+    }
+    // The swatch is taken in under this run's hash group, with the run's other resources.
+    cVXPersistResourceKey swatch(0, 0, 0, 0);
+    ImportSwatch(swatch, (std::string(mJobFolder.ToChar()) + "swatch").c_str(), 1, package, HashGroup());
+    mImportSwatchKey = swatch.instance != 0 ? swatch : mSwatchKey;
+    return 0;
+}
+
+void cJQProjectTextureOverlay::AbandonPackage() {
+    if (mPackageWriter == nullptr) {
+        return;
+    }
+    // The entries were listed in the catalog from the package being written: they go with it.
+    for (auto& [key, entry] : mNewEntries) {
+        nOverlayJobs::RemoveFromCatalog(entry->AsIQVSkinEntryBase());
+    }
+    mNewEntries.clear();
+    mPackageWriter.reset();
+}
+
+int32_t cJQProjectTextureOverlay::Package() {
+    if (mTemplate == nullptr) {
+        return kProgressFailed;
+    }
+    if (mImportCounter != -1 && mPackageWriter != nullptr) {
+        const int32_t result = ConvertStep();
+        if (result < 0) {
+            AbandonPackage();
+            return result;
+        }
+        return result == kProgressDone ? FinishPackage() : result;
+    }
+    // An import under way shares the counter: a packaging ends it and starts anew.
+    AbandonPackage();
+    mImportCounter = -1;
+    cKJString saved;
+    uint32_t id = 0;
+    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) ||
+        !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+        return kProgressFailed;
+    }
+    cKJDirectory::EnsureDirectoryExists(saved);
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%x_", id);
+    mPackageWriter = std::make_shared<cJQPackageWriter>();
+    if (!mPackageWriter->Begin(saved.ToChar(), std::string(prefix) + Name())) {
+        mPackageWriter.reset();
+        return kProgressFailed;
+    }
+    cIQVPersistDBSegment* package = mPackageWriter->Package();
+    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
+    if (!BuildImportList(package, kPackageFlags) || mJobItems.empty()) {
+        mImportCounter = -1;
+        AbandonPackage();
+        return kProgressFailed;
+    }
+    return 0;
+}
+
+bool cJQProjectTextureOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_t age, uint8_t gender,
+                                           const cVXPersistResourceKey& icon, const cVXPersistResourceKey& text,
+                                           const cVXPersistResourceKey& bin, uint32_t instance) {
+    const cQVTextureOverlayEntry* chosen = ChooseShownEntry(mNewEntries, age, gender);
+    if (chosen == nullptr || segment == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cQVTextureOverlayEntry> shown(const_cast<cQVTextureOverlayEntry*>(chosen));
+    // An age and gender the list did not cover gets a copy of the nearest entry of its own.
+    if ((shown->Age() & age) == 0 || (shown->Gender() & gender) == 0) {
+        cKJAutoRefCount<cQVTextureOverlayEntry> copy(new cQVTextureOverlayEntry());
+        copy->CopyData(shown->AsIQVSkinEntryBase());
+        copy->SetAge(age);
+        copy->SetGender(gender);
+        copy->SetInstance(static_cast<uint32_t>(age) * 256 + gender);
+        copy->SetGroup(HashGroup());
+        copy->SetType(kEntryType);
+        copy->SetCreator(nOverlayJobs::CreatorId());
+        const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog();
+        if (catalog == nullptr || !catalog->AddEntry(copy->AsIQVSkinEntryBase(), segment->AsIVXPersistDBSegment())) {
+            return false;
+        }
+        mNewEntries[copy->AsIQVSkinEntryBase()->GetKey()] = copy;
+        shown = copy;
+    }
+    return nOverlayJobs::SaveFragment(segment, &icon, text, shown->AsIQVSkinEntryBase()->GetKey(), bin, HashGroup(),
+                                      instance);
+}
+
+int32_t cJQProjectTextureOverlay::FinishPackage() {
+    mImportCounter = -1;
+    cIQVPersistDBSegment* package = mPackageWriter != nullptr ? mPackageWriter->Package() : nullptr;
+    if (package == nullptr) {
+        AbandonPackage();
+        return kProgressFailed;
+    }
+    cVXPersistResourceKey swatch(0, 0, 0, 0);
+    ImportSwatch(swatch, (std::string(mJobFolder.ToChar()) + "swatch").c_str(), 1, package, HashGroup());
+    mImportSwatchKey = swatch.instance != 0 ? swatch : mSwatchKey;
+    cKJAutoRefCount<cIQVPersistDBSegment> finished;
+    const bool done = nOverlayJobs::FinishPackage(
+        package, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
+        [this](cIQVPersistDBSegment* target, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin) {
+            // Female before male, toddler first: the reverse of the import list's order.
+            uint32_t instance = 1;
+            for (const uint8_t age : kAges) {
+                for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
+                    if ((mGenderMasks[AgeIndex(age)] & gender) == 0) {
+                        continue;
+                    }
+                    if (!PackageItem(target, age, gender, mImportSwatchKey, text, bin, instance)) {
+                        return false;
+                    }
+                    ++instance;
+                }
+            }
+            return true;
+        },
+        [this, &finished]() -> cIQVPersistDBSegment* {
+            return mPackageWriter->Commit(finished) ? finished.operator cIQVPersistDBSegment*() : nullptr;
+        });
+    if (!done) {
+        AbandonPackage();
+        return kProgressFailed;
+    }
+    mPackageWriter.reset();
+    return kProgressDone;
+}
+
+} // namespace nPendra
