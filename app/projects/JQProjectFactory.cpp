@@ -2,6 +2,7 @@
 
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectHair.h"
 #include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
@@ -40,6 +41,10 @@ cIJQProject* CreateMeshOverlayProject() {
     return new cJQProjectMeshOverlay();
 }
 
+cIJQProject* CreateHairProject() {
+    return new cJQProjectHair();
+}
+
 // One row per project kind; a kind that this program does not build yet has no creation function.
 struct tKindRow {
     uint32_t type;
@@ -51,7 +56,7 @@ constexpr tKindRow kKinds[] = {
     {kProjectTypeSkin, CreateSkinProject},
     {kProjectTypeSkinTone, CreateSkinToneProject},
     {kProjectTypeEyeColor, CreateEyeColorProject},
-    {kProjectTypeHair, nullptr},
+    {kProjectTypeHair, CreateHairProject},
     {kProjectTypeTextureOverlay, CreateTextureOverlayProject},
     {kProjectTypeMeshOverlay, CreateMeshOverlayProject},
 };

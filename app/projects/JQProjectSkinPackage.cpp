@@ -7,6 +7,7 @@
 #include "app/core/JQUIController.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQPackageWriter.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
@@ -24,6 +25,8 @@
 
 namespace nPendra {
 
+using nToneSteps::Service;
+
 namespace {
 
 constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
@@ -31,16 +34,6 @@ constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kSkinEntryFlagBit1 = 0x1;
 constexpr uint32_t kSkinEntryFlagBit4 = 0x4;
 constexpr uint32_t kSkinEntryFlagPackaged = 0x8;
-
-// A system service of the running framework under the interface asked for; null when there is none.
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
@@ -66,28 +67,7 @@ cKJString SkinDescriptor(const cIQVSkinEntry* skin) {
     if (skin == nullptr) {
         return cKJString("");
     }
-    cIQVSkinEntry* entry = const_cast<cIQVSkinEntry*>(skin);
-    const uint32_t age = entry->AsIQVSkinEntryBase()->Age();
-    const uint32_t gender = entry->AsIQVSkinEntryBase()->Gender();
-    static constexpr const char* kAgeLetters[] = {"b", "p", "c", "t", "a", "e"};
-    std::string text;
-    for (size_t index = 0; index < std::size(kAgeOrder); ++index) {
-        if ((age & kAgeOrder[index]) != 0) {
-            text += kAgeLetters[index];
-        }
-    }
-    if (text.empty()) {
-        text = "u";
-    }
-    if ((gender & 0x01) != 0) {
-        text += "f";
-    }
-    if ((gender & 0x02) != 0) {
-        text += "m";
-    }
-    if (text.size() == 1) {
-        text += "u";
-    }
+    std::string text = nToneSteps::DescriptorAgeGender(skin);
     const uint32_t outfit = skin->Outfit();
     if ((outfit & 0x01) != 0) {
         text += "hair";

@@ -12,6 +12,7 @@
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -45,41 +46,20 @@ using nQVMKRCore::cIQVSkinEntryBase;
 using nVXSceneGraph::cIImageData;
 using nVXSceneGraph::cIMaterialDefinition;
 
+using nToneSteps::MorpheryApplication;
+using nToneSteps::Service;
+
 namespace {
 
 constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
-constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kFlagsImport = 9;
 constexpr uint32_t kFlagsPackage = 8;
 constexpr uint8_t kSpecies = 1;
-constexpr int32_t kPackageLocation = 1;
-constexpr bool kAppendExtension = true;
 constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
 constexpr uint32_t kAllParts = 0xFFFFFFFF;
 constexpr uint16_t kPreviewCategory = 0x40;
 constexpr uint32_t kLookAtBody = 8;
-
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
-
-// The application object as Morphery's; null when there is none or it is another program's.
-cKJAutoRefCount<cIJQAppFW> MorpheryApplication() {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam())) {
-        return cKJAutoRefCount<cIJQAppFW>();
-    }
-    return app;
-}
 
 // A body part: the top, the bottom or the one-piece body.
 bool IsBodyOutfit(uint32_t outfit) {
@@ -129,37 +109,11 @@ cJQProjectSkinTone::tSkeleton cJQProjectSkinTone::PreviewSkeleton(uint32_t age) 
 }
 
 void cJQProjectSkinTone::PurgeProjectSegment(cIQVPersistDBSegment* segment) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (segment == nullptr || persist == nullptr) {
-        return;
-    }
-    cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
-        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    cVXPersistResourceKeyList keys;
-    db->GetResourceKeyList(&keys, nullptr);
-    for (const cVXPersistResourceKey& key : keys) {
-        if (key.type == nQVMKRCore::kSkinToneResourceType || key.type == nQVMKRCore::kSkinResourceType) {
-            cKJAutoRefCount<cIQVSkinEntryBase> entry;
-            if (persist->GetResource(key, cIQVSkinEntryBase::kIID, entry.AsPPVoidParam(), 0, nullptr) &&
-                entry != nullptr && catalog != nullptr) {
-                catalog->DeleteEntry(entry);
-            }
-        } else {
-            persist->PurgeResource(key);
-        }
-    }
-    db->Flush();
+    nToneSteps::PurgeSegment(segment, {nQVMKRCore::kSkinToneResourceType, nQVMKRCore::kSkinResourceType});
 }
 
 bool cJQProjectSkinTone::AddCreated(cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment) {
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog =
-        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    if (catalog == nullptr || !catalog->AddEntry(entry, segment->AsIVXPersistDBSegment())) {
-        return false;
-    }
-    mCreatedEntries[entry->GetKey()] = entry;
-    return true;
+    return nToneSteps::AddToCatalog(entry, segment, mCreatedEntries);
 }
 
 bool cJQProjectSkinTone::CloneMaterial(const cKJString& folder, const cKJString& descriptor, const char* subset,
@@ -213,12 +167,7 @@ bool cJQProjectSkinTone::BuildImportMap(cIQVPersistDBSegment* segment, uint32_t 
         return false;
     }
     CreateHashValues();
-    cQVLID creator = cQVLID::EmptyId;
-    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
-        if (cIJQUIController* controller = app->GetUIController()) {
-            creator = controller->GetCreatorId();
-        }
-    }
+    const cQVLID creator = nToneSteps::CreatorId();
     // A run that cannot be completed takes back what it has made, so no half-made tone stays listed.
     auto fail = [&]() {
         PurgeProjectSegment(segment);
@@ -340,19 +289,15 @@ int32_t cJQProjectSkinTone::Import() {
     }
     // A packaging under way shares the counter: an import ends it and starts anew.
     FailRun(kProgressFailed);
-    cIQVPersistSystem* persist = QV::PersistSystem();
     cKJString folder;
-    if (persist == nullptr || !ProjectFolder(folder)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
     if (!cKJDirectory::DoesDirectoryExist(folder)) {
         return kProgressFileMissing;
     }
-    cKJAutoRefCount<cIQVPersistDBSegment> segment;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), kPackageLocation,
-                                        folder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage,
-                                        kAppendExtension) ||
-        segment == nullptr) {
+    const cKJAutoRefCount<cIQVPersistDBSegment> segment = nToneSteps::OpenProjectPackage(folder, Name());
+    if (segment == nullptr) {
         return kProgressFailed;
     }
     PurgeProjectSegment(segment);
@@ -375,18 +320,11 @@ int32_t cJQProjectSkinTone::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     FailRun(kProgressFailed);
     cKJString folder;
-    cKJString saved;
-    uint32_t id = 0;
-    if (!ProjectFolder(folder) || !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (!ProjectFolder(folder)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char name[16];
-    std::snprintf(name, sizeof(name), "%x_", id);
-    // The package is written under a temporary name and takes its final name only when complete.
-    mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(name) + Name())) {
-        mPackageWriter.reset();
+    mPackageWriter = nToneSteps::BeginSavedPackage(Name());
+    if (mPackageWriter == nullptr) {
         return kProgressFailed;
     }
     cIQVPersistDBSegment* segment = mPackageWriter->Package();
@@ -406,21 +344,9 @@ int32_t cJQProjectSkinTone::ImportStep() {
     if (!ImportImage(item.path.ToChar(), image.AsPPTypeParam(), true) || image == nullptr) {
         return FailRun(kProgressFileMissing);
     }
-    char hash[16];
-    std::snprintf(hash, sizeof(hash), "0x%x", ComputeImageHash(image));
-    const cKJString hashName((std::string(HashPrefix().ToChar()) + hash).c_str());
-    const std::string textureName(item.textureName.ToChar(), item.textureName.Strlen() - 5);
-    const cKJString stored = DistinctHashName(hashName, image, mStoredImages);
-    mTextureNames[cKJString(textureName.c_str())] = stored;
-    if (mStoredImages.find(stored) == mStoredImages.end()) {
-        nVXSceneGraph::cISGResource* resource = image->AsISGResource();
-        resource->SetNameAndSegment((std::string(stored.ToChar()) + "_txtr").c_str(),
-                                    item.segment->AsIVXPersistDBSegment());
-        resource->SetDirty(true);
-        if (!resource->Serialize()) {
-            return FailRun(kProgressFailed);
-        }
-        mStoredImages[stored] = image;
+    if (!nToneSteps::StoreImage(image, HashPrefix(), item.textureName, item.segment, mTextureNames,
+                                mStoredImages)) {
+        return FailRun(kProgressFailed);
     }
     if (mImportCounter != 0) {
         return Progress(mImportCounter, static_cast<int32_t>(mItems.size()));
@@ -433,23 +359,9 @@ bool cJQProjectSkinTone::FinishRun(cIQVPersistDBSegment* segment) {
     if (persist == nullptr || segment == nullptr) {
         return false;
     }
-    for (auto& [name, clone] : mClonedMaterials) {
-        for (const nSkinRules::tTextureParameter& parameter : nSkinRules::TextureParameters(*clone)) {
-            const auto mapped = mTextureNames.find(parameter.value);
-            if (mapped != mTextureNames.end()) {
-                clone->SetParameter(parameter.name.ToChar(), mapped->second.ToChar());
-            }
-        }
-        nVXSceneGraph::cISGResource* resource = clone->AsISGResource();
-        resource->SetDirty(true);
-        // A material that is not saved would leave its skins without textures in the package.
-        if (!resource->Serialize()) {
-            return false;
-        }
+    if (!nToneSteps::SaveClones(mClonedMaterials, mTextureNames, segment)) {
+        return false;
     }
-    cIVXPersistDBSegment* db = segment->AsIVXPersistDBSegment();
-    db->Flush();
-    persist->RebuildGroupMapForSegment(*db);
     cKJString root;
     QV::Dir(kUserDataRoot, &root, true, false);
     cVXPersistResourceKey swatch;
@@ -486,31 +398,10 @@ int32_t cJQProjectSkinTone::FinishPackage() {
         return FailRun(kProgressFailed);
     }
     cIVXPersistDBSegment* package = mSegment->AsIVXPersistDBSegment();
-    cKJAutoRefCount<cIQVStringSet> strings;
-    if (VXCOM() == nullptr ||
-        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr) {
+    cVXPersistResourceKey stringsKey;
+    if (!nToneSteps::SaveToolTipStrings(ToolTipText(), HashGroup(), package, stringsKey)) {
         return FailRun(kProgressFailed);
     }
-    strings->SetString(cKJString(ToolTipText()), 1, 0);
-    cIVXPersistResource* text = strings->AsIVXPersistResource();
-    text->SetType(kStringSetType);
-    text->SetGroup(HashGroup());
-    text->SetInstance(1);
-    if (!persist->SaveResource(text, package)) {
-        return FailRun(kProgressFailed);
-    }
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
-        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
-            nQVMKRCore::cQVKivoFragment::kCLSID);
-    if (fragment == nullptr) {
-        return FailRun(kProgressFailed);
-    }
-    fragment->SetIconKey(mImportSwatchKey);
-    fragment->SetStringIndex(1);
-    fragment->SetStringSetKey(text->GetKey());
-    fragment->SetObjectKey(const_cast<nQVMKRCore::cIQVSkinToneEntry*>(
-                               mNewTone.operator nQVMKRCore::cIQVSkinToneEntry*())->AsIQVSkinEntryBase()->GetKey());
     const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
         Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
     nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeGenetics) : nullptr;
@@ -518,12 +409,12 @@ int32_t cJQProjectSkinTone::FinishPackage() {
         return FailRun(kProgressFailed);
     }
     const cVXPersistResourceKey binKey = bin->GetKey();
-    fragment->SetBinKey(binKey);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(HashGroup());
-    fragment->SetInstance(1);
-    if (!persist->SaveResource(fragment, package)) {
+    const cVXPersistResourceKey toneKey =
+        const_cast<nQVMKRCore::cIQVSkinToneEntry*>(mNewTone.operator nQVMKRCore::cIQVSkinToneEntry*())
+            ->AsIQVSkinEntryBase()
+            ->GetKey();
+    // The tone's fragment shows the swatch, or the template's when none was edited.
+    if (!nToneSteps::SaveFragment(stringsKey, toneKey, binKey, mImportSwatchKey, HashGroup(), 1, package)) {
         return FailRun(kProgressFailed);
     }
     // Only a complete package gets its final name, and only then does the running program learn of it.
@@ -534,20 +425,7 @@ int32_t cJQProjectSkinTone::FinishPackage() {
     if (!committed) {
         return kProgressFailed;
     }
-    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
-    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
-        registry->UpdateOnSegmentAddition(segment);
-    }
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
-            Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID)) {
-        skins->AddSegment(segment);
-    }
-    bins->AddSegment(segment);
-    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
-        if (cIJQUIController* controller = app->GetUIController()) {
-            controller->ClearBinFragmentCache(binKey);
-        }
-    }
+    nToneSteps::AnnouncePackage(finished->AsIVXPersistDBSegment(), binKey);
     return kProgressDone;
 }
 
@@ -562,15 +440,9 @@ void cJQProjectSkinTone::SetupPreview() {
         face->RemoveAllOperations();
         face->PushOverlayOperation(kDefaultEyeColour, true);
     }
-    const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication();
-    cIJQUIController* controller = app != nullptr ? app->GetUIController() : nullptr;
-    if (controller == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit =
-        nSupport::Create<nQVMKRCore::cIQVKivoOutfitData, nQVMKRCore::cQVKivoOutfitData>(
-            nQVMKRCore::cQVKivoOutfitData::kCLSID);
-    if (outfit == nullptr) {
+    cIJQUIController* controller = UIControllerOfApplication();
+    const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit = nToneSteps::NewPreviewOutfit();
+    if (controller == nullptr || outfit == nullptr) {
         return;
     }
     const tSkeleton skeleton = PreviewSkeleton(age);
@@ -593,12 +465,7 @@ void cJQProjectSkinTone::SetupPreview() {
     outfit->SetValidParts(kAllParts);
     outfit->SetActiveCategory(kPreviewCategory);
     controller->MergeWithPreviewKivo(outfit);
-    // Every call either makes one step or ends the run, so the loop ends after the list's length.
-    for (int32_t result = Import(); result >= 0 && result != kProgressDone; result = Import()) {
-    }
-    controller->UpdateIndicators();
-    controller->SetLightingState(true);
-    controller->SetLookatTarget(age, gender, kLookAtBody);
+    nToneSteps::RunPreviewImport(controller, [this] { return Import(); }, age, gender, kLookAtBody);
 }
 
 } // namespace nPendra

@@ -2,6 +2,7 @@
 
 #include "app/projects/JQProject.h"
 #include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectHair.h"
 #include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinTone.h"
@@ -20,6 +21,7 @@ cJQProjectsCOMDirector::cJQProjectsCOMDirector() {
     AddCls(VXCOM_nPendra_cJQProjectSkinCLSID(), VXCOM_nPendra_CreatecJQProjectSkin);
     AddCls(VXCOM_nPendra_cJQProjectSkinToneCLSID(), VXCOM_nPendra_CreatecJQProjectSkinTone);
     AddCls(VXCOM_nPendra_cJQProjectEyeColorCLSID(), VXCOM_nPendra_CreatecJQProjectEyeColor);
+    AddCls(VXCOM_nPendra_cJQProjectHairCLSID(), VXCOM_nPendra_CreatecJQProjectHair);
     AddCls(VXCOM_nPendra_cJQProjectTextureOverlayCLSID(), VXCOM_nPendra_CreatecJQProjectTextureOverlay);
     AddCls(VXCOM_nPendra_cJQProjectMeshOverlayCLSID(), VXCOM_nPendra_CreatecJQProjectMeshOverlay);
 }

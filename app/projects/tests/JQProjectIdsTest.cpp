@@ -93,7 +93,7 @@ TEST(ProjectFactory, MakesPlainProjectsAndRefusesOtherTypes) {
     };
     const Case refused[] = {
         {"type 0", 0, nPendra::cIJQProject::kIID},
-        {"a kind this program does not build", nPendra::kProjectTypeHair, nPendra::cIJQProject::kIID},
+        {"a type that is no project kind", 0x4C158081, nPendra::cIJQProject::kIID},
         {"an interface projects do not answer", nPendra::kProjectTypePlain, 0x12345678},
     };
     for (const Case& c : refused) {

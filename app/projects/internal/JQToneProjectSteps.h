@@ -1,0 +1,107 @@
+#pragma once
+
+// The steps that the skin-tone and hair projects share: both make a new tone with copies of the template's
+// skins, store each edited image once under its pixel hash and package the result with a string set and
+// bin fragments.
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "family/common/QVLID.h"
+#include "family/common/QVPersistSystem.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJSystemService.h"
+#include "framework/VXFrameWork.h"
+#include "resdb/VXPersistResourceKey.h"
+#include "text/KJString.h"
+
+namespace nQVMKRCore {
+class cIQVKivoOutfitData;
+class cIQVSkinEntry;
+class cIQVSkinEntryBase;
+} // namespace nQVMKRCore
+namespace nVXSceneGraph {
+class cIImageData;
+class cIMaterialDefinition;
+} // namespace nVXSceneGraph
+
+namespace nPendra {
+class cIJQAppFW;
+class cIJQUIController;
+class cJQPackageWriter;
+} // namespace nPendra
+
+namespace nPendra::nToneSteps {
+
+template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
+    cKJAutoRefCount<Interface> service;
+    cIVXFrameWork* framework = KJGetFramework();
+    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
+        return cKJAutoRefCount<Interface>();
+    }
+    return service;
+}
+
+// The application object as Morphery's; null when there is none or it is another program's.
+cKJAutoRefCount<cIJQAppFW> MorpheryApplication();
+// The UI controller's creator id; the empty id without the application or its controller.
+cQVLID CreatorId();
+
+// Lists the entry in the skin catalog, saved into `segment`, and enters it into `created` under its key.
+// False when the catalog refuses it.
+bool AddToCatalog(nQVMKRCore::cIQVSkinEntryBase* entry, cIQVPersistDBSegment* segment,
+                  std::map<cVXPersistResourceKey, cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase>>& created);
+
+// The project's own package "<folder><name>.package", created or opened: null when it cannot be.
+cKJAutoRefCount<cIQVPersistDBSegment> OpenProjectPackage(const cKJString& folder, const char* name);
+// A new package "<id>_<name>" of the saved-characters folder under its temporary name (id a fresh 32-bit
+// id); null when the folder or the package cannot be made.
+std::unique_ptr<cJQPackageWriter> BeginSavedPackage(const char* name);
+
+// A new character outfit for the preview; null when none can be made.
+cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> NewPreviewOutfit();
+// Calls `step` until it returns a negative value or 100, then updates the controller's indicators,
+// lighting and look-at target.
+void RunPreviewImport(cIJQUIController* controller, const std::function<int32_t()>& step, uint32_t age,
+                      uint32_t gender, uint32_t parts);
+
+// The age letters, gender letters and the one-character rule that open every skin descriptor.
+std::string DescriptorAgeGender(const nQVMKRCore::cIQVSkinEntry* skin);
+
+// Removes the segment's entries of the given types from the skin catalog, purges every other key from
+// the persistence system's caches and flushes the segment.
+void PurgeSegment(cIQVPersistDBSegment* segment, std::initializer_list<uint32_t> entryTypes);
+
+// Stores the imported image once per distinct image under prefix + "0x" + its pixel CRC-32 (a counter
+// added when another image of the same CRC-32 is stored there) in `segment`; `textureNames` maps the
+// item's texture (without "_txtr") to the stored name. False when the image cannot be written.
+bool StoreImage(nVXSceneGraph::cIImageData* image, const cKJString& prefix, const cKJString& itemTexture,
+                cIQVPersistDBSegment* segment, std::map<cKJString, cKJString>& textureNames,
+                std::map<cKJString, cKJAutoRefCount<nVXSceneGraph::cIImageData>>& stored);
+
+// Points the clones' texture parameters at the stored images and saves them, flushes the segment and
+// rebuilds its group map. False when a clone cannot be saved.
+bool SaveClones(const std::map<cKJString, cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition>>& clones,
+                const std::map<cKJString, cKJString>& textureNames, cIQVPersistDBSegment* segment);
+
+// Saves the string set (type 0x53545223, `group`, instance 1) with the tool-tip text as string 1 of
+// language 0 into the package; its key in `key`. False when it cannot be made or saved.
+bool SaveToolTipStrings(const char* text, uint32_t group, cIVXPersistDBSegment* package,
+                        cVXPersistResourceKey& key);
+
+// Saves into the package a bin fragment (type 0x0C560F39, `group`, `instance`) in the bin of `binKey`
+// with string 1 of the string set, the object key, sort index 0 and the icon key. False when it cannot be
+// made or saved.
+bool SaveFragment(const cVXPersistResourceKey& stringsKey, const cVXPersistResourceKey& objectKey,
+                  const cVXPersistResourceKey& binKey, const cVXPersistResourceKey& iconKey, uint32_t group,
+                  uint32_t instance, cIVXPersistDBSegment* package);
+
+// Tells the content registry, the skin catalog and the bin catalog of the new package and has the UI
+// controller drop its cached fragments of the bin.
+void AnnouncePackage(cIVXPersistDBSegment* segment, const cVXPersistResourceKey& binKey);
+
+} // namespace nPendra::nToneSteps
