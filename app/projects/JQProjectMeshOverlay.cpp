@@ -1,6 +1,5 @@
 #include "app/projects/JQProjectMeshOverlay.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/core/JQAppFW.h"
@@ -46,7 +45,6 @@ using nVXSceneGraph::cIMaterialDefinition;
 namespace {
 
 constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kImportFlags = 9;
 constexpr uint32_t kPackageFlags = 8;
 constexpr int32_t kPackageLocation = 1;
@@ -474,10 +472,7 @@ void cJQProjectMeshOverlay::AbandonPackage() {
         return;
     }
     // The entries were listed in the catalog from the package being written: they go with it.
-    for (auto& [key, entry] : mNewEntries) {
-        nOverlayJobs::RemoveFromCatalog(entry->AsIQVSkinEntryBase());
-    }
-    mNewEntries.clear();
+    nOverlayJobs::RemoveAllFromCatalog(mNewEntries);
     mPackageWriter.reset();
 }
 
@@ -496,17 +491,12 @@ int32_t cJQProjectMeshOverlay::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     AbandonPackage();
     mImportCounter = -1;
-    cKJString saved;
     uint32_t id = 0;
-    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) ||
-        !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) || !CreateUintGUID(&id)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char prefix[16];
-    std::snprintf(prefix, sizeof(prefix), "%x_", id);
     mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(prefix) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
         mPackageWriter.reset();
         return kProgressFailed;
     }

@@ -1,6 +1,5 @@
 // The clothing project's packaging: the edited clothing as a new package of the saved-characters folder.
 
-#include <cstdio>
 #include <string>
 
 #include "app/core/JQAppFW.h"
@@ -26,7 +25,6 @@ namespace nPendra {
 
 namespace {
 
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kSkinEntryFlagBit1 = 0x1;
 constexpr uint32_t kSkinEntryFlagBit4 = 0x4;
@@ -78,16 +76,9 @@ int32_t cJQProjectSkin::Package() {
         return kProgressFileMissing;
     }
     CreateHashValues();
-    cKJString saved;
-    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false)) {
-        return kProgressFailed;
-    }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char group[16];
-    std::snprintf(group, sizeof(group), "%x_", HashGroup());
     DropPackageWriter();
     mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(group) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(HashGroup(), Name())) {
         DropPackageWriter();
         return kProgressFailed;
     }
