@@ -152,13 +152,7 @@ void cJQProjectMeshOverlay::FillProperties(cIVXPropertySetString& set) {
 
 void cJQProjectMeshOverlay::ReadProperties(cIVXPropertySetString& set) {
     cJQProject::ReadProperties(set);
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance != 0) {
-        cKJAutoRefCount<cIQVMeshOverlayEntry> entry;
-        if (cIQVPersistSystem* persist = QV::PersistSystem()) {
-            persist->GetResource(key, cIQVMeshOverlayEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-        }
+    if (cKJAutoRefCount<cIQVMeshOverlayEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
         SetTemplate(entry);
     }
     GetTemplateEntries();

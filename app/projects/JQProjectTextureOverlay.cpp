@@ -116,13 +116,7 @@ void cJQProjectTextureOverlay::FillProperties(cIVXPropertySetString& set) {
 
 void cJQProjectTextureOverlay::ReadProperties(cIVXPropertySetString& set) {
     cJQProject::ReadProperties(set);
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance != 0) {
-        cKJAutoRefCount<cIQVTextureOverlayEntry> entry;
-        if (cIQVPersistSystem* persist = QV::PersistSystem()) {
-            persist->GetResource(key, cIQVTextureOverlayEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-        }
+    if (cKJAutoRefCount<cIQVTextureOverlayEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
         SetTemplate(entry);
     }
     // The slots are rebuilt from the catalog in every case: they are never stored.
