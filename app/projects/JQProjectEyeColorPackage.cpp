@@ -111,11 +111,8 @@ int32_t cJQProjectEyeColor::FinishPackage() {
 void cJQProjectEyeColor::SetupPreview() {
     // The wait cursor shows while the character is built; the arrow comes back however this returns.
     const nSupport::cJQBusyCursor busy;
-    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face;
-    if (cIVXFrameWork* framework = KJGetFramework()) {
-        framework->GetSystemService(nQVMKRCore::cQVMKRFaceSystem::kServiceID, nQVMKRCore::cIQVMKRFaceSystem::kIID,
-                                    face.AsPPVoidParam());
-    }
+    const auto face =
+        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
     // No eye colour is pushed: the import's last step puts the new one on.
     if (face != nullptr) {
         face->RemoveAllOperations();

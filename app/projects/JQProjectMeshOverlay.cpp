@@ -58,19 +58,9 @@ constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b"
 constexpr const char* kPreviewHairColour = "00000001-0000-0000-0000-000000000000";
 constexpr uint16_t kFaceCategory = 0x40;
 
-// A system service of the running framework under the interface asked for; null when there is none.
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
+using nSupport::Service;
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    return Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-}
+using nOverlayJobs::SkinCatalog;
 
 // The index of an age flag among toddler … elder, or 5 for none of them.
 size_t AgeIndex(uint8_t age) {

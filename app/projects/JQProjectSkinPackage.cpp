@@ -30,15 +30,7 @@ constexpr uint32_t kSkinEntryFlagBit1 = 0x1;
 constexpr uint32_t kSkinEntryFlagBit4 = 0x4;
 constexpr uint32_t kSkinEntryFlagPackaged = 0x8;
 
-// A system service of the running framework under the interface asked for; null when there is none.
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
+using nSupport::Service;
 
 } // namespace
 

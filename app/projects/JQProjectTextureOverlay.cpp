@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -33,16 +34,7 @@ constexpr uint16_t kAnyCategory = 0xFFFF;
 
 using tOverlayList = ivector<const cIQVTextureOverlayEntry*>;
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr ||
-        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                     catalog.AsPPVoidParam())) {
-        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
-    }
-    return catalog;
-}
+using nOverlayJobs::SkinCatalog;
 
 // The overlays of the family serving any of `age`, for any gender, species 1, any tone, outfit and
 // category, in the catalog's order.

@@ -50,16 +50,7 @@ size_t AgeIndex(uint8_t age) {
     return cJQProjectTextureOverlay::kAgeCount;
 }
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr ||
-        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                     catalog.AsPPVoidParam())) {
-        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
-    }
-    return catalog;
-}
+using nOverlayJobs::SkinCatalog;
 
 } // namespace
 

@@ -6,9 +6,11 @@
 
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
+#include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResourceKey.h"
 
 namespace nQVMKRCore {
+class cIQVSkinCatalog;
 class cIQVSkinEntryBase;
 }
 
@@ -31,6 +33,9 @@ void ClearOverlaySegment(cIQVPersistDBSegment* segment, uint32_t entryType);
 // The project's own package is read only by this program: its records are stored as they are, which spares
 // an import compressing megabytes of pixels at every step. Packages for the game keep the usual form.
 void StoreUncompressed(cIQVPersistDBSegment* segment);
+
+// The running framework's skin catalog; null when there is none.
+cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog();
 
 // Takes an entry made by a job out of the skin catalog again (nothing without a catalog).
 void RemoveFromCatalog(nQVMKRCore::cIQVSkinEntryBase* entry);
