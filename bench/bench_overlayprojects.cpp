@@ -22,6 +22,7 @@
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
+#include "bench/VXBenchProjectTextures.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "imagelib/VXPixov.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -37,50 +38,14 @@ using nQVMKRCore::cQVTextureOverlayEntry;
 using nVXSceneGraph::cIImageData;
 using Key = cVXPersistResourceKey;
 
-constexpr uint32_t kSide = 1024;
+constexpr uint32_t kSide = vx::bench::kProjectTextureSide;
 constexpr uint32_t kCatalogOverlays = 5000;
 constexpr uint32_t kFixtureGroup = 0x00B3C400;
-
-std::vector<uint32_t> Picture(uint32_t seed) {
-    std::vector<uint32_t> words(size_t{kSide} * kSide);
-    std::mt19937 random(seed);
-    for (uint32_t y = 0; y < kSide; ++y) {
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t noise = random() & 0x1F;
-            words[size_t{y} * kSide + x] = ((x + y) & 0xFF) << 24 | ((x * 3 + noise) & 0xFF) << 16 |
-                                           ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
-        }
-    }
-    return words;
-}
 
 Key KeyOfName(const std::string& name) {
     Key key(0, 0, 0, 0);
     nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
     return key;
-}
-
-// The texture `name` + "_txtr" replaced in the resource cache by a 1024 x 1024 picture in its format.
-bool ScaleTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, (name + "_txtr").c_str(), 0, nullptr);
-    cKJAutoRefCount<cIImageData> small;
-    if (!persist->GetResource(key, cIImageData::kIID, small.AsPPVoidParam(), 0, nullptr) || small == nullptr) {
-        return false;
-    }
-    const std::vector<uint32_t> words = Picture(seed);
-    cKJAutoRefCount<cIImageData> large(new nVXSceneGraph::cImageData());
-    if (!large->Init(kSide, kSide, 1, cIImageData::kFormatARGB8888, 1.0F, 1)) {
-        return false;
-    }
-    std::memcpy(large->PixelData(0), words.data(), words.size() * 4);
-    if (!large->ChangeFormat(small->Format())) {
-        return false;
-    }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = large->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
 }
 
 template <class Project> bool RunJob(Project* project, int32_t (Project::*job)()) {
@@ -122,7 +87,7 @@ struct tBench {
             uint32_t seed = 0;
             for (const auto& parameter : ready ? nPendra::nSkinRules::TextureParameters(*material)
                                                : std::vector<nPendra::nSkinRules::tTextureParameter>{}) {
-                ready = ready && ScaleTexture(program.mPersist, parameter.value.ToChar(), ++seed);
+                ready = ready && vx::bench::ScaleProjectTexture(program.mPersist, parameter.value.ToChar(), ++seed);
             }
             ready = ready && seed == 2;
         }
@@ -250,7 +215,7 @@ void EyeColorExportImportMagick(benchmark::State& state) {
                            {"mask_alpha", kSide, true}, {"swatch", 16, false}};
     std::vector<std::vector<uint32_t>> pixels;
     for (uint32_t seed = 0; seed < 5; ++seed) {
-        std::vector<uint32_t> words = Picture(seed + 1);
+        std::vector<uint32_t> words = vx::bench::ProjectPicture(seed + 1);
         for (uint32_t& word : words) {
             word |= 0xFF000000;
         }

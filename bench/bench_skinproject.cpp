@@ -15,6 +15,7 @@
 
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
+#include "bench/VXBenchProjectTextures.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 
@@ -25,67 +26,13 @@ namespace {
 
 using nVXSceneGraph::cIImageData;
 
-constexpr uint32_t kSide = 1024;
-
-// Smooth gradients with a little noise and an alpha ramp, as 0xAARRGGBB words.
-std::vector<uint32_t> Picture(uint32_t seed) {
-    std::vector<uint32_t> words(size_t{kSide} * kSide);
-    std::mt19937 random(seed);
-    for (uint32_t y = 0; y < kSide; ++y) {
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t noise = random() & 0x1F;
-            words[size_t{y} * kSide + x] = ((x + y) & 0xFF) << 24 | ((x * 3 + noise) & 0xFF) << 16 |
-                                           ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
-        }
-    }
-    return words;
-}
-
-// The texture `name` + "_txtr" replaced in the resource cache by a 1024 x 1024 picture in its format.
-bool ScaleTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed) {
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, (name + "_txtr").c_str(), 0, nullptr);
-    cKJAutoRefCount<cIImageData> small;
-    if (!persist->GetResource(key, cIImageData::kIID, small.AsPPVoidParam(), 0, nullptr) || small == nullptr) {
-        return false;
-    }
-    const cIImageData::tFormat format = small->Format();
-    const std::vector<uint32_t> words = Picture(seed);
-    cKJAutoRefCount<cIImageData> large(new nVXSceneGraph::cImageData());
-    if (format == cIImageData::kFormatNormalMap888) {
-        // Normal maps are stored blue, green, red and made from no other format.
-        if (!large->Init(kSide, kSide, 1, format, 1.0F, 1)) {
-            return false;
-        }
-        for (uint32_t y = 0; y < kSide; ++y) {
-            uint8_t* row = large->PixelData(0) + size_t{large->Pitch(0)} * y;
-            for (uint32_t x = 0; x < kSide; ++x) {
-                const uint32_t word = words[size_t{y} * kSide + x];
-                row[x * 3] = uint8_t(word);
-                row[x * 3 + 1] = uint8_t(word >> 8);
-                row[x * 3 + 2] = uint8_t(word >> 16);
-            }
-        }
-    } else {
-        if (!large->Init(kSide, kSide, 1, cIImageData::kFormatARGB8888, 1.0F, 1)) {
-            return false;
-        }
-        std::memcpy(large->PixelData(0), words.data(), words.size() * 4);
-        if (!large->ChangeFormat(format)) {
-            return false;
-        }
-    }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = large->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
-}
+constexpr uint32_t kSide = vx::bench::kProjectTextureSide;
 
 struct tBench {
     tBench() {
-        ready = program.Start() && ScaleTexture(program.mPersist, "kvproj_top-base", 1) &&
-                ScaleTexture(program.mPersist, "kvproj_top-bump", 2) &&
-                ScaleTexture(program.mPersist, "kvproj_topbody-base", 3);
+        ready = program.Start() && vx::bench::ScaleProjectTexture(program.mPersist, "kvproj_top-base", 1) &&
+                vx::bench::ScaleProjectTexture(program.mPersist, "kvproj_top-bump", 2) &&
+                vx::bench::ScaleProjectTexture(program.mPersist, "kvproj_topbody-base", 3);
         if (ready) {
             project = program.Project();
         }
@@ -187,7 +134,7 @@ void ExportImportMagick(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     std::vector<std::vector<uint32_t>> pixels;
     for (uint32_t seed = 0; seed < 5; ++seed) {
-        std::vector<uint32_t> words = Picture(seed + 1);
+        std::vector<uint32_t> words = vx::bench::ProjectPicture(seed + 1);
         for (uint32_t& word : words) {
             word |= 0xFF000000;
         }

@@ -19,6 +19,7 @@
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
+#include "bench/VXBenchProjectTextures.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "imagelib/VXPixov.h"
 #include "scenegraph/materials/VXSGImageData.h"
@@ -31,52 +32,14 @@ namespace {
 
 using nVXSceneGraph::cIImageData;
 
-constexpr uint32_t kSide = 1024;
+constexpr uint32_t kSide = vx::bench::kProjectTextureSide;
 const cVXPersistResourceKey kMakeUpFemale(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::kCharacterGroup,
                                           60, 0);
 
-// Smooth gradients with a little noise and an alpha ramp, as 0xAARRGGBB words.
-std::vector<uint32_t> Picture(uint32_t seed) {
-    std::vector<uint32_t> words(size_t{kSide} * kSide);
-    std::mt19937 random(seed);
-    for (uint32_t y = 0; y < kSide; ++y) {
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t noise = random() & 0x1F;
-            words[size_t{y} * kSide + x] = ((x + y) & 0xFF) << 24 | ((x * 3 + noise) & 0xFF) << 16 |
-                                           ((y * 5) & 0xFF) << 8 | ((x ^ y) & 0xFF);
-        }
-    }
-    return words;
-}
-
-// The texture `name` + "_txtr" replaced in the resource cache by a 1024 x 1024 picture in its format.
-bool ScaleTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed) {
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, (name + "_txtr").c_str(), 0, nullptr);
-    cKJAutoRefCount<cIImageData> small;
-    if (!persist->GetResource(key, cIImageData::kIID, small.AsPPVoidParam(), 0, nullptr) || small == nullptr) {
-        return false;
-    }
-    const cIImageData::tFormat format = small->Format();
-    const std::vector<uint32_t> words = Picture(seed);
-    cKJAutoRefCount<cIImageData> large(new nVXSceneGraph::cImageData());
-    if (!large->Init(kSide, kSide, 1, cIImageData::kFormatARGB8888, 1.0F, 1)) {
-        return false;
-    }
-    std::memcpy(large->PixelData(0), words.data(), words.size() * 4);
-    if (!large->ChangeFormat(format)) {
-        return false;
-    }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = large->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
-}
-
 struct tBench {
     tBench() {
-        ready = program.Start() && ScaleTexture(program.mPersist, "kvproj_makeup_f-base", 1) &&
-                ScaleTexture(program.mPersist, "kvproj_makeup_m-base", 2);
+        ready = program.Start() && vx::bench::ScaleProjectTexture(program.mPersist, "kvproj_makeup_f-base", 1) &&
+                vx::bench::ScaleProjectTexture(program.mPersist, "kvproj_makeup_m-base", 2);
         if (ready) {
             swatches = new cVXPixovFactory();
             program.mPersist->RegisterObjectFactory(cVXPixovFactory::kCLSID, nPendra::kSwatchResourceType, swatches);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "family/common/QVPersistSystem.h"
+#include "framework/KJAutoRefCount.h"
 #include "framework/VXCOMFactory.h"
 #include "resdb/VXPersistResource.h"
 #include "system/KJDateTime.h"
@@ -129,6 +131,21 @@ bool SetPersistenceKeyInPropertySet(const cVXPersistResourceKey& key, const char
 // and ones of another value type, leave it. The second instance is never touched. True.
 bool ReadPersistenceKeyFromPropertySet(cVXPersistResourceKey& key, const char* prefix,
                                        cIVXPropertySetString& set);
+// Reads a key stored so under `prefix` and fetches its resource as `Interface` into `out` (left null when
+// the persistence system has no such resource). False, and `out` untouched, when no key is stored (its
+// instance is 0): a kind then keeps what it has.
+template <class Interface>
+bool ReadResourceFromPropertySet(cKJAutoRefCount<Interface>& out, const char* prefix, cIVXPropertySetString& set) {
+    cVXPersistResourceKey key(0, 0, 0, 0);
+    ReadPersistenceKeyFromPropertySet(key, prefix, set);
+    if (key.instance == 0) {
+        return false;
+    }
+    if (cIQVPersistSystem* persist = QV::PersistSystem()) {
+        persist->GetResource(key, Interface::kIID, out.AsPPVoidParam(), 0, nullptr);
+    }
+    return true;
+}
 
 } // namespace nPendra
 

@@ -8,6 +8,7 @@
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -50,16 +51,7 @@ cKJString Text(const std::string& text) {
     return cKJString(text.c_str());
 }
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr ||
-        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                     catalog.AsPPVoidParam())) {
-        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
-    }
-    return catalog;
-}
+using nOverlayJobs::SkinCatalog;
 
 // The path of a texture's image files: the parameter name is game data and becomes one file-name
 // component, the same way on export and import.
@@ -133,13 +125,7 @@ void cJQProjectEyeColor::FillProperties(cIVXPropertySetString& set) {
 
 void cJQProjectEyeColor::ReadProperties(cIVXPropertySetString& set) {
     cJQProject::ReadProperties(set);
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance != 0) {
-        cKJAutoRefCount<cIQVTextureOverlayEntry> entry;
-        if (cIQVPersistSystem* persist = QV::PersistSystem()) {
-            persist->GetResource(key, cIQVTextureOverlayEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-        }
+    if (cKJAutoRefCount<cIQVTextureOverlayEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
         SetTemplate(entry);
     }
     // A record without swatch values leaves an all-zero swatch key.

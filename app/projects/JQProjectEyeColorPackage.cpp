@@ -1,6 +1,5 @@
 // The eye-colour project's packaging into the saved-characters folder and its preview character.
 
-#include <cstdio>
 #include <string>
 
 #include "app/core/JQUIController.h"
@@ -8,6 +7,7 @@
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQBusyCursor.h"
@@ -17,10 +17,8 @@
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
-#include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVAppCommon.h"
-#include "files/KJDirectory.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXFrameWork.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
@@ -29,7 +27,6 @@ namespace nPendra {
 
 namespace {
 
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kPackagedFlags = 8;
 constexpr uint32_t kSwatchUnused = 1;
 constexpr uint32_t kSpecies = 1;
@@ -50,14 +47,7 @@ void cJQProjectEyeColor::AbandonPackage() {
     }
     // The unfinished package's overlay is in the catalog since the set-up; it goes with the package.
     if (mImportEntry != nullptr) {
-        cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-        if (cIVXFrameWork* framework = KJGetFramework()) {
-            framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                        catalog.AsPPVoidParam());
-        }
-        if (catalog != nullptr) {
-            catalog->DeleteEntry(mImportEntry->AsIQVSkinEntryBase());
-        }
+        nOverlayJobs::RemoveFromCatalog(mImportEntry->AsIQVSkinEntryBase());
     }
     mPackageWriter.reset();
 }
@@ -77,17 +67,12 @@ int32_t cJQProjectEyeColor::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     AbandonPackage();
     mImportStep = -1;
-    cKJString saved;
     uint32_t id = 0;
-    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id) ||
-        !IsProjectFolderName(Name())) {
+    if (!IsProjectFolderName(Name()) || !CreateUintGUID(&id)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char stem[16];
-    std::snprintf(stem, sizeof(stem), "%x_", id);
     mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(stem) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
         mPackageWriter.reset();
         return kProgressFailed;
     }
@@ -126,11 +111,8 @@ int32_t cJQProjectEyeColor::FinishPackage() {
 void cJQProjectEyeColor::SetupPreview() {
     // The wait cursor shows while the character is built; the arrow comes back however this returns.
     const nSupport::cJQBusyCursor busy;
-    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face;
-    if (cIVXFrameWork* framework = KJGetFramework()) {
-        framework->GetSystemService(nQVMKRCore::cQVMKRFaceSystem::kServiceID, nQVMKRCore::cIQVMKRFaceSystem::kIID,
-                                    face.AsPPVoidParam());
-    }
+    const auto face =
+        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
     // No eye colour is pushed: the import's last step puts the new one on.
     if (face != nullptr) {
         face->RemoveAllOperations();

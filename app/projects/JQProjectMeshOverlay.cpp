@@ -1,6 +1,5 @@
 #include "app/projects/JQProjectMeshOverlay.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/core/JQAppFW.h"
@@ -46,7 +45,6 @@ using nVXSceneGraph::cIMaterialDefinition;
 namespace {
 
 constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kImportFlags = 9;
 constexpr uint32_t kPackageFlags = 8;
 constexpr int32_t kPackageLocation = 1;
@@ -60,19 +58,9 @@ constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b"
 constexpr const char* kPreviewHairColour = "00000001-0000-0000-0000-000000000000";
 constexpr uint16_t kFaceCategory = 0x40;
 
-// A system service of the running framework under the interface asked for; null when there is none.
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
+using nSupport::Service;
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    return Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-}
+using nOverlayJobs::SkinCatalog;
 
 // The index of an age flag among toddler … elder, or 5 for none of them.
 size_t AgeIndex(uint8_t age) {
@@ -154,13 +142,7 @@ void cJQProjectMeshOverlay::FillProperties(cIVXPropertySetString& set) {
 
 void cJQProjectMeshOverlay::ReadProperties(cIVXPropertySetString& set) {
     cJQProject::ReadProperties(set);
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance != 0) {
-        cKJAutoRefCount<cIQVMeshOverlayEntry> entry;
-        if (cIQVPersistSystem* persist = QV::PersistSystem()) {
-            persist->GetResource(key, cIQVMeshOverlayEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-        }
+    if (cKJAutoRefCount<cIQVMeshOverlayEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
         SetTemplate(entry);
     }
     GetTemplateEntries();
@@ -474,10 +456,7 @@ void cJQProjectMeshOverlay::AbandonPackage() {
         return;
     }
     // The entries were listed in the catalog from the package being written: they go with it.
-    for (auto& [key, entry] : mNewEntries) {
-        nOverlayJobs::RemoveFromCatalog(entry->AsIQVSkinEntryBase());
-    }
-    mNewEntries.clear();
+    nOverlayJobs::RemoveAllFromCatalog(mNewEntries);
     mPackageWriter.reset();
 }
 
@@ -496,17 +475,12 @@ int32_t cJQProjectMeshOverlay::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     AbandonPackage();
     mImportCounter = -1;
-    cKJString saved;
     uint32_t id = 0;
-    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) ||
-        !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) || !CreateUintGUID(&id)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char prefix[16];
-    std::snprintf(prefix, sizeof(prefix), "%x_", id);
     mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(prefix) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
         mPackageWriter.reset();
         return kProgressFailed;
     }

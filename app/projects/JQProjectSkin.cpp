@@ -186,17 +186,9 @@ void cJQProjectSkin::ReadProperties(cIVXPropertySetString& set) {
     if (ReadUint32(set, kKeyAge, value)) {
         SetAge(value);
     }
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance == 0) {
-        return;
+    if (cKJAutoRefCount<cIQVSkinEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
+        SetTemplate(entry);
     }
-    cKJAutoRefCount<cIQVSkinEntry> entry;
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (persist != nullptr) {
-        persist->GetResource(key, cIQVSkinEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-    }
-    SetTemplate(entry);
 }
 
 void cJQProjectSkin::SetTemplate(const cIQVSkinEntry* entry) {

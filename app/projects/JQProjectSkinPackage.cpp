@@ -1,11 +1,11 @@
 // The clothing project's packaging: the edited clothing as a new package of the saved-characters folder.
 
-#include <cstdio>
 #include <string>
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQPackageWriter.h"
@@ -29,8 +29,6 @@ using nToneSteps::Service;
 
 namespace {
 
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
-constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kSkinEntryFlagBit1 = 0x1;
 constexpr uint32_t kSkinEntryFlagBit4 = 0x4;
 constexpr uint32_t kSkinEntryFlagPackaged = 0x8;
@@ -71,16 +69,9 @@ int32_t cJQProjectSkin::Package() {
         return kProgressFileMissing;
     }
     CreateHashValues();
-    cKJString saved;
-    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false)) {
-        return kProgressFailed;
-    }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char group[16];
-    std::snprintf(group, sizeof(group), "%x_", HashGroup());
     DropPackageWriter();
     mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(group) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(HashGroup(), Name())) {
         DropPackageWriter();
         return kProgressFailed;
     }
@@ -111,76 +102,18 @@ int32_t cJQProjectSkin::Package() {
 }
 
 int32_t cJQProjectSkin::FinishPackage() {
-    cIQVPersistSystem* persist = QV::PersistSystem();
     mImportStep = -1;
-    if (mPackageWriter == nullptr || mPackageWriter->Package() == nullptr || persist == nullptr ||
+    if (mPackageWriter == nullptr || mPackageWriter->Package() == nullptr || QV::PersistSystem() == nullptr ||
         mImportEntry == nullptr) {
         DropPackageWriter();
         return kProgressFailed;
     }
-    auto fail = [this]() {
-        DropPackageWriter();
-        return kProgressFailed;
-    };
-    cIVXPersistDBSegment* package = mPackageWriter->Package()->AsIVXPersistDBSegment();
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
-        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
-            nQVMKRCore::cQVKivoFragment::kCLSID);
-    cKJAutoRefCount<cIQVStringSet> strings;
-    if (VXCOM() == nullptr ||
-        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr || fragment == nullptr) {
-        return fail();
-    }
-    strings->SetString(cKJString(ToolTipText()), 1, 0);
-    cIVXPersistResource* text = strings->AsIVXPersistResource();
-    text->SetType(kStringSetType);
-    text->SetGroup(HashGroup());
-    text->SetInstance(1);
-    if (!persist->SaveResource(text, package)) {
-        return fail();
-    }
-    fragment->SetStringIndex(1);
-    fragment->SetStringSetKey(text->GetKey());
-    fragment->SetObjectKey(mImportEntry->AsIQVSkinEntryBase()->GetKey());
-    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeClothing) : nullptr;
-    if (bin == nullptr) {
-        return fail();
-    }
-    const cVXPersistResourceKey binKey = bin->GetKey();
-    fragment->SetBinKey(binKey);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(HashGroup());
-    fragment->SetInstance(1);
-    if (!persist->SaveResource(fragment, package)) {
-        return fail();
-    }
     // Only a complete package gets its final name, and only then does the running program learn of it.
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool committed = mPackageWriter->Commit(finished);
-    mPackageWriter.reset();
-    if (!committed) {
-        return kProgressFailed;
-    }
-    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
-    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
-        registry->UpdateOnSegmentAddition(segment);
-    }
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
-        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    if (skins != nullptr) {
-        skins->AddSegment(segment);
-    }
-    if (bins != nullptr) {
-        bins->AddSegment(segment);
-    }
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        controller->ClearBinFragmentCache(binKey);
-    }
-    return kProgressDone;
+    const bool done = FinishPackagedItem(*mPackageWriter, HashGroup(), ToolTipText(),
+                                         mImportEntry->AsIQVSkinEntryBase()->GetKey(), nullptr,
+                                         nQVMKRCore::kBITypeClothing);
+    DropPackageWriter();
+    return done ? kProgressDone : kProgressFailed;
 }
 
 } // namespace nPendra

@@ -66,11 +66,8 @@ void cJQProjectSkin::SetupPreview() {
     // The wait cursor shows while the character is built; the arrow comes back however this returns.
     const nSupport::cJQBusyCursor busy;
     // The eye colour starts as the default one on the face as on the character.
-    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face;
-    if (cIVXFrameWork* framework = KJGetFramework()) {
-        framework->GetSystemService(nQVMKRCore::cQVMKRFaceSystem::kServiceID, nQVMKRCore::cIQVMKRFaceSystem::kIID,
-                                    face.AsPPVoidParam());
-    }
+    const auto face =
+        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
     if (face != nullptr) {
         face->RemoveAllOperations();
         face->PushOverlayOperation(kDefaultEyeColour, true);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/projects/JQProjectSystem.h"
+#include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -33,16 +34,7 @@ constexpr uint16_t kAnyCategory = 0xFFFF;
 
 using tOverlayList = ivector<const cIQVTextureOverlayEntry*>;
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr ||
-        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                     catalog.AsPPVoidParam())) {
-        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
-    }
-    return catalog;
-}
+using nOverlayJobs::SkinCatalog;
 
 // The overlays of the family serving any of `age`, for any gender, species 1, any tone, outfit and
 // category, in the catalog's order.
@@ -116,13 +108,7 @@ void cJQProjectTextureOverlay::FillProperties(cIVXPropertySetString& set) {
 
 void cJQProjectTextureOverlay::ReadProperties(cIVXPropertySetString& set) {
     cJQProject::ReadProperties(set);
-    cVXPersistResourceKey key(0, 0, 0, 0);
-    ReadPersistenceKeyFromPropertySet(key, kTemplatePrefix, set);
-    if (key.instance != 0) {
-        cKJAutoRefCount<cIQVTextureOverlayEntry> entry;
-        if (cIQVPersistSystem* persist = QV::PersistSystem()) {
-            persist->GetResource(key, cIQVTextureOverlayEntry::kIID, entry.AsPPVoidParam(), 0, nullptr);
-        }
+    if (cKJAutoRefCount<cIQVTextureOverlayEntry> entry; ReadResourceFromPropertySet(entry, kTemplatePrefix, set)) {
         SetTemplate(entry);
     }
     // The slots are rebuilt from the catalog in every case: they are never stored.

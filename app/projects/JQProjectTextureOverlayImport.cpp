@@ -2,7 +2,6 @@
 // overlay entries of a fresh family, in the project's own package or in a new package of the
 // saved-characters folder.
 
-#include <cstdio>
 #include <string>
 
 #include "app/projects/JQProjectIds.h"
@@ -36,7 +35,6 @@ using nVXSceneGraph::cIMaterialDefinition;
 namespace {
 
 constexpr uint32_t kEntryType = nQVMKRCore::kTextureOverlayResourceType;
-constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr uint32_t kImportFlags = 9;
 constexpr uint32_t kPackageFlags = 8;
 constexpr int32_t kPackageLocation = 1;
@@ -52,16 +50,7 @@ size_t AgeIndex(uint8_t age) {
     return cJQProjectTextureOverlay::kAgeCount;
 }
 
-cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
-    cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr ||
-        !framework->GetSystemService(nQVMKRCore::cQVSkinCatalog::kServiceID, nQVMKRCore::cIQVSkinCatalog::kIID,
-                                     catalog.AsPPVoidParam())) {
-        return cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog>();
-    }
-    return catalog;
-}
+using nOverlayJobs::SkinCatalog;
 
 } // namespace
 
@@ -236,10 +225,7 @@ void cJQProjectTextureOverlay::AbandonPackage() {
         return;
     }
     // The entries were listed in the catalog from the package being written: they go with it.
-    for (auto& [key, entry] : mNewEntries) {
-        nOverlayJobs::RemoveFromCatalog(entry->AsIQVSkinEntryBase());
-    }
-    mNewEntries.clear();
+    nOverlayJobs::RemoveAllFromCatalog(mNewEntries);
     mPackageWriter.reset();
 }
 
@@ -258,17 +244,12 @@ int32_t cJQProjectTextureOverlay::Package() {
     // An import under way shares the counter: a packaging ends it and starts anew.
     AbandonPackage();
     mImportCounter = -1;
-    cKJString saved;
     uint32_t id = 0;
-    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) ||
-        !QV::Dir(kSavedCharactersFolder, &saved, true, false) || !CreateUintGUID(&id)) {
+    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) || !CreateUintGUID(&id)) {
         return kProgressFailed;
     }
-    cKJDirectory::EnsureDirectoryExists(saved);
-    char prefix[16];
-    std::snprintf(prefix, sizeof(prefix), "%x_", id);
     mPackageWriter = std::make_shared<cJQPackageWriter>();
-    if (!mPackageWriter->Begin(saved.ToChar(), std::string(prefix) + Name())) {
+    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
         mPackageWriter.reset();
         return kProgressFailed;
     }

@@ -55,11 +55,8 @@ void cJQProjectTextureOverlay::SetupPreview() {
         return;
     }
     // The face starts from no operations but the preview's default eye colour.
-    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face;
-    if (cIVXFrameWork* framework = KJGetFramework()) {
-        framework->GetSystemService(nQVMKRCore::cQVMKRFaceSystem::kServiceID, nQVMKRCore::cIQVMKRFaceSystem::kIID,
-                                    face.AsPPVoidParam());
-    }
+    const auto face =
+        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
     if (face != nullptr) {
         face->RemoveAllOperations();
         face->PushOverlayOperation(kDefaultEyeColour, true);

@@ -27,21 +27,13 @@ namespace {
 
 constexpr uint32_t kStringSetType = 0x53545223;
 
-// A system service of the running framework under the interface asked for; null when there is none.
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
+using nSupport::Service;
+
+} // namespace
 
 cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog() {
     return Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
 }
-
-} // namespace
 
 std::string FamilyText(const cQVLID& id) {
     char text[40];

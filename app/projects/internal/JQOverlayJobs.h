@@ -6,13 +6,16 @@
 
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
+#include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResourceKey.h"
 
 namespace nQVMKRCore {
+class cIQVSkinCatalog;
 class cIQVSkinEntryBase;
 }
 
-// What the two overlay project kinds share in their import and packaging jobs. Main thread.
+// What the overlay project kinds (and the eye colour, an overlay too) share in their import and packaging
+// jobs. Main thread.
 namespace nPendra::nOverlayJobs {
 
 
@@ -31,8 +34,19 @@ void ClearOverlaySegment(cIQVPersistDBSegment* segment, uint32_t entryType);
 // an import compressing megabytes of pixels at every step. Packages for the game keep the usual form.
 void StoreUncompressed(cIQVPersistDBSegment* segment);
 
+// The running framework's skin catalog; null when there is none.
+cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> SkinCatalog();
+
 // Takes an entry made by a job out of the skin catalog again (nothing without a catalog).
 void RemoveFromCatalog(nQVMKRCore::cIQVSkinEntryBase* entry);
+
+// Takes every entry of a job's map (key to entry) out of the skin catalog and empties the map.
+template <class Entries> void RemoveAllFromCatalog(Entries& entries) {
+    for (auto& [key, entry] : entries) {
+        RemoveFromCatalog(entry->AsIQVSkinEntryBase());
+    }
+    entries.clear();
+}
 
 // The end of an overlay import on the preview character: the face shows the family's overlay alone and
 // the character is updated. 100 without Morphery's application; -1 without a UI controller or preview

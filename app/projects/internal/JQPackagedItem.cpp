@@ -22,14 +22,7 @@ namespace {
 
 constexpr uint32_t kStringSetType = 0x53545223;
 
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
+using nSupport::Service;
 
 } // namespace
 

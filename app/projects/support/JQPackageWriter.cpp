@@ -1,5 +1,9 @@
 #include "app/projects/support/JQPackageWriter.h"
 
+#include <cstdio>
+
+#include "family/common/QVAppCommon.h"
+#include "files/KJDirectory.h"
 #include "files/KJFile.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceManager.h"
@@ -10,12 +14,24 @@ namespace nPendra {
 namespace {
 
 constexpr int32_t kLocation = 1;
+constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr bool kAppendExtension = true;
 
 } // namespace
 
 cJQPackageWriter::~cJQPackageWriter() {
     Discard();
+}
+
+bool cJQPackageWriter::BeginInSavedCharacters(uint32_t number, const std::string& name) {
+    cKJString saved;
+    if (!QV::Dir(kSavedCharactersFolder, &saved, true, false)) {
+        return false;
+    }
+    cKJDirectory::EnsureDirectoryExists(saved);
+    char prefix[16];
+    std::snprintf(prefix, sizeof(prefix), "%x_", number);
+    return Begin(saved.ToChar(), std::string(prefix) + name);
 }
 
 bool cJQPackageWriter::Begin(const std::string& folder, const std::string& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "family/common/QVPersistSystem.h"
@@ -23,6 +24,10 @@ public:
     // registered for writing; the final file will be "<folder><name>.package". `name` must be one bare
     // file-name component. False when a package is already begun or it cannot be made.
     bool Begin(const std::string& folder, const std::string& name);
+    // Begin in the saved-characters folder (made when missing) under "<number>_<name>", the number in
+    // lower-case hexadecimal: the name under which a project kind's packages go to the game. False when
+    // the folder is not registered or Begin fails.
+    bool BeginInSavedCharacters(uint32_t number, const std::string& name);
     // The package being written; borrowed, null when none is begun.
     cIQVPersistDBSegment* Package() const { return mPackage; }
     // Flushes the package, shuts it down and unregisters it, renames its file to the final name (never

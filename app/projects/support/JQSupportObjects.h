@@ -7,10 +7,11 @@
 #include "files/KJFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "framework/VXFrameWork.h"
 #include "text/KJString.h"
 
-// What the image helpers of support/ share: objects made by class id, and files written beside their
-// final name and renamed over it when complete.
+// What the helpers of support/ and the project kinds share: objects made by class id, the framework's
+// system services, and files written beside their final name and renamed over it when complete.
 namespace nPendra::nSupport {
 
 // An object of the class through the component registry, else the library's own class; null only when
@@ -23,6 +24,16 @@ template <class Interface, class Concrete> cKJAutoRefCount<Interface> Create(uin
         made = new Concrete();
     }
     return made;
+}
+
+// A system service of the running framework under the interface asked for; null when there is none.
+template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
+    cKJAutoRefCount<Interface> service;
+    cIVXFrameWork* framework = KJGetFramework();
+    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
+        return cKJAutoRefCount<Interface>();
+    }
+    return service;
 }
 
 // A file opened for reading (access 1, existing files only, others may read); null when it cannot be.

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,6 +36,29 @@ using tBytes = std::vector<uint8_t>;
 
 // Pixels as bytes red, green, blue, one triple per pixel, rows top first.
 using tRGB = std::vector<uint8_t>;
+
+// The largest difference of any channel between an ARGB8888 picture and the pixels read from its files:
+// red, green and blue from `colours`, alpha from the first byte of each triple of `alphas` when given.
+// Both hold one triple for every pixel of the picture.
+inline int WorstDifference(cIImageData* image, const tRGB& colours, const tRGB* alphas) {
+    const uint32_t width = image->Width(0);
+    int worst = 0;
+    for (uint32_t y = 0; y < image->Height(0); ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto pixel = image->PixelARGB(x, y, 0);
+            const size_t at = (size_t{y} * width + x) * 3;
+            const int got[] = {int(std::lround(pixel.r * 255)), int(std::lround(pixel.g * 255)),
+                               int(std::lround(pixel.b * 255))};
+            for (int channel = 0; channel < 3; ++channel) {
+                worst = std::max(worst, std::abs(got[channel] - int(colours[at + channel])));
+            }
+            if (alphas != nullptr) {
+                worst = std::max(worst, std::abs(int(std::lround(pixel.a * 255)) - int((*alphas)[at])));
+            }
+        }
+    }
+    return worst;
+}
 
 // Pillow's reading of a file, as R, G, B bytes.
 inline tRGB PillowRGB(const std::string& path) {

@@ -33,6 +33,7 @@ using nJQImageTest::PillowRGB;
 using nJQImageTest::RunMagick;
 using nJQImageTest::RunPillow;
 using nJQImageTest::tRGB;
+using nJQImageTest::WorstDifference;
 using nPendra::cJQProjectEyeColor;
 using nVXSceneGraph::cIImageData;
 using nVXSceneGraph::cIMaterialDefinition;
@@ -43,12 +44,6 @@ constexpr const char* kMask = "stdMatSpecMaskTextureName";
 const Key kGreenEyesKey(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::kCharacterGroup, 59, 0);
 const Key kGreenSwatch(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 59, 0);
 const Key kNoKey(0, 0, 0, 0);
-
-Key KeyOfName(const std::string& name) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
 
 std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
     std::vector<std::string> names;
@@ -155,18 +150,7 @@ protected:
         const tRGB alphas = PillowRGB(File(stem + "_alpha"));
         const uint32_t width = image->Width(0);
         ASSERT_EQ(colours.size(), size_t{width} * image->Height(0) * 3);
-        int worst = 0;
-        for (uint32_t y = 0; y < image->Height(0); ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                const nVXGraphic4::cColorARGB pixel = image->PixelARGB(x, y, 0);
-                const size_t at = (size_t{y} * width + x) * 3;
-                worst = std::max({worst, std::abs(int(std::lround(pixel.r * 255)) - int(colours[at])),
-                                  std::abs(int(std::lround(pixel.g * 255)) - int(colours[at + 1])),
-                                  std::abs(int(std::lround(pixel.b * 255)) - int(colours[at + 2])),
-                                  std::abs(int(std::lround(pixel.a * 255)) - int(alphas[at]))});
-            }
-        }
-        EXPECT_EQ(worst, 0) << stem;
+        EXPECT_EQ(WorstDifference(image, colours, &alphas), 0) << stem;
     }
 
     SkinProjectProgram mProgram;

@@ -32,6 +32,7 @@ using nJQImageTest::PillowRGB;
 using nJQImageTest::RunMagick;
 using nJQImageTest::RunPillow;
 using nJQImageTest::tRGB;
+using nJQImageTest::WorstDifference;
 using nPendra::cJQProjectSkin;
 using nVXSceneGraph::cIImageData;
 using nVXSceneGraph::cIMaterialDefinition;
@@ -40,12 +41,6 @@ using Key = cVXPersistResourceKey;
 constexpr const char* kBodyBase = "body~stdMatBaseTextureName";
 constexpr const char* kTopNormal = "top~stdMatNormalMapTextureName";
 constexpr const char* kTopBase = "top~stdMatBaseTextureName";
-
-Key KeyOfName(const std::string& name) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
 
 bool Exists(const std::string& path) {
     return fs::exists(path);
@@ -114,22 +109,7 @@ protected:
         const tRGB alphas = withAlpha ? PillowRGB(File(stem + "_alpha")) : tRGB();
         const uint32_t width = image->Width(0);
         ASSERT_EQ(colours.size(), size_t{width} * image->Height(0) * 3);
-        int worst = 0;
-        for (uint32_t y = 0; y < image->Height(0); ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                const nVXGraphic4::cColorARGB pixel = image->PixelARGB(x, y, 0);
-                const size_t at = (size_t{y} * width + x) * 3;
-                const int got[] = {int(std::lround(pixel.r * 255)), int(std::lround(pixel.g * 255)),
-                                   int(std::lround(pixel.b * 255))};
-                for (int channel = 0; channel < 3; ++channel) {
-                    worst = std::max(worst, std::abs(got[channel] - int(colours[at + channel])));
-                }
-                if (withAlpha) {
-                    worst = std::max(worst, std::abs(int(std::lround(pixel.a * 255)) - int(alphas[at])));
-                }
-            }
-        }
-        EXPECT_LE(worst, tolerance) << stem;
+        EXPECT_LE(WorstDifference(image, colours, withAlpha ? &alphas : nullptr), tolerance) << stem;
     }
 
     SkinProjectProgram mProgram;

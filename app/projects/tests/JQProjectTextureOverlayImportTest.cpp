@@ -35,6 +35,7 @@ using nJQImageTest::PillowRGB;
 using nJQImageTest::RunMagick;
 using nJQImageTest::RunPillow;
 using nJQImageTest::tRGB;
+using nJQImageTest::WorstDifference;
 using nPendra::cJQProjectTextureOverlay;
 using nQVMKRCore::cIQVTextureOverlayEntry;
 using nQVMKRCore::cQVTextureOverlayEntry;
@@ -47,12 +48,6 @@ const Key kMakeUpSwatch(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGro
 const Key kMakeUpFemale(kType, nQVSampleGame::kCharacterGroup, 60, 0);
 constexpr const char* kFemaleBase = "kvproj_makeup_f-base";
 constexpr const char* kMaleBase = "kvproj_makeup_m-base";
-
-Key KeyOfName(const std::string& name) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
 
 class TextureOverlayImport : public ::testing::Test {
 protected:
@@ -162,20 +157,7 @@ protected:
         const tRGB alphas = PillowRGB(File(stem + "_alpha"));
         const uint32_t width = image->Width(0);
         ASSERT_EQ(colours.size(), size_t{width} * image->Height(0) * 3);
-        int worst = 0;
-        for (uint32_t y = 0; y < image->Height(0); ++y) {
-            for (uint32_t x = 0; x < width; ++x) {
-                const nVXGraphic4::cColorARGB pixel = image->PixelARGB(x, y, 0);
-                const size_t at = (size_t{y} * width + x) * 3;
-                const int got[] = {int(std::lround(pixel.r * 255)), int(std::lround(pixel.g * 255)),
-                                   int(std::lround(pixel.b * 255)), int(std::lround(pixel.a * 255))};
-                for (int channel = 0; channel < 3; ++channel) {
-                    worst = std::max(worst, std::abs(got[channel] - int(colours[at + channel])));
-                }
-                worst = std::max(worst, std::abs(got[3] - int(alphas[at])));
-            }
-        }
-        EXPECT_EQ(worst, 0) << stem;
+        EXPECT_EQ(WorstDifference(image, colours, &alphas), 0) << stem;
     }
 
     SkinProjectProgram mProgram;

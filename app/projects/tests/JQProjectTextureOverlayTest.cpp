@@ -36,12 +36,6 @@ const cQVLID kHairB(0xB, 0xB, 0xB, 0xB);
 const Key kMakeUpSwatch(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 60, 0);
 const Key kNoKey(0, 0, 0, 0);
 
-Key KeyOfName(const std::string& name) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
-
 Key SampleOverlay(uint32_t number) {
     return Key(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::kCharacterGroup, number, 0);
 }
