@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
 #include "bench/VXBenchProjectTextures.h"

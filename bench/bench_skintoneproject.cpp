@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSkinTone.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
 #include "imagelib/VXPixov.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSystem.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"

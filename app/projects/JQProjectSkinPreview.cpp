@@ -4,7 +4,7 @@
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
 #include "app/projects/JQProjectSkin.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"

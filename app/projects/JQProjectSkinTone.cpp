@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSystem.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"

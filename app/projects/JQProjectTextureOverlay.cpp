@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSystem.h"
 #include "app/projects/internal/JQOverlayJobs.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQSwatch.h"

@@ -6,9 +6,9 @@
 
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkin.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQOverlayJobs.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"

@@ -2,8 +2,8 @@
 // dressed at random, and the imported overlay put on it by the import's last step.
 
 #include "app/core/JQUIController.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"

@@ -1,7 +1,7 @@
 #include "app/projects/internal/JQPackagedItem.h"
 
 #include "app/core/JQUIController.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQPackageWriter.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/outfits/QVBinCatalog.h"

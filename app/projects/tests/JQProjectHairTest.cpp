@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/projects/JQProjectFactory.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/projects/JQProjectFactory.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"

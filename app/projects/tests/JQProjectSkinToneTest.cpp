@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/projects/JQProjectFactory.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQSwatch.h"

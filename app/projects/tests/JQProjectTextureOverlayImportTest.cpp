@@ -12,9 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQOverlayJobs.h"
-#include "app/projects/internal/JQProjectSkinRules.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQImageTestSupport.h"
