@@ -215,10 +215,7 @@ bool cJQProjectEyeColor::BuildImportList(cIQVPersistDBSegment* package, uint32_t
         mImportStep = -1;
         return false;
     }
-    cQVLID creator = cQVLID::EmptyId;
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        creator = controller->GetCreatorId();
-    }
+    const cQVLID creator = nSupport::CreatorId();
     CreateHashValues();
     const std::string prefix = HashPrefix().ToChar();
     cKJAutoRefCount<nQVMKRCore::cQVTextureOverlayEntry> entry(new nQVMKRCore::cQVTextureOverlayEntry());
@@ -346,11 +343,8 @@ int32_t cJQProjectEyeColor::FinishImport() {
         swatch = mSwatchKey;
     }
     mImportSwatchKey = swatch;
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
-        app == nullptr) {
+    const cKJAutoRefCount<cIJQAppFW> app = nSupport::MorpheryApplication();
+    if (app == nullptr) {
         return kProgressDone;
     }
     cIJQUIController* controller = app->GetUIController();

@@ -35,17 +35,6 @@ constexpr uint32_t kSkinEntryFlagPackaged = 0x8;
 
 } // namespace
 
-cIJQUIController* UIControllerOfApplication() {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
-        app == nullptr) {
-        return nullptr;
-    }
-    return app->GetUIController();
-}
-
 int32_t cJQProjectSkin::Package() {
     if (mTemplateEntry == nullptr) {
         return kProgressFailed;
@@ -83,10 +72,7 @@ int32_t cJQProjectSkin::Package() {
         DropPackageWriter();
         return result;
     }
-    cQVLID creator = cQVLID::EmptyId;
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        creator = controller->GetCreatorId();
-    }
+    const cQVLID creator = nSupport::CreatorId();
     // The packaged item is the user's own content, whatever the template was.
     entry->SetFlags(entry->Flags() & ~kSkinEntryFlagBit4);
     entry->SetFlags(entry->Flags() & ~kSkinEntryFlagBit1);

@@ -108,11 +108,8 @@ void cJQProjectSkin::SetupPreview() {
 }
 
 int32_t cJQProjectSkin::ShowImportOnPreview() {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
-        app == nullptr) {
+    const cKJAutoRefCount<cIJQAppFW> app = nSupport::MorpheryApplication();
+    if (app == nullptr) {
         return kProgressDone;
     }
     cIJQUIController* controller = app->GetUIController();

@@ -2,18 +2,12 @@
 
 #include <vector>
 
+#include "app/projects/support/JQApplication.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResourceKey.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "text/KJString.h"
-
-namespace nPendra {
-class cIJQUIController;
-// The UI controller of the running application (borrowed): the framework's application asked for
-// cIJQAppFW; null when there is no application, it is not Morphery's or it has no controller yet.
-cIJQUIController* UIControllerOfApplication();
-} // namespace nPendra
 
 // The rules by which the clothing project finds and classifies the textures of its template.
 namespace nPendra::nSkinRules {

@@ -42,13 +42,6 @@ std::string FamilyText(const cQVLID& id) {
     return text;
 }
 
-cQVLID CreatorId() {
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        return controller->GetCreatorId();
-    }
-    return cQVLID::EmptyId;
-}
-
 void ClearOverlaySegment(cIQVPersistDBSegment* segment, uint32_t entryType) {
     cIQVPersistSystem* persist = QV::PersistSystem();
     if (segment == nullptr || persist == nullptr) {
@@ -88,11 +81,8 @@ void RemoveFromCatalog(nQVMKRCore::cIQVSkinEntryBase* entry) {
 }
 
 int32_t ShowFamilyOnPreview(const cQVLID& family) {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam()) ||
-        app == nullptr) {
+    const cKJAutoRefCount<cIJQAppFW> app = nSupport::MorpheryApplication();
+    if (app == nullptr) {
         return 100;
     }
     cIJQUIController* controller = app->GetUIController();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/projects/support/JQApplication.h"
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/KJAutoRefCount.h"
@@ -23,8 +24,7 @@ namespace nPendra::nOverlayJobs {
 // name under which the face system switches an overlay family on.
 std::string FamilyText(const cQVLID& id);
 
-// The UI controller's creator id, or the empty id without the application's controller.
-cQVLID CreatorId();
+using nSupport::CreatorId;
 
 // Takes what an earlier run left in `segment` out of use: the entries of `entryType` leave the skin
 // catalog, every other resource leaves the persistence system's caches; then the segment is flushed.

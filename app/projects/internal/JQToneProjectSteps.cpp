@@ -91,25 +91,6 @@ void RunPreviewImport(cIJQUIController* controller, const std::function<int32_t(
     controller->SetLookatTarget(age, gender, parts);
 }
 
-cKJAutoRefCount<cIJQAppFW> MorpheryApplication() {
-    cIVXFrameWork* framework = KJGetFramework();
-    cIVXApp* application = framework != nullptr ? framework->Application() : nullptr;
-    cKJAutoRefCount<cIJQAppFW> app;
-    if (application == nullptr || !application->QueryInterface(cIJQAppFW::kIID, app.AsPPVoidParam())) {
-        return cKJAutoRefCount<cIJQAppFW>();
-    }
-    return app;
-}
-
-cQVLID CreatorId() {
-    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
-        if (cIJQUIController* controller = app->GetUIController()) {
-            return controller->GetCreatorId();
-        }
-    }
-    return cQVLID::EmptyId;
-}
-
 std::string DescriptorAgeGender(const nQVMKRCore::cIQVSkinEntry* skin) {
     static constexpr uint32_t kAges[] = {0x20, 0x01, 0x02, 0x04, 0x08, 0x10};
     static constexpr const char* kAgeLetters[] = {"b", "p", "c", "t", "a", "e"};

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "app/projects/support/JQApplication.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/KJAutoRefCount.h"
@@ -37,19 +39,9 @@ class cJQPackageWriter;
 
 namespace nPendra::nToneSteps {
 
-template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId) {
-    cKJAutoRefCount<Interface> service;
-    cIVXFrameWork* framework = KJGetFramework();
-    if (framework == nullptr || !framework->GetSystemService(serviceId, Interface::kIID, service.AsPPVoidParam())) {
-        return cKJAutoRefCount<Interface>();
-    }
-    return service;
-}
-
-// The application object as Morphery's; null when there is none or it is another program's.
-cKJAutoRefCount<cIJQAppFW> MorpheryApplication();
-// The UI controller's creator id; the empty id without the application or its controller.
-cQVLID CreatorId();
+using nSupport::CreatorId;
+using nSupport::MorpheryApplication;
+using nSupport::Service;
 
 // Lists the entry in the skin catalog, saved into `segment`, and enters it into `created` under its key.
 // False when the catalog refuses it.
