@@ -96,6 +96,8 @@ public:
     nQVMKRCore::cIQVTextureOverlayEntry* ImportEntry() const { return mImportEntry; }
     // The family id of that overlay.
     const cQVLID& EyeColourId() const { return mEyeColourId; }
+    // The items of the last export, import or packaging job (kept until the next one starts).
+    const std::vector<cExportItem>& Items() const { return mExportItems; }
 
 private:
     // "Projects/<name>/" under the user-data root; false when there is no root or the name is not one

@@ -110,6 +110,8 @@ public:
 
     // The skin entry made by the last import or packaging set-up; borrowed, null before one.
     nQVMKRCore::cIQVSkinEntry* ImportEntry() const { return mImportEntry; }
+    // The items of the last export, import or packaging job (kept until the next one starts).
+    const std::vector<cExportItem>& Items() const { return mExportItems; }
 
     // The character the preview starts from: one age, gender and category flag chosen from the
     // project's flags, the skeleton resource name and stretch of that age.

@@ -39,8 +39,9 @@ class cIQVPersistSystem;
 // Every record is written with its key list.
 //
 // Res/Catalog/Textures/SkinTextures.package (WriteSkinTextures): image data (0x1C4A276C, names + "_txtr") and
-// material definitions (0x49596978, names + "_txmt") written with the scene graph's classes, texels from a
-// small formula per name (a gradient seeded by the name):
+// material definitions (0x49596978, names + "_txmt") written with the scene graph's classes in the form its
+// factory reads (so the program's persistence system loads them), texels from a small formula per name (a
+// gradient seeded by the name):
 //   kvbody_naked-base DXT1 256 x 256 with a full mip chain, kvbody_naked-spec 8-bit alpha, kvbody_naked-bump
 //   normal map (both 256 x 256); kvbody_fat-base, kvface_naked-base, kvhair_short-base, kvhair_short_dk-base
 //   DXT1 256; kvtop_tee-base DXT5 256 (alpha 255 on rows 0-95, 0 on rows 160-255, 128 between);

@@ -218,7 +218,7 @@ bool WriteSkinTextures(const tLayout& layout) {
         }
         Fill(*image, texture.name);
         ok = WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(),
-                                     std::string(texture.name) + "_txtr", cImageData::kCLSID);
+                                     std::string(texture.name) + "_txtr", cImageData::kCLSID, true);
     }
     const std::map<std::string, std::string> kivoSkins = {
         {"kvbody_fat", ""},   {"kvface_naked", ""},     {"kvtop_tee", ""},        {"kvbottom_jeans", ""},
