@@ -44,7 +44,8 @@ const Key kSkin13(nQVMKRCore::kSkinResourceType, kGroup, 13, 0);
 const Key kSkin14(nQVMKRCore::kSkinResourceType, kGroup, 14, 0);
 constexpr cQVLID kFamily13(0x7f00c001, 0, 0, 13);
 constexpr cQVLID kToneC06(0x7f00c001, 0, 0, 6);
-constexpr const char* kHairTexture = "fixhair-base";
+// The texture of the sample's hair skin 14 (material "kvhair_short_dk").
+constexpr const char* kHairTexture = "kvhair_short_dk-base";
 
 Key KeyOfName(const std::string& name) {
     Key key;
@@ -71,8 +72,9 @@ public:
     bool AreDeviceTexturesInitialized() const override { return true; }
     uint32_t NumDeviceTextures() const override { return 1; }
     nVXGraphic4::cITextureBase* DeviceTexture(uint32_t index) const override {
-        return index == 0 ? static_cast<nVXGraphic4::cITexture*>(mDevice.operator nKJGraphic4::cMemBlockAsTexture*())
-                          : nullptr;
+        return index == 0
+                   ? static_cast<nVXGraphic4::cITexture*>(mDevice.operator nKJGraphic4::cMemBlockAsTexture*())
+                   : nullptr;
     }
 
 private:
@@ -97,31 +99,36 @@ protected:
         mTextures = nullptr;
         mProgram.Stop();
     }
-    // Makes the texture known to the texture manager with a device texture, as drawing it once does. The
-    // sample installation stores its texels in the image store's own form, so the fixture's package holds
-    // the texture under its name as the program writes images: a 64 x 64 gradient seeded by the name.
+    // Makes the texture known to the texture manager with a device texture, as drawing it once does. A
+    // texture the installation lacks is first written to the fixture's package as the program writes
+    // images: a 64 x 64 gradient seeded by the name.
     void Upload(const std::string& name) {
-        std::vector<uint32_t> words(64 * 64);
-        const uint32_t seed = static_cast<uint32_t>(std::hash<std::string>()(name));
-        for (uint32_t i = 0; i < words.size(); ++i) {
-            words[i] = 0xFF000000U | ((seed + i * 3) & 0xFF) << 16 | ((i / 64 * 4) & 0xFF) << 8 | ((i % 64) * 4);
+        if (Texture(name) == nullptr) {
+            std::vector<uint32_t> words(64 * 64);
+            const uint32_t seed = static_cast<uint32_t>(std::hash<std::string>()(name));
+            for (uint32_t i = 0; i < words.size(); ++i) {
+                words[i] =
+                    0xFF000000U | ((seed + i * 3) & 0xFF) << 16 | ((i / 64 * 4) & 0xFF) << 8 | ((i % 64) * 4);
+            }
+            cKJAutoRefCount<cIImageData> image = nJQImageTest::ARGBImage(64, 64, words);
+            nVXSceneGraph::cISGResource* resource = image->AsISGResource();
+            resource->SetNameAndSegment((name + "_txtr").c_str(), UserPackage());
+            resource->SetDirty(true);
+            ASSERT_TRUE(resource->Serialize());
+            UserPackage()->Flush();
+            mProgram.mPersist->RebuildGroupMapForSegment(*UserPackage());
+            ASSERT_EQ(nPendra::ComputeImageHash(Texture(name)), nPendra::ComputeImageHash(image)) << name;
         }
-        cKJAutoRefCount<cIImageData> image = nJQImageTest::ARGBImage(64, 64, words);
-        nVXSceneGraph::cISGResource* resource = image->AsISGResource();
-        resource->SetNameAndSegment((name + "_txtr").c_str(), UserPackage());
-        resource->SetDirty(true);
-        ASSERT_TRUE(resource->Serialize());
-        UserPackage()->Flush();
-        mProgram.mPersist->RebuildGroupMapForSegment(*UserPackage());
         cKJAutoRefCount<cIImageData> stored = Texture(name);
         ASSERT_NE(stored, nullptr) << name;
-        ASSERT_EQ(nPendra::ComputeImageHash(stored), nPendra::ComputeImageHash(image)) << name;
         cKJAutoRefCount<cMemoryTexture> texture(new cMemoryTexture(stored));
         mTextures->RegisterTexture(texture, name.c_str(), 0);
     }
     // A material of the fixture's package: "StandardMaterial" with the texture parameters given.
-    void FixtureMaterial(const std::string& name, const std::vector<std::pair<const char*, std::string>>& parameters) {
-        cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
+    void FixtureMaterial(const std::string& name,
+                         const std::vector<std::pair<const char*, std::string>>& parameters) {
+        cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> material(
+            new nVXSceneGraph::cMaterialDefinition());
         material->SetMaterialName(name.c_str());
         material->SetDefinition("StandardMaterial");
         for (const auto& [parameter, value] : parameters) {
@@ -134,14 +141,6 @@ protected:
         UserPackage()->Flush();
         mProgram.mPersist->RebuildGroupMapForSegment(*UserPackage());
     }
-    // In place of the sample's hair skins 13 and 14, whose texels are kept in the image store's form: skin
-    // 14's fields in a skin of the fixture with a material and texture of its own.
-    void FixtureHair() {
-        Drop(kSkin13);
-        Drop(kSkin14);
-        FixtureMaterial("fixhair", {{"stdMatBaseTextureName", kHairTexture}});
-        AddHairSkin(14, kFamily13, kToneC06, 0x37F, 0, "fixhair");
-    }
     cKJAutoRefCount<cIImageData> Texture(const std::string& name) {
         cKJAutoRefCount<cIImageData> image;
         mProgram.mPersist->GetResource(KeyOfName(name + "_txtr"), cIImageData::kIID, image.AsPPVoidParam(), 0,
@@ -150,7 +149,8 @@ protected:
     }
     cKJAutoRefCount<nQVMKRCore::cIQVHairToneEntry> Tone(const Key& key = kToneKey) {
         cKJAutoRefCount<nQVMKRCore::cIQVHairToneEntry> tone;
-        mProgram.mPersist->GetResource(key, nQVMKRCore::cIQVHairToneEntry::kIID, tone.AsPPVoidParam(), 0, nullptr);
+        mProgram.mPersist->GetResource(key, nQVMKRCore::cIQVHairToneEntry::kIID, tone.AsPPVoidParam(), 0,
+                                       nullptr);
         return tone;
     }
     // The picker's project: family C-13 in colour C-06, for a female.
@@ -168,14 +168,14 @@ protected:
     cIVXPersistDBSegment* UserPackage() {
         if (mUser == nullptr) {
             EXPECT_TRUE(mProgram.mPersist->CreateGameDataSegment(
-                cIVXPersistDBSegment::kIID, mUser.AsPPVoidParam(), 1, mProgram.Layout().userDataDir.c_str(), "Fixture",
-                cIQVPersistSystem::kSegmentTypePackage, true));
+                cIVXPersistDBSegment::kIID, mUser.AsPPVoidParam(), 1, mProgram.Layout().userDataDir.c_str(),
+                "Fixture", cIQVPersistSystem::kSegmentTypePackage, true));
         }
         return mUser;
     }
     // A hair skin of the fixture, listed in the catalog.
-    void AddHairSkin(uint32_t instance, const cQVLID& family, const cQVLID& tone, uint16_t category, uint32_t flags,
-                     const char* material) {
+    void AddHairSkin(uint32_t instance, const cQVLID& family, const cQVLID& tone, uint16_t category,
+                     uint32_t flags, const char* material) {
         cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
         skin->SetAge(0x3E);
         skin->SetGender(0x03);
@@ -185,7 +185,8 @@ protected:
         skin->SetFamilyId(family);
         skin->SetHairTone(tone);
         skin->SetFlags(flags);
-        cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override(new nQVMKRCore::cQVSkinMaterialOverride());
+        cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override(
+            new nQVMKRCore::cQVSkinMaterialOverride());
         override->SetSubsetName("hair");
         override->SetResourceKey(KeyOfName(std::string(material) + "_txmt"));
         skin->AddOverride(override);
@@ -216,9 +217,15 @@ protected:
         }
         return results;
     }
-    std::vector<int32_t> RunExport() { return Run([this] { return mProject->Export(); }); }
-    std::vector<int32_t> RunImport() { return Run([this] { return mProject->Import(); }); }
-    std::vector<int32_t> RunPackage() { return Run([this] { return mProject->Package(); }); }
+    std::vector<int32_t> RunExport() {
+        return Run([this] { return mProject->Export(); });
+    }
+    std::vector<int32_t> RunImport() {
+        return Run([this] { return mProject->Import(); });
+    }
+    std::vector<int32_t> RunPackage() {
+        return Run([this] { return mProject->Package(); });
+    }
     std::string Folder() const { return mProgram.ProjectFolder("Hair"); }
     // The image files of the project folder.
     std::vector<std::string> FolderFiles() const {
@@ -260,9 +267,9 @@ TEST_F(HairProject, DescriptorNamesOneAgeAndTheFirstContainedCategory) {
         const char* expected;
     };
     const tCase cases[] = {
-        {0x08, 0x01, 0x01, 0x000, "afhair"},  // no category: nothing follows
-        {0x00, 0x02, 0x02, 0x000, "umface"},  // no age letter
-        {0x10, 0x00, 0x10, 0x000, "eubody"},  // one letter gets "u"; body without fitness word
+        {0x08, 0x01, 0x01, 0x000, "afhair"}, // no category: nothing follows
+        {0x00, 0x02, 0x02, 0x000, "umface"}, // no age letter
+        {0x10, 0x00, 0x10, 0x000, "eubody"}, // one letter gets "u"; body without fitness word
     };
     for (const tCase& c : cases) {
         copy->SetAge(c.age);
@@ -303,8 +310,9 @@ TEST_F(HairProject, AnswersItsInterfacesAndKeepsItsRecord) {
     EXPECT_EQ(read->Gender(), 0x02U);
     EXPECT_EQ(read->TemplateFamilyId(), kFamily13);
     ASSERT_NE(read->TemplateTone(), nullptr);
-    EXPECT_EQ(const_cast<nQVMKRCore::cIQVHairToneEntry*>(read->TemplateTone())->AsIQVSkinEntryBase()->GetKey(),
-              kToneKey);
+    EXPECT_EQ(
+        const_cast<nQVMKRCore::cIQVHairToneEntry*>(read->TemplateTone())->AsIQVSkinEntryBase()->GetKey(),
+        kToneKey);
 
     // A text that is not an id of 32 hexadecimal digits leaves the family as it was.
     for (const char* bad : {"", "7f00c001-0000", "7f00c001-0000-0000-0000-0000000000130",
@@ -365,7 +373,6 @@ TEST_F(HairProject, AnotherFamilysFlaggedSkinStandsInForAMissingColour) {
 }
 
 TEST_F(HairProject, ExportWritesOneFilePairPerAgeForKnownTextures) {
-    FixtureHair();
     mProject = Project();
     // Unknown to the texture manager: the export lists nothing, and the import nothing either.
     EXPECT_EQ(RunExport(), (std::vector<int32_t>{0, 100}));
@@ -389,7 +396,8 @@ TEST_F(HairProject, ExportWritesOneFilePairPerAgeForKnownTextures) {
 TEST_F(HairProject, NormalMapIsExportedWithoutAlphaAndReadBackAsABumpMap) {
     Drop(kSkin13);
     Drop(kSkin14);
-    FixtureMaterial("fixbody", {{"stdMatBaseTextureName", "fixbody-base"}, {"stdMatNormalMapTextureName", "fixbody-bump"}});
+    FixtureMaterial("fixbody", {{"stdMatBaseTextureName", "fixbody-base"},
+                                {"stdMatNormalMapTextureName", "fixbody-bump"}});
     AddHairSkin(1, kFamily13, kToneC06, 0x100, 0, "fixbody");
     for (const char* name : {"fixbody-base", "fixbody-bump"}) {
         ASSERT_NO_FATAL_FAILURE(Upload(name));
@@ -420,7 +428,6 @@ class HairImport : public HairProject {
 protected:
     void SetUp() override {
         HairProject::SetUp();
-        ASSERT_NO_FATAL_FAILURE(FixtureHair());
         ASSERT_NO_FATAL_FAILURE(Upload(kHairTexture));
         mProject = Project();
         ASSERT_EQ(RunExport().back(), 100);
@@ -452,7 +459,8 @@ TEST_F(HairImport, MakesANewColourWithACopyOfEachSkin) {
     EXPECT_EQ(created[0], Key(nQVMKRCore::kHairToneResourceType, group, 1, 0));
     const nQVMKRCore::cIQVHairToneEntry* tone = mProject->NewTone();
     ASSERT_NE(tone, nullptr);
-    nQVMKRCore::cIQVSkinEntryBase* toneBase = const_cast<nQVMKRCore::cIQVHairToneEntry*>(tone)->AsIQVSkinEntryBase();
+    nQVMKRCore::cIQVSkinEntryBase* toneBase =
+        const_cast<nQVMKRCore::cIQVHairToneEntry*>(tone)->AsIQVSkinEntryBase();
     EXPECT_EQ(toneBase->Age(), 0x1F);
     EXPECT_EQ(toneBase->Gender(), 0x01);
     EXPECT_EQ(toneBase->Flags(), 9U);
@@ -468,10 +476,11 @@ TEST_F(HairImport, MakesANewColourWithACopyOfEachSkin) {
     std::vector<cKJString> materials;
     for (size_t index = 0; index < preview.size(); ++index) {
         const cIQVSkinEntry* skin = preview[index];
-        EXPECT_EQ(KeyOf(skin), Key(nQVMKRCore::kSkinResourceType, group, static_cast<uint32_t>(index + 1), 0));
+        EXPECT_EQ(KeyOf(skin),
+                  Key(nQVMKRCore::kSkinResourceType, group, static_cast<uint32_t>(index + 1), 0));
         nQVMKRCore::cIQVSkinEntryBase* base = const_cast<cIQVSkinEntry*>(skin)->AsIQVSkinEntryBase();
         EXPECT_EQ(base->Age(), ages[index]);
-        EXPECT_EQ(base->Flags(), 1U);  // 9 without 0x08
+        EXPECT_EQ(base->Flags(), 1U); // 9 without 0x08
         EXPECT_EQ(skin->HairTone(), mProject->NewToneFamilyId());
         EXPECT_NE(skin->FamilyId(), kFamily13);
         EXPECT_EQ(skin->FamilyId(), preview[0]->FamilyId());
@@ -518,8 +527,8 @@ TEST_F(HairImport, PackageWritesTheToneAndSkinFragmentsIntoTheClothingBin) {
     ASSERT_EQ(saved.size(), 1U);
     const std::string name = saved[0].substr(0, saved[0].size() - std::string(".package").size());
     cKJAutoRefCount<cIVXPersistDBSegment> package;
-    ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
-                                                         mProgram.SavedFolder().c_str(), name.c_str(),
+    ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(),
+                                                         1, mProgram.SavedFolder().c_str(), name.c_str(),
                                                          cIQVPersistSystem::kSegmentTypePackage, true));
     const uint32_t group = mProject->HashGroup();
     std::vector<Key> entries;
@@ -531,9 +540,9 @@ TEST_F(HairImport, PackageWritesTheToneAndSkinFragmentsIntoTheClothingBin) {
     ASSERT_NE(bin, nullptr);
     for (uint32_t instance = 1; instance <= 5; ++instance) {
         cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment;
-        ASSERT_TRUE(mProgram.mPersist->GetResource(Key(nQVMKRCore::cQVKivoFragment::kCLSID, group, instance, 0),
-                                                   nQVMKRCore::cIQVKivoFragment::kIID, fragment.AsPPVoidParam(), 0,
-                                                   nullptr))
+        ASSERT_TRUE(mProgram.mPersist->GetResource(
+            Key(nQVMKRCore::cQVKivoFragment::kCLSID, group, instance, 0), nQVMKRCore::cIQVKivoFragment::kIID,
+            fragment.AsPPVoidParam(), 0, nullptr))
             << instance;
         EXPECT_EQ(fragment->ObjectKey(), entries[instance - 1]);
         EXPECT_EQ(fragment->BinKey(), bin->GetKey());

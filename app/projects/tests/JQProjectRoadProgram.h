@@ -96,8 +96,8 @@ public:
         cKJAutoRefCount<cIVXPersistResourceFactory> found;
         if (!mProgram.mPersist->FindObjectFactory(nPendra::kSwatchResourceType, found.AsPPTypeParam())) {
             mSwatchFactory = new cVXPixovFactory();
-            if (!mProgram.mPersist->RegisterObjectFactory(cVXPixovFactory::kCLSID, nPendra::kSwatchResourceType,
-                                                          mSwatchFactory)) {
+            if (!mProgram.mPersist->RegisterObjectFactory(cVXPixovFactory::kCLSID,
+                                                          nPendra::kSwatchResourceType, mSwatchFactory)) {
                 return Fail("the swatch factory was refused");
             }
         }
@@ -166,7 +166,8 @@ public:
     bool DrawHair(nPendra::cJQProjectHair* hair) {
         hair->BuildExportMap();
         for (const auto& [key, entry] : hair->ExportMap()) {
-            for (const nQVMKRCore::cIQVSkinMaterialOverride* override : nPendra::nSkinRules::Overrides(entry.second)) {
+            for (const nQVMKRCore::cIQVSkinMaterialOverride* override :
+                 nPendra::nSkinRules::Overrides(entry.second)) {
                 const auto material = nPendra::nSkinRules::Material(override->ResourceKey());
                 if (material == nullptr) {
                     return Fail("a hair skin has no material");
@@ -174,7 +175,8 @@ public:
                 for (const auto& parameter : nPendra::nSkinRules::TextureParameters(*material)) {
                     nKJSceneGraph::cTextureHandleRef handle(parameter.value.ToChar());
                     nVXSceneGraph::cITexture* texture = handle.Texture();
-                    if (texture == nullptr || !texture->InitDeviceTextures() || texture->DeviceTexture(0) == nullptr) {
+                    if (texture == nullptr || !texture->InitDeviceTextures() ||
+                        texture->DeviceTexture(0) == nullptr) {
                         return Fail(std::string("no device texture of ") + parameter.value.ToChar());
                     }
                     mDrawn.push_back(std::move(handle));
@@ -200,7 +202,8 @@ public:
             add(eyes->Items(), byPath, none);
         } else if (auto* overlay = dynamic_cast<nPendra::cJQProjectTextureOverlay*>(project)) {
             // The flag of an import item is the colour flag.
-            add(overlay->JobItems(), [](const auto& item) { return item.filePath; },
+            add(
+                overlay->JobItems(), [](const auto& item) { return item.filePath; },
                 [](const auto& item) { return !item.flag; });
         } else if (auto* mesh = dynamic_cast<nPendra::cJQProjectMeshOverlay*>(project)) {
             add(mesh->JobItems(), byPath, [](const auto& item) { return item.flag; });
@@ -219,7 +222,7 @@ public:
     static std::vector<int32_t> RunToEnd(const std::function<int32_t()>& step) {
         std::vector<int32_t> results{step()};
         if (results.back() == 100) {
-            results.push_back(step());  // the closing call of a job that had already run
+            results.push_back(step()); // the closing call of a job that had already run
         }
         while (results.back() >= 0 && results.back() != 100 && results.size() < 40) {
             results.push_back(step());
@@ -231,7 +234,8 @@ private:
     // The tone kinds store each distinct image once, under a name of its own: the item's texture names it.
     static void Rename(std::vector<tJobTexture>& textures, const std::map<cKJString, cKJString>& names) {
         for (tJobTexture& texture : textures) {
-            const std::string item = texture.texture.substr(0, texture.texture.size() - std::string("_txtr").size());
+            const std::string item =
+                texture.texture.substr(0, texture.texture.size() - std::string("_txtr").size());
             if (const auto found = names.find(cKJString(item.c_str())); found != names.end()) {
                 texture.texture = std::string(found->second.ToChar()) + "_txtr";
             }
