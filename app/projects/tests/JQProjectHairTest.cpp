@@ -372,15 +372,21 @@ TEST_F(HairProject, AnotherFamilysFlaggedSkinStandsInForAMissingColour) {
     }
 }
 
-TEST_F(HairProject, ExportWritesOneFilePairPerAgeForKnownTextures) {
+TEST_F(HairProject, ATextureTheManagerDoesNotKnowGivesNoItem) {
+    // Skin 14 in a material whose texture the installation lacks: the manager has only its painted stand-in.
+    Drop(kSkin14);
+    FixtureMaterial("fixmissing", {{"stdMatBaseTextureName", "fixmissing-base"}});
+    AddHairSkin(14, kFamily13, kToneC06, 0x37F, 0, "fixmissing");
     mProject = Project();
-    // Unknown to the texture manager: the export lists nothing, and the import nothing either.
     EXPECT_EQ(RunExport(), (std::vector<int32_t>{0, 100}));
     EXPECT_TRUE(mProject->Items().empty());
     EXPECT_EQ(RunImport(), (std::vector<int32_t>{-1}));
     EXPECT_EQ(RunPackage(), (std::vector<int32_t>{-1}));
     EXPECT_TRUE(mProgram.NewSavedFiles().empty());
+}
 
+TEST_F(HairProject, ExportWritesOneFilePairPerAgeForKnownTextures) {
+    mProject = Project();
     ASSERT_NO_FATAL_FAILURE(Upload(kHairTexture));
     EXPECT_EQ(RunExport(), (std::vector<int32_t>{0, 25, 50, 75, 100}));
     std::vector<std::string> expected;
