@@ -361,6 +361,8 @@ bool cQVBinCatalog::DeleteBin(cIQVBinInfo* bin) {
             mBins.erase(group);
         }
     }
+    // A deleted user bin is no longer offered as the bin of its type.
+    std::erase_if(mUserBins, [&key](const cKJAutoRefCount<cIQVBinInfo>& user) { return user->GetKey() == key; });
     cKJAutoRefCount<cIVXPersistDBSegment> holder = SegmentHolding(Manager(), key);
     if (holder == nullptr) {
         return false;

@@ -332,6 +332,13 @@ TEST_F(BinCatalog, DeletingABinRemovesItsKeyListUnlessKeptOrInUse) {
     // A bin that no segment holds cannot be deleted.
     cKJAutoRefCount<cIQVBinInfo> homeless = NewBin(Key(kBinType, 0x7E570002, 9), kBITypeCollection);
     EXPECT_FALSE(mBinCatalog->DeleteBin(homeless));
+
+    // A deleted user bin is no longer the bin of its type; the other user bins stay.
+    cKJAutoRefCount<cIQVBinInfo> clothing = mBinCatalog->GetUserBin(kBITypeClothing);
+    ASSERT_NE(clothing, nullptr);
+    EXPECT_TRUE(mBinCatalog->DeleteBin(clothing));
+    EXPECT_EQ(mBinCatalog->GetUserBin(kBITypeClothing), nullptr);
+    EXPECT_NE(mBinCatalog->GetUserBin(kBITypeGameHead), nullptr);
 }
 
 TEST_F(BinCatalog, FragmentsAreAddedIntoTheirBinsGroupAndDeleted) {
