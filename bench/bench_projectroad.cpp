@@ -33,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -206,6 +207,9 @@ public:
         return true;
     }
 
+    // The time of each job of the road so far, over all kinds: making, export, import, packaging.
+    double phases[4] = {};
+
     // The kind's project made and exported, then (unless `exportOnly`) imported and packaged; `seconds`
     // is the time of that work, without the hair's device textures.
     bool Run(const tKind& kind, bool exportOnly, double& seconds) {
@@ -214,23 +218,26 @@ public:
             return Fail(mRoad.Failure());
         }
         seconds = std::chrono::duration<double>(Clock::now() - made).count();
+        phases[0] += seconds;
         nPendra::cIJQProject* project = mRoad.Made().back();
         if (auto* hair = dynamic_cast<nPendra::cJQProjectHair*>(project)) {
             if (!mRoad.DrawHair(hair)) {
                 return Fail(mRoad.Failure());
             }
         }
-        const Clock::time_point start = Clock::now();
-        if (RoadProgram::RunToEnd([project] { return project->Export(); }).back() != 100) {
-            return Fail(std::string(kind.name) + ": the export did not end");
+        const std::function<int32_t()> jobs[] = {[project] { return project->Export(); },
+                                                 [project] { return project->Import(); },
+                                                 [project] { return project->Package(); }};
+        const char* names[] = {"export", "import", "packaging"};
+        for (size_t job = 0; job < (exportOnly ? 1 : std::size(jobs)); ++job) {
+            const Clock::time_point start = Clock::now();
+            if (RoadProgram::RunToEnd(jobs[job]).back() != 100) {
+                return Fail(std::string(kind.name) + ": the " + names[job] + " did not end");
+            }
+            const double took = std::chrono::duration<double>(Clock::now() - start).count();
+            phases[job + 1] += took;
+            seconds += took;
         }
-        if (!exportOnly && RoadProgram::RunToEnd([project] { return project->Import(); }).back() != 100) {
-            return Fail(std::string(kind.name) + ": the import did not end");
-        }
-        if (!exportOnly && RoadProgram::RunToEnd([project] { return project->Package(); }).back() != 100) {
-            return Fail(std::string(kind.name) + ": the packaging did not end");
-        }
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
         return true;
     }
 
@@ -352,6 +359,7 @@ void BM_Road(benchmark::State& state) {
         return;
     }
     std::vector<double> perKind(std::size(nJQRoad::kKinds), 0.0);
+    double phases[4] = {};
     for (auto _ : state) {
         auto road = std::make_unique<Road>(Device());
         if (!road->ok || !road->Scale(setUp.textures)) {
@@ -371,11 +379,18 @@ void BM_Road(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(total);
+        for (size_t phase = 0; phase < std::size(phases); ++phase) {
+            phases[phase] += road->phases[phase];
+        }
         road.reset();
     }
     for (size_t i = 0; i < perKind.size(); ++i) {
         state.counters[std::string(nJQRoad::kKinds[i].name) + "_ms"] =
             benchmark::Counter(perKind[i] * 1000.0, benchmark::Counter::kAvgIterations);
+    }
+    const char* phaseNames[] = {"make_ms", "export_ms", "import_ms", "package_ms"};
+    for (size_t phase = 0; phase < std::size(phases); ++phase) {
+        state.counters[phaseNames[phase]] = benchmark::Counter(phases[phase] * 1000.0, benchmark::Counter::kAvgIterations);
     }
     state.counters["files"] = double(setUp.files.size());
 }
