@@ -13,7 +13,7 @@
 //   sample installation as a creator's first one does; the program's start-up and shutdown, the texture
 //   replacement and the hair's device textures (made as drawing the preview character makes them) stay
 //   outside the timing, which is manual and covers only the six kinds' own work. The counters give each
-//   kind's part in milliseconds.
+//   kind's part and each job's part (making, export, import, packaging) in milliseconds.
 // - BM_MagickPeer: the road's export files (same count, names, sizes and kinds, listed from a real export
 //   in the set-up: colour files and greyscale "_alpha" files, 24-bit BMP) written by Magick++ from 512 x 512
 //   pixels made in the set-up, as the road's textures are, and each read back into RGBA pixels: the peer of
