@@ -78,8 +78,8 @@ struct tDevice {
         framework = new vx::bench::GraphicsFrameWork();
         system = vx::bench::StartGraphicSystem(*framework, 64, 64);
         void* out = nullptr;
-        if (system == nullptr ||
-            !framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID, &out)) {
+        if (system == nullptr || !framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
+                                                              nVXGraphic4::cICanvasW32::kIID, &out)) {
             return;
         }
         canvas = static_cast<nVXGraphic4::cCanvasW32*>(static_cast<nVXGraphic4::cICanvasW32*>(out));
@@ -115,8 +115,8 @@ bool PixelsOf(cIImageData* image, std::vector<uint8_t>& pixels, uint32_t& bytes)
     }
     pixels.resize(size_t{width} * height * bytes);
     for (uint32_t y = 0; y < height; ++y) {
-        std::memcpy(pixels.data() + size_t{y} * width * bytes, copy->PixelData(0) + size_t{copy->Pitch(0)} * y,
-                    size_t{width} * bytes);
+        std::memcpy(pixels.data() + size_t{y} * width * bytes,
+                    copy->PixelData(0) + size_t{copy->Pitch(0)} * y, size_t{width} * bytes);
     }
     return true;
 }
@@ -136,7 +136,9 @@ std::vector<uint8_t> Scaled(const std::vector<uint8_t>& from, uint32_t fromWidth
             const uint32_t x1 = std::min(x0 + 1, fromWidth - 1);
             const float wx = fx - float(x0);
             for (uint32_t c = 0; c < bytes; ++c) {
-                auto at = [&](uint32_t px, uint32_t py) { return float(from[(size_t{py} * fromWidth + px) * bytes + c]); };
+                auto at = [&](uint32_t px, uint32_t py) {
+                    return float(from[(size_t{py} * fromWidth + px) * bytes + c]);
+                };
                 const float top = at(x0, y0) + (at(x1, y0) - at(x0, y0)) * wx;
                 const float bottom = at(x0, y1) + (at(x1, y1) - at(x0, y1)) * wx;
                 to[(size_t{y} * toSide + x) * bytes + c] = uint8_t(top + (bottom - top) * wy + 0.5F);
@@ -152,7 +154,8 @@ bool ScaleSampleTexture(cQVPersistSystem* persist, const std::string& name) {
     cVXPersistResourceKey key(0, 0, 0, 0);
     nKJSceneGraph::CreateKeyFromName(&key, (name + "_txtr").c_str(), 0, nullptr);
     cKJAutoRefCount<cIImageData> sample;
-    if (!persist->GetResource(key, cIImageData::kIID, sample.AsPPVoidParam(), 0, nullptr) || sample == nullptr) {
+    if (!persist->GetResource(key, cIImageData::kIID, sample.AsPPVoidParam(), 0, nullptr) ||
+        sample == nullptr) {
         return false;
     }
     std::vector<uint8_t> pixels;
@@ -160,16 +163,18 @@ bool ScaleSampleTexture(cQVPersistSystem* persist, const std::string& name) {
     if (!PixelsOf(sample, pixels, bytes)) {
         return false;
     }
-    const std::vector<uint8_t> small = Scaled(pixels, sample->Width(0), sample->Height(0), bytes, kSampleSide);
+    const std::vector<uint8_t> small =
+        Scaled(pixels, sample->Width(0), sample->Height(0), bytes, kSampleSide);
     const std::vector<uint8_t> large = Scaled(small, kSampleSide, kSampleSide, bytes, kScaledSide);
     const cIImageData::tFormat format = sample->Format();
     cKJAutoRefCount<cIImageData> image(new nVXSceneGraph::cImageData());
-    if (!image->Init(kScaledSide, kScaledSide, 1, bytes == 4 ? cIImageData::kFormatARGB8888 : format, 1.0F, 1)) {
+    if (!image->Init(kScaledSide, kScaledSide, 1, bytes == 4 ? cIImageData::kFormatARGB8888 : format, 1.0F,
+                     1)) {
         return false;
     }
     for (uint32_t y = 0; y < kScaledSide; ++y) {
-        std::memcpy(image->PixelData(0) + size_t{image->Pitch(0)} * y, large.data() + size_t{y} * kScaledSide * bytes,
-                    size_t{kScaledSide} * bytes);
+        std::memcpy(image->PixelData(0) + size_t{image->Pitch(0)} * y,
+                    large.data() + size_t{y} * kScaledSide * bytes, size_t{kScaledSide} * bytes);
     }
     if (bytes == 4 && !image->ChangeFormat(format)) {
         return false;
@@ -186,7 +191,8 @@ class Road {
 public:
     explicit Road(tDevice& device) : mDevice(device) {
         mEvents = new nVXEvent::cEventSystemService();
-        ok = mRoad.Framework().AddSystemService(mEvents) && mRoad.Framework().AddSystemService(device.canvas) &&
+        ok = mRoad.Framework().AddSystemService(mEvents) &&
+             mRoad.Framework().AddSystemService(device.canvas) &&
              mRoad.Framework().AddSystemService(device.system) && mRoad.Start();
     }
     ~Road() {
@@ -289,7 +295,8 @@ struct tSetUp {
                     failure = road.ok ? road.failure : road.Program().Failure();
                     return false;
                 }
-                for (const nJQRoad::tJobTexture& texture : RoadProgram::JobTextures(road.Program().Made().back())) {
+                for (const nJQRoad::tJobTexture& texture :
+                     RoadProgram::JobTextures(road.Program().Made().back())) {
                     std::string name = texture.texture;
                     if (name.size() > 5 && name.compare(name.size() - 5, 5, "_txtr") == 0) {
                         name.resize(name.size() - 5);
@@ -319,7 +326,8 @@ struct tSetUp {
             }
             std::sort(names.begin(), names.end());
             for (const std::string& name : names) {
-                tFile file{std::string(kind.name) + "/" + name, 0, 0, name.find("_alpha") != std::string::npos};
+                tFile file{std::string(kind.name) + "/" + name, 0, 0,
+                           name.find("_alpha") != std::string::npos};
                 if (!ReadSize(folder + name, file)) {
                     failure = "the export wrote a file that is no 24-bit BMP: " + file.name;
                     return false;
@@ -390,7 +398,8 @@ void BM_Road(benchmark::State& state) {
     }
     const char* phaseNames[] = {"make_ms", "export_ms", "import_ms", "package_ms"};
     for (size_t phase = 0; phase < std::size(phases); ++phase) {
-        state.counters[phaseNames[phase]] = benchmark::Counter(phases[phase] * 1000.0, benchmark::Counter::kAvgIterations);
+        state.counters[phaseNames[phase]] =
+            benchmark::Counter(phases[phase] * 1000.0, benchmark::Counter::kAvgIterations);
     }
     state.counters["files"] = double(setUp.files.size());
 }
@@ -473,8 +482,12 @@ void MagickPeer(benchmark::State& state, bool scaling) {
     state.counters["files"] = double(setUp.files.size());
 }
 
-void BM_MagickPeer(benchmark::State& state) { MagickPeer(state, false); }
-void BM_MagickPeerScaling(benchmark::State& state) { MagickPeer(state, true); }
+void BM_MagickPeer(benchmark::State& state) {
+    MagickPeer(state, false);
+}
+void BM_MagickPeerScaling(benchmark::State& state) {
+    MagickPeer(state, true);
+}
 
 BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 BENCHMARK(BM_MagickPeer)->Unit(benchmark::kMillisecond)->UseRealTime();

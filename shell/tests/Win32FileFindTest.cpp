@@ -123,9 +123,10 @@ TEST_F(Win32FileFind, AnyEntryIsFoundAsTheListingFindsIt) {
     Write(Posix("file"), "");
     std::filesystem::create_symlink(Posix("nowhere"), Posix("Data/dangling"));
     const char* kSearches[] = {
-        "*",           "?",          "Data\\*.txt", "data\\*.TXT", "Data\\*.jpg",  "Data\\?.png", "DATA\\Notes",
-        "Data\\dang*", "Empty\\*",   "Empty\\?",    "Empty\\*.*",  "Hidden\\*.*",  "Hidden\\.only", "None\\*",
-        "file\\*",     "missing.txt", "file",       "Data",        "Data\\",       ".hidden",
+        "*",           "?",           "Data\\*.txt",   "data\\*.TXT", "Data\\*.jpg",
+        "Data\\?.png", "DATA\\Notes", "Data\\dang*",   "Empty\\*",    "Empty\\?",
+        "Empty\\*.*",  "Hidden\\*.*", "Hidden\\.only", "None\\*",     "file\\*",
+        "missing.txt", "file",        "Data",          "Data\\",      ".hidden",
     };
     for (const char* search : kSearches) {
         SCOPED_TRACE(search);
