@@ -5,6 +5,7 @@
 #include "files/KJFile.h"
 #include "files/KJPathFunctions.h"
 #include "shell/Win32File.h"
+#include "shell/Win32FileFind.h"
 #include "shell/Win32Process.h"
 #include "text/KJEnvironment.h"
 
@@ -59,11 +60,8 @@ bool cKJDirectory::DoesDirectoryExist(const cIVXString& path) {
 }
 
 bool cKJDirectory::DoesAnyEntryExistThatMatchesPattern(const cIVXString& pattern) {
-    KJFileFindData* search = KJFileFindFirst(pattern);
-    if (!search)
-        return false;
-    KJFileFindFinish(search);
-    return true;
+    // The host answers without listing the folder, which for a folder test costs a read of every entry.
+    return FindsAnyEntry(pattern.ToChar());
 }
 
 bool cKJDirectory::CreateDirectory(const cIVXString& path) {

@@ -141,14 +141,18 @@ void EncodeRow(const GINFO& info, const sBmpLayout& layout, const uint8_t* sourc
     case 8:
         out.insert(out.end(), source, source + width);
         break;
-    case 24:
-        for (int32_t x = 0; x < width; ++x) {
+    case 24: {
+        // The row's bytes are stored in place: the buffer holds every row already (BmpWrite reserves it).
+        out.resize(start + static_cast<size_t>(width) * 3);
+        uint8_t* to = out.data() + start;
+        for (int32_t x = 0; x < width; ++x, to += 3) {
             const uint8_t* p = source + x * 4;
-            out.push_back(p[3]);
-            out.push_back(p[2]);
-            out.push_back(p[1]);
+            to[0] = p[3];
+            to[1] = p[2];
+            to[2] = p[1];
         }
         break;
+    }
     default: {
         const uint32_t greenShift = layout.blue;
         const uint32_t redShift = greenShift + layout.green;

@@ -102,6 +102,19 @@ bool ListFolder(const std::string& folder, const std::string& pattern, FileEntry
     return true;
 }
 
+// The folder and the lower-case pattern of a search that holds a wildcard, as a listing reads them.
+bool SplitPattern(const char* search, std::string& folder, std::string& pattern) {
+    std::string posix;
+    if (!KRN::ConvertDOSPath(search, kProgramPathEncoding, kProgramPathEncoding, KRN::CaseMatch::kParentOnly,
+                             &posix))
+        return false;
+    const size_t slash = posix.rfind('/');
+    folder = slash == std::string::npos ? "./" : posix.substr(0, slash + 1);
+    pattern = slash == std::string::npos ? posix : posix.substr(slash + 1);
+    std::transform(pattern.begin(), pattern.end(), pattern.begin(), LowerAscii);
+    return true;
+}
+
 // The listing of a search, or null with the last error set.
 FileEntryListHeader* OpenListing(const char* search) {
     if (!search) {
@@ -110,17 +123,17 @@ FileEntryListHeader* OpenListing(const char* search) {
     }
     const bool isPattern = std::strpbrk(search, "*?") != nullptr;
     std::string posix;
-    const KRN::CaseMatch match = isPattern ? KRN::CaseMatch::kParentOnly : KRN::CaseMatch::kWholePath;
-    if (!KRN::ConvertDOSPath(search, kProgramPathEncoding, kProgramPathEncoding, match, &posix)) {
+    std::string folder;
+    std::string pattern;
+    const bool converted = isPattern ? SplitPattern(search, folder, pattern)
+                                     : KRN::ConvertDOSPath(search, kProgramPathEncoding, kProgramPathEncoding,
+                                                           KRN::CaseMatch::kWholePath, &posix);
+    if (!converted) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return nullptr;
     }
     auto* listing = new FileEntryListHeader;
     if (isPattern) {
-        const size_t slash = posix.rfind('/');
-        const std::string folder = slash == std::string::npos ? "./" : posix.substr(0, slash + 1);
-        std::string pattern = slash == std::string::npos ? posix : posix.substr(slash + 1);
-        std::transform(pattern.begin(), pattern.end(), pattern.begin(), LowerAscii);
         if (!ListFolder(folder, pattern, listing)) {
             listing->CloseHandle();
             SetLastError(ERROR_PATH_NOT_FOUND);
@@ -254,6 +267,58 @@ std::string Narrow(const WCHAR* text) {
 }
 
 } // namespace
+
+namespace {
+
+bool FindsAnyEntryIn(const char* search) {
+    if (!search)
+        return false;
+    if (!std::strpbrk(search, "*?")) {
+        // A plain path is one status look-up either way.
+        FileEntryListHeader* listing = OpenListing(search);
+        if (!listing)
+            return false;
+        listing->CloseHandle();
+        return true;
+    }
+    std::string folder;
+    std::string pattern;
+    if (!SplitPattern(search, folder, pattern))
+        return false;
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    if (pattern == "*" || pattern == "?") {
+        close(descriptor);
+        return true;
+    }
+    DIR* dir = fdopendir(descriptor);
+    if (!dir) {
+        close(descriptor);
+        return false;
+    }
+    bool found = false;
+    while (!found) {
+        const dirent* item = readdir(dir);
+        if (!item)
+            break;
+        if (item->d_name[0] == '.' || !MatchName(item->d_name, pattern.c_str()))
+            continue;
+        FileEntry entry;
+        found = MakeEntry(dirfd(dir), item->d_name, item->d_name, &entry);
+    }
+    closedir(dir);
+    return found;
+}
+
+} // namespace
+
+bool FindsAnyEntry(const char* search) {
+    const DWORD error = GetLastError();
+    const bool found = FindsAnyEntryIn(search);
+    SetLastError(error);
+    return found;
+}
 
 intptr_t _findfirst(const char* search, _finddata_t* data) {
     return FindFirst(search, data);

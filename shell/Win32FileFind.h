@@ -112,6 +112,11 @@ int _findclose(intptr_t handle);
 intptr_t _wfindfirst(const WCHAR* search, _wfinddata_t* data);
 int _wfindnext(intptr_t handle, _wfinddata_t* data);
 
+// Whether FindFirstFileA(search) would list an entry, answered without making the listing: the folder
+// of a pattern is read only up to its first listed entry (not at all for "*" and "?", which list "."
+// first), so that testing for a folder does not read every entry of it. The last error is left as it was.
+bool FindsAnyEntry(const char* search);
+
 // As _findfirst, with INVALID_HANDLE_VALUE for failure. Times are file times.
 HANDLE FindFirstFileA(LPCSTR search, WIN32_FIND_DATAA* data);
 HANDLE FindFirstFileW(LPCWSTR search, WIN32_FIND_DATAW* data);

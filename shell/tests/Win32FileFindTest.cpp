@@ -113,6 +113,35 @@ TEST_F(Win32FileFind, PatternsSelectEntries) {
     }
 }
 
+TEST_F(Win32FileFind, AnyEntryIsFoundAsTheListingFindsIt) {
+    std::filesystem::create_directories(Posix("Data"));
+    std::filesystem::create_directories(Posix("Empty"));
+    std::filesystem::create_directories(Posix("Hidden"));
+    for (const char* name : {"B.TXT", "notes", "d.png"})
+        Write(Posix(std::string("Data/") + name), "");
+    Write(Posix("Hidden/.only"), "");
+    Write(Posix("file"), "");
+    std::filesystem::create_symlink(Posix("nowhere"), Posix("Data/dangling"));
+    const char* kSearches[] = {
+        "*",           "?",           "Data\\*.txt",   "data\\*.TXT", "Data\\*.jpg",
+        "Data\\?.png", "DATA\\Notes", "Data\\dang*",   "Empty\\*",    "Empty\\?",
+        "Empty\\*.*",  "Hidden\\*.*", "Hidden\\.only", "None\\*",     "file\\*",
+        "missing.txt", "file",        "Data",          "Data\\",      ".hidden",
+    };
+    for (const char* search : kSearches) {
+        SCOPED_TRACE(search);
+        WIN32_FIND_DATAA data;
+        HANDLE handle = FindFirstFileA(search, &data);
+        const bool listed = handle != INVALID_HANDLE_VALUE;
+        if (listed)
+            FindClose(handle);
+        SetLastError(12345);
+        EXPECT_EQ(FindsAnyEntry(search), listed);
+        EXPECT_EQ(GetLastError(), 12345u);
+    }
+    EXPECT_FALSE(FindsAnyEntry(nullptr));
+}
+
 TEST_F(Win32FileFind, FailuresSetTheLastError) {
     Write(Posix("file"), "");
     Write(Posix(".hidden"), "");
