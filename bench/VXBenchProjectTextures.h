@@ -33,6 +33,15 @@ inline std::vector<uint32_t> ProjectPicture(uint32_t seed) {
     return words;
 }
 
+// The image in the resource cache under `key`, in place of what was loaded there.
+inline bool ReplaceCachedTexture(cQVPersistSystem* persist, const cVXPersistResourceKey& key,
+                                 nVXSceneGraph::cIImageData* image) {
+    persist->UnregisterResource(key);
+    cIVXPersistResource* resource = image->AsISGResource()->AsIVXPersistResource();
+    resource->SetKey(key);
+    return persist->RegisterResource(key, resource);
+}
+
 // The texture `name` + "_txtr" replaced in the resource cache by ProjectPicture(seed) in its format.
 // Normal maps are stored blue, green, red and made from no other format, so they are filled directly.
 inline bool ScaleProjectTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed) {
@@ -69,10 +78,7 @@ inline bool ScaleProjectTexture(cQVPersistSystem* persist, const std::string& na
             return false;
         }
     }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = large->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
+    return ReplaceCachedTexture(persist, key, large);
 }
 
 } // namespace vx::bench

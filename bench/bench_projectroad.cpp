@@ -179,10 +179,7 @@ bool ScaleSampleTexture(cQVPersistSystem* persist, const std::string& name) {
     if (bytes == 4 && !image->ChangeFormat(format)) {
         return false;
     }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = image->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
+    return vx::bench::ReplaceCachedTexture(persist, key, image);
 }
 
 // A fresh road program on a fresh home, with the device's services and the event system in its

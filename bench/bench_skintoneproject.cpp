@@ -21,6 +21,7 @@
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/projects/support/JQSwatch.h"
 #include "app/projects/tests/JQProjectSkinProgram.h"
+#include "bench/VXBenchProjectTextures.h"
 #include "imagelib/VXPixov.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
@@ -80,10 +81,7 @@ bool ScaleTexture(cQVPersistSystem* persist, const cIQVSkinEntry* skin, uint32_t
     if (!large->ChangeFormat(small->Format())) {
         return false;
     }
-    persist->UnregisterResource(key);
-    cIVXPersistResource* resource = large->AsISGResource()->AsIVXPersistResource();
-    resource->SetKey(key);
-    return persist->RegisterResource(key, resource);
+    return vx::bench::ReplaceCachedTexture(persist, key, large);
 }
 
 // What the plain loops know of a skin.
