@@ -14,6 +14,7 @@
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "app/projects/support/JQSwatch.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
@@ -135,26 +136,12 @@ void cJQProjectEyeColor::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectEyeColor::SetTemplate(const cIQVTextureOverlayEntry* entry) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    mTemplateEntry = nullptr;
-    if (entry == nullptr || persist == nullptr) {
-        return;
-    }
     // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
-    const cVXPersistResourceKey key = const_cast<cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
-    cKJAutoRefCount<cIQVTextureOverlayEntry> found;
-    if (persist->GetResource(key, cIQVTextureOverlayEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-        mTemplateEntry = found;
-    }
+    mTemplateEntry = nSupport::ManagersEntry(entry);
 }
 
 bool cJQProjectEyeColor::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = Text(std::string(root.ToChar()) + "Projects/" + Name() + "/");
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 int32_t cJQProjectEyeColor::Export() {

@@ -13,6 +13,7 @@
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVAppCommon.h"
@@ -193,17 +194,8 @@ void cJQProjectHair::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectHair::SetTemplateTone(const cIQVHairToneEntry* tone) {
-    mTemplateTone = nullptr;
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (tone == nullptr || persist == nullptr) {
-        return;
-    }
-    // The picker's entry may be a copy that goes with it: the project holds the manager's own.
-    const cVXPersistResourceKey key = const_cast<cIQVHairToneEntry*>(tone)->AsIQVSkinEntryBase()->GetKey();
-    cKJAutoRefCount<cIQVHairToneEntry> found;
-    if (persist->GetResource(key, cIQVHairToneEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-        mTemplateTone = found;
-    }
+    // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
+    mTemplateTone = nSupport::ManagersEntry(tone);
 }
 
 void cJQProjectHair::GetPreviewList(std::vector<cKJAutoRefCount<cIQVSkinEntry>>& out) {
@@ -217,12 +209,7 @@ void cJQProjectHair::GetPreviewList(std::vector<cKJAutoRefCount<cIQVSkinEntry>>&
 }
 
 bool cJQProjectHair::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = cKJString((std::string(root.ToChar()) + "Projects/" + Name() + "/").c_str());
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 void cJQProjectHair::BuildExportMap() {

@@ -149,16 +149,8 @@ void cJQProjectMeshOverlay::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectMeshOverlay::SetTemplate(const cIQVMeshOverlayEntry* entry) {
-    mTemplate = nullptr;
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (entry != nullptr && persist != nullptr) {
-        // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
-        const cVXPersistResourceKey key = const_cast<cIQVMeshOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
-        cKJAutoRefCount<cIQVMeshOverlayEntry> found;
-        if (persist->GetResource(key, cIQVMeshOverlayEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-            mTemplate = found;
-        }
-    }
+    // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
+    mTemplate = nSupport::ManagersEntry(entry);
     GetTemplateEntries();
 }
 
@@ -217,12 +209,7 @@ std::string cJQProjectMeshOverlay::ImportFamilyText() const {
 }
 
 bool cJQProjectMeshOverlay::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = cKJString((std::string(root.ToChar()) + "Projects/" + Name() + "/").c_str());
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 int32_t cJQProjectMeshOverlay::Export() {

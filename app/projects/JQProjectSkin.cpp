@@ -9,6 +9,7 @@
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVAppCommon.h"
 #include "files/KJDirectory.h"
@@ -192,17 +193,8 @@ void cJQProjectSkin::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectSkin::SetTemplate(const cIQVSkinEntry* entry) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    mTemplateEntry = nullptr;
-    if (entry == nullptr || persist == nullptr) {
-        return;
-    }
     // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
-    const cVXPersistResourceKey key = const_cast<cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
-    cKJAutoRefCount<cIQVSkinEntry> found;
-    if (persist->GetResource(key, cIQVSkinEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-        mTemplateEntry = found;
-    }
+    mTemplateEntry = nSupport::ManagersEntry(entry);
 }
 
 int32_t cJQProjectSkin::Progress(int32_t remaining, int32_t count) {
@@ -213,12 +205,7 @@ int32_t cJQProjectSkin::Progress(int32_t remaining, int32_t count) {
 }
 
 bool cJQProjectSkin::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = Text(std::string(root.ToChar()) + "Projects/" + Name() + "/");
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 int32_t cJQProjectSkin::Export() {

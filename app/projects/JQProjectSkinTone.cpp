@@ -11,6 +11,7 @@
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "app/projects/support/JQSwatch.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
@@ -175,17 +176,8 @@ void cJQProjectSkinTone::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectSkinTone::SetTemplate(const cIQVSkinToneEntry* tone) {
-    mTemplate = nullptr;
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (tone == nullptr || persist == nullptr) {
-        return;
-    }
     // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
-    const cVXPersistResourceKey key = const_cast<cIQVSkinToneEntry*>(tone)->AsIQVSkinEntryBase()->GetKey();
-    cKJAutoRefCount<cIQVSkinToneEntry> found;
-    if (persist->GetResource(key, cIQVSkinToneEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-        mTemplate = found;
-    }
+    mTemplate = nSupport::ManagersEntry(tone);
 }
 
 int32_t cJQProjectSkinTone::Progress(int32_t remaining, int32_t count) {
@@ -193,12 +185,7 @@ int32_t cJQProjectSkinTone::Progress(int32_t remaining, int32_t count) {
 }
 
 bool cJQProjectSkinTone::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = cKJString((std::string(root.ToChar()) + "Projects/" + Name() + "/").c_str());
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 void cJQProjectSkinTone::BuildExportMap() {

@@ -362,11 +362,10 @@ bool cJQProjectSkinTone::FinishRun(cIQVPersistDBSegment* segment) {
     if (!nToneSteps::SaveClones(mClonedMaterials, mTextureNames, segment)) {
         return false;
     }
-    cKJString root;
-    QV::Dir(kUserDataRoot, &root, true, false);
+    cKJString folder;
+    ProjectFolder(folder);
     cVXPersistResourceKey swatch;
-    ImportSwatch(swatch, (std::string(root.ToChar()) + "Projects/" + Name() + "/swatch").c_str(), 0, segment,
-                 HashGroup());
+    ImportSwatch(swatch, (std::string(folder.ToChar()) + "swatch").c_str(), 0, segment, HashGroup());
     mImportSwatchKey = swatch.instance != 0 ? swatch : mSwatchKey;
     mImportCounter = -1;
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "app/projects/JQProjectFactory.h"
 #include "app/projects/JQProjectIds.h"
@@ -73,6 +74,15 @@ bool IsProjectFolderName(const char* name) {
             return false;
         }
     }
+    return true;
+}
+
+bool ProjectFolderOf(const char* name, cKJString& folder) {
+    cKJString root;
+    if (!QV::Dir(nQVDirectoryIds::kUserDataRoot, &root, true, false) || !IsProjectFolderName(name)) {
+        return false;
+    }
+    folder = cKJString((std::string(root.ToChar()) + "Projects/" + name + "/").c_str());
     return true;
 }
 

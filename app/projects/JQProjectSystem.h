@@ -53,6 +53,9 @@ protected:
 // no '/', '\', NUL or control character, at most kMaxProjectNameBytes bytes.
 constexpr uint32_t kMaxProjectNameBytes = 200;
 bool IsProjectFolderName(const char* name);
+// "Projects/<name>/" under the user-data root, the folder of a project's files; false when there is no
+// root or the name is not one bare folder component.
+bool ProjectFolderOf(const char* name, cKJString& folder);
 
 // Orders projects by name through a language utility: true when the first name sorts before the second.
 class SortProjectByName {

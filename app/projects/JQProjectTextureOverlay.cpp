@@ -7,6 +7,7 @@
 #include "app/projects/internal/JQOverlayJobs.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
+#include "app/projects/support/JQSupportObjects.h"
 #include "app/projects/support/JQSwatch.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
@@ -119,16 +120,8 @@ void cJQProjectTextureOverlay::ReadProperties(cIVXPropertySetString& set) {
 }
 
 void cJQProjectTextureOverlay::SetTemplate(const cIQVTextureOverlayEntry* entry) {
-    mTemplate = nullptr;
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    if (entry != nullptr && persist != nullptr) {
-        // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
-        const cVXPersistResourceKey key = const_cast<cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
-        cKJAutoRefCount<cIQVTextureOverlayEntry> found;
-        if (persist->GetResource(key, cIQVTextureOverlayEntry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
-            mTemplate = found;
-        }
-    }
+    // The caller's entry may be a copy that dies with its picker: the project holds the manager's own.
+    mTemplate = nSupport::ManagersEntry(entry);
     GetTemplateEntries();
 }
 
@@ -191,12 +184,7 @@ const cIQVTextureOverlayEntry* cJQProjectTextureOverlay::Variant(size_t index) c
 }
 
 bool cJQProjectTextureOverlay::ProjectFolder(cKJString& folder) {
-    cKJString root;
-    if (!QV::Dir(kUserDataRoot, &root, true, false) || !IsProjectFolderName(Name())) {
-        return false;
-    }
-    folder = cKJString((std::string(root.ToChar()) + "Projects/" + Name() + "/").c_str());
-    return true;
+    return ProjectFolderOf(Name(), folder);
 }
 
 int32_t cJQProjectTextureOverlay::StartExport(const cKJString& folder) {

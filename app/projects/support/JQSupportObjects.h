@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "family/common/QVPersistSystem.h"
 #include "files/KJFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
@@ -34,6 +35,22 @@ template <class Interface> cKJAutoRefCount<Interface> Service(uint32_t serviceId
         return cKJAutoRefCount<Interface>();
     }
     return service;
+}
+
+// The persistence system's own object of a catalog entry's key: the caller's entry may be a copy that dies
+// with its picker, so a project holds this one. Null for null, without a persistence system or when the
+// key does not load.
+template <class Entry> cKJAutoRefCount<Entry> ManagersEntry(const Entry* entry) {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    cKJAutoRefCount<Entry> found;
+    if (entry == nullptr || persist == nullptr) {
+        return found;
+    }
+    const cVXPersistResourceKey key = const_cast<Entry*>(entry)->AsIQVSkinEntryBase()->GetKey();
+    if (!persist->GetResource(key, Entry::kIID, found.AsPPVoidParam(), 0, nullptr)) {
+        return cKJAutoRefCount<Entry>();
+    }
+    return found;
 }
 
 // A file opened for reading (access 1, existing files only, others may read); null when it cannot be.

@@ -45,19 +45,6 @@ const Key kGreenEyesKey(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::
 const Key kGreenSwatch(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 59, 0);
 const Key kNoKey(0, 0, 0, 0);
 
-std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
-    std::vector<std::string> names;
-    if (fs::is_directory(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().extension() == extension) {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class EyeColorProject : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -47,12 +47,6 @@ constexpr cQVLID kToneC06(0x7f00c001, 0, 0, 6);
 // The texture of the sample's hair skin 14 (material "kvhair_short_dk").
 constexpr const char* kHairTexture = "kvhair_short_dk-base";
 
-Key KeyOfName(const std::string& name) {
-    Key key;
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
-
 Key KeyOf(const cIQVSkinEntry* entry) {
     return const_cast<cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
 }
@@ -228,16 +222,7 @@ protected:
     }
     std::string Folder() const { return mProgram.ProjectFolder("Hair"); }
     // The image files of the project folder.
-    std::vector<std::string> FolderFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder())) {
-            if (entry.path().extension() == ".bmp") {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> FolderFiles() const { return FilesIn(Folder(), ".bmp"); }
     std::vector<uint32_t> ExportKeys() const {
         std::vector<uint32_t> keys;
         for (const auto& [key, entry] : mProject->ExportMap()) {

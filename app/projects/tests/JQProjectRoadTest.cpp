@@ -30,28 +30,11 @@ using nJQImageTest::PillowRGB;
 using nJQImageTest::RunMagick;
 using nJQImageTest::RunPillow;
 using nJQImageTest::tRGB;
+using nJQSkinTest::FilesIn;
+using nJQSkinTest::KeyOfName;
 using nJQSkinTest::KeysOf;
 using nVXSceneGraph::cIImageData;
 namespace fs = std::filesystem;
-
-Key KeyOfName(const std::string& name) {
-    Key key(0, 0, 0, 0);
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
-    std::vector<std::string> names;
-    if (fs::is_directory(folder)) {
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().extension() == extension) {
-                names.push_back(entry.path().filename().string());
-            }
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class ProjectRoad : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,20 @@ inline std::vector<cVXPersistResourceKey> KeysOf(cIVXPersistDBSegment* segment) 
     std::vector<cVXPersistResourceKey> out(keys.begin(), keys.end());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The names of the folder's files with the extension (".bmp"), sorted; none when there is no folder.
+inline std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == extension) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace nJQSkinTest

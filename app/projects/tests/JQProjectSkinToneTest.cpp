@@ -47,12 +47,6 @@ constexpr const char* kFemaleBody = "afbodynormal~body~stdMatBaseTextureName";
 constexpr const char* kMaleBody = "ambodynormal~body~stdMatBaseTextureName";
 constexpr const char* kFixedPrefix = "##0x7fed2a70!";
 
-Key KeyOfName(const std::string& name) {
-    Key key;
-    nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), 0, nullptr);
-    return key;
-}
-
 Key KeyOf(const cIQVSkinEntry* entry) {
     return const_cast<cIQVSkinEntry*>(entry)->AsIQVSkinEntryBase()->GetKey();
 }
