@@ -56,32 +56,12 @@ int32_t cJQProjectEyeColor::Package() {
     if (mTemplateEntry == nullptr) {
         return kProgressFailed;
     }
-    if (mImportStep != -1 && mPackageWriter != nullptr) {
-        const int32_t result = ImportStep();
-        if (result < 0) {
-            AbandonPackage();
-            return result;
-        }
-        return result == kProgressDone ? FinishPackage() : result;
-    }
-    // An import under way shares the counter: a packaging ends it and starts anew.
-    AbandonPackage();
-    mImportStep = -1;
-    uint32_t id = 0;
-    if (!IsProjectFolderName(Name()) || !CreateUintGUID(&id)) {
-        return kProgressFailed;
-    }
-    mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
-        mPackageWriter.reset();
-        return kProgressFailed;
-    }
-    // The writer's package is new and empty: nothing of an earlier packaging is in it.
-    if (!BuildImportList(mPackageWriter->Package(), kPackagedFlags)) {
-        AbandonPackage();
-        return kProgressFailed;
-    }
-    return 0;
+    return nOverlayJobs::PackagingCall(
+        mImportStep, mPackageWriter, Name(),
+        {[this] { return ImportStep(); }, [this] { return FinishPackage(); }, [this] { AbandonPackage(); },
+         [this] { return IsProjectFolderName(Name()); },
+         // The writer's package is new and empty: nothing of an earlier packaging is in it.
+         [this](cIQVPersistDBSegment* package) { return BuildImportList(package, kPackagedFlags); }});
 }
 
 int32_t cJQProjectEyeColor::FinishPackage() {

@@ -12,6 +12,7 @@
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSkinTone.h"
+#include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -265,35 +266,23 @@ int32_t cJQProjectHair::FinishPackage() {
         return FailRun(kProgressFailed);
     }
     mImportCounter = -1;
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        nToneSteps::Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
-    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeClothing) : nullptr;
-    if (bin == nullptr) {
-        return FailRun(kProgressFailed);
-    }
-    const cVXPersistResourceKey binKey = bin->GetKey();
-    cIVXPersistDBSegment* package = mSegment->AsIVXPersistDBSegment();
-    cVXPersistResourceKey stringsKey;
-    if (!nToneSteps::SaveToolTipStrings(ToolTipText(), HashGroup(), package, stringsKey)) {
-        return FailRun(kProgressFailed);
-    }
     // One fragment per new entry, the tone first, numbered from 1; they have no icon.
-    uint32_t instance = 1;
-    for (const auto& [key, entry] : mCreatedEntries) {
-        if (!nToneSteps::SaveFragment(stringsKey, key, binKey, cVXPersistResourceKey(), HashGroup(), instance++,
-                                      package)) {
-            return FailRun(kProgressFailed);
-        }
+    const bool done = nPendra::FinishPackage(
+        *mPackageWriter, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeClothing,
+        [this](cIQVPersistDBSegment* package, const cVXPersistResourceKey& strings, const cVXPersistResourceKey& bin) {
+            uint32_t instance = 1;
+            for (const auto& [key, entry] : mCreatedEntries) {
+                if (!SavePackageFragment(package, strings, key, bin, nullptr, HashGroup(), instance++)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    if (!done) {
+        return FailRun(kProgressFailed);
     }
-    // Only a complete package gets its final name, and only then does the running program learn of it.
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool committed = mPackageWriter->Commit(finished);
     mPackageWriter.reset();
     mSegment = nullptr;
-    if (!committed) {
-        return kProgressFailed;
-    }
-    nToneSteps::AnnouncePackage(finished->AsIVXPersistDBSegment(), binKey);
     return kProgressDone;
 }
 

@@ -9,6 +9,7 @@
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSystem.h"
 #include "app/projects/internal/JQOverlayJobs.h"
+#include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
@@ -451,34 +452,14 @@ int32_t cJQProjectMeshOverlay::Package() {
     if (mTemplate == nullptr) {
         return kProgressFailed;
     }
-    if (mImportCounter != -1 && mPackageWriter != nullptr) {
-        const int32_t result = ConvertStep();
-        if (result < 0) {
-            AbandonPackage();
-            return result;
-        }
-        return result == kProgressDone ? FinishPackage() : result;
-    }
-    // An import under way shares the counter: a packaging ends it and starts anew.
-    AbandonPackage();
-    mImportCounter = -1;
-    uint32_t id = 0;
-    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) || !CreateUintGUID(&id)) {
-        return kProgressFailed;
-    }
-    mPackageWriter = std::make_unique<cJQPackageWriter>();
-    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
-        mPackageWriter.reset();
-        return kProgressFailed;
-    }
-    cIQVPersistDBSegment* package = mPackageWriter->Package();
-    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
-    if (!BuildImportList(package, kPackageFlags) || mItems.empty()) {
-        mImportCounter = -1;
-        AbandonPackage();
-        return kProgressFailed;
-    }
-    return 0;
+    return nOverlayJobs::PackagingCall(
+        mImportCounter, mPackageWriter, Name(),
+        {[this] { return ConvertStep(); }, [this] { return FinishPackage(); }, [this] { AbandonPackage(); },
+         [this] { return QV::PersistSystem() != nullptr && ProjectFolder(mJobFolder); },
+         [this](cIQVPersistDBSegment* package) {
+             nOverlayJobs::ClearOverlaySegment(package, kEntryType);
+             return BuildImportList(package, kPackageFlags) && !mItems.empty();
+         }});
 }
 
 bool cJQProjectMeshOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_t age, uint8_t gender,
@@ -498,36 +479,22 @@ bool cJQProjectMeshOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_t a
     if (shown == nullptr) {
         return false;
     }
-    return nOverlayJobs::SaveFragment(segment, nullptr, text,
-                                      const_cast<cQVMeshOverlayEntry*>(shown)->AsIQVSkinEntryBase()->GetKey(), bin,
-                                      HashGroup(), instance);
+    return SavePackageFragment(segment, text, const_cast<cQVMeshOverlayEntry*>(shown)->AsIQVSkinEntryBase()->GetKey(),
+                               bin, nullptr, HashGroup(), instance);
 }
 
 int32_t cJQProjectMeshOverlay::FinishPackage() {
     mImportCounter = -1;
-    cIQVPersistDBSegment* package = mPackageWriter != nullptr ? mPackageWriter->Package() : nullptr;
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool done = nOverlayJobs::FinishPackage(
-        package, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
-        [this](cIQVPersistDBSegment* target, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin) {
-            // Female before male, toddler first: the order in which the game's bins list the fragments.
-            uint32_t instance = 1;
-            for (const uint8_t age : kAges) {
-                for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
-                    if ((mGenderMasks[AgeIndex(age)] & gender) == 0) {
-                        continue;
-                    }
-                    if (!PackageItem(target, age, gender, text, bin, instance)) {
-                        return false;
-                    }
-                    ++instance;
-                }
-            }
-            return true;
-        },
-        [this, &finished]() -> cIQVPersistDBSegment* {
-            return mPackageWriter->Commit(finished) ? finished.operator cIQVPersistDBSegment*() : nullptr;
-        });
+    const bool done =
+        mPackageWriter != nullptr &&
+        nPendra::FinishPackage(
+            *mPackageWriter, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
+            [this](cIQVPersistDBSegment* target, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin) {
+                return nOverlayJobs::ForEachPackagedSlot(
+                    mGenderMasks, [&](uint8_t age, uint8_t gender, uint32_t instance) {
+                        return PackageItem(target, age, gender, text, bin, instance);
+                    });
+            });
     if (!done) {
         AbandonPackage();
         return kProgressFailed;

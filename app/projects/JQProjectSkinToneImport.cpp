@@ -12,6 +12,7 @@
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectSkinTone.h"
+#include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/internal/JQToneProjectSteps.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQFileNames.h"
@@ -396,35 +397,22 @@ int32_t cJQProjectSkinTone::FinishPackage() {
     if (mPackageWriter == nullptr || persist == nullptr || mNewTone == nullptr || !FinishRun(mSegment)) {
         return FailRun(kProgressFailed);
     }
-    cIVXPersistDBSegment* package = mSegment->AsIVXPersistDBSegment();
-    cVXPersistResourceKey stringsKey;
-    if (!nToneSteps::SaveToolTipStrings(ToolTipText(), HashGroup(), package, stringsKey)) {
-        return FailRun(kProgressFailed);
-    }
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
-    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(nQVMKRCore::kBITypeGenetics) : nullptr;
-    if (bin == nullptr) {
-        return FailRun(kProgressFailed);
-    }
-    const cVXPersistResourceKey binKey = bin->GetKey();
     const cVXPersistResourceKey toneKey =
         const_cast<nQVMKRCore::cIQVSkinToneEntry*>(mNewTone.operator nQVMKRCore::cIQVSkinToneEntry*())
             ->AsIQVSkinEntryBase()
             ->GetKey();
     // The tone's fragment shows the swatch, or the template's when none was edited.
-    if (!nToneSteps::SaveFragment(stringsKey, toneKey, binKey, mImportSwatchKey, HashGroup(), 1, package)) {
+    const cVXPersistResourceKey* icon = mImportSwatchKey.instance != 0 ? &mImportSwatchKey : nullptr;
+    const bool done = nPendra::FinishPackage(
+        *mPackageWriter, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeGenetics,
+        [&](cIQVPersistDBSegment* package, const cVXPersistResourceKey& strings, const cVXPersistResourceKey& bin) {
+            return SavePackageFragment(package, strings, toneKey, bin, icon, HashGroup(), 1);
+        });
+    if (!done) {
         return FailRun(kProgressFailed);
     }
-    // Only a complete package gets its final name, and only then does the running program learn of it.
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool committed = mPackageWriter->Commit(finished);
     mPackageWriter.reset();
     mSegment = nullptr;
-    if (!committed) {
-        return kProgressFailed;
-    }
-    nToneSteps::AnnouncePackage(finished->AsIVXPersistDBSegment(), binKey);
     return kProgressDone;
 }
 

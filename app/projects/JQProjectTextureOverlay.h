@@ -197,7 +197,7 @@ private:
     // The project folder of the import or packaging under way.
     cKJString mJobFolder;
     // The packaging under way, under its temporary name until the final stage.
-    std::shared_ptr<cJQPackageWriter> mPackageWriter;
+    std::unique_ptr<cJQPackageWriter> mPackageWriter;
 };
 
 } // namespace nPendra

@@ -9,6 +9,7 @@
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/internal/JQOverlayJobs.h"
+#include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
@@ -233,34 +234,14 @@ int32_t cJQProjectTextureOverlay::Package() {
     if (mTemplate == nullptr) {
         return kProgressFailed;
     }
-    if (mImportCounter != -1 && mPackageWriter != nullptr) {
-        const int32_t result = ConvertStep();
-        if (result < 0) {
-            AbandonPackage();
-            return result;
-        }
-        return result == kProgressDone ? FinishPackage() : result;
-    }
-    // An import under way shares the counter: a packaging ends it and starts anew.
-    AbandonPackage();
-    mImportCounter = -1;
-    uint32_t id = 0;
-    if (QV::PersistSystem() == nullptr || !ProjectFolder(mJobFolder) || !CreateUintGUID(&id)) {
-        return kProgressFailed;
-    }
-    mPackageWriter = std::make_shared<cJQPackageWriter>();
-    if (!mPackageWriter->BeginInSavedCharacters(id, Name())) {
-        mPackageWriter.reset();
-        return kProgressFailed;
-    }
-    cIQVPersistDBSegment* package = mPackageWriter->Package();
-    nOverlayJobs::ClearOverlaySegment(package, kEntryType);
-    if (!BuildImportList(package, kPackageFlags) || mJobItems.empty()) {
-        mImportCounter = -1;
-        AbandonPackage();
-        return kProgressFailed;
-    }
-    return 0;
+    return nOverlayJobs::PackagingCall(
+        mImportCounter, mPackageWriter, Name(),
+        {[this] { return ConvertStep(); }, [this] { return FinishPackage(); }, [this] { AbandonPackage(); },
+         [this] { return QV::PersistSystem() != nullptr && ProjectFolder(mJobFolder); },
+         [this](cIQVPersistDBSegment* package) {
+             nOverlayJobs::ClearOverlaySegment(package, kEntryType);
+             return BuildImportList(package, kPackageFlags) && !mJobItems.empty();
+         }});
 }
 
 bool cJQProjectTextureOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_t age, uint8_t gender,
@@ -288,8 +269,8 @@ bool cJQProjectTextureOverlay::PackageItem(cIQVPersistDBSegment* segment, uint8_
         mNewEntries[copy->AsIQVSkinEntryBase()->GetKey()] = copy;
         shown = copy;
     }
-    return nOverlayJobs::SaveFragment(segment, &icon, text, shown->AsIQVSkinEntryBase()->GetKey(), bin, HashGroup(),
-                                      instance);
+    return SavePackageFragment(segment, text, shown->AsIQVSkinEntryBase()->GetKey(), bin, &icon, HashGroup(),
+                               instance);
 }
 
 int32_t cJQProjectTextureOverlay::FinishPackage() {
@@ -302,27 +283,12 @@ int32_t cJQProjectTextureOverlay::FinishPackage() {
     cVXPersistResourceKey swatch(0, 0, 0, 0);
     ImportSwatch(swatch, (std::string(mJobFolder.ToChar()) + "swatch").c_str(), 1, package, HashGroup());
     mImportSwatchKey = swatch.instance != 0 ? swatch : mSwatchKey;
-    cKJAutoRefCount<cIQVPersistDBSegment> finished;
-    const bool done = nOverlayJobs::FinishPackage(
-        package, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
+    const bool done = nPendra::FinishPackage(
+        *mPackageWriter, HashGroup(), ToolTipText(), nQVMKRCore::kBITypeCosmetics,
         [this](cIQVPersistDBSegment* target, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin) {
-            // Female before male, toddler first: the reverse of the import list's order.
-            uint32_t instance = 1;
-            for (const uint8_t age : kAges) {
-                for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
-                    if ((mGenderMasks[AgeIndex(age)] & gender) == 0) {
-                        continue;
-                    }
-                    if (!PackageItem(target, age, gender, mImportSwatchKey, text, bin, instance)) {
-                        return false;
-                    }
-                    ++instance;
-                }
-            }
-            return true;
-        },
-        [this, &finished]() -> cIQVPersistDBSegment* {
-            return mPackageWriter->Commit(finished) ? finished.operator cIQVPersistDBSegment*() : nullptr;
+            return nOverlayJobs::ForEachPackagedSlot(mGenderMasks, [&](uint8_t age, uint8_t gender, uint32_t instance) {
+                return PackageItem(target, age, gender, mImportSwatchKey, text, bin, instance);
+            });
         });
     if (!done) {
         AbandonPackage();

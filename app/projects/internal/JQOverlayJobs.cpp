@@ -4,6 +4,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/projects/JQProjectIds.h"
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
@@ -24,8 +25,6 @@
 namespace nPendra::nOverlayJobs {
 
 namespace {
-
-constexpr uint32_t kStringSetType = 0x53545223;
 
 using nSupport::Service;
 
@@ -98,74 +97,54 @@ int32_t ShowFamilyOnPreview(const cQVLID& family) {
     return 100;
 }
 
-bool SaveFragment(cIQVPersistDBSegment* segment, const cVXPersistResourceKey* icon, const cVXPersistResourceKey& text,
-                  const cVXPersistResourceKey& object, const cVXPersistResourceKey& bin, uint32_t group,
-                  uint32_t instance) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
-        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(nQVMKRCore::cQVKivoFragment::kCLSID);
-    if (segment == nullptr || persist == nullptr || fragment == nullptr) {
-        return false;
-    }
-    fragment->SetStringIndex(1);
-    if (icon != nullptr) {
-        fragment->SetIconKey(*icon);
-    }
-    fragment->SetStringSetKey(text);
-    fragment->SetObjectKey(object);
-    fragment->SetBinKey(bin);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(group);
-    fragment->SetInstance(instance);
-    return persist->SaveResource(fragment, segment->AsIVXPersistDBSegment());
-}
-
-bool FinishPackage(cIQVPersistDBSegment* package, uint32_t group, const char* tooltip, uint32_t binType,
-                   const tFragmentWriter& fragments, const std::function<cIQVPersistDBSegment*()>& commit) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    cKJAutoRefCount<cIQVStringSet> strings;
-    if (package == nullptr || persist == nullptr || VXCOM() == nullptr ||
-        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr) {
-        return false;
-    }
-    strings->SetString(cKJString(tooltip != nullptr ? tooltip : ""), 1, 0);
-    cIVXPersistResource* text = strings->AsIVXPersistResource();
-    text->SetType(kStringSetType);
-    text->SetGroup(group);
-    text->SetInstance(1);
-    if (!persist->SaveResource(text, package->AsIVXPersistDBSegment())) {
-        return false;
-    }
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
-    nQVMKRCore::cIQVBinInfo* bin =
-        bins != nullptr ? bins->GetUserBin(static_cast<nQVMKRCore::eBITypeFlags>(binType)) : nullptr;
-    if (bin == nullptr) {
-        return false;
-    }
-    const cVXPersistResourceKey binKey = bin->GetKey();
-    if (!fragments(package, text->GetKey(), binKey)) {
-        return false;
-    }
-    // Only a complete package gets its final name, and only then does the running program learn of it.
-    cIQVPersistDBSegment* finished = commit();
-    if (finished == nullptr) {
-        return false;
-    }
-    cIVXPersistDBSegment* segment = finished->AsIVXPersistDBSegment();
-    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
-        registry->UpdateOnSegmentAddition(segment);
-    }
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> catalog = SkinCatalog()) {
-        catalog->AddSegment(segment);
-    }
-    bins->AddSegment(segment);
-    if (cIJQUIController* controller = UIControllerOfApplication()) {
-        controller->ClearBinFragmentCache(binKey);
+bool ForEachPackagedSlot(const std::array<uint32_t, 5>& masks,
+                         const std::function<bool(uint8_t age, uint8_t gender, uint32_t instance)>& item) {
+    constexpr uint8_t kAges[] = {0x01, 0x02, 0x04, 0x08, 0x10};
+    uint32_t instance = 1;
+    for (size_t index = 0; index < masks.size(); ++index) {
+        for (const uint8_t gender : {uint8_t{0x01}, uint8_t{0x02}}) {
+            if ((masks[index] & gender) == 0) {
+                continue;
+            }
+            if (!item(kAges[index], gender, instance)) {
+                return false;
+            }
+            ++instance;
+        }
     }
     return true;
+}
+
+int32_t PackagingCall(int32_t& counter, std::unique_ptr<cJQPackageWriter>& writer, const char* name,
+                      const tPackagingSteps& steps) {
+    constexpr int32_t kProgressFailed = -1;
+    constexpr int32_t kProgressDone = 100;
+    if (counter != -1 && writer != nullptr) {
+        const int32_t result = steps.convert();
+        if (result < 0) {
+            steps.abandon();
+            return result;
+        }
+        return result == kProgressDone ? steps.finish() : result;
+    }
+    // An import under way shares the counter: a packaging ends it and starts anew.
+    steps.abandon();
+    counter = -1;
+    uint32_t id = 0;
+    if (!steps.prepare() || !CreateUintGUID(&id)) {
+        return kProgressFailed;
+    }
+    writer = std::make_unique<cJQPackageWriter>();
+    if (!writer->BeginInSavedCharacters(id, name)) {
+        writer.reset();
+        return kProgressFailed;
+    }
+    if (!steps.list(writer->Package())) {
+        counter = -1;
+        steps.abandon();
+        return kProgressFailed;
+    }
+    return 0;
 }
 
 } // namespace nPendra::nOverlayJobs

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <functional>
 #include <string>
 
 #include "app/projects/support/JQApplication.h"
+#include "app/projects/support/JQPackageWriter.h"
 #include "family/common/QVLID.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/KJAutoRefCount.h"
@@ -53,24 +56,32 @@ template <class Entries> void RemoveAllFromCatalog(Entries& entries) {
 // character.
 int32_t ShowFamilyOnPreview(const cQVLID& family);
 
-// One bin fragment (0x0C560F39, group, instance) of `object` in `bin` with string 1 of `text`, and
-// `icon` as its icon when given, saved into `segment`.
-bool SaveFragment(cIQVPersistDBSegment* segment, const cVXPersistResourceKey* icon, const cVXPersistResourceKey& text,
-                  const cVXPersistResourceKey& object, const cVXPersistResourceKey& bin, uint32_t group,
-                  uint32_t instance);
+// Calls `item` (age, gender, instance) for every age, toddler first, and gender, female before male, that
+// the kind's gender masks (one per age, toddler first) hold, with instances from 1: the order in which the
+// game's bins list an overlay's fragments. False at the first item that fails.
+bool ForEachPackagedSlot(const std::array<uint32_t, 5>& masks,
+                         const std::function<bool(uint8_t age, uint8_t gender, uint32_t instance)>& item);
 
-// Writes the fragments of a package: given the package, the string set's key and the user bin's key.
-using tFragmentWriter =
-    std::function<bool(cIQVPersistDBSegment* package, const cVXPersistResourceKey& text, const cVXPersistResourceKey& bin)>;
+// What an overlay kind's packaging job does in its own way.
+struct tPackagingSteps {
+    // Converts the next item of the job under way.
+    std::function<int32_t()> convert;
+    // The last stage, once every item is converted.
+    std::function<int32_t()> finish;
+    // Discards the package being written and what it listed (nothing without one).
+    std::function<void()> abandon;
+    // What a new packaging needs before its package is begun; false ends the call with -1.
+    std::function<bool()> prepare;
+    // The job's items in the new package; false when it lists none.
+    std::function<bool(cIQVPersistDBSegment* package)> list;
+};
 
-// The last stage of an overlay packaging into `package` (the writer's package, see cJQPackageWriter):
-// the string set (0x53545223, group, 1) with `tooltip` as string 1, the user bin of `binType`, the
-// fragments, then `commit` (which renames the package into place and gives the final one) and the
-// registration with the content registry, the skin and bin catalogs and the UI controller's fragment
-// cache. False when a record cannot be saved, there is no such bin, a fragment fails or the commit fails;
-// the caller then discards the package.
-bool FinishPackage(cIQVPersistDBSegment* package, uint32_t group, const char* tooltip, uint32_t binType,
-                   const tFragmentWriter& fragments,
-                   const std::function<cIQVPersistDBSegment*()>& commit);
+// One call of an overlay kind's packaging job. A packaging under way (`counter` not -1 and a writer) goes one
+// item on: a failed step abandons the package, the last one finishes it. Otherwise whatever job is under way
+// ends (the import and the packaging share the counter) and a packaging starts: `prepare`, a new package for
+// the project `name` in the saved-characters folder under a fresh id, and `list`; 0 then, -1 when any of it
+// fails (the package abandoned).
+int32_t PackagingCall(int32_t& counter, std::unique_ptr<cJQPackageWriter>& writer, const char* name,
+                      const tPackagingSteps& steps);
 
 } // namespace nPendra::nOverlayJobs

@@ -26,56 +26,58 @@ using nSupport::Service;
 
 } // namespace
 
-bool FinishPackagedItem(cJQPackageWriter& writer, uint32_t group, const char* tooltip,
-                        const cVXPersistResourceKey& objectKey, const cVXPersistResourceKey* iconKey,
-                        uint32_t binType) {
+bool SavePackageFragment(cIQVPersistDBSegment* package, const cVXPersistResourceKey& stringsKey,
+                         const cVXPersistResourceKey& objectKey, const cVXPersistResourceKey& binKey,
+                         const cVXPersistResourceKey* iconKey, uint32_t group, uint32_t instance) {
     cIQVPersistSystem* persist = QV::PersistSystem();
-    if (writer.Package() == nullptr || persist == nullptr) {
-        writer.Discard();
-        return false;
-    }
-    auto fail = [&writer]() {
-        writer.Discard();
-        return false;
-    };
-    cIVXPersistDBSegment* package = writer.Package()->AsIVXPersistDBSegment();
-    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
     cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
         nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
             nQVMKRCore::cQVKivoFragment::kCLSID);
+    if (package == nullptr || persist == nullptr || fragment == nullptr) {
+        return false;
+    }
+    fragment->SetStringIndex(1);
+    if (iconKey != nullptr) {
+        fragment->SetIconKey(*iconKey);
+    }
+    fragment->SetStringSetKey(stringsKey);
+    fragment->SetObjectKey(objectKey);
+    fragment->SetBinKey(binKey);
+    fragment->SetSortIndex(0);
+    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
+    fragment->SetGroup(group);
+    fragment->SetInstance(instance);
+    return persist->SaveResource(fragment, package->AsIVXPersistDBSegment());
+}
+
+bool FinishPackage(cJQPackageWriter& writer, uint32_t group, const char* tooltip, uint32_t binType,
+                   const tFragmentWriter& fragments) {
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    cIQVPersistDBSegment* package = writer.Package();
     cKJAutoRefCount<cIQVStringSet> strings;
-    if (VXCOM() == nullptr ||
+    if (package == nullptr || persist == nullptr || VXCOM() == nullptr ||
         !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr || fragment == nullptr) {
-        return fail();
+        strings == nullptr) {
+        return false;
     }
     strings->SetString(cKJString(tooltip != nullptr ? tooltip : ""), 1, 0);
     cIVXPersistResource* text = strings->AsIVXPersistResource();
     text->SetType(kStringSetType);
     text->SetGroup(group);
     text->SetInstance(1);
-    if (!persist->SaveResource(text, package)) {
-        return fail();
+    if (!persist->SaveResource(text, package->AsIVXPersistDBSegment())) {
+        return false;
     }
-    fragment->SetStringIndex(1);
-    if (iconKey != nullptr) {
-        fragment->SetIconKey(*iconKey);
-    }
-    fragment->SetStringSetKey(text->GetKey());
-    fragment->SetObjectKey(objectKey);
-    nQVMKRCore::cIQVBinInfo* bin = bins != nullptr ? bins->GetUserBin(static_cast<nQVMKRCore::eBITypeFlags>(binType)) : nullptr;
+    const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
+        Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
+    nQVMKRCore::cIQVBinInfo* bin =
+        bins != nullptr ? bins->GetUserBin(static_cast<nQVMKRCore::eBITypeFlags>(binType)) : nullptr;
     if (bin == nullptr) {
-        return fail();
+        return false;
     }
     const cVXPersistResourceKey binKey = bin->GetKey();
-    fragment->SetBinKey(binKey);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(group);
-    fragment->SetInstance(1);
-    if (!persist->SaveResource(fragment, package)) {
-        return fail();
+    if (!fragments(package, text->GetKey(), binKey)) {
+        return false;
     }
     // Only a complete package gets its final name, and only then does the running program learn of it.
     cKJAutoRefCount<cIQVPersistDBSegment> finished;
@@ -86,18 +88,30 @@ bool FinishPackagedItem(cJQPackageWriter& writer, uint32_t group, const char* to
     if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
         registry->UpdateOnSegmentAddition(segment);
     }
-    const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
-        Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID);
-    if (skins != nullptr) {
+    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
+            Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID)) {
         skins->AddSegment(segment);
     }
-    if (bins != nullptr) {
-        bins->AddSegment(segment);
-    }
+    bins->AddSegment(segment);
     if (cIJQUIController* controller = UIControllerOfApplication()) {
         controller->ClearBinFragmentCache(binKey);
     }
     return true;
+}
+
+bool FinishPackagedItem(cJQPackageWriter& writer, uint32_t group, const char* tooltip,
+                        const cVXPersistResourceKey& objectKey, const cVXPersistResourceKey* iconKey,
+                        uint32_t binType) {
+    const bool finished = FinishPackage(
+        writer, group, tooltip, binType,
+        [&](cIQVPersistDBSegment* package, const cVXPersistResourceKey& strings, const cVXPersistResourceKey& bin) {
+            return SavePackageFragment(package, strings, objectKey, bin, iconKey, group, 1);
+        });
+    // A package that was committed is closed already: discarding it then does nothing.
+    if (!finished) {
+        writer.Discard();
+    }
+    return finished;
 }
 
 } // namespace nPendra

@@ -32,7 +32,6 @@
 namespace nPendra::nToneSteps {
 
 namespace {
-constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kSavedCharactersFolder = 0xAD58CE39;
 constexpr int32_t kPackageLocation = 1;
 } // namespace
@@ -192,70 +191,6 @@ bool SaveClones(const std::map<cKJString, cKJAutoRefCount<nVXSceneGraph::cIMater
     db->Flush();
     persist->RebuildGroupMapForSegment(*db);
     return true;
-}
-
-bool SaveToolTipStrings(const char* text, uint32_t group, cIVXPersistDBSegment* package,
-                        cVXPersistResourceKey& key) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    cKJAutoRefCount<cIQVStringSet> strings;
-    if (persist == nullptr || VXCOM() == nullptr ||
-        !VXCOM()->GetClassObject(cQVStringSet::kCLSID, cIQVStringSet::kIID, strings.AsPPVoidParam()) ||
-        strings == nullptr) {
-        return false;
-    }
-    strings->SetString(cKJString(text), 1, 0);
-    cIVXPersistResource* resource = strings->AsIVXPersistResource();
-    resource->SetType(kStringSetType);
-    resource->SetGroup(group);
-    resource->SetInstance(1);
-    if (!persist->SaveResource(resource, package)) {
-        return false;
-    }
-    key = resource->GetKey();
-    return true;
-}
-
-bool SaveFragment(const cVXPersistResourceKey& stringsKey, const cVXPersistResourceKey& objectKey,
-                  const cVXPersistResourceKey& binKey, const cVXPersistResourceKey& iconKey, uint32_t group,
-                  uint32_t instance, cIVXPersistDBSegment* package) {
-    cIQVPersistSystem* persist = QV::PersistSystem();
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment =
-        nSupport::Create<nQVMKRCore::cIQVKivoFragment, nQVMKRCore::cQVKivoFragment>(
-            nQVMKRCore::cQVKivoFragment::kCLSID);
-    if (persist == nullptr || fragment == nullptr) {
-        return false;
-    }
-    if (iconKey.instance != 0) {
-        fragment->SetIconKey(iconKey);
-    }
-    fragment->SetStringIndex(1);
-    fragment->SetStringSetKey(stringsKey);
-    fragment->SetObjectKey(objectKey);
-    fragment->SetBinKey(binKey);
-    fragment->SetSortIndex(0);
-    fragment->SetType(nQVMKRCore::cQVKivoFragment::kCLSID);
-    fragment->SetGroup(group);
-    fragment->SetInstance(instance);
-    return persist->SaveResource(fragment, package);
-}
-
-void AnnouncePackage(cIVXPersistDBSegment* segment, const cVXPersistResourceKey& binKey) {
-    if (cIQVContentRegistry* registry = QV::ContentRegistry()) {
-        registry->UpdateOnSegmentAddition(segment);
-    }
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVSkinCatalog> skins =
-            Service<nQVMKRCore::cIQVSkinCatalog>(nQVMKRCore::cQVSkinCatalog::kServiceID)) {
-        skins->AddSegment(segment);
-    }
-    if (const cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins =
-            Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID)) {
-        bins->AddSegment(segment);
-    }
-    if (const cKJAutoRefCount<cIJQAppFW> app = MorpheryApplication()) {
-        if (cIJQUIController* controller = app->GetUIController()) {
-            controller->ClearBinFragmentCache(binKey);
-        }
-    }
 }
 
 } // namespace nPendra::nToneSteps

@@ -80,20 +80,4 @@ bool StoreImage(nVXSceneGraph::cIImageData* image, const cKJString& prefix, cons
 bool SaveClones(const std::map<cKJString, cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition>>& clones,
                 const std::map<cKJString, cKJString>& textureNames, cIQVPersistDBSegment* segment);
 
-// Saves the string set (type 0x53545223, `group`, instance 1) with the tool-tip text as string 1 of
-// language 0 into the package; its key in `key`. False when it cannot be made or saved.
-bool SaveToolTipStrings(const char* text, uint32_t group, cIVXPersistDBSegment* package,
-                        cVXPersistResourceKey& key);
-
-// Saves into the package a bin fragment (type 0x0C560F39, `group`, `instance`) in the bin of `binKey`
-// with string 1 of the string set, the object key, sort index 0 and the icon key. False when it cannot be
-// made or saved.
-bool SaveFragment(const cVXPersistResourceKey& stringsKey, const cVXPersistResourceKey& objectKey,
-                  const cVXPersistResourceKey& binKey, const cVXPersistResourceKey& iconKey, uint32_t group,
-                  uint32_t instance, cIVXPersistDBSegment* package);
-
-// Tells the content registry, the skin catalog and the bin catalog of the new package and has the UI
-// controller drop its cached fragments of the bin.
-void AnnouncePackage(cIVXPersistDBSegment* segment, const cVXPersistResourceKey& binKey);
-
 } // namespace nPendra::nToneSteps
