@@ -298,20 +298,11 @@ int32_t cJQProjectEyeColor::ImportStep() {
     }
     --mImportStep;
     const cExportItem& item = mExportItems[static_cast<size_t>(mImportStep)];
-    cKJAutoRefCount<cIImageData> image;
-    if (!ImportImage(item.path.ToChar(), image.AsPPTypeParam(), true) || image == nullptr) {
+    if (const int32_t stored = ImportTextureFiles(item.path.ToChar(), true, item.textureName.ToChar(), item.segment);
+        stored < 0) {
         mImportStep = -1;
-        return kProgressFileMissing;
+        return stored;
     }
-    cIVXPersistDBSegment* segment = item.segment->AsIVXPersistDBSegment();
-    nVXSceneGraph::cISGResource* resource = image->AsISGResource();
-    resource->SetNameAndSegment(item.textureName.ToChar(), segment);
-    resource->SetDirty(true);
-    if (!resource->Serialize()) {
-        mImportStep = -1;
-        return kProgressFailed;
-    }
-    segment->Flush();
     if (mImportStep != 0) {
         const float share = static_cast<float>(mImportStep) / static_cast<float>(mExportItems.size());
         return static_cast<int32_t>((1.0F - share) * 100.0F);

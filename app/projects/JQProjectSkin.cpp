@@ -388,21 +388,12 @@ int32_t cJQProjectSkin::Import() {
 int32_t cJQProjectSkin::ImportStep() {
     --mImportStep;
     cExportItem& item = mExportItems[static_cast<size_t>(mImportStep)];
-    cKJAutoRefCount<cIImageData> image;
-    if (!ImportImage(item.path.ToChar(), image.AsPPTypeParam(), item.isColourTexture) ||
-        image == nullptr) {
+    if (const int32_t stored =
+            ImportTextureFiles(item.path.ToChar(), item.isColourTexture, item.textureName.ToChar(), item.segment);
+        stored < 0) {
         mImportStep = -1;
-        return kProgressFileMissing;
+        return stored;
     }
-    cIVXPersistDBSegment* segment = item.segment->AsIVXPersistDBSegment();
-    nVXSceneGraph::cISGResource* resource = image->AsISGResource();
-    resource->SetNameAndSegment(item.textureName.ToChar(), segment);
-    resource->SetDirty(true);
-    if (!resource->Serialize()) {
-        mImportStep = -1;
-        return kProgressFailed;
-    }
-    segment->Flush();
     if (mImportStep != 0) {
         return Progress(mImportStep, static_cast<int32_t>(mExportItems.size()));
     }

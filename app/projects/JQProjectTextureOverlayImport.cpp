@@ -160,20 +160,12 @@ int32_t cJQProjectTextureOverlay::ConvertStep() {
     const int32_t remaining = mImportCounter;
     mImportCounter = remaining - 1;
     cExportItem& item = mJobItems[static_cast<size_t>(remaining - 1)];
-    cKJAutoRefCount<cIImageData> image;
-    if (!ImportImage(item.filePath.ToChar(), image.AsPPTypeParam(), item.flag) || image == nullptr) {
+    if (const int32_t stored = ImportTextureFiles(item.filePath.ToChar(), item.flag, item.textureName.ToChar(),
+                                                  item.segment);
+        stored < 0) {
         mImportCounter = -1;
-        return kProgressMissing;
+        return stored;
     }
-    cIVXPersistDBSegment* segment = item.segment->AsIVXPersistDBSegment();
-    nVXSceneGraph::cISGResource* resource = image->AsISGResource();
-    resource->SetNameAndSegment(item.textureName.ToChar(), segment);
-    resource->SetDirty(true);
-    if (!resource->Serialize()) {
-        mImportCounter = -1;
-        return kProgressFailed;
-    }
-    segment->Flush();
     if (mImportCounter != 0) {
         return cJQProjectSkin::Progress(mImportCounter, static_cast<int32_t>(mJobItems.size()));
     }

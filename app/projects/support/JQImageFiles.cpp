@@ -392,6 +392,28 @@ bool ImportImage(const char* base, cIImageData** out, bool colorTexture) {
     return true;
 }
 
+int32_t ImportTextureFiles(const char* base, bool colorTexture, const char* resourceName,
+                           cIQVPersistDBSegment* package) {
+    constexpr int32_t kFilesMissing = -5;
+    constexpr int32_t kNotSaved = -1;
+    cKJAutoRefCount<cIImageData> image;
+    if (!ImportImage(base, image.AsPPTypeParam(), colorTexture) || image == nullptr) {
+        return kFilesMissing;
+    }
+    if (package == nullptr) {
+        return kNotSaved;
+    }
+    cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();
+    nVXSceneGraph::cISGResource* resource = image->AsISGResource();
+    resource->SetNameAndSegment(resourceName, segment);
+    resource->SetDirty(true);
+    if (!resource->Serialize()) {
+        return kNotSaved;
+    }
+    segment->Flush();
+    return 0;
+}
+
 bool LoadImageFile(const char* path, nVXGraphic4::cITexture** out) {
     if (out == nullptr) {
         return false;

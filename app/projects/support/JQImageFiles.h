@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "family/common/QVPersistSystem.h"
 #include "imagelib/Pixov.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "text/KJString.h"
@@ -33,6 +34,11 @@ bool Export8BitBump(const char* base, nVXSceneGraph::cIImageData* image, int32_t
 // `*out`): with an alpha file 32-bit ARGB; else with `colorTexture` DXT1; else an 8-bit bump map when every
 // pixel is grey (channels within 7 of each other), a 24-bit normal map when any is not.
 bool ImportImage(const char* base, nVXSceneGraph::cIImageData** out, bool colorTexture);
+// One step of a kind's import: the files of `base` read as ImportImage reads them and the image saved into
+// `package` as the resource `resourceName`, the package flushed. 0 when saved; -5 when the files cannot be
+// read; -1 when the image cannot be saved.
+int32_t ImportTextureFiles(const char* base, bool colorTexture, const char* resourceName,
+                           cIQVPersistDBSegment* package);
 // One BMP file at exactly `path` into a new 32-bit ARGB texture on the current device (usage 2).
 bool LoadImageFile(const char* path, nVXGraphic4::cITexture** out);
 // CRC-32/MPEG-2 of level 0's bytes; 0 for null.
