@@ -12,6 +12,7 @@
 #include "app/projects/internal/JQPackagedItem.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "app/projects/support/JQSwatch.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
@@ -91,12 +92,8 @@ int32_t cJQProjectEyeColor::FinishPackage() {
 void cJQProjectEyeColor::SetupPreview() {
     // The wait cursor shows while the character is built; the arrow comes back however this returns.
     const nSupport::cJQBusyCursor busy;
-    const auto face =
-        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
     // No eye colour is pushed: the import's last step puts the new one on.
-    if (face != nullptr) {
-        face->RemoveAllOperations();
-    }
+    ResetPreviewFace(false);
     cIJQUIController* controller = UIControllerOfApplication();
     if (controller == nullptr) {
         return;

@@ -17,6 +17,7 @@
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
@@ -47,7 +48,6 @@ constexpr uint32_t kAllHairAges = 0x1F;
 constexpr uint32_t kSkinFlagDropped = 0x08;
 constexpr uint32_t kSkinFlagKept = 0x02;
 constexpr uint16_t kHairPart = 1;
-constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr uint16_t kHairCategory = 1;
 constexpr uint32_t kLookAtHair = 1;
 
@@ -291,12 +291,7 @@ void cJQProjectHair::SetupPreview() {
     const nSupport::cJQBusyCursor busy;
     const uint32_t age = Age();
     const uint32_t gender = Gender();
-    const cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face =
-        nToneSteps::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
-    if (face != nullptr) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(kDefaultEyeColour, true);
-    }
+    ResetPreviewFace(true);
     cIJQUIController* controller = UIControllerOfApplication();
     const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit = nToneSteps::NewPreviewOutfit();
     if (controller == nullptr || outfit == nullptr) {
@@ -312,7 +307,8 @@ void cJQProjectHair::SetupPreview() {
     outfit->SetValidParts(0xFFFFFFDF);
     outfit->SetAge(age);
     outfit->SetSkinColor(mannequin);
-    if (face != nullptr) {
+    if (const cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face =
+            nToneSteps::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID)) {
         face->SetSkinTone(mannequin);
     }
     outfit->SetStretch(skeleton.stretch);

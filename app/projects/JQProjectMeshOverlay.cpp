@@ -14,6 +14,7 @@
 #include "app/projects/support/JQFileNames.h"
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
@@ -55,7 +56,6 @@ constexpr uint8_t kAnyGender = 255;
 constexpr uint8_t kSpecies = 1;
 constexpr uint16_t kAnyCategory = 0xFFFF;
 constexpr uint8_t kAges[] = {0x01, 0x02, 0x04, 0x08, 0x10};
-constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr const char* kPreviewHairColour = "00000001-0000-0000-0000-000000000000";
 constexpr uint16_t kFaceCategory = 0x40;
 
@@ -501,10 +501,7 @@ void cJQProjectMeshOverlay::SetupPreview() {
     if (mTemplate == nullptr) {
         return;
     }
-    if (const auto face = Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID)) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(kDefaultEyeColour, true);
-    }
+    ResetPreviewFace(true);
     cIJQUIController* controller = UIControllerOfApplication();
     if (controller == nullptr) {
         return;

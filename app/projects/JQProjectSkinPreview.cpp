@@ -7,6 +7,7 @@
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/support/JQBusyCursor.h"
 #include "app/projects/support/JQOutfitHelpers.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
@@ -20,7 +21,6 @@ namespace nPendra {
 
 namespace {
 
-constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr uint32_t kSpecies = 1;
 constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
 constexpr uint32_t kAllParts = 0xFFFFFFFF;
@@ -66,12 +66,7 @@ void cJQProjectSkin::SetupPreview() {
     // The wait cursor shows while the character is built; the arrow comes back however this returns.
     const nSupport::cJQBusyCursor busy;
     // The eye colour starts as the default one on the face as on the character.
-    const auto face =
-        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
-    if (face != nullptr) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(kDefaultEyeColour, true);
-    }
+    ResetPreviewFace(true);
     const tPreviewCharacter chosen = PreviewCharacter(mAge, mGender, mCategory);
     cIJQUIController* controller = UIControllerOfApplication();
     if (controller == nullptr) {

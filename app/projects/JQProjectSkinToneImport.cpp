@@ -19,6 +19,7 @@
 #include "app/projects/support/JQImageFiles.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "app/projects/support/JQPackageWriter.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "app/projects/support/JQSwatch.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
@@ -56,7 +57,6 @@ constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
 constexpr uint32_t kFlagsImport = 9;
 constexpr uint32_t kFlagsPackage = 8;
 constexpr uint8_t kSpecies = 1;
-constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
 constexpr uint32_t kAllParts = 0xFFFFFFFF;
 constexpr uint16_t kPreviewCategory = 0x40;
@@ -421,12 +421,7 @@ void cJQProjectSkinTone::SetupPreview() {
     const nSupport::cJQBusyCursor busy;
     const uint32_t age = TemplateAge();
     const uint32_t gender = TemplateGender();
-    cKJAutoRefCount<nQVMKRCore::cIQVMKRFaceSystem> face = Service<nQVMKRCore::cIQVMKRFaceSystem>(
-        nQVMKRCore::cQVMKRFaceSystem::kServiceID);
-    if (face != nullptr) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(kDefaultEyeColour, true);
-    }
+    ResetPreviewFace(true);
     cIJQUIController* controller = UIControllerOfApplication();
     const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit = nToneSteps::NewPreviewOutfit();
     if (controller == nullptr || outfit == nullptr) {

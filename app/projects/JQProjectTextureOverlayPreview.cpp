@@ -5,6 +5,7 @@
 #include "app/projects/JQProjectSkinRules.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/support/JQBusyCursor.h"
+#include "app/projects/support/JQSceneHelpers.h"
 #include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
@@ -17,7 +18,6 @@ namespace nPendra {
 
 namespace {
 
-constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
 constexpr const char* kDefaultHairColour = "00000001-0000-0000-0000-000000000000";
 constexpr uint32_t kSpecies = 1;
 constexpr uint32_t kAllPartsButSixth = 0xFFFFFFDF;
@@ -55,12 +55,7 @@ void cJQProjectTextureOverlay::SetupPreview() {
         return;
     }
     // The face starts from no operations but the preview's default eye colour.
-    const auto face =
-        nSupport::Service<nQVMKRCore::cIQVMKRFaceSystem>(nQVMKRCore::cQVMKRFaceSystem::kServiceID);
-    if (face != nullptr) {
-        face->RemoveAllOperations();
-        face->PushOverlayOperation(kDefaultEyeColour, true);
-    }
+    ResetPreviewFace(true);
     cIJQUIController* controller = UIControllerOfApplication();
     if (controller == nullptr) {
         return;

@@ -4,6 +4,7 @@
 #include <string>
 #include <strings.h>
 
+#include "app/projects/support/JQSupportObjects.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "framework/KJAutoRefCount.h"
@@ -76,6 +77,17 @@ cKJAutoRefCount<nVXSceneGraph::cIViewerRefNode> LoadCamera(cIVXPersistResourceMa
 }
 
 } // namespace
+
+void ResetPreviewFace(bool defaultEyes) {
+    const auto face = nSupport::Service<cIQVMKRFaceSystem>(cQVMKRFaceSystem::kServiceID);
+    if (face == nullptr) {
+        return;
+    }
+    face->RemoveAllOperations();
+    if (defaultEyes) {
+        face->PushOverlayOperation(kDefaultEyeColour, true);
+    }
+}
 
 void BuildAllGeometry(uint32_t faceAge, uint32_t faceGender) {
     tFaceSystem face;

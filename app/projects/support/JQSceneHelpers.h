@@ -16,6 +16,11 @@ class cIShapeRefNode;
 // kept; missing services, resources or nodes end a call early with the outputs described. Main thread only.
 namespace nPendra {
 
+// The family id, as text, of the eye colour the previews start with.
+constexpr const char* kDefaultEyeColour = "e43f3360-3a08-4755-8b83-a0d37a6c424b";
+// The preview face starts afresh: the face system drops every operation and, with `defaultEyes`, puts the
+// default eye colour on. Nothing without a face system.
+void ResetPreviewFace(bool defaultEyes);
 // Rebuilds the geometry of the preview face's levels of detail in use, and of the same levels of the
 // shapes locked to it; levels other than 0 only while the face system's level-of-detail flag is on.
 void BuildAllGeometry(uint32_t faceAge, uint32_t faceGender);
