@@ -112,6 +112,40 @@ protected:
         EXPECT_LE(WorstDifference(image, colours, withAlpha ? &alphas : nullptr), tolerance) << stem;
     }
 
+    // A skin entry of the user's downloads, in the package `packageName`: the sample top's fields with one
+    // override of `subset` naming the "KivoSkin" material `materialName`, whose one parameter is given; saved
+    // under `key`. The package, the entry and its override stay the test's to change.
+    struct tDownloadedSkin {
+        cKJAutoRefCount<cIVXPersistDBSegment> package;
+        cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> entry;
+        cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override;
+    };
+    void DownloadedSkin(const char* packageName, const std::string& materialName, const char* parameter,
+                        const char* value, const char* subset, const Key& key, tDownloadedSkin& made) {
+        const std::string folder = mProgram.Layout().userDataDir + "Downloads/";
+        fs::create_directories(folder);
+        ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID,
+                                                             made.package.AsPPVoidParam(), 1, folder.c_str(),
+                                                             packageName, cIQVPersistSystem::kSegmentTypePackage,
+                                                             true));
+        cKJAutoRefCount<cIMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
+        material->SetMaterialName(materialName.c_str());
+        material->SetDefinition("KivoSkin");
+        material->SetParameter(parameter, value);
+        ASSERT_TRUE(material->AsISGResource()->SetNameAndSegment((materialName + "_txmt").c_str(), made.package));
+        material->AsISGResource()->SetDirty(true);
+        ASSERT_TRUE(material->AsISGResource()->Serialize());
+        made.entry = new nQVMKRCore::cQVSkinEntry();
+        made.entry->CopyData(mProgram.Entry(kSampleTopKey)->AsIQVSkinEntryBase());
+        made.entry->ClearOverrides();
+        made.override = new nQVMKRCore::cQVSkinMaterialOverride();
+        made.override->SetSubsetName(subset);
+        made.override->SetResourceKey(KeyOfName(materialName + "_txmt"));
+        made.entry->AddOverride(made.override);
+        made.entry->SetKey(key);
+        ASSERT_TRUE(mProgram.mPersist->SaveResource(made.entry->AsIQVSkinEntryBase(), made.package));
+    }
+
     SkinProjectProgram mProgram;
     cKJAutoRefCount<cJQProjectSkin> mProject;
 };
@@ -370,29 +404,9 @@ TEST_F(SkinProject, FailuresEndTheJobAndTheNextCallStartsOver) {
 
 // A skin entry whose only material has no texture parameter, in a package of the user's downloads.
 TEST_F(SkinProject, TemplateWithoutTexturesExportsNothingAndDoesNotImport) {
-    const std::string folder = mProgram.Layout().userDataDir + "Downloads/";
-    fs::create_directories(folder);
-    cKJAutoRefCount<cIVXPersistDBSegment> package;
-    ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
-                                                         folder.c_str(), "Plain",
-                                                         cIQVPersistSystem::kSegmentTypePackage, true));
-    cKJAutoRefCount<cIMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
-    material->SetMaterialName("plain");
-    material->SetDefinition("KivoSkin");
-    material->SetParameter("stdMatDiffCoef", "1,1,1");
-    ASSERT_TRUE(material->AsISGResource()->SetNameAndSegment("plain_txmt", package));
-    material->AsISGResource()->SetDirty(true);
-    ASSERT_TRUE(material->AsISGResource()->Serialize());
-    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> entry(new nQVMKRCore::cQVSkinEntry());
-    entry->CopyData(mProgram.Entry(kSampleTopKey)->AsIQVSkinEntryBase());
-    entry->ClearOverrides();
-    cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override(new nQVMKRCore::cQVSkinMaterialOverride());
-    override->SetSubsetName("top");
-    override->SetResourceKey(KeyOfName("plain_txmt"));
-    entry->AddOverride(override);
     const Key plainKey(nQVMKRCore::kSkinResourceType, 0x7F00ABCD, 1, 0);
-    entry->SetKey(plainKey);
-    ASSERT_TRUE(mProgram.mPersist->SaveResource(entry->AsIQVSkinEntryBase(), package));
+    tDownloadedSkin plain;
+    ASSERT_NO_FATAL_FAILURE(DownloadedSkin("Plain", "plain", "stdMatDiffCoef", "1,1,1", "top", plainKey, plain));
 
     mProject = mProgram.Project();
     mProject->SetTemplate(mProgram.Entry(plainKey));
@@ -405,10 +419,10 @@ TEST_F(SkinProject, TemplateWithoutTexturesExportsNothingAndDoesNotImport) {
     EXPECT_EQ(mProgram.NewSavedFiles(), std::vector<std::string>{}) << "a failed packaging leaves no file";
 
     // An override whose material is missing fails the set-ups.
-    override->SetResourceKey(KeyOfName("missing_txmt"));
-    entry->ClearOverrides();
-    entry->AddOverride(override);
-    ASSERT_TRUE(mProgram.mPersist->SaveResource(entry->AsIQVSkinEntryBase(), package));
+    plain.override->SetResourceKey(KeyOfName("missing_txmt"));
+    plain.entry->ClearOverrides();
+    plain.entry->AddOverride(plain.override);
+    ASSERT_TRUE(mProgram.mPersist->SaveResource(plain.entry->AsIQVSkinEntryBase(), plain.package));
     mProject->SetTemplate(mProgram.Entry(plainKey));
     EXPECT_EQ(mProject->Export(), -1);
     EXPECT_EQ(mProject->Import(), -1);
@@ -421,29 +435,10 @@ namespace {
 // An entry of the user's downloads whose subset and parameter names are paths: the files are named from
 // them as one component each, inside the project folder, the same way on export and import.
 TEST_F(SkinProject, GameDataNamesStayInsideTheProjectFolder) {
-    const std::string folder = mProgram.Layout().userDataDir + "Downloads/";
-    fs::create_directories(folder);
-    cKJAutoRefCount<cIVXPersistDBSegment> package;
-    ASSERT_TRUE(mProgram.mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
-                                                         folder.c_str(), "Paths",
-                                                         cIQVPersistSystem::kSegmentTypePackage, true));
-    cKJAutoRefCount<cIMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
-    material->SetMaterialName("paths");
-    material->SetDefinition("KivoSkin");
-    material->SetParameter("../../escapeTextureName", "kvproj_topbody-base");
-    ASSERT_TRUE(material->AsISGResource()->SetNameAndSegment("paths_txmt", package));
-    material->AsISGResource()->SetDirty(true);
-    ASSERT_TRUE(material->AsISGResource()->Serialize());
-    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> entry(new nQVMKRCore::cQVSkinEntry());
-    entry->CopyData(mProgram.Entry(kSampleTopKey)->AsIQVSkinEntryBase());
-    entry->ClearOverrides();
-    cKJAutoRefCount<nQVMKRCore::cQVSkinMaterialOverride> override(new nQVMKRCore::cQVSkinMaterialOverride());
-    override->SetSubsetName("../x");
-    override->SetResourceKey(KeyOfName("paths_txmt"));
-    entry->AddOverride(override);
     const Key pathsKey(nQVMKRCore::kSkinResourceType, 0x7F00ABCE, 1, 0);
-    entry->SetKey(pathsKey);
-    ASSERT_TRUE(mProgram.mPersist->SaveResource(entry->AsIQVSkinEntryBase(), package));
+    tDownloadedSkin paths;
+    ASSERT_NO_FATAL_FAILURE(DownloadedSkin("Paths", "paths", "../../escapeTextureName", "kvproj_topbody-base",
+                                           "../x", pathsKey, paths));
 
     mProject = mProgram.Project();
     mProject->SetTemplate(mProgram.Entry(pathsKey));
