@@ -45,8 +45,43 @@ function(vx_apply_sanitizers target)
   endif()
 endfunction()
 
+# One precompiled header serves every library and one every test program: a copy per target took
+# about 75 MB each, several gigabytes a build. The two holder targets are compiled with the flags every
+# library and test program gets (options, sanitizers, the source root, GoogleTest for the tests), which
+# the compiler checks when it loads the header (-Winvalid-pch is an error under VX_WERROR).
+function(vx_shared_pch holder)
+  if(TARGET ${holder})
+    return()
+  endif()
+  set(sources ${CMAKE_BINARY_DIR}/${holder}.cpp)
+  if(NOT holder STREQUAL "vx_pch_test")
+    list(APPEND sources ${CMAKE_BINARY_DIR}/${holder}.c)
+  endif()
+  foreach(source IN LISTS sources)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "/* Holds the precompiled header that the other targets reuse. */\n")
+    endif()
+  endforeach()
+  add_library(${holder} OBJECT EXCLUDE_FROM_ALL ${sources})
+  target_include_directories(${holder} PRIVATE ${VX_SOURCE_ROOT})
+  target_link_libraries(${holder} PRIVATE Threads::Threads)
+  if(holder STREQUAL "vx_pch_test")
+    target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${holder} PRIVATE <gtest/gtest.h>)
+  else()
+    # A library may hold generated C sources too; they get a C header of their own.
+    list(TRANSFORM VX_STD_PCH_HEADERS REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>"
+         OUTPUT_VARIABLE headers)
+    target_precompile_headers(${holder} PRIVATE ${headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  endif()
+  vx_apply_options(${holder})
+  vx_apply_sanitizers(${holder})
+endfunction()
+
+# OWN_PCH: the library's public dependencies bring flags of their own (GTK's -pthread, say), which the
+# shared precompiled header was not made with, so it precompiles its own copy.
 function(vx_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE;DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "PUBLIC;PRIVATE;DIRS" ${ARGN})
   set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/internal/*.cpp)
   foreach(dir IN LISTS ARG_DIRS)
     list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
@@ -69,11 +104,13 @@ function(vx_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} Threads::Threads PRIVATE ${ARG_PRIVATE})
   vx_apply_options(${name})
   vx_apply_sanitizers(${name})
-  if(VX_LIBRARY_PCH)
-    # C++ sources only: a library may hold generated C sources too.
+  if(VX_LIBRARY_PCH AND ARG_OWN_PCH)
     list(TRANSFORM VX_STD_PCH_HEADERS REPLACE "^<(.+)>$" "$<$<COMPILE_LANGUAGE:CXX>:<\\1$<ANGLE-R>>"
          OUTPUT_VARIABLE headers)
     target_precompile_headers(${name} PRIVATE ${headers})
+  elseif(VX_LIBRARY_PCH)
+    vx_shared_pch(vx_pch_library)
+    target_precompile_headers(${name} REUSE_FROM vx_pch_library)
   endif()
 endfunction()
 
@@ -101,7 +138,7 @@ function(vx_test library)
   if(NOT VX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DIR;NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "DIR;NAME" "LIBS" ${ARGN})
   # A folder may keep a second test program in a folder of its own (DIR, named NAME) for tests that need a
   # process set up apart from the others.
   if(NOT ARG_DIR)
@@ -143,8 +180,12 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
 ")
   add_executable(${target} ${sources} ${paths})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_LIBS} vx_testing GTest::gtest GTest::gmock)
-  if(VX_TEST_PCH)
+  if(VX_TEST_PCH AND ARG_OWN_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    set_source_files_properties(${paths} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  elseif(VX_TEST_PCH)
+    vx_shared_pch(vx_pch_test)
+    target_precompile_headers(${target} REUSE_FROM vx_pch_test)
     set_source_files_properties(${paths} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   vx_apply_options(${target})
