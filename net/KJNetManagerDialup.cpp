@@ -10,8 +10,10 @@
 namespace {
 
 void CopyCut(char* destination, const char* source, size_t capacity) {
-    std::strncpy(destination, source ? source : "", capacity - 1);
-    destination[capacity - 1] = 0;
+    const size_t length = source ? strnlen(source, capacity - 1) : 0;
+    if (length)
+        std::memcpy(destination, source, length);
+    destination[length] = 0;
 }
 
 } // namespace

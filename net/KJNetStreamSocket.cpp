@@ -186,7 +186,7 @@ bool cKJNetStreamSocket::DoAccepted(uint32_t socket, const cKJSocketAddress& add
     return true;
 }
 
-bool cKJNetStreamSocket::Receive(void* buffer, int32_t& count, int32_t flags) {
+bool cKJNetStreamSocket::Receive(void* buffer, int32_t& count, int32_t flags, bool* ended) {
     const ssize_t result = recv(static_cast<int>(mSocket), buffer, static_cast<size_t>(count), flags);
     if (result < 0) {
         count = 0;
@@ -197,7 +197,10 @@ bool cKJNetStreamSocket::Receive(void* buffer, int32_t& count, int32_t flags) {
         // The peer closed its side: the end of the data.
         count = 0;
         RecordError(WSAENOTCONN);
-        CloseSocket();
+        if (ended)
+            *ended = true;
+        else
+            CloseSocket();
         return false;
     }
     count = static_cast<int32_t>(result);

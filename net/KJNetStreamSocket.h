@@ -35,8 +35,9 @@ public:
     bool DoMessage(cIVXMessage2* message) override;
 
 protected:
-    // recv with the flags; the table of results shared by Read, Peek and ReadOOB.
-    bool Receive(void* buffer, int32_t& count, int32_t flags);
+    // recv with the flags; the table of results shared by Read, Peek and ReadOOB. With `ended` given, the
+    // peer's orderly close sets it and leaves the socket open for its owner to close.
+    bool Receive(void* buffer, int32_t& count, int32_t flags, bool* ended = nullptr);
     bool Send(const void* buffer, int32_t& count, int32_t flags);
     // The connect with a time limit: non-blocking, then a wait on this thread.
     bool ConnectWithTimeLimit(bool& connected, uint32_t milliseconds);
