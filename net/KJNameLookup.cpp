@@ -63,13 +63,6 @@ int64_t Now() {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-std::string LowerCase(const char* name) {
-    std::string lower(name);
-    for (char& character : lower)
-        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
-    return lower;
-}
-
 struct ThreadShutdown {
     ~ThreadShutdown() { cKJNameLookup::ExitAllWorkerThreads(cKJNameLookup::kNoTimeLimit); }
 };
@@ -168,7 +161,9 @@ uint32_t cKJNameLookup::DoLookup(const char* name, uint32_t* id, cIVXMessageTarg
         if (GetNameFromCache(name, entry)) {
             if (address)
                 *address = entry.address;
-            NewId(id);
+            ++sLastTransactionID;
+            if (id)
+                *id = sLastTransactionID;
             return 1;
         }
     }
@@ -206,7 +201,12 @@ bool cKJNameLookup::AddNameToCache(cKJString& name, uint32_t address, uint32_t l
 }
 
 bool cKJNameLookup::GetNameFromCache(const char* name, CacheEntry& entry) {
-    const auto found = sCacheEntryMap.find(LowerCase(name));
+    // One key buffer per thread, so a cached lookup allocates nothing.
+    thread_local std::string key;
+    key.assign(name);
+    for (char& character : key)
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    const auto found = sCacheEntryMap.find(key);
     if (found == sCacheEntryMap.end())
         return false;
     if (Now() < found->second.timeStored + static_cast<int64_t>(found->second.lifetime)) {

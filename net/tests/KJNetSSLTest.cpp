@@ -489,3 +489,27 @@ TEST(NetSSLDH, ReadsTheTwoParameterFilesFromTheCurrentFolder) {
     ResetTemporaryDHForTesting();
     ASSERT_EQ(chdir(previous), 0);
 }
+
+TEST_F(NetSSL, TheTransportIsASocketKindBIOOverTheStreamSocket) {
+    ClientManager client;
+    TlsSocket socket(client.manager);
+    ASSERT_NE(socket->GetContext(), nullptr);
+    BIO* transport = SSL_get_rbio(socket->GetContext());
+    ASSERT_NE(transport, nullptr);
+    EXPECT_EQ(SSL_get_wbio(socket->GetContext()), transport);
+    EXPECT_EQ(BIO_method_type(transport), 0x0505);
+    EXPECT_STREQ(BIO_method_name(transport), "Socket");
+    EXPECT_EQ(BIO_get_close(transport), 1);
+    EXPECT_EQ(BIO_set_close(transport, 0), 1);
+    EXPECT_EQ(BIO_get_close(transport), 0);
+    EXPECT_EQ(BIO_flush(transport), 1);
+    int descriptor = -1;
+    EXPECT_EQ(BIO_get_fd(transport, &descriptor), static_cast<int>(socket->GetSocket()));
+    EXPECT_EQ(descriptor, static_cast<int>(socket->GetSocket()));
+    EXPECT_EQ(BIO_ctrl(transport, BIO_CTRL_PENDING, 0, nullptr), 0) << "other commands answer 0";
+    BIO_set_close(transport, 1);
+    // Closing frees the transport with the connection and closes the descriptor.
+    EXPECT_TRUE(socket->CloseSocket());
+    EXPECT_EQ(socket->GetContext(), nullptr);
+    EXPECT_FALSE(socket->IsSocketCreated());
+}
