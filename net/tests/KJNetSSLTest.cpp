@@ -77,9 +77,10 @@ public:
     RecordingLog log;
 };
 
+// Made once per test program and removed at its exit.
 TestCertificates& Certificates() {
-    static auto* certificates = new TestCertificates();
-    return *certificates;
+    static TestCertificates certificates;
+    return certificates;
 }
 
 // A manager in client mode whose roots are the test authority.
