@@ -301,6 +301,8 @@ public:
 
     // Creates a control of the class and stores its interface `iid` in `control` with one reference.
     virtual bool CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) = 0;
+    // The default colour of the id as a native colour value, or 0 when the id has none.
+    virtual uint32_t DefaultColor(uint32_t id) = 0;
 
 protected:
     ~cIVXWinCtrlMgr() = default;

@@ -127,6 +127,8 @@ public:
         return true;
     }
 
+    uint32_t DefaultColor(uint32_t) override { return 0; }
+
     FakeGenericWindow* mLastWindow = nullptr;
     void (*mConfigure)(FakeGenericWindow*) = [](FakeGenericWindow*) {};
 };

@@ -245,10 +245,40 @@ public:
     cIVXCursorManager* GetCursorManager();
     bool InvalidateAllParents();
 
+    // The fade parameters: start alpha (8 bits), start time (milliseconds of the fade clock), period
+    // (milliseconds: positive fades in, negative out, 0 none running) and the mark of a fade-out window.
+    static constexpr uint32_t kParamFadeAlpha = 0xE6E998FB;
+    static constexpr uint32_t kParamFadeStart = 0xE6E998FC;
+    static constexpr uint32_t kParamFadePeriod = 0xE6E998FD;
+    static constexpr uint32_t kParamFadeWindow = 0xE6E998FE;
+    // The control factory's default colour that keys transparent private buffers.
+    static constexpr uint32_t kTransparentColorID = 0x08963F6C;
+    // A private buffer's side may not pass this.
+    static constexpr int32_t kMaxPrivateBufferSide = 16384;
+
+    // The fade clock: the monotonic clock in milliseconds (unsigned, wrapping). A test replaces it; null
+    // puts the monotonic clock back.
+    using tFadeClock = uint32_t (*)();
+    static void SetFadeClock(tFadeClock clock);
+    static uint32_t FadeClock();
+
+    bool add_delayedplot_windows(cVXWinPlotContext& context);
+    bool fill_private_buffer_with_transparent_color();
+    bool set_private_buffer_transparency(bool on);
+    bool recalc_blt_area();
+    void set_fade_state(uint8_t alpha, int32_t period);
+    void fade_advance();
+    bool fade_in_progress();
+    bool GetBufferFromWindowChain() const { return mBufferFromWindowChain; }
+    const cKJRect& GetBlitArea() const { return mBlitArea; }
+    const cKJRect& GetDrawOriginArea() const { return mDrawOriginArea; }
+
 protected:
     // Marks `window` and its ancestors as possibly holding delayed-plot windows.
     static void mark_possible_delayed_plot_recursive(cIVXWin* window);
     bool child_private_buffers(bool visible);
+    // The selection of blending for drawing into or presenting onto `context`.
+    void SelectBlending(cIVXDrawContext* context, bool intoOwnBuffer);
 
     cIVXWinMgr* mWindowManager = nullptr;
     cIVXKeyboard* mKeyboard = nullptr;

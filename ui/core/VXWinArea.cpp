@@ -263,8 +263,22 @@ uint32_t cVXWin::SetFlag(uint32_t flags, bool on) {
             }
         }
         mFlags &= ~kWinFlagPBuffDrawn;
+        if (GetFlag(kWinFlagFadeEffects)) {
+            if (on) {
+                set_fade_state(0, mFadeInPeriod);
+            } else {
+                set_fade_state(255, 0);
+            }
+        }
         break;
     }
+    case kWinFlagFadeEffects:
+        if (on) {
+            set_fade_state(IsVisible() ? 255 : 0, mFadeInPeriod);
+        } else {
+            set_fade_state(255, 0);
+        }
+        break;
     case kWinFlagEnabled:
         if (!on && mWindowManager != nullptr) {
             if (mWindowManager->VXGetCapture() == this) {
@@ -289,6 +303,7 @@ uint32_t cVXWin::SetFlag(uint32_t flags, bool on) {
         break;
     case kWinFlagPBuffTrans:
         if (GetFlag(kWinFlagPBuff)) {
+            set_private_buffer_transparency(on);
             InvalidateSelfAndParents();
         }
         break;

@@ -141,6 +141,10 @@ protected:
     cIVXFrameWork* FrameWork() const { return mFramework; }
     // The deferred end code of `window`; false when none is stored.
     bool TakeDeferredEndModal(cIVXWin* window, uint32_t& code);
+    void StoreLastMousePosition(int32_t x, int32_t y) {
+        mLastMouseX = x;
+        mLastMouseY = y;
+    }
 
 private:
     struct tPosted {
