@@ -139,13 +139,17 @@ cIVXWin* cVXWin::GetMainWindow() {
 // Message dispatch.
 
 bool cVXWin::DoMessage(cVXMessage& message) {
-    if (DoMessageFilters(message)) {
+    // Most windows have no filter: the walk is skipped for them.
+    if (!mFilters.empty() && DoMessageFilters(message)) {
         return true;
     }
     return DispatchMessage(message);
 }
 
 bool cVXWin::DoMessageFilters(cVXMessage& message) {
+    if (mFilters.empty()) {
+        return false;
+    }
     const bool wasWalking = mWalkingFilters;
     mWalkingFilters = true;
     bool handled = false;

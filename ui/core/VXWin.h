@@ -189,7 +189,7 @@ public:
     uint32_t ConvertPackedRGBToNative(uint32_t packed) override;
     uint32_t ConvertNativeToPackedRGB(uint32_t native) override;
 
-    // The operations cVXWin adds.
+    // The operations cVXWin adds. DoMessage asks DoMessageFilters only while the window has filters.
     virtual bool DoMessageFilters(cVXMessage& message);
     virtual bool DispatchMessage(cVXMessage& message);
     virtual bool VXOnCharacter(char character);

@@ -18,6 +18,7 @@ cVXWinMgrBase::~cVXWinMgrBase() {
     // Windows that outlive the manager must not call it any more.
     const std::vector<cIVXWin*> remaining(mValidSet.begin(), mValidSet.end());
     mValidSet.clear();
+    mLastValid = nullptr;
     for (cIVXWin* window : remaining) {
         window->SetWindowManager(nullptr);
     }
@@ -212,6 +213,7 @@ bool cVXWinMgrBase::RemoveWindowFromValidList(cIVXWin* window) {
     if (mValidSet.erase(window) == 0) {
         return false;
     }
+    mLastValid = nullptr;
     mCondemned.erase(std::remove(mCondemned.begin(), mCondemned.end(), window), mCondemned.end());
     RemoveWindowFromTickList(window);
     mDeferredEndModal.erase(window);
@@ -219,7 +221,17 @@ bool cVXWinMgrBase::RemoveWindowFromValidList(cIVXWin* window) {
 }
 
 bool cVXWinMgrBase::IsWindowValid(cIVXWin* window) {
-    return window != nullptr && mValidSet.count(window) != 0;
+    if (window == nullptr) {
+        return false;
+    }
+    if (window == mLastValid) {
+        return true;
+    }
+    if (mValidSet.count(window) == 0) {
+        return false;
+    }
+    mLastValid = window;
+    return true;
 }
 
 bool cVXWinMgrBase::CleanUpWindowReferences(cIVXWin* window) {
@@ -355,7 +367,7 @@ bool cVXWinMgrBase::TickAllWindows() {
 // Deliveries.
 
 bool cVXWinMgrBase::SendMessageToTarget(cIVXWin* window, cVXMessage& message) {
-    if (!IsWindowValid(window)) {
+    if (!cVXWinMgrBase::IsWindowValid(window)) {
         return false;
     }
     const cKJAutoRefCount<cIVXWin> hold(window);

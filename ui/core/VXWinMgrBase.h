@@ -163,6 +163,9 @@ private:
     cKJAutoRefCount<cIVXWin> mCurrentMouseWindow;
     cKJAutoRefCount<cIVXWin> mMainWindow;
     std::unordered_set<cIVXWin*> mValidSet;
+    // The last window found valid; cleared whenever a window leaves the set. Sends to one window in a row
+    // skip the hash look-up.
+    cIVXWin* mLastValid = nullptr;
     cIVXFrameWork* mFramework = nullptr;
     cKJKeyboard mKeyboard;
     cKJAutoRefCount<cIVXCursorManager> mCursorManager;
