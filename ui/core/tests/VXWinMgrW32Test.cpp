@@ -192,6 +192,22 @@ TEST_F(VXWinMgrW32, ActivationReachesEveryWindowOnLaterTicksAndDeactivationEndsT
     EXPECT_EQ(activations[1].mData1, 0u);
 }
 
+TEST_F(VXWinMgrW32, TheCanvasDrawEventPlotsTheTree) {
+    int paints = 0;
+    class PaintCounter : public RecordingWin {
+    public:
+        PaintCounter(cIVXWinMgr* manager, int* paints) : RecordingWin(manager, 1), mPaints(paints) {}
+        bool VXPaint() override { return ++*mPaints > 0; }
+        int* mPaints;
+    };
+    cKJAutoRefCount<PaintCounter> window(new PaintCounter(mManager, &paints));
+    ASSERT_TRUE(main->ChildAdd(window));
+    Canvas(cIVXCanvasMessage::kCanvasEventDraw);
+    EXPECT_EQ(paints, 1);
+    Canvas(cIVXCanvasMessage::kCanvasEventDevice);
+    EXPECT_EQ(paints, 1);
+}
+
 TEST_F(VXWinMgrW32, SyntheticInputGoesIntoTheHostQueueWithHostNumbersAndFlags) {
     DrainHostQueue();
     ASSERT_TRUE(mManager->VXWinMsgPost(cIVXWin::kWinMsgMouseDownL, 0x15, (uintptr_t(20) << 16) | 30));
