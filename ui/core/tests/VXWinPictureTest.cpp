@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <memory>
 
 #include "draw/VXDrawContext.h"
+#include "testing/VXPictureCheck.h"
 #include "testing/VXWindowProgram.h"
 #include "ui/core/VXWin.h"
 
@@ -23,51 +24,109 @@ public:
     }
 };
 
-bool Near(uint32_t a, uint32_t b) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) {
-            return false;
+// The control factory as windows use it: the colour key of transparent private buffers (magenta).
+class KeyCtrlMgr : public cKJSystemService, public cIVXWinCtrlMgr {
+public:
+    KeyCtrlMgr() : cKJSystemService(cIVXWinCtrlMgr::kServiceID, 0) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid == cIVXWinCtrlMgr::kIID) {
+            *out = static_cast<cIVXWinCtrlMgr*>(this);
+            AddRef();
+            return true;
         }
+        return cKJSystemService::QueryInterface(iid, out);
     }
-    return true;
-}
+    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
+    uint32_t Release() override { return cKJSystemService::Release(); }
+    bool CreateCtrl(uint32_t, uint32_t, cKJAutoRefCount<cIVXUnknown>&) override { return false; }
+    uint32_t DefaultColor(uint32_t id) override {
+        cIVXGraphicSystem* graphics = KJ::GS();
+        return id == cVXWin::kTransparentColorID && graphics != nullptr
+                   ? graphics->ConvertRGBValueToNative(255, 0, 255)
+                   : 0;
+    }
+};
 
-} // namespace
+constexpr uint32_t kPBuff = cIVXWin::kWinFlagPBuff;
 
-// The window tree drawn on the real device: overlapping children, a grandchild, and a private-buffered child
-// presented with alpha blending and the shade 0x80FF0000.
-TEST(VXWinPicture, TheTreeReachesTheDeviceWithItsPrivateBuffersBlendedAndShaded) {
-    vx::testing::WindowProgram program;
-    ASSERT_TRUE(program.Start()) << "the program did not start: run the tests under xvfb-run -a";
-    cVXWinMgrW32* manager = program.Manager();
-    cIVXWin* main = manager->GetMainWindow();
-    ASSERT_NE(main, nullptr);
-    main->SetArea(0, 0, vx::testing::WindowProgram::kWidth, vx::testing::WindowProgram::kHeight);
-    main->SetBufferToDrawToRecursive();
-
-    auto add = [&](cIVXWin* parent, uint32_t colour, cKJRect area, uint32_t flags) {
+// The window pictures on the real device, one program start for the suite.
+class VXWinPicture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sProgram = new vx::testing::WindowProgram();
+        sStarted = sProgram->Start();
+    }
+    static void TearDownTestSuite() {
+        delete sProgram;
+        sProgram = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(sStarted) << "the program did not start: run the tests under xvfb-run -a";
+        manager = sProgram->Manager();
+        main = manager->GetMainWindow();
+        ASSERT_NE(main, nullptr);
+        main->SetArea(0, 0, vx::testing::WindowProgram::kWidth, vx::testing::WindowProgram::kHeight);
+        main->SetBufferToDrawToRecursive();
+        KJ::ResetServiceCaches();
+        KJGetFramework()->AddSystemService(mControls);
+        KJ::ResetServiceCaches();
+        mBackground = Add(main, 0x203040, {0, 0, 160, 120});
+    }
+    void TearDown() override {
+        for (cIVXWin* window : mWindows) {
+            manager->DestroyWindow(window);
+        }
+        mWindows.clear();
+        KJGetFramework()->RemoveSystemService(mControls);
+        KJ::ResetServiceCaches();
+    }
+    cIVXWin* Add(cIVXWin* parent, uint32_t colour, cKJRect area, uint32_t flags = 0) {
         cKJAutoRefCount<FillWin> window(new FillWin(manager, colour));
         window->SetArea(area);
         window->SetFlag(flags, true);
         EXPECT_TRUE(parent->ChildAdd(window));
+        mWindows.push_back(window);
         return window;
-    };
-    cKJAutoRefCount<FillWin> background = add(main, 0x0000FF, {0, 0, 160, 120}, 0);
-    cKJAutoRefCount<FillWin> back = add(main, 0xFF0000, {10, 10, 60, 60}, 0);
-    cKJAutoRefCount<FillWin> front = add(main, 0x00FF00, {40, 40, 100, 90}, 0);
-    cKJAutoRefCount<FillWin> grandchild = add(front, 0xFFFF00, {5, 5, 15, 15}, 0);
-    cKJAutoRefCount<FillWin> buffered =
-        add(main, 0xFFFFFF, {110, 10, 150, 50},
-            cIVXWin::kWinFlagPBuff | cIVXWin::kWinFlagAlphaBlend | cIVXWin::kWinFlagShade);
+    }
+
+    static inline vx::testing::WindowProgram* sProgram = nullptr;
+    static inline bool sStarted = false;
+    cVXWinMgrW32* manager = nullptr;
+    cIVXWin* main = nullptr;
+    cIVXWin* mBackground = nullptr;
+    std::vector<cKJAutoRefCount<FillWin>> mWindows;
+    cKJAutoRefCount<KeyCtrlMgr> mControls{new KeyCtrlMgr()};
+};
+
+} // namespace
+
+TEST_F(VXWinPicture, OverlappingChildrenAndAGrandchild) {
+    Add(main, 0xFF0000, {10, 10, 60, 60});
+    cIVXWin* front = Add(main, 0x00FF00, {40, 40, 100, 90});
+    Add(front, 0xFFFF00, {5, 5, 15, 15});
+    vx::testing::ExpectPicture(sProgram->Frame(), "tree");
+}
+
+TEST_F(VXWinPicture, APrivateBufferedChildBlendedAndShaded) {
+    Add(main, 0xFF0000, {10, 10, 60, 60});
+    cIVXWin* buffered =
+        Add(main, 0xFFFFFF, {40, 40, 100, 90}, kPBuff | cIVXWin::kWinFlagAlphaBlend | cIVXWin::kWinFlagShade);
     buffered->SetShadeColor(cKJColor(0x80FF0000));
     ASSERT_NE(buffered->GetPrivateBuffer(), nullptr);
+    Add(buffered, 0x00FF00, {5, 5, 15, 15});
+    vx::testing::ExpectPicture(sProgram->Frame(), "blended", 2);
+}
 
-    const vx::testing::BackBufferPicture picture = program.Frame();
-    ASSERT_EQ(picture.width, vx::testing::WindowProgram::kWidth);
-    EXPECT_EQ(picture.At(5, 5) & 0xFFFFFF, 0x0000FFu);
-    EXPECT_EQ(picture.At(20, 20) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(picture.At(70, 70) & 0xFFFFFF, 0x00FF00u);
-    EXPECT_EQ(picture.At(48, 48) & 0xFFFFFF, 0xFFFF00u);
-    EXPECT_PRED2(Near, picture.At(130, 30) & 0xFFFFFF, 0x80007Fu);
-    program.Stop();
+TEST_F(VXWinPicture, ATransparentPrivateBufferShowsItsParentThroughTheKey) {
+    cIVXWin* parent = Add(main, 0xFF0000, {10, 10, 110, 110});
+    cIVXWin* keyed = Add(parent, 0xFF00FF, {20, 20, 80, 80}, kPBuff | cIVXWin::kWinFlagPBuffTrans);
+    Add(keyed, 0x00FF00, {10, 10, 30, 30});
+    vx::testing::ExpectPicture(sProgram->Frame(), "keyed");
+}
+
+TEST_F(VXWinPicture, ADelayedPlotChildIsDrawnOverLaterSiblings) {
+    cIVXWin* parent = Add(main, 0x404040, {10, 10, 110, 110});
+    Add(parent, 0xFF0000, {20, 20, 60, 60}, cIVXWin::kWinFlagDelayedPlot);
+    Add(parent, 0x00FF00, {0, 0, 80, 80});
+    vx::testing::ExpectPicture(sProgram->Frame(), "delayed");
 }
