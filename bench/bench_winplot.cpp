@@ -43,8 +43,23 @@ cIVXDrawContext* ScreenContext(vx::testing::WindowProgram& program) {
     return screen->GetContext();
 }
 
+// One program for the run: the device layer keeps its current device between program starts.
+vx::testing::WindowProgram* Program() {
+    static vx::testing::WindowProgram* sProgram = [] {
+        auto* program = new vx::testing::WindowProgram();
+        return program->Start() ? program : nullptr;
+    }();
+    return sProgram;
+}
+
+// The windows of one benchmark, taken out of the tree again at its end.
 struct Tree {
     std::vector<cKJAutoRefCount<FillWin>> windows;
+    ~Tree() {
+        for (cIVXWin* window : windows) {
+            window->GetWindowManager()->DestroyWindow(window);
+        }
+    }
 };
 
 bool Build(vx::testing::WindowProgram& program, Tree& tree, uint32_t flags) {
@@ -64,18 +79,21 @@ bool Build(vx::testing::WindowProgram& program, Tree& tree, uint32_t flags) {
 }
 
 void Frame(benchmark::State& state, uint32_t flags) {
-    vx::testing::WindowProgram program;
+    vx::testing::WindowProgram* program = Program();
     Tree tree;
-    if (!program.Start() || !Build(program, tree, flags)) {
+    if (program == nullptr || !Build(*program, tree, flags)) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
     }
-    cIVXDrawContext* context = ScreenContext(program);
+    cIVXDrawContext* context = ScreenContext(*program);
+    // The first frame paints the private buffers and uploads their device copies; the frames measured
+    // present the cached images.
+    program->Manager()->Plot();
+    context->Flush();
     for (auto _ : state) {
-        program.Manager()->Plot();
+        program->Manager()->Plot();
         context->Flush();
     }
-    tree.windows.clear();
 }
 
 void PlotFills(benchmark::State& state) {
@@ -84,12 +102,12 @@ void PlotFills(benchmark::State& state) {
 BENCHMARK(PlotFills)->Unit(benchmark::kMicrosecond);
 
 void BareFills(benchmark::State& state) {
-    vx::testing::WindowProgram program;
-    if (!program.Start()) {
+    vx::testing::WindowProgram* program = Program();
+    if (program == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
     }
-    cIVXDrawContext* context = ScreenContext(program);
+    cIVXDrawContext* context = ScreenContext(*program);
     for (auto _ : state) {
         context->Resume();
         context->PushTransform();
@@ -112,14 +130,15 @@ void PlotCachedBuffers(benchmark::State& state) {
 BENCHMARK(PlotCachedBuffers)->Unit(benchmark::kMicrosecond);
 
 void BareBlits(benchmark::State& state) {
-    vx::testing::WindowProgram program;
+    vx::testing::WindowProgram* program = Program();
     Tree tree;
-    if (!program.Start() || !Build(program, tree, cIVXWin::kWinFlagPBuff)) {
+    if (program == nullptr || !Build(*program, tree, cIVXWin::kWinFlagPBuff)) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
     }
-    program.Manager()->Plot();
-    cIVXDrawContext* context = ScreenContext(program);
+    program->Manager()->Plot();
+    cIVXDrawContext* context = ScreenContext(*program);
+    context->Flush();
     const cKJRect source{0, 0, 32, 32};
     for (auto _ : state) {
         context->Resume();
@@ -134,7 +153,6 @@ void BareBlits(benchmark::State& state) {
         context->Suspend();
         context->Flush();
     }
-    tree.windows.clear();
 }
 BENCHMARK(BareBlits)->Unit(benchmark::kMicrosecond);
 

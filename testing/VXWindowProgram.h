@@ -106,7 +106,7 @@ public:
         cVXFramework::sSetFrameWork(&mFramework);
         cVXFramework::sSetApplication(&mApp);
         mStarted = cVXFramework::sInit(cKJCmdLine(), true);
-        if (!mStarted || !mApp.started || Screen() == nullptr || Device() == nullptr) {
+        if (!mStarted || !mApp.started || Screen() == nullptr) {
             return false;
         }
         mManager = new cVXWinMgrW32();
