@@ -130,3 +130,57 @@ TEST_F(VXWinPicture, ADelayedPlotChildIsDrawnOverLaterSiblings) {
     Add(parent, 0x00FF00, {0, 0, 80, 80});
     vx::testing::ExpectPicture(sProgram->Frame(), "delayed");
 }
+
+namespace {
+
+// A window that records the messages that reach it.
+class InputWin : public FillWin {
+public:
+    using FillWin::FillWin;
+    bool DoMessage(cVXMessage& message) override {
+        mMessages.push_back(message);
+        return cVXWin::DoMessage(message);
+    }
+    std::vector<cVXMessage> mMessages;
+};
+
+// Hands the host queue's messages to their windows, as the main loop does.
+void PumpHostQueue() {
+    MSG message{};
+    for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+} // namespace
+
+// Synthetic input goes through the host queue to the real canvas's window, which reports it on the message
+// server to the bridge, which routes it to the window under the point.
+TEST_F(VXWinPicture, HostInputReachesTheWindowUnderThePointThroughTheCanvas) {
+    ASSERT_NE(manager->GetCanvas(), nullptr);
+    cKJAutoRefCount<InputWin> window(new InputWin(manager, 0x808080));
+    window->SetArea(30, 20, 90, 70);
+    ASSERT_TRUE(main->ChildAdd(window));
+    PumpHostQueue();
+    window->mMessages.clear();
+
+    ASSERT_TRUE(manager->VXWinMsgPost_Mouse(cIVXWin::kWinMsgMouseDownL, 40, 25, cIVXWin::kKeyFlagButtonL));
+    ASSERT_TRUE(manager->VXWinMsgPost_Keyboard(cIVXWin::kWinMsgKeyDown, 0x41, 0));
+    PumpHostQueue();
+    std::vector<cVXMessage> clicks;
+    std::vector<cVXMessage> keys;
+    for (const cVXMessage& message : window->mMessages) {
+        if (message.mType == cIVXWin::kWinMsgMouseDownL) {
+            clicks.push_back(message);
+        } else if (message.mType == cIVXWin::kWinMsgKeyDown) {
+            keys.push_back(message);
+        }
+    }
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].mData1, 10u);
+    EXPECT_EQ(clicks[0].mData2, 5u);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].mData1, 0x41u);
+    manager->DestroyWindow(window);
+}
