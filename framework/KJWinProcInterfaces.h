@@ -6,30 +6,260 @@
 #include "framework/VXMessage.h"
 #include "framework/VXUnknown.h"
 
-// The few operations of the window system that window procedures rely on. The window system implements
-// these interfaces on its windows, its generic window and its control factory; the framework only calls them.
+// The window system's interfaces that the framework and the applications call: the window, the button,
+// the generic window, the control factory and the window procedure. The window system implements them on
+// its windows, its generic window and its control factory.
 
-// A window, as a window procedure sees it.
+class cIVXBuffer;
+class cIVXCursor;
+class cIVXDrawContext;
+class cIVXKeyboard;
+class cIVXString;
+class cIVXVariant;
+class cIVXWinKeyAccelerator;
+class cIVXWinMessageFilter;
+class cIVXWinMgr;
+class cVXWinPlotContext;
+struct cKJColor;
+struct cKJPoint;
+struct cKJRect;
+
+// A window of the window tree: a node with a parent, children ordered from the topmost, an area in its
+// parent's coordinates, a flag word, ids, a caption, typed parameters, message filters, a notification
+// target and a cursor. Messages reach it through DoMessage. The window system implements it (cVXWin);
+// the framework and the applications call it.
+//
+// Results are true on success unless stated. Windows, buffers and other objects returned are borrowed
+// (no reference added) unless stated. Main thread only.
 class cIVXWin : public cIVXUnknown {
 public:
-    // Hands the message to the window's own dispatch; true when it was handled.
-    virtual bool DoMessage(cVXMessage& message) = 0;
-    // Turns window coordinates into screen coordinates in place.
-    virtual void WindowToScreenCoordinates(int32_t& x, int32_t& y) = 0;
-    virtual uint32_t GetID() = 0;
-    // Whether the flag bits are set.
-    virtual bool GetFlag(uint32_t flags) = 0;
-    // The parent window, borrowed, or null.
-    virtual cIVXWin* GetParentWin() = 0;
-    // The window with the id anywhere below this one (depth first), borrowed, or null.
-    virtual cIVXWin* GetChildWindowFromIDRecursive(uint32_t id) = 0;
-    // Sets (on) or clears the flag bits.
-    virtual void SetFlag(uint32_t flags, bool on) = 0;
+    static constexpr uint32_t kIID = 0x22BA0121;
 
+    // The flag word's bits (tWinFlag). A new window has kWinFlagDefault.
+    static constexpr uint32_t kWinFlagVisible = 0x00000001;
+    static constexpr uint32_t kWinFlagEnabled = 0x00000002;
+    static constexpr uint32_t kWinFlagAlphaBlend = 0x00000004;
+    static constexpr uint32_t kWinFlagShade = 0x00000008;
+    static constexpr uint32_t kWinFlagFadeEffects = 0x00000020;
+    static constexpr uint32_t kWinFlagPremulAlpha = 0x00000040;
+    static constexpr uint32_t kWinFlagContainer = 0x00000080;
+    static constexpr uint32_t kWinFlagMoveable = 0x00000100;
+    static constexpr uint32_t kWinFlagDragging = 0x00000400;
+    static constexpr uint32_t kWinFlagSortable = 0x00000800;
+    static constexpr uint32_t kWinFlagModal = 0x00001000;
+    static constexpr uint32_t kWinFlagTick = 0x00002000;
+    static constexpr uint32_t kWinFlagInitialized = 0x00004000;
+    static constexpr uint32_t kWinFlagAcceptFocus = 0x00008000;
+    static constexpr uint32_t kWinFlagPBuff = 0x00010000;
+    static constexpr uint32_t kWinFlagPBuffTrans = 0x00020000;
+    static constexpr uint32_t kWinFlagPBuffErase = 0x00040000;
+    static constexpr uint32_t kWinFlagMouseTrans = 0x00080000;
+    static constexpr uint32_t kWinFlagBlendMode2 = 0x00100000;
+    static constexpr uint32_t kWinFlagIgnoreMouse = 0x00200000;
+    static constexpr uint32_t kWinFlagPBuffDrawn = 0x00400000;
+    static constexpr uint32_t kWinFlagDelayedPlot = 0x08000000;
+    static constexpr uint32_t kWinFlagDefault = 0x00008903;
     // The enabled flag: a disabled window takes no input.
-    static constexpr uint32_t kFlagEnabled = 0x2;
+    static constexpr uint32_t kFlagEnabled = kWinFlagEnabled;
     // Stops unhandled context-menu messages from travelling on to the parent.
     static constexpr uint32_t kFlagKeepContextMenu = 0x1000;
+
+    // Window message types, with their data words: see cVXWin::DispatchMessage.
+    static constexpr uint32_t kWinMsgChildDelete = 1;
+    static constexpr uint32_t kWinMsgCommand = 3;
+    static constexpr uint32_t kWinMsgCharacter = 4;
+    static constexpr uint32_t kWinMsgKeyDown = 5;
+    static constexpr uint32_t kWinMsgKeyUp = 6;
+    static constexpr uint32_t kWinMsgMouseDownL = 7;
+    static constexpr uint32_t kWinMsgMouseDownR = 8;
+    static constexpr uint32_t kWinMsgMouseDownM = 9;
+    static constexpr uint32_t kWinMsgMouseUpL = 10;
+    static constexpr uint32_t kWinMsgMouseUpR = 11;
+    static constexpr uint32_t kWinMsgMouseUpM = 12;
+    static constexpr uint32_t kWinMsgMouseMove = 13;
+    static constexpr uint32_t kWinMsgMouseWheel = 14;
+    static constexpr uint32_t kWinMsgEndModal = 15;
+    static constexpr uint32_t kWinMsgKillFocus = 16;
+    static constexpr uint32_t kWinMsgSetFocus = 17;
+    static constexpr uint32_t kWinMsgCaptureChanged = 18;
+    static constexpr uint32_t kWinMsgMouseEnter = 19;
+    static constexpr uint32_t kWinMsgMouseExit = 20;
+    static constexpr uint32_t kWinMsgPlot = 22;
+    static constexpr uint32_t kWinMsgKeyFilter = 26;
+    static constexpr uint32_t kWinMsgKeyUnhandled = 27;
+    static constexpr uint32_t kWinMsgTick = 28;
+    static constexpr uint32_t kWinMsgAppActivate = 0x4348B111;
+
+    // Key flags: in data 2 of key messages and in the high 16 bits of data 3 of mouse messages.
+    static constexpr uint32_t kKeyFlagShift = 0x01;
+    static constexpr uint32_t kKeyFlagControl = 0x02;
+    static constexpr uint32_t kKeyFlagAlt = 0x04;
+    static constexpr uint32_t kKeyFlagButtonL = 0x10;
+    static constexpr uint32_t kKeyFlagButtonR = 0x20;
+    static constexpr uint32_t kKeyFlagButtonM = 0x40;
+
+    // EnumChildren's callback: the parent, the child's id, the child as the interface asked for (a cIVXWin*
+    // for kIID) and the context; false marks the walk as failed but does not stop it.
+    using tEnumChildrenCallback = bool (*)(cIVXWin* parent, uint32_t childId, void* child, cIVXWin* context);
+    // SortChildren's order: whether `first` belongs before `second`.
+    using tLessCallback = bool (*)(cIVXWin* first, cIVXWin* second, void* context);
+    // EnumParams' callback; false stops the walk.
+    using tEnumParamsCallback = bool (*)(cIVXWin* window, uint32_t id, cIVXVariant* value,
+                                         cIVXVariant* context);
+
+    // Offers the message to the window's filters, then dispatches it by type; true when it was handled.
+    virtual bool DoMessage(cVXMessage& message) = 0;
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+    virtual cIVXWinMgr* GetWindowManager() = 0;
+    virtual bool SetWindowManager(cIVXWinMgr* manager) = 0;
+    virtual cIVXKeyboard* GetKeyboard() = 0;
+    virtual bool SetKeyboard(cIVXKeyboard* keyboard) = 0;
+    virtual cIVXWin* GetMainWindow() = 0;
+    // The parent window, borrowed, or null.
+    virtual cIVXWin* GetParentWin() = 0;
+    virtual bool SetParentWin(cIVXWin* parent) = 0;
+
+    // The children, the first being the topmost. The list holds a reference to each child.
+    virtual uint32_t GetChildCount() = 0;
+    virtual bool ChildAdd(cIVXWin* child) = 0;
+    virtual bool ChildRemove(cIVXWin* child) = 0;
+    // Destroys the child through the window manager (deferred while it is busy).
+    virtual bool ChildDelete(cIVXWin* child) = 0;
+    virtual bool ChildDeleteAbsolute(cIVXWin* child) = 0;
+    virtual bool ChildDeleteAll() = 0;
+    virtual bool ChildExists(cIVXWin* child) = 0;
+    virtual bool ChildExists(uint32_t id) = 0;
+    virtual bool IsWinInParentChain(cIVXWin* window) = 0;
+    virtual bool IsWinInChildChain(cIVXWin* window) = 0;
+    virtual bool PullToFront() = 0;
+    virtual bool SendToBack() = 0;
+    virtual bool ChildToFront(cIVXWin* child) = 0;
+    virtual bool ChildToFront(uint32_t id) = 0;
+    virtual bool ChildToBack(cIVXWin* child) = 0;
+    virtual bool ChildStepFront(cIVXWin* child) = 0;
+    virtual bool ChildStepBack(cIVXWin* child) = 0;
+    virtual bool MoveRelativeTo(cIVXWin* reference, bool inFront) = 0;
+    virtual bool ChildMoveRelative(cIVXWin* child, cIVXWin* reference, bool inFront) = 0;
+    virtual bool EnumChildren(uint32_t iid, tEnumChildrenCallback callback, cIVXWin* context) = 0;
+    // A null order sorts by ascending id.
+    virtual bool SortChildren(tLessCallback less, void* context, bool includeAll) = 0;
+    virtual cIVXWin* GetChildWindowFromID(uint32_t id) = 0;
+    // The window with the id anywhere below this one (depth first), then this one; borrowed, or null.
+    virtual cIVXWin* GetChildWindowFromIDRecursive(uint32_t id) = 0;
+    // The found window's interface `iid` with a reference added.
+    virtual bool GetChildAs(uint32_t id, uint32_t iid, void** out) = 0;
+    virtual bool GetChildAsRecursive(uint32_t id, uint32_t iid, void** out) = 0;
+    // Lookups by a point in screen coordinates.
+    virtual cIVXWin* GetWindowFromPoint(int32_t x, int32_t y) = 0;
+    virtual cIVXWin* GetChildWindowFromPoint(int32_t x, int32_t y) = 0;
+    virtual cIVXWin* GetChildWindowFromCursorPoint(int32_t x, int32_t y) = 0;
+
+    // The area in the parent's coordinates, and the absolute area in screen coordinates.
+    virtual int32_t GetW() = 0;
+    virtual int32_t GetH() = 0;
+    virtual int32_t GetL() = 0;
+    virtual int32_t GetT() = 0;
+    virtual int32_t GetR() = 0;
+    virtual int32_t GetB() = 0;
+    virtual cKJRect GetArea() = 0;
+    virtual bool GetArea(cKJRect& area) = 0;
+    virtual cKJRect GetAreaAbsolute() = 0;
+    virtual bool GetAreaAbsolute(cKJRect& area) = 0;
+    virtual bool SetW(int32_t width) = 0;
+    virtual bool SetH(int32_t height) = 0;
+    virtual bool SetSize(int32_t width, int32_t height) = 0;
+    virtual bool SetArea(int32_t left, int32_t top, int32_t right, int32_t bottom) = 0;
+    virtual bool SetArea(const cKJRect& area) = 0;
+    virtual bool VXWinMoveTo(int32_t x, int32_t y) = 0;
+    virtual bool VXWinOffset(int32_t dx, int32_t dy) = 0;
+    // Shifts the rectangle into the window; true when it fits with the margin.
+    virtual bool FitRectToWindow(cKJRect& rect, int32_t margin) = 0;
+    virtual void ScreenToWindowCoordinates(int32_t& x, int32_t& y) = 0;
+    // Turns window coordinates into screen coordinates in place.
+    virtual void WindowToScreenCoordinates(int32_t& x, int32_t& y) = 0;
+    virtual bool WindowToWindowCoordinates(cIVXWin* other, int32_t& x, int32_t& y) = 0;
+    virtual bool IsPointInWindowScreenCoordinates(int32_t x, int32_t y) = 0;
+
+    virtual uint32_t GetID() = 0;
+    virtual bool SetID(uint32_t id) = 0;
+    virtual uint32_t GetInstanceID() = 0;
+    virtual bool SetInstanceID(uint32_t id) = 0;
+    // Whether any of the flag bits is set.
+    virtual bool GetFlag(uint32_t flags) = 0;
+    // Sets (on) or clears the flag bits; answers the new flag word.
+    virtual uint32_t SetFlag(uint32_t flags, bool on) = 0;
+    virtual bool ShowWindow() = 0;
+    virtual bool HideWindow() = 0;
+    virtual bool IsVisible() = 0;
+    virtual bool IsEnabled() = 0;
+    virtual const cIVXString& GetCaption() = 0;
+    virtual bool SetCaption(const cIVXString& caption) = 0;
+    virtual cIVXWinKeyAccelerator* GetKeyboardAccelerator() = 0;
+    // The window holds a reference to the accelerator.
+    virtual bool SetKeyboardAccelerator(cIVXWinKeyAccelerator* accelerator) = 0;
+    virtual bool AccelerateKeyboardMsg(cVXMessage& message) = 0;
+    // Key equivalents are (modifiers << 16) | (key & 0xFFFF).
+    virtual uint32_t GetKeyEquivalent() = 0;
+    virtual bool SetKeyEquivalent(uint32_t value) = 0;
+    virtual bool CheckKeyEquivalent(uint32_t key, uint32_t modifiers) = 0;
+    virtual uint32_t MakeKeyEquivalent(uint32_t key, uint32_t modifiers) = 0;
+    virtual cIVXWin* IsChildKeyEquivalent(uint32_t key, uint32_t modifiers) = 0;
+    // Routes a mouse message in screen coordinates to the window under it.
+    virtual bool ProcessCursorMessage(cVXMessage& message) = 0;
+    virtual bool UpdateCursor() = 0;
+    // The cursor is borrowed from the cursor manager.
+    virtual bool SetCursor(cIVXCursor* cursor, bool updateNow) = 0;
+    virtual bool SetNotificationTarget(cIVXWin* target) = 0;
+    virtual cIVXWin* GetNotificationTarget() = 0;
+
+    // Drawing.
+    virtual bool VXPaint() = 0;
+    virtual bool PlotBegin() = 0;
+    virtual bool CalcAbsoluteArea() = 0;
+    virtual bool InvalidateSelf() = 0;
+    virtual bool InvalidateSelfAndParents() = 0;
+    virtual cIVXDrawContext* GetDrawContext() = 0;
+    virtual cIVXBuffer* GetBufferToDrawTo() = 0;
+    virtual bool SetBufferToDrawTo() = 0;
+    virtual bool SetBufferToDrawToRecursive() = 0;
+    virtual bool SetAreaToDrawTo() = 0;
+    virtual bool SetAreaToDrawToRecursive() = 0;
+    virtual const cKJRect& GetAreaToDrawTo() = 0;
+    virtual bool PrivateBuffer(bool on) = 0;
+    virtual cIVXBuffer* GetPrivateBuffer() = 0;
+    // Colours: packed fill colour 0x00RRGGBB, native values in the buffer's pixel format.
+    virtual bool GetFillColor(uint8_t& red, uint8_t& green, uint8_t& blue) = 0;
+    virtual bool SetFillColor(uint8_t red, uint8_t green, uint8_t blue) = 0;
+    virtual uint32_t GetFillColor() = 0;
+    virtual bool SetFillColor(uint32_t native) = 0;
+    virtual bool GetFillColor(cKJColor& color) = 0;
+    virtual bool SetFillColor(cKJColor color) = 0;
+    virtual uint32_t MakeFillColor(uint8_t red, uint8_t green, uint8_t blue) = 0;
+    virtual bool SetFadeEffectPeriod(int32_t fadeIn, int32_t fadeOut) = 0;
+    virtual bool GetFadeEffectPeriod(int32_t& fadeIn, int32_t& fadeOut) = 0;
+    virtual bool SetShadeColor(cKJColor color) = 0;
+    virtual bool GetShadeColor(cKJColor& color) = 0;
+    // Parameters by id; GetParam adds a reference to the value it gives.
+    virtual bool GetParam(uint32_t id, cIVXVariant** out) = 0;
+    virtual bool SetParam(uint32_t id, cIVXVariant* value) = 0;
+    virtual bool EnumParams(tEnumParamsCallback callback, cIVXVariant* context) = 0;
+    virtual bool AddMessageFilter(cIVXWinMessageFilter* filter) = 0;
+    virtual bool RemoveMessageFilter(cIVXWinMessageFilter* filter) = 0;
+    virtual bool SetSize(const cKJPoint& size) = 0;
+    virtual bool CenterWindowInRect(const cKJRect* rect) = 0;
+    virtual bool CenterWindowInRect(const cKJRect& rect) = 0;
+    virtual bool IsPointInWindowWindowCoordinates(int32_t x, int32_t y) = 0;
+    virtual bool IsPointInWindowParentCoordinates(int32_t x, int32_t y) = 0;
+    virtual bool PlotComposite(cVXWinPlotContext& context) = 0;
+    virtual bool PlotPresent(cVXWinPlotContext& context) = 0;
+    virtual bool Plot(cVXWinPlotContext& context) = 0;
+    virtual bool IsInvalidated() = 0;
+    virtual bool SetFillColorRGB(uint32_t packed) = 0;
+    virtual uint32_t GetFillColorRGB() = 0;
+    virtual uint32_t GetFillColorARGB() = 0;
+    virtual uint32_t ConvertPackedRGBToNative(uint32_t packed) = 0;
+    virtual uint32_t ConvertNativeToPackedRGB(uint32_t native) = 0;
 
 protected:
     ~cIVXWin() = default;
@@ -71,6 +301,8 @@ public:
 
     // Creates a control of the class and stores its interface `iid` in `control` with one reference.
     virtual bool CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) = 0;
+    // The default colour of the id as a native colour value, or 0 when the id has none.
+    virtual uint32_t DefaultColor(uint32_t id) = 0;
 
 protected:
     ~cIVXWinCtrlMgr() = default;

@@ -10,12 +10,33 @@
 
 class cIVXPersistDBSerialRecord;
 
-// A window's key-accelerator table, as the accelerator resource fills it: the key code is the virtual
-// key plus 0x10000 for shift, 0x20000 for control, 0x40000 for alt and 0x10000000 for an entry that fires
-// on the key's release.
+// A window's key-accelerator table: maps a key with its modifiers and direction to a message that is sent
+// through the first-generation message server. The key code is the virtual key plus 0x10000 for shift,
+// 0x20000 for control, 0x40000 for alt and 0x10000000 for an entry that fires on the key's release.
+// Main thread.
 class cIVXWinKeyAccelerator : public cIVXUnknown {
 public:
+    static constexpr uint32_t kIID = 0xE2C1B3C4;
+
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+    // The message {type, 0, 0, 0}.
+    virtual bool RegisterAccelerator(uint32_t keyCode, uint32_t type) = 0;
+    // The first registration of a key stays; true.
     virtual bool RegisterAccelerator(uint32_t keyCode, const cVXMessage& message) = 0;
+    // False when the key has no entry.
+    virtual bool UnregisterAccelerator(uint32_t keyCode) = 0;
+    virtual bool IsAcceleratorPresent(uint32_t keyCode, bool compareModifiers, bool compareDirection) = 0;
+    // Looks up a key-down or key-up message, or a key with its key flags and direction.
+    virtual bool TestForAccelerator(const cVXMessage& message, uint32_t& type) = 0;
+    virtual bool TestForAccelerator(const cVXMessage& message, cVXMessage& out) = 0;
+    virtual bool TestForAccelerator(uint32_t key, uint32_t flags, bool press, uint32_t& type) = 0;
+    virtual bool TestForAccelerator(uint32_t key, uint32_t flags, bool press, cVXMessage& out) = 0;
+    // On entry `count` is the capacity of `keys`; stores keys sending `type` in ascending order and answers
+    // how many entries send it.
+    virtual uint32_t GetKeysForAccelerator(uint32_t type, uint32_t* keys, uint32_t& count) = 0;
+    // Sends the message registered for the key message; false when the key has none.
+    virtual bool ProcessAccelerator(const cVXMessage& message) = 0;
 
 protected:
     ~cIVXWinKeyAccelerator() = default;

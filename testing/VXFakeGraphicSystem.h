@@ -53,6 +53,17 @@ public:
         mCursorDraws.push_back(CursorDraw{buffer, hotSpotX, hotSpotY});
     }
     bool DoesSystemHaveCursorSupport() override { return mCursorSupport; }
+    cIVXBuffer* ActiveDrawBuffer() override { return mActiveDrawBuffer; }
+    uint32_t ConvertRGBValueToNative(uint8_t red, uint8_t green, uint8_t blue) override {
+        return mActiveDrawBuffer != nullptr ? mActiveDrawBuffer->ConvertRGBValueToNative(red, green, blue)
+                                            : 0;
+    }
+    bool ConvertNativeValueToRGB(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue) override {
+        return mActiveDrawBuffer != nullptr &&
+               mActiveDrawBuffer->ConvertNativeValueToRGB(value, red, green, blue);
+    }
+    // The buffer handed out as the screen's (held); null by default.
+    void SetActiveDrawBuffer(cIVXBuffer* buffer) { mActiveDrawBuffer = buffer; }
 
     void SetCursorSupport(bool on) { mCursorSupport = on; }
     void SetRefuseBuffers(bool refuse) { mRefuseBuffers = refuse; }
@@ -87,6 +98,7 @@ private:
     cVXBufferColorType mScreen;
     bool mCursorSupport = true;
     bool mRefuseBuffers = false;
+    cKJAutoRefCount<cIVXBuffer> mActiveDrawBuffer;
     std::vector<CursorDraw> mCursorDraws;
 };
 

@@ -87,7 +87,7 @@ public:
     virtual void SetForceSystemRAMSurfaces(bool) {}
     virtual cIVXBuffer* ScreenBuffer() { return nullptr; }
     // The screen draw context's buffer once the device was set up, before that the back-buffer view.
-    virtual cIVXBuffer* ActiveDrawBuffer();
+    cIVXBuffer* ActiveDrawBuffer() override;
     cVXBufferColorType GetScreenColorType() override;
     virtual cVXDisplayMetrics GetScreenMetrics();
     virtual cVXDisplayMetrics GetGameMetrics() { return {}; }
@@ -117,8 +117,8 @@ public:
     bool DoesSystemHaveCursorSupport() override { return true; }
     virtual bool GetCursorPosition(int32_t& x, int32_t& y);
     virtual bool ConvertRGBValueToNative(uint32_t& out, uint8_t red, uint8_t green, uint8_t blue);
-    virtual uint32_t ConvertRGBValueToNative(uint8_t red, uint8_t green, uint8_t blue);
-    virtual bool ConvertNativeValueToRGB(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue);
+    uint32_t ConvertRGBValueToNative(uint8_t red, uint8_t green, uint8_t blue) override;
+    bool ConvertNativeValueToRGB(uint32_t value, uint8_t& red, uint8_t& green, uint8_t& blue) override;
     // The colour-space conversions do nothing here: the outputs keep what the caller passed in.
     virtual void RGBToHSB(uint8_t, uint8_t, uint8_t, uint8_t&, uint8_t&, uint8_t&) {}
     virtual void RGBToHSB(uint8_t, uint8_t, uint8_t, float&, float&, float&) {}

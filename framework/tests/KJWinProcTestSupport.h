@@ -6,12 +6,13 @@
 #include "framework/KJSystemService.h"
 #include "framework/KJWinProcInterfaces.h"
 #include "framework/KJUnknown.h"
+#include "testing/VXWinStandIn.h"
 
 namespace vx::testing {
 
 // A generic window standing in for the window system's: it records the messages it is given, hands
 // them to its attached procedure as a real generic window does, and counts the live windows.
-class FakeGenericWindow : public cIVXWin, public cIVXWinGen {
+class FakeGenericWindow : public WinStandIn, public cIVXWinGen {
 public:
     static inline int sLive = 0;
 
@@ -51,7 +52,9 @@ public:
     bool GetFlag(uint32_t flags) override { return (mFlags & flags) == flags; }
     cIVXWin* GetParentWin() override { return mParent; }
     cIVXWin* GetChildWindowFromIDRecursive(uint32_t) override { return nullptr; }
-    void SetFlag(uint32_t flags, bool on) override { mFlags = on ? (mFlags | flags) : (mFlags & ~flags); }
+    uint32_t SetFlag(uint32_t flags, bool on) override {
+        return mFlags = on ? (mFlags | flags) : (mFlags & ~flags);
+    }
 
     bool SetWinProc(cIVXWinProc* procedure) override {
         mSetWinProcCalls.push_back(procedure);
@@ -123,6 +126,8 @@ public:
         asked->Release();
         return true;
     }
+
+    uint32_t DefaultColor(uint32_t) override { return 0; }
 
     FakeGenericWindow* mLastWindow = nullptr;
     void (*mConfigure)(FakeGenericWindow*) = [](FakeGenericWindow*) {};

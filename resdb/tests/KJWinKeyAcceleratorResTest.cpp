@@ -24,7 +24,8 @@ cVXMessage Message(uint32_t type, uint32_t data1 = 0, uint32_t data2 = 0, uint32
 }
 
 Table Parse(const std::string& text) {
-    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(std::vector<uint8_t>(text.begin(), text.end())));
+    cKJAutoRefCount<cVXMemoryRecord> record(
+        new cVXMemoryRecord(std::vector<uint8_t>(text.begin(), text.end())));
     cKJAutoRefCount<cKJWinKeyAcceleratorRes> resource(new cKJWinKeyAcceleratorRes());
     EXPECT_TRUE(resource->SerialRead(record));
     return resource->GetTable();
@@ -51,7 +52,8 @@ TEST(KJWinKeyAcceleratorRes, LinesEnterTheirKeyCodesAndMessages) {
         {"numpad* = 0x5", {{106, Message(5)}}},
         {"1 = 0x5", {{49, Message(5)}}},
         {"0x70 = 0x5", {{0x70, Message(5)}}},
-        {"  Control ALT Delete\t= 0x7 -1 010 junk 0x9 4 \"comment 5", {{46 + 0x60000, Message(7, 0xFFFFFFFF, 8, 9)}}},
+        {"  Control ALT Delete\t= 0x7 -1 010 junk 0x9 4 \"comment 5",
+         {{46 + 0x60000, Message(7, 0xFFFFFFFF, 8, 9)}}},
         {"control = 0x7", {{17, Message(7)}}},
         {"; control s = 0x1", {}},
         {"// control s = 0x1", {}},
@@ -73,7 +75,8 @@ TEST(KJWinKeyAcceleratorRes, AllEntersTheEightModifierCombinations) {
         codes.push_back(entry.first);
         EXPECT_EQ(entry.second, Message(3));
     }
-    EXPECT_EQ(codes, (std::vector<uint32_t>{112, 0x10070, 0x20070, 0x30070, 0x40070, 0x50070, 0x60070, 0x70070}));
+    EXPECT_EQ(codes,
+              (std::vector<uint32_t>{112, 0x10070, 0x20070, 0x30070, 0x40070, 0x50070, 0x60070, 0x70070}));
 }
 
 TEST(KJWinKeyAcceleratorRes, RecordOfManyLinesKeepsTheFirstEntryOfAKey) {
@@ -86,16 +89,28 @@ public:
     bool QueryInterface(uint32_t, void**) override { return false; }
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool RegisterAccelerator(uint32_t, uint32_t) override { return false; }
     bool RegisterAccelerator(uint32_t keyCode, const cVXMessage& message) override {
         mCalls.emplace_back(keyCode, message.mType);
         return false;
     }
+    bool UnregisterAccelerator(uint32_t) override { return false; }
+    bool IsAcceleratorPresent(uint32_t, bool, bool) override { return false; }
+    bool TestForAccelerator(const cVXMessage&, uint32_t&) override { return false; }
+    bool TestForAccelerator(const cVXMessage&, cVXMessage&) override { return false; }
+    bool TestForAccelerator(uint32_t, uint32_t, bool, uint32_t&) override { return false; }
+    bool TestForAccelerator(uint32_t, uint32_t, bool, cVXMessage&) override { return false; }
+    uint32_t GetKeysForAccelerator(uint32_t, uint32_t*, uint32_t&) override { return 0; }
+    bool ProcessAccelerator(const cVXMessage&) override { return false; }
     std::vector<std::pair<uint32_t, uint32_t>> mCalls;
 };
 
 TEST(KJWinKeyAcceleratorRes, RegistersEntriesInAscendingKeyCodeAndRefusesWriting) {
     const std::string text = "z = 0x1\nshift a = 0x2\na = 0x3";
-    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(std::vector<uint8_t>(text.begin(), text.end())));
+    cKJAutoRefCount<cVXMemoryRecord> record(
+        new cVXMemoryRecord(std::vector<uint8_t>(text.begin(), text.end())));
     cKJAutoRefCount<cVXWinKeyAcceleratorResFactory> factory(new cVXWinKeyAcceleratorResFactory());
     cKJAutoRefCount<cIVXPersistResource> resource;
     void* none = &resource;

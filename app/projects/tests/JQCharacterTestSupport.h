@@ -26,6 +26,7 @@
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
+#include "testing/VXWinStandIn.h"
 
 namespace nJQCharacterTest {
 
@@ -109,7 +110,7 @@ private:
 };
 
 // A window with children found by id (depth first), flags and, when it is a button, a toggle state.
-class cTestWindow : public cKJUnknown, public cIVXWin, public cIVXWinBtn {
+class cTestWindow : public cKJUnknown, public vx::testing::WinStandIn, public cIVXWinBtn {
 public:
     explicit cTestWindow(uint32_t id, bool button = false) : mId(id), mButton(button) {}
 
@@ -139,7 +140,9 @@ public:
         }
         return nullptr;
     }
-    void SetFlag(uint32_t flags, bool on) override { mFlags = on ? (mFlags | flags) : (mFlags & ~flags); }
+    uint32_t SetFlag(uint32_t flags, bool on) override {
+        return mFlags = on ? (mFlags | flags) : (mFlags & ~flags);
+    }
     void ToggleOn() override { mToggles.push_back(true); }
     void ToggleOff() override { mToggles.push_back(false); }
 
