@@ -25,7 +25,8 @@ bool FindDocumentsFolder(std::string* path) {
         documents = std::string(home) + "/Documents";
     }
     // Made when missing, as the platform's documents look-up does; a file in its place is no folder.
-    if (g_mkdir_with_parents(documents.c_str(), 0755) != 0 || !g_file_test(documents.c_str(), G_FILE_TEST_IS_DIR))
+    if (g_mkdir_with_parents(documents.c_str(), 0755) != 0 ||
+        !g_file_test(documents.c_str(), G_FILE_TEST_IS_DIR))
         return false;
     *path = documents;
     return true;

@@ -254,9 +254,9 @@ void cKJCmdLine::Join() {
         if (i > 0) {
             text.push_back(' ');
         }
-        const bool quoted = argument.empty() || std::find_if(argument.begin(), argument.end(), [](char c) {
-                                                     return IsWhiteSpace(c) || c == kQuote;
-                                                 }) != argument.end();
+        const bool quoted = argument.empty() || std::any_of(argument.begin(), argument.end(), [](char c) {
+                                return IsWhiteSpace(c) || c == kQuote;
+                            });
         if (!quoted) {
             text.append(argument);
             continue;

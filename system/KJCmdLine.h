@@ -13,7 +13,8 @@
 // enclosed in double quotes loses them, and a doubled quote inside it stands for one quote. A switch is an
 // argument whose first byte is '-'; one that begins with '/' or '\' is a path. Named switches are compared
 // without regard to ASCII case and carry a value after ':' ("-name:value"); one-letter switches carry it
-// right after the letter ("-w1"). Indexes are signed: an index that is negative or not below argc() names no argument.
+// right after the letter ("-w1"). Indexes are signed: an index that is negative or not below argc() names no
+// argument.
 //
 // Results: the Find and GetIndexOfSwitch operations return -1 when nothing matches; the IsSwitchPresent
 // forms with a value write it only when they return true.

@@ -75,10 +75,19 @@ TEST(cKJCmdLine, NamedSwitchPresence) {
         bool present;
     };
     const Case kCases[] = {
-        {"-name", true},   {"-NAME", true},   {"-name:1", true},  {"-Name:\"a b\"", true},
-        {"-name:", false}, {"-names", false}, {"name", false},    {"+name", false},
+        {"-name", true},
+        {"-NAME", true},
+        {"-name:1", true},
+        {"-Name:\"a b\"", true},
+        {"-name:", false},
+        {"-names", false},
+        {"name", false},
+        {"+name", false},
         // '/' and '\' begin paths, never switches.
-        {"/NAME", false},  {"/name:1", false}, {"\\name:1", false}, {"\\name", false},
+        {"/NAME", false},
+        {"/name:1", false},
+        {"\\name:1", false},
+        {"\\name", false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.argument);
@@ -158,7 +167,8 @@ TEST(cKJCmdLine, LetterSwitches) {
 }
 
 TEST(cKJCmdLine, NamedSwitchIndexMatchesTheWholeArgument) {
-    cKJCmdLine line("prog -memoryReport:1 -MEMORYREPORT -memoryReports /memoryreport \\memoryreport -memoryreport");
+    cKJCmdLine line(
+        "prog -memoryReport:1 -MEMORYREPORT -memoryReports /memoryreport \\memoryreport -memoryreport");
     EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 0), 2);
     EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 3), 6);
     EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 7), -1);
@@ -206,7 +216,9 @@ TEST(cKJCmdLine, RebuiltTextSplitsIntoTheSameArguments) {
     for (const std::string& argument : kArguments) {
         EXPECT_TRUE(line.InsertArgument(cKJString(argument), line.argc()));
     }
-    EXPECT_EQ(Text(line), "prog \"\" \"say \"\"hi\"\"\" \"odd\"\"quote\" \"-name:\"\"x y\"\"\" \"\"\"\" \"a\tb\" plain -w");
+    EXPECT_EQ(
+        Text(line),
+        "prog \"\" \"say \"\"hi\"\"\" \"odd\"\"quote\" \"-name:\"\"x y\"\"\" \"\"\"\" \"a\tb\" plain -w");
     EXPECT_EQ(Arguments(cKJCmdLine(Text(line).c_str())), kArguments);
 }
 
@@ -222,7 +234,9 @@ TEST(cKJCmdLine, ArgumentsComposedByTheShellComeBackWhole) {
          {"/home/ana/Documents/VE Rovev/The Kivos 2/Downloads/Custom.Kivos2Pack"}},
         {"paths with double quotes", {"/tmp/a \"quoted\" name.package", "/tmp/say\"hi", "\"\""}},
         {"paths that look like switches", {"/w", "/l:German", "\\l:French"}},
-        {"non-ASCII", {"/home/j\xC3\xB6rg/\xD0\x94\xD0\xBE\xD0\xBA/Kivo \xE2\x84\x96" "1.package"}},
+        {"non-ASCII",
+         {"/home/j\xC3\xB6rg/\xD0\x94\xD0\xBE\xD0\xBA/Kivo \xE2\x84\x96"
+          "1.package"}},
         {"empty and blank arguments", {"", " ", "a\tb", "line\nfeed"}},
         {"several in order", {"first", "/second path", "", "-user"}},
     };
