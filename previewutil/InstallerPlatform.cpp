@@ -12,8 +12,21 @@
 namespace vx::preview {
 
 bool FindDocumentsFolder(std::string* path) {
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    if (documents == nullptr || documents[0] != '/' || !g_file_test(documents, G_FILE_TEST_IS_DIR))
+    // As xdg-user-dir DOCUMENTS reads the user-dirs file, except that a home without that entry has its
+    // documents in "Documents", as the user-dirs defaults name it.
+    const char* configured = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    std::string documents;
+    if (configured != nullptr && configured[0] == '/') {
+        documents = configured;
+    } else {
+        const char* home = g_get_home_dir();
+        if (home == nullptr || home[0] != '/')
+            return false;
+        documents = std::string(home) + "/Documents";
+    }
+    // Made when missing, as the platform's documents look-up does; a file in its place is no folder.
+    if (g_mkdir_with_parents(documents.c_str(), 0755) != 0 ||
+        !g_file_test(documents.c_str(), G_FILE_TEST_IS_DIR))
         return false;
     *path = documents;
     return true;

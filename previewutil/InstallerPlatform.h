@@ -7,8 +7,10 @@ namespace vx::preview {
 // The application id of the utility; its settings file is named after it.
 inline constexpr const char* kApplicationID = "com.verovev.MorpheryPreviewUtility";
 
-// The user's documents folder: the XDG documents directory of the user-dirs configuration. False when it
-// is not configured or is not an existing folder; `path` is written only on success.
+// The user's documents folder: the XDG documents directory of the user-dirs configuration, else
+// "$HOME/Documents", created (with its parents) when missing. False when there is no home, or when the
+// folder cannot be made or something other than a folder is in its place; `path` is written only on
+// success.
 bool FindDocumentsFolder(std::string* path);
 
 // Moves the entry to the freedesktop trash (GIO's trash: the home trash under $XDG_DATA_HOME/Trash for

@@ -58,15 +58,50 @@ std::string ProgramPath() {
     return std::string(buffer, static_cast<size_t>(length));
 }
 
+// The text in double quotes, each of its own quotes doubled: the command line's splitting takes the text
+// back whole, whatever blanks it holds, and the doubled quotes as one.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted.push_back('"');
+        quoted.push_back(c);
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+// One argument as one word of the command line, which is split at blanks, tabs and line feeds outside
+// double quotes: quoted when it holds one of those or a double quote, or is empty.
+std::string QuotedArgument(const char* text) {
+    if (text[0] != '\0' && std::strpbrk(text, " \t\n\"") == nullptr)
+        return text;
+    return Quoted(text);
+}
+
+// The program's path, always quoted; a path too long for the buffer is cut at a character boundary.
+std::string QuotedProgramPath() {
+    std::string path = ProgramPath();
+    const size_t limit = kCommandLineSize - 1;
+    std::string quoted = Quoted(path);
+    while (quoted.size() > limit) {
+        size_t cut = path.size() - std::min(path.size(), quoted.size() - limit);
+        while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80)
+            --cut;
+        path.resize(cut);
+        quoted = Quoted(path);
+    }
+    return quoted;
+}
+
 // Appends " text" when it fits within `limit` bytes; otherwise leaves the text out whole.
-void AppendWhole(std::string* line, const char* text, size_t limit) {
-    const size_t length = std::strlen(text);
-    if (line->size() + 1 + length > limit) {
-        std::fprintf(stderr, "Command line: argument of %zu bytes left out, it does not fit\n", length);
+void AppendWhole(std::string* line, const std::string& text, size_t limit) {
+    if (line->size() + 1 + text.size() > limit) {
+        std::fprintf(stderr, "Command line: argument of %zu bytes left out, it does not fit\n", text.size());
         return;
     }
     line->push_back(' ');
-    line->append(text, length);
+    line->append(text);
 }
 
 void SendActivateApp(WPARAM active) {
@@ -117,15 +152,7 @@ void InitMacToolbox(bool flushEvents) {
 }
 
 void BuildCommandLine(int argc, char** argv, const char* extra) {
-    std::string path = ProgramPath();
-    // The quotes and the path stay within the buffer; a longer path is cut at a character boundary.
-    size_t pathLimit = kCommandLineSize - 3;
-    if (path.size() > pathLimit) {
-        while (pathLimit > 0 && (static_cast<unsigned char>(path[pathLimit]) & 0xC0) == 0x80)
-            --pathLimit;
-        path.resize(pathLimit);
-    }
-    std::string line = "\"" + path + "\"";
+    std::string line = QuotedProgramPath();
     const size_t quoted = line.size();
 
     // What follows the quoted path: one blank, then the work text, all within the buffer.
@@ -134,8 +161,9 @@ void BuildCommandLine(int argc, char** argv, const char* extra) {
     for (int i = 1; i < argc; ++i) {
         if (!argv || !argv[i] || std::strncmp(argv[i], "-psn_", 5) == 0)
             continue;
-        AppendWhole(&work, argv[i], workLimit);
+        AppendWhole(&work, QuotedArgument(argv[i]), workLimit);
     }
+    // The extra text is a list of switches, each already one word.
     if (extra)
         AppendWhole(&work, extra, workLimit);
     if (!work.empty())

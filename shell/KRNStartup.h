@@ -33,7 +33,9 @@ void InitMacToolbox(bool flushEvents);
 
 // Composes mAppCmdLine: the double-quoted path of the program, then, after a blank, the arguments
 // argv[1] to argv[argc - 1] except those beginning with "-psn_", each after a blank, and `extra`
-// (may be null) after a blank. mWinMainCmdLine points behind the closing quote and one blank.
+// (may be null, a list of switches taken as it is) after a blank. mWinMainCmdLine points behind the
+// closing quote and one blank. An argument that is empty or holds a blank, tab, line feed or double quote
+// goes in double quotes with its own quotes doubled, so that cKJCmdLine gives it back as one argument.
 // An argument that does not fit whole is left out (and logged), never cut.
 void BuildCommandLine(int argc, char** argv, const char* extra);
 

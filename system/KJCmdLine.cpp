@@ -12,8 +12,10 @@ bool IsWhiteSpace(char c) {
     return c == '\t' || c == '\n' || c == ' ';
 }
 
+// Only '-' begins a switch: '/' and '\\' begin paths, which the open-documents handling takes from the
+// command line.
 bool IsSwitchCharacter(char c) {
-    return c == '/' || c == '-' || c == '\\';
+    return c == '-';
 }
 
 char LowerAscii(char c) {
@@ -201,12 +203,23 @@ void cKJCmdLine::Split(const cKJString& text) {
     }
 
     const auto store = [this, &text](size_t first, size_t last) {
-        // An argument enclosed in double quotes loses them; quotes inside it stay.
+        // An argument enclosed in double quotes loses them, and a doubled quote inside becomes one (that is
+        // how a quote is written inside quotes, and the pair keeps the count of quotes even). Quotes inside
+        // an argument that is not enclosed stay as they are.
         if (last > first && text[first] == kQuote && text[last - 1] == kQuote) {
             --last;
             if (last > first) {
                 ++first;
             }
+            cKJString argument;
+            for (size_t i = first; i < last; ++i) {
+                argument.push_back(text[i]);
+                if (text[i] == kQuote && i + 1 < last && text[i + 1] == kQuote) {
+                    ++i;
+                }
+            }
+            mArguments.push_back(std::move(argument));
+            return;
         }
         mArguments.emplace_back(text.data() + first, static_cast<uint32_t>(last - first));
     };
@@ -233,21 +246,29 @@ void cKJCmdLine::Split(const cKJString& text) {
 }
 
 void cKJCmdLine::Join() {
+    // Written so that splitting the text gives the same arguments: an argument that is empty or holds white
+    // space or a double quote goes in double quotes, with its own quotes doubled.
     cKJString text;
     for (size_t i = 0; i < mArguments.size(); ++i) {
         const cKJString& argument = mArguments[i];
         if (i > 0) {
             text.push_back(' ');
         }
-        const bool hasWhiteSpace =
-            std::find_if(argument.begin(), argument.end(), IsWhiteSpace) != argument.end();
-        if (hasWhiteSpace) {
-            text.push_back(kQuote);
+        const bool quoted = argument.empty() || std::any_of(argument.begin(), argument.end(), [](char c) {
+                                return IsWhiteSpace(c) || c == kQuote;
+                            });
+        if (!quoted) {
+            text.append(argument);
+            continue;
         }
-        text.append(argument);
-        if (hasWhiteSpace) {
-            text.push_back(kQuote);
+        text.push_back(kQuote);
+        for (char c : argument) {
+            if (c == kQuote) {
+                text.push_back(kQuote);
+            }
+            text.push_back(c);
         }
+        text.push_back(kQuote);
     }
     mText = std::move(text);
 }

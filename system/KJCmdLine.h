@@ -9,10 +9,12 @@
 
 // A command line held both as one text and as its arguments.
 //
-// Arguments are split at tabs, line feeds and spaces that are not inside double quotes. A switch is an
-// argument whose first byte is '/', '-' or '\'. Named switches are compared without regard to ASCII case
-// and carry a value after ':' ("-name:value"); one-letter switches carry it right after the letter
-// ("-w1"). Indexes are signed: an index that is negative or not below argc() names no argument.
+// Arguments are split at tabs, line feeds and spaces that are not inside double quotes; an argument
+// enclosed in double quotes loses them, and a doubled quote inside it stands for one quote. A switch is an
+// argument whose first byte is '-'; one that begins with '/' or '\' is a path. Named switches are compared
+// without regard to ASCII case and carry a value after ':' ("-name:value"); one-letter switches carry it
+// right after the letter ("-w1"). Indexes are signed: an index that is negative or not below argc() names no
+// argument.
 //
 // Results: the Find and GetIndexOfSwitch operations return -1 when nothing matches; the IsSwitchPresent
 // forms with a value write it only when they return true.
@@ -50,7 +52,8 @@ public:
     virtual int32_t GetIndexOfSwitch(const char* name, int32_t start) const = 0;
 
     // Puts a copy of `argument` at `index` (a negative index puts it first, one past the end appends it)
-    // and rebuilds the text; true.
+    // and rebuilds the text, in which an argument that is empty or holds white space or a double quote is
+    // quoted as the splitting reads it; true.
     virtual bool InsertArgument(const cIVXString& argument, int32_t index) = 0;
     // Removes the argument at `index`, or the last one when the index is past the end, and rebuilds the
     // text. A negative index or an empty line removes nothing. True.

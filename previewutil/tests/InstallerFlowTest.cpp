@@ -240,10 +240,26 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
          [&](const HomeLayout& home) {
              both(home);
              fs::rename(home.Documents(), home.home + "/Documents moved");
+             WriteTree(home.home, {{"Documents", "f:not a folder"}});
          },
          {},
          1,
          kNotCompleted,
+         false,
+         false,
+         false,
+         false},
+        // The documents folder is made, and the game is not found in it.
+        {"documents folder missing",
+         true,
+         true,
+         [&](const HomeLayout& home) {
+             both(home);
+             fs::rename(home.Documents(), home.home + "/Documents moved");
+         },
+         {},
+         3,
+         "The Kivos 2 does not appear to be installed. Your request was not completed.",
          false,
          false,
          false,
@@ -319,6 +335,7 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
         if (!c.previewTrashed && std::string(c.name) != "no documents folder") {
             EXPECT_EQ(ReadTree(mHome.PreviewFolder()), previewBefore);
         }
+        EXPECT_EQ(fs::is_directory(mHome.Documents()), c.status != 1);
         EXPECT_EQ(InTrash(mHome, "Morphery Preview 1.0"), c.programTrashed);
         EXPECT_EQ(fs::exists(mHome.ProgramFolder()), !c.programTrashed);
         EXPECT_EQ(fs::exists(mHome.Settings()), !c.settingsRemoved);
@@ -326,6 +343,7 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
         EXPECT_EQ(mQuitRequests, 1);
         Close();
         mQuitRequests = 0;
+        fs::remove_all(mHome.home + "/Documents moved");
     }
 }
 
@@ -554,10 +572,10 @@ TEST_F(InstallerFlow, UninstallLeavesTheFoldersInTheTrashWithTheirRecords) {
     EXPECT_FALSE(fs::exists(mHome.Settings()));
 }
 
-// GLib reads the documents folder's configuration once per process, so the run without one happens in a
-// fresh copy of this test program.
-TEST_F(InstallerFlow, DocumentsFolderNotConfiguredGivesStatusOne) {
-    std::string filter = "--gtest_filter=InstallerFlow.DISABLED_InFreshProcessWithoutDocumentsFolder";
+// GLib reads the documents folder's configuration once per process, so the run on a fresh home happens in
+// a fresh copy of this test program.
+TEST_F(InstallerFlow, FreshHomeGetsItsDocumentsFolderAndFindsNoGame) {
+    std::string filter = "--gtest_filter=InstallerFlow.DISABLED_InFreshProcessOnAFreshHome";
     char* argv[] = {const_cast<char*>(VX_TEST_BINARY), filter.data(),
                     const_cast<char*>("--gtest_also_run_disabled_tests"), nullptr};
     gchar** environment = g_environ_setenv(g_get_environ(), "VX_PREVIEW_FRESH_PROCESS", "1", TRUE);
@@ -573,19 +591,22 @@ TEST_F(InstallerFlow, DocumentsFolderNotConfiguredGivesStatusOne) {
     EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
 }
 
-TEST_F(InstallerFlow, DISABLED_InFreshProcessWithoutDocumentsFolder) {
+// No user-dirs file and no documents folder: the documents folder is "Documents" in the home, made by the
+// run, and the game is not installed there; the uninstall is not carried out.
+TEST_F(InstallerFlow, DISABLED_InFreshProcessOnAFreshHome) {
     ASSERT_NE(std::getenv("VX_PREVIEW_FRESH_PROCESS"), nullptr)
-        << "run by DocumentsFolderNotConfiguredGivesStatusOne";
-    mHome.Reset(false);
-    WriteTree(mHome.PreviewFolder(), kPreviewTree);
-    WriteTree(mHome.GameFolder(), kGameTree);
+        << "run by FreshHomeGetsItsDocumentsFolderAndFindsNoGame";
+    mHome.Reset(HomeLayout::Kind::kFresh);
+    ASSERT_FALSE(fs::exists(mHome.Config() + "/user-dirs.dirs"));
+    ASSERT_FALSE(fs::exists(mHome.Documents()));
     Launch();
     Choose(true, true);
     RunWithoutAlerts();
-    EXPECT_EQ(mController->ErrorStatus(), InstallerController::kStatusNoDocumentsFolder);
-    EXPECT_EQ(Text("finishMessageTextField"), kNotCompleted);
-    EXPECT_EQ(ReadTree(mHome.GameFolder()), kGameTree);
-    EXPECT_EQ(ReadTree(mHome.PreviewFolder()), kPreviewTree);
+    EXPECT_EQ(mController->ErrorStatus(), InstallerController::kStatusGameNotInstalled);
+    EXPECT_EQ(Text("finishMessageTextField"),
+              "The Kivos 2 does not appear to be installed. Your request was not completed.");
+    EXPECT_TRUE(fs::is_directory(mHome.Documents()));
+    EXPECT_TRUE(fs::is_empty(mHome.Documents()));
     EXPECT_TRUE(fs::exists(mHome.ProgramFolder()));
     EXPECT_TRUE(fs::exists(mHome.Settings()));
 }

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <csignal>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,21 +183,167 @@ void Screenshot(const std::string& folder, const std::string& name) {
     EXPECT_TRUE(fs::file_size(folder + "/" + name) > 0) << name;
 }
 
+// The real program started on a home of its own, with the control centres of the window as laid out on
+// this display, clicked as a person would.
+class RunningProgram {
+public:
+    explicit RunningProgram(std::map<std::string, Point> centres) : mCentres(std::move(centres)) {}
+    ~RunningProgram() {
+        if (mPid != 0 && !mExited) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, &mExitStatus, 0);
+        }
+        if (mPid != 0)
+            g_spawn_close_pid(mPid);
+    }
+
+    // Starts `program` with HOME and the XDG folders of `layout`, its output in `log`, and waits for its
+    // window; false (with a failure) when it ended first.
+    bool Start(const HomeLayout& layout, const std::string& program, const std::string& log) {
+        mLog = log;
+        gchar** environment = g_get_environ();
+        for (auto [name, value] :
+             std::map<std::string, std::string>{{"HOME", layout.home},
+                                                {"XDG_CONFIG_HOME", layout.Config()},
+                                                {"XDG_DATA_HOME", layout.home + "/.local/share"},
+                                                {"XDG_CACHE_HOME", layout.home + "/.cache"},
+                                                {"NO_AT_BRIDGE", "1"}})
+            environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
+        std::string shell = "exec \"$0\" >\"$1\" 2>&1";
+        char* argv[] = {const_cast<char*>("/bin/sh"),       const_cast<char*>("-c"),        shell.data(),
+                        const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), nullptr};
+        GError* error = nullptr;
+        bool started = g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr,
+                                     &mPid, &error);
+        g_strfreev(environment);
+        if (!started) {
+            ADD_FAILURE() << "the program did not start: " << (error != nullptr ? error->message : "");
+            if (error != nullptr)
+                g_error_free(error);
+            return false;
+        }
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                std::vector<std::string> windows = VisibleWindows(mPid);
+                mWindow = windows.empty() ? "" : windows[0];
+                return !mWindow.empty() || Exited();
+            },
+            std::chrono::seconds(120)));
+        EXPECT_FALSE(mWindow.empty()) << "the program ended: " << vx::testing::ReadFileText(mLog);
+        return !mWindow.empty();
+    }
+
+    void Click(const char* control) {
+        Point at = mCentres.at(control);
+        ClickIn(mWindow, at.x, at.y);
+    }
+
+    // The first window of the program besides its main window, once there is one; empty when none came.
+    std::string WaitForAlert() {
+        std::string alert;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                for (const std::string& shown : VisibleWindows(mPid)) {
+                    if (shown != mWindow)
+                        alert = shown;
+                }
+                return !alert.empty();
+            },
+            std::chrono::seconds(120)));
+        return alert;
+    }
+
+    // Clicks the default button of an alert.
+    void ClickAlertDefault(const std::string& alert) {
+        Point alertSize = WindowSize(alert);
+        Point proceed = mCentres.at("alertDefaultButton");
+        ClickIn(alert, proceed.x * alertSize.x / 1000, alertSize.y - proceed.y);
+    }
+
+    // Quits through the forward button and expects the program to end with status 0. Should the click come
+    // before the finishing panel, the cancel alert it raised is closed ("Don't Stop") and the click is made
+    // again.
+    void Quit() {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                if (Exited())
+                    return true;
+                for (const std::string& shown : VisibleWindows(mPid)) {
+                    if (shown != mWindow) {
+                        RunTool({"xdotool", "windowfocus", "--sync", shown});
+                        RunTool({"xdotool", "key", "Escape"});
+                        return false;
+                    }
+                }
+                Click("forwardButton");
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return Exited();
+            },
+            std::chrono::seconds(120)));
+        if (!mExited) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, &mExitStatus, 0);
+            mExited = true;
+        }
+        EXPECT_TRUE(WIFEXITED(mExitStatus) && WEXITSTATUS(mExitStatus) == 0)
+            << vx::testing::ReadFileText(mLog);
+    }
+
+private:
+    bool Exited() {
+        if (!mExited)
+            mExited = waitpid(mPid, &mExitStatus, WNOHANG) == mPid;
+        return mExited;
+    }
+
+    std::map<std::string, Point> mCentres;
+    std::string mLog;
+    GPid mPid = 0;
+    bool mExited = false;
+    int mExitStatus = -1;
+    std::string mWindow;
+};
+
+// Test programs sharing one X server take this lock while they move its pointer and click, so that one
+// test's clicks never land in another's window. It lives in the runtime folder, so it is taken before
+// this program's own home moves that folder.
+std::unique_ptr<vx::host::ProcessLock> TakeXInputLock() {
+    const char* display = std::getenv("DISPLAY");
+    auto lock = std::make_unique<vx::host::ProcessLock>(std::string("XInputTest") +
+                                                        (display != nullptr ? display : ""));
+    EXPECT_TRUE(lock->Acquire()) << "the X input lock could not be taken";
+    return lock;
+}
+
+std::string BinaryFolder() {
+    return fs::path(VX_TEST_BINARY).parent_path().string();
+}
+
+// The folder of the screenshots, emptied.
+std::string ScreensFolder(const std::string& name) {
+    const std::string screens = BinaryFolder() + "/previewutil-screens/" + name;
+    fs::remove_all(screens);
+    fs::create_directories(screens);
+    return screens;
+}
+
+// A copy of the program in the home's "Morphery Preview" folder, where an installed utility sits.
+std::string InstallProgram(const HomeLayout& layout) {
+    const std::string program = layout.Bundle() + "/morphery-preview-utility";
+    fs::create_directories(layout.Bundle());
+    fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program,
+                  fs::copy_options::overwrite_existing);
+    fs::permissions(program, fs::perms::owner_all);
+    return program;
+}
+
 } // namespace
 
 TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
-    // Test programs sharing one X server take this lock while they move its pointer and click, so that
-    // one test's clicks never land in another's window. It lives in the runtime folder, so it is taken
-    // before this program's own home moves that folder.
-    const char* display = std::getenv("DISPLAY");
-    vx::host::ProcessLock xInput{std::string("XInputTest") + (display != nullptr ? display : "")};
-    ASSERT_TRUE(xInput.Acquire()) << "the X input lock could not be taken";
+    auto xInput = TakeXInputLock();
     ASSERT_TRUE(vx::preview::testing::StartGtk());
-    const std::string binaryFolder = fs::path(VX_TEST_BINARY).parent_path().string();
-    const std::string screens = binaryFolder + "/previewutil-screens";
-    fs::remove_all(screens);
-    fs::create_directories(screens);
-    std::map<std::string, Point> centres = ControlCentres();
+    const std::string screens = ScreensFolder("clicks");
+    RunningProgram running(ControlCentres());
 
     // The program's own home, apart from this process's.
     vx::testing::TempDir home;
@@ -209,61 +357,15 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     WriteTree(layout.PreviewFolder(), preview);
     const Tree previewBefore = ReadTree(layout.PreviewFolder());
     WriteTree(layout.GameFolder(), {{"Projects/Skin.package", "f:old"}, {"Projects/Mine.package", "f:mine"}});
-    const std::string program = layout.Bundle() + "/morphery-preview-utility";
-    fs::copy_file(binaryFolder + "/" + VX_PREVIEW_UTILITY_PROGRAM, program);
-    fs::permissions(program, fs::perms::owner_all);
-
-    gchar** environment = g_get_environ();
-    for (auto [name, value] :
-         std::map<std::string, std::string>{{"HOME", layout.home},
-                                            {"XDG_CONFIG_HOME", layout.Config()},
-                                            {"XDG_DATA_HOME", layout.home + "/.local/share"},
-                                            {"XDG_CACHE_HOME", layout.home + "/.cache"},
-                                            {"NO_AT_BRIDGE", "1"}})
-        environment = g_environ_setenv(environment, name.c_str(), value.c_str(), TRUE);
-    const std::string log = screens + "/program.log";
-    std::string shell = "exec \"$0\" >\"$1\" 2>&1";
-    char* argv[] = {const_cast<char*>("/bin/sh"),       const_cast<char*>("-c"),        shell.data(),
-                    const_cast<char*>(program.c_str()), const_cast<char*>(log.c_str()), nullptr};
-    GPid pid = 0;
-    GError* error = nullptr;
-    ASSERT_TRUE(
-        g_spawn_async(nullptr, argv, environment, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &error));
-    g_strfreev(environment);
-    int exitStatus = -1;
-    auto exited = [&] { return waitpid(pid, &exitStatus, WNOHANG) == pid; };
-
-    std::string window;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            std::vector<std::string> windows = VisibleWindows(pid);
-            window = windows.empty() ? "" : windows[0];
-            return !window.empty() || exited();
-        },
-        std::chrono::seconds(120)));
-    ASSERT_FALSE(window.empty()) << "the program ended: " << vx::testing::ReadFileText(log);
-    auto click = [&](const char* control) {
-        Point at = centres.at(control);
-        ClickIn(window, at.x, at.y);
-    };
+    ASSERT_TRUE(running.Start(layout, InstallProgram(layout), screens + "/program.log"));
     Screenshot(screens, "panel1-intro.png");
 
     // Start: the copy of the named pipe fails, and the error alert holds the run on panel 2.
-    click("forwardButton");
-    std::string alert;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const std::string& shown : VisibleWindows(pid)) {
-                if (shown != window)
-                    alert = shown;
-            }
-            return !alert.empty();
-        },
-        std::chrono::seconds(120)));
+    running.Click("forwardButton");
+    std::string alert = running.WaitForAlert();
+    ASSERT_FALSE(alert.empty());
     Screenshot(screens, "panel2-installing.png");
-    Point alertSize = WindowSize(alert);
-    Point proceed = centres.at("alertDefaultButton");
-    ClickIn(alert, proceed.x * alertSize.x / 1000, alertSize.y - proceed.y);
+    running.ClickAlertDefault(alert);
 
     Tree expected = {{"Projects", "d"},
                      {"Projects/Skin.package", "f:skin"},
@@ -277,29 +379,50 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
         << "the merge did not complete";
     EXPECT_EQ(ReadTree(layout.PreviewFolder()), previewBefore) << "install alone leaves the preview folder";
     Screenshot(screens, "panel3-finished.png");
+    running.Quit();
+}
 
-    // Quit. Should the click have come before the finishing panel, the cancel alert it raised is closed
-    // ("Don't Stop") and the click is made again.
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            if (exited())
-                return true;
-            for (const std::string& shown : VisibleWindows(pid)) {
-                if (shown != window) {
-                    RunTool({"xdotool", "windowfocus", "--sync", shown});
-                    RunTool({"xdotool", "key", "Escape"});
-                    return false;
-                }
-            }
-            click("forwardButton");
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            return exited();
-        },
-        std::chrono::seconds(120)));
-    if (exitStatus == -1) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &exitStatus, 0);
-    }
-    EXPECT_TRUE(WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0) << vx::testing::ReadFileText(log);
-    g_spawn_close_pid(pid);
+// The sample game's home as scripts/run makes it: vx_sample_game writes the installation, the game's user
+// data and the preview edition's into a fresh home (no user-dirs file, so the documents folder is
+// "Documents"), and the utility started from the home's "Morphery Preview" folder merges the preview
+// edition's projects and saved character into the game's user data.
+TEST(InstallerProgram, MergesTheSampleGamesPreviewEdition) {
+    auto xInput = TakeXInputLock();
+    ASSERT_TRUE(vx::preview::testing::StartGtk());
+    const std::string screens = ScreensFolder("sample");
+    RunningProgram running(ControlCentres());
+
+    vx::testing::TempDir home;
+    HomeLayout layout{home.Path()};
+    const std::string sampleGame = BinaryFolder() + "/../family/common/tools/vx_sample_game";
+    std::string printed;
+    ASSERT_TRUE(RunTool({"env", "HOME=" + layout.home, "XDG_CONFIG_HOME=" + layout.Config(), sampleGame,
+                         layout.home + "/Game", "--documents", layout.Documents()},
+                        &printed));
+    ASSERT_FALSE(fs::exists(layout.Config() + "/user-dirs.dirs"));
+    const Tree preview = ReadTree(layout.PreviewFolder());
+    // Two projects with their exported images, and a saved character.
+    const std::vector<std::string> kPreviewEntries = {"Projects/7f00e001.sknprj", "Projects/7f00e002.eyeclr",
+                                                      "Projects/Preview Tee/top~stdMatBaseTextureName.bmp",
+                                                      "Projects/Preview Eyes/swatch.bmp",
+                                                      "SavedKivos/PreviewKivo.package"};
+    for (const std::string& entry : kPreviewEntries)
+        EXPECT_EQ(preview.count(entry), 1u) << entry;
+    const Tree gameBefore = ReadTree(layout.GameFolder());
+    ASSERT_EQ(gameBefore.count("SavedKivos/SampleKivo.package"), 1u);
+    ASSERT_EQ(gameBefore.count("Projects"), 0u);
+
+    // The game's user data after the merge: what it held, and every entry of the preview's two folders.
+    Tree expected = gameBefore;
+    for (const auto& [path, entry] : preview)
+        expected[path] = entry;
+
+    ASSERT_TRUE(running.Start(layout, InstallProgram(layout), screens + "/program.log"));
+    Screenshot(screens, "panel1-intro.png");
+    running.Click("forwardButton");
+    EXPECT_TRUE(WaitFor([&] { return ReadTree(layout.GameFolder()) == expected; }, std::chrono::seconds(120)))
+        << "the merge did not complete";
+    EXPECT_EQ(ReadTree(layout.PreviewFolder()), preview) << "install alone leaves the preview folder";
+    Screenshot(screens, "panel3-finished.png");
+    running.Quit();
 }

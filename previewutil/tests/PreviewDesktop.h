@@ -34,17 +34,21 @@ struct HomeLayout {
     std::string ProgramFolder() const { return home + "/Applications/Morphery Preview 1.0"; }
     std::string Bundle() const { return ProgramFolder() + "/Morphery Preview Utility"; }
 
-    // Documents configured as the XDG documents folder (or not at all), and the other folders empty.
-    void Reset(bool documentsConfigured = true) const {
+    // Documents configured as the XDG documents folder and made, and the other folders empty; or, for a
+    // fresh home, no user-dirs file and no documents folder at all.
+    enum class Kind { kDocumentsConfigured, kFresh };
+    void Reset(Kind kind = Kind::kDocumentsConfigured) const {
         for (const std::string& folder : {Documents(), Trash(), home + "/Applications"})
             std::filesystem::remove_all(folder);
         std::filesystem::create_directories(Config());
         std::filesystem::remove(Settings());
-        std::ofstream dirs(Config() + "/user-dirs.dirs", std::ios::trunc);
-        if (documentsConfigured)
-            dirs << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-        dirs << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n";
-        std::filesystem::create_directories(Documents());
+        if (kind == Kind::kDocumentsConfigured) {
+            std::ofstream(Config() + "/user-dirs.dirs", std::ios::trunc)
+                << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n";
+            std::filesystem::create_directories(Documents());
+        } else {
+            std::filesystem::remove(Config() + "/user-dirs.dirs");
+        }
         std::filesystem::create_directories(Bundle());
         std::ofstream(Settings()) << "<settings/>\n";
     }

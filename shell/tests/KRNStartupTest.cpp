@@ -48,6 +48,12 @@ TEST_F(KRNStartup, CommandLineKeepsArgumentsInOrderAndAddsTheSwitches) {
         {"process serial numbers are left out",
          {"-psn_0_1234", "first", "-psn_", "second"},
          std::string(" first second  ") + kSwitches},
+        // Quoted so that the line's splitting gives each back whole; a quote inside is doubled.
+        {"arguments holding blanks or quotes, or empty, are quoted",
+         {"/home/ana/The Kivos 2/Custom.Kivos2Pack", "say\"hi", "", "tab\there", "/plain"},
+         std::string(
+             " \"/home/ana/The Kivos 2/Custom.Kivos2Pack\" \"say\"\"hi\" \"\" \"tab\there\" /plain  ") +
+             kSwitches},
         // A long argument does not fit the 1024-byte line: it goes whole, the next one stays.
         {"an argument too long is dropped whole",
          {"a", longArgument, "b"},

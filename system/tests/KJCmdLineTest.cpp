@@ -1,9 +1,13 @@
 #include "system/KJCmdLine.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "shell/KRNShellState.h"
+#include "shell/KRNStartup.h"
 
 namespace {
 
@@ -43,6 +47,10 @@ TEST(cKJCmdLine, SplitsAtWhiteSpaceOutsideDoubleQuotes) {
         {"inner quotes stay", "a\"b c\"d", {"a\"b c\"d"}},
         {"quoted argument in the middle", "x \"a b\" y", {"x", "a b", "y"}},
         {"unbalanced quote joins the rest", "x \"a b y", {"x", "\"a b y"}},
+        {"doubled quotes inside quotes are one quote", "\"a \"\"b\"\" c\" d", {"a \"b\" c", "d"}},
+        {"a quoted lone quote", "\"\"\"\"", {"\""}},
+        {"doubled quotes in an argument not enclosed stay", "-name:\"\"x\"\"", {"-name:\"\"x\"\""}},
+        {"an empty argument between others", "a \"\" b", {"a", "", "b"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -67,8 +75,19 @@ TEST(cKJCmdLine, NamedSwitchPresence) {
         bool present;
     };
     const Case kCases[] = {
-        {"-name", true},   {"/NAME", true},   {"\\name:1", true}, {"-Name:\"a b\"", true},
-        {"-name:", false}, {"-names", false}, {"name", false},    {"+name", false},
+        {"-name", true},
+        {"-NAME", true},
+        {"-name:1", true},
+        {"-Name:\"a b\"", true},
+        {"-name:", false},
+        {"-names", false},
+        {"name", false},
+        {"+name", false},
+        // '/' and '\' begin paths, never switches.
+        {"/NAME", false},
+        {"/name:1", false},
+        {"\\name:1", false},
+        {"\\name", false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.argument);
@@ -92,7 +111,8 @@ TEST(cKJCmdLine, NamedSwitchValues) {
         {"mixed quote bytes stripped", "prog -name:'x\"", cIVXCmdLine::kStripQuotes, true, "x"},
         {"single quote byte becomes empty", "prog -name:'", cIVXCmdLine::kStripQuotes, true, ""},
         {"one quote at the start only stays", "prog -name:'x", cIVXCmdLine::kStripQuotes, true, "'x"},
-        {"case of the value is kept", "prog /NAME:MixedCase", cIVXCmdLine::kStripQuotes, true, "MixedCase"},
+        {"case of the value is kept", "prog -NAME:MixedCase", cIVXCmdLine::kStripQuotes, true, "MixedCase"},
+        {"a path is not a switch", "prog /name:1 \\name:2", cIVXCmdLine::kStripQuotes, false, ""},
         {"first match wins", "prog -name:1 -name:2", cIVXCmdLine::kStripQuotes, true, "1"},
         {"bare switch has no value", "prog -name", cIVXCmdLine::kStripQuotes, false, ""},
         {"nothing after the colon", "prog -name:", cIVXCmdLine::kStripQuotes, false, ""},
@@ -112,11 +132,11 @@ TEST(cKJCmdLine, NamedSwitchValues) {
 }
 
 TEST(cKJCmdLine, LetterSwitches) {
-    cKJCmdLine line("prog -w1 /X -W");
+    cKJCmdLine line("prog -w1 -X -W /x \\x");
     EXPECT_EQ(line.GetIndexOfSwitch('w', 0), 3); // "-w1" is not the bare switch.
     EXPECT_EQ(line.GetIndexOfSwitch('W', 0), 3);
     EXPECT_EQ(line.GetIndexOfSwitch('x', -4), 2);
-    EXPECT_EQ(line.GetIndexOfSwitch('x', 3), -1);
+    EXPECT_EQ(line.GetIndexOfSwitch('x', 3), -1); // "/x" and "\x" are paths.
     EXPECT_EQ(line.GetIndexOfSwitch('x', 99), -1);
 
     struct Case {
@@ -129,7 +149,8 @@ TEST(cKJCmdLine, LetterSwitches) {
     const Case kCases[] = {
         {"prog -w1", 'w', cIVXCmdLine::kStripQuotes, true, "1"},
         {"prog -w", 'w', cIVXCmdLine::kStripQuotes, true, ""},
-        {"prog /Wvalue", 'w', cIVXCmdLine::kStripQuotes, true, "value"},
+        {"prog -Wvalue", 'w', cIVXCmdLine::kStripQuotes, true, "value"},
+        {"prog /Wvalue \\wvalue", 'w', cIVXCmdLine::kStripQuotes, false, ""},
         {"prog -l\"a b\"", 'l', cIVXCmdLine::kStripQuotes, true, "a b"},
         {"prog -l\"a b\"", 'l', cIVXCmdLine::kKeepQuotes, true, "\"a b\""},
         {"prog -l\"\"", 'l', cIVXCmdLine::kStripQuotes, true, ""},
@@ -146,10 +167,11 @@ TEST(cKJCmdLine, LetterSwitches) {
 }
 
 TEST(cKJCmdLine, NamedSwitchIndexMatchesTheWholeArgument) {
-    cKJCmdLine line("prog -memoryReport:1 /MEMORYREPORT -memoryReports \\memoryreport");
+    cKJCmdLine line(
+        "prog -memoryReport:1 -MEMORYREPORT -memoryReports /memoryreport \\memoryreport -memoryreport");
     EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 0), 2);
-    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 3), 4);
-    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 5), -1);
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 3), 6);
+    EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", 7), -1);
     EXPECT_EQ(line.GetIndexOfSwitch("memoryReport", -1), 2);
 }
 
@@ -184,6 +206,66 @@ TEST(cKJCmdLine, InsertAndEraseRebuildTheText) {
     cKJCmdLine empty;
     EXPECT_TRUE(empty.EraseArgument(0));
     EXPECT_EQ(empty.argc(), 0);
+}
+
+TEST(cKJCmdLine, RebuiltTextSplitsIntoTheSameArguments) {
+    const std::vector<std::string> kArguments = {
+        "prog", "", "say \"hi\"", "odd\"quote", "-name:\"x y\"", "\"", "a\tb", "plain", "-w",
+    };
+    cKJCmdLine line;
+    for (const std::string& argument : kArguments) {
+        EXPECT_TRUE(line.InsertArgument(cKJString(argument), line.argc()));
+    }
+    EXPECT_EQ(
+        Text(line),
+        "prog \"\" \"say \"\"hi\"\"\" \"odd\"\"quote\" \"-name:\"\"x y\"\"\" \"\"\"\" \"a\tb\" plain -w");
+    EXPECT_EQ(Arguments(cKJCmdLine(Text(line).c_str())), kArguments);
+}
+
+// The shell composes the program's command line from its arguments; split again, each argument comes back
+// whole, and only '-' makes a switch.
+TEST(cKJCmdLine, ArgumentsComposedByTheShellComeBackWhole) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Case kCases[] = {
+        {"a document path with blanks",
+         {"/home/ana/Documents/VE Rovev/The Kivos 2/Downloads/Custom.Kivos2Pack"}},
+        {"paths with double quotes", {"/tmp/a \"quoted\" name.package", "/tmp/say\"hi", "\"\""}},
+        {"paths that look like switches", {"/w", "/l:German", "\\l:French"}},
+        {"non-ASCII",
+         {"/home/j\xC3\xB6rg/\xD0\x94\xD0\xBE\xD0\xBA/Kivo \xE2\x84\x96"
+          "1.package"}},
+        {"empty and blank arguments", {"", " ", "a\tb", "line\nfeed"}},
+        {"several in order", {"first", "/second path", "", "-user"}},
+    };
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> storage = {"Morphery"};
+        storage.insert(storage.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) {
+            argv.push_back(argument.data());
+        }
+        KRN::BuildCommandLine(static_cast<int>(argv.size()), argv.data(), " -w -l:English");
+
+        std::vector<std::string> expected = c.arguments;
+        expected.insert(expected.end(), {"-w", "-l:English"});
+        cKJCmdLine winMain(KRN::mWinMainCmdLine);
+        EXPECT_EQ(Arguments(winMain), expected);
+        expected.insert(expected.begin(), program);
+        cKJCmdLine whole(KRN::mAppCmdLine);
+        EXPECT_EQ(Arguments(whole), expected);
+
+        // The switches are the composed ones, whatever the paths look like.
+        const int32_t switchIndex = static_cast<int32_t>(c.arguments.size()) + 1;
+        EXPECT_EQ(whole.GetIndexOfSwitch('w', 0), switchIndex);
+        cKJString language;
+        EXPECT_TRUE(whole.IsSwitchPresent("l", language, cIVXCmdLine::kStripQuotes));
+        EXPECT_EQ(std::string(language), "English");
+    }
 }
 
 TEST(cKJCmdLine, QueryInterfaceAndReferenceCount) {

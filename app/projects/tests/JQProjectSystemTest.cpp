@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectSkin.h"
 #include "app/projects/tests/JQProjectTestSupport.h"
+#include "family/common/tools/QVSampleGame.h"
 #include "family/common/QVPersistSystem.h"
 #include "text/KJLanguageUtility.h"
 
@@ -327,6 +330,37 @@ TEST_F(ProjectSystemWithoutLanguage, NamesKeepTheStoreOrder) {
     ASSERT_EQ(keys.size(), 3u);
     for (size_t index = 0; index < keys.size(); ++index) {
         EXPECT_EQ(projects[index]->GetKey(), keys[index]);
+    }
+}
+
+// The preview edition's projects that the sample game writes, once the preview utility has merged them
+// into the store, are the editor's own: listed with their names, kinds and texts, the clothing project with
+// its numbers, and their exported images beside them in their folders.
+TEST_F(ProjectSystem, ListsThePreviewEditionsProjectsMergedIntoTheStore) {
+    ASSERT_TRUE(nQVSampleGame::WritePreviewEdition(mSample.Layout()));
+    fs::remove_all(StoreFolder());
+    fs::copy(mSample.Layout().previewUserDataDir + "Projects", StoreFolder(), fs::copy_options::recursive);
+    nPendra::tProjectList projects;
+    mSystem->GetSortedProjects(projects, nPendra::kSortProjectsByDate);
+    ASSERT_EQ(Names(projects), (std::vector<std::string>{"Preview Eyes", "Preview Tee"}));
+    EXPECT_EQ(projects[0]->GetType(), nPendra::kProjectTypeEyeColor);
+    EXPECT_EQ(projects[0]->GetKey(),
+              cVXPersistResourceKey(nPendra::kProjectTypeEyeColor, 0x6CA3A629, 0x7F00E002));
+    EXPECT_STREQ(projects[0]->ToolTipText(), "Eyes made with the preview");
+    cKJAutoRefCount<nPendra::cIJQProjectEyeColor> eyes;
+    EXPECT_TRUE(projects[0]->QueryInterface(nPendra::cIJQProjectEyeColor::kIID, eyes.AsPPVoidParam()));
+
+    EXPECT_EQ(projects[1]->GetType(), nPendra::kProjectTypeSkin);
+    EXPECT_STREQ(projects[1]->ToolTipText(), "A tee made with the preview");
+    EXPECT_EQ(projects[1]->LastModified().time(), 1136073600);
+    cKJAutoRefCount<nPendra::cIJQProjectSkin> tee;
+    ASSERT_TRUE(projects[1]->QueryInterface(nPendra::cIJQProjectSkin::kIID, tee.AsPPVoidParam()));
+    EXPECT_EQ(tee->Category(), 0x001u);
+    EXPECT_EQ(tee->Outfit(), 4u);
+    EXPECT_EQ(tee->Gender(), 1u);
+    EXPECT_EQ(tee->Age(), 8u);
+    for (const char* image : {"Preview Tee/top~stdMatBaseTextureName.bmp", "Preview Eyes/swatch.bmp"}) {
+        EXPECT_TRUE(fs::is_regular_file(StoreFolder() + image)) << image;
     }
 }
 

@@ -261,13 +261,13 @@ public:
     }
 };
 
-// The saved character's face: facial data (0xCCCEF852, kSavedKivoGroup, 1, 0) of version 5, the female
-// adult neutral face with "round" (the grid at z = 0.01) blended at 0.5 outside "hairneck" (row j = 4).
-void PutSampleKivoFace(cEntryWriter& writer) {
+// The saved character's face: facial data (0xCCCEF852, group, 1, 0) of version 5, the female adult
+// neutral face with "round" (the grid at z = 0.01) blended at 0.5 outside "hairneck" (row j = 4).
+void PutSavedKivoFace(cEntryWriter& writer, uint32_t group) {
     cNeutralFaceMeshes meshes;
     cKJAutoRefCount<cQVFacialDataFactory> factory(new cQVFacialDataFactory([&meshes] { return &meshes; }));
     cKJAutoRefCount<cQVFacialData> face(new cQVFacialData());
-    const Key key(cQVFacialData::kType, kSavedKivoGroup, 1);
+    const Key key(cQVFacialData::kType, group, 1);
     face->SetKey(key);
     tFacialVector positions;
     for (const cFaceMeshVertex& corner : meshes.MeshVertices(kSampleFaceAge, kSampleFaceGender, 0)) {
@@ -282,15 +282,15 @@ void PutSampleKivoFace(cEntryWriter& writer) {
     writer.PutRecord(key, [&](cIVXPersistDBRecord* record) { return factory->Write(face, record); });
 }
 
-void PutSampleKivo(cEntryWriter& writer) {
+void PutSavedKivo(cEntryWriter& writer, uint32_t group, const cQVLID& skinTone) {
     cKJAutoRefCount<cQVKivoOutfitData> outfit(new cQVKivoOutfitData());
-    const Key outfitKey(cQVKivoOutfitData::kCLSID, kSavedKivoGroup, 1);
+    const Key outfitKey(cQVKivoOutfitData::kCLSID, group, 1);
     outfit->SetKey(outfitKey);
     outfit->SetAge(kSEAgeAdult);
     outfit->SetGender(kSEGenderFirst);
     outfit->SetSpecies(1);
     outfit->SetStretch(1.0F);
-    outfit->SetSkinColor(kSkinTone1);
+    outfit->SetSkinColor(skinTone);
     outfit->SetHairColor(kHairTone4);
     outfit->SetEyeColor(C(21));
     outfit->SetSkeletonKey(K("auskel_cres"));
@@ -308,11 +308,11 @@ void PutSampleKivo(cEntryWriter& writer) {
     }
     writer.Put(*outfit);
     cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
-    fragment->SetKey(Key(cQVKivoFragment::kCLSID, kSavedKivoGroup, 1));
+    fragment->SetKey(Key(cQVKivoFragment::kCLSID, group, 1));
     fragment->SetBinKey(kSavedKivoBin);
     fragment->SetObjectKey(outfitKey);
     writer.Put(*fragment);
-    PutSampleKivoFace(writer);
+    PutSavedKivoFace(writer, group);
 }
 
 bool MakeFolderOf(const std::string& path) {
@@ -322,6 +322,15 @@ bool MakeFolderOf(const std::string& path) {
 }
 
 } // namespace
+
+bool nSampleRecords::WriteSavedKivo(const std::string& path, uint32_t group, bool otherSkinTone) {
+    if (!MakeFolderOf(path)) {
+        return false;
+    }
+    cEntryWriter writer(path);
+    PutSavedKivo(writer, group, otherSkinTone ? kSkinTone2 : kSkinTone1);
+    return writer.Finish();
+}
 
 bool WriteCharacterData(const tLayout& layout) {
     const std::string game = layout.resDir + kCharacterPackage;
@@ -347,9 +356,7 @@ bool WriteCharacterData(const tLayout& layout) {
     if (!binWriter.Finish()) {
         return false;
     }
-    cEntryWriter kivoWriter(savedKivo);
-    PutSampleKivo(kivoWriter);
-    if (!kivoWriter.Finish()) {
+    if (!nSampleRecords::WriteSavedKivo(savedKivo, kSavedKivoGroup, false)) {
         return false;
     }
     cEntryWriter extrasWriter(extras);

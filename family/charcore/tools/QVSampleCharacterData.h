@@ -64,6 +64,22 @@ constexpr uint32_t kSavedKivoGroup = 0x7F00D001;
 constexpr const char* kBinsPackage = "Catalog/Bins/KivoBins.package";
 constexpr const char* kSavedKivoPackage = "SavedKivos/SampleKivo.package";
 constexpr const char* kSkinTexturePackage = "Catalog/Textures/SkinTextures.package";
+
+// The preview edition's user data (WritePreviewEdition, declared in QVSampleGame.h), in
+// "VE Rovev/The Kivos 2 Morphery Preview/" of the documents folder, written anew:
+//   Projects/: the project store of the editor, as its project system leaves it. Records in the store's
+//     default group 0x6CA3A629, in the XML form of their property sets: the clothing project
+//     "Preview Tee" (0x6CC631BF, instance kPreviewClothingProject, "7f00e001.sknprj"; template skin 16,
+//     category 0x001, outfit 4, gender 1, age 8) and the eye-colour project "Preview Eyes" (0x6D1BA05D,
+//     instance kPreviewEyeColorProject, "7f00e002.eyeclr"; template overlay 22); each with its folder of
+//     exported 24-bit BMP images ("top~stdMatBaseTextureName" and its "_alpha" file; the same two names
+//     without the subset, and "swatch").
+//   SavedKivos/PreviewKivo.package: a saved character as SampleKivo.package is, in kPreviewKivoGroup and
+//     with skin tone 2.
+constexpr uint32_t kPreviewClothingProject = 0x7F00E001;
+constexpr uint32_t kPreviewEyeColorProject = 0x7F00E002;
+constexpr uint32_t kPreviewKivoGroup = 0x7F00D002;
+constexpr const char* kPreviewKivoPackage = "SavedKivos/PreviewKivo.package";
 constexpr uint32_t kSampleFaceAge = 3;
 constexpr uint32_t kSampleFaceGender = 1;
 

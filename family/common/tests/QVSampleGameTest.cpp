@@ -142,7 +142,11 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
         const char* option;
         bool written;
         bool projectContent;
-    } const cases[] = {{"", true, true}, {"--no-character-data", false, false}, {"--no-project-content", true, false}};
+        bool previewEdition;
+    } const cases[] = {{"", true, true, true},
+                       {"--no-character-data", false, false, true},
+                       {"--no-project-content", true, false, true},
+                       {"--no-preview-edition", true, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         vx::testing::TempHome home;
@@ -156,5 +160,8 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
                   c.projectContent);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/ProjectSamples.package"), c.projectContent);
         EXPECT_TRUE(Exists(home.Path() + "/Game/QVData/Res/Text/Game.string.package"));
+        const std::string preview = home.Path() + "/Docs/VE Rovev/The Kivos 2 Morphery Preview/";
+        EXPECT_EQ(Exists(preview + "SavedKivos/PreviewKivo.package"), c.previewEdition);
+        EXPECT_EQ(Exists(preview + "Projects/7f00e001.sknprj"), c.previewEdition);
     }
 }

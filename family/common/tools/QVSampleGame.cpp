@@ -84,6 +84,7 @@ tLayout MakeLayout(const std::string& installDir, const std::string& documentsDi
     layout.besideDownloadsDir = layout.installDir + "QV2Downloads/";
     layout.documentsDir = Folder(documentsDir);
     layout.userDataDir = layout.documentsDir + "VE Rovev/The Kivos 2/";
+    layout.previewUserDataDir = layout.documentsDir + "VE Rovev/The Kivos 2 Morphery Preview/";
     layout.resDir = layout.gameDataDir + "Res/";
     layout.localeDir = layout.resDir + "Locale/English/";
     return layout;

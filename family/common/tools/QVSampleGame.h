@@ -14,6 +14,7 @@
 //   <install>/QVData/              game-data folder: "Sys/", "Res/" ...
 //   <install>/QV2Downloads/        beside the game data
 //   <documents>/VE Rovev/The Kivos 2/   user data: "Downloads/", "Thumbnails/", "Neighborhoods/", "Config/"
+//   <documents>/VE Rovev/The Kivos 2 Morphery Preview/   the preview edition's user data (WritePreviewEdition)
 namespace nQVSampleGame {
 
 struct tLayout {
@@ -22,6 +23,7 @@ struct tLayout {
     std::string besideDownloadsDir;
     std::string documentsDir;
     std::string userDataDir;
+    std::string previewUserDataDir;
     // "Res/" and its locale folder.
     std::string resDir;
     std::string localeDir;
@@ -130,6 +132,10 @@ bool WriteCharacterData(const tLayout& layout);
 // The character content the projects start from (family/charcore/tools/QVSampleProjectContent.h), in the
 // same library; written after WriteCharacterData, whose packages it adds to. Not part of Generate.
 bool WriteProjectContent(const tLayout& layout);
+// The user data of the preview edition (family/charcore/tools/QVSampleCharacterData.h): two projects in
+// "Projects/" and a saved character in "SavedKivos/", the two folders the preview utility merges into the
+// game's user data. In the same library; needs the component object. Not part of Generate.
+bool WritePreviewEdition(const tLayout& layout);
 
 // Adds the directors whose classes the generator and the archive code create (XML writer, XML parser, the
 // common library) to the module director, once per process.

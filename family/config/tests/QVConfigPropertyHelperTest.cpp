@@ -221,7 +221,7 @@ TEST_F(PropertyFiles, TheUserFileFollowsTheFlagsTheSwitchesAndTheRevisions) {
         {"general file without revision", true, nullptr, -1, 5, true, true, true},
         {"cardConfig", true, "-cardConfig:1", 3, 3, false, false, false},
         {"propsNoLoad", true, "-propsNoLoad", 3, 3, false, true, false},
-        {"propsNoSave", true, "/PROPSNOSAVE", 3, 3, true, false, true},
+        {"propsNoSave", true, "-PROPSNOSAVE", 3, 3, true, false, true},
     };
     WriteText(mConfig + "savedProps.txt", "# the keys a user may keep\n\n  \tshadowQuality \t\n");
     WriteText(mConfig + "userSavedProps.txt", "fromUserList\r\n");

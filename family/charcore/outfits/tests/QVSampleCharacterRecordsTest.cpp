@@ -144,4 +144,30 @@ TEST_F(SampleCharacterRecords, TheSavedCharacterReadsBackWithItsLists) {
     EXPECT_EQ(fragment->ObjectKey(), outfitKey);
 }
 
+// The preview edition's saved character, in its own group and with the other skin tone, reads back as the
+// game's own does.
+TEST_F(SampleCharacterRecords, ThePreviewEditionsSavedCharacterReadsBack) {
+    ASSERT_TRUE(nQVSampleGame::WritePreviewEdition(mSample.Layout()));
+    cKJAutoRefCount<cIVXPersistDBSegment> preview;
+    Open(mSample.Layout().previewUserDataDir + "SavedKivos/", "PreviewKivo", preview);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const Key outfitKey(0xAC598EAC, 0x7F00D002, 1);
+    cKJAutoRefCount<cIQVKivoOutfitData> outfit = Load<cIQVKivoOutfitData>(outfitKey);
+    ASSERT_NE(outfit, nullptr);
+    EXPECT_EQ(outfit->Age(), 8u);
+    EXPECT_EQ(outfit->SkinColor(), Id("b9a94827-7544-450c-a8f4-6f643ae89a71"));
+    const tResourceKeyList* top = outfit->GetEntryList(4, 0x001);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(*top, tResourceKeyList{Skin(16)});
+    cKJAutoRefCount<cIQVKivoFragment> fragment = Load<cIQVKivoFragment>(Key(0x0C560F39, 0x7F00D002, 1));
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(fragment->ObjectKey(), outfitKey);
+    EXPECT_TRUE(preview->TestForRecord(Key(0xCCCEF852, 0x7F00D002, 1)));
+    // The game's own saved character is another, untouched.
+    EXPECT_EQ(Load<cIQVKivoOutfitData>(Key(0xAC598EAC, 0x7F00D001, 1))->SkinColor(),
+              Id("00000002-0000-0000-0000-000000000000"));
+}
+
 } // namespace

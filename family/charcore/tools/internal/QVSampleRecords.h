@@ -55,6 +55,11 @@ inline cKJAutoRefCount<cQVSkinMaterialOverride> Override(const char* subset, con
     return made;
 }
 
+// A saved character package (its outfit, fragment in the user bin, facial data and key lists) at `path`,
+// replacing an earlier one: the one described for "SavedKivos/SampleKivo.package" in
+// QVSampleCharacterData.h, its records in `group`, with skin tone 2 instead of 1 when `otherSkinTone`.
+bool WriteSavedKivo(const std::string& path, uint32_t group, bool otherSkinTone);
+
 // Writes the entry's property set in the binary form and the key list it refers to by position, as the
 // entry factory stores them, without needing a running persistence system.
 class cEntryWriter {

@@ -1,10 +1,11 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
-//                [--no-project-content]
+//                [--no-project-content] [--no-preview-edition]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
-// the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data
-// and the project content beside it are written unless left out.
+// the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data,
+// the project content beside it and the preview edition's user data (for the preview utility to merge)
+// are written unless left out.
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
-                 "[--no-character-data] [--no-project-content]\n");
+                 "[--no-character-data] [--no-project-content] [--no-preview-edition]\n");
     return 2;
 }
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     nQVSampleGame::tOptions options;
     bool characterData = true;
     bool projectContent = true;
+    bool previewEdition = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
             characterData = false;
         } else if (argument == "--no-project-content") {
             projectContent = false;
+        } else if (argument == "--no-preview-edition") {
+            previewEdition = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
             installDir = argument;
         } else {
@@ -87,7 +91,8 @@ int main(int argc, char** argv) {
                    nQVSampleGame::WriteResourceFolders(layout) && nQVSampleGame::WriteLocaleFolders(layout) &&
                    nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout) &&
                    (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
-                   (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout));
+                   (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
+                   (!previewEdition || nQVSampleGame::WritePreviewEdition(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();
