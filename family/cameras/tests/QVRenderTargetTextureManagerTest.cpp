@@ -10,6 +10,7 @@
 #include "draw/KJRect.h"
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
+#include "family/cameras/QVRenderTargetTextureManagerDebugCheat.h"
 #include "family/cameras/tests/QVCameraGraphicsHost.h"
 #include "family/cameras/tests/QVRenderServicesTestSupport.h"
 #include "family/config/QVCheatSystem.h"
@@ -350,6 +351,7 @@ TEST_F(QVRenderTargetTextureManager, ListPagesLogsOneLinePerPageOnlyWhenTestingC
     EXPECT_EQ(Host().capture->mText, "");
     nVXCommandParser::cICommand* command = Host().cheats->CommandLookup("rttManager", 10);
     ASSERT_NE(command, nullptr);
+    EXPECT_NE(dynamic_cast<cQVRenderTargetTextureManagerDebugCheat*>(command), nullptr);
     EXPECT_NE(std::string(command->Description(nVXCommandParser::kHelpPlainText)).find("-listPages"),
               std::string::npos);
     EXPECT_NE(std::string(command->Description(nVXCommandParser::kHelpBrief))
