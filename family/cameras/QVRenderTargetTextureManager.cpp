@@ -152,8 +152,8 @@ bool cQVRenderTargetTextureManager::SetUpTarget(nVXSceneGraph::cIRenderTargetTex
                                                 int32_t height, int32_t kind) const {
     const tTargetBits bits = TargetBits(kind);
     const nVXGraphic4::cColorARGB clear{0.0f, 0.0f, 0.0f, 0.0f};
-    // The graphics layers throw where Direct3D refuses the set-up (the emulation matches no depth-stencil
-    // format with 16-bit or 8-bit targets); such a page cannot be made, and the request fails here.
+    // The graphics layers throw where Direct3D refuses the set-up; such a page cannot be made, and the
+    // request fails here.
     try {
         if (IsFixedKind(kind)) {
             // Kinds outside 0 to 4 get the minimum page whatever the request.
