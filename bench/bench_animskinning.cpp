@@ -73,10 +73,9 @@ constexpr float kWeights[kAnimations] = {0.6f, 0.4f};
 
 // The skinning program: four bones a vertex (the fourth weight is what the three stored ones leave), the
 // bone word's four slots read from the last component down (the emulation hands a colour element's bytes to
-// programs in memory order) and scaled by 255.001953 to its slot values, three registers a pose from c8. The
-// last pose register is named: on llvmpipe the program draws wrongly when its constant array, which relative
-// reads size to all of the device's constants, is left to reach further.
-// The rigid one moves each vertex by its first bone only.
+// programs in memory order) and scaled by 255.001953 to its slot values, three registers a pose from c8; the
+// relative reads give the translated program an array of every vertex constant of the device, so no pose
+// register needs naming. The rigid one moves each vertex by its first bone only.
 const char* const kScript = R"(
 define Skin ()
   material
@@ -90,7 +89,6 @@ define Skin ()
             dcl_blendweight v1
             dcl_blendindices v2
             def c0, 765.005859, 1, 0, 174
-            mov r4, c184
             mul r0, v2.wzyx, c0.x
             min r0, r0, c0.w
             dp3 r1.w, v1.xyz, c0.yyy
@@ -132,7 +130,6 @@ define Rigid ()
             dcl_blendweight v1
             dcl_blendindices v2
             def c0, 765.005859, 1, 0, 174
-            mov r4, c184
             mul r0, v2.wzyx, c0.x
             min r0, r0, c0.w
             mov a0.x, r0.x

@@ -145,6 +145,7 @@ HRESULT IDirect3DDevice_Mac::SetRenderTarget(DWORD index, IDirect3DSurface9* tar
         mRenderTarget->Release();
     mRenderTarget = surface;
     surface->MakeRenderTarget();
+    surface->MacAttachDepthStencil(mDepthStencil);
     mViewport.X = mViewport.Y = 0;
     mViewport.Width = surface->MacWidth();
     mViewport.Height = surface->MacHeight();
@@ -165,6 +166,8 @@ HRESULT IDirect3DDevice_Mac::SetDepthStencilSurface(IDirect3DSurface9* surface) 
     if (mDepthStencil)
         mDepthStencil->Release();
     mDepthStencil = own;
+    if (mRenderTarget)
+        mRenderTarget->MacAttachDepthStencil(own);
     SetRenderState(D3DRS_ZENABLE, own ? 1 : 0);
     return D3D_OK;
 }

@@ -241,9 +241,15 @@ HRESULT IDirect3D_Mac::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT ada
         return D3DERR_NOTAVAILABLE;
     }
     if (resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_CUBETEXTURE) {
-        if ((adapterFormat == D3DFMT_A8R8G8B8 || adapterFormat == D3DFMT_X8R8G8B8 ||
-             adapterFormat == D3DFMT_A1R5G5B5) &&
-            among({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
+        if (adapterFormat != D3DFMT_A8R8G8B8 && adapterFormat != D3DFMT_X8R8G8B8 && adapterFormat != D3DFMT_A1R5G5B5)
+            return D3DERR_NOTAVAILABLE;
+        // Render-target textures are offered only in the formats that CheckDepthStencilMatch pairs with a
+        // depth-stencil format, so that a caller who asks for both finds a pair instead of a refusal.
+        if (usage & D3DUSAGE_RENDERTARGET)
+            return among({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5})
+                       ? D3D_OK
+                       : D3DERR_NOTAVAILABLE;
+        if (among({D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5,
                    D3DFMT_A4R4G4B4, D3DFMT_A8, D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}))
             return D3D_OK;
     }

@@ -426,6 +426,25 @@ std::unique_ptr<uint8_t[]> ConvertFrom8888(D3DFORMAT format, const uint32_t* sou
         }
         return image;
     }
+    if (format == D3DFMT_L8 || format == D3DFMT_L16) {
+        const size_t unit = format == D3DFMT_L8 ? 1 : 2;
+        auto image = NewImage<uint8_t>(size_t{width} * height * unit);
+        if (!image)
+            return nullptr;
+        for (size_t i = 0; i < size_t{width} * height; ++i) {
+            const uint32_t p = source[i];
+            // Rec. 601 luminance in thousandths of a channel step, then rounded to the nearest step of 8 or
+            // 16 bits (a 16-bit step is 1/257 of an 8-bit one).
+            const uint32_t weighted = 299 * (p >> 16 & 0xFF) + 587 * (p >> 8 & 0xFF) + 114 * (p & 0xFF);
+            if (unit == 1) {
+                image[i] = static_cast<uint8_t>((weighted + 500) / 1000);
+            } else {
+                const auto l = static_cast<uint16_t>((257 * weighted + 500) / 1000);
+                std::memcpy(image.get() + 2 * i, &l, 2);
+            }
+        }
+        return image;
+    }
     if (format == D3DFMT_DXT1) {
         const size_t pitch = size_t{(width + 3) / 4} * 8;
         auto image = NewImage<uint8_t>(pitch * ((height + 3) / 4));

@@ -35,6 +35,7 @@ std::unique_ptr<uint32_t[]> ConvertTo8888(D3DFORMAT format, const PALETTEENTRY* 
                                           size_t pitch, uint32_t width, uint32_t height);
 
 // A new image from width x height 32-bit ARGB pixels (pitch width x 4): D3DFMT_A1R5G5B5 (pitch
+// width x 2), D3DFMT_L8 or D3DFMT_L16 (Rec. 601 luminance of red, green and blue, rounded; pitch width or
 // width x 2) or D3DFMT_DXT1 with 1-bit alpha (pitch ceil(width/4) x 8); null for any other format.
 std::unique_ptr<uint8_t[]> ConvertFrom8888(D3DFORMAT format, const uint32_t* source, uint32_t width,
                                            uint32_t height);

@@ -104,6 +104,13 @@ public:
     ULONG Release() override;
     // The framebuffer a render target of its own draws into (0 for the others).
     GLuint MacFramebuffer() const { return mFramebuffer; }
+    // Gives this render target's framebuffer the depth (and stencil) buffer of `depthStencil`, a surface
+    // of CreateDepthStencilSurface at least as large, so that targets drawn with one depth-stencil surface
+    // share its contents; otherwise (null, smaller, or a pair GL cannot draw with) the target's own 24-bit
+    // depth and 8-bit stencil. Leaves the framebuffer bound. Nothing for surfaces without a framebuffer.
+    void MacAttachDepthStencil(IDirect3DSurface_Mac* depthStencil);
+    // The depth and stencil bits GL reports for the render target's framebuffer; 0 and 0 without one.
+    void MacDepthStencilBits(GLint* depth, GLint* stencil) const;
     D3DFORMAT MacFormat() const { return mFormat; }
     // Reads what was drawn (its own framebuffer, or the back buffer's) into `memory` as
     // width x height A8R8G8B8 pixels, the top row first. False for surfaces that are not drawn into.
@@ -139,11 +146,17 @@ private:
     uint32_t mFace = 0;
     HRESULT BuildFramebuffer();
     void DestroyFramebuffer();
+    // The GL depth buffer of a depth-stencil surface, made on first use; 0 for other surfaces.
+    GLuint DepthStencilBuffer();
+    // Attaches `buffer` as depth, and as stencil when its storage has one.
+    void AttachDepth(GLuint buffer, GLenum storage);
 
     IDirect3DBaseTexture_Mac* mSharedWith = nullptr;
     GLuint mFramebuffer = 0;
     GLuint mRenderbuffer = 0;
+    // A render target's own depth buffer, or a depth-stencil surface's.
     GLuint mDepthbuffer = 0;
+    GLenum mDepthStorage = 0;
     GLuint mCopyFramebuffer = 0;
     // The face a cube's render target copies into: the cube's current face when it became the target.
     GLenum mCubeFaceTarget = 0xFFFFFFFF;

@@ -46,6 +46,7 @@ HRESULT IDirect3DSurface_Mac::BuildFramebuffer() {
     gGL.BindRenderbuffer(GL_RENDERBUFFER, mDepthbuffer);
     gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(mWidth),
                                        static_cast<GLsizei>(mHeight));
+    mDepthStorage = GL_DEPTH24_STENCIL8;
     gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mDepthbuffer);
     gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
     if (gGL.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -80,6 +81,87 @@ void IDirect3DSurface_Mac::DestroyFramebuffer() {
     if (mRenderbuffer || mDepthbuffer)
         gGL.DeleteRenderbuffers(2, buffers);
     mFramebuffer = mCopyFramebuffer = mRenderbuffer = mDepthbuffer = 0;
+}
+
+namespace {
+
+// The GL storage nearest to a depth-stencil format: GL has no 15-bit depth with 1 bit of stencil nor 24 with
+// 4, so those take its one packed format with stencil, 24 bits and 8.
+GLenum DepthStorage(D3DFORMAT format) {
+    switch (format) {
+    case D3DFMT_D16:
+    case D3DFMT_D16_LOCKABLE:
+        return GL_DEPTH_COMPONENT16;
+    case D3DFMT_D24X8:
+        return GL_DEPTH_COMPONENT24;
+    case D3DFMT_D32:
+        return GL_DEPTH_COMPONENT32;
+    default:
+        return GL_DEPTH24_STENCIL8;
+    }
+}
+
+} // namespace
+
+GLuint IDirect3DSurface_Mac::DepthStencilBuffer() {
+    if (mDepthbuffer || mUsage != D3DUSAGE_DEPTHSTENCIL || mKind != D3DRTYPE_SURFACE || !mDevice || mWidth == 0 ||
+        mHeight == 0)
+        return mDepthbuffer;
+    while (gGL.GetError() != GL_NO_ERROR) {
+    }
+    gGL.GenRenderbuffers(1, &mDepthbuffer);
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, mDepthbuffer);
+    // A storage the renderer refuses gives way to the packed 24-bit depth and 8-bit stencil.
+    for (GLenum storage : {DepthStorage(mFormat), GLenum{GL_DEPTH24_STENCIL8}}) {
+        mDepthStorage = storage;
+        gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, 0, storage, static_cast<GLsizei>(mWidth),
+                                           static_cast<GLsizei>(mHeight));
+        if (gGL.GetError() == GL_NO_ERROR)
+            break;
+    }
+    gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    return mDepthbuffer;
+}
+
+void IDirect3DSurface_Mac::AttachDepth(GLuint buffer, GLenum storage) {
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffer);
+    gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                storage == GL_DEPTH24_STENCIL8 ? buffer : 0);
+}
+
+void IDirect3DSurface_Mac::MacAttachDepthStencil(IDirect3DSurface_Mac* depthStencil) {
+    if (!mFramebuffer)
+        return;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    if (depthStencil && depthStencil != this && depthStencil->mWidth >= mWidth && depthStencil->mHeight >= mHeight) {
+        if (const GLuint shared = depthStencil->DepthStencilBuffer()) {
+            AttachDepth(shared, depthStencil->mDepthStorage);
+            if (gGL.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+                return;
+        }
+    }
+    AttachDepth(mDepthbuffer, mDepthStorage);
+}
+
+void IDirect3DSurface_Mac::MacDepthStencilBits(GLint* depth, GLint* stencil) const {
+    *depth = 0;
+    *stencil = 0;
+    if (!mFramebuffer)
+        return;
+    const FramebufferBindings keep;
+    gGL.BindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
+    GLint type = GL_NONE;
+    gGL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)
+        gGL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                                GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, depth);
+    type = GL_NONE;
+    gGL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                            GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type != GL_NONE)
+        gGL.GetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT,
+                                                GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, stencil);
 }
 
 void IDirect3DSurface_Mac::FinishRenderTarget() {

@@ -28,6 +28,13 @@ bool WidensTo8888(D3DFORMAT s) {
            s == D3DFMT_A8P8 || s == D3DFMT_P8 || s == D3DFMT_DXT1 || s == D3DFMT_DXT3 || s == D3DFMT_DXT5;
 }
 
+// The narrower formats 32-bit ARGB converts into. Luminance, which Direct3D's own D3DX also makes from
+// colour, is taken from X8R8G8B8 too.
+bool NarrowsFrom8888(D3DFORMAT s, D3DFORMAT d) {
+    return (s == D3DFMT_A8R8G8B8 && (d == D3DFMT_A1R5G5B5 || d == D3DFMT_DXT1)) ||
+           (Is8888(s) && (d == D3DFMT_L8 || d == D3DFMT_L16));
+}
+
 // Copies rows of 32-bit pixels into one consecutive image.
 std::unique_ptr<uint32_t[]> Gather8888(const void* source, size_t pitch, uint32_t width, uint32_t height) {
     std::unique_ptr<uint32_t[]> image(new (std::nothrow)
@@ -114,7 +121,7 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const PALETTEENTRY*, 
         pitch = size_t{sw} * 4;
         bytes = 4;
         compressed = false;
-    } else if (s == D3DFMT_A8R8G8B8 && (d == D3DFMT_A1R5G5B5 || d == D3DFMT_DXT1)) {
+    } else if (NarrowsFrom8888(s, d)) {
         // Compressing a resized image is not offered: the sizes must match for DXT1.
         if (d == D3DFMT_DXT1 && (sw != dw || sh != dh))
             return D3DERR_INVALIDCALL;
@@ -129,8 +136,8 @@ HRESULT D3DXLoadSurfaceFromMemory(IDirect3DSurface9* dest, const PALETTEENTRY*, 
         s = d;
         data = narrow.get();
         compressed = d == D3DFMT_DXT1;
-        bytes = compressed ? 8 : 2;
-        pitch = compressed ? size_t{(sw + 3) / 4} * 8 : size_t{sw} * 2;
+        bytes = compressed ? 8 : d == D3DFMT_L8 ? 1 : 2;
+        pitch = compressed ? size_t{(sw + 3) / 4} * 8 : size_t{sw} * bytes;
     } else if (s == D3DFMT_A1R5G5B5 && d == D3DFMT_DXT1) {
         if (sw != dw || sh != dh)
             return D3DERR_INVALIDCALL;

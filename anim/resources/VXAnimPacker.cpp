@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/resources/VXAnimPacker.h"
 #include "anim/resources/VXAnimResourceConst.h"
 #include "anim/resources/VXChannelData.h"
 #include "anim/resources/VXCompactKeys.h"
@@ -163,18 +164,23 @@ uint32_t ValueFormat(uint32_t guid, float magnitude) {
     return kFormatFloat;
 }
 
-// Classifies an angle against a fixed-point range: 0 below, 1 negative, 2 zero, 3 positive, 4 above.
+// The ranges of the two rotation formats, in degrees: baked values (8.7) and keys (9.7).
+constexpr float kBakedLow = -254.0f;
+constexpr float kBakedHigh = 255.0f;
+constexpr float kKeyedLow = -510.0f;
+constexpr float kKeyedHigh = 511.0f;
+
 uint32_t ValueRange(float v, float lo, float hi) {
     if (v == 0.0f) {
-        return 2;
+        return kValueZero;
     }
     if (v < lo) {
-        return 0;
+        return kValueBelowRange;
     }
     if (v > hi) {
-        return 4;
+        return kValueAboveRange;
     }
-    return v < 0.0f ? 1 : 3;
+    return v < 0.0f ? kValueNegative : kValuePositive;
 }
 
 // Shifts degrees by whole turns so that they fit the range of the rotation format: all keys at once
@@ -184,8 +190,8 @@ void ShiftAngles(std::vector<sKey>& keys, std::vector<sKey>& shifted, bool baked
     if (keys.empty()) {
         return;
     }
-    const float lo = baked ? -254.0f : -510.0f;
-    const float hi = baked ? 255.0f : 511.0f;
+    const float lo = baked ? kBakedLow : kKeyedLow;
+    const float hi = baked ? kBakedHigh : kKeyedHigh;
     const float span = baked ? 509.0f : 1021.0f;
     const int32_t turns = baked ? 1 : 2;
     const auto perTurn = [](float x) { return x * 0.0027777778f; };
@@ -232,14 +238,14 @@ void ShiftAngles(std::vector<sKey>& keys, std::vector<sKey>& shifted, bool baked
     for (size_t i = 0; i < keys.size(); ++i) {
         sKey key = keys[i];
         const float v = key.data;
-        const uint32_t range = ValueRange(v, lo, hi);
-        if (started || range == 0 || range == 4) {
+        const uint32_t range = baked ? getValueRange8_7(v) : getValueRange9_7(v);
+        if (started || range == kValueBelowRange || range == kValueAboveRange) {
             float t = whole(perTurn(v));
             if (baked) {
                 const float rest = fraction(perTurn(v)) * 360.0f;
-                if (rest > 255.0f) {
+                if (rest > kBakedHigh) {
                     t += 1.0f;
-                } else if (rest < -254.0f) {
+                } else if (rest < kBakedLow) {
                     t -= 1.0f;
                 }
             }
@@ -665,6 +671,14 @@ void HashWithZero(cBlockWriter& out, uint32_t hash) {
 }
 
 } // namespace
+
+uint32_t getValueRange8_7(float value) {
+    return ValueRange(value, kBakedLow, kBakedHigh);
+}
+
+uint32_t getValueRange9_7(float value) {
+    return ValueRange(value, kKeyedLow, kKeyedHigh);
+}
 
 bool cAnimResourceConst::Init(cIAnimResource* source, bool keepLODChannels, cIVXString* error) {
     Shutdown();

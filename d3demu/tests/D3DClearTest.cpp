@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "d3demu/D3DResource.h"
 #include "d3demu/tests/D3DTestSupport.h"
 
 using d3demu::GLCallCounter;
@@ -151,6 +152,72 @@ TEST_F(D3DClear, TheDepthStencilSurfaceSwitchesTheDepthTest) {
     EXPECT_EQ(mDevice->SetRenderTarget(0, nullptr), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetRenderTarget(0, depth), D3DERR_INVALIDCALL) << "a depth surface draws no colour";
     back->Release();
+}
+
+// A render target draws with the depth buffer of the depth-stencil surface set with it, of the surface's
+// depth or GL's nearest (D15S1 has no GL format: 24 and 8 bits), so that targets drawn with one surface share
+// its depth; a surface smaller than the target, or none, leaves the target its own 24 and 8 bits.
+TEST_F(D3DClear, RenderTargetsDrawWithTheDepthOfTheirDepthStencilSurface) {
+    IDirect3DSurface9* first = nullptr;
+    IDirect3DSurface9* second = nullptr;
+    ASSERT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_R5G6B5, D3DMULTISAMPLE_NONE, 0, FALSE, &first, nullptr),
+              D3D_OK);
+    ASSERT_EQ(mDevice->CreateRenderTarget(32, 32, D3DFMT_X1R5G5B5, D3DMULTISAMPLE_NONE, 0, FALSE, &second, nullptr),
+              D3D_OK);
+    auto* target = static_cast<IDirect3DSurface_Mac*>(first);
+    auto depthAt = [](IDirect3DSurface9* surface) {
+        float depth = -1;
+        gGL.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<IDirect3DSurface_Mac*>(surface)->MacFramebuffer());
+        gGL.ReadPixels(3, 3, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+        return depth;
+    };
+    struct Case {
+        const char* name;
+        D3DFORMAT format;
+        UINT size;
+        GLint depth;
+        GLint stencil;
+    };
+    const Case cases[] = {
+        {"D16", D3DFMT_D16, 32, 16, 0},       {"D15S1", D3DFMT_D15S1, 32, 24, 8},
+        {"D24S8", D3DFMT_D24S8, 64, 24, 8},   {"D24X8", D3DFMT_D24X8, 32, 24, 0},
+        {"D16 too small", D3DFMT_D16, 16, 24, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IDirect3DSurface9* depth = nullptr;
+        ASSERT_EQ(mDevice->CreateDepthStencilSurface(c.size, c.size, c.format, D3DMULTISAMPLE_NONE, 0, FALSE, &depth,
+                                                     nullptr),
+                  D3D_OK);
+        ASSERT_EQ(mDevice->SetRenderTarget(0, first), D3D_OK);
+        ASSERT_EQ(mDevice->SetDepthStencilSurface(depth), D3D_OK);
+        GLint bits[2] = {-1, -1};
+        target->MacDepthStencilBits(&bits[0], &bits[1]);
+        EXPECT_EQ(bits[0], c.depth);
+        EXPECT_EQ(bits[1], c.stencil);
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0), D3D_OK);
+        // The second target, drawn with the same surface, finds the depth the first one left.
+        ASSERT_EQ(mDevice->SetRenderTarget(0, second), D3D_OK);
+        if (c.size >= 32) {
+            EXPECT_NEAR(depthAt(second), 0.25f, 1e-3f);
+        }
+        ASSERT_EQ(mDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.75f, 0), D3D_OK);
+        EXPECT_NEAR(depthAt(first), c.size >= 32 ? 0.75f : 0.25f, 1e-3f);
+        ASSERT_EQ(mDevice->SetDepthStencilSurface(nullptr), D3D_OK);
+        depth->Release();
+    }
+    // Without a surface each target has its own depth again.
+    ASSERT_EQ(mDevice->SetRenderTarget(0, first), D3D_OK);
+    GLint bits[2] = {-1, -1};
+    target->MacDepthStencilBits(&bits[0], &bits[1]);
+    EXPECT_EQ(bits[0], 24);
+    EXPECT_EQ(bits[1], 8);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(mDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    ASSERT_EQ(mDevice->SetRenderTarget(0, back), D3D_OK);
+    back->Release();
+    second->Release();
+    first->Release();
 }
 
 TEST_F(D3DClear, PlainSurfacesLockTheirOwnMemory) {

@@ -473,3 +473,61 @@ TEST_F(D3DShaderDevice, RelativeReadsReachEveryConstantInEitherForm) {
         }
     }
 }
+
+// The skinning form of a relative read: a0.x from a D3DCOLOR element scaled to three registers a bone, then a
+// pose of three rows and a colour, all read through a0.x, for bones whose last row is the device's last
+// constant: the triangle is moved by its pose and coloured from the constant after it, up to c255.
+TEST_F(D3DShaderDevice, SkinnedRelativeReadsReachTheLastConstant) {
+    D3DCAPS9 caps{};
+    ASSERT_EQ(mDevice->GetDeviceCaps(&caps), D3D_OK);
+    const int constants = static_cast<int>(caps.MaxVertexShaderConst);
+    ASSERT_GE(constants, 256);
+    struct BoneVertex {
+        float x, y, z;
+        uint8_t bone[4];
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_BLENDINDICES, 0},
+        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}};
+    // Bone b's rows are c[9 + 3b] to c[11 + 3b], its colour c[12 + 3b]: 3b = a0.x. Every byte of the element
+    // holds the bone, whichever component the program reads it from.
+    const Tokens tokens = Assembled("vs_1_1\ndcl_position v0\ndcl_blendindices v1\n"
+                                    "def c0, 765.005859, 1, 0, 0\n"
+                                    "mul r0, v1.zyxw, c0.x\nmov a0.x, r0.x\n"
+                                    "m4x3 r2.xyz, v0, c[9 + a0.x]\nmov r2.w, c0.y\nmov oPos, r2\n"
+                                    "mov oD0, c[a0.x + 12]\n");
+    ASSERT_FALSE(tokens.empty());
+    IDirect3DVertexShader9* shader = Vertex(tokens.data());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_NE(static_cast<IDirect3DVertexShader_Mac*>(shader)->MacProgram(), 0u) << "a translated program";
+    mDevice->SetVertexDeclaration(Declaration(elements));
+    ASSERT_EQ(mDevice->SetVertexShader(shader), D3D_OK);
+    const int last = (constants - 13) / 3; // the bone whose colour is the last constant
+    for (int bone : {0, 40, last - 1, last}) {
+        SCOPED_TRACE("bone " + std::to_string(bone) + ", colour c" + std::to_string(12 + 3 * bone));
+        // A small triangle left of the centre; its pose moves it half the width right.
+        const uint8_t index = static_cast<uint8_t>(bone);
+        const BoneVertex triangle[3] = {{-0.7f, -0.2f, 0.5f, {index, index, index, index}},
+                                        {-0.3f, -0.2f, 0.5f, {index, index, index, index}},
+                                        {-0.5f, 0.2f, 0.5f, {index, index, index, index}}};
+        mDevice->SetStreamSource(0, Buffer(triangle, sizeof triangle), 0, sizeof(BoneVertex));
+        std::vector<float> zero(4 * static_cast<size_t>(constants), 0.0f);
+        ASSERT_EQ(mDevice->SetVertexShaderConstantF(0, zero.data(), static_cast<UINT>(constants)), D3D_OK);
+        // Every other bone's pose would throw the triangle far off the window, and its colour is red.
+        for (int other = 0; 12 + 3 * other < constants; ++other) {
+            const float far[16] = {1, 0, 0, 9, 0, 1, 0, 9, 0, 0, 1, 0, 1, 0, 0, 1};
+            mDevice->SetVertexShaderConstantF(static_cast<UINT>(9 + 3 * other), far, 4);
+        }
+        const float pose[16] = {1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0.2f, 1.0f, 0.6f, 1.0f};
+        mDevice->SetVertexShaderConstantF(static_cast<UINT>(9 + 3 * bone), pose, 4);
+        Clear();
+        ASSERT_EQ(mDevice->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);
+        const Image image = d3dtest::ReadBackBuffer(mDevice);
+        const uint8_t* moved = image.At(32, 32);
+        EXPECT_NEAR(moved[0], 51, 2);
+        EXPECT_NEAR(moved[1], 255, 2);
+        EXPECT_NEAR(moved[2], 153, 2);
+        EXPECT_EQ(image.At(16, 32)[1], 32) << "the triangle left its place";
+    }
+}

@@ -67,6 +67,49 @@ std::vector<uint8_t> JpegRGB(const std::filesystem::path& path, uint32_t& width,
     return pixels;
 }
 
+// A surface over memory of the test's own, of a format the device makes no surfaces of: what D3DX writes
+// into it can be read back as it is.
+class MemorySurface final : public IDirect3DSurface9 {
+public:
+    MemorySurface(D3DFORMAT format, UINT width, UINT height, UINT unit)
+        : mFormat(format), mWidth(width), mHeight(height), mPitch(width * unit),
+          mBytes(size_t{mPitch} * height) {}
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT GetDevice(IDirect3DDevice9**) override { return D3DERR_INVALIDCALL; }
+    HRESULT SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD SetPriority(DWORD) override { return 0; }
+    DWORD GetPriority() override { return 0; }
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
+    HRESULT GetContainer(REFIID, void**) override { return E_NOINTERFACE; }
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override {
+        *desc = {mFormat, D3DRTYPE_SURFACE, 0, D3DPOOL_SYSTEMMEM, D3DMULTISAMPLE_NONE, 0, mWidth, mHeight};
+        return D3D_OK;
+    }
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) override {
+        const size_t unit = mPitch / mWidth;
+        const size_t at = rect ? size_t(rect->top) * mPitch + size_t(rect->left) * unit : 0;
+        *locked = {static_cast<INT>(mPitch), mBytes.data() + at};
+        return D3D_OK;
+    }
+    HRESULT UnlockRect() override { return D3D_OK; }
+    HRESULT GetDC(HDC*) override { return D3DERR_INVALIDCALL; }
+    HRESULT ReleaseDC(HDC) override { return D3DERR_INVALIDCALL; }
+
+    const uint8_t* Bytes() const { return mBytes.data(); }
+
+private:
+    D3DFORMAT mFormat;
+    UINT mWidth;
+    UINT mHeight;
+    UINT mPitch;
+    std::vector<uint8_t> mBytes;
+};
+
 } // namespace
 
 class D3DXSurface : public D3DFixture {
@@ -243,6 +286,51 @@ TEST_F(D3DXSurface, ConversionsAndTheColourKey) {
     EXPECT_EQ(packed[1], 0x7FFF);
     narrow->Release();
     wide->Release();
+}
+
+// Colour becomes luminance by Rec. 601's weights, rounded to the nearest step of 8 or 16 bits; alpha and
+// X8R8G8B8's unused byte do not count.
+TEST_F(D3DXSurface, ColourLoadsIntoLuminanceByItsWeightedSum) {
+    ASSERT_TRUE(MakeDevice(16, 16));
+    const uint32_t colours[4] = {0xFF804020, 0x00FFFFFE, 0x80000000, 0x12FFFFFF};
+    const RECT r4{0, 0, 4, 1};
+    struct Case {
+        const char* name;
+        D3DFORMAT source;
+        D3DFORMAT dest;
+        uint32_t expected[4];
+    };
+    // 0x80, 0x40, 0x20: 79.488; 0xFF, 0xFF, 0xFE: 254.886.
+    const Case cases[] = {
+        {"A8R8G8B8 to L8", D3DFMT_A8R8G8B8, D3DFMT_L8, {79, 255, 0, 255}},
+        {"X8R8G8B8 to L8", D3DFMT_X8R8G8B8, D3DFMT_L8, {79, 255, 0, 255}},
+        {"A8R8G8B8 to L16", D3DFMT_A8R8G8B8, D3DFMT_L16, {20428, 65506, 0, 65535}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UINT unit = c.dest == D3DFMT_L8 ? 1 : 2;
+        MemorySurface dest(c.dest, 4, 1, unit);
+        ASSERT_EQ(D3DXLoadSurfaceFromMemory(&dest, nullptr, nullptr, colours, c.source, 16, nullptr, &r4,
+                                            D3DX_FILTER_POINT, 0),
+                  D3D_OK);
+        for (size_t i = 0; i < 4; ++i) {
+            uint16_t value = 0;
+            std::memcpy(&value, dest.Bytes() + i * unit, unit);
+            EXPECT_EQ(value, c.expected[i]) << i;
+        }
+    }
+    // The device's own L8 surfaces load the same way.
+    IDirect3DSurface9* plain = Plain(4, 1, D3DFMT_L8);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_EQ(D3DXLoadSurfaceFromMemory(plain, nullptr, nullptr, colours, D3DFMT_A8R8G8B8, 16, nullptr, &r4,
+                                        D3DX_FILTER_POINT, 0),
+              D3D_OK);
+    const auto* luminance = reinterpret_cast<const uint8_t*>(Pixels(plain));
+    ASSERT_NE(luminance, nullptr);
+    EXPECT_EQ(luminance[0], 79);
+    EXPECT_EQ(luminance[1], 255);
+    plain->UnlockRect();
+    plain->Release();
 }
 
 TEST_F(D3DXSurface, SurfaceToSurfaceCompresses) {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cmdparser/VXCommandParserArgumentTemplate.h"
 #include "draw/KJRect.h"
+#include "family/cameras/QVRenderTargetTextureManagerDebugCheat.h"
 #include "family/config/QVCheatSystem.h"
 #include "framework/VXCOM.h"
 #include "framework/VXExceptionBase.h"
@@ -17,12 +17,8 @@
 
 namespace {
 
-constexpr const char* kCheatName = "rttManager";
 constexpr const char* kLogGroup = "RenderTargetTextureManager";
-constexpr int32_t kListLevel = 4;
 constexpr int32_t kErrorLevel = 2;
-// The presence bit of "-listPages".
-constexpr int32_t kListPagesBit = 0;
 // The kinds whose pages take the back buffer's size.
 constexpr int32_t kFirstBackbufferKind = 3;
 constexpr int32_t kLastBackbufferKind = 4;
@@ -53,49 +49,6 @@ tTargetBits TargetBits(int32_t kind) {
 bool IsFixedKind(int32_t kind) {
     return kind < kFirstBackbufferKind || kind > kLastBackbufferKind;
 }
-
-// "rttManager": lists the pages. While the cheat system holds it, it holds its manager.
-class cRenderTargetTextureManagerDebugCheat : public cIQVCheatSystem::cCheatCommand {
-public:
-    explicit cRenderTargetTextureManagerDebugCheat(cQVRenderTargetTextureManager* manager)
-        : mManager(manager), mSpec(true) {
-        mSpec.ConstructSpec("Controls the render target manager", "-listPages^", kListPagesBit,
-                            "List currently allocated pages", nullptr);
-    }
-
-    // The parser's registration is what makes the command hold its manager: a command that no parser
-    // took holds nothing, so the manager that keeps it can go.
-    void OnRegister(nVXCommandParser::cIBaseParser* parser, nVXCommandParser::cState* state) override {
-        cCheatCommand::OnRegister(parser, state);
-        if (mHeldManager == nullptr) {
-            mHeldManager = static_cast<cIQVRenderTargetTextureManager*>(mManager);
-        }
-    }
-    void Execute(nVXCommandParser::cIArguments* arguments) override {
-        mSpec.Parse(arguments, CheatSystemParser());
-        if ((mSpec.mPresenceMask & (1u << kListPagesBit)) == 0) {
-            return;
-        }
-        const auto& pages = mManager->Pages();
-        for (size_t index = 0; index < pages.size(); ++index) {
-            const cQVRenderTargetTextureManager::cPageInfo& page = pages[index];
-            cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
-                .LogSprintf(kLogGroup, kListLevel, "  page %d, %d x %d, type %d, allocs %d:\n",
-                            static_cast<int>(index), page.width, page.height, page.kind, page.allocations);
-        }
-    }
-    const char* Name() const override { return kCheatName; }
-    const char* Description(nVXCommandParser::tCommandHelpType type) const override {
-        return mSpec.HelpString(kCheatName, type).c_str();
-    }
-    const char* Description() const override { return Description(nVXCommandParser::kHelpPlainText); }
-
-private:
-    cQVRenderTargetTextureManager* mManager;
-    cKJAutoRefCount<cIQVRenderTargetTextureManager> mHeldManager;
-    // The help text is built into the argument template's message buffer.
-    mutable nVXCommandParser::cArgumentSpec mSpec;
-};
 
 } // namespace
 
@@ -135,7 +88,7 @@ bool cQVRenderTargetTextureManager::Init() {
         return false;
     }
     mInitialized = true;
-    mCheat = new cRenderTargetTextureManagerDebugCheat(this);
+    mCheat = new cQVRenderTargetTextureManagerDebugCheat(this);
     QVRegisterTestingCheat(mCheat);
     // A registered command belongs to the cheat system (and holds this manager); one it refused stays
     // here, to go with the manager.
@@ -151,7 +104,7 @@ bool cQVRenderTargetTextureManager::Shutdown() {
     }
     mInitialized = false;
     // The caller holds a reference, so the command's going cannot take the manager with it.
-    QVUnregisterTestingCheat(kCheatName);
+    QVUnregisterTestingCheat(cQVRenderTargetTextureManagerDebugCheat::kName);
     mCheat = nullptr;
     mPages.clear();
     return true;
@@ -199,8 +152,8 @@ bool cQVRenderTargetTextureManager::SetUpTarget(nVXSceneGraph::cIRenderTargetTex
                                                 int32_t height, int32_t kind) const {
     const tTargetBits bits = TargetBits(kind);
     const nVXGraphic4::cColorARGB clear{0.0f, 0.0f, 0.0f, 0.0f};
-    // The graphics layers throw where Direct3D refuses the set-up (the emulation matches no depth-stencil
-    // format with 16-bit or 8-bit targets); such a page cannot be made, and the request fails here.
+    // The graphics layers throw where Direct3D refuses the set-up; such a page cannot be made, and the
+    // request fails here.
     try {
         if (IsFixedKind(kind)) {
             // Kinds outside 0 to 4 get the minimum page whatever the request.

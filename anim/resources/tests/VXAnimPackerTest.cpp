@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/resources/VXAnimPacker.h"
 #include "anim/resources/VXAnimResourceConst.h"
 #include "anim/resources/VXCompactKeys.h"
 #include "anim/resources/VXEventChannel.h"
@@ -304,6 +305,29 @@ TEST_F(AnimPacking, RotationAnglesAreShiftedByWholeTurnsIntoTheFormatsRange) {
             EXPECT_EQ(compact->KeyFrameTicks(i, 0), c.stored[i].ticks) << i;
             EXPECT_EQ(compact->KeyFrameData(i, 0), c.stored[i].value) << i;
         }
+    }
+}
+
+// The edges of both ranges belong to them; the smallest step past an edge does not.
+TEST(AnimPackingValueRange, AnglesAreClassedAgainstTheRangesOfBothRotationFormats) {
+    struct Case {
+        float value;
+        uint32_t baked; // getValueRange8_7
+        uint32_t keyed; // getValueRange9_7
+    };
+    const Case cases[] = {
+        {0.0f, 2, 2},    {-0.0f, 2, 2},
+        {0.001f, 3, 3},  {-0.001f, 1, 1},
+        {255.0f, 3, 3},  {std::nextafter(255.0f, 300.0f), 4, 3},
+        {-254.0f, 1, 1}, {std::nextafter(-254.0f, -300.0f), 0, 1},
+        {511.0f, 4, 3},  {std::nextafter(511.0f, 600.0f), 4, 4},
+        {-510.0f, 0, 1}, {std::nextafter(-510.0f, -600.0f), 0, 0},
+        {1e30f, 4, 4},   {-1e30f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(getValueRange8_7(c.value), c.baked);
+        EXPECT_EQ(getValueRange9_7(c.value), c.keyed);
     }
 }
 

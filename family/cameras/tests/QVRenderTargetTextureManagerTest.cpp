@@ -10,6 +10,7 @@
 #include "draw/KJRect.h"
 #include "family/cameras/QVCameraCOMDirector.h"
 #include "family/cameras/QVRenderTargetTextureManager.h"
+#include "family/cameras/QVRenderTargetTextureManagerDebugCheat.h"
 #include "family/cameras/tests/QVCameraGraphicsHost.h"
 #include "family/cameras/tests/QVRenderServicesTestSupport.h"
 #include "family/config/QVCheatSystem.h"
@@ -158,21 +159,44 @@ TEST_F(QVRenderTargetTextureManager, APageOfAnotherKindDoesNotServeTheRequest) {
     EXPECT_EQ(Pages()[3].allocations, 2);
 }
 
-// The emulation matches depth-stencil formats only with 32-bit and 15- or 16-bit RGB targets
-// (CheckDepthStencilMatch refuses A4R4G4B4 and A8 with D3DERR_INVALIDCALL, which the device layer throws
-// on): pages of kinds 1 and 2, which ask for those, cannot be made on it.
-TEST_F(QVRenderTargetTextureManager, KindsOneAndTwoMakeNoPageOfTheirOwnOnTheEmulation) {
-    for (int32_t kind : {1, 2}) {
+// Every kind gets a page of its own on the emulation, with a depth-stencil surface. A kind-2 page serves no
+// kind-0 request, whose page then serves kind 1.
+TEST_F(QVRenderTargetTextureManager, EveryKindMakesAPageOfItsOwn) {
+    for (int32_t kind : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(kind);
+        cKJAutoRefCount<cQVRenderTargetTextureManager> manager = Make();
+        ASSERT_TRUE(manager->Init());
         Host().capture->mText.clear();
-        EXPECT_EQ(mManager->AllocateRect(1024, 100, kind), (tID{-1, -1}));
-        EXPECT_TRUE(Pages().empty());
-        EXPECT_FALSE(Registered("RTTM_0"));
-        EXPECT_NE(Host().capture->mText.find("RenderTargetTextureManager|ERROR|Cannot make a page of kind " +
-                                             std::to_string(kind)),
-                  std::string::npos)
+        EXPECT_EQ(manager->AllocateRect(100, 100, kind).page, 0) << Host().capture->mText;
+        ASSERT_EQ(manager->Pages().size(), 1u);
+        EXPECT_EQ(manager->Pages()[0].kind, kind);
+        EXPECT_EQ(Host().capture->mText.find("Cannot make a page"), std::string::npos)
             << Host().capture->mText;
+        auto* target = dynamic_cast<nVXSceneGraph::cRenderTargetTexture*>(
+            nVXSceneGraph::cTextureManager::Instance()->TextureFromHandle(
+                manager->Pages()[0].texture.Handle()));
+        ASSERT_NE(target, nullptr);
+        ASSERT_NE(target->DepthStencilSurface(), nullptr);
+        // Render-target textures come in the formats a depth-stencil format matches: with four or eight
+        // bits of alpha, kinds 1 and 2 get 32-bit ones.
+        if (kind <= 3 || kind == 5) {
+            EXPECT_EQ(target->DeviceTexture(0)->Format()->FormatID(), D3DFMT_A8R8G8B8);
+        }
+        EXPECT_TRUE(manager->Shutdown());
     }
+    const struct {
+        int32_t kind;
+        int32_t page;
+    } requests[] = {{2, 0}, {0, 1}, {1, 1}, {5, 2}};
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.kind);
+        EXPECT_EQ(mManager->AllocateRect(64, 64, request.kind).page, request.page);
+    }
+    ASSERT_EQ(Pages().size(), 3u);
+    EXPECT_EQ(Pages()[0].kind, 2);
+    EXPECT_EQ(Pages()[1].kind, 0);
+    EXPECT_EQ(Pages()[1].allocations, 2);
+    EXPECT_EQ(Pages()[2].kind, 5);
 }
 
 TEST_F(QVRenderTargetTextureManager, TheAcceptingRuleFollowsTheKinds) {
@@ -350,6 +374,7 @@ TEST_F(QVRenderTargetTextureManager, ListPagesLogsOneLinePerPageOnlyWhenTestingC
     EXPECT_EQ(Host().capture->mText, "");
     nVXCommandParser::cICommand* command = Host().cheats->CommandLookup("rttManager", 10);
     ASSERT_NE(command, nullptr);
+    EXPECT_NE(dynamic_cast<cQVRenderTargetTextureManagerDebugCheat*>(command), nullptr);
     EXPECT_NE(std::string(command->Description(nVXCommandParser::kHelpPlainText)).find("-listPages"),
               std::string::npos);
     EXPECT_NE(std::string(command->Description(nVXCommandParser::kHelpBrief))

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <squish.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "graphics/device/KJGraphic4MemBlock.h"
@@ -395,6 +397,152 @@ TEST(VXSGImageData, ARGBLevelsPackIntoTheNarrowerFormatsByBitPosition) {
                 expected.insert(expected.end(), first, first + c.bytes);
             }
             EXPECT_EQ(LevelBytes(image, level), expected);
+        }
+    }
+}
+
+// One pixel of an 8 x 4 image in every format: four channels, each 0 to 255.
+struct sPixel {
+    int a, r, g, b;
+};
+
+bool IsBlockFormat(tFormat format) {
+    return format == cIImageData::kFormatDXT1 || format == cIImageData::kFormatDXT3 ||
+           format == cIImageData::kFormatDXT5;
+}
+
+int SquishFlags(tFormat format) {
+    return format == cIImageData::kFormatDXT1   ? squish::kDxt1
+           : format == cIImageData::kFormatDXT3 ? squish::kDxt3
+                                                : squish::kDxt5;
+}
+
+// Fills the 8 x 4 level 0 with `left` in its left half and `right` in its right half.
+void FillHalves(cImageData* image, const sPixel& left, const sPixel& right) {
+    const tFormat format = image->Format();
+    uint8_t* bytes = image->PixelData(0);
+    if (IsBlockFormat(format)) {
+        std::vector<uint8_t> rgba(8 * 4 * 4);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const sPixel& p = x < 4 ? left : right;
+                uint8_t* at = &rgba[static_cast<size_t>((y * 8 + x) * 4)];
+                at[0] = static_cast<uint8_t>(p.r);
+                at[1] = static_cast<uint8_t>(p.g);
+                at[2] = static_cast<uint8_t>(p.b);
+                at[3] = static_cast<uint8_t>(p.a);
+            }
+        }
+        squish::CompressImage(rgba.data(), 8, 4, bytes, SquishFlags(format));
+        return;
+    }
+    for (uint32_t y = 0; y < 4; ++y) {
+        for (uint32_t x = 0; x < 8; ++x) {
+            const sPixel& p = x < 4 ? left : right;
+            // Channels of b / 256 become the bytes b again.
+            const auto channel = [](int byte) { return static_cast<float>(byte) / 256.0f; };
+            switch (format) {
+            case cIImageData::kFormatARGB8888:
+                image->SetPixelARGB(x, y, {channel(p.a), channel(p.r), channel(p.g), channel(p.b)}, 0);
+                break;
+            case cIImageData::kFormatRGB888:
+                image->SetPixelRGB(x, y, {channel(p.r), channel(p.g), channel(p.b)}, 0);
+                break;
+            default:
+                bytes[y * image->Pitch(0) + x] = static_cast<uint8_t>(p.a);
+                break;
+            }
+        }
+    }
+}
+
+// The pixel at (x, y) of level 0 as its format holds it: missing channels read 255 (colour of A8: 0, alpha
+// of L8 and L16: 255); the luminances come back in r, g and b, L16 whole in all three.
+sPixel PixelOf(const cImageData* image, uint32_t x, uint32_t y) {
+    const tFormat format = image->Format();
+    const uint8_t* bytes = image->PixelData(0);
+    if (IsBlockFormat(format)) {
+        std::vector<uint8_t> rgba(8 * 4 * 4);
+        squish::DecompressImage(rgba.data(), 8, 4, bytes, SquishFlags(format));
+        const uint8_t* at = &rgba[(y * 8 + x) * 4];
+        return {at[3], at[0], at[1], at[2]};
+    }
+    const auto byte = [](float channel) { return static_cast<int>(std::lround(channel * 255.0f)); };
+    switch (format) {
+    case cIImageData::kFormatARGB8888:
+    case cIImageData::kFormatRGB888: {
+        const cColorARGB c = image->PixelARGB(x, y, 0);
+        return {byte(c.a), byte(c.r), byte(c.g), byte(c.b)};
+    }
+    case cIImageData::kFormatA8:
+        return {bytes[y * image->Pitch(0) + x], 0, 0, 0};
+    case cIImageData::kFormatL8: {
+        const int l = bytes[y * image->Pitch(0) + x];
+        return {255, l, l, l};
+    }
+    default: {
+        uint16_t l;
+        std::memcpy(&l, bytes + y * image->Pitch(0) + 2 * x, sizeof l);
+        return {255, l, l, l};
+    }
+    }
+}
+
+// Every allowed change among codes 1 to 8 answers true and converts the pixels: those of one format read as
+// the oracle (libsquish for the block formats) gives them, then the target holds what its format keeps of
+// them. Luminance is Rec. 601's weighting of red, green and blue, rounded (16-bit: scaled by 257).
+TEST(VXSGImageData, EveryAllowedChangeAmongTheFirstEightCodesConvertsThePixels) {
+    const uint32_t sources[] = {1, 2, 3, 4, 5, 8};
+    const sPixel left{0x30, 0x10, 0x20, 0xF0};
+    const sPixel right{0xC0, 0x84, 0x40, 0x18};
+    for (uint32_t fromCode : sources) {
+        for (uint32_t toCode = 1; toCode <= 8; ++toCode) {
+            if (toCode == fromCode) {
+                continue;
+            }
+            SCOPED_TRACE(std::to_string(fromCode) + " to " + std::to_string(toCode));
+            const auto from = static_cast<tFormat>(fromCode);
+            const auto to = static_cast<tFormat>(toCode);
+            cKJAutoRefCount<cImageData> image = NewImage(8, 4, 1, from);
+            FillHalves(image, left, right);
+            const sPixel held = PixelOf(image, 5, 1);
+            const bool changed = image->ChangeFormat(to);
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(image->Format(), to);
+            if (!changed || image->NumMipLevels() != 1) {
+                continue;
+            }
+            const sPixel got = PixelOf(image, 5, 1);
+            // Block formats quantise colours to 5 and 6 bits and DXT3's alpha to 4; their decoders differ
+            // from libsquish's by at most one.
+            const int tolerance = IsBlockFormat(to) ? 9 : IsBlockFormat(from) ? 1 : 0;
+            sPixel want = held;
+            switch (to) {
+            case cIImageData::kFormatRGB888:
+                want.a = 255;
+                break;
+            case cIImageData::kFormatA8:
+                want = {held.a, 0, 0, 0};
+                break;
+            case cIImageData::kFormatDXT1:
+                want.a = held.a >= 128 ? 255 : 0;
+                break;
+            case cIImageData::kFormatL8:
+            case cIImageData::kFormatL16: {
+                const int weighted = 299 * held.r + 587 * held.g + 114 * held.b;
+                const int l =
+                    to == cIImageData::kFormatL8 ? (weighted + 500) / 1000 : (257 * weighted + 500) / 1000;
+                want = {255, l, l, l};
+                break;
+            }
+            default:
+                break;
+            }
+            const int scale = to == cIImageData::kFormatL16 ? 257 : 1;
+            EXPECT_NEAR(got.a, want.a, tolerance);
+            EXPECT_NEAR(got.r, want.r, tolerance * scale);
+            EXPECT_NEAR(got.g, want.g, tolerance * scale);
+            EXPECT_NEAR(got.b, want.b, tolerance * scale);
         }
     }
 }
