@@ -1,6 +1,7 @@
 #include "ui/scripts/VXScriptVocab.h"
 
 #include <array>
+#include <cstring>
 
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -52,28 +53,39 @@ uint32_t cVXScriptVocab::Release() {
 int cVXScriptVocab::l_stricmp(const char* left, const char* right) {
     const auto* a = reinterpret_cast<const unsigned char*>(left != nullptr ? left : "");
     const auto* b = reinterpret_cast<const unsigned char*>(right != nullptr ? right : "");
-    while (true) {
+    for (;; ++a, ++b) {
         const int difference = int(kFold[*a]) - int(kFold[*b]);
         if (difference != 0 || *a == 0) {
             return difference;
         }
-        ++a;
-        ++b;
     }
 }
 
-bool cVXScriptVocab::AddTranslation(const char* word, cIVXVariant* value) {
-    if (word == nullptr) {
-        word = "";
+std::string_view cVXScriptVocab::Fold(const char* word, char (&buffer)[64], std::string& spill) {
+    const size_t length = word != nullptr ? std::strlen(word) : 0;
+    char* folded = buffer;
+    if (length > sizeof(buffer)) {
+        spill.resize(length);
+        folded = spill.data();
     }
-    auto found = mWords.lower_bound(word);
-    if (found != mWords.end() && l_stricmp(found->first.c_str(), word) == 0) {
+    for (size_t i = 0; i < length; ++i) {
+        folded[i] = static_cast<char>(kFold[static_cast<unsigned char>(word[i])]);
+    }
+    return std::string_view(folded, length);
+}
+
+bool cVXScriptVocab::AddTranslation(const char* word, cIVXVariant* value) {
+    char buffer[64];
+    std::string spill;
+    const std::string_view folded = Fold(word, buffer, spill);
+    auto found = mWords.lower_bound(folded);
+    if (found != mWords.end() && std::string_view(found->first) == folded) {
         return false;
     }
     if (value != nullptr) {
         value->AddRef();
     }
-    mWords.emplace_hint(found, cKJString(word), value);
+    mWords.emplace_hint(found, cKJString(folded.data(), uint32_t(folded.size())), value);
     return true;
 }
 
@@ -83,7 +95,9 @@ bool cVXScriptVocab::AddTranslation(const char* word, uint32_t value) {
 }
 
 bool cVXScriptVocab::RemoveTranslation(const char* word) {
-    auto found = mWords.find(word != nullptr ? word : "");
+    char buffer[64];
+    std::string spill;
+    auto found = mWords.find(Fold(word, buffer, spill));
     if (found == mWords.end()) {
         return false;
     }
@@ -96,7 +110,9 @@ bool cVXScriptVocab::RemoveTranslation(const char* word) {
 }
 
 bool cVXScriptVocab::GetTranslation(const char* word, cIVXVariant** value) {
-    auto found = mWords.find(word != nullptr ? word : "");
+    char buffer[64];
+    std::string spill;
+    auto found = mWords.find(Fold(word, buffer, spill));
     if (found == mWords.end() || value == nullptr) {
         return false;
     }
@@ -110,7 +126,7 @@ bool cVXScriptVocab::GetTranslation(const char* word, cIVXVariant** value) {
 bool cVXScriptVocab::Clear() {
     // Values are released after the map is empty, so that a value whose release reaches back into this
     // vocabulary finds it consistent.
-    std::map<cKJString, cIVXVariant*, tWordOrder> words;
+    std::map<cKJString, cIVXVariant*, tFoldedOrder> words;
     words.swap(mWords);
     for (auto& [word, value] : words) {
         if (value != nullptr) {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <string_view>
 
 #include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
@@ -37,19 +39,16 @@ public:
     static int l_stricmp(const char* left, const char* right);
 
 private:
-    struct tWordOrder {
+    // The map is keyed by the folded word, so that its byte order is the order of l_stricmp and a lookup
+    // folds the word once instead of at every comparison.
+    struct tFoldedOrder {
         using is_transparent = void;
-        bool operator()(const cKJString& left, const cKJString& right) const {
-            return l_stricmp(left.c_str(), right.c_str()) < 0;
-        }
-        bool operator()(const cKJString& left, const char* right) const {
-            return l_stricmp(left.c_str(), right) < 0;
-        }
-        bool operator()(const char* left, const cKJString& right) const {
-            return l_stricmp(left, right.c_str()) < 0;
-        }
+        bool operator()(std::string_view left, std::string_view right) const { return left < right; }
     };
 
+    // The word folded into `buffer` when it fits, else into `spill`.
+    static std::string_view Fold(const char* word, char (&buffer)[64], std::string& spill);
+
     uint32_t mRefCount = 0;
-    std::map<cKJString, cIVXVariant*, tWordOrder> mWords;
+    std::map<cKJString, cIVXVariant*, tFoldedOrder> mWords;
 };
