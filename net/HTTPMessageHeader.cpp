@@ -1,5 +1,7 @@
 #include "net/HTTPMessage.h"
 
+#include <cstring>
+
 #include "shell/Win32RunTime.h"
 
 namespace {
@@ -8,6 +10,8 @@ namespace {
 constexpr size_t kMaxStatusLineLength = 384;
 // Status codes have three digits; longer runs are no status.
 constexpr int kMaxStatusDigits = 3;
+// Room made in the field list ahead of parsing, at most.
+constexpr size_t kMaxReservedFields = 64;
 
 const char* const kFieldNames[] = {
     nullptr,
@@ -139,6 +143,15 @@ uint32_t HTTPMessage::ParseHeader(const char* text, size_t length) {
     cKJString name;
     cKJString value;
     bool valueMode = false;
+    // One field a line at most: growing the list field by field would move every field several times.
+    // Runs of empty lines are no fields, so a long run must not reserve much.
+    size_t lineEnds = 0;
+    for (const char* lineEnd = text; length > 0 && lineEnds < kMaxReservedFields; ++lineEnd, ++lineEnds) {
+        lineEnd = static_cast<const char*>(std::memchr(lineEnd, '\n', static_cast<size_t>(end - lineEnd)));
+        if (!lineEnd)
+            break;
+    }
+    mHeaderFields.reserve(mHeaderFields.size() + lineEnds + 1);
     // A line that begins with blanks continues the value of the field before it; the text begins a line.
     auto skipBlanks = [&] {
         while (position < end && IsBlank(*position))
