@@ -150,6 +150,8 @@ TEST(HTTPMessage, StatusAndVersionComeFromTheFirstLine) {
         {"HTTP/1.1 " + std::string("200 ") + reason384, 0, 1, 1},
         {"HTTP/1.1", 0, 1, 1},
         {"HTTP/2 3", 3, 2, 3},
+        {"HTTP/11", 0, 0, 0},
+        {"HTTP/1. 200", 200, 1, 0},
         {"HTTP/x.y 302xyz", 302, 0, 0},
         {"ICY 200 OK", 200, 0, 0},
         // Longer digit runs are no status: they would overflow a conversion.
