@@ -50,11 +50,9 @@ bool HTTPMessage::ConvertMessageToFile() {
         return true;
     if (mBody.empty() || mBody.size() > static_cast<size_t>(INT32_MAX))
         return false;
-    cKJString extension(kDefaultBodyExtension);
-    cKJString urlExtension;
-    if (cKJFile::GetPathExtension(cKJURL(mURL).GetAbsolutePath(), urlExtension) &&
-        IsSafeBodyExtension(urlExtension))
-        extension = urlExtension;
+    cKJString extension = BodyFileExtension(mURL);
+    if (extension.empty())
+        extension = kDefaultBodyExtension;
     cKJString folder;
     cKJString path;
     if (!cKJFile::GetTempDirectory(folder) || !MakeUniqueFilePath(folder, extension, path))
@@ -75,6 +73,14 @@ bool HTTPMessage::ConvertMessageToFile() {
     mBody = path;
     mBodyInFile = true;
     return true;
+}
+
+cKJString HTTPMessage::BodyFileExtension(const cKJString& url) {
+    cKJString extension;
+    if (!cKJFile::GetPathExtension(cKJURL(url).GetAbsolutePath(), extension) ||
+        !IsSafeBodyExtension(extension))
+        return cKJString();
+    return extension;
 }
 
 bool HTTPMessage::DeleteMessageFile() {

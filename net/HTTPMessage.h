@@ -117,6 +117,9 @@ public:
     // extension of the URL's path: the body then holds the file's path and the message owns the file.
     // True when the body is in a file already; false for an empty body or a file that can't be written.
     bool ConvertMessageToFile();
+    // The extension (with its dot) of the URL's path when it is a dot and 1 to 16 ASCII letters or digits,
+    // else empty: a URL is outside data and must not put separators or ".." into a file name.
+    static cKJString BodyFileExtension(const cKJString& url);
     // Deletes the body file (the flag stays set); false when there is none or it can't be deleted.
     bool DeleteMessageFile();
 
