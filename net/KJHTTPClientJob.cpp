@@ -240,23 +240,23 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             mJob.state = cKJHTTPClient::kJobTimedOut;
             return Outcome::kFailed;
         }
-        if (!socket->AsNetSocket()->IsWritable(kWaitMilliseconds) && socket->IsSocketConnected())
-            continue;
-        const bool inHeader = done < headerSize;
-        const char* bytes =
-            inHeader ? request->mHeaderText.data() + done : request->mBody.data() + (done - headerSize);
-        const size_t left = inHeader ? headerSize - done : total - done;
-        int32_t count = static_cast<int32_t>(std::min<size_t>(left, 0x7FFFFFFF));
-        if (!socket->Write(bytes, count) || count <= 0) {
-            if (count == 0 && socket->IsSocketConnected())
-                continue;
-            return FailOrRetry();
+        // A socket that takes nothing may have been answered or closed already: that shows as data.
+        if (socket->AsNetSocket()->IsWritable(kWaitMilliseconds) || !socket->IsSocketConnected()) {
+            const bool inHeader = done < headerSize;
+            const char* bytes =
+                inHeader ? request->mHeaderText.data() + done : request->mBody.data() + (done - headerSize);
+            const size_t left = inHeader ? headerSize - done : total - done;
+            int32_t count = static_cast<int32_t>(std::min<size_t>(left, 0x7FFFFFFF));
+            if (!socket->Write(bytes, count))
+                return FailOrRetry();
+            if (count > 0) {
+                Trace("sent", count);
+                done += static_cast<size_t>(count);
+                if (done > headerSize)
+                    mBodyBytesSent = static_cast<int32_t>(done - headerSize);
+                DoJobUpdate(done, total, mLastSendPercent);
+            }
         }
-        Trace("sent", count);
-        done += static_cast<size_t>(count);
-        if (done > headerSize)
-            mBodyBytesSent = static_cast<int32_t>(done - headerSize);
-        DoJobUpdate(done, total, mLastSendPercent);
         if (socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
             char buffer[kReadSize];
             int32_t received = sizeof buffer;

@@ -112,7 +112,8 @@ void cKJHTTPWorker::Requeue() {
 }
 
 bool cKJHTTPWorker::Retry() {
-    if (mNoRetry || mJob.attempts > kMaxRetryAttempts || !mKeepAlive)
+    // A cancelled or stopped worker gives its job up instead of queueing it again.
+    if (Stopping() || mNoRetry || mJob.attempts > kMaxRetryAttempts || !mKeepAlive)
         return false;
     ++mJob.attempts;
     mJob.percent = 0;

@@ -531,8 +531,8 @@ TEST_F(HTTPClientTest, TimeLimitAndUnknownHost) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunJob("GET", silent.URL("/quiet")).job.state, Client::kJobTimedOut);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GE(seconds, 1.5);
-    EXPECT_LE(seconds, 5.0);
+    EXPECT_GE(seconds, 1.9);
+    EXPECT_LE(seconds, 4.5);
 
     auto previous = cKJNameLookup::SetResolver([](const char*, uint32_t&) { return false; });
     EXPECT_EQ(RunJob("GET", "http://no-such-host.invalid/").job.state, Client::kJobHostNotFound);
@@ -707,4 +707,126 @@ TEST_F(HTTPClientTest, ThreadedAddLookUpAndCancel) {
     }
     mTarget.Wait(ids.back());
     mClient->CancelAllJobs();
+}
+
+TEST_F(HTTPClientTest, RetriesOnlyWhileTheServerKeepsConnections) {
+    {
+        // A header cut off by a close is retried twice.
+        ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nContent-Le"));
+        const auto cut = RunJob("GET", peer.URL("/cut"));
+        EXPECT_EQ(cut.job.state, Client::kJobConnectionFailed);
+        EXPECT_EQ(cut.job.attempts, 3u);
+        EXPECT_EQ(peer.Connections(), 3);
+    }
+    {
+        // After an HTTP/1.0 reply a dropped connection is not retried.
+        ScriptedPeer peer([](int descriptor, int connection) {
+            ScriptedPeer::ReadRequest(descriptor);
+            if (connection == 0)
+                ScriptedPeer::SendText(descriptor, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        });
+        const auto results = RunJobs({peer.URL("/old"), peer.URL("/dropped")});
+        EXPECT_EQ(results[0].job.state, Client::kJobSucceeded);
+        EXPECT_EQ(results[1].job.state, Client::kJobConnectionFailed);
+        EXPECT_EQ(results[1].job.attempts, 1u);
+        EXPECT_EQ(peer.Connections(), 2);
+    }
+    {
+        // Two redirects use up the retries: a later drop ends the job.
+        ScriptedPeer peer([](int descriptor, int connection) {
+            ScriptedPeer::ReadRequest(descriptor);
+            if (connection < 2)
+                ScriptedPeer::SendText(descriptor,
+                                       "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\n\r\n");
+        });
+        const auto dropped = RunJob("GET", peer.URL("/start"));
+        EXPECT_EQ(dropped.job.state, Client::kJobConnectionFailed);
+        EXPECT_EQ(dropped.job.attempts, 3u);
+        EXPECT_EQ(peer.Connections(), 3);
+    }
+}
+
+TEST_F(HTTPClientTest, ReplyFramingsWithoutBodiesAndSlowBodies) {
+    ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\n\r\n"));
+    const auto put = RunJob("PUT", peer.URL("/p"), "data", {{"Content-Length", "4"}});
+    EXPECT_EQ(put.job.state, Client::kJobSucceeded);
+    EXPECT_EQ(put.body, "");
+    EXPECT_EQ(put.job.bodyBytesSent, 4);
+    // The server's orderly close right after the header ends an empty body that runs to the close.
+    const auto empty = RunJob("GET", peer.URL("/g"));
+    EXPECT_EQ(empty.job.state, Client::kJobSucceeded);
+    EXPECT_EQ(empty.body, "");
+
+    ScriptedPeer slow([](int descriptor, int) {
+        ScriptedPeer::ReadRequest(descriptor);
+        ScriptedPeer::SendText(descriptor, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+        for (char byte : std::string("slow!")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ScriptedPeer::SendText(descriptor, std::string(1, byte));
+        }
+    });
+    mClient->SetTimeoutSeconds(10);
+    const auto trickle = RunJob("GET", slow.URL("/s"));
+    EXPECT_EQ(trickle.job.state, Client::kJobSucceeded);
+    EXPECT_EQ(trickle.body, "slow!");
+}
+
+TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
+    ScriptedPeer silent([](int descriptor, int) {
+        ScriptedPeer::ReadRequest(descriptor);
+        pollfd wait{descriptor, POLLIN, 0};
+        poll(&wait, 1, 20000);
+    });
+    mClient->SetTimeoutSeconds(60);
+    auto* request = new HTTPMessage();
+    request->AddRef();
+    request->mMethod = "GET";
+    request->mURL = silent.URL("/wait");
+    const uint32_t id = mClient->AddNewJob(request, nullptr);
+    Client::Job job;
+    ASSERT_TRUE(Eventually(
+        [&] { return silent.Connections() == 1 && mClient->GetJob(id, job) && job.startTime != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto start = std::chrono::steady_clock::now();
+    mClient->Shutdown();
+    // The worker's reference goes when it ends: the request's count is back to ours.
+    EXPECT_TRUE(Eventually([&] { return request->mRefCount == 1; }));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
+    EXPECT_FALSE(mTarget.IsFinished(id));
+    request->Release();
+
+    // Without a target the jobs still run; a finished job is no longer found.
+    mClient->Init();
+    mClient->SetNotificationTarget2(nullptr);
+    ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
+    auto* quiet = new HTTPMessage();
+    quiet->AddRef();
+    quiet->mMethod = "GET";
+    quiet->mURL = peer.URL("/q");
+    const uint32_t quietId = mClient->AddNewJob(quiet, nullptr);
+    EXPECT_TRUE(Eventually([&] { return quiet->mRefCount == 1; }));
+    EXPECT_EQ(peer.Connections(), 1);
+    EXPECT_FALSE(mClient->GetJob(quietId, job));
+    quiet->Release();
+}
+
+TEST_F(HTTPClientTest, LooksUpANameOnceAndADottedAddressNever) {
+    static std::atomic<int> lookUps{0};
+    lookUps = 0;
+    auto previous = cKJNameLookup::SetResolver([](const char* name, uint32_t& address) {
+        ++lookUps;
+        if (std::string(name) != "counted.test")
+            return false;
+        address = htonl(INADDR_LOOPBACK);
+        return true;
+    });
+    ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx"));
+    const std::string port = std::to_string(peer.Port());
+    const auto results = RunJobs({"http://counted.test:" + port + "/1", "http://counted.test:" + port + "/2",
+                                  "http://127.0.0.1:" + port + "/3"});
+    for (const auto& result : results)
+        EXPECT_EQ(result.job.state, Client::kJobSucceeded);
+    EXPECT_EQ(peer.Connections(), 3);
+    EXPECT_EQ(lookUps.load(), 1);
+    cKJNameLookup::SetResolver(previous);
 }
