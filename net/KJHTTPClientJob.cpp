@@ -240,8 +240,11 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             mJob.state = cKJHTTPClient::kJobTimedOut;
             return Outcome::kFailed;
         }
-        // A socket that takes nothing may have been answered or closed already: that shows as data.
-        if (socket->AsNetSocket()->IsWritable(kWaitMilliseconds) || !socket->IsSocketConnected()) {
+        // A socket that takes nothing may have been answered or closed already: that shows as data. The
+        // first write goes without a wait: an idle connection has room, and the send time limit and
+        // Shutdown still end a write that blocks.
+        if (done == 0 || socket->AsNetSocket()->IsWritable(kWaitMilliseconds) ||
+            !socket->IsSocketConnected()) {
             const bool inHeader = done < headerSize;
             const char* bytes =
                 inHeader ? request->mHeaderText.data() + done : request->mBody.data() + (done - headerSize);
@@ -257,7 +260,8 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
                 DoJobUpdate(done, total, mLastSendPercent);
             }
         }
-        if (socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
+        // After the last byte the header read takes over; a look for early data would cost a wait more.
+        if (done < total && socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
             char buffer[kReadSize];
             int32_t received = sizeof buffer;
             if (!socket->Read(buffer, received))

@@ -226,6 +226,26 @@ TestCertificates& Certificates() {
     return *certificates;
 }
 
+// The client's workers look services up on their own threads, two of them at once after a cancel.
+class LockedFrameWork : public vx::testing::FakeFrameWork {
+public:
+    bool GetSystemService(uint32_t serviceId, uint32_t iid, void** out) override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return FakeFrameWork::GetSystemService(serviceId, iid, out);
+    }
+    bool AddSystemService(cIVXSystemService* service) override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return FakeFrameWork::AddSystemService(service);
+    }
+    bool RemoveSystemService(cIVXSystemService* service) override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return FakeFrameWork::RemoveSystemService(service);
+    }
+
+private:
+    std::mutex mMutex;
+};
+
 class HTTPClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -324,7 +344,7 @@ protected:
         return results;
     }
 
-    vx::testing::FakeFrameWork mFrameWork;
+    LockedFrameWork mFrameWork;
     cKJNetManager* mNetManager = nullptr;
     cKJNetSSLManager* mSSLManager = nullptr;
     Client* mClient = nullptr;
