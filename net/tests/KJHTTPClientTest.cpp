@@ -632,6 +632,16 @@ TEST_F(HTTPClientTest, FollowsRedirects) {
     EXPECT_EQ(relative.job.attempts, 3u);
     // A location with a space is not followed.
     EXPECT_EQ(RunJob("GET", peer.URL("/bad")).job.state, Client::kJobHTTPError);
+
+    // A request with a body is not sent on to another server or port.
+    ScriptedPeer elsewhere([&](int descriptor, int) {
+        ScriptedPeer::ReadRequest(descriptor);
+        ScriptedPeer::SendText(descriptor, "HTTP/1.1 302 Found\r\nLocation: " + peer.URL("/a/first") +
+                                               "\r\nContent-Length: 0\r\n\r\n");
+    });
+    const auto post = RunJob("POST", elsewhere.URL("/login"), "password=secret", {{"Content-Length", "15"}});
+    EXPECT_EQ(post.job.state, Client::kJobHTTPError);
+    EXPECT_EQ(post.job.attempts, 1u);
 }
 
 TEST_F(HTTPClientTest, TLSRequests) {
@@ -645,6 +655,17 @@ TEST_F(HTTPClientTest, TLSRequests) {
     const auto mixed = RunJobs({Plain("/conn"), secure + "/conn", secure + "/conn"});
     EXPECT_NE(mixed[0].connection, mixed[1].connection);
     EXPECT_EQ(mixed[1].connection, mixed[2].connection);
+
+    // A secure request is not redirected to plain HTTP.
+    TestNginx downgrade;
+    TestNginx::Config redirecting;
+    redirecting.certificate = Certificates().Certificate(TestCertificates::kServer);
+    redirecting.key = Certificates().Key(TestCertificates::kServer);
+    redirecting.serverDirectives = "location = /down { return 302 " + Plain("/ok") + "; }";
+    ASSERT_TRUE(downgrade.Start(redirecting)) << downgrade.ErrorLog();
+    const auto down = RunJob("GET", "https://localhost:" + std::to_string(downgrade.TlsPort()) + "/down");
+    EXPECT_EQ(down.job.state, Client::kJobHTTPError);
+    EXPECT_EQ(down.status, 302);
 
     TestNginx other;
     TestNginx::Config config;
