@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/socket.h>
+
 #include "framework/KJMessage2Standard.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXMessage2.h"
@@ -77,11 +79,14 @@ bool cKJHTTPClient::Shutdown() {
         return true;
     cKJLock lock(mLock);
     if (mWorker && mWorker->running) {
-        // Shutting the descriptor down wakes a worker that waits on it; the worker alone closes it.
+        // Shutting the descriptor down wakes a worker that waits on it; the worker alone closes it. The host
+        // call touches nothing of the socket object, which the worker uses meanwhile (its descriptor
+        // changes only under this lock).
         cIVXNetStreamSocket* socket = mWorker->socket;
         CancelAllJobs();
-        if (socket && socket->AsNetSocket()->IsSocketCreated())
-            socket->ShutDownSocket(cIVXNetSocket::kShutBoth);
+        const uint32_t descriptor = socket ? socket->AsNetSocket()->GetSocket() : cIVXNetSocket::kNoSocket;
+        if (descriptor != cIVXNetSocket::kNoSocket)
+            shutdown(static_cast<int>(descriptor), SHUT_RDWR);
     }
     mInitialised = false;
     return true;

@@ -211,6 +211,11 @@ ScriptedPeer::Step Answer(const std::string& reply, bool closeAfter = true) {
     };
 }
 
+// A message's reference count, read as the worker changes it (atomically).
+uint32_t References(const HTTPMessage* message) {
+    return __atomic_load_n(&message->mRefCount, __ATOMIC_SEQ_CST);
+}
+
 // Polls a condition that another thread makes true soon (the worker lets a job go right after notifying).
 bool Eventually(const std::function<bool()>& condition) {
     for (int i = 0; i < 2000; ++i) {
@@ -261,6 +266,12 @@ protected:
     }
     void TearDown() override {
         mClient->Shutdown();
+        // A worker holds the client and, while it notifies, the target: both must outlive it.
+        EXPECT_TRUE(Eventually([&] {
+            const uint32_t count = mClient->AddRef();
+            mClient->Release();
+            return count == 2;
+        }));
         mClient->SetNotificationTarget2(nullptr);
         mClient->Release();
         if (mSSLManager) {
@@ -713,21 +724,26 @@ TEST_F(HTTPClientTest, CancellingAbandonsJobsWithoutNotification) {
     EXPECT_FALSE(mTarget.IsFinished(slow));
     EXPECT_TRUE(Eventually([&] { return !mClient->GetJob(third, job); }));
 
-    auto* kept = new HTTPMessage();
-    kept->AddRef();
-    kept->mMethod = "GET";
-    kept->mURL = peer.URL("/slow");
-    release = false;
+    // A message belongs to one job at a time: the worker changes the request it runs.
+    std::vector<HTTPMessage*> kept;
     std::vector<uint32_t> ids;
-    for (int i = 0; i < 3; ++i)
-        ids.push_back(mClient->AddNewJob(kept, nullptr));
+    release = false;
+    for (int i = 0; i < 3; ++i) {
+        kept.push_back(new HTTPMessage());
+        kept.back()->AddRef();
+        kept.back()->mMethod = "GET";
+        kept.back()->mURL = peer.URL("/slow");
+        ids.push_back(mClient->AddNewJob(kept.back(), nullptr));
+    }
     EXPECT_TRUE(mClient->CancelAllJobs());
     release = true;
     // Every queued job's reference is given back; the one in hand goes when its worker ends.
-    EXPECT_TRUE(Eventually([&] { return kept->mRefCount == 1; })) << kept->mRefCount;
+    for (HTTPMessage* message : kept) {
+        EXPECT_TRUE(Eventually([&] { return References(message) == 1; })) << References(message);
+        message->Release();
+    }
     for (uint32_t id : ids)
         EXPECT_FALSE(mTarget.IsFinished(id));
-    kept->Release();
 }
 
 TEST_F(HTTPClientTest, ThreadedAddLookUpAndCancel) {
@@ -831,7 +847,7 @@ TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
     const auto start = std::chrono::steady_clock::now();
     mClient->Shutdown();
     // The worker's reference goes when it ends: the request's count is back to ours.
-    EXPECT_TRUE(Eventually([&] { return request->mRefCount == 1; }));
+    EXPECT_TRUE(Eventually([&] { return References(request) == 1; }));
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.5);
     EXPECT_FALSE(mTarget.IsFinished(id));
     request->Release();
@@ -845,7 +861,7 @@ TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
     quiet->mMethod = "GET";
     quiet->mURL = peer.URL("/q");
     const uint32_t quietId = mClient->AddNewJob(quiet, nullptr);
-    EXPECT_TRUE(Eventually([&] { return quiet->mRefCount == 1; }));
+    EXPECT_TRUE(Eventually([&] { return References(quiet) == 1; }));
     EXPECT_EQ(peer.Connections(), 1);
     EXPECT_FALSE(mClient->GetJob(quietId, job));
     quiet->Release();
