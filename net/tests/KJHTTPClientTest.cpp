@@ -438,6 +438,10 @@ TEST_F(HTTPClientTest, StatesOfPlainRequests) {
     EXPECT_EQ(missing.succeeded, 0u);
     EXPECT_EQ(RunJob("GET", Plain("/secret")).job.state, Client::kJobUnauthorized);
     EXPECT_EQ(RunJob("FOO", Plain("/ok")).job.state, Client::kJobBadRequest);
+    // A URL without a server or with a port that does not fit goes nowhere.
+    EXPECT_EQ(RunJob("GET", "/no/server").job.state, Client::kJobBadRequest);
+    EXPECT_EQ(RunJob("GET", "http://127.0.0.1:70000/ok").job.state, Client::kJobBadRequest);
+    EXPECT_EQ(RunJob("GET", Plain("/ok\r\nX-Injected: 1")).job.state, Client::kJobBadRequest);
     EXPECT_EQ(RunJob("GET", "http://127.0.0.1:" + std::to_string(vx::testing::ClosedPort()) + "/").job.state,
               Client::kJobConnectFailed);
 }
@@ -526,6 +530,12 @@ TEST_F(HTTPClientTest, BadRepliesEndWithoutRetry) {
         {"huge length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n", false},
         {"huge chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFFF\r\n", false},
         {"header of 70 KiB", "HTTP/1.1 200 OK\r\nX-Long: " + std::string(70 * 1024, 'x') + "\r\n\r\n", false},
+        {"size line of 5 KiB",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1;" + std::string(5 * 1024, 'e'), false},
+        {"trailer of 70 KiB",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n0\r\nX-T: " +
+             std::string(70 * 1024, 't'),
+         false},
         {"reset in a body to the close", "HTTP/1.1 200 OK\r\n\r\npartial", true},
     };
     for (const Case& test : kCases) {
