@@ -1,0 +1,166 @@
+// The worker thread of the HTTP client: takes jobs from the front of the queue and runs each over the kept
+// connection, with retries, redirects and the completion notification.
+
+#include <sched.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "files/KJFile.h"
+#include "net/KJHTTPClient.h"
+#include "net/KJSocketError.h"
+#include "net/KJURL.h"
+#include "net/VXNetSSL.h"
+#include "net/internal/KJHTTPWorker.h"
+#include "shell/Win32RunTime.h"
+#include "system/KJStd.h"
+#include "system/KJThread.h"
+
+namespace {
+
+constexpr uint32_t kMaxRetryAttempts = 2;
+
+} // namespace
+
+cKJHTTPWorker::cKJHTTPWorker(cKJHTTPClient::WorkerThreadInfo* info) : mClient(info->client), mInfo(info) {
+    mPeer.SetFamily(cKJSocketAddress::kFamilyIPv4);
+}
+
+cKJHTTPWorker::~cKJHTTPWorker() {
+    if (mSecure)
+        mSecure->Release();
+}
+
+uint32_t cKJHTTPClient::StaticWorkerThreadFunction(void* context) {
+    auto* info = static_cast<WorkerThreadInfo*>(context);
+    cKJHTTPClient* client = info->client;
+    {
+        cKJHTTPWorker worker(info);
+        worker.Run();
+    }
+    client->Release();
+    return 0;
+}
+
+bool cKJHTTPWorker::Stopping() const {
+    return mInfo->cancel || mInfo->stop;
+}
+
+bool cKJHTTPWorker::TimedOut() const {
+    return static_cast<int64_t>(mJob.startTime) + mClient->mTimeoutSeconds.load() <
+           static_cast<int64_t>(std::time(nullptr));
+}
+
+void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
+    cKJStd(cKJStd::kLogMessageType, "KJHTTPClient", __LINE__)
+        .LogSprintf("KJHTTPClient", 5, "%s %d bytes", direction, static_cast<int>(bytes));
+}
+
+void cKJHTTPWorker::Run() {
+    for (;;) {
+        sched_yield();
+        {
+            cKJLock lock(mClient->mLock);
+            if (mInfo->stop || mClient->mJobs.empty()) {
+                End();
+                return;
+            }
+            mJob = mClient->mJobs.front();
+            mClient->mJobs.pop_front();
+            mJob.startTime = static_cast<uint32_t>(std::time(nullptr));
+            mPublished = mJob;
+            mInfo->currentJob = &mPublished;
+        }
+        RunJob();
+    }
+}
+
+void cKJHTTPWorker::End() {
+    // Called with the client's lock held, so a job added now starts a new worker.
+    if (mClient->mWorker == mInfo)
+        mClient->mWorker = nullptr;
+    mClient->FreeSocket(mInfo->socket);
+    mInfo->socket = nullptr;
+    if (mInfo->thread)
+        mInfo->thread->Release();
+    delete mInfo;
+    mInfo = nullptr;
+}
+
+void cKJHTTPWorker::ForgetConnection() {
+    mHost.clear();
+    mPort = 0;
+    mHaveHost = false;
+    CloseConnection();
+}
+
+void cKJHTTPWorker::CloseConnection() {
+    // Under the lock: Shutdown may shut the same descriptor down from another thread.
+    cKJLock lock(mClient->mLock);
+    mClient->CloseSocket(mInfo->socket);
+}
+
+void cKJHTTPWorker::Publish() {
+    cKJLock lock(mClient->mLock);
+    mPublished = mJob;
+}
+
+void cKJHTTPWorker::Requeue() {
+    cKJLock lock(mClient->mLock);
+    mClient->mJobs.push_front(mJob);
+    mInfo->currentJob = nullptr;
+}
+
+bool cKJHTTPWorker::Retry() {
+    // A cancelled or stopped worker gives its job up instead of queueing it again.
+    if (Stopping() || mNoRetry || mJob.attempts > kMaxRetryAttempts || !mKeepAlive)
+        return false;
+    ++mJob.attempts;
+    mJob.percent = 0;
+    mJob.state = cKJHTTPClient::kJobPending;
+    if (mJob.response) {
+        mJob.response->Release();
+        mJob.response = nullptr;
+    }
+    Requeue();
+    ForgetConnection();
+    return true;
+}
+
+cKJHTTPWorker::Outcome cKJHTTPWorker::FailOrRetry() {
+    if (mJob.state != cKJHTTPClient::kJobTimedOut && mJob.state != cKJHTTPClient::kJobCancelled && Retry())
+        return Outcome::kRequeued;
+    if (mJob.state == cKJHTTPClient::kJobPending)
+        mJob.state = cKJHTTPClient::kJobConnectionFailed;
+    return Outcome::kFailed;
+}
+
+void cKJHTTPWorker::RunJob() {
+    mNoRetry = false;
+    mCloseAfterResponse = false;
+    mBodyBytesReceived = 0;
+    mBodyBytesSent = 0;
+    Outcome outcome = Execute();
+    if (outcome == Outcome::kRequeued)
+        return;
+    if (Stopping()) {
+        mInfo->cancel = false;
+        mJob.state = cKJHTTPClient::kJobCancelled;
+        outcome = Outcome::kFailed;
+    }
+    if (outcome == Outcome::kFailed)
+        ForgetConnection();
+    else if (mCloseAfterResponse)
+        CloseConnection();
+    Publish();
+    if (mInfo->stop) {
+        if (mJob.request)
+            mJob.request->Release();
+        if (mJob.response)
+            mJob.response->Release();
+    } else {
+        Complete();
+    }
+    cKJLock lock(mClient->mLock);
+    mInfo->currentJob = nullptr;
+}
