@@ -41,7 +41,17 @@ cKJHTTPWorker::ReadResult cKJHTTPWorker::ReadSome(char* buffer, int32_t& count, 
         count = 0;
         return socket->IsSocketConnected() ? ReadResult::kNothing : ReadResult::kFailed;
     }
-    if (!socket->Read(buffer, count)) {
+    bool read = false;
+    if (mSecure) {
+        read = socket->Read(buffer, count);
+    } else {
+        // A plain socket closes its descriptor when it reads the peer's close. That happens under the
+        // client's lock, so Shutdown never shuts down a descriptor number the worker has just given back
+        // (and the system may have handed to another file). The wait above says the read will not block.
+        cKJLock lock(mClient->mLock);
+        read = socket->Read(buffer, count);
+    }
+    if (!read) {
         count = 0;
         return PeerClosedInOrder() ? ReadResult::kClosed : ReadResult::kFailed;
     }
