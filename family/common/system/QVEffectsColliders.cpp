@@ -102,6 +102,27 @@ bool WallsTest(tQVEffectVector& position, tQVEffectVector& normal, float radius)
     return false;
 }
 
+// To world space, the test, and back. `test` (previous, position, normal, radius) may move the position and
+// then writes the normal.
+template <typename tTest>
+bool CollideInWorld(const tQVEffectParticle* particle, const tQVEffectTransform* transform,
+                    const tQVEffectVector& previous, tQVEffectVector& position, tQVEffectVector& normal,
+                    float scale, tTest&& test) {
+    if (particle == nullptr || !Usable(transform) || !Finite(previous) || !Finite(position) ||
+        !std::isfinite(scale)) {
+        return false;
+    }
+    const tQVEffectVector worldPrevious = ToWorld(*transform, previous);
+    tQVEffectVector world = ToWorld(*transform, position);
+    tQVEffectVector worldNormal{};
+    if (!test(worldPrevious, world, worldNormal, particle->size * scale)) {
+        return false;
+    }
+    position = ToLocal(*transform, world);
+    normal = HasRotation(*transform) ? RotateBack(*transform, worldNormal) : worldNormal;
+    return true;
+}
+
 // The colliders' shared work: to world space, the class's test, and back.
 class cQVWorldSpaceColliderBase : public cIQVEffectsCollider, public cKJUnknown {
 public:
@@ -123,19 +144,11 @@ public:
     bool Collide(const tQVEffectParticle* particle, const tQVEffectTransform* transform, void*,
                  const tQVEffectVector& previous, tQVEffectVector& position, tQVEffectVector& normal,
                  float scale) override {
-        if (particle == nullptr || !Usable(transform) || !Finite(previous) || !Finite(position) ||
-            !std::isfinite(scale)) {
-            return false;
-        }
-        const tQVEffectVector worldPrevious = ToWorld(*transform, previous);
-        tQVEffectVector world = ToWorld(*transform, position);
-        tQVEffectVector worldNormal{};
-        if (!TestInWorldSpace(worldPrevious, world, particle, worldNormal, particle->size * scale)) {
-            return false;
-        }
-        position = ToLocal(*transform, world);
-        normal = HasRotation(*transform) ? RotateBack(*transform, worldNormal) : worldNormal;
-        return true;
+        return CollideInWorld(
+            particle, transform, previous, position, normal, scale,
+            [this, particle](const tQVEffectVector& a, tQVEffectVector& b, tQVEffectVector& n, float radius) {
+                return TestInWorldSpace(a, b, particle, n, radius);
+            });
     }
     bool ReservedQuery() override { return false; }
 
@@ -148,29 +161,31 @@ protected:
     ~cQVWorldSpaceColliderBase() override = default;
 };
 
-class cWallsAndFloorsCollider final : public cQVWorldSpaceColliderBase {
+// A collider whose world-space test is `Test`. Collide calls the test directly, so that it is inlined into
+// the particle loop; the virtual test gives the same answers.
+template <bool (*Test)(tQVEffectVector&, tQVEffectVector&, float)>
+class cQVWorldSpaceColliderT : public cQVWorldSpaceColliderBase {
 public:
+    bool Collide(const tQVEffectParticle* particle, const tQVEffectTransform* transform, void*,
+                 const tQVEffectVector& previous, tQVEffectVector& position, tQVEffectVector& normal,
+                 float scale) final {
+        return CollideInWorld(particle, transform, previous, position, normal, scale,
+                              [](const tQVEffectVector&, tQVEffectVector& b, tQVEffectVector& n,
+                                 float radius) { return Test(b, n, radius); });
+    }
     bool TestInWorldSpace(const tQVEffectVector&, tQVEffectVector& position, const tQVEffectParticle*,
-                          tQVEffectVector& normal, float radius) override {
-        return FloorsTest(position, normal, radius) || WallsTest(position, normal, radius);
+                          tQVEffectVector& normal, float radius) final {
+        return Test(position, normal, radius);
     }
 };
 
-class cWallsCollider final : public cQVWorldSpaceColliderBase {
-public:
-    bool TestInWorldSpace(const tQVEffectVector&, tQVEffectVector& position, const tQVEffectParticle*,
-                          tQVEffectVector& normal, float radius) override {
-        return WallsTest(position, normal, radius);
-    }
-};
+bool FloorsThenWallsTest(tQVEffectVector& position, tQVEffectVector& normal, float radius) {
+    return FloorsTest(position, normal, radius) || WallsTest(position, normal, radius);
+}
 
-class cFloorsCollider final : public cQVWorldSpaceColliderBase {
-public:
-    bool TestInWorldSpace(const tQVEffectVector&, tQVEffectVector& position, const tQVEffectParticle*,
-                          tQVEffectVector& normal, float radius) override {
-        return FloorsTest(position, normal, radius);
-    }
-};
+using cWallsAndFloorsCollider = cQVWorldSpaceColliderT<FloorsThenWallsTest>;
+using cWallsCollider = cQVWorldSpaceColliderT<WallsTest>;
+using cFloorsCollider = cQVWorldSpaceColliderT<FloorsTest>;
 
 // Puts a position on the world's floor, keeping its place over it.
 class cPinToFloorConstraint final : public cIQVEffectsConstraint, public cKJUnknown {
