@@ -30,7 +30,7 @@
 #include "scenegraph/util/KJSceneGraphTextureHints.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTestEffects.h"
-#include "testing/VXTestMaterialManager.h"
+#include "testing/VXTextureHintWorld.h"
 
 namespace {
 
@@ -148,63 +148,6 @@ void BM_GlmCollideBound(benchmark::State& state) {
 }
 BENCHMARK(BM_GlmCollideBound)->Unit(benchmark::kMillisecond);
 
-// Materials by name, each depending on two textures.
-class cBranchMaterials : public vx::testing::cTestMaterialManager {
-public:
-    uint32_t HandleForMaterial(const char* name) override {
-        auto found = mHandles.emplace(name, static_cast<uint32_t>(mHandles.size()));
-        if (found.second) {
-            cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> definition(
-                new nVXSceneGraph::cMaterialDefinition());
-            definition->AddDependentTexture((std::string(name) + "_diffuse").c_str());
-            definition->AddDependentTexture((std::string(name) + "_bump").c_str());
-            mDefinitions[found.first->second] = definition;
-        }
-        return found.first->second;
-    }
-    void DuplicateHandle(uint32_t) override {}
-    void ReleaseHandle(uint32_t) override {}
-    tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override {
-        tMaterialInfoRecord record;
-        auto found = mDefinitions.find(handle);
-        if (found != mDefinitions.end()) {
-            record.definition = found->second;
-        }
-        return record;
-    }
-
-private:
-    std::map<std::string, uint32_t> mHandles;
-    std::map<uint32_t, cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition>> mDefinitions;
-};
-
-class cBranchSystem : public cKJSystemService, public nVXSceneGraph::cISceneGraphSystem {
-public:
-    cBranchSystem() : cKJSystemService(kServiceID, 200000) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
-            *out = static_cast<cISceneGraphSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    tSceneSequence Scenes() override { std::abort(); }
-    nVXSceneGraph::cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    nVXSceneGraph::cIMaterialManager* MaterialManager() override { return &materials; }
-    nVXSceneGraph::cITextureManager* TextureManager() override { return nullptr; }
-    nVXSceneGraph::cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    nVXSceneGraph::cIStringPool* StringPool() override { return nVXSceneGraph::cStringPool::Instance(); }
-    nVXSceneGraph::cIDisplayList* DisplayList() override { return nullptr; }
-    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
-    nVXSceneGraph::cIMaterialParser* MaterialParser() override { return nullptr; }
-    nVXSceneGraph::cILODLevelsStore* LODLevelsStore() override { return nullptr; }
-
-    cBranchMaterials materials;
-};
-
 // 20 shape holders of 10 shapes each below a resource node; the shapes use 50 materials.
 struct cBranch {
     cKJAutoRefCount<nVXSceneGraph::cResourceNode> root{new nVXSceneGraph::cResourceNode()};
@@ -234,11 +177,16 @@ struct cBranch {
 // The framework with the scene-graph system above, for the two key benchmarks.
 struct cKeysWorld {
     vx::testing::FakeFrameWork framework;
-    cKJAutoRefCount<cBranchSystem> system{new cBranchSystem()};
+    cKJAutoRefCount<vx::testing::cHintSceneGraphSystem> system{new vx::testing::cHintSceneGraphSystem()};
     cKeysWorld() {
         framework.AddSystemService(system);
         nVXSceneGraph::cStringPool::Instance()->Init();
         nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        // 50 materials, each depending on two textures.
+        for (int i = 0; i < 50; ++i) {
+            const std::string name = "material_" + std::to_string(i);
+            system->materials.Define(name.c_str(), {(name + "_diffuse").c_str(), (name + "_bump").c_str()});
+        }
     }
     ~cKeysWorld() {
         nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
