@@ -20,6 +20,19 @@ constexpr uint32_t kPresetLabel = 0x48963E33;
 constexpr uint32_t kPresetBitmap = 0xE8963E4D;
 constexpr uint32_t kPresetFramedWindow = 0x88963E39;
 constexpr uint32_t kFramedWindowCLSID = 0x4386D516;
+constexpr uint32_t kPresetHorizontalScrollbar = 0x28963E2C;
+constexpr uint32_t kPresetVerticalScrollbar = 0x48963E30;
+
+constexpr uint32_t kSliderCLSID = 0x21325208;
+constexpr uint32_t kScrollbarCLSID = 0x61325A2E;
+constexpr uint32_t kSpinnerCLSID = 0x612CE0C4;
+constexpr uint32_t kHorizontalSliderImage = 0x88963EC1;
+constexpr uint32_t kVerticalSliderImage = 0xA8963EC4;
+constexpr uint32_t kScrollbarImage = 0xE8963EC7;
+constexpr uint32_t kSpinnerImage = 0x68963ED6;
+constexpr uint32_t kColorFace = 0x28963F93;
+constexpr uint32_t kColorDark = 0xA8963FAD;
+constexpr uint32_t kColorLight = 0x08963FAF;
 
 struct DefaultColour {
     uint32_t id;
@@ -181,8 +194,8 @@ cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
     return nullptr;
 }
 
-// The button, option group, slider, scroll bar, spinner and line input classes are not part of this
-// library yet: their rows come with them, and until then the factory has no such control to give.
+// The button, option group and line input classes are not part of this library yet: their rows come with
+// them, and until then the factory has no such control to give.
 cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
                                         uint32_t) {
     return nullptr;
@@ -227,16 +240,59 @@ cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t, const cIVXString&, const cK
     return nullptr;
 }
 
-cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t id, int32_t direction, int32_t minimum, int32_t maximum,
+                                           int32_t value) {
+    cIVXWinSlider* slider = create_as<cIVXWinSlider>(kSliderCLSID);
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    slider->AsIVXWin()->SetID(id);
+    slider->SetDirection(cIVXWinSlider::tSliderWindowDirection(direction));
+    slider->SetImage(SystemBMP(direction == cIVXWinSlider::kDirectionHorizontal ? kHorizontalSliderImage
+                                                                                : kVerticalSliderImage),
+                     nullptr);
+    slider->SetMinimumValue(minimum);
+    slider->SetMaximumValue(maximum);
+    slider->SetValue(value);
+    return slider;
 }
 
-cIVXWinScrollbar* cVXWinCtrlMgr::CreateScrollbar(uint32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinScrollbar* cVXWinCtrlMgr::CreateScrollbar(uint32_t id, int32_t direction, int32_t minimum,
+                                                 int32_t maximum, int32_t value) {
+    cIVXWinScrollbar* scrollbar = create_as<cIVXWinScrollbar>(kScrollbarCLSID);
+    if (scrollbar == nullptr) {
+        return nullptr;
+    }
+    cIVXBuffer* image = SystemBMP(kScrollbarImage);
+    scrollbar->AsIVXWin()->SetID(id);
+    if (cIVXWinSlider* slider = scrollbar->AsIVXWinSlider()) {
+        slider->SetDirection(cIVXWinSlider::tSliderWindowDirection(direction));
+        slider->SetImage(image, nullptr);
+        slider->SetMinimumValue(minimum);
+        slider->SetMaximumValue(maximum);
+    }
+    scrollbar->SetValue(value);
+    return scrollbar;
 }
 
-cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t id, int32_t spinnerType, int32_t minimum,
+                                             int32_t maximum, int32_t step, int32_t value) {
+    cIVXWinSpinner* spinner = create_as<cIVXWinSpinner>(kSpinnerCLSID);
+    if (spinner == nullptr) {
+        return nullptr;
+    }
+    cIVXBuffer* image = SystemBMP(kSpinnerImage);
+    const uint32_t outer = DefaultColor(kColorDark);
+    const uint32_t inner = DefaultColor(kColorLight);
+    spinner->SetImage(image, nullptr);
+    spinner->SetMinMax(minimum, maximum);
+    spinner->SetValue(value);
+    spinner->SetStepSize(step);
+    spinner->SetSpinnerType(cIVXWinSpinner::tSpinnerType(spinnerType));
+    spinner->SetOutlineColors(outer, outer, inner, inner);
+    spinner->SetFontColor(cIVXWinSpinner::kFontColorDisabled, DefaultColor(kColorFace));
+    spinner->AsIVXWin()->SetID(id);
+    return spinner;
 }
 
 cIVXWinLineInput* cVXWinCtrlMgr::CreateLineInput(uint32_t, bool) {
@@ -337,6 +393,17 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
     case kPresetBitmap:
         *control.AsPPTypeParam() = create_control(cVXWinBMP::kCLSID, cIVXWinBMP::kIID);
         break;
+    case kPresetHorizontalScrollbar:
+    case kPresetVerticalScrollbar: {
+        const int32_t direction = presetId == kPresetHorizontalScrollbar ? cIVXWinSlider::kDirectionHorizontal
+                                                                         : cIVXWinSlider::kDirectionVertical;
+        cIVXWinScrollbar* scrollbar = CreateScrollbar(0, direction, 0, 200, 100);
+        if (scrollbar != nullptr) {
+            control = scrollbar;
+            scrollbar->Release();
+        }
+        break;
+    }
     case kPresetFramedWindow:
         *control.AsPPTypeParam() = create_control(kFramedWindowCLSID, cIVXWinGen::kIID);
         break;
