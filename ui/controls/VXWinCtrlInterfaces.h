@@ -263,3 +263,56 @@ public:
 protected:
     ~cIVXWinSpinner() = default;
 };
+
+// The option group: a captioned group of option buttons, one of them on.
+class cIVXWinOptGrp : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xA1336CC0;
+
+    // Label colours 0 and 1, button colours 2 to 4, outline colours 5 to 8 (left, top, right, bottom).
+    enum tOptGrpFontColorIdx : uint32_t {};
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual bool GetOptGrpFlag(int32_t mask) const = 0;
+    virtual bool SetOptGrpFlag(int32_t mask, bool on) = 0;
+    virtual bool SetGutters(uint8_t x, uint8_t y) = 0;
+    virtual bool GetGutters(int32_t& x, int32_t& y) const = 0;
+    // The group holds a reference to each font.
+    virtual bool SetLabelFont(cIVXFont* font) = 0;
+    virtual bool SetBtnFont(cIVXFont* font) = 0;
+    virtual bool GetLabelFontStyle(uint32_t& style) const = 0;
+    virtual bool SetLabelFontStyle(uint32_t style) = 0;
+    virtual bool GetBtnFontStyle(uint32_t& style) const = 0;
+    virtual bool SetBtnFontStyle(uint32_t style) = 0;
+    virtual bool SetFontColor(tOptGrpFontColorIdx index, uint32_t native) = 0;
+    virtual bool GetFontColor(tOptGrpFontColorIdx index, uint32_t& native) const = 0;
+    virtual bool GetColor(tOptGrpFontColorIdx index, uint32_t& packed) const = 0;
+    virtual bool SetColor(tOptGrpFontColorIdx index, uint32_t packed) = 0;
+    virtual bool GetColor(tOptGrpFontColorIdx index, cKJColor& color) const = 0;
+    virtual bool SetColor(tOptGrpFontColorIdx index, cKJColor color) = 0;
+    virtual bool ClearFontColor(tOptGrpFontColorIdx index) = 0;
+    virtual uint32_t GetValue() const = 0;
+    virtual bool SetValue(uint32_t id) = 0;
+    virtual bool OptBtnAdd(uint32_t id, const cIVXString& caption, uint32_t unused, cIVXBuffer* image,
+                           cKJRect* imageArea) = 0;
+    virtual bool OptBtnDelete(uint32_t id) = 0;
+    virtual bool OptBtnMoveTo(uint32_t id, int32_t x, int32_t y) = 0;
+    virtual bool OptBtnSize(uint32_t id, int32_t width, int32_t height) = 0;
+    // The button with a reference added.
+    virtual bool GetOptBtn(uint32_t id, cIVXWinBtn** out) = 0;
+    virtual bool SetBackBMP(cIVXBuffer* image) = 0;
+    virtual bool SetOutlineColors(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) = 0;
+    // True only when all four are set.
+    virtual bool GetOutlineColors(uint32_t& left, uint32_t& top, uint32_t& right, uint32_t& bottom) const = 0;
+    virtual bool SetBtnCLSID(uint32_t clsid) = 0;
+    virtual bool AutoSize() = 0;
+    virtual int32_t LayoutW(int32_t width) = 0;
+    virtual int32_t LayoutH(int32_t height) = 0;
+    // Minimum width and height in left and top, maximum in right and bottom.
+    virtual bool GetMinMaxInfo(cKJRect& minMax) = 0;
+    virtual bool SetAutoFillType(int32_t type, int32_t columnHeight) = 0;
+    virtual bool GetAutoFillType(int32_t& type, int32_t& columnHeight) const = 0;
+
+protected:
+    ~cIVXWinOptGrp() = default;
+};

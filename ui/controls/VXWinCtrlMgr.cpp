@@ -26,6 +26,10 @@ constexpr uint32_t kPresetVerticalScrollbar = 0x48963E30;
 constexpr uint32_t kSliderCLSID = 0x21325208;
 constexpr uint32_t kScrollbarCLSID = 0x61325A2E;
 constexpr uint32_t kSpinnerCLSID = 0x612CE0C4;
+constexpr uint32_t kOptGrpCLSID = 0xA1336CC1;
+constexpr uint32_t kPresetOptGrp = 0xC8963E3C;
+// The automatic fill's column height of an option group made without an area.
+constexpr int32_t kDefaultColumnHeight = 128;
 constexpr uint32_t kHorizontalSliderImage = 0x88963EC1;
 constexpr uint32_t kVerticalSliderImage = 0xA8963EC4;
 constexpr uint32_t kScrollbarImage = 0xE8963EC7;
@@ -194,7 +198,7 @@ cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
     return nullptr;
 }
 
-// The button, option group and line input classes are not part of this library yet: their rows come with
+// The button and line input classes are not part of this library yet: their rows come with
 // them, and until then the factory has no such control to give.
 cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
                                         uint32_t) {
@@ -236,8 +240,28 @@ cIVXWinBtn* cVXWinCtrlMgr::CreateRadioButton(uint32_t id, const cIVXString& capt
     return CreateButton(4, id, caption, image, strip, keyEquivalent);
 }
 
-cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t, const cIVXString&, const cKJRect*) {
-    return nullptr;
+void cVXWinCtrlMgr::dress_option_group(cIVXWinOptGrp* group) {
+    const uint32_t outer = DefaultColor(kColorDark);
+    const uint32_t inner = DefaultColor(kColorLight);
+    group->SetOptGrpFlag(1, true);
+    group->SetOptGrpFlag(4, false);
+    group->SetOptGrpFlag(8, true);
+    group->SetOutlineColors(outer, outer, inner, outer);
+}
+
+cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t id, const cIVXString& caption, const cKJRect* area) {
+    cIVXWinOptGrp* group = create_as<cIVXWinOptGrp>(kOptGrpCLSID);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    group->AsIVXWin()->SetID(id);
+    group->AsIVXWin()->SetCaption(caption);
+    if (area != nullptr) {
+        group->AsIVXWin()->SetArea(*area);
+    }
+    dress_option_group(group);
+    group->SetAutoFillType(0, area != nullptr ? area->Height() : kDefaultColumnHeight);
+    return group;
 }
 
 cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t id, int32_t direction, int32_t minimum, int32_t maximum,
@@ -404,6 +428,12 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
         }
         break;
     }
+    case kPresetOptGrp:
+        *control.AsPPTypeParam() = create_control(kOptGrpCLSID, cIVXWinOptGrp::kIID);
+        if (control != nullptr) {
+            dress_option_group(static_cast<cIVXWinOptGrp*>(static_cast<cIVXUnknown*>(control)));
+        }
+        break;
     case kPresetFramedWindow:
         *control.AsPPTypeParam() = create_control(kFramedWindowCLSID, cIVXWinGen::kIID);
         break;
