@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "draw/VXDrawContext.h"
@@ -133,24 +134,32 @@ TEST_F(VXWinPicture, ADelayedPlotChildIsDrawnOverLaterSiblings) {
 
 namespace {
 
-// A window that records the messages that reach it.
+// A window that records the messages that reach it; a hook may answer a message before the base does.
 class InputWin : public FillWin {
 public:
     using FillWin::FillWin;
     bool DoMessage(cVXMessage& message) override {
         mMessages.push_back(message);
+        if (mHook && mHook(message)) {
+            return true;
+        }
         return cVXWin::DoMessage(message);
     }
+    std::vector<cVXMessage> Of(uint32_t type) const {
+        std::vector<cVXMessage> found;
+        for (const cVXMessage& message : mMessages) {
+            if (message.mType == type) {
+                found.push_back(message);
+            }
+        }
+        return found;
+    }
     std::vector<cVXMessage> mMessages;
+    std::function<bool(cVXMessage&)> mHook;
 };
 
-// Hands the host queue's messages to their windows, as the main loop does.
 void PumpHostQueue() {
-    MSG message{};
-    for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+    vx::testing::WindowProgram::PumpHostQueue();
 }
 
 } // namespace
@@ -183,4 +192,154 @@ TEST_F(VXWinPicture, HostInputReachesTheWindowUnderThePointThroughTheCanvas) {
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].mData1, 0x41u);
     manager->DestroyWindow(window);
+}
+
+// A frame of the device itself: the canvas's paint opens the device's scene, and inside it the canvas's
+// draw event makes the bridge plot the tree.
+TEST_F(VXWinPicture, TheDeviceSceneDrawsTheTreeThroughTheCanvasDrawEvent) {
+    class SceneWin : public FillWin {
+    public:
+        using FillWin::FillWin;
+        bool VXPaint() override {
+            mInScene.push_back(sProgram->InRenderScene());
+            return FillWin::VXPaint();
+        }
+        std::vector<bool> mInScene;
+    };
+    cKJAutoRefCount<SceneWin> back(new SceneWin(manager, 0xFF0000));
+    back->SetArea(10, 10, 60, 60);
+    ASSERT_TRUE(main->ChildAdd(back));
+    cIVXWin* front = Add(main, 0x00FF00, {40, 40, 100, 90});
+    Add(front, 0xFFFF00, {5, 5, 15, 15});
+    ASSERT_FALSE(sProgram->InRenderScene());
+    vx::testing::ExpectPicture(sProgram->RenderedFrame(), "tree");
+    EXPECT_EQ(back->mInScene, (std::vector<bool>{true}));
+    manager->DestroyWindow(back);
+}
+
+// A click and a key press made by the X server (xdotool on the program's window) reach the window under
+// the pointer at its own coordinates, through SDL, the host queue, the canvas and the bridge.
+TEST_F(VXWinPicture, AClickAndAKeyPressFromTheXServerReachTheWindowUnderThePoint) {
+    ASSERT_TRUE(sProgram->PrepareXInput()) << "xdotool is needed";
+    cKJAutoRefCount<InputWin> window(new InputWin(manager, 0x808080));
+    window->SetArea(30, 20, 90, 70);
+    ASSERT_TRUE(main->ChildAdd(window));
+    PumpHostQueue();
+    const bool arrived =
+        sProgram->XInput("mousemove --window $w 50 40 sleep 0.3 click 1 sleep 0.2 key a", [&] {
+            return !window->Of(cIVXWin::kWinMsgMouseDownL).empty() &&
+                   !window->Of(cIVXWin::kWinMsgKeyDown).empty();
+        });
+    EXPECT_TRUE(arrived) << "the click and the key press never arrived";
+    const std::vector<cVXMessage> clicks = window->Of(cIVXWin::kWinMsgMouseDownL);
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.back().mData1, 20u);
+    EXPECT_EQ(clicks.back().mData2, 20u);
+    // The key flags ride in the high word of data 3.
+    EXPECT_EQ((clicks.back().mData3 >> 16) & cIVXWin::kKeyFlagButtonL, uint32_t(cIVXWin::kKeyFlagButtonL));
+    const std::vector<cVXMessage> keys = window->Of(cIVXWin::kWinMsgKeyDown);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back().mData1, 0x41u);
+    manager->DestroyWindow(window);
+}
+
+// The canvas window's activation reaches every window on the ticks after it, and losing it ends the
+// capture at once.
+TEST_F(VXWinPicture, TheCanvasWindowsActivationReachesTheWindowsOnLaterTicks) {
+    HWND handle = sProgram->DeviceCanvas()->Handle();
+    cKJAutoRefCount<InputWin> window(new InputWin(manager, 0x808080));
+    window->SetArea(0, 0, 10, 10);
+    ASSERT_TRUE(main->ChildAdd(window));
+    manager->OnTick(1);
+    ASSERT_TRUE(manager->VXSetCapture(window));
+    window->mMessages.clear();
+    SendMessageA(handle, WM_ACTIVATE, 1, 0);
+    SendMessageA(handle, WM_ACTIVATE, 0, 0);
+    EXPECT_EQ(manager->VXGetCapture(), nullptr);
+    EXPECT_TRUE(window->Of(cIVXWin::kWinMsgAppActivate).empty());
+    manager->OnTick(2);
+    const std::vector<cVXMessage> activations = window->Of(cIVXWin::kWinMsgAppActivate);
+    ASSERT_EQ(activations.size(), 2u);
+    EXPECT_EQ(activations[0].mData1, 1u);
+    EXPECT_EQ(activations[1].mData1, 0u);
+    SendMessageA(handle, WM_ACTIVATE, 1, 0);
+    manager->OnTick(3);
+    manager->DestroyWindow(window);
+}
+
+// Resizing the program's window resets the device to the new size, and the canvas's event of it makes
+// the main window the canvas's size.
+TEST_F(VXWinPicture, ResizingTheCanvasWindowSizesTheMainWindow) {
+    HWND handle = sProgram->DeviceCanvas()->Handle();
+    RECT frame{};
+    ASSERT_TRUE(GetWindowRect(handle, &frame));
+    const auto Resize = [&](int width, int height) {
+        MoveWindow_Win32(handle, frame.left, frame.top, width, height, TRUE);
+        PumpHostQueue();
+        sProgram->RenderedFrame();
+        PumpHostQueue();
+    };
+    Resize(200, 150);
+    EXPECT_EQ(main->GetArea(), (cKJRect{0, 0, 200, 150}));
+    Resize(int(vx::testing::WindowProgram::kWidth), int(vx::testing::WindowProgram::kHeight));
+    EXPECT_EQ(main->GetArea(), (cKJRect{0, 0, 160, 120}));
+}
+
+// Nested modal loops over the real host queue: each step is a key posted into the queue, which the loop
+// hands through the canvas to the focused window, whose hook runs the step.
+TEST_F(VXWinPicture, NestedModalLoopsOverTheHostQueueEndInOrderAndAQuitEndsBoth) {
+    cKJAutoRefCount<InputWin> a(new InputWin(manager, 0x808080));
+    cKJAutoRefCount<InputWin> b(new InputWin(manager, 0x404040));
+    a->SetArea(0, 0, 100, 100);
+    b->SetArea(0, 0, 50, 50);
+    ASSERT_TRUE(main->ChildAdd(a));
+    ASSERT_TRUE(main->ChildAdd(b));
+    PumpHostQueue();
+    int32_t inner = 0;
+    bool quitting = false;
+    const auto Step = [&](uint32_t key) { manager->VXWinMsgPost_Keyboard(cIVXWin::kWinMsgKeyDown, key, 0); };
+    const auto Script = [&](cVXMessage& message) {
+        if (message.mType != cIVXWin::kWinMsgKeyDown) {
+            return false;
+        }
+        switch (message.mData1) {
+        case '1':
+            Step('2');
+            inner = manager->DoModalWin(b);
+            break;
+        case '2':
+            if (quitting) {
+                PostQuitMessage(0);
+            } else {
+                // The window travels whole through the host queue.
+                manager->EndModal(a, 7);
+                Step('3');
+            }
+            break;
+        case '3':
+            manager->EndModal(b, 3);
+            break;
+        default:
+            return false;
+        }
+        return true;
+    };
+    a->mHook = Script;
+    b->mHook = Script;
+    manager->VXSetFocus(a);
+    Step('1');
+    EXPECT_EQ(manager->DoModalWin(a), 7);
+    EXPECT_EQ(inner, 3);
+
+    quitting = true;
+    manager->VXSetFocus(a);
+    Step('1');
+    EXPECT_EQ(manager->DoModalWin(a), cVXWinMgrBase::kModalQuit);
+    EXPECT_EQ(inner, cVXWinMgrBase::kModalQuit);
+    MSG left{};
+    ASSERT_TRUE(PeekMessageA(&left, nullptr, 0x0012, 0x0012, PM_REMOVE));
+    a->mHook = nullptr;
+    b->mHook = nullptr;
+    manager->DestroyWindow(a);
+    manager->DestroyWindow(b);
 }
