@@ -9,6 +9,8 @@
 // the X server comes from xdotool on the canvas window (XInput). Header-only; run under xvfb-run -a; the
 // test program links vx_ui_core and vx_testing_device.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -34,6 +36,7 @@
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
+#include "host/VXHostKeyboard.h"
 #include "host/VXProcessLock.h"
 #include "shell/KRNEventTranslation.h"
 #include "shell/KRNGameDisplay.h"
@@ -94,6 +97,45 @@ public:
         cKJAutoRefCount<cVXMessageServer2> server2;
         bool started = false;
     };
+
+    // The one program of a test program, started at the first call and stopped after the last test; null
+    // when it did not start. The graphics stack is started once per process: a second start after a stop
+    // would find the first one's current device.
+    static WindowProgram* Shared() {
+        static WindowProgram* sProgram = [] {
+            auto* program = new WindowProgram();
+            class Stopper : public ::testing::Environment {
+            public:
+                explicit Stopper(WindowProgram* owned) : mOwned(owned) {}
+                void TearDown() override {
+                    if (mOwned->mSharedStarted) {
+                        mOwned->Resume();
+                    }
+                    delete mOwned;
+                }
+                WindowProgram* mOwned;
+            };
+            ::testing::AddGlobalTestEnvironment(new Stopper(program));
+            program->mSharedStarted = program->Start();
+            return program;
+        }();
+        if (!sProgram->mSharedStarted) {
+            return nullptr;
+        }
+        sProgram->Resume();
+        return sProgram;
+    }
+
+    // Makes the program's framework and host current again after tests that installed their own.
+    void Resume() {
+        KRN::SetEventSource(SDLHost().source.get());
+        KRN::SetDisplayServices(SDLHost().display.get());
+        KRN::SetWindowFactory(SDLHost().windows.get());
+        KRN::SetKeyboardLayout(SDLHost().layout.get());
+        cVXFramework::sSetFrameWork(&mFramework);
+        cVXFramework::sSetApplication(&mApp);
+        KJ::ResetServiceCaches();
+    }
 
     WindowProgram() : mLock(XInputLockName()) {}
     ~WindowProgram() { Stop(); }
@@ -229,6 +271,37 @@ public:
         }
     }
 
+    // Puts one input event into SDL's queue as SDL would have made it from the device, on the program's
+    // window at (x, y) of its content, and hands the host queue's messages on (the host's key translation
+    // is installed by InstallInput). `button`: 1 left, 2 right; `key`: a Mac key code.
+    bool PushInput(vx::host::EventKind kind, int32_t x, int32_t y, uint8_t button = 0,
+                   uint8_t key = vx::host::kNoKeyCode, char32_t character = 0) {
+        nVXGraphic4::cICanvasW32* canvas = DeviceCanvas();
+        if (canvas == nullptr) {
+            return false;
+        }
+        vx::host::Event event;
+        event.kind = kind;
+        event.window = GetWindowRefFromHWND(canvas->Handle());
+        event.x = x;
+        event.y = y;
+        event.button = button;
+        event.clickCount = button != 0 ? 1 : 0;
+        event.keyCode = key;
+        event.character = character;
+        if (!vx::host::PushEventAsSDL(event)) {
+            return false;
+        }
+        PumpHostQueue();
+        return true;
+    }
+
+    // The host's translation of its input events into Win32 messages, with the built-in key tables.
+    static void InstallInput() {
+        ResetKeyTablesForTesting();
+        KRN::InstallEventTranslation();
+    }
+
     // Gets the program's window ready for xdotool: a caption it finds the window by, shown in the screen's
     // bottom-right corner at the program's size, with the host's key translation. False when xdotool or the
     // window is missing.
@@ -239,8 +312,7 @@ public:
             !SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen)) {
             return false;
         }
-        ResetKeyTablesForTesting();
-        KRN::InstallEventTranslation();
+        InstallInput();
         canvas->SetCaption(kCaption);
         canvas->Show(15);
         MoveWindow_Win32(canvas->Handle(), screen.x + screen.width - int(kWidth) - 20,
@@ -329,6 +401,7 @@ private:
     }
 
     vx::host::ProcessLock mLock;
+    bool mSharedStarted = false;
     // The framework's service table holds the application: the application goes last.
     App mApp;
     cVXFramework mFramework;

@@ -54,12 +54,8 @@ constexpr uint32_t kPBuff = cIVXWin::kWinFlagPBuff;
 class VXWinPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sProgram = new vx::testing::WindowProgram();
-        sStarted = sProgram->Start();
-    }
-    static void TearDownTestSuite() {
-        delete sProgram;
-        sProgram = nullptr;
+        sProgram = vx::testing::WindowProgram::Shared();
+        sStarted = sProgram != nullptr;
     }
     void SetUp() override {
         ASSERT_TRUE(sStarted) << "the program did not start: run the tests under xvfb-run -a";
