@@ -403,3 +403,18 @@ TEST_F(VXWinDragAndDrop, ShutdownDuringADragReleasesTheCapture) {
     manager->AddWindowToValidList(DragWindow());
     EXPECT_TRUE(dnd->Init());
 }
+
+// A source without width or height keeps the grabbed point unscaled for the hot spot.
+TEST_F(VXWinDragAndDrop, ASourceWithoutSizeKeepsTheGrabbedPointUnscaled) {
+    DragWin* source = Add(main, 0x808080, {30, 30, 30, 30});
+    Manager::DragData record;
+    cKJVariant payload(uint32_t(1));
+    dnd->CreateDragData(&record, 1, payload, source, int32_t(Manager::kDragButtonLeft), 8, 6, nullptr,
+                        nullptr);
+    ASSERT_TRUE(dnd->StartDrag(&record, false));
+    ASSERT_TRUE(manager->VXSetCapture(DragWindow()));
+    Push(EventKind::kMouseMoved, 100, 80);
+    EXPECT_EQ(DragWindow()->GetAreaAbsolute(), (cKJRect{92, 74, 108, 90}));
+    EXPECT_EQ(dnd->GetDragData()->currentX, 100);
+    EXPECT_EQ(dnd->GetDragData()->currentY, 80);
+}
