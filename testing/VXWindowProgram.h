@@ -22,6 +22,7 @@
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DGL.h"
 #include "draw/VXDrawContextAsBuffer.h"
+#include "draw/draw2d/VXCanvas.h"
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "draw/draw2d/VXGraphicSystem.h"
 #include "event/VXEventSystemService.h"
@@ -116,7 +117,7 @@ public:
                 WindowProgram* mOwned;
             };
             ::testing::AddGlobalTestEnvironment(new Stopper(program));
-            program->mSharedStarted = program->Start();
+            program->mSharedStarted = program->Start() && program->SettleInput();
             return program;
         }();
         if (!sProgram->mSharedStarted) {
@@ -294,6 +295,26 @@ public:
         }
         PumpHostQueue();
         return true;
+    }
+
+    // Waits until pushed input lands where it was pushed: until the host has told the window where it is,
+    // points are converted against a stale position. A probe move is pushed until the canvas reports it at
+    // its point, for up to ten seconds; false when it never does.
+    bool SettleInput() {
+        InstallInput();
+        cIVXCanvas* canvas = mManager != nullptr ? mManager->GetCanvas() : nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int probe = 0; canvas != nullptr && std::chrono::steady_clock::now() < end; ++probe) {
+            const int32_t x = 3 + probe % 2;
+            if (!PushInput(vx::host::EventKind::kMouseMoved, x, 5)) {
+                return false;
+            }
+            if (canvas->LastCursorPositionX() == x && canvas->LastCursorPositionY() == 5) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
 
     // The host's translation of its input events into Win32 messages, with the built-in key tables.
