@@ -104,6 +104,12 @@ TEST_F(VXWinDlg, AKeyEquivalentGoesToItsChildAndReleasesAndCharactersStop) {
         } else {
             EXPECT_EQ(manager->VXGetFocus(), dialog.operator->());
         }
+        // The same through the manager's key routing to the focused dialog.
+        child->keys.clear();
+        manager->VXSetFocus(dialog);
+        message = entry.message;
+        manager->ProcessKeyboardMessage(message);
+        EXPECT_EQ(child->keys.size(), entry.childKeys);
     }
     // The child's answer is the dialog's.
     child->answer = false;
