@@ -26,6 +26,14 @@ bool cVXWinDragAndDropManager::SetDestWinForDragAndDropManager(cIVXWin*, uint32_
         return false;
     }
     auto* window = static_cast<cIVXWin*>(child);
+    // Most children of a walk lie beside the point: their absolute area answers that in one call, before the
+    // window's own point test (which also looks into containers).
+    cKJRect area;
+    window->GetAreaAbsolute(area);
+    if (data->currentX < area.left || data->currentX >= area.right || data->currentY < area.top ||
+        data->currentY >= area.bottom) {
+        return true;
+    }
     if (window == data->source || window == manager || !window->GetFlag(kWinFlagVisible) ||
         window->GetFlag(kWinFlagIgnoreMouse) ||
         !window->IsPointInWindowScreenCoordinates(data->currentX, data->currentY)) {
