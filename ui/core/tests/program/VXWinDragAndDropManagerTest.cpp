@@ -36,6 +36,7 @@ public:
                                   Manager::kMsgDragLeave, Manager::kMsgDragDrop,  Manager::kMsgDragCancel};
         if (std::find(std::begin(kinds), std::end(kinds), message.mType) != std::end(kinds)) {
             drags.push_back(message.mType);
+            last = message;
         }
         if (message.mType == kWinMsgMouseDownL) {
             ++presses;
@@ -47,6 +48,7 @@ public:
         return true;
     }
     std::vector<uint32_t> drags;
+    cVXMessage last;
     int presses = 0;
     int moves = 0;
 };
@@ -232,6 +234,10 @@ TEST_F(VXWinDragAndDrop, TheTargetIsTheLastQualifyingWindowOfTheWalk) {
     EXPECT_EQ(b->drags, (std::vector<uint32_t>{Manager::kMsgDragEnter, Manager::kMsgDragOver}));
     EXPECT_EQ(source->drags,
               (std::vector<uint32_t>{Manager::kMsgDragLeave, Manager::kMsgDragEnter, Manager::kMsgDragOver}));
+    // Data 1 is the manager's record, data 2 and 3 the point in screen coordinates.
+    EXPECT_EQ(b->last.mData1, reinterpret_cast<uintptr_t>(dnd->GetDragData()));
+    EXPECT_EQ(b->last.mData2, 80u);
+    EXPECT_EQ(b->last.mData3, 62u);
 }
 
 TEST_F(VXWinDragAndDrop, ReleasingOverNoWindowDropsToTheSourceAlone) {
