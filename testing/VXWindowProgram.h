@@ -4,14 +4,25 @@
 // started with the event system, both message servers, the graphics device's director and the 2D director
 // (the device set up windowed on the Direct3D emulation in an SDL window), then the window manager's bridge
 // with its main window. A frame is the manager's Plot into the screen draw context, read back from the
-// device's back buffer before any Present. Header-only; run under xvfb-run -a; the test program links
-// vx_ui_core and vx_testing_device.
+// device's back buffer before any Present; a rendered frame is the device's own: the canvas's paint opens the
+// device's scene, inside which the canvas's draw event plots the tree, read back after Present. Input from
+// the X server comes from xdotool on the canvas window (XInput). Header-only; run under xvfb-run -a; the
+// test program links vx_ui_core and vx_testing_device.
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
 
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DGL.h"
 #include "draw/VXDrawContextAsBuffer.h"
+#include "draw/draw2d/VXCanvas.h"
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "draw/draw2d/VXGraphicSystem.h"
 #include "event/VXEventSystemService.h"
@@ -26,7 +37,9 @@
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4DeviceDX.h"
 #include "graphics/device/VXGraphic4GraphicSystemDX.h"
+#include "host/VXHostKeyboard.h"
 #include "host/VXProcessLock.h"
+#include "shell/KRNEventTranslation.h"
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNHost.h"
 #include "shell/Win32Cursor.h"
@@ -89,6 +102,45 @@ public:
         uint32_t mHeight;
     };
 
+    // The one program of a test program, started at the first call and stopped after the last test; null
+    // when it did not start. The graphics stack is started once per process: a second start after a stop
+    // would find the first one's current device.
+    static WindowProgram* Shared() {
+        static WindowProgram* sProgram = [] {
+            auto* program = new WindowProgram();
+            class Stopper : public ::testing::Environment {
+            public:
+                explicit Stopper(WindowProgram* owned) : mOwned(owned) {}
+                void TearDown() override {
+                    if (mOwned->mSharedStarted) {
+                        mOwned->Resume();
+                    }
+                    delete mOwned;
+                }
+                WindowProgram* mOwned;
+            };
+            ::testing::AddGlobalTestEnvironment(new Stopper(program));
+            program->mSharedStarted = program->Start() && program->SettleInput();
+            return program;
+        }();
+        if (!sProgram->mSharedStarted) {
+            return nullptr;
+        }
+        sProgram->Resume();
+        return sProgram;
+    }
+
+    // Makes the program's framework and host current again after tests that installed their own.
+    void Resume() {
+        KRN::SetEventSource(SDLHost().source.get());
+        KRN::SetDisplayServices(SDLHost().display.get());
+        KRN::SetWindowFactory(SDLHost().windows.get());
+        KRN::SetKeyboardLayout(SDLHost().layout.get());
+        cVXFramework::sSetFrameWork(&mFramework);
+        cVXFramework::sSetApplication(&mApp);
+        KJ::ResetServiceCaches();
+    }
+
     // The game resolution is the screen's size: kWidth x kHeight unless asked otherwise.
     explicit WindowProgram(uint32_t width = kWidth, uint32_t height = kHeight)
         : mLock(XInputLockName()), mApp(width, height) {}
@@ -147,6 +199,8 @@ public:
             }
             cVXFramework::mnReturnCode = 0;
             PurgeMSGQueue(nullptr);
+            KRN::SetEventTranslator(nullptr);
+            ResetKeyTablesForTesting();
             KRN::SetEventSource(nullptr);
             KRN::SetDisplayServices(nullptr);
             KRN::SetWindowFactory(nullptr);
@@ -162,7 +216,7 @@ public:
         auto* graphics = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS());
         return graphics != nullptr ? graphics->ActiveDrawBuffer() : nullptr;
     }
-    IDirect3DDevice9* Device() {
+    nVXGraphic4::cDeviceDX* CurrentDevice() {
         cKJAutoRefCount<nVXGraphic4::cIGraphicSystemDX> system;
         if (!mFramework.GetSystemService(nVXGraphic4::cIGraphicSystem::kServiceID,
                                          nVXGraphic4::cIGraphicSystemDX::kIID, system.AsPPVoidParam())) {
@@ -170,8 +224,16 @@ public:
         }
         auto* dx =
             static_cast<nVXGraphic4::cGraphicSystemDX*>(static_cast<nVXGraphic4::cIGraphicSystemDX*>(system));
-        nVXGraphic4::cDeviceDX* device = dx->DeviceDX(dx->CurrentDeviceNum());
+        return dx->DeviceDX(dx->CurrentDeviceNum());
+    }
+    IDirect3DDevice9* Device() {
+        nVXGraphic4::cDeviceDX* device = CurrentDevice();
         return device != nullptr ? device->Direct3DDevice() : nullptr;
+    }
+    // Whether the current device is inside its render scene.
+    bool InRenderScene() {
+        nVXGraphic4::cDeviceDX* device = CurrentDevice();
+        return device != nullptr && device->IsInRenderScene();
     }
 
     // One frame: the window tree plotted into the screen draw context, flushed and read back.
@@ -183,6 +245,149 @@ public:
             screen->GetContext()->Flush();
         }
         return ReadBackFramebuffer(Device());
+    }
+
+    // The device canvas: the program's window, whose events the 2D canvas turns into the bridge's messages.
+    nVXGraphic4::cICanvasW32* DeviceCanvas() {
+        cKJAutoRefCount<nVXGraphic4::cICanvasW32> canvas;
+        if (!mFramework.GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID,
+                                         canvas.AsPPVoidParam())) {
+            return nullptr;
+        }
+        // The framework's service table keeps the canvas alive.
+        return canvas;
+    }
+
+    // One frame as the device renders it: the canvas's paint event, on which the device opens its scene and
+    // the 2D canvas sends its draw event (4) to the bridge, which plots the tree; then Present. The back
+    // buffer keeps the frame after Present.
+    BackBufferPicture RenderedFrame() {
+        if (nVXGraphic4::cICanvasW32* canvas = DeviceCanvas()) {
+            canvas->SendNotification(nVXGraphic4::nEvents::kCanvasEvent.id, 0,
+                                     nVXGraphic4::cCanvasEvent(nVXGraphic4::cCanvasEvent::kPaint));
+        }
+        return ReadBackFramebuffer(Device());
+    }
+
+    // Hands the host queue's messages to their windows, as the main loop does.
+    static void PumpHostQueue() {
+        MSG message{};
+        for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+
+    // Puts one input event into SDL's queue as SDL would have made it from the device, on the program's
+    // window at (x, y) of its content, and hands the host queue's messages on (the host's key translation
+    // is installed by InstallInput). `button`: 1 left, 2 right; `key`: a Mac key code.
+    bool PushInput(vx::host::EventKind kind, int32_t x, int32_t y, uint8_t button = 0,
+                   uint8_t key = vx::host::kNoKeyCode, char32_t character = 0) {
+        nVXGraphic4::cICanvasW32* canvas = DeviceCanvas();
+        if (canvas == nullptr) {
+            return false;
+        }
+        vx::host::Event event;
+        event.kind = kind;
+        event.window = GetWindowRefFromHWND(canvas->Handle());
+        event.x = x;
+        event.y = y;
+        event.button = button;
+        event.clickCount = button != 0 ? 1 : 0;
+        event.keyCode = key;
+        event.character = character;
+        if (!vx::host::PushEventAsSDL(event)) {
+            return false;
+        }
+        PumpHostQueue();
+        return true;
+    }
+
+    // Waits until pushed input lands where it was pushed: until the host has told the window where it is,
+    // points are converted against a stale position. A probe move is pushed until the canvas reports it at
+    // its point, for up to ten seconds; false when it never does.
+    bool SettleInput() {
+        InstallInput();
+        cIVXCanvas* canvas = mManager != nullptr ? mManager->GetCanvas() : nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int probe = 0; canvas != nullptr && std::chrono::steady_clock::now() < end; ++probe) {
+            const int32_t x = 3 + probe % 2;
+            if (!PushInput(vx::host::EventKind::kMouseMoved, x, 5)) {
+                return false;
+            }
+            if (canvas->LastCursorPositionX() == x && canvas->LastCursorPositionY() == 5) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // The host's translation of its input events into Win32 messages, with the built-in key tables.
+    static void InstallInput() {
+        ResetKeyTablesForTesting();
+        KRN::InstallEventTranslation();
+    }
+
+    // Gets the program's window ready for xdotool: a caption it finds the window by, shown in the screen's
+    // bottom-right corner at the program's size, with the host's key translation. False when xdotool or the
+    // window is missing.
+    bool PrepareXInput() {
+        nVXGraphic4::cICanvasW32* canvas = DeviceCanvas();
+        vx::host::ScreenRect screen;
+        if (std::system("command -v xdotool > /dev/null") != 0 || canvas == nullptr ||
+            !SDLHost().display->Bounds(SDLHost().display->MainDisplay(), screen)) {
+            return false;
+        }
+        InstallInput();
+        canvas->SetCaption(kCaption);
+        canvas->Show(15);
+        MoveWindow_Win32(canvas->Handle(), screen.x + screen.width - int(kWidth) - 20,
+                         screen.y + screen.height - int(kHeight) - 20, int(kWidth), int(kHeight), TRUE);
+        PumpHostQueue();
+        return true;
+    }
+
+    // Runs the xdotool actions on the program's window ($w, raised and focused) while the host queue is
+    // pumped, until `done` says enough arrived; input lost on a busy server is made again, up to five times.
+    // False when xdotool never found the window.
+    bool XInput(const std::string& actions, const std::function<bool()>& done) {
+        const std::string script =
+            "for i in $(seq 50); do "
+            "for w in $(xdotool search --onlyvisible --classname '.*' 2>/dev/null); do "
+            "if [ \"$(xdotool getwindowname $w 2>/dev/null)\" = '" +
+            std::string(kCaption) + "' ]; then xdotool windowraise $w windowfocus --sync $w " + actions +
+            "; exit $?; fi; done; sleep 0.1; done; exit 1";
+        std::string escaped;
+        for (char c : script) {
+            if (c == '"' || c == '$' || c == '\\' || c == '`') {
+                escaped += '\\';
+            }
+            escaped += c;
+        }
+        bool found = true;
+        bool enough = false;
+        for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
+            PumpHostQueue();
+            std::atomic<bool> finished{false};
+            int result = -1;
+            std::thread actor([&] {
+                result = std::system(("sh -c \"" + escaped + "\" > /dev/null 2>&1").c_str());
+                finished = true;
+            });
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (std::chrono::steady_clock::now() < end && !enough) {
+                if (finished && end - std::chrono::steady_clock::now() > std::chrono::milliseconds(1500)) {
+                    end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                }
+                PumpHostQueue();
+                enough = done();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            actor.join();
+            found = found && result == 0;
+        }
+        return found && enough;
     }
 
     // The back buffer read from the emulation's framebuffer behind it: the device's own copy to memory
@@ -215,12 +420,15 @@ public:
     }
 
 private:
+    static constexpr const char* kCaption = "vxtest window program";
+
     static std::string XInputLockName() {
         const char* display = std::getenv("DISPLAY");
         return std::string("XInputTest") + (display ? display : "");
     }
 
     vx::host::ProcessLock mLock;
+    bool mSharedStarted = false;
     // The framework's service table holds the application: the application goes last.
     App mApp;
     cVXFramework mFramework;
