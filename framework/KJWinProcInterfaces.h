@@ -303,6 +303,9 @@ public:
     virtual bool CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) = 0;
     // The default colour of the id as a native colour value, or 0 when the id has none.
     virtual uint32_t DefaultColor(uint32_t id) = 0;
+    // The default text of the id (borrowed), or null when the id has none. A factory without texts keeps
+    // this answer.
+    virtual cIVXString* DefaultText(uint32_t /*id*/) { return nullptr; }
 
 protected:
     ~cIVXWinCtrlMgr() = default;
