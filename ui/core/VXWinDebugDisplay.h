@@ -53,6 +53,9 @@ protected:
     // Runs `draw` with the draw context's origin at the buffer's own (0, 0), so that buffer calls and the
     // font land where the drawing origin says; the context's transform is put back afterwards.
     template <typename Draw> void DrawInBufferCoordinates(Draw draw);
+    // Fills `rect` (buffer coordinates) with the native colour, through the draw context when there is one,
+    // else under the buffer lock `lock`.
+    void FillInBuffer(cIVXBuffer* buffer, uint32_t native, const cKJRect& rect, uint32_t lock);
     // The one-pixel outline of `area` (row coordinates) in white, when the rows show their rectangles.
     void OutlineIfShown(const cKJRect& area);
     void ReleaseResources();

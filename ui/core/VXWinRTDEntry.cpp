@@ -117,22 +117,30 @@ template <typename Draw> void cVXWinRTDEntry::DrawInBufferCoordinates(Draw draw)
     }
 }
 
+void cVXWinRTDEntry::FillInBuffer(cIVXBuffer* buffer, uint32_t native, const cKJRect& rect, uint32_t lock) {
+    // A buffer with a draw context (the screen's among them) is drawn through the context: locking it
+    // would copy its pixels out and back for every fill.
+    if (cIVXDrawContext* context = GetDrawContext()) {
+        context->SetColor(ConvertNativeToPackedRGB(native));
+        context->Fill(rect);
+    } else if (buffer->Lock(lock)) {
+        buffer->Fill(native, rect);
+        buffer->Unlock(lock);
+    }
+}
+
 void cVXWinRTDEntry::OutlineIfShown(const cKJRect& area) {
     cIVXBuffer* buffer = GetBufferToDrawTo();
     if (!sbShowRects || buffer == nullptr || area.Width() <= 0 || area.Height() <= 0) {
         return;
     }
     DrawInBufferCoordinates([&](int32_t x, int32_t y) {
-        if (!buffer->Lock(kOutlineLock)) {
-            return;
-        }
         const uint32_t white = buffer->ConvertRGBValueToNative(255, 255, 255);
         const cKJRect box{area.left + x, area.top + y, area.right + x, area.bottom + y};
-        buffer->Fill(white, box.left, box.top, box.right, box.top + 1);
-        buffer->Fill(white, box.left, box.bottom - 1, box.right, box.bottom);
-        buffer->Fill(white, box.left, box.top, box.left + 1, box.bottom);
-        buffer->Fill(white, box.right - 1, box.top, box.right, box.bottom);
-        buffer->Unlock(kOutlineLock);
+        FillInBuffer(buffer, white, {box.left, box.top, box.right, box.top + 1}, kOutlineLock);
+        FillInBuffer(buffer, white, {box.left, box.bottom - 1, box.right, box.bottom}, kOutlineLock);
+        FillInBuffer(buffer, white, {box.left, box.top, box.left + 1, box.bottom}, kOutlineLock);
+        FillInBuffer(buffer, white, {box.right - 1, box.top, box.right, box.bottom}, kOutlineLock);
     });
 }
 
@@ -147,10 +155,7 @@ bool cVXWinRTDEntry::VXPaint() {
         const cIVXString& text = *mEntry->mText;
         DrawInBufferCoordinates([&](int32_t x, int32_t y) {
             const int32_t width = mFont->GetStringWidth(text.Data(), text.Strlen());
-            if (buffer->Lock(kFillLock)) {
-                buffer->Fill(sBGColor, x, y, x + width, y + GetH());
-                buffer->Unlock(kFillLock);
-            }
+            FillInBuffer(buffer, sBGColor, {x, y, x + width, y + GetH()}, kFillLock);
             cKJPoint pen{x + 2, y};
             if (mFont->DrawTextLine(buffer, x + 2, y, text.Data(), text.Strlen(), sFGColor, sBGColor, nullptr,
                                     &pen)) {
@@ -271,10 +276,13 @@ bool cVXWinRTDGraphEntry::VXPaint() {
         }
         if (buffer != nullptr) {
             DrawInBufferCoordinates([&](int32_t x, int32_t y) {
-                if (buffer->Lock(kBltLock)) {
-                    const cKJRect whole = mBarBuffer->GetBufferArea();
-                    buffer->Blt(mBarBuffer, whole, cKJRect{x, y, x + whole.Width(), y + whole.Height()},
-                                nullptr);
+                const cKJRect whole = mBarBuffer->GetBufferArea();
+                const cKJRect to{x, y, x + whole.Width(), y + whole.Height()};
+                if (cIVXDrawContext* context = GetDrawContext()) {
+                    context->SetColor(0xFFFFFFFF);
+                    context->Blt(mBarBuffer, whole, to);
+                } else if (buffer->Lock(kBltLock)) {
+                    buffer->Blt(mBarBuffer, whole, to, nullptr);
                     buffer->Unlock(kBltLock);
                 }
             });

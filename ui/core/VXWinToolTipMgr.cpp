@@ -24,7 +24,7 @@ bool cVXWinToolTipMgr::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr) {
         return false;
     }
-    if (iid == 1 || iid == cIVXMessageTarget::kIID || iid == kIID) {
+    if (iid == 1 || iid == kIID) {
         *out = static_cast<cIVXWinToolTipMgr*>(this);
         AddRef();
         return true;
@@ -60,7 +60,6 @@ bool cVXWinToolTipMgr::Init(cIVXFont* font, signed char marginX, signed char mar
     tip->SetID(cVXWinToolTip::kTipWindowID);
     tip->HideWindow();
     if (!main->ChildAdd(tip)) {
-        manager->DestroyWindow(tip);
         Shutdown();
         return false;
     }

@@ -60,7 +60,7 @@ public:
     cVXWinToolTipMgr(const cVXWinToolTipMgr&) = delete;
     cVXWinToolTipMgr& operator=(const cVXWinToolTipMgr&) = delete;
 
-    // Answers 1, cIVXMessageTarget::kIID and kIID.
+    // Answers 1 and kIID.
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override;
     // Deletes the manager when it finds the count below 2.

@@ -143,6 +143,45 @@ TEST_F(VXWinToolTipTest, TipsAreNumberedAndAStaleStopIsIgnored) {
     EXPECT_FALSE(window->IsVisible());
 }
 
+TEST_F(VXWinToolTipTest, UpdatesAndColoursReachOnlyTheCurrentShownTip) {
+    Manager();
+    cVXWinToolTip* window = TipWindow();
+    auto backgroundPixel = [window] {
+        cIVXBuffer* buffer = window->GetOffscreenBuffer();
+        if (buffer == nullptr || !buffer->Lock(cIVXBuffer::kLockReadPixels)) {
+            return 0xDEADBEEFu;
+        }
+        const uint32_t pixel = buffer->GetPixel(1, 1);
+        buffer->Unlock(cIVXBuffer::kLockReadPixels);
+        return pixel;
+    };
+    tVXTipInfo info = Request(0);
+    Send(kMsgTipStart, reinterpret_cast<uintptr_t>(&info));
+    cKJString changedText("Changed");
+    tVXTipInfo changed = Request(0);
+    changed.text = &changedText;
+    changed.tipId = info.tipId;
+    Send(kMsgTipUpdate, reinterpret_cast<uintptr_t>(&changed));
+    EXPECT_STREQ(window->GetCaption().Data(), "Tip") << "no update before the tip is shown";
+
+    info = Request(kTipFlagShowNow);
+    Send(kMsgTipStart, reinterpret_cast<uintptr_t>(&info));
+    Pump();
+    changed.tipId = info.tipId;
+    Send(kMsgTipUpdate, reinterpret_cast<uintptr_t>(&changed));
+    Pump();
+    EXPECT_STREQ(window->GetCaption().Data(), "Changed");
+    EXPECT_TRUE(window->IsVisible());
+
+    const uint32_t before = backgroundPixel();
+    Send(kMsgTipBackColor, info.tipId - 1, 0x00FF00);
+    Pump();
+    EXPECT_EQ(backgroundPixel(), before) << "a colour for another tip is ignored";
+    Send(kMsgTipBackColor, info.tipId, 0x00FF00);
+    Pump();
+    EXPECT_EQ(backgroundPixel(), window->GetOffscreenBuffer()->ConvertRGBValueToNative(0, 255, 0));
+}
+
 TEST_F(VXWinToolTipTest, ADelayedTipShowsAtTheFirstTickAndTimesOutAtTheThird) {
     Manager();
     cVXWinToolTip* window = TipWindow();
