@@ -15,7 +15,8 @@ TEST(cVXScriptTerp, RunsTheFuzzSeeds) {
     // The folder is named from the test data folder, which a checkout need not have, so ".." is taken
     // lexically rather than through the file system.
     const std::filesystem::path seeds =
-        std::filesystem::path(vx::testing::DataPath("../../../../fuzz/seeds/uiscript_fuzz")).lexically_normal();
+        std::filesystem::path(vx::testing::DataPath("../../../../fuzz/seeds/uiscript_fuzz"))
+            .lexically_normal();
     ASSERT_TRUE(std::filesystem::is_directory(seeds)) << seeds;
     vx::testing::ScriptHarness harness;
     int count = 0;
