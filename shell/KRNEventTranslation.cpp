@@ -157,39 +157,42 @@ bool TranslateKey(const Event& event, tagMSG* msg) {
     return true;
 }
 
-// Typed text that came without a key (input methods): one WM_CHAR per character, the first one
-// returned and the rest queued behind it. Characters arrive in Windows Latin-1, sign-extended as
-// TranslateMessage makes them; one that Latin-1 lacks is dropped.
+// Typed text that came without a key (input methods): WM_CHAR messages, the first one returned and the
+// rest queued behind it.
 bool TranslateText(const Event& event, tagMSG* msg) {
+    // The system code page of this port is UTF-8, which is what the canvas and the text controls
+    // assemble: each byte of a whole character is one WM_CHAR, sign-extended as a signed char. A
+    // character cut off at the end of the event's text is dropped whole.
     const HWND target = KeyTarget();
     bool first = true;
     const auto* bytes = reinterpret_cast<const unsigned char*>(event.text);
     size_t i = 0;
     const size_t length = strnlen(event.text, sizeof event.text);
     while (i < length) {
-        size_t size = bytes[i] < 0x80 ? 1 : bytes[i] >= 0xF0 ? 4 : bytes[i] >= 0xE0 ? 3 : bytes[i] >= 0xC0 ? 2 : 1;
+        const size_t size = bytes[i] < 0x80    ? 1
+                            : bytes[i] >= 0xF0 ? 4
+                            : bytes[i] >= 0xE0 ? 3
+                            : bytes[i] >= 0xC0 ? 2
+                                               : 1;
         if (i + size > length)
             break;
-        char utf8[5] = {};
-        std::memcpy(utf8, event.text + i, size);
-        i += size;
-        char latin1[4] = {};
-        if (!ConvertEncodedCString(utf8, latin1, sizeof latin1, kTextEncodingUTF8, kTextEncodingWindowsLatin1) ||
-            latin1[0] == 0 || latin1[1] != 0)
-            continue;
-        tagMSG character{};
-        character.hwnd = target;
-        character.message = WM_CHAR;
-        character.wParam = static_cast<WPARAM>(static_cast<intptr_t>(static_cast<signed char>(latin1[0])));
-        character.lParam = 1;
-        character.time = msg->time;
-        character.pt = msg->pt;
-        if (first) {
-            *msg = character;
-            first = false;
-        } else {
-            QueueMSG(&character, false);
+        for (size_t k = 0; k < size; ++k) {
+            tagMSG character{};
+            character.hwnd = target;
+            character.message = WM_CHAR;
+            character.wParam =
+                static_cast<WPARAM>(static_cast<intptr_t>(static_cast<signed char>(bytes[i + k])));
+            character.lParam = 1;
+            character.time = msg->time;
+            character.pt = msg->pt;
+            if (first) {
+                *msg = character;
+                first = false;
+            } else {
+                QueueMSG(&character, false);
+            }
         }
+        i += size;
     }
     return !first;
 }
@@ -241,7 +244,8 @@ bool TranslateMouse(const Event& original, tagMSG* msg, HWND windowTarget) {
         return true;
     case EventKind::kMouseWheel: {
         msg->message = WM_MOUSEWHEEL;
-        const float amount = event.wheelAmount != 0 ? event.wheelAmount : static_cast<float>(event.wheelDelta);
+        const float amount =
+            event.wheelAmount != 0 ? event.wheelAmount : static_cast<float>(event.wheelDelta);
         // A turn the other way starts afresh rather than first paying back the old remainder.
         if ((sWheelRemainder > 0 && amount < 0) || (sWheelRemainder < 0 && amount > 0))
             sWheelRemainder = 0;
@@ -317,7 +321,8 @@ void AddModifiersToMessage(const Event& event, tagMSG* msg) {
     WPARAM bits = 0;
     if (event.modifiers & vx::host::kModifierShift)
         bits |= MK_SHIFT;
-    const uint16_t control = KRN::mRemapCommandToControl ? vx::host::kModifierCommand : vx::host::kModifierControl;
+    const uint16_t control =
+        KRN::mRemapCommandToControl ? vx::host::kModifierCommand : vx::host::kModifierControl;
     if (event.modifiers & control)
         bits |= MK_CONTROL;
     if (event.button == 1 || event.button == 2) {
@@ -382,7 +387,9 @@ void InitMacScanCodeToPCVirtualTable() {
         } else {
             switch (language) {
             case KRN::kLanguageEnglish: {
-                const auto punctuation = [](char32_t c) { return c == '+' || c == ',' || c == '-' || c == '.'; };
+                const auto punctuation = [](char32_t c) {
+                    return c == '+' || c == ',' || c == '-' || c == '.';
+                };
                 if (punctuation(u))
                     entry = static_cast<uint8_t>(u + 144);
                 else if (punctuation(s))
@@ -502,8 +509,8 @@ void PinMouseCoords(POINT* point, bool relative) {
         x += static_cast<float>(bounds.x);
         y += static_cast<float>(bounds.y);
     }
-    if (!_CGPinRect(static_cast<float>(bounds.x), static_cast<float>(bounds.y), static_cast<float>(bounds.width),
-                    static_cast<float>(bounds.height), &x, &y))
+    if (!_CGPinRect(static_cast<float>(bounds.x), static_cast<float>(bounds.y),
+                    static_cast<float>(bounds.width), static_cast<float>(bounds.height), &x, &y))
         return;
     KRN::GetDisplayServices().WarpMouse(static_cast<int32_t>(x), static_cast<int32_t>(y));
     if (relative) {

@@ -176,9 +176,22 @@ TEST_F(KRNEventTranslation, TranslatedKeysMakeCharacterMessages) {
         if (msg.message == WM_CHAR)
             characters.push_back(msg.wParam);
     }
-    const std::vector<WPARAM> expected = {static_cast<WPARAM>('x'), static_cast<WPARAM>(intptr_t{-23}),
-                                          static_cast<WPARAM>(intptr_t{-128})};
-    EXPECT_EQ(characters, expected) << "Windows Latin-1 (the euro sign is 0x80), sign-extended";
+    // The system code page is UTF-8: one message per byte, sign-extended, so that the text controls
+    // assemble "\xC3\xA9" and "\xE2\x82\xAC" (and Thai, which Latin-1 lacks) whole.
+    std::vector<WPARAM> expected;
+    for (const char byte : std::string("x\xC3\xA9\xE2\x82\xAC"))
+        expected.push_back(static_cast<WPARAM>(static_cast<intptr_t>(static_cast<signed char>(byte))));
+    EXPECT_EQ(characters, expected);
+
+    // Thai, and a character cut off at the end of the text, which is dropped whole.
+    std::strcpy(text.text, "\xE0\xB8\x81\xE0\xB8");
+    mSource.Push(text);
+    characters.clear();
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_CHAR)
+            characters.push_back(msg.wParam & 0xFF);
+    }
+    EXPECT_EQ(characters, (std::vector<WPARAM>{0xE0, 0xB8, 0x81}));
 }
 
 TEST_F(KRNEventTranslation, CommandClickIsARightClick) {
@@ -213,10 +226,14 @@ TEST_F(KRNEventTranslation, ButtonsAndClicksChooseTheMessage) {
         UINT up;
     };
     const Case kCases[] = {
-        {1, 1, WM_LBUTTONDOWN, WM_LBUTTONUP},   {1, 2, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
-        {2, 1, WM_RBUTTONDOWN, WM_RBUTTONUP},   {2, 2, WM_RBUTTONDBLCLK, WM_RBUTTONUP},
-        {3, 1, WM_MBUTTONDOWN, WM_MBUTTONUP},   {3, 3, WM_MBUTTONDBLCLK, WM_MBUTTONUP},
-        {4, 1, WM_XBUTTONDOWN, WM_XBUTTONUP},   {5, 2, WM_XBUTTONDBLCLK, WM_XBUTTONUP},
+        {1, 1, WM_LBUTTONDOWN, WM_LBUTTONUP},
+        {1, 2, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+        {2, 1, WM_RBUTTONDOWN, WM_RBUTTONUP},
+        {2, 2, WM_RBUTTONDBLCLK, WM_RBUTTONUP},
+        {3, 1, WM_MBUTTONDOWN, WM_MBUTTONUP},
+        {3, 3, WM_MBUTTONDBLCLK, WM_MBUTTONUP},
+        {4, 1, WM_XBUTTONDOWN, WM_XBUTTONUP},
+        {5, 2, WM_XBUTTONDBLCLK, WM_XBUTTONUP},
         {6, 1, 0, 0},
     };
     for (const Case& c : kCases) {
@@ -242,8 +259,8 @@ TEST_F(KRNEventTranslation, OneWheelNotchIsOneWheelDelta) {
         int16_t expected;
     };
     // Fractions wait until they make a whole notch; a turn the other way starts afresh.
-    const Case kCases[] = {{1, 1, 120}, {-1, -1, -120}, {0, 3, 360}, {0.5f, 0, 0},
-                           {0.5f, 0, 120}, {0.75f, 0, 0}, {-0.5f, 0, 0}, {-0.5f, 0, -120}};
+    const Case kCases[] = {{1, 1, 120},    {-1, -1, -120}, {0, 3, 360},   {0.5f, 0, 0},
+                           {0.5f, 0, 120}, {0.75f, 0, 0},  {-0.5f, 0, 0}, {-0.5f, 0, -120}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.amount);
         const tagMSG msg = Translate(Wheel(c.amount, c.notches));
@@ -309,7 +326,7 @@ TEST_F(KRNEventTranslation, PinRectKeepsThePointInside) {
         float expectedX, expectedY;
         bool moved;
     };
-    const Case kCases[] = {{800, 10, 799, 10, true}, {-5, 10, 0, 10, true}, {400, 600, 400, 599, true},
+    const Case kCases[] = {{800, 10, 799, 10, true}, {-5, 10, 0, 10, true},       {400, 600, 400, 599, true},
                            {10, -1, 10, 0, true},    {799, 599, 799, 599, false}, {0, 0, 0, 0, false}};
     for (const Case& c : kCases) {
         float x = c.x;
@@ -327,7 +344,8 @@ TEST_F(KRNEventTranslation, ClipMousePinsToTheCapturedDisplay) {
     KRN::SetPrefAsSInt32("ClipMouse", 1);
     GameDisplay::SetCaptureDisplays(true);
     ASSERT_EQ(GameDisplay::SetGameDisplay(GameDisplay::kModeFullScreen, 1, 800, 600, 32, 0,
-                                          POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, 0, 0),
+                                          POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet},
+                                          0, 0),
               0);
     ASSERT_TRUE(GameDisplay::IsDisplayCaptured());
     POINT point{900, -20};
