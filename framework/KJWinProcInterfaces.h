@@ -291,18 +291,134 @@ protected:
     ~cIVXWinGen() = default;
 };
 
-// The control factory service.
+class cIVXFont;
+class cIVXWinOptGrp;
+class cIVXWinSlider;
+class cIVXWinScrollbar;
+class cIVXWinSpinner;
+class cIVXWinLineInput;
+class cIVXWinText;
+class cIVXWinBMP;
+
+// Lets other code add or replace control kinds of the control factory: the factory asks its registered
+// creators, newest first, before it builds a preset itself.
+class cIVXCtrlCreator : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xA2ED067F;
+
+    // Never called by the factory.
+    virtual bool Reserved() = 0;
+    // Called when the creator is registered; false refuses the registration.
+    virtual bool OnRegister() = 0;
+    // Called when the creator is removed.
+    virtual void OnUnregister() = 0;
+    // True when the creator made the object and stored its interface `iid`, with one reference, in *out.
+    virtual bool TryCreateCtrl(uint32_t clsid, uint32_t iid, void** out) = 0;
+
+protected:
+    ~cIVXCtrlCreator() = default;
+};
+
+// The system-sound settings the control factory passes on. Nothing in the programs provides it.
+class cIVXSndMgr : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x3AF85BB7;
+    static constexpr uint32_t kServiceID = 0x1AF85BFB;
+
+    virtual void SetSystemSndVol(int32_t volume) = 0;
+    virtual int32_t GetSystemSndVol() = 0;
+    virtual uint32_t SystemSndID(int32_t index) = 0;
+    virtual void SetSystemSndID(int32_t index, uint32_t soundId, uint32_t reserved) = 0;
+
+protected:
+    ~cIVXSndMgr() = default;
+};
+
+// The sound service through which controls play their sounds (KJ::SS). Nothing in the programs registers
+// it, so controls are silent unless one is supplied.
+class cIVXSoundService : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x106077D2;
+    static constexpr uint32_t kServiceID = 0x23CECBA0;
+
+    // Makes the sound of the id ready; true when it can be played.
+    virtual bool CreateSound(uint32_t soundId) = 0;
+    virtual bool PlaySound(uint32_t soundId) = 0;
+
+protected:
+    ~cIVXSoundService() = default;
+};
+
+// The control factory service: the fonts, images, colours, texts and font-style names every control falls
+// back on, each under a 32-bit id, the double-click time, and standard controls built with those defaults.
+// Fonts, images and texts returned are borrowed; created controls come with one reference for the caller.
+// Main thread only.
 class cIVXWinCtrlMgr : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x22C2EB1F;
     static constexpr uint32_t kServiceID = 0xC2C2EB0F;
-    // The class id of the generic window.
+    // The preset id of the generic window.
     static constexpr uint32_t kGenericWindowCLSID = 0x88963E39;
 
-    // Creates a control of the class and stores its interface `iid` in `control` with one reference.
+    virtual bool Init() = 0;
+    virtual bool Shutdown() = 0;
+    virtual cIVXFont* SystemFont(uint32_t id) = 0;
+    // Replaces the entry of the id; null removes it. The map holds its own reference.
+    virtual void SetSystemFont(uint32_t id, cIVXFont* font) = 0;
+    virtual cIVXBuffer* SystemBMP(uint32_t id) = 0;
+    virtual void SetSystemBMP(uint32_t id, cIVXBuffer* image) = 0;
+    virtual cIVXWinBtn* CreateButton(uint32_t style, uint32_t id, const cIVXString& caption,
+                                     cIVXBuffer* image, const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                     const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateToggleButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                           const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateRadioCheck(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                         const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinText* CreateLabel(uint32_t id, const cIVXString& caption) = 0;
+    virtual cIVXWinOptGrp* CreateOptGrp(uint32_t id, const cIVXString& caption, const cKJRect* area) = 0;
+    virtual cIVXWinBMP* CreateWinBMP(uint32_t id, cIVXBuffer* image, bool sizeToImage) = 0;
+    virtual cIVXWinSlider* CreateSlider(uint32_t id, int32_t direction, int32_t minimum, int32_t maximum,
+                                        int32_t value) = 0;
+    virtual cIVXWinScrollbar* CreateScrollbar(uint32_t id, int32_t direction, int32_t minimum,
+                                              int32_t maximum, int32_t value) = 0;
+    virtual cIVXWinSpinner* CreateSpinner(uint32_t id, int32_t spinnerType, int32_t minimum, int32_t maximum,
+                                          int32_t step, int32_t value) = 0;
+    virtual cIVXWinLineInput* CreateLineInput(uint32_t id, bool editable) = 0;
+    virtual cIVXWinBtn* CreateFixedButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                          const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateFixedToggleButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                                const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateCheckBox(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                       const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    virtual cIVXWinBtn* CreateRadioButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                          const cKJRect* strip, uint32_t keyEquivalent) = 0;
+    // The list holds a reference; the newest registration is asked first.
+    virtual bool RegisterCtrlCreator(cIVXCtrlCreator* creator) = 0;
+    virtual bool RemoveCtrlCreator(cIVXCtrlCreator* creator) = 0;
+    // Creates a control of the class or preset and stores its interface `iid` in `control` with one
+    // reference; `control` is untouched when the result is false.
     virtual bool CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) = 0;
+    virtual void SetSystemSndVol(int32_t volume) = 0;
+    virtual int32_t GetSystemSndVol() = 0;
+    virtual uint32_t SystemSndID(int32_t index) = 0;
+    virtual void SetSystemSndID(int32_t index, uint32_t soundId) = 0;
     // The default colour of the id as a native colour value, or 0 when the id has none.
     virtual uint32_t DefaultColor(uint32_t id) = 0;
+    virtual void SetDefaultColor(uint32_t id, uint32_t native) = 0;
+    virtual void SetDefaultColor(uint32_t id, uint8_t red, uint8_t green, uint8_t blue) = 0;
+    // All three components 0 when the id has no entry.
+    virtual void DefaultColor(uint32_t id, uint8_t& red, uint8_t& green, uint8_t& blue) = 0;
+    virtual cIVXString* DefaultText(uint32_t id) = 0;
+    virtual void SetDefaultText(uint32_t id, const cIVXString* text) = 0;
+    virtual cIVXString* GetFontMapping(uint32_t id) = 0;
+    // The id whose font-style name equals `name` exactly (case-sensitive), or 0.
+    virtual int32_t GetFontMappingID(const cIVXString* name) = 0;
+    virtual void SetFontMapping(uint32_t id, const cIVXString* name) = 0;
+    virtual uint32_t GetDoubleClickTimeMilliseconds() = 0;
+    virtual void SetDoubleClickTimeMilliseconds(uint32_t milliseconds) = 0;
+    // Builds the preset control without asking the creators; *out is untouched when the result is false.
+    virtual bool CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** out) = 0;
 
 protected:
     ~cIVXWinCtrlMgr() = default;

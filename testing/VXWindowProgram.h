@@ -50,7 +50,8 @@ public:
     // game resolution asked for before start-up.
     class App : public cVXApp {
     public:
-        App() : cVXApp(0x0D2D0077, "WindowProgramTest") {}
+        App(uint32_t width, uint32_t height)
+            : cVXApp(0x0D2D0077, "WindowProgramTest"), mWidth(width), mHeight(height) {}
         void AddApplicationServicesHere() override {
             cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
             cKJAutoRefCount<cIVXSystemService> service;
@@ -74,8 +75,8 @@ public:
                       GetVXGraphic4Draw2DCOMDllDirector()->OnStart(com);
             if (auto* system = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS())) {
                 cVXDisplayMetrics resolution;
-                resolution.width = kWidth;
-                resolution.height = kHeight;
+                resolution.width = mWidth;
+                resolution.height = mHeight;
                 resolution.bitsPerPixel = 32;
                 system->PreInitSetDesiredGameResolution(resolution);
                 system->PreInitSetWindowedMode(true);
@@ -84,9 +85,13 @@ public:
         cKJAutoRefCount<cVXMessageServer> server;
         cKJAutoRefCount<cVXMessageServer2> server2;
         bool started = false;
+        uint32_t mWidth;
+        uint32_t mHeight;
     };
 
-    WindowProgram() : mLock(XInputLockName()) {}
+    // The game resolution is the screen's size: kWidth x kHeight unless asked otherwise.
+    explicit WindowProgram(uint32_t width = kWidth, uint32_t height = kHeight)
+        : mLock(XInputLockName()), mApp(width, height) {}
     ~WindowProgram() { Stop(); }
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -152,6 +157,7 @@ public:
     }
 
     cVXWinMgrW32* Manager() { return mManager; }
+    cVXFramework& Framework() { return mFramework; }
     cIVXBuffer* Screen() {
         auto* graphics = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS());
         return graphics != nullptr ? graphics->ActiveDrawBuffer() : nullptr;

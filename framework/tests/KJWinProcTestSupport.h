@@ -6,6 +6,7 @@
 #include "framework/KJSystemService.h"
 #include "framework/KJWinProcInterfaces.h"
 #include "framework/KJUnknown.h"
+#include "testing/VXWinCtrlMgrStandIn.h"
 #include "testing/VXWinStandIn.h"
 
 namespace vx::testing {
@@ -90,22 +91,9 @@ public:
 
 // The control factory service: the generic window class makes a FakeGenericWindow, kPlainControlCLSID
 // a control that is no generic window, every other class nothing.
-class FakeWinCtrlMgr : public cKJSystemService, public cIVXWinCtrlMgr {
+class FakeWinCtrlMgr : public vx::testing::WinCtrlMgrStandIn {
 public:
     static constexpr uint32_t kPlainControlCLSID = 0x1234;
-
-    FakeWinCtrlMgr() : cKJSystemService(cIVXWinCtrlMgr::kServiceID, 0) {}
-
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXWinCtrlMgr::kIID) {
-            *out = static_cast<cIVXWinCtrlMgr*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
 
     bool CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) override {
         cIVXUnknown* made = nullptr;
@@ -126,8 +114,6 @@ public:
         asked->Release();
         return true;
     }
-
-    uint32_t DefaultColor(uint32_t) override { return 0; }
 
     FakeGenericWindow* mLastWindow = nullptr;
     void (*mConfigure)(FakeGenericWindow*) = [](FakeGenericWindow*) {};

@@ -4,6 +4,7 @@
 
 #include "draw/VXDrawContext.h"
 #include "draw/VXDrawSystem.h"
+#include "testing/VXWinCtrlMgrStandIn.h"
 #include "testing/VXFakeGraphicSystem.h"
 #include "text/KJVariant.h"
 #include "ui/core/VXFadeTmpWin.h"
@@ -30,20 +31,9 @@ public:
 };
 
 // The control factory as far as windows use it: the colour key of transparent private buffers.
-class KeyCtrlMgr : public cKJSystemService, public cIVXWinCtrlMgr {
+class KeyCtrlMgr : public vx::testing::WinCtrlMgrStandIn {
 public:
-    KeyCtrlMgr() : cKJSystemService(cIVXWinCtrlMgr::kServiceID, 0) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXWinCtrlMgr::kIID) {
-            *out = static_cast<cIVXWinCtrlMgr*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool CreateCtrl(uint32_t, uint32_t, cKJAutoRefCount<cIVXUnknown>&) override { return false; }
+    using WinCtrlMgrStandIn::DefaultColor;
     uint32_t DefaultColor(uint32_t id) override { return id == cVXWin::kTransparentColorID ? mKey : 0; }
     uint32_t mKey = 0;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "draw/VXDrawContext.h"
+#include "testing/VXWinCtrlMgrStandIn.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXWindowProgram.h"
 #include "ui/core/VXWin.h"
@@ -25,20 +26,9 @@ public:
 };
 
 // The control factory as windows use it: the colour key of transparent private buffers (magenta).
-class KeyCtrlMgr : public cKJSystemService, public cIVXWinCtrlMgr {
+class KeyCtrlMgr : public vx::testing::WinCtrlMgrStandIn {
 public:
-    KeyCtrlMgr() : cKJSystemService(cIVXWinCtrlMgr::kServiceID, 0) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXWinCtrlMgr::kIID) {
-            *out = static_cast<cIVXWinCtrlMgr*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool CreateCtrl(uint32_t, uint32_t, cKJAutoRefCount<cIVXUnknown>&) override { return false; }
+    using WinCtrlMgrStandIn::DefaultColor;
     uint32_t DefaultColor(uint32_t id) override {
         cIVXGraphicSystem* graphics = KJ::GS();
         return id == cVXWin::kTransparentColorID && graphics != nullptr

@@ -1,0 +1,23 @@
+#include "ui/controls/VXWinControlsCOMDirector.h"
+
+#include "ui/controls/VXWinBMP.h"
+#include "ui/controls/VXWinCtrlMgr.h"
+#include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinText.h"
+
+cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
+    // In the order of the window library's class table.
+    AddCls(cVXWinCtrlMgr::kCLSID, VXCOM_CreatecVXWinCtrlMgr);
+    AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
+    AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
+    AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
+}
+
+uint32_t cVXWinControlsCOMDirector::GetDirectorID() {
+    return kDirectorID;
+}
+
+cKJCOMDllDirector* GetVXWinControlsCOMDllDirector() {
+    static cVXWinControlsCOMDirector sDirector;
+    return &sDirector;
+}

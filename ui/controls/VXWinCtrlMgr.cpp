@@ -1,0 +1,435 @@
+#include "ui/controls/VXWinCtrlMgr.h"
+
+#include "draw/VXBuffer.h"
+#include "draw/VXFont.h"
+#include "draw/VXGraphicSystem.h"
+#include "framework/VXCOM.h"
+#include "framework/VXFrameWork.h"
+#include "text/KJString.h"
+#include "ui/controls/VXWinBMP.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinText.h"
+
+namespace {
+
+constexpr uint32_t kGraphicSystemServiceID = 0xC416025C;
+constexpr uint32_t kGraphicSystemIID = 0x0073283C;
+
+constexpr uint32_t kPresetLabel = 0x48963E33;
+constexpr uint32_t kPresetBitmap = 0xE8963E4D;
+constexpr uint32_t kPresetFramedWindow = 0x88963E39;
+constexpr uint32_t kFramedWindowCLSID = 0x4386D516;
+
+struct DefaultColour {
+    uint32_t id;
+    uint8_t red, green, blue;
+};
+
+// Set by Init in this order.
+constexpr DefaultColour kDefaultColours[] = {
+    {0x68963F7D, 0, 0, 0},       {0x28963FC5, 128, 0, 0},     {0xA8963F82, 0, 128, 0},
+    {0x48963F84, 128, 128, 64},  {0x68963F8A, 0, 0, 128},     {0xA8963F8C, 128, 0, 128},
+    {0x68963F8F, 0, 128, 128},   {0x08963F91, 128, 128, 128}, {0x28963F93, 192, 192, 192},
+    {0xE8963F95, 255, 0, 0},     {0x28963F98, 0, 255, 0},     {0xE8963F9A, 255, 255, 0},
+    {0xC8963FA2, 0, 0, 255},     {0x08963FA5, 0, 255, 255},   {0x28963FA8, 255, 255, 255},
+    {0x88963FAB, 64, 64, 64},    {0xA8963FAD, 64, 64, 64},    {0x08963FAF, 192, 192, 192},
+    {0xA8963FB2, 255, 255, 255}, {0x88963FB4, 192, 192, 192}, {0x08963FB9, 160, 160, 160},
+    {0x28963FBC, 255, 255, 255},
+};
+
+// The classes of this library that the factory builds itself when VXCOM does not know them.
+struct DirectClass {
+    uint32_t clsid;
+    cIVXUnknown* (*create)();
+};
+
+constexpr DirectClass kDirectClasses[] = {
+    {cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect},
+    {cVXWinText::kCLSID, VXCOM_CreatecVXWinText},
+    {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
+};
+
+template <typename Interface> Interface* create_as(uint32_t clsid) {
+    return static_cast<Interface*>(cVXWinCtrlMgr::create_control(clsid, Interface::kIID));
+}
+
+} // namespace
+
+cVXWinCtrlMgr::cVXWinCtrlMgr() : cKJSystemService(kCLSID, 0) {}
+
+cVXWinCtrlMgr::~cVXWinCtrlMgr() {
+    release_all();
+    mCreators.clear();
+}
+
+bool cVXWinCtrlMgr::QueryInterface(uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    if (iid == cIVXWinCtrlMgr::kIID) {
+        *out = static_cast<cIVXWinCtrlMgr*>(this);
+        AddRef();
+        return true;
+    }
+    return cKJSystemService::QueryInterface(iid, out);
+}
+
+bool cVXWinCtrlMgr::Init() {
+    if (mInitialised) {
+        return true;
+    }
+    mInitialised = true;
+    if (cIVXFrameWork* framework = KJGetFramework()) {
+        framework->GetSystemService(kGraphicSystemServiceID, kGraphicSystemIID, mGraphics.AsPPVoidParam());
+        framework->GetSystemService(cIVXSndMgr::kServiceID, cIVXSndMgr::kIID, mSounds.AsPPVoidParam());
+    }
+    for (const DefaultColour& colour : kDefaultColours) {
+        SetDefaultColor(colour.id, colour.red, colour.green, colour.blue);
+    }
+    return true;
+}
+
+void cVXWinCtrlMgr::release_all() {
+    mDefaultColors.clear();
+    for (auto& entry : mSystemFonts) {
+        entry.second->Release();
+    }
+    mSystemFonts.clear();
+    for (auto& entry : mSystemBitmaps) {
+        entry.second->Release();
+    }
+    mSystemBitmaps.clear();
+    for (auto& entry : mDefaultTexts) {
+        entry.second->Release();
+    }
+    mDefaultTexts.clear();
+    for (auto& entry : mFontMappings) {
+        entry.second->Release();
+    }
+    mFontMappings.clear();
+    // The list is taken first: a creator that registers itself again from OnUnregister lands in the
+    // emptied list and stays registered, instead of keeping a loop over the live list going for ever.
+    std::vector<cKJAutoRefCount<cIVXCtrlCreator>> creators;
+    creators.swap(mCreators);
+    for (cKJAutoRefCount<cIVXCtrlCreator>& creator : creators) {
+        creator->OnUnregister();
+    }
+    creators.clear();
+    mGraphics = nullptr;
+    mSounds = nullptr;
+}
+
+bool cVXWinCtrlMgr::Shutdown() {
+    release_all();
+    mInitialised = false;
+    return true;
+}
+
+template <typename Map, typename Object> void cVXWinCtrlMgr::set_held(Map& map, uint32_t id, Object* object) {
+    // Held for the call, so that replacing an entry by itself never drops its last reference.
+    cKJAutoRefCount<Object> keep(object);
+    auto found = map.find(id);
+    if (found != map.end()) {
+        found->second->Release();
+        map.erase(found);
+    }
+    if (object != nullptr) {
+        object->AddRef();
+        map.emplace(id, object);
+    }
+}
+
+cIVXFont* cVXWinCtrlMgr::SystemFont(uint32_t id) {
+    auto found = mSystemFonts.find(id);
+    return found != mSystemFonts.end() ? found->second : nullptr;
+}
+
+void cVXWinCtrlMgr::SetSystemFont(uint32_t id, cIVXFont* font) {
+    set_held(mSystemFonts, id, font);
+}
+
+cIVXBuffer* cVXWinCtrlMgr::SystemBMP(uint32_t id) {
+    auto found = mSystemBitmaps.find(id);
+    return found != mSystemBitmaps.end() ? found->second : nullptr;
+}
+
+void cVXWinCtrlMgr::SetSystemBMP(uint32_t id, cIVXBuffer* image) {
+    set_held(mSystemBitmaps, id, image);
+}
+
+cIVXFont* cVXWinCtrlMgr::getFontOrSystemFont(uint32_t id) {
+    cIVXFont* font = SystemFont(id);
+    return font != nullptr ? font : SystemFont(kSystemFontID);
+}
+
+cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
+    void* out = nullptr;
+    if (cIVXCOM* com = VXCOM(); com != nullptr && com->GetClassObject(clsid, iid, &out) && out != nullptr) {
+        return static_cast<cIVXUnknown*>(out);
+    }
+    for (const DirectClass& direct : kDirectClasses) {
+        if (direct.clsid != clsid) {
+            continue;
+        }
+        cKJAutoRefCount<cIVXUnknown> made(direct.create());
+        if (made == nullptr || !made->QueryInterface(iid, &out)) {
+            return nullptr;
+        }
+        return static_cast<cIVXUnknown*>(out);
+    }
+    return nullptr;
+}
+
+// The button, option group, slider, scroll bar, spinner and line input classes are not part of this
+// library yet: their rows come with them, and until then the factory has no such control to give.
+cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
+                                        uint32_t) {
+    return nullptr;
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                        const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(2, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateToggleButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                              const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(3, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateRadioCheck(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                            const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(4, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateFixedButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                             const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(2, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateFixedToggleButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                                   const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(3, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateCheckBox(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                          const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(4, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinBtn* cVXWinCtrlMgr::CreateRadioButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
+                                             const cKJRect* strip, uint32_t keyEquivalent) {
+    return CreateButton(4, id, caption, image, strip, keyEquivalent);
+}
+
+cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t, const cIVXString&, const cKJRect*) {
+    return nullptr;
+}
+
+cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t, int32_t, int32_t, int32_t, int32_t) {
+    return nullptr;
+}
+
+cIVXWinScrollbar* cVXWinCtrlMgr::CreateScrollbar(uint32_t, int32_t, int32_t, int32_t, int32_t) {
+    return nullptr;
+}
+
+cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return nullptr;
+}
+
+cIVXWinLineInput* cVXWinCtrlMgr::CreateLineInput(uint32_t, bool) {
+    return nullptr;
+}
+
+cIVXWinText* cVXWinCtrlMgr::CreateLabel(uint32_t id, const cIVXString& caption) {
+    cIVXWinText* label = create_as<cIVXWinText>(cVXWinText::kCLSID);
+    if (label == nullptr) {
+        return nullptr;
+    }
+    cIVXFont* font = SystemFont(kSystemFontID);
+    const uint32_t textColor = font != nullptr ? font->GetFontColor() : 0;
+    label->AsIVXWin()->SetID(id);
+    label->SetCaption(caption);
+    label->SetFont(font);
+    label->SetTextColor(textColor);
+    label->SetAlignment(1);
+    label->SetBackgroundOpaque(false);
+    label->SetWinTextFlag(cIVXWinText::kWinTextFlagWrapped, false);
+    label->FitWindowToText(false, false);
+    return label;
+}
+
+cIVXWinBMP* cVXWinCtrlMgr::CreateWinBMP(uint32_t id, cIVXBuffer* image, bool sizeToImage) {
+    cIVXWinBMP* bitmap = create_as<cIVXWinBMP>(cVXWinBMP::kCLSID);
+    if (bitmap == nullptr) {
+        return nullptr;
+    }
+    bitmap->AsIVXWin()->SetID(id);
+    bitmap->SetBMP(image);
+    if (sizeToImage && image != nullptr) {
+        const cKJRect& area = image->GetBufferArea();
+        bitmap->AsIVXWin()->SetSize(area.Width(), area.Height());
+    }
+    return bitmap;
+}
+
+bool cVXWinCtrlMgr::RegisterCtrlCreator(cIVXCtrlCreator* creator) {
+    if (creator == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXCtrlCreator> held;
+    if (!creator->QueryInterface(cIVXCtrlCreator::kIID, held.AsPPVoidParam()) || held == nullptr) {
+        return false;
+    }
+    RemoveCtrlCreator(held);
+    if (!held->OnRegister()) {
+        return false;
+    }
+    mCreators.insert(mCreators.begin(), held);
+    return true;
+}
+
+bool cVXWinCtrlMgr::RemoveCtrlCreator(cIVXCtrlCreator* creator) {
+    for (auto entry = mCreators.begin(); entry != mCreators.end(); ++entry) {
+        if (*entry == creator) {
+            cKJAutoRefCount<cIVXCtrlCreator> held = *entry;
+            mCreators.erase(entry);
+            held->OnUnregister();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool cVXWinCtrlMgr::CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIVXUnknown>& control) {
+    // A creator may register or remove creators while it is asked: walk a copy.
+    const std::vector<cKJAutoRefCount<cIVXCtrlCreator>> creators = mCreators;
+    void* out = nullptr;
+    for (const cKJAutoRefCount<cIVXCtrlCreator>& creator : creators) {
+        if (creator->TryCreateCtrl(clsid, iid, &out) && out != nullptr) {
+            *control.AsPPTypeParam() = static_cast<cIVXUnknown*>(out);
+            return true;
+        }
+    }
+    if (!CreateDefaultCtrl(clsid, iid, &out) || out == nullptr) {
+        return false;
+    }
+    *control.AsPPTypeParam() = static_cast<cIVXUnknown*>(out);
+    return true;
+}
+
+bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** out) {
+    if (out == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXUnknown> control;
+    switch (presetId) {
+    case kPresetLabel: {
+        cIVXWinText* label = CreateLabel(0, cKJString());
+        if (label != nullptr) {
+            control = label;
+            label->Release();
+        }
+        break;
+    }
+    case kPresetBitmap:
+        *control.AsPPTypeParam() = create_control(cVXWinBMP::kCLSID, cIVXWinBMP::kIID);
+        break;
+    case kPresetFramedWindow:
+        *control.AsPPTypeParam() = create_control(kFramedWindowCLSID, cIVXWinGen::kIID);
+        break;
+    default:
+        return false;
+    }
+    void* answer = nullptr;
+    if (control == nullptr || !control->QueryInterface(iid, &answer)) {
+        return false;
+    }
+    *out = answer;
+    return true;
+}
+
+void cVXWinCtrlMgr::SetSystemSndVol(int32_t volume) {
+    if (mSounds != nullptr) {
+        mSounds->SetSystemSndVol(volume);
+    }
+}
+
+int32_t cVXWinCtrlMgr::GetSystemSndVol() {
+    return mSounds != nullptr ? mSounds->GetSystemSndVol() : 0;
+}
+
+uint32_t cVXWinCtrlMgr::SystemSndID(int32_t index) {
+    return mSounds != nullptr ? mSounds->SystemSndID(index) : 0;
+}
+
+void cVXWinCtrlMgr::SetSystemSndID(int32_t index, uint32_t soundId) {
+    if (mSounds != nullptr) {
+        mSounds->SetSystemSndID(index, soundId, 0);
+    }
+}
+
+uint32_t cVXWinCtrlMgr::DefaultColor(uint32_t id) {
+    auto found = mDefaultColors.find(id);
+    if (found == mDefaultColors.end() || mGraphics == nullptr) {
+        return 0;
+    }
+    const uint32_t packed = found->second;
+    return mGraphics->ConvertRGBValueToNative(uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(packed));
+}
+
+void cVXWinCtrlMgr::SetDefaultColor(uint32_t id, uint32_t native) {
+    uint8_t red = 0, green = 0, blue = 0;
+    if (mGraphics != nullptr) {
+        mGraphics->ConvertNativeValueToRGB(native, red, green, blue);
+    }
+    SetDefaultColor(id, red, green, blue);
+}
+
+void cVXWinCtrlMgr::SetDefaultColor(uint32_t id, uint8_t red, uint8_t green, uint8_t blue) {
+    mDefaultColors[id] = (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
+}
+
+void cVXWinCtrlMgr::DefaultColor(uint32_t id, uint8_t& red, uint8_t& green, uint8_t& blue) {
+    auto found = mDefaultColors.find(id);
+    const uint32_t packed = found != mDefaultColors.end() ? found->second : 0;
+    red = uint8_t(packed >> 16);
+    green = uint8_t(packed >> 8);
+    blue = uint8_t(packed);
+}
+
+cIVXString* cVXWinCtrlMgr::DefaultText(uint32_t id) {
+    auto found = mDefaultTexts.find(id);
+    return found != mDefaultTexts.end() ? found->second : nullptr;
+}
+
+void cVXWinCtrlMgr::SetDefaultText(uint32_t id, const cIVXString* text) {
+    set_held(mDefaultTexts, id, const_cast<cIVXString*>(text));
+}
+
+cIVXString* cVXWinCtrlMgr::GetFontMapping(uint32_t id) {
+    auto found = mFontMappings.find(id);
+    return found != mFontMappings.end() ? found->second : nullptr;
+}
+
+int32_t cVXWinCtrlMgr::GetFontMappingID(const cIVXString* name) {
+    if (name == nullptr) {
+        return 0;
+    }
+    for (const auto& entry : mFontMappings) {
+        if (entry.second->IsEqual(*name, true)) {
+            return int32_t(entry.first);
+        }
+    }
+    return 0;
+}
+
+void cVXWinCtrlMgr::SetFontMapping(uint32_t id, const cIVXString* name) {
+    set_held(mFontMappings, id, const_cast<cIVXString*>(name));
+}
+
+cIVXUnknown* VXCOM_CreatecVXWinCtrlMgr() {
+    return static_cast<cIVXSystemService*>(new cVXWinCtrlMgr());
+}
