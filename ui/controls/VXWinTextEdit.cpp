@@ -6,6 +6,8 @@
 
 #include "draw/VXFont.h"
 #include "framework/VXClipboard.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/KJWinProcInterfaces.h"
 #include "framework/VXFrameWork.h"
 #include "restypes/KJCursorManager.h"
 #include "text/KJTextEncoding.h"
@@ -100,6 +102,12 @@ bool cVXWinTextEdit::Init() {
         return true;
     }
     cVXWin::Init();
+    if (mFont == nullptr) {
+        if (cIVXWinCtrlMgr* factory = KJ::WCM()) {
+            cIVXFont* font = factory->SystemFont(mFontStyle != 0 ? mFontStyle : kSystemFontID);
+            SetFont(font != nullptr ? font : factory->SystemFont(kSystemFontID));
+        }
+    }
     mLineStarts.reserve(16);
     mVisibleWidth = calculate_visible_width();
     if ((mStyle & kEditable) != 0) {
@@ -1165,4 +1173,8 @@ bool cVXWinTextEdit::SetText(const char* bytes, uint32_t length, bool notifyTarg
 
 bool cVXWinTextEdit::SetText(const cIVXString& text, bool notifyTarget) {
     return SetText(text.Data(), text.Strlen(), notifyTarget);
+}
+
+cIVXUnknown* VXCOM_CreatecVXWinTextEdit() {
+    return static_cast<cIVXWin*>(new cVXWinTextEdit(int32_t(cVXWinTextEdit::kDefaultStyle)));
 }

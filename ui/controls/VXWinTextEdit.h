@@ -428,3 +428,6 @@ private:
     cKJTimer mDoubleClickTimer;
     bool mDoubleClickRunning = false;
 };
+
+// The window library's creation function for the class id: an editor with kDefaultStyle.
+cIVXUnknown* VXCOM_CreatecVXWinTextEdit();

@@ -2,6 +2,8 @@
 // notifications.
 #include <algorithm>
 
+#include "framework/KJServiceGetters.h"
+#include "framework/KJWinProcInterfaces.h"
 #include "framework/VXClipboard.h"
 #include "text/KJTextEncoding.h"
 #include "ui/controls/VXWinTextEdit.h"
@@ -76,8 +78,12 @@ bool cVXWinTextEdit::VXPlaySound(int32_t index) {
     if (index < 0 || index > 3 || mSoundIDs[index] == 0) {
         return false;
     }
-    // No sound service is part of these programs.
-    return false;
+    // Nothing in these programs registers a sound service; without one no sound plays.
+    cIVXSoundService* service = KJ::SS();
+    if (service == nullptr || !service->CreateSound(mSoundIDs[index])) {
+        return false;
+    }
+    return service->PlaySound(mSoundIDs[index]);
 }
 
 // ---- Keys

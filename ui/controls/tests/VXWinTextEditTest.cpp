@@ -3,16 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "draw/fonts/VXFont.h"
+#include "draw/VXFont.h"
+#include "framework/VXFrameWork.h"
 #include "framework/VXClipboardManager.h"
 #include "ui/controls/VXWinTextEdit.h"
-#include "ui/core/tests/VXWinTestSupport.h"
+#include "ui/controls/tests/VXControlsTestHost.h"
 
 namespace {
 
 using Edit = cIVXWinTextEdit;
-
-const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The editor with the sounds it asks for recorded.
 class SoundingEdit : public cVXWinTextEdit {
@@ -56,77 +55,79 @@ struct Note {
 
 constexpr uint32_t kPlain = Edit::kEditable | Edit::kAllowUndo | Edit::kEnableClipboard | Edit::kAllowInsert;
 
-// A focused editor in a parent window that records the editor's notifications, laid out with a real font,
-// and the clipboard manager with its system clipboard as a service.
-class TextEditTest : public vx::uitest::WinTest {
+// A focused editor on the real program, laid out with the factory's system font, in a parent window that
+// records the editor's notifications, and the clipboard manager with its system clipboard as a service.
+class TextEditTest : public vx::controlstest::ControlsTest {
 protected:
     void SetUp() override {
-        WinTest::SetUp();
+        ControlsTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         mClipboard = new cVXClipboardManager();
         mClipboard->Init();
-        mFramework.AddSystemService(mClipboard);
-        mFont = new cVXFont();
-        mFont->SetFilePath(cKJString(kDejaVuSans));
-        mFont->SetSize(16);
-        ASSERT_TRUE(mFont->Init());
-        parent = Make(7, cKJRect(0, 0, 400, 300), main);
+        KJGetFramework()->AddSystemService(mClipboard);
+        parent = background;
     }
     void TearDown() override {
+        if (mClipboard != nullptr) {
+            KJGetFramework()->RemoveSystemService(mClipboard);
+            mClipboard->Shutdown();
+            mClipboard = nullptr;
+        }
+        editor = nullptr;
+        ControlsTest::TearDown();
+    }
+
+    // A new editor in place of the last one, at (left, top) of the parent, focused.
+    SoundingEdit* MakeEditor(uint32_t style, const std::string& text, int32_t width = 300,
+                             int32_t height = 100, int32_t left = 20, int32_t top = 20) {
         if (editor != nullptr) {
             parent->ChildRemove(editor);
         }
-        editor = nullptr;
-        parent = nullptr;
-        mFont->Shutdown();
-        mFont = nullptr;
-        mFramework.RemoveSystemService(mClipboard);
-        mClipboard->Shutdown();
-        mClipboard = nullptr;
-        WinTest::TearDown();
-    }
-
-    SoundingEdit* MakeEditor(uint32_t style, const std::string& text, int32_t width = 300,
-                             int32_t height = 100) {
-        editor = new SoundingEdit(mManager, int32_t(style));
-        editor->SetFont(mFont);
-        editor->SetArea(0, 0, width, height);
+        editor = Own(new SoundingEdit(manager, int32_t(style)));
+        editor->SetArea(left, top, left + width, top + height);
         EXPECT_TRUE(parent->ChildAdd(editor));
+        EXPECT_NE(editor->GetFont(), nullptr);
         editor->SetText(text.data(), uint32_t(text.size()), false);
-        mManager->VXSetFocus(editor);
-        parent->mMessages.clear();
+        manager->VXSetFocus(editor);
+        parent->messages.clear();
         return editor;
     }
     void Send(const std::vector<Input>& inputs) {
         for (const Input& input : inputs) {
             cVXMessage message{input.type, input.code, input.modifiers, 0};
-            mManager->ProcessKeyboardMessage(message);
+            manager->ProcessKeyboardMessage(message);
         }
     }
     std::string Text() const { return std::string(editor->GetText(), editor->GetTextLength()); }
     std::vector<Note> Notes() const {
         std::vector<Note> notes;
-        for (const cVXMessage& message : parent->mMessages) {
+        for (const cVXMessage& message : parent->messages) {
             if (message.mType >= Edit::kMsgKeyPassedOn && message.mType <= Edit::kMsgFocusGained) {
-                EXPECT_EQ(message.mData1,
-                          reinterpret_cast<uintptr_t>(static_cast<Edit*>(editor.operator->())));
+                EXPECT_EQ(message.mData1, reinterpret_cast<uintptr_t>(static_cast<Edit*>(editor)));
                 notes.push_back({message.mType, message.mData2});
             }
         }
         return notes;
     }
     int32_t Width(const std::string& bytes) {
-        return mFont->GetStringWidth(bytes.data(), uint32_t(bytes.size()));
+        return editor->GetFont()->GetStringWidth(bytes.data(), uint32_t(bytes.size()));
     }
     std::string Clipboard() {
         cKJString text;
         mClipboard->GetClipboardText(text, 0);
         return std::string(text.Data(), text.Strlen());
     }
+    // A mouse message at a point of the editor, routed by the window manager.
+    void Mouse(uint32_t type, int32_t x, int32_t y = 4) {
+        cVXMessage message{type, uintptr_t(editor->GetL() + x), uintptr_t(editor->GetT() + y), 0};
+        manager->ProcessMouseMessage(message);
+    }
 
     cKJAutoRefCount<cVXClipboardManager> mClipboard;
-    cKJAutoRefCount<cVXFont> mFont;
-    cKJAutoRefCount<vx::uitest::RecordingWin> parent;
-    cKJAutoRefCount<SoundingEdit> editor;
+    vx::controlstest::RecordingWin* parent = nullptr;
+    SoundingEdit* editor = nullptr;
 };
 
 // ---- Positions
@@ -864,13 +865,9 @@ TEST_F(TextEditTest, ClipboardKeysGoThroughTheClipboardManager) {
 TEST_F(TextEditTest, MouseDragsSelectAndDoubleClicksSelectTheWord) {
     MakeEditor(kPlain, "one two three");
     const int32_t gutter = int32_t(editor->GetTextGutterX());
-    auto mouse = [&](uint32_t type, int32_t x) {
-        cVXMessage message{type, uintptr_t(x), 4, 0};
-        mManager->ProcessMouseMessage(message);
-    };
-    mouse(cIVXWin::kWinMsgMouseDownL, gutter + Width("o") / 2 + 1);
-    mouse(cIVXWin::kWinMsgMouseMove, gutter + Width("one tw"));
-    mouse(cIVXWin::kWinMsgMouseUpL, gutter + Width("one tw"));
+    Mouse(cIVXWin::kWinMsgMouseDownL, gutter + Width("o") / 2 + 1);
+    Mouse(cIVXWin::kWinMsgMouseMove, gutter + Width("one tw"));
+    Mouse(cIVXWin::kWinMsgMouseUpL, gutter + Width("one tw"));
     uint32_t start = 0, end = 0;
     editor->GetSelection(start, end);
     EXPECT_EQ(start, 1u);
@@ -880,8 +877,8 @@ TEST_F(TextEditTest, MouseDragsSelectAndDoubleClicksSelectTheWord) {
     const int32_t inTwo = gutter + Width("one t");
     std::vector<std::pair<uint32_t, uint32_t>> seen;
     for (int k = 0; k < 3; ++k) {
-        mouse(cIVXWin::kWinMsgMouseDownL, inTwo);
-        mouse(cIVXWin::kWinMsgMouseUpL, inTwo);
+        Mouse(cIVXWin::kWinMsgMouseDownL, inTwo);
+        Mouse(cIVXWin::kWinMsgMouseUpL, inTwo);
         editor->GetSelection(start, end);
         seen.push_back({start, end});
     }
@@ -889,9 +886,8 @@ TEST_F(TextEditTest, MouseDragsSelectAndDoubleClicksSelectTheWord) {
 
     // An editor neither editable nor selectable reports its clicks.
     MakeEditor(0, "static");
-    mouse(cIVXWin::kWinMsgMouseDownL, 12);
-    cVXMessage right{cIVXWin::kWinMsgMouseDownR, 13, 4, 0};
-    mManager->ProcessMouseMessage(right);
+    Mouse(cIVXWin::kWinMsgMouseDownL, 12);
+    Mouse(cIVXWin::kWinMsgMouseDownR, 13);
     EXPECT_EQ(Notes(), (std::vector<Note>{{Edit::kMsgLeftClick, 12}, {Edit::kMsgRightClick, 13}}));
 }
 
@@ -922,12 +918,11 @@ TEST_F(TextEditTest, TheInterfaceIsAnsweredByItsId) {
     MakeEditor(kPlain, "");
     void* out = nullptr;
     ASSERT_TRUE(editor->QueryInterface(Edit::kIID, &out));
-    EXPECT_EQ(out, static_cast<Edit*>(editor.operator->()));
+    EXPECT_EQ(out, static_cast<Edit*>(editor));
     static_cast<Edit*>(out)->Release();
     ASSERT_TRUE(editor->QueryInterface(cIVXWin::kIID, &out));
     static_cast<cIVXWin*>(out)->Release();
-    EXPECT_EQ(static_cast<Edit*>(editor.operator->())->AsIVXWin(),
-              static_cast<cIVXWin*>(editor.operator->()));
+    EXPECT_EQ(static_cast<Edit*>(editor)->AsIVXWin(), static_cast<cIVXWin*>(editor));
 }
 
 } // namespace
