@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "draw/VXFont.h"
@@ -18,11 +20,18 @@ class SoundingEdit : public cVXWinTextEdit {
 public:
     SoundingEdit(cIVXWinMgr* manager, int32_t style)
         : cVXWinTextEdit(manager, manager->GetKeyboard(), style) {}
+    bool DoMessage(cVXMessage& message) override {
+        if (message.mType == cIVXWin::kWinMsgMouseDownL) {
+            ++leftPresses;
+        }
+        return cVXWinTextEdit::DoMessage(message);
+    }
     bool VXPlaySound(int32_t index) override {
         sounds.push_back(index);
         return cVXWinTextEdit::VXPlaySound(index);
     }
     std::vector<int32_t> sounds;
+    int leftPresses = 0;
 };
 
 // One input: a key down (type 5) with its code and modifiers, or a character byte (type 4).
@@ -923,6 +932,57 @@ TEST_F(TextEditTest, TheInterfaceIsAnsweredByItsId) {
     ASSERT_TRUE(editor->QueryInterface(cIVXWin::kIID, &out));
     static_cast<cIVXWin*>(out)->Release();
     EXPECT_EQ(static_cast<Edit*>(editor)->AsIVXWin(), static_cast<cIVXWin*>(editor));
+}
+
+// ---- Real input through the X server ---------------------------------------------------------------------
+
+TEST_F(TextEditTest, TextTypedOnTheKeyboardReachesTheFocusedEditor) {
+    // Keys, characters and a Backspace from the X server, through the host queue and the window manager.
+    const std::string text = "Hello, 5 worlds";
+    MakeEditor(kPlain | Edit::kNotifyOnChange, "");
+    const bool typed =
+        program->XInput(100, 60, "type --delay 40 \"" + text + "\"; xdotool key --window $w BackSpace",
+                        [&] { return Text() == "Hello, 5 world"; });
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(Text(), "Hello, 5 world");
+    EXPECT_EQ(editor->GetUndoCount(), text.size() + 1);
+    EXPECT_TRUE(editor->sounds.empty());
+}
+
+TEST_F(TextEditTest, TheMouseDragsASelectionAndDoubleClicksSelectAWord) {
+    MakeEditor(kPlain, "one two three");
+    const int32_t gutter = int32_t(editor->GetTextGutterX());
+    const int32_t from = editor->GetL() + gutter + Width("o") / 2 + 1;
+    const int32_t to = editor->GetL() + gutter + Width("one tw");
+    const int32_t y = editor->GetT() + 6;
+    uint32_t start = 0, end = 0;
+    const std::string drag = "mousedown 1 sleep 0.1 mousemove --window $w " + std::to_string(to) + " " +
+                             std::to_string(y) + " sleep 0.2 mouseup 1";
+    EXPECT_TRUE(program->XInput(from, y, drag, [&] {
+        editor->GetSelection(start, end);
+        return end == 6 && !editor->VXAmCapturing();
+    }));
+    EXPECT_EQ(start, 1u);
+    EXPECT_EQ(end, 6u);
+
+    // Two clicks within 500 ms select the word under them; a third starts a new pair and places the caret.
+    const int32_t inTwo = editor->GetL() + gutter + Width("one t");
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    editor->leftPresses = 0;
+    EXPECT_TRUE(
+        program->XInput(inTwo, y, "click --repeat 2 --delay 80 1", [&] { return editor->leftPresses >= 2; }));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(editor->leftPresses, 2);
+    EXPECT_EQ(std::min(start, end), 4u);
+    EXPECT_EQ(std::max(start, end), 7u);
+    EXPECT_TRUE(program->XInput(inTwo, y, "click 1", [&] { return editor->leftPresses >= 3; }));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, end);
+
+    // Presses on an editor that is neither editable nor selectable are reported with their point.
+    MakeEditor(0, "static", 300, 100, 20, 20);
+    EXPECT_TRUE(program->XInput(40, 30, "click 1 sleep 0.1 click 3", [&] { return Notes().size() >= 2; }));
+    EXPECT_EQ(Notes(), (std::vector<Note>{{Edit::kMsgLeftClick, 20}, {Edit::kMsgRightClick, 20}}));
 }
 
 } // namespace
