@@ -147,3 +147,172 @@ public:
 protected:
     ~cIVXWinFlatRect() = default;
 };
+
+// The slider: a thumb standing for a value between two bounds.
+class cIVXWinSlider : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x21325207;
+
+    enum tSliderWindowDirection : int32_t { kDirectionHorizontal = 1, kDirectionVertical = 2 };
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual int32_t GetValue() = 0;
+    virtual bool SetValue(int32_t value) = 0;
+    virtual bool SetMinimumValue(int32_t minimum) = 0;
+    virtual int32_t GetMinimumValue() = 0;
+    virtual bool SetMaximumValue(int32_t maximum) = 0;
+    virtual int32_t GetMaximumValue() = 0;
+    virtual bool SetDirection(tSliderWindowDirection direction) = 0;
+    virtual bool GetDirection(tSliderWindowDirection& direction) = 0;
+    // The strip of the image the slider draws from, or the whole image for null.
+    virtual bool SetImage(cIVXBuffer* image, const cKJRect* strip) = 0;
+    virtual bool GetImage(cIVXBuffer*& image, cKJRect& strip) = 0;
+
+protected:
+    ~cIVXWinSlider() = default;
+};
+
+// The scroll bar: a slider with step buttons, page steps and auto-repeat.
+class cIVXWinScrollbar : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x61325A2D;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual cIVXWinSlider* AsIVXWinSlider() = 0;
+    virtual bool SetValue(int32_t value) = 0;
+    virtual int32_t GetValue() = 0;
+    virtual bool SetMinMax(int32_t minimum, int32_t maximum) = 0;
+    virtual bool GetMinMax(int32_t& minimum, int32_t& maximum) = 0;
+    virtual bool SetOrientation(int32_t orientation) = 0;
+    virtual int32_t GetOrientation() = 0;
+    virtual bool SetPageSize(int32_t size) = 0;
+    virtual uint32_t GetPageSize() = 0;
+    virtual bool SetLineSize(int32_t size) = 0;
+    virtual uint32_t GetLineSize() = 0;
+    virtual bool SetLineAndPageCount(uint32_t lines, uint32_t pages) = 0;
+    virtual bool GetLineAndPageCount(uint32_t& lines, uint32_t& pages) = 0;
+    virtual bool ImageSetup(const cKJRect& strip, cIVXBuffer* image, int32_t value) = 0;
+    virtual bool GetImage(cKJRect& strip, cIVXBuffer*& image, int32_t& value) = 0;
+    virtual bool GetMinMaxInfo(cKJRect& info) = 0;
+
+protected:
+    ~cIVXWinScrollbar() = default;
+};
+
+// The spinner: an up and down pair stepping a number, with an optional text box showing it.
+class cIVXWinSpinner : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x612CE0C3;
+
+    // 0 buttons only, 1 text box left of the buttons, 2 right of them.
+    enum tSpinnerType : int32_t { kSpinnerButtonsOnly = 0, kSpinnerTextLeft = 1, kSpinnerTextRight = 2 };
+    enum tSpinnerFlag : uint32_t {
+        kSpinnerFlagOutline = 0x1,
+        kSpinnerFlagFill = 0x2,
+        kSpinnerFlagAutoNumber = 0x1000,
+        kSpinnerFlagAutoNumberComma = 0x2000,
+        kSpinnerFlagAutoNumberCurrency = 0x4000,
+        kSpinnerFlagImageArea = 0x8000,
+    };
+    // 0 normal, 1 highlighted, 2 disabled.
+    enum tFontColorIdx : uint32_t { kFontColorNormal = 0, kFontColorHighlighted = 1, kFontColorDisabled = 2 };
+    enum tTextAlignment : int32_t { kTextLeft = 0, kTextCentre = 1, kTextRight = 2 };
+    // 0 left, 1 top, 2 right, 3 bottom.
+    enum tOutlineIndex : uint32_t {
+        kOutlineLeft = 0,
+        kOutlineTop = 1,
+        kOutlineRight = 2,
+        kOutlineBottom = 3
+    };
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual bool SetSpinnerType(tSpinnerType type) = 0;
+    virtual bool GetSpinnerType(tSpinnerType& type) = 0;
+    virtual bool SetSpinnerFlag(tSpinnerFlag flag, bool on) = 0;
+    virtual bool GetSpinnerFlag(tSpinnerFlag flag) = 0;
+    virtual int32_t GetValue() = 0;
+    virtual bool SetValue(int32_t value) = 0;
+    virtual bool SetMinMax(int32_t minimum, int32_t maximum) = 0;
+    virtual bool GetMinMax(int32_t& minimum, int32_t& maximum) = 0;
+    virtual bool SetStepSize(int32_t step) = 0;
+    virtual bool GetStepSize(int32_t& step) = 0;
+    virtual bool SetImage(cIVXBuffer* image, cKJRect* area) = 0;
+    virtual bool SetButtonImage(cIVXBuffer* image) = 0;
+    // Borrowed: no reference is added.
+    virtual bool GetButtonImage(cIVXBuffer*& image) = 0;
+    virtual bool SetButtonImageArea(const cKJRect& area) = 0;
+    virtual bool GetButtonImageArea(cKJRect& area) = 0;
+    virtual bool SetFont(cIVXFont* font) = 0;
+    virtual bool SetFontStyle(uint32_t style) = 0;
+    virtual bool GetFontStyle(uint32_t& style) = 0;
+    virtual bool SetFontColor(tFontColorIdx index, uint32_t native) = 0;
+    // False when the colour is unset.
+    virtual bool GetFontColor(tFontColorIdx index, uint32_t& native) = 0;
+    virtual bool SetFontColor(tFontColorIdx index, cKJColor color) = 0;
+    virtual bool GetFontColor(tFontColorIdx index, cKJColor& color) = 0;
+    virtual bool ClearFontColor(tFontColorIdx index) = 0;
+    virtual bool SetTextAlignment(tTextAlignment alignment) = 0;
+    virtual bool GetTextAlignment(tTextAlignment& alignment) = 0;
+    virtual bool SetGutters(uint8_t horizontal, uint8_t vertical) = 0;
+    virtual bool GetGutters(uint8_t& horizontal, uint8_t& vertical) = 0;
+    virtual bool SetOutlineColors(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) = 0;
+    virtual bool GetOutlineColors(uint32_t& left, uint32_t& top, uint32_t& right, uint32_t& bottom) = 0;
+    virtual bool SetOutlineColor(tOutlineIndex index, const cKJColor& color) = 0;
+    virtual bool GetOutlineColor(tOutlineIndex index, cKJColor& color) = 0;
+
+protected:
+    ~cIVXWinSpinner() = default;
+};
+
+// The option group: a captioned group of option buttons, one of them on.
+class cIVXWinOptGrp : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0xA1336CC0;
+
+    // Label colours 0 and 1, button colours 2 to 4, outline colours 5 to 8 (left, top, right, bottom).
+    enum tOptGrpFontColorIdx : uint32_t {};
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual bool GetOptGrpFlag(int32_t mask) const = 0;
+    virtual bool SetOptGrpFlag(int32_t mask, bool on) = 0;
+    virtual bool SetGutters(uint8_t x, uint8_t y) = 0;
+    virtual bool GetGutters(int32_t& x, int32_t& y) const = 0;
+    // The group holds a reference to each font.
+    virtual bool SetLabelFont(cIVXFont* font) = 0;
+    virtual bool SetBtnFont(cIVXFont* font) = 0;
+    virtual bool GetLabelFontStyle(uint32_t& style) const = 0;
+    virtual bool SetLabelFontStyle(uint32_t style) = 0;
+    virtual bool GetBtnFontStyle(uint32_t& style) const = 0;
+    virtual bool SetBtnFontStyle(uint32_t style) = 0;
+    virtual bool SetFontColor(tOptGrpFontColorIdx index, uint32_t native) = 0;
+    virtual bool GetFontColor(tOptGrpFontColorIdx index, uint32_t& native) const = 0;
+    virtual bool GetColor(tOptGrpFontColorIdx index, uint32_t& packed) const = 0;
+    virtual bool SetColor(tOptGrpFontColorIdx index, uint32_t packed) = 0;
+    virtual bool GetColor(tOptGrpFontColorIdx index, cKJColor& color) const = 0;
+    virtual bool SetColor(tOptGrpFontColorIdx index, cKJColor color) = 0;
+    virtual bool ClearFontColor(tOptGrpFontColorIdx index) = 0;
+    virtual uint32_t GetValue() const = 0;
+    virtual bool SetValue(uint32_t id) = 0;
+    virtual bool OptBtnAdd(uint32_t id, const cIVXString& caption, uint32_t unused, cIVXBuffer* image,
+                           cKJRect* imageArea) = 0;
+    virtual bool OptBtnDelete(uint32_t id) = 0;
+    virtual bool OptBtnMoveTo(uint32_t id, int32_t x, int32_t y) = 0;
+    virtual bool OptBtnSize(uint32_t id, int32_t width, int32_t height) = 0;
+    // The button with a reference added.
+    virtual bool GetOptBtn(uint32_t id, cIVXWinBtn** out) = 0;
+    virtual bool SetBackBMP(cIVXBuffer* image) = 0;
+    virtual bool SetOutlineColors(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom) = 0;
+    // True only when all four are set.
+    virtual bool GetOutlineColors(uint32_t& left, uint32_t& top, uint32_t& right, uint32_t& bottom) const = 0;
+    virtual bool SetBtnCLSID(uint32_t clsid) = 0;
+    virtual bool AutoSize() = 0;
+    virtual int32_t LayoutW(int32_t width) = 0;
+    virtual int32_t LayoutH(int32_t height) = 0;
+    // Minimum width and height in left and top, maximum in right and bottom.
+    virtual bool GetMinMaxInfo(cKJRect& minMax) = 0;
+    virtual bool SetAutoFillType(int32_t type, int32_t columnHeight) = 0;
+    virtual bool GetAutoFillType(int32_t& type, int32_t& columnHeight) const = 0;
+
+protected:
+    ~cIVXWinOptGrp() = default;
+};

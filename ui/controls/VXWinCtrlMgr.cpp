@@ -23,6 +23,23 @@ constexpr uint32_t kPresetFramedWindow = 0x88963E39;
 constexpr uint32_t kPresetTextEdit = 0xE8963E41;
 constexpr uint32_t kPresetOneLineTextEdit = 0x68963E45;
 constexpr uint32_t kFramedWindowCLSID = 0x4386D516;
+constexpr uint32_t kPresetHorizontalScrollbar = 0x28963E2C;
+constexpr uint32_t kPresetVerticalScrollbar = 0x48963E30;
+
+constexpr uint32_t kSliderCLSID = 0x21325208;
+constexpr uint32_t kScrollbarCLSID = 0x61325A2E;
+constexpr uint32_t kSpinnerCLSID = 0x612CE0C4;
+constexpr uint32_t kOptGrpCLSID = 0xA1336CC1;
+constexpr uint32_t kPresetOptGrp = 0xC8963E3C;
+// The automatic fill's column height of an option group made without an area.
+constexpr int32_t kDefaultColumnHeight = 128;
+constexpr uint32_t kHorizontalSliderImage = 0x88963EC1;
+constexpr uint32_t kVerticalSliderImage = 0xA8963EC4;
+constexpr uint32_t kScrollbarImage = 0xE8963EC7;
+constexpr uint32_t kSpinnerImage = 0x68963ED6;
+constexpr uint32_t kColorFace = 0x28963F93;
+constexpr uint32_t kColorDark = 0xA8963FAD;
+constexpr uint32_t kColorLight = 0x08963FAF;
 
 struct DefaultColour {
     uint32_t id;
@@ -185,8 +202,8 @@ cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
     return nullptr;
 }
 
-// The button, option group, slider, scroll bar, spinner and line input classes are not part of this
-// library yet: their rows come with them, and until then the factory has no such control to give.
+// The button and line input classes are not part of this library yet: their rows come with
+// them, and until then the factory has no such control to give.
 cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
                                         uint32_t) {
     return nullptr;
@@ -227,20 +244,83 @@ cIVXWinBtn* cVXWinCtrlMgr::CreateRadioButton(uint32_t id, const cIVXString& capt
     return CreateButton(4, id, caption, image, strip, keyEquivalent);
 }
 
-cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t, const cIVXString&, const cKJRect*) {
-    return nullptr;
+void cVXWinCtrlMgr::dress_option_group(cIVXWinOptGrp* group) {
+    const uint32_t outer = DefaultColor(kColorDark);
+    const uint32_t inner = DefaultColor(kColorLight);
+    group->SetOptGrpFlag(1, true);
+    group->SetOptGrpFlag(4, false);
+    group->SetOptGrpFlag(8, true);
+    group->SetOutlineColors(outer, outer, inner, outer);
 }
 
-cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t id, const cIVXString& caption, const cKJRect* area) {
+    cIVXWinOptGrp* group = create_as<cIVXWinOptGrp>(kOptGrpCLSID);
+    if (group == nullptr) {
+        return nullptr;
+    }
+    group->AsIVXWin()->SetID(id);
+    group->AsIVXWin()->SetCaption(caption);
+    if (area != nullptr) {
+        group->AsIVXWin()->SetArea(*area);
+    }
+    dress_option_group(group);
+    group->SetAutoFillType(0, area != nullptr ? area->Height() : kDefaultColumnHeight);
+    return group;
 }
 
-cIVXWinScrollbar* cVXWinCtrlMgr::CreateScrollbar(uint32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinSlider* cVXWinCtrlMgr::CreateSlider(uint32_t id, int32_t direction, int32_t minimum, int32_t maximum,
+                                           int32_t value) {
+    cIVXWinSlider* slider = create_as<cIVXWinSlider>(kSliderCLSID);
+    if (slider == nullptr) {
+        return nullptr;
+    }
+    slider->AsIVXWin()->SetID(id);
+    slider->SetDirection(cIVXWinSlider::tSliderWindowDirection(direction));
+    slider->SetImage(SystemBMP(direction == cIVXWinSlider::kDirectionHorizontal ? kHorizontalSliderImage
+                                                                                : kVerticalSliderImage),
+                     nullptr);
+    slider->SetMinimumValue(minimum);
+    slider->SetMaximumValue(maximum);
+    slider->SetValue(value);
+    return slider;
 }
 
-cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return nullptr;
+cIVXWinScrollbar* cVXWinCtrlMgr::CreateScrollbar(uint32_t id, int32_t direction, int32_t minimum,
+                                                 int32_t maximum, int32_t value) {
+    cIVXWinScrollbar* scrollbar = create_as<cIVXWinScrollbar>(kScrollbarCLSID);
+    if (scrollbar == nullptr) {
+        return nullptr;
+    }
+    cIVXBuffer* image = SystemBMP(kScrollbarImage);
+    scrollbar->AsIVXWin()->SetID(id);
+    if (cIVXWinSlider* slider = scrollbar->AsIVXWinSlider()) {
+        slider->SetDirection(cIVXWinSlider::tSliderWindowDirection(direction));
+        slider->SetImage(image, nullptr);
+        slider->SetMinimumValue(minimum);
+        slider->SetMaximumValue(maximum);
+    }
+    scrollbar->SetValue(value);
+    return scrollbar;
+}
+
+cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t id, int32_t spinnerType, int32_t minimum,
+                                             int32_t maximum, int32_t step, int32_t value) {
+    cIVXWinSpinner* spinner = create_as<cIVXWinSpinner>(kSpinnerCLSID);
+    if (spinner == nullptr) {
+        return nullptr;
+    }
+    cIVXBuffer* image = SystemBMP(kSpinnerImage);
+    const uint32_t outer = DefaultColor(kColorDark);
+    const uint32_t inner = DefaultColor(kColorLight);
+    spinner->SetImage(image, nullptr);
+    spinner->SetMinMax(minimum, maximum);
+    spinner->SetValue(value);
+    spinner->SetStepSize(step);
+    spinner->SetSpinnerType(cIVXWinSpinner::tSpinnerType(spinnerType));
+    spinner->SetOutlineColors(outer, outer, inner, inner);
+    spinner->SetFontColor(cIVXWinSpinner::kFontColorDisabled, DefaultColor(kColorFace));
+    spinner->AsIVXWin()->SetID(id);
+    return spinner;
 }
 
 cIVXWinLineInput* cVXWinCtrlMgr::CreateLineInput(uint32_t, bool) {
@@ -378,6 +458,23 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
         control = made;
         break;
     }
+    case kPresetHorizontalScrollbar:
+    case kPresetVerticalScrollbar: {
+        const int32_t direction = presetId == kPresetHorizontalScrollbar ? cIVXWinSlider::kDirectionHorizontal
+                                                                         : cIVXWinSlider::kDirectionVertical;
+        cIVXWinScrollbar* scrollbar = CreateScrollbar(0, direction, 0, 200, 100);
+        if (scrollbar != nullptr) {
+            control = scrollbar;
+            scrollbar->Release();
+        }
+        break;
+    }
+    case kPresetOptGrp:
+        *control.AsPPTypeParam() = create_control(kOptGrpCLSID, cIVXWinOptGrp::kIID);
+        if (control != nullptr) {
+            dress_option_group(static_cast<cIVXWinOptGrp*>(static_cast<cIVXUnknown*>(control)));
+        }
+        break;
     case kPresetFramedWindow:
         *control.AsPPTypeParam() = create_control(kFramedWindowCLSID, cIVXWinGen::kIID);
         break;

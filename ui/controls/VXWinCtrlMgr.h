@@ -101,6 +101,8 @@ public:
 private:
     template <typename Map, typename Object> static void set_held(Map& map, uint32_t id, Object* object);
     void release_all();
+    // The option group's flags and outline colours, as CreateOptGrp and the option-group preset set them.
+    void dress_option_group(cIVXWinOptGrp* group);
 
     bool mInitialised = false;
     cKJAutoRefCount<cIVXGraphicSystem> mGraphics;
