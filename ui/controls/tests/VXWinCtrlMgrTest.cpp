@@ -408,6 +408,9 @@ TEST_F(VXWinCtrlMgr, TextEditPresetsAreAMultiLineAndAOneLineEditorInTheSystemFon
         if (c.height >= 0) {
             EXPECT_EQ(edit->AsIVXWin()->GetH(), c.height);
         }
+    }
+}
+
 TEST_F(VXWinCtrlMgr, CreateSliderAsksVXCOMAndDressesTheSliderWithTheStockImageOfItsDirection) {
     static SliderDirector sDirector;
     static const bool sChained = (KJGetCOMDllDirector()->AddDirector(&sDirector), true);
