@@ -551,6 +551,61 @@ bool cVXWinTextEdit::CalculateAllLineLengths(uint32_t first) {
     return true;
 }
 
+void cVXWinTextEdit::relayout_after_edit(uint32_t first, uint32_t at, uint32_t removed, uint32_t inserted) {
+    if (mFont == nullptr) {
+        return;
+    }
+    const uint32_t length = mText.Strlen();
+    if (first >= mLineStarts.size() || length == 0 || mLineStarts.empty()) {
+        CalculateAllLineLengths(first);
+        return;
+    }
+    // The old starts behind the edited bytes, where those bytes are now.
+    mOldLineStarts.clear();
+    const uint64_t oldEnd = uint64_t(at) + removed;
+    auto behind = std::upper_bound(mLineStarts.begin() + first + 1, mLineStarts.end(), oldEnd);
+    for (auto entry = behind; entry != mLineStarts.end(); ++entry) {
+        mOldLineStarts.push_back(uint32_t(uint64_t(*entry) - removed + inserted));
+    }
+    mLineStarts.resize(first + 1);
+    const uint64_t editEnd = uint64_t(at) + inserted;
+    const char* text = mText.Data();
+    uint32_t p = mLineStarts[first];
+    uint32_t lines = first + 1;
+    const bool whole = mVisibleWidth == 0 || (mStyle & kSingleLine) != 0;
+    const bool wrapped = (mStyle & kWrapped) != 0;
+    while (p < length) {
+        const uint32_t rest = length - p;
+        uint32_t taken = rest;
+        if (!whole) {
+            if (wrapped) {
+                taken = mFont->CalculateWordsToFitInWidth(text + p, rest, int32_t(mVisibleWidth), nullptr,
+                                                          cIVXFont::kWrapBreakFirstWord);
+            } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
+                taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
+            }
+        }
+        if (taken == 0) {
+            taken = std::max<uint32_t>(GetCharLength(text + p, rest, mCodePage), 1);
+        }
+        taken = std::min(taken, rest);
+        p += taken;
+        if (p >= length && text[p - 1] != '\n') {
+            break;
+        }
+        ++lines;
+        AdjustLinePositionArray(taken, lines);
+        if (p >= editEnd) {
+            auto same = std::lower_bound(mOldLineStarts.begin(), mOldLineStarts.end(), p);
+            if (same != mOldLineStarts.end() && *same == p) {
+                mLineStarts.insert(mLineStarts.end(), same + 1, mOldLineStarts.end());
+                return;
+            }
+        }
+    }
+    mLineStarts.resize(lines, 0);
+}
+
 // ---- Index, line and column
 // --------------------------------------------------------------------------------
 
@@ -1058,7 +1113,7 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
         uint32_t line = 0;
         uint32_t column = 0;
         GetLineAndColumnFromIndex(line, column, index);
-        CalculateAllLineLengths(line - 1);
+        relayout_after_edit(line - 1, index, 0, count);
         recompute_line_and_column();
     }
     return count;
@@ -1070,8 +1125,8 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
     return InsertText(bytes, length, index);
 }
 
-void cVXWinTextEdit::after_removal(bool resetFirstLine) {
-    CalculateAllLineLengths(mPosition.line - 1);
+void cVXWinTextEdit::after_removal(bool resetFirstLine, uint32_t at, uint32_t removed) {
+    relayout_after_edit(mPosition.line - 1, at, removed, 0);
     recompute_line_and_column();
     const uint64_t shown = uint64_t(mFirstVisibleLine) + mVisibleLineCount;
     if (shown > GetLineCount() && mFirstVisibleLine > 0) {
@@ -1102,7 +1157,7 @@ bool cVXWinTextEdit::RemoveChar(uint32_t index, bool single, cIVXString* removed
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
-    after_removal(true);
+    after_removal(true, index, count);
     return true;
 }
 
@@ -1120,7 +1175,7 @@ uint32_t cVXWinTextEdit::RemoveText(uint32_t index, uint32_t count, cIVXString* 
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
-    after_removal(false);
+    after_removal(false, index, count);
     return count;
 }
 

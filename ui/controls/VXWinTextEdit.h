@@ -372,7 +372,11 @@ private:
     uint32_t selection_high() const;
     void notify(uint32_t type, uintptr_t word2, uintptr_t word3);
     void notify_changed();
-    void after_removal(bool resetFirstLine);
+    void after_removal(bool resetFirstLine, uint32_t at, uint32_t removed);
+    // CalculateAllLineLengths (first) after `removed` bytes at `at` were replaced by `inserted` bytes: the
+    // scan stops at the first new line start, after the edit, that is an old one moved by the edit, since
+    // the lines from there on are the old ones.
+    void relayout_after_edit(uint32_t first, uint32_t at, uint32_t removed, uint32_t inserted);
     void recompute_line_and_column();
     // Keeps only as much of `text` as the limits allow into a text of `existing` bytes (`forSet`: the
     // text-length limit counts from 0). Answers whether anything was cut.
@@ -425,6 +429,7 @@ private:
     cKJAutoRefCount<cIVXBuffer> mScrollBarImageH;
     cKJAutoRefCount<cIVXUnknown> mScrollBarV;
     cKJAutoRefCount<cIVXUnknown> mScrollBarH;
+    std::vector<uint32_t> mOldLineStarts;
     cKJTimer mDoubleClickTimer;
     bool mDoubleClickRunning = false;
 };

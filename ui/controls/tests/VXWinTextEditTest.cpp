@@ -192,6 +192,34 @@ TEST_F(TextEditTest, LineStartsFollowNewlinesAndWrapping) {
     }
 }
 
+TEST_F(TextEditTest, LinesAfterEditsAreTheLinesOfAFreshLayout) {
+    for (uint32_t style : {kPlain, kPlain | Edit::kWrapped}) {
+        SCOPED_TRACE(style);
+        std::string text;
+        for (int k = 0; k < 30; ++k) {
+            text += "line " + std::to_string(k) + (k % 3 == 0 ? " with more words to wrap around\n" : "\n");
+        }
+        MakeEditor(style, text, 160);
+        struct Edit {
+            uint32_t at;
+            std::string inserted;
+            uint32_t removed;
+        };
+        for (const Edit& e :
+             {Edit{0, "x", 0}, Edit{40, "\n", 0}, Edit{41, "", 1}, Edit{100, "long words here ", 0},
+              Edit{120, "", 30}, Edit{5, "a\nb\nc", 0}, Edit{uint32_t(text.size()) - 2, "", 1}}) {
+            if (e.removed > 0) {
+                editor->RemoveText(e.at, e.removed, nullptr);
+            } else {
+                editor->InsertText(e.inserted.data(), uint32_t(e.inserted.size()), e.at);
+            }
+            const std::vector<uint32_t> edited = editor->GetLineStarts();
+            editor->SetArea(editor->GetArea());
+            EXPECT_EQ(edited, editor->GetLineStarts()) << e.at;
+        }
+    }
+}
+
 TEST_F(TextEditTest, SingleLineModeDropsNewlineAndTabFromSetAndInsertedText) {
     struct Case {
         uint32_t style;
