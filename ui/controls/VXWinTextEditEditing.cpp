@@ -588,6 +588,15 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
         inverse.insertionIndex = record.deletionIndex;
         inverse.insertionLength = record.deletedText.Strlen();
     }
+    // The lines are laid out again from the line before each change; the result is that of a whole
+    // layout, without scanning the lines that the change left alone.
+    const bool laidOut = get_init_flag() && mFont != nullptr;
+    auto line_before = [&](uint32_t at) {
+        uint32_t line = 0;
+        uint32_t column = 0;
+        GetLineAndColumnFromIndex(line, column, at);
+        return line - 1;
+    };
     if (record.hasInsertion) {
         const uint32_t length = mText.Strlen();
         const uint32_t at = std::min(record.insertionIndex, length);
@@ -595,16 +604,31 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
         inverse.hasDeletion = true;
         inverse.deletionIndex = record.insertionIndex;
         inverse.deletedText.FromChar(mText.Data() + at, count);
+        const uint32_t first = line_before(at);
         mText.Erase(at, count);
+        if (laidOut) {
+            relayout_after_edit(first, at, count, 0);
+        }
     }
     if (record.hasDeletion) {
         const uint32_t at = std::min(record.deletionIndex, mText.Strlen());
+        const uint32_t first = line_before(at);
         mText.Insert(at, record.deletedText.Data(), record.deletedText.Strlen());
+        if (laidOut) {
+            AddFirstLineLength();
+            relayout_after_edit(first, at, 0, record.deletedText.Strlen());
+        }
     }
     to.push_back(std::move(inverse));
     mPosition = record.position;
-    if (!RecalculateAll()) {
-        FixInsertionPositionIfBroken();
+    if (!laidOut) {
+        RecalculateAll();
+    }
+    FixInsertionPositionIfBroken();
+    if (mLineStarts.empty()) {
+        mFirstVisibleLine = 0;
+    } else {
+        mFirstVisibleLine = std::min<uint32_t>(mFirstVisibleLine, GetLineCount() - 1);
     }
     PutInsertionPositionInView();
     InvalidateSelfAndParents();

@@ -217,6 +217,15 @@ TEST_F(TextEditTest, LinesAfterEditsAreTheLinesOfAFreshLayout) {
             editor->SetArea(editor->GetArea());
             EXPECT_EQ(edited, editor->GetLineStarts()) << e.at;
         }
+        // Undo and Redo lay out only what they change, with the same result.
+        editor->SetSelection(30, 90);
+        editor->InsertTextHighLevel(cKJString("new words\nand a line"));
+        for (bool undo : {true, false, true}) {
+            EXPECT_TRUE(undo ? editor->Undo() : editor->Redo());
+            const std::vector<uint32_t> edited = editor->GetLineStarts();
+            editor->SetArea(editor->GetArea());
+            EXPECT_EQ(edited, editor->GetLineStarts());
+        }
     }
 }
 
