@@ -102,14 +102,15 @@ struct Model {
     }
     uint32_t LineLength(uint32_t p) {
         const uint32_t rest = uint32_t(text.size()) - p;
-        if (wrapped) {
-            return std::max<uint32_t>(
-                1, MakeFont()->CalculateWordsToFitInWidth(text.data() + p, rest, kWidth - 10, nullptr,
-                                                          cIVXFont::kWrapBreakFirstWord));
-        }
         const void* newline = std::memchr(text.data() + p, '\n', rest);
-        return newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text.data() + p)) + 1
-                                  : rest;
+        const uint32_t paragraph =
+            newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text.data() + p)) + 1 : rest;
+        if (!wrapped) {
+            return paragraph;
+        }
+        return std::max<uint32_t>(1, MakeFont()->CalculateWordsToFitInWidth(text.data() + p, paragraph,
+                                                                            kWidth - 10, nullptr,
+                                                                            cIVXFont::kWrapBreakFirstWord));
     }
     // Shifts the starts behind the edit; wrapped, re-wraps the edited paragraph.
     void Edited(uint32_t index, int32_t delta) {

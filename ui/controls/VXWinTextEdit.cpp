@@ -529,8 +529,12 @@ bool cVXWinTextEdit::CalculateAllLineLengths(uint32_t first) {
         uint32_t taken = rest;
         if (!whole) {
             if (wrapped) {
-                taken = mFont->CalculateWordsToFitInWidth(text + p, rest, int32_t(mVisibleWidth), nullptr,
-                                                          cIVXFont::kWrapBreakFirstWord);
+                // A newline ends a wrapped line too: the font needs to see no further.
+                const void* newline = std::memchr(text + p, '\n', rest);
+                const uint32_t paragraph =
+                    newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text + p)) + 1 : rest;
+                taken = mFont->CalculateWordsToFitInWidth(text + p, paragraph, int32_t(mVisibleWidth),
+                                                          nullptr, cIVXFont::kWrapBreakFirstWord);
             } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
                 taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
             }
@@ -579,8 +583,12 @@ void cVXWinTextEdit::relayout_after_edit(uint32_t first, uint32_t at, uint32_t r
         uint32_t taken = rest;
         if (!whole) {
             if (wrapped) {
-                taken = mFont->CalculateWordsToFitInWidth(text + p, rest, int32_t(mVisibleWidth), nullptr,
-                                                          cIVXFont::kWrapBreakFirstWord);
+                // A newline ends a wrapped line too: the font needs to see no further.
+                const void* newline = std::memchr(text + p, '\n', rest);
+                const uint32_t paragraph =
+                    newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text + p)) + 1 : rest;
+                taken = mFont->CalculateWordsToFitInWidth(text + p, paragraph, int32_t(mVisibleWidth),
+                                                          nullptr, cIVXFont::kWrapBreakFirstWord);
             } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
                 taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
             }
