@@ -316,3 +316,68 @@ public:
 protected:
     ~cIVXWinOptGrp() = default;
 };
+
+// The line input: one line of editable text.
+class cIVXWinLineInput : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x21335C59;
+
+    enum tFontColorIdx : uint32_t {
+        kLineInputColorNormal = 0,
+        kLineInputColorDisabled = 1,
+        kLineInputColorSelected = 2,
+    };
+    enum tOutlineType : int32_t {
+        kLineInputOutlineNone = 0,
+        kLineInputOutlineFlat = 1,
+        kLineInputOutline3D = 2,
+        kLineInputOutline3DEx = 3,
+    };
+    enum tOutlineColorIdx : uint32_t {
+        kLineInputOutlineColorTopLeft = 0,
+        kLineInputOutlineColorBottomRight = 1,
+        kLineInputOutlineColorTopLeftInside = 2,
+        kLineInputOutlineColorBottomRightInside = 3,
+    };
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    // The line input holds a reference to the font.
+    virtual bool SetFont(cIVXFont* font) = 0;
+    virtual bool SetFontColor(uint32_t native) = 0;
+    virtual bool SetFontColor(tFontColorIdx index, uint32_t native) = 0;
+    virtual bool GetFontColor(tFontColorIdx index, uint32_t& native) const = 0;
+    virtual bool ClearFontColor(tFontColorIdx index) = 0;
+    virtual bool SetFilled(bool filled) = 0;
+    virtual bool IsFilled() const = 0;
+    virtual bool SetOutlineType(tOutlineType type) = 0;
+    virtual bool GetOutlineType(tOutlineType& type) const = 0;
+    virtual bool SetOutlineColor(tOutlineColorIdx index, uint32_t native) = 0;
+    virtual bool GetOutlineColor(tOutlineColorIdx index, uint32_t& native) const = 0;
+    virtual bool SetOutline(bool on) = 0;
+    virtual bool SetOutlineColor(uint32_t native) = 0;
+    virtual bool SetHighlightFillColor(uint32_t native) = 0;
+    virtual bool GetHighlightFillColor(uint32_t& native) const = 0;
+    virtual bool SetHighlightFillAlpha(float alpha) = 0;
+    virtual bool GetHighlightFillAlpha(float& alpha) const = 0;
+    // The text's length in bytes.
+    virtual uint32_t GetText(cIVXString& text) const = 0;
+    virtual bool SetText(const cIVXString& text) = 0;
+    virtual bool SetText(const cIVXString* text) = 0;
+    virtual bool SetText(char* text) = 0;
+    virtual bool SetCursorLoc(uint32_t offset) = 0;
+    virtual bool GetCursorLoc(uint32_t& offset) const = 0;
+    virtual bool IsEditable() const = 0;
+    virtual bool SetEditable(bool editable) = 0;
+    virtual bool SetCharacterLimit(uint32_t limit) = 0;
+    virtual bool GetCharacterLimit(uint32_t& limit) const = 0;
+    virtual bool SetSelection(uint32_t start, uint32_t count) = 0;
+    virtual bool GetSelection(uint32_t& start, uint32_t& count) const = 0;
+    virtual bool SetGutters(int8_t left, int8_t top, int8_t right, int8_t bottom) = 0;
+    virtual bool GetGutters(int8_t& left, int8_t& top, int8_t& right, int8_t& bottom) const = 0;
+    virtual bool GetMinMaxInfo(cKJRect& minMax) = 0;
+    virtual bool SetSoundID(int32_t index, int32_t soundId) = 0;
+    virtual bool VXPlaySound(int32_t index) = 0;
+
+protected:
+    ~cIVXWinLineInput() = default;
+};

@@ -30,6 +30,8 @@ constexpr uint32_t kSliderCLSID = 0x21325208;
 constexpr uint32_t kScrollbarCLSID = 0x61325A2E;
 constexpr uint32_t kSpinnerCLSID = 0x612CE0C4;
 constexpr uint32_t kOptGrpCLSID = 0xA1336CC1;
+constexpr uint32_t kLineInputCLSID = 0x21335C5A;
+constexpr uint32_t kPresetLineInput = 0x48963E28;
 constexpr uint32_t kPresetOptGrp = 0xC8963E3C;
 // The automatic fill's column height of an option group made without an area.
 constexpr int32_t kDefaultColumnHeight = 128;
@@ -202,8 +204,8 @@ cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
     return nullptr;
 }
 
-// The button and line input classes are not part of this library yet: their rows come with
-// them, and until then the factory has no such control to give.
+// The button class is not part of this library yet: its rows come with it, and until then the factory has
+// no button to give. The other rows reach their classes through VXCOM.
 cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
                                         uint32_t) {
     return nullptr;
@@ -323,8 +325,17 @@ cIVXWinSpinner* cVXWinCtrlMgr::CreateSpinner(uint32_t id, int32_t spinnerType, i
     return spinner;
 }
 
-cIVXWinLineInput* cVXWinCtrlMgr::CreateLineInput(uint32_t, bool) {
-    return nullptr;
+cIVXWinLineInput* cVXWinCtrlMgr::CreateLineInput(uint32_t id, bool editable) {
+    cIVXWinLineInput* input = create_as<cIVXWinLineInput>(kLineInputCLSID);
+    if (input == nullptr) {
+        return nullptr;
+    }
+    input->SetEditable(editable);
+    input->SetOutlineType(cIVXWinLineInput::kLineInputOutline3D);
+    input->SetOutlineColor(cIVXWinLineInput::kLineInputOutlineColorTopLeft, DefaultColor(kColorDark));
+    input->SetOutlineColor(cIVXWinLineInput::kLineInputOutlineColorBottomRight, DefaultColor(kColorLight));
+    input->AsIVXWin()->SetID(id);
+    return input;
 }
 
 cIVXWinText* cVXWinCtrlMgr::CreateLabel(uint32_t id, const cIVXString& caption) {
@@ -469,6 +480,12 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
         }
         break;
     }
+    case kPresetLineInput:
+        if (cIVXWinLineInput* input = CreateLineInput(0, true)) {
+            control = input;
+            input->Release();
+        }
+        break;
     case kPresetOptGrp:
         *control.AsPPTypeParam() = create_control(kOptGrpCLSID, cIVXWinOptGrp::kIID);
         if (control != nullptr) {
