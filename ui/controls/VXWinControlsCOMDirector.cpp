@@ -4,12 +4,14 @@
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinText.h"
+#include "ui/controls/VXWinTextEdit.h"
 
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     // In the order of the window library's class table.
     AddCls(cVXWinCtrlMgr::kCLSID, VXCOM_CreatecVXWinCtrlMgr);
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
+    AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
 }
 

@@ -10,6 +10,7 @@
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinText.h"
+#include "ui/controls/VXWinTextEdit.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr uint32_t kGraphicSystemIID = 0x0073283C;
 constexpr uint32_t kPresetLabel = 0x48963E33;
 constexpr uint32_t kPresetBitmap = 0xE8963E4D;
 constexpr uint32_t kPresetFramedWindow = 0x88963E39;
+constexpr uint32_t kPresetTextEdit = 0xE8963E41;
+constexpr uint32_t kPresetOneLineTextEdit = 0x68963E45;
 constexpr uint32_t kFramedWindowCLSID = 0x4386D516;
 constexpr uint32_t kPresetHorizontalScrollbar = 0x28963E2C;
 constexpr uint32_t kPresetVerticalScrollbar = 0x48963E30;
@@ -66,6 +69,7 @@ struct DirectClass {
 constexpr DirectClass kDirectClasses[] = {
     {cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect},
     {cVXWinText::kCLSID, VXCOM_CreatecVXWinText},
+    {cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit},
     {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
 };
 
@@ -411,6 +415,25 @@ bool cVXWinCtrlMgr::CreateCtrl(uint32_t clsid, uint32_t iid, cKJAutoRefCount<cIV
     return true;
 }
 
+cIVXUnknown* cVXWinCtrlMgr::create_text_edit() {
+    cIVXUnknown* made = create_control(cVXWinTextEdit::kCLSID, cIVXWinTextEdit::kIID);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    auto* edit = static_cast<cIVXWinTextEdit*>(made);
+    edit->SetFont(SystemFont(kSystemFontID));
+    edit->ClearFlag(int32_t(cIVXWinTextEdit::kSingleLine));
+    edit->SetFillColor(DefaultColor(0xA8963FB2));
+    edit->SetHighlightFillColor(DefaultColor(0x88963FB4));
+    edit->SetFontColor(cIVXWinTextEdit::ColorIndex(4), DefaultColor(0x28963FBC));
+    const uint32_t text = DefaultColor(0x08963FB7);
+    edit->SetFontColor(cIVXWinTextEdit::kColorText, text);
+    edit->SetFontColor(text);
+    edit->SetCaretColor(text);
+    edit->SetOutlineUse(true, text);
+    return made;
+}
+
 bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** out) {
     if (out == nullptr) {
         return false;
@@ -428,6 +451,24 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
     case kPresetBitmap:
         *control.AsPPTypeParam() = create_control(cVXWinBMP::kCLSID, cIVXWinBMP::kIID);
         break;
+    case kPresetTextEdit:
+        *control.AsPPTypeParam() = create_text_edit();
+        break;
+    case kPresetOneLineTextEdit: {
+        cKJAutoRefCount<cIVXUnknown> made;
+        if (!CreateCtrl(kPresetTextEdit, cIVXWinTextEdit::kIID, made)) {
+            return false;
+        }
+        auto* edit = static_cast<cIVXWinTextEdit*>(static_cast<cIVXUnknown*>(made));
+        cIVXFont* font = SystemFont(kSystemFontID);
+        const int32_t height = font != nullptr ? int32_t(float(font->CharHeight(nullptr, 0)) * 1.5f) : 16;
+        edit->SetFont(font);
+        edit->SetFlag(int32_t(cIVXWinTextEdit::kSingleLine));
+        edit->SetArea(0, 0, 16, height);
+        edit->ResizeWindowForExactLineHeights();
+        control = made;
+        break;
+    }
     case kPresetHorizontalScrollbar:
     case kPresetVerticalScrollbar: {
         const int32_t direction = presetId == kPresetHorizontalScrollbar ? cIVXWinSlider::kDirectionHorizontal

@@ -95,6 +95,8 @@ public:
     // A control of the class with its interface `iid` and one reference for the caller: through VXCOM, else
     // constructed directly when the class is one of this library's; null when neither gives one.
     static cIVXUnknown* create_control(uint32_t clsid, uint32_t iid);
+    // The text-edit preset: the class with the factory's font and colours, one reference for the caller.
+    cIVXUnknown* create_text_edit();
 
 private:
     template <typename Map, typename Object> static void set_held(Map& map, uint32_t id, Object* object);

@@ -12,6 +12,7 @@
 #include "ui/controls/VXWinBMP.h"
 #include "ui/controls/VXWinControlsCOMDirector.h"
 #include "ui/controls/VXWinText.h"
+#include "ui/controls/VXWinTextEdit.h"
 #include "ui/controls/tests/VXControlsTestHost.h"
 
 namespace {
@@ -238,7 +239,8 @@ TEST_F(VXWinCtrlMgr, TheDirectorIsOneObjectAndAChainingCOMObjectMakesItsClasses)
     const Case cases[] = {{0xC2C2EB0F, cIVXWinCtrlMgr::kIID},
                           {0xC2AFA76E, cIVXWinFlatRect::kIID},
                           {0x00000592, cIVXWinText::kIID},
-                          {0x82FE68C4, cIVXWinBMP::kIID}};
+                          {0x82FE68C4, cIVXWinBMP::kIID},
+                          {0x231A1C58, cIVXWinTextEdit::kIID}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clsid);
         cKJAutoRefCount<cIVXUnknown> made;
@@ -376,6 +378,35 @@ TEST_F(VXWinCtrlMgr, LabelAndBitmapPresetsAnswerTheirInterfacesOnly) {
             control->Release();
         } else {
             EXPECT_EQ(out, nullptr);
+        }
+    }
+}
+
+TEST_F(VXWinCtrlMgr, TextEditPresetsAreAMultiLineAndAOneLineEditorInTheSystemFont) {
+    cIVXFont* font = factory->SystemFont(vx::controlstest::kSystemFontID);
+    ASSERT_NE(font, nullptr);
+    struct Case {
+        uint32_t preset;
+        uint32_t flags;
+        int32_t height;
+    };
+    // The class's style 0x11FF is wrapped, so its horizontal scroll bar flag is cleared; single-line clears
+    // the wrapping too.
+    const Case cases[] = {{0xE8963E41, 0x11FB, -1},
+                          {0x68963E45, 0x13F9, int32_t(float(font->CharHeight(nullptr, 0)) * 1.5f)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        cKJAutoRefCount<cIVXUnknown> made;
+        ASSERT_TRUE(factory->CreateCtrl(c.preset, cIVXWinTextEdit::kIID, made));
+        auto* edit = static_cast<cIVXWinTextEdit*>(static_cast<cIVXUnknown*>(made));
+        EXPECT_EQ(edit->GetFlags(), c.flags);
+        EXPECT_EQ(edit->GetFont(), font);
+        bool outline = false;
+        uint32_t colour = 0;
+        edit->GetOutlineUse(outline, colour);
+        EXPECT_TRUE(outline);
+        if (c.height >= 0) {
+            EXPECT_EQ(edit->AsIVXWin()->GetH(), c.height);
         }
     }
 }
