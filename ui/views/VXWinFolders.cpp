@@ -83,11 +83,7 @@ void cVXWinFolderRow::SetOutlineBmp(cIVXBuffer* bitmap) {
 }
 
 int32_t cVXWinFolderRow::CurrentTabsWidth() const {
-    int32_t width = 0;
-    for (const tFolderTab& tab : mTabs) {
-        width += tab.rect.right - tab.rect.left;
-    }
-    return width;
+    return mTabsWidth;
 }
 
 bool cVXWinFolderRow::CanThisTabBeAdded(const cIVXString* name) {
@@ -106,29 +102,42 @@ bool cVXWinFolderRow::AddTab(const cIVXString* name, uint32_t id) {
     if (mFont == nullptr || name == nullptr) {
         return false;
     }
-    const int32_t left = CurrentTabsWidth();
-    const cKJRect rect{left, 0, left + FolderTabWidth(mFont, mHalfWidth, *name), int32_t(mTabHeight)};
+    return add_tab_of_width(*name, id, FolderTabWidth(mFont, mHalfWidth, *name));
+}
+
+bool cVXWinFolderRow::add_tab_of_width(const cIVXString& name, uint32_t id, int32_t width) {
+    if (mFont == nullptr) {
+        return false;
+    }
+    const int32_t left = mTabsWidth;
+    const cKJRect rect{left, 0, left + width, int32_t(mTabHeight)};
     if (GetW() < rect.right) {
         return false;
     }
-    mTabs.push_back(tFolderTab{cKJString(*name), rect, id});
+    mTabs.push_back(tFolderTab{cKJString(name), rect, id});
+    mTabsWidth += width;
     ++mTabCount;
     return true;
 }
 
 bool cVXWinFolderRow::StretchToFit() {
+    // One pixel at a time round-robin from the left: every tab grows by the same share, the first ones by
+    // one more for what remains.
     const int32_t width = GetW();
-    int32_t total = CurrentTabsWidth();
-    size_t current = 0;
-    while (total < width && !mTabs.empty()) {
-        mTabs[current].rect.right += 1;
-        for (size_t after = current + 1; after < mTabs.size(); ++after) {
-            mTabs[after].rect.left += 1;
-            mTabs[after].rect.right += 1;
-        }
-        ++total;
-        current = (current + 1) % mTabs.size();
+    if (mTabs.empty() || mTabsWidth >= width) {
+        return true;
     }
+    const int64_t extra = int64_t(width) - mTabsWidth;
+    const int64_t count = int64_t(mTabs.size());
+    int32_t shift = 0;
+    for (int64_t index = 0; index < count; ++index) {
+        tFolderTab& tab = mTabs[size_t(index)];
+        const int32_t grow = int32_t(extra / count + (index < extra % count ? 1 : 0));
+        tab.rect.left += shift;
+        shift += grow;
+        tab.rect.right += shift;
+    }
+    mTabsWidth = width;
     return true;
 }
 
@@ -445,10 +454,12 @@ bool cVXWinFolders::RecalcTabs() {
     const int32_t width = GetW();
     int64_t sum = 0;
     int32_t largest = 0;
+    std::vector<int32_t> widths;
+    widths.reserve(mFolders.size());
     for (const tFolderTab& folder : mFolders) {
-        const int32_t tab = FolderTabWidth(mFont, mHalfWidth, folder.name);
-        sum += tab;
-        largest = std::max(largest, tab);
+        widths.push_back(FolderTabWidth(mFont, mHalfWidth, folder.name));
+        sum += widths.back();
+        largest = std::max(largest, widths.back());
     }
     if (sum < 0 || largest > width || (width <= 0 && !mFolders.empty())) {
         return false;
@@ -458,10 +469,11 @@ bool cVXWinFolders::RecalcTabs() {
         make_row(true);
     }
     size_t start = 0;
-    for (const tFolderTab& folder : mFolders) {
+    for (size_t index = 0; index < mFolders.size(); ++index) {
+        const tFolderTab& folder = mFolders[index];
         size_t row = start;
         bool madeFresh = false;
-        while (!mRows[row]->AddTab(&folder.name, folder.id)) {
+        while (!mRows[row]->add_tab_of_width(folder.name, folder.id, widths[index])) {
             if (row + 1 < mRows.size()) {
                 ++row;
                 continue;

@@ -101,6 +101,8 @@ public:
     int32_t CurrentTabsWidth() const;
     // The tabs, left to right.
     const std::vector<tFolderTab>& Tabs() const { return mTabs; }
+    // AddTab with the tab's width already measured.
+    bool add_tab_of_width(const cIVXString& name, uint32_t id, int32_t width);
 
 protected:
     bool VXOnMouseDownL(int32_t x, int32_t y, uint32_t flags) override;
@@ -115,6 +117,8 @@ private:
     cIVXFont* mFont = nullptr;
     int32_t mSelection = -1;
     int32_t mTabCount = 0;
+    // The sum of the tabs' widths.
+    int32_t mTabsWidth = 0;
 };
 
 class cVXWinFolders : public cIVXWinFolders, public cVXWin {
