@@ -473,7 +473,9 @@ bool cVXWinFolders::RecalcTabs() {
         const tFolderTab& folder = mFolders[index];
         size_t row = start;
         bool madeFresh = false;
-        while (!mRows[row]->add_tab_of_width(folder.name, folder.id, widths[index])) {
+        // A row whose tabs leave too little room refuses at once.
+        while (int64_t(mRows[row]->CurrentTabsWidth()) + widths[index] > width ||
+               !mRows[row]->add_tab_of_width(folder.name, folder.id, widths[index])) {
             if (row + 1 < mRows.size()) {
                 ++row;
                 continue;
