@@ -3,6 +3,7 @@
 #include "ui/controls/VXWinBMP.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinText.h"
 
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
@@ -11,6 +12,8 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
+    AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
+    AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {
