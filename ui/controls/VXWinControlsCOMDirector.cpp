@@ -3,6 +3,7 @@
 #include "ui/controls/VXWinBMP.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinText.h"
 
@@ -14,6 +15,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
+    AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {
