@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "graphics/device/VXGraphic4Interfaces.h"
+#include "testing/VXPictureCheck.h"
 #include "ui/controls/tests/VXControlsTestHost.h"
 
 namespace {
@@ -220,4 +221,35 @@ TEST_F(VXWinScrollbar2, AReleaseOnTheThumbIsReportedThoughNothingChanged) {
     })) << "the release never arrived";
     EXPECT_EQ(bar->GetValue(), 0);
     EXPECT_TRUE(background->Of(cVXWinScrollbar2::kMsgValueChanged).empty());
+}
+
+TEST_F(VXWinScrollbar2, FlatAndImageBarsMatchTheirPictures) {
+    cVXWinScrollbar2* flat = Add(background, {10, 10, 28, 130});
+    flat->SetValue(120, false);
+    const vx::testing::BackBufferPicture frame = Frame({0, 0, 40, 140});
+    ASSERT_FALSE(frame.pixels.empty());
+    // The track between the arrows and the thumb, and the middle of the up arrow's glyph.
+    EXPECT_EQ(frame.At(19, 40) | 0xFF000000u, 0xFF9696BEu);
+    EXPECT_EQ(frame.At(19, 22) | 0xFF000000u, 0xFF646482u);
+    vx::testing::ExpectPicture(frame, "scrollbar2_flat");
+    flat->HideWindow();
+
+    // Arrows: 4 state columns x 2 rows of 8 x 8; container 8 x 16; thumb 4 state columns of 8 x 16.
+    cKJAutoRefCount<cVXBuffer> arrows = vx::controlstest::Image(32, 16, [](uint32_t x, uint32_t y) {
+        return y < 8 ? 0xFF000000u | (40 * (x / 8 + 1)) << 16 : 0xFF000000u | (40 * (x / 8 + 1)) << 8;
+    });
+    cKJAutoRefCount<cVXBuffer> container = vx::controlstest::Image(8, 16, [](uint32_t, uint32_t y) {
+        return y < 4 || y >= 12 ? 0xFF404040u : 0xFF808080u | (y & 1) * 0x20;
+    });
+    cKJAutoRefCount<cVXBuffer> thumb = vx::controlstest::Image(32, 16, [](uint32_t x, uint32_t y) {
+        return y < 4 || y >= 12 ? 0xFFFFFF00u : 0xFF0000FFu | (x / 8) * 0x3000;
+    });
+    cVXWinScrollbar2* images = Add(background, {10, 10, 40, 130});
+    images->SetArrowsImage(arrows);
+    images->SetContainerImage(container);
+    images->SetThumbImage(thumb);
+    images->SetArea(10, 10, 40, 130);
+    EXPECT_EQ(images->GetW(), 8);
+    images->SetValue(120, false);
+    vx::testing::ExpectPicture(Frame({0, 0, 40, 140}), "scrollbar2_images");
 }
