@@ -3,6 +3,8 @@
 #include "ui/controls/VXWinBMP.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinScrollbar2.h"
+#include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
 
@@ -13,6 +15,9 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
+    AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
+    AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
+    AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {

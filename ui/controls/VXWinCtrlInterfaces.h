@@ -14,6 +14,7 @@
 class cIVXBuffer;
 class cIVXFont;
 class cIVXString;
+struct cKJSize;
 
 // The static text: a caption in a font, wrapped or on one line, placed by one of nine alignments.
 class cIVXWinText : public cIVXUnknown {
@@ -197,6 +198,41 @@ public:
 
 protected:
     ~cIVXWinScrollbar() = default;
+};
+
+// The image scroll bar: arrows, a track and a thumb, drawn flat or from an arrows, a container and a thumb
+// image, keeping a value between a minimum and a maximum less the visible range.
+class cIVXWinScrollbar2 : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x4B42DA53;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    // 0 horizontal, 1 vertical; other values are ignored.
+    virtual bool SetOrientation(int32_t orientation) = 0;
+    virtual bool GetOrientation(int32_t& orientation) = 0;
+    virtual bool SetValue(int32_t value, bool notify) = 0;
+    virtual int32_t GetValue() = 0;
+    virtual bool GetValue(int32_t& value) = 0;
+    virtual bool SetMinimumValue(int32_t minimum, bool notify) = 0;
+    virtual bool GetMinimumValue(int32_t& minimum) = 0;
+    virtual bool SetMaximumValue(int32_t maximum, bool notify) = 0;
+    virtual bool GetMaximumValue(int32_t& maximum) = 0;
+    virtual bool SetVisibleRange(int32_t range, bool notify) = 0;
+    virtual bool GetVisibleRange(int32_t& range) = 0;
+    virtual bool SetPageOverlapRange(int32_t range) = 0;
+    virtual bool GetPageOverlapRange(int32_t& range) = 0;
+    virtual bool SetIncrementDelta(int32_t delta) = 0;
+    virtual bool GetIncrementDelta(int32_t& delta) = 0;
+    virtual bool SetArrowsImage(cIVXBuffer* image) = 0;
+    virtual cIVXBuffer* GetArrowsImage() = 0;
+    virtual bool SetContainerImage(cIVXBuffer* image) = 0;
+    virtual cIVXBuffer* GetContainerImage() = 0;
+    virtual bool SetThumbImage(cIVXBuffer* image) = 0;
+    virtual cIVXBuffer* GetThumbImage() = 0;
+    virtual bool GetMinimumSize(cKJSize& size) = 0;
+
+protected:
+    ~cIVXWinScrollbar2() = default;
 };
 
 // The spinner: an up and down pair stepping a number, with an optional text box showing it.

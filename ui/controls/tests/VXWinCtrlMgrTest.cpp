@@ -67,54 +67,6 @@ private:
     std::vector<CountingCreator*>* mAsked;
 };
 
-// A slider class the factory reaches through VXCOM: it writes down each call the factory makes.
-class LoggingSlider : public cVXWin, public cIVXWinSlider {
-public:
-    static inline std::vector<std::string> sLog;
-    static inline cIVXBuffer* sImage = nullptr;
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXWinSlider::kIID) {
-            *out = static_cast<cIVXWinSlider*>(this);
-            AddRef();
-            return true;
-        }
-        return cVXWin::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cVXWin::AddRef(); }
-    uint32_t Release() override { return cVXWin::Release(); }
-    cIVXWin* AsIVXWin() override { return this; }
-    bool SetID(uint32_t id) override {
-        sLog.push_back("id " + std::to_string(id));
-        return cVXWin::SetID(id);
-    }
-    int32_t GetValue() override { return 0; }
-    bool SetValue(int32_t value) override { return Log("value", value); }
-    bool SetMinimumValue(int32_t value) override { return Log("minimum", value); }
-    int32_t GetMinimumValue() override { return 0; }
-    bool SetMaximumValue(int32_t value) override { return Log("maximum", value); }
-    int32_t GetMaximumValue() override { return 0; }
-    bool SetDirection(tSliderWindowDirection direction) override { return Log("direction", direction); }
-    bool GetDirection(tSliderWindowDirection&) override { return false; }
-    bool SetImage(cIVXBuffer* image, const cKJRect* strip) override {
-        sImage = image;
-        return Log(strip == nullptr ? "image" : "image strip", 0);
-    }
-    bool GetImage(cIVXBuffer*&, cKJRect&) override { return false; }
-    static cIVXUnknown* Create() { return static_cast<cIVXWin*>(new LoggingSlider()); }
-
-private:
-    static bool Log(const char* what, int32_t value) {
-        sLog.push_back(std::string(what) + " " + std::to_string(value));
-        return true;
-    }
-};
-
-class SliderDirector : public cKJCOMDllDirector {
-public:
-    SliderDirector() { AddCls(0x21325208, LoggingSlider::Create); }
-    uint32_t GetDirectorID() override { return 0x7E570002; }
-};
-
 template <typename Holder> uint32_t RefCount(const Holder& object) {
     object->AddRef();
     return object->Release();
@@ -412,29 +364,38 @@ TEST_F(VXWinCtrlMgr, TextEditPresetsAreAMultiLineAndAOneLineEditorInTheSystemFon
 }
 
 TEST_F(VXWinCtrlMgr, CreateSliderAsksVXCOMAndDressesTheSliderWithTheStockImageOfItsDirection) {
-    static SliderDirector sDirector;
-    static const bool sChained = (KJGetCOMDllDirector()->AddDirector(&sDirector), true);
+    static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetVXWinControlsCOMDllDirector()), true);
     (void)sChained;
     cKJAutoRefCount<cVXBuffer> horizontal =
-        vx::controlstest::Image(4, 4, [](uint32_t, uint32_t) { return 0; });
-    cKJAutoRefCount<cVXBuffer> vertical = vx::controlstest::Image(4, 4, [](uint32_t, uint32_t) { return 0; });
+        vx::controlstest::Image(8, 4, [](uint32_t, uint32_t) { return 0; });
+    cKJAutoRefCount<cVXBuffer> vertical = vx::controlstest::Image(4, 8, [](uint32_t, uint32_t) { return 0; });
     own->SetSystemBMP(0x88963EC1, horizontal);
     own->SetSystemBMP(0xA8963EC4, vertical);
     struct Case {
         int32_t direction;
         cIVXBuffer* image;
+        cKJRect cell;
     };
-    const Case cases[] = {{1, horizontal}, {2, vertical}};
+    const Case cases[] = {{1, horizontal, {0, 0, 2, 4}}, {2, vertical, {0, 0, 4, 2}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.direction);
-        LoggingSlider::sLog.clear();
         cKJAutoRefCount<cIVXWinSlider> slider;
         *slider.AsPPTypeParam() = own->CreateSlider(5, c.direction, 10, 90, 40);
         ASSERT_NE(slider, nullptr);
-        EXPECT_EQ(LoggingSlider::sLog,
-                  (std::vector<std::string>{"id 5", "direction " + std::to_string(c.direction), "image 0",
-                                            "minimum 10", "maximum 90", "value 40"}));
-        EXPECT_EQ(LoggingSlider::sImage, c.image);
+        cIVXWinSlider::tSliderWindowDirection direction{};
+        slider->GetDirection(direction);
+        EXPECT_EQ(direction, c.direction);
+        EXPECT_EQ(slider->AsIVXWin()->GetID(), 5u);
+        EXPECT_EQ(slider->GetMinimumValue(), 10);
+        EXPECT_EQ(slider->GetMaximumValue(), 90);
+        EXPECT_EQ(slider->GetValue(), 40);
+        cIVXBuffer* image = nullptr;
+        cKJRect cell;
+        slider->GetImage(image, cell);
+        EXPECT_EQ(image, c.image);
+        // The image was given before the range: the cell is a quarter of it along the slider.
+        EXPECT_EQ(cell, c.cell);
         EXPECT_EQ(RefCount(slider), 1u);
+        slider->AsIVXWin()->Shutdown();
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -1000,6 +1002,32 @@ TEST_F(TextEditTest, TextTypedOnTheKeyboardReachesTheFocusedEditor) {
     EXPECT_EQ(Text(), "Hello, 5 world");
     EXPECT_EQ(editor->GetUndoCount(), text.size() + 1);
     EXPECT_TRUE(editor->sounds.empty());
+}
+
+TEST_F(TextEditTest, UnicodeTypedThroughTheHostIsStoredAsItsUtf8Bytes) {
+    // Characters the X keyboard map cannot type reach the program as the host's text input, which the
+    // shell hands on as UTF-8 bytes; the editor assembles them whole.
+    for (const std::string& text : {std::string("Gr\xC3\xBC\xC3\x9F"
+                                                "e, \xE2\x82\xAC"
+                                                "5"),
+                                    std::string("\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88\xE0\xB8\x99")}) {
+        SCOPED_TRACE(text);
+        MakeEditor(kPlain, "");
+        nVXGraphic4::cICanvasW32* canvas = program->DeviceCanvas();
+        ASSERT_NE(canvas, nullptr);
+        vx::host::Event event;
+        event.kind = vx::host::EventKind::kTextInput;
+        event.window = GetWindowRefFromHWND(canvas->Handle());
+        ASSERT_LT(text.size(), sizeof event.text);
+        std::memcpy(event.text, text.c_str(), text.size() + 1);
+        ASSERT_TRUE(vx::host::PushEventAsSDL(event));
+        for (int pass = 0; pass < 200 && Text() != text; ++pass) {
+            program->PumpHostQueue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(Text(), text);
+        EXPECT_TRUE(editor->sounds.empty());
+    }
 }
 
 TEST_F(TextEditTest, TheMouseDragsASelectionAndDoubleClicksSelectAWord) {

@@ -1,0 +1,117 @@
+// The image scroll bar against the bare calls it comes down to: a 20 x 400 bar drawn from its arrows,
+// container and thumb images 2,000 times on the device, against the same Blt and BltTiled calls made
+// straight on the screen draw context. Needs a display: run under xvfb-run -a.
+#include <benchmark/benchmark.h>
+
+#include "draw/VXBuffer.h"
+#include "draw/VXDrawContext.h"
+#include "framework/KJServiceGetters.h"
+#include "testing/VXWindowProgram.h"
+#include "ui/controls/VXWinScrollbar2.h"
+
+namespace {
+
+constexpr int kPaints = 2000;
+constexpr int32_t kLength = 400;
+
+cKJAutoRefCount<cVXBuffer> Image(uint32_t width, uint32_t height, uint32_t color) {
+    cKJAutoRefCount<cVXBuffer> buffer(new cVXBuffer());
+    buffer->Init(width, height, {cVXBufferColorType::kColorTypeARGB8888, 32});
+    buffer->Lock(cIVXBuffer::kLockWrite);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            buffer->SetPixel(int32_t(x), int32_t(y), color ^ (x * 0x010203u) ^ (y * 0x030201u));
+        }
+    }
+    buffer->Unlock(cIVXBuffer::kLockWrite);
+    return buffer;
+}
+
+struct Program {
+    vx::testing::WindowProgram program{640, 480};
+    cKJAutoRefCount<cVXBuffer> arrows = Image(80, 40, 0xFF204060);
+    cKJAutoRefCount<cVXBuffer> container = Image(20, 40, 0xFF406080);
+    cKJAutoRefCount<cVXBuffer> thumb = Image(80, 40, 0xFF6080A0);
+    bool started = program.Start();
+
+    cIVXDrawContext* Screen() {
+        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
+        if (program.Screen() == nullptr ||
+            !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
+            return nullptr;
+        }
+        return screen->GetContext();
+    }
+};
+
+Program* Shared() {
+    static Program* sProgram = new Program();
+    return sProgram->started ? sProgram : nullptr;
+}
+
+void ImageScrollbarPaints(benchmark::State& state) {
+    Program* shared = Shared();
+    if (shared == nullptr) {
+        state.SkipWithError("the program did not start: run under xvfb-run -a");
+        return;
+    }
+    cIVXWin* main = shared->program.Manager()->GetMainWindow();
+    main->SetArea(0, 0, 640, 480);
+    main->SetBufferToDrawToRecursive();
+    cKJAutoRefCount<cVXWinScrollbar2> bar(new cVXWinScrollbar2());
+    bar->SetArrowsImage(shared->arrows);
+    bar->SetContainerImage(shared->container);
+    bar->SetThumbImage(shared->thumb);
+    bar->SetArea(10, 10, 30, 10 + kLength);
+    main->ChildAdd(bar);
+    bar->SetValue(100, false);
+    cIVXDrawContext* context = shared->Screen();
+    shared->program.Manager()->Plot();
+    context->Flush();
+    for (auto _ : state) {
+        for (int paint = 0; paint < kPaints; ++paint) {
+            bar->VXPaint();
+        }
+        context->Flush();
+    }
+    shared->program.Manager()->DestroyWindow(bar);
+}
+BENCHMARK(ImageScrollbarPaints)->Unit(benchmark::kMillisecond);
+
+void BareBlts(benchmark::State& state) {
+    Program* shared = Shared();
+    if (shared == nullptr) {
+        state.SkipWithError("the program did not start: run under xvfb-run -a");
+        return;
+    }
+    cIVXDrawContext* context = shared->Screen();
+    // The rectangles the bar draws at value 100: arrows 20 long, caps 10 (container) and 10 (thumb).
+    const int32_t l = 10, t = 10, a = 20, c = 10, k = 10;
+    const int32_t track = kLength - 2 * a;
+    const int32_t length = track * 16 / 256 < 2 * k ? 2 * k : track * 16 / 256;
+    const int32_t p = a + int32_t((int64_t(100) * (track - length) + 120) / 240);
+    for (auto _ : state) {
+        context->Resume();
+        for (int paint = 0; paint < kPaints; ++paint) {
+            context->Blt(shared->arrows, {20, 0, 40, 20}, {l, t, l + 20, t + a});
+            context->Blt(shared->arrows, {20, 20, 40, 40}, {l, t + kLength - a, l + 20, t + kLength});
+            context->Blt(shared->container, {0, 0, 20, c}, {l, t + a, l + 20, t + a + c});
+            context->Blt(shared->container, {0, 40 - c, 20, 40},
+                         {l, t + kLength - a - c, l + 20, t + kLength - a});
+            context->BltTiled(shared->container, {0, c, 20, 40 - c},
+                              {l, t + a + c, l + 20, t + kLength - a - c}, 0, 0);
+            context->Blt(shared->thumb, {20, 0, 40, k}, {l, t + p, l + 20, t + p + k});
+            context->Blt(shared->thumb, {20, 40 - k, 40, 40},
+                         {l, t + p + length - k, l + 20, t + p + length});
+            context->BltTiled(shared->thumb, {20, k, 40, 40 - k}, {l, t + p + k, l + 20, t + p + length - k},
+                              0, 0);
+        }
+        context->Flush();
+        context->Suspend();
+    }
+}
+BENCHMARK(BareBlts)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
