@@ -261,7 +261,10 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             }
         }
         // After the last byte the header read takes over; a look for early data would cost a wait more.
-        if (done < total && socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
+        // Over TLS the descriptor also shows what is not the reply (TLS 1.3 sends its session tickets after
+        // the handshake), and a TLS read waits for data the server sends only after the body: an early
+        // answer there shows when a write fails or when the header is read.
+        if (!mSecure && done < total && socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
             char buffer[kReadSize];
             int32_t received = sizeof buffer;
             if (!socket->Read(buffer, received))

@@ -698,6 +698,26 @@ TEST_F(HTTPClientTest, TLSRequests) {
               Client::kJobConnectFailed);
 }
 
+TEST_F(HTTPClientTest, ABodyOnANewTLSConnectionIsSentPastTheSessionTickets) {
+    // TLS 1.3 servers send session tickets right after the handshake; they must not be taken for an
+    // early reply between the header and the body, where a TLS read would wait for the server.
+    StartTLS();
+    StartNginx(TestCertificates::kServer);
+    const std::string secure = "https://localhost:" + std::to_string(mNginx.TlsPort());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string body(4096 + attempt, static_cast<char>('a' + attempt));
+        const auto started = std::chrono::steady_clock::now();
+        const auto put = RunJob("PUT", secure + "/dav/ticket" + std::to_string(attempt) + ".bin", body,
+                                {{"Content-Length", std::to_string(body.size())}, {"Connection", "close"}});
+        EXPECT_EQ(put.job.state, Client::kJobSucceeded);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+        EXPECT_EQ(vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/ticket" + std::to_string(attempt) +
+                                            ".bin"),
+                  body);
+    }
+}
+
 TEST_F(HTTPClientTest, CancellingAbandonsJobsWithoutNotification) {
     std::atomic<bool> release{false};
     ScriptedPeer peer([&](int descriptor, int) {
