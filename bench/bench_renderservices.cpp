@@ -5,8 +5,8 @@
 // - 10,000 Effect look-ups by effect name, bone name and key id in a visual-effects extension holding
 //   1,000 entries, against std::unordered_map with the same key type and hash, its keys made from the same
 //   texts per look-up.
-// The string pool is the process's; the effects come from the test effects component behind a stand-in of
-// the common system.
+// The string pool is the process's; the effects come from the test effects manager behind the real common
+// system.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -146,8 +146,7 @@ struct cKeys {
 void BM_EffectLookUp(benchmark::State& state) {
     vx::testing::FakeFrameWork framework;
     vx::testing::cTestEffectsManager manager;
-    cKJAutoRefCount<vx::testing::cTestCommonSystem> common(new vx::testing::cTestCommonSystem(&manager));
-    framework.AddSystemService(common);
+    vx::testing::CommonSystemWith common(framework, &manager);
     UseProcessStringPool();
     cKJAutoRefCount<cTransformNode> owner(new cTransformNode());
     cKJAutoRefCount<cQVEffectsExtension> extension(new cQVEffectsExtension());
@@ -172,7 +171,6 @@ void BM_EffectLookUp(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kLookUps);
     owner->RemoveExtension(extension);
-    framework.RemoveSystemService(common);
 }
 BENCHMARK(BM_EffectLookUp)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include "framework/KJSystemService.h"
 #include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
+#include "framework/VXWinProcMgr.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr uint32_t kServiceClasses[] = {0x4AF76D96, 0x2A490DDA, 0x4C8CC5B8, 0xCD
 } // namespace
 
 cQVCommonCOMDirector::cQVCommonCOMDirector() {
+    AddCls(VXCOM_cVXWinProcMgrCLSID(), VXCOM_CreatecVXWinProcMgr);
     AddCls(VXCOM_cQVArchiveWriterCLSID(), VXCOM_CreatecQVArchiveWriter);
     AddCls(VXCOM_cQVArchiveReaderCLSID(), VXCOM_CreatecQVArchiveReader);
     AddCls(VXCOM_cQVContentRegistryCLSID(), VXCOM_CreatecQVContentRegistry);

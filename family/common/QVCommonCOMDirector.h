@@ -4,9 +4,12 @@
 
 #include "framework/KJCOMDllDirector.h"
 
-// The common library's director: registers the library's creatable classes and, when the framework starts
-// the directors, adds the common services (the common system, the cheat system, the pattern catalog and the
-// content registry) whose classes are registered. The programs' directors adopt it as a child.
+// The common library's director: registers the library's creatable classes and the window procedure
+// manager (0x77AA34E6) and, when the framework starts the directors, adds the common services (the common
+// system, the cheat system, the pattern catalog and the content registry) whose classes are registered.
+// The classes of the common table that live in the libraries above (the common system, the cameras and
+// the configuration classes) are registered by their own directors, which
+// nQVCommonSystem::AddCommonDirectors (family/common/system/) adopts beside this one.
 class cQVCommonCOMDirector : public cKJCOMDllDirector {
 public:
     static constexpr uint32_t kDirectorID = 0xC93EF224;

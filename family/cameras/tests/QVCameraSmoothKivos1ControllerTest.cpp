@@ -1,6 +1,8 @@
 // The smooth camera's identity, its reset state, its settings and what the camera script gives it.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -394,8 +396,8 @@ TEST_F(QVCameraSmoothKivos1Controller, InitFindsTheEffectsManagerOfTheCommonSyst
         controller->Update(50, nullptr);
     }
     vx::testing::cTestEffectsManager effects;
-    cKJAutoRefCount<vx::testing::cTestCommonSystem> common(new vx::testing::cTestCommonSystem(&effects));
-    ASSERT_TRUE(mLogging.Framework().AddSystemService(common));
+    auto common = std::make_unique<vx::testing::CommonSystemWith>(mLogging.Framework(), &effects);
+    ASSERT_TRUE(common->started);
     {
         cKJAutoRefCount<tSmooth> controller = MakeInitialised();
         EXPECT_EQ(controller->EffectsManager(), static_cast<cIQVEffectsManager*>(&effects));
@@ -411,7 +413,7 @@ TEST_F(QVCameraSmoothKivos1Controller, InitFindsTheEffectsManagerOfTheCommonSyst
         // The message server holds the controller until Shutdown; the manager lives on this stack.
         EXPECT_TRUE(controller->Shutdown());
     }
-    mLogging.Framework().RemoveSystemService(common);
+    common.reset();
 }
 
 TEST_F(QVCameraSmoothKivos1Controller, ModalWindowsBlockTheKeyboardRampsUntilTheyEnd) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -18,11 +20,10 @@
 #include "testing/VXTestEffects.h"
 
 // The visual-effects extension on a real branch of transform nodes ("kivo" with the bones "spine" and
-// "head" below it, and "hidden" under a child with mask bit 14), with the test effects component behind
-// the common system service and a log service that keeps every record as "group|level|message".
+// "head" below it, and "hidden" under a child with mask bit 14), with the test effects manager behind
+// the real common system and a log service that keeps every record as "group|level|message".
 namespace {
 
-using vx::testing::cTestCommonSystem;
 using vx::testing::cTestEffectsManager;
 using vx::testing::cTestVisualEffect;
 using tTable = cQVEffectsExtension::tEffectTable;
@@ -84,7 +85,8 @@ protected:
         mLogService->SetFormatterPreset("Capture", 7, "GroupLevelAndMessage");
         mFramework.AddSystemService(mLogService);
         mLogService->SetServiceRunning(true);
-        mFramework.AddSystemService(mCommon);
+        mCommon = std::make_unique<vx::testing::CommonSystemWith>(mFramework, &manager);
+        ASSERT_TRUE(mCommon->started);
         owner->SetTag("kivo");
         spine->SetTag("spine");
         head->SetTag("head");
@@ -97,7 +99,7 @@ protected:
         extension = Attach(owner);
     }
     void TearDown() override {
-        mFramework.RemoveSystemService(mCommon);
+        mCommon.reset();
         mLogService->SetServiceRunning(false);
         mFramework.RemoveSystemService(mLogService);
     }
@@ -131,7 +133,7 @@ protected:
     cKJAutoRefCount<vx::testing::CaptureStream> mCapture{new vx::testing::CaptureStream()};
     cKJAutoRefCount<nVXLog::cService> mLogService = vx::testing::CapturingLog(mCapture);
     cTestEffectsManager manager;
-    cKJAutoRefCount<cTestCommonSystem> mCommon{new cTestCommonSystem(&manager)};
+    std::unique_ptr<vx::testing::CommonSystemWith> mCommon;
     cKJAutoRefCount<nVXSceneGraph::cTransformNode> owner{new nVXSceneGraph::cTransformNode()};
     cKJAutoRefCount<nVXSceneGraph::cTransformNode> spine{new nVXSceneGraph::cTransformNode()};
     cKJAutoRefCount<nVXSceneGraph::cTransformNode> head{new nVXSceneGraph::cTransformNode()};
@@ -180,7 +182,7 @@ TEST_F(QVEffectsExtension, IsMadeByClassIdAndAnswersItsInterfaceBesideTheExtensi
 }
 
 TEST_F(QVEffectsExtension, WithoutTheCommonSystemNoEffectCanBeMade) {
-    mFramework.RemoveSystemService(mCommon);
+    mCommon.reset();
     EXPECT_EQ(Add(3, "spark", "spine", 9), nullptr);
     EXPECT_EQ(Logged(), "EffectsAction|WARNING|kivo:   AddEffect:\n  spark/spine/0x00000003/0x00000009:\n"
                         "  no such effect.");

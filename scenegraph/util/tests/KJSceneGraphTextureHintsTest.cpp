@@ -16,75 +16,14 @@
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXFakeFrameWork.h"
-#include "testing/VXTestMaterialManager.h"
+#include "testing/VXTextureHintWorld.h"
 
 using namespace nVXSceneGraph;
 using nKJSceneGraph::cStringHandleRef;
 
 namespace {
 
-// Materials by name, each with the definition the test gives it (none by default).
-class cDefinitionMaterials : public vx::testing::cTestMaterialManager {
-public:
-    uint32_t HandleForMaterial(const char* name) override {
-        auto found = mHandles.emplace(name, static_cast<uint32_t>(mHandles.size()));
-        return found.first->second;
-    }
-    void DuplicateHandle(uint32_t) override {}
-    void ReleaseHandle(uint32_t) override {}
-    tMaterialInfoRecord MaterialInfoFromHandle(uint32_t handle) const override {
-        tMaterialInfoRecord record;
-        auto found = definitions.find(handle);
-        if (found != definitions.end()) {
-            record.definition = found->second;
-        }
-        return record;
-    }
-    // A definition depending on the textures, for the material of that name.
-    void Define(const char* name, const std::vector<const char*>& textures) {
-        cKJAutoRefCount<cMaterialDefinition> definition(new cMaterialDefinition());
-        for (const char* texture : textures) {
-            definition->AddDependentTexture(texture);
-        }
-        definitions[HandleForMaterial(name)] = definition;
-    }
-
-    std::map<uint32_t, cKJAutoRefCount<cMaterialDefinition>> definitions;
-
-private:
-    std::map<std::string, uint32_t> mHandles;
-};
-
-// The process's string pool and the materials above.
-class cHintSystem : public cKJSystemService, public cISceneGraphSystem {
-public:
-    cHintSystem() : cKJSystemService(kServiceID, 200000) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (out != nullptr && iid == cISceneGraphSystem::kIID) {
-            *out = static_cast<cISceneGraphSystem*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    tSceneSequence Scenes() override { std::abort(); }
-    cISceneGraphFactory* SceneGraphFactory() override { return nullptr; }
-    cIMaterialManager* MaterialManager() override { return withholdMaterials ? nullptr : &materials; }
-    cITextureManager* TextureManager() override { return nullptr; }
-    cIRenderGroupManager* RenderGroupManager() override { return nullptr; }
-    cIStringPool* StringPool() override { return cStringPool::Instance(); }
-    cIDisplayList* DisplayList() override { return nullptr; }
-    nVXCommandParser::cIFileParser* MaterialFileParser() override { return nullptr; }
-    cIMaterialParser* MaterialParser() override { return nullptr; }
-    cILODLevelsStore* LODLevelsStore() override { return nullptr; }
-
-    cDefinitionMaterials materials;
-    bool withholdMaterials = false;
-};
+using cHintSystem = vx::testing::cHintSceneGraphSystem;
 
 // Runs the body in a child process (the scene utilities keep the first managers they find) on a framework
 // with the service and the string pool started.
