@@ -280,6 +280,8 @@ cKJString cQVWebService::kpExtraHeaderArray[6];
 cQVWebService::cQVWebService() : cKJSystemService(kServiceID, 0, 0), mRandom(cKJRandom::kSeedFromClock) {}
 
 cQVWebService::~cQVWebService() {
+    for (const auto& pending : mPendingInfo)
+        delete pending.second;
     delete[] mpScriptPathArray;
 }
 
@@ -897,8 +899,10 @@ uint32_t cQVWebService::StartGet(const cKJString& url, WebTransactionInfo* info)
         fields[i] = &kpExtraHeaderArray[i];
     const uint32_t id =
         mpHTTPClient->AddNewJob(cKJHTTPClient::kMethodGet, url, nullptr, false, fields, 3, info);
-    if (id)
+    if (id) {
         mPendingJobs.push_back(id);
+        mPendingInfo[id] = info;
+    }
     return id;
 }
 
@@ -913,8 +917,10 @@ uint32_t cQVWebService::StartPost(const cKJString& url, std::string& body, WebTr
     AddPostHeader(*request);
     const uint32_t id = mpHTTPClient->AddNewJob(request, info);
     request->Release();
-    if (id)
+    if (id) {
         mPendingJobs.push_back(id);
+        mPendingInfo[id] = info;
+    }
     return id;
 }
 
@@ -1110,6 +1116,7 @@ bool cQVWebService::HandleMessageJobResult(cIVXMessage2Standard* message) {
     else
         HandleMessageJobResultFailure(message);
     mPendingJobs.erase(std::find(mPendingJobs.begin(), mPendingJobs.end(), job->id));
+    mPendingInfo.erase(job->id);
     delete info;
     job->userData = nullptr;
     const bool r = StateTransition(job->state == cKJHTTPClient::kJobSucceeded);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -283,6 +284,8 @@ private:
     cKJHTTPClient* mpHTTPClient = nullptr;
     cKJHTTPPing* mpHTTPPing = nullptr;
     std::list<uint32_t> mPendingJobs;
+    // The user data of each pending job, freed when a cancel drops the job.
+    std::map<uint32_t, WebTransactionInfo*> mPendingInfo;
     cKJRandom mRandom;
     cKJString msLastResponseBody;
     cKJString msServerPath;

@@ -387,20 +387,20 @@ bool cQVWebService::CancelCurrentJob() {
     if (!mpHTTPClient)
         return false;
     const bool cancelled = mpHTTPClient->CancelCurrentJob();
-    // A cancelled job is never completed: the ids the client no longer knows are dropped with their data.
+    // A cancelled job is never completed: the ids the client no longer holds in its queue are dropped with
+    // their data, and a completion that still arrives for one of them is ignored.
     for (auto it = mPendingJobs.begin(); it != mPendingJobs.end();) {
-        cKJHTTPClient::Job* job = nullptr;
-        cKJLock clientLock(mpHTTPClient->Lock());
-        if (mpHTTPClient->GetJob(*it, job) && job && job->state == cKJHTTPClient::kJobPending) {
+        cKJHTTPClient::Job job;
+        if (mpHTTPClient->GetJob(*it, job)) {
             ++it;
             continue;
         }
-        if (job && job->userData) {
-            auto* info = static_cast<WebTransactionInfo*>(job->userData);
-            if (info->filesExistList)
-                info->filesExistList->FinalRelease();
-            delete info;
-            job->userData = nullptr;
+        const auto info = mPendingInfo.find(*it);
+        if (info != mPendingInfo.end()) {
+            if (info->second->filesExistList)
+                info->second->filesExistList->FinalRelease();
+            delete info->second;
+            mPendingInfo.erase(info);
         }
         it = mPendingJobs.erase(it);
     }

@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "files/VXXmlBufferWriter.h"
 #include "net/HTTPMessage.h"
+#include "net/KJHTTPClient.h"
 #include "net/web/tests/QVWebTestExchange.h"
+#include "testing/VXWinMgrStandIn.h"
 #include "text/VXAny.h"
 
 // The web service against the test exchange server over TLS on 127.0.0.1: sessions and logins, the
@@ -444,6 +448,115 @@ TEST_F(WebService, ConnectionCheck) {
     ASSERT_TRUE(mRig.service->CheckConnectionAsync());
     ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebConnectionResult, record));
     EXPECT_EQ(record.data1, 5u);
+}
+
+// A window manager that records the window messages posted to it from any thread.
+class RecordingWinMgr : public vx::testing::WinMgrStandIn {
+public:
+    struct Posted {
+        uint32_t type;
+        uintptr_t data1, data2, data3;
+    };
+    bool PostMessageToTarget(cIVXWin*, uint32_t type, uintptr_t d1, uintptr_t d2, uintptr_t d3) override {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPosted.push_back({type, d1, d2, d3});
+        return true;
+    }
+    std::vector<Posted> Posts() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mPosted;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<Posted> mPosted;
+};
+
+TEST_F(WebService, ADownloadReportsItsProgressToTheMessageTarget) {
+    Start(R"({"size": 1048576})");
+    ASSERT_EQ(Session(), 0u);
+    cKJAutoRefCount<RecordingWinMgr> windows(new RecordingWinMgr());
+    KJ::ResetServiceCaches();
+    mRig.Framework().AddSystemService(windows);
+    auto* target = reinterpret_cast<cIVXWin*>(&windows);
+    mRig.service->SetMessageTarget(target);
+    ASSERT_TRUE(mRig.service->DownloadFileAsync(cKJString("big.package"), cKJString(Path("big.package")), 1,
+                                                cKJString("1")));
+    MessageRecorder::Record record;
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebDownloadResult, record));
+    EXPECT_EQ(record.data1, 0u);
+    EXPECT_EQ(fs::file_size(Path("big.package")), 1048576u);
+    mRig.service->SetMessageTarget(nullptr);
+    const auto posts = windows->Posts();
+    mRig.Framework().RemoveSystemService(windows);
+    KJ::ResetServiceCaches();
+    windows = nullptr;
+    KRN::ResetCursorsForTesting();
+    uintptr_t last = 0;
+    size_t progress = 0;
+    size_t complete = 0;
+    for (const auto& post : posts) {
+        if (post.type == kMsgHTTPJobProgress) {
+            EXPECT_GE(post.data2, last);
+            last = post.data2;
+            ++progress;
+        } else if (post.type == kMsgHTTPJobComplete) {
+            ++complete;
+            EXPECT_EQ(post.data1, 0u);
+            EXPECT_EQ(post.data2, 1048576u);
+            EXPECT_EQ(post.data3, 0u);
+        }
+    }
+    EXPECT_GT(progress, 1u);
+    EXPECT_EQ(complete, 1u);
+}
+
+TEST_F(WebService, ACancelledTransferLeavesNothingInProgress) {
+    Start(R"({"scripts": {"DownloadFile": {"delay": 30}}})");
+    ASSERT_EQ(Session(), 0u);
+    ASSERT_TRUE(
+        mRig.service->DownloadFileAsync(cKJString("a.package"), cKJString(Path("a")), 1, cKJString("")));
+    EXPECT_TRUE(mRig.service->IsTransportInProgress());
+    // Wait until the client has taken the job up, then cancel it.
+    EXPECT_TRUE(mRig.Pump([&] { return Requests().size() >= 3; }));
+    mRig.service->CancelCurrentJob();
+    EXPECT_TRUE(mRig.Pump([&] {
+        mRig.service->CancelCurrentJob();
+        return !mRig.service->IsTransportInProgress();
+    }));
+    EXPECT_EQ(cQVWebService::WebState().Depth(), 1u);
+}
+
+// A session and twenty downloads while the main thread reads the service's state.
+TEST_F(WebService, ThreadedSessionAndDownloadsWhileTheMainThreadReads) {
+    Start();
+    mRig.service->SetLoginInfo(cKJString("ab"), cKJString("cd"));
+    ASSERT_TRUE(mRig.service->CreateSessionAsync());
+    MessageRecorder::Record record;
+    while (!mRig.service->IsSessionEstablished()) {
+        mRig.service->GetLastError();
+        mRig.service->IsTransportInProgress();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebSessionResult, record));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(mRig.service->DownloadFileAsync(
+            cKJString("a.package"), cKJString(Path("t" + std::to_string(i))), 1, cKJString("")));
+    int results = 0;
+    EXPECT_TRUE(mRig.Pump([&] {
+        mRig.service->IsSessionEstablished();
+        mRig.service->GetLastError();
+        for (auto it = mRig.recorder.records.begin(); it != mRig.recorder.records.end();) {
+            if (it->type == nQVWeb::kMsgWebDownloadResult) {
+                EXPECT_EQ(it->data1, 0u);
+                ++results;
+                it = mRig.recorder.records.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        return results == 20 && !mRig.service->IsTransportInProgress();
+    }));
 }
 
 } // namespace
