@@ -40,11 +40,10 @@ struct Exchange {
             bytes[i] = static_cast<char>(i * 31 + 7);
         std::ofstream(file, std::ios::binary) << bytes;
         // The service's URL prefix, session data included.
-        cKJString url = rig.service->GetServerPath(true);
-        prefix = url;
+        prefix = rig.service->GetServerPath(true).ToChar();
         cKJString session;
         rig.service->AppendSessionData(session, true);
-        sessionQuery = session;
+        sessionQuery = session.c_str();
     }
     WebServiceRig rig;
     vx::testing::ExchangeServer server;
@@ -67,7 +66,7 @@ size_t WriteTo(char* data, size_t size, size_t count, void* file) {
     return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
 }
 
-CURL* Handle(Exchange& exchange) {
+CURL* Handle() {
     CURL* handle = curl_easy_init();
     curl_easy_setopt(
         handle, CURLOPT_CAINFO,
@@ -112,7 +111,7 @@ void BM_CurlUpload(benchmark::State& state) {
         "teleport>\r\n"
         "</samkr>\r\n";
     const std::string url = exchange.prefix + "/UploadKivo" + exchange.sessionQuery + "&asset_type=kivo";
-    CURL* handle = Handle(exchange);
+    CURL* handle = Handle();
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "User-Agent: Kivos2");
     headers = curl_slist_append(headers, "Accept-Language: en-US");
@@ -172,7 +171,7 @@ void BM_CurlDownload(benchmark::State& state) {
     }
     const std::string url = exchange.prefix + "/DownloadFile" + exchange.sessionQuery +
                             "&action=downloadPackage&fileName=b.package&asset_type=lot&asset_id=1";
-    CURL* handle = Handle(exchange);
+    CURL* handle = Handle();
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, "User-Agent: Kivos2");
     headers = curl_slist_append(headers, "Accept-Language: en-US");
