@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "family/common/QVDependentResourceKeys.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/persist/QVPersistSpeculativeLoader.h"
 #include "framework/KJAutoRefCount.h"
@@ -44,11 +43,13 @@ public:
         cKJAutoRefCount<cBytesResource> resource(new cBytesResource());
         return resource->QueryInterface(iid, out);
     }
-    bool CreateInstance(cIVXPersistDBRecord* record, uint32_t iid, void** out, uint32_t, cIVXUnknown*) override {
+    bool CreateInstance(cIVXPersistDBRecord* record, uint32_t iid, void** out, uint32_t,
+                        cIVXUnknown*) override {
         cKJAutoRefCount<cBytesResource> resource(new cBytesResource());
         resource->mBytes.resize(record->GetSize());
         record->SeekAbsolute(0);
-        if (!resource->mBytes.empty() && !record->GetFieldVoid(resource->mBytes.data(), uint32_t(resource->mBytes.size()))) {
+        if (!resource->mBytes.empty() &&
+            !record->GetFieldVoid(resource->mBytes.data(), uint32_t(resource->mBytes.size()))) {
             return false;
         }
         std::lock_guard<std::mutex> lock(mLock);
@@ -67,29 +68,6 @@ public:
     std::mutex mLock;
     uint32_t mCreated = 0;
     std::vector<uint32_t> mSizes;
-};
-
-// The stand-in of the common system's dependent keys (service 0x8AF76DC8).
-class cDependentKeys : public cKJSystemService, public cIQVDependentResourceKeys {
-public:
-    cDependentKeys() : cKJSystemService(kServiceID, 0) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIQVDependentResourceKeys::kIID) {
-            *out = static_cast<cIQVDependentResourceKeys*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool GetDependentResourceKeyList(cIVXPersistResource*, cVXPersistResourceKeyList& keys) override {
-        ++mCalls;
-        keys.insert(keys.end(), mKeys.begin(), mKeys.end());
-        return !mKeys.empty();
-    }
-    std::vector<cVXPersistResourceKey> mKeys;
-    int mCalls = 0;
 };
 
 // A resource manager whose segment look-up for one key waits at a gate until the test opens it.
@@ -159,7 +137,8 @@ protected:
     }
 
     static cVXPersistResourceKey Key(uint32_t type, uint32_t instance) { return {type, kGroup, instance, 0}; }
-    static cQVPersistSpeculativeLoaderItem Item(const cVXPersistResourceKey& key, uint32_t priority, uint32_t time = 0) {
+    static cQVPersistSpeculativeLoaderItem Item(const cVXPersistResourceKey& key, uint32_t priority,
+                                                uint32_t time = 0) {
         cQVPersistSpeculativeLoaderItem item;
         item.key = key;
         item.priority = priority;

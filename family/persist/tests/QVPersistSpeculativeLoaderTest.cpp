@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "family/persist/tests/QVPersistLoaderTestSupport.h"
+#include "scenegraph/core/VXSGResourceNodeClass.h"
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/geometry/VXSGShapeClass.h"
+#include "scenegraph/geometry/tests/VXSGShapeHolder.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
+#include "testing/VXTestEffects.h"
+#include "testing/VXTextureHintWorld.h"
 
 using namespace nQVLoaderTest;
 
@@ -78,7 +86,8 @@ TEST(SpeculativeLoaderQueue, MergeRulesOfQueuedAndLoadedItems) {
         uint32_t oldLifetime, newLifetime, queuedLifetime, loadedLifetime;
     };
     // 0 means unlimited: a new 0 always wins; an old 0 stays 0 in the queue, is replaced once loaded.
-    const Case cases[] = {{0, 0, 0, 0}, {0, 300, 0, 300}, {300, 0, 0, 0}, {300, 200, 300, 300}, {200, 300, 300, 300}};
+    const Case cases[] = {
+        {0, 0, 0, 0}, {0, 300, 0, 300}, {300, 0, 0, 0}, {300, 200, 300, 300}, {200, 300, 300, 300}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.oldLifetime << " " << c.newLifetime);
         tItem existing = Request(1, 4);
@@ -125,12 +134,16 @@ TEST(SpeculativeLoaderQueue, LifetimesAreIntervalsOfAWrappingClock) {
         bool over;
     };
     const Case cases[] = {
-        {1000, 1999, 1000, false}, {1000, 2000, 1000, true}, {5, 5000000, 0, false},
+        {1000, 1999, 1000, false},
+        {1000, 2000, 1000, true},
+        {5, 5000000, 0, false},
         // Across the wrap of the 32-bit millisecond count.
-        {0xFFFFFF00u, 0x000002E7u, 1000, false}, {0xFFFFFF00u, 0x000002E8u, 1000, true},
+        {0xFFFFFF00u, 0x000002E7u, 1000, false},
+        {0xFFFFFF00u, 0x000002E8u, 1000, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(QVPersistLifetimeOver(c.now, c.requested, c.lifetime), c.over) << c.requested << " " << c.now;
+        EXPECT_EQ(QVPersistLifetimeOver(c.now, c.requested, c.lifetime), c.over)
+            << c.requested << " " << c.now;
     }
     cQVPersistSpeculativeLoaderPool pool;
     tItem kept = Request(1, 0);
@@ -206,19 +219,21 @@ TEST_F(SpeculativeLoader, PrivateResourceIsHandedOutOnceThenReadSynchronously) {
 
     cKJAutoRefCount<cIVXPersistResource> first;
     bool found = false;
-    ASSERT_TRUE(mLoader->GetPrivateResource(key, cIVXPersistResource::kIID, first.AsPPVoidParam(), 0, nullptr, &found));
+    ASSERT_TRUE(mLoader->GetPrivateResource(key, cIVXPersistResource::kIID, first.AsPPVoidParam(), 0, nullptr,
+                                            &found));
     EXPECT_TRUE(found);
     EXPECT_EQ(static_cast<cBytesResource*>(static_cast<cIVXPersistResource*>(first))->mBytes,
               (std::vector<uint8_t>{0x02, 0x01, 0, 0}));
     cKJAutoRefCount<cIVXPersistResource> second;
-    ASSERT_TRUE(mLoader->GetPrivateResource(key, cIVXPersistResource::kIID, second.AsPPVoidParam(), 0, nullptr, &found));
+    ASSERT_TRUE(mLoader->GetPrivateResource(key, cIVXPersistResource::kIID, second.AsPPVoidParam(), 0,
+                                            nullptr, &found));
     EXPECT_FALSE(found);
     EXPECT_NE(first, second);
     // A request still queued when the resource is asked for is a late request.
     ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x103), true, false, 0, 0, 0));
     cKJAutoRefCount<cIVXPersistResource> third;
-    ASSERT_TRUE(mLoader->GetPrivateResource(Key(kSample, 0x103), cIVXPersistResource::kIID, third.AsPPVoidParam(), 0,
-                                            nullptr, &found));
+    ASSERT_TRUE(mLoader->GetPrivateResource(Key(kSample, 0x103), cIVXPersistResource::kIID,
+                                            third.AsPPVoidParam(), 0, nullptr, &found));
     EXPECT_FALSE(mLoader->IsPreloading(Key(kSample, 0x103)));
     uint32_t hits = 0, misses = 0, late = 0, unrequested = 0;
     mLoader->GetPerformanceCounters(hits, misses, late, unrequested);
@@ -275,8 +290,10 @@ TEST_F(SpeculativeLoader, LeafRecordsAreReadRawAndDecompressedOnTheMainThread) {
     mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
     ASSERT_EQ(mFactory.mSizes, (std::vector<uint32_t>{nQVSampleGame::kLeafSize, nQVSampleGame::kLeafSize}));
     cKJAutoRefCount<cIVXPersistResource> texture;
-    ASSERT_TRUE(mManager->GetResource(Key(kTexture, 1), cIVXPersistResource::kIID, texture.AsPPVoidParam(), 0, nullptr));
-    const std::vector<uint8_t>& bytes = static_cast<cBytesResource*>(static_cast<cIVXPersistResource*>(texture))->mBytes;
+    ASSERT_TRUE(mManager->GetResource(Key(kTexture, 1), cIVXPersistResource::kIID, texture.AsPPVoidParam(), 0,
+                                      nullptr));
+    const std::vector<uint8_t>& bytes =
+        static_cast<cBytesResource*>(static_cast<cIVXPersistResource*>(texture))->mBytes;
     ASSERT_EQ(bytes.size(), nQVSampleGame::kLeafSize);
     for (uint32_t k : {0u, 1u, 999u, nQVSampleGame::kLeafSize - 1}) {
         EXPECT_EQ(bytes[k], uint8_t((k * 7 + 1) & 0xFF)) << k;
@@ -285,7 +302,8 @@ TEST_F(SpeculativeLoader, LeafRecordsAreReadRawAndDecompressedOnTheMainThread) {
 
 TEST_F(SpeculativeLoader, AFailedDecompressionIsAMissAndNeverReachesAFactory) {
     const cVXPersistResourceKey key = Key(kTexture, 9);
-    const std::vector<uint8_t> junk = {0x10, 0, 0, 0, 0x10, 0xFB, 0, 0x10, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<uint8_t> junk = {0x10, 0,    0,    0,    0x10, 0xFB, 0,    0x10,
+                                       0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     ASSERT_TRUE(mPackage->WriteRecordRaw(key, junk.data(), uint32_t(junk.size())));
     ASSERT_TRUE(mPackage->SetRecordCompressed(key, true, 4096));
     ASSERT_TRUE(mLoader->RequestPreload(key, false, false, 0, 0, 0));
@@ -309,29 +327,78 @@ TEST_F(SpeculativeLoader, KeysOutsideTheirGroupFallBackToTheLocalGroup) {
     EXPECT_TRUE(mManager->HasRegisteredResource(local));
     EXPECT_FALSE(mManager->HasRegisteredResource(asked));
     // A key that neither group holds comes to nothing.
-    ASSERT_TRUE(mLoader->RequestPreload(cVXPersistResourceKey(kSample, 0x7F123456, 0x56, 0), false, false, 0, 0, 0));
+    ASSERT_TRUE(
+        mLoader->RequestPreload(cVXPersistResourceKey(kSample, 0x7F123456, 0x56, 0), false, false, 0, 0, 0));
     RunWorker(QVPersistMonotonicMilliseconds());
     EXPECT_EQ(Physical().DoneCount(), 0u);
 }
 
-TEST_F(SpeculativeLoader, DependentKeysOfAFollowedResourceAreRequestedWhenTheServiceExists) {
-    // Without the service the step is skipped.
+// Makes every record a scene: a resource node over a shape whose material depends on the textures "Eyes"
+// and "skin".
+class cSceneFactory : public cBytesFactory {
+public:
+    bool CreateInstance(cIVXPersistDBRecord*, uint32_t iid, void** out, uint32_t, cIVXUnknown*) override {
+        cKJAutoRefCount<nVXSceneGraph::cResourceNode> root(new nVXSceneGraph::cResourceNode());
+        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> holder(new nVXSGShapeTest::cShapeHolder());
+        cKJAutoRefCount<nVXSceneGraph::cShape> shape(new nVXSceneGraph::cShape());
+        shape->SetMaterialBinding("face", "loader_face");
+        holder->AddShape(shape);
+        root->AddChild(holder);
+        holders.push_back(holder);
+        roots.push_back(root);
+        // The test's shape holder does not hold its shapes.
+        shapes.push_back(shape);
+        return static_cast<nVXSceneGraph::cSGResource*>(root)->QueryInterface(iid, out);
+    }
+    ~cSceneFactory() {
+        for (size_t i = 0; i < roots.size(); ++i) {
+            roots[i]->RemoveChild(holders[i]);
+        }
+    }
+
+    std::vector<cKJAutoRefCount<nVXSceneGraph::cResourceNode>> roots;
+    std::vector<cKJAutoRefCount<nVXSGShapeTest::cShapeHolder>> holders;
+    std::vector<cKJAutoRefCount<nVXSceneGraph::cShape>> shapes;
+};
+
+cVXPersistResourceKey TextureKey(const char* name) {
+    cVXPersistResourceKey key;
+    nKJSceneGraph::CreateKeyFromName(&key, name, 0, nullptr);
+    return key;
+}
+
+TEST_F(SpeculativeLoader, TheCommonSystemsTextureKeysOfAFollowedSceneArePreloaded) {
+    // Without the common system the step is skipped.
     ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x101), false, true, 0, 0, 0));
     RunWorker(QVPersistMonotonicMilliseconds());
     mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
     EXPECT_EQ(Physical().RequestCount(), 0u);
 
-    cKJAutoRefCount<cDependentKeys> dependents(new cDependentKeys());
-    dependents->mKeys = {Key(kMips, 3), Key(kMesh, 2)};
-    ASSERT_TRUE(mFramework.AddSystemService(dependents));
-    // Only a record that lists references still follows once loaded.
-    ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x100), false, true, 0, 0, 0));
-    RunWorker(QVPersistMonotonicMilliseconds());
-    mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
-    EXPECT_EQ(dependents->mCalls, 1);
-    EXPECT_TRUE(mLoader->IsPreloading(Key(kMips, 3)));
-    EXPECT_TRUE(mLoader->IsPreloading(Key(kMesh, 2)));
-    mFramework.RemoveSystemService(dependents);
+    // The scene's materials and the string pool, as the scene graph gives them.
+    cKJAutoRefCount<vx::testing::cHintSceneGraphSystem> sceneGraph(new vx::testing::cHintSceneGraphSystem());
+    ASSERT_TRUE(mFramework.AddSystemService(sceneGraph));
+    nVXSceneGraph::cStringPool::Instance()->Init();
+    nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+    sceneGraph->materials.Define("face", {"Eyes", "skin"});
+    cSceneFactory scenes;
+    ASSERT_TRUE(mManager->UnregisterObjectFactory(0x7E570000 + (kSample & 0xFF)));
+    ASSERT_TRUE(mManager->RegisterObjectFactory(0x7E570000 + (kSample & 0xFF), kSample, &scenes));
+    {
+        vx::testing::CommonSystemWith common(mFramework, nullptr);
+        ASSERT_TRUE(common.started);
+        // Only a record that lists references still follows once loaded.
+        ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x100), false, true, 0, 0, 0));
+        RunWorker(QVPersistMonotonicMilliseconds());
+        mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
+        // The record and the three it references are all scenes.
+        EXPECT_EQ(scenes.roots.size(), 4u);
+        EXPECT_TRUE(mLoader->IsPreloading(TextureKey("eyes_txtr")));
+        EXPECT_TRUE(mLoader->IsPreloading(TextureKey("skin_txtr")));
+        EXPECT_FALSE(mLoader->IsPreloading(TextureKey("face_txtr")));
+    }
+    mLoader->Flush();
+    nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+    mFramework.RemoveSystemService(sceneGraph);
 }
 
 TEST_F(SpeculativeLoader, AbortAndFlushEmptyTheQueuesAndThePool) {
