@@ -56,6 +56,10 @@ struct Exchange {
 
 Exchange& TheExchange() {
     static auto* exchange = new Exchange();
+    // The server is a child process: it goes with the program.
+    static struct Stopper {
+        ~Stopper() { exchange->server.Stop(); }
+    } stopper;
     return *exchange;
 }
 
