@@ -1,0 +1,43 @@
+// Reads the fuzz input as a project record through the project factory, over each record kind a package
+// hands out: the first byte picks one of the seven project types, the rest is the record (a property set
+// in the XML or a binary form). A refused record hands nothing out and leaves a fresh project as it was; a
+// record that reads writes one that reads back and writes the same bytes again.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/projects/JQProject.h"
+#include "app/projects/JQProjectFactory.h"
+#include "fuzz/RecordFuzzSupport.h"
+
+namespace {
+
+constexpr uint32_t kTypes[] = {nPendra::kProjectTypePlain,      nPendra::kProjectTypeSkin,
+                               nPendra::kProjectTypeSkinTone,   nPendra::kProjectTypeEyeColor,
+                               nPendra::kProjectTypeHair,       nPendra::kProjectTypeTextureOverlay,
+                               nPendra::kProjectTypeMeshOverlay};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    recordfuzz::SceneGraphFramework();
+    static nPendra::cJQProjectFactory* sFactory = [] {
+        auto* factory = new nPendra::cJQProjectFactory();
+        factory->AddRef();
+        return factory;
+    }();
+    if (size == 0) {
+        return 0;
+    }
+    recordfuzz::cInputScope scope(size);
+    const uint32_t type = kTypes[data[0] % (sizeof(kTypes) / sizeof(kTypes[0]))];
+    cKJAutoRefCount<cIVXPersistResource> probe;
+    if (!sFactory->CreateInstance(type, cIVXPersistResource::kIID, probe.AsPPVoidParam(), 0, nullptr)) {
+        return 0; // a kind this program does not build
+    }
+    const cVXPersistResourceKey key(type, 0x7E5CF001, 1);
+    recordfuzz::ForEachRecordKind(key, data + 1, size - 1, [&](cIVXPersistDBRecord* record) {
+        recordfuzz::ReadWriteRead(*sFactory, key, record);
+    });
+    return 0;
+}
