@@ -399,15 +399,15 @@ inline bool ReadSet(const cVXPersistResourceKey& key, const Bytes& bytes, tPrope
     return set.serializer->Read(*stream, *set.set);
 }
 
-// The checks of a keyed record of interface `Kind` (FillProperties and ReadProperties over a key list):
-// - a record the factory's CreateInstance refuses hands nothing out, and one its Read refuses leaves a
-//   fresh object's property form as it was;
-// - the property form of what reads, stored in the binary and the XML form and read back into a fresh
-//   object with the same key list, gives the same property form and keys again (when the serializer
-//   writes that form at all).
+// The checks of a keyed record of interface `Kind` (FillProperties and ReadProperties over a key list),
+// answering the property form (binary) of what read, empty when the record was refused:
+// - a record the factory's Read refuses leaves a fresh object's property form as it was;
+// - with `full`, the property form of what reads, stored in the binary and the XML form and read back
+//   into a fresh object with the same key list, gives the same property form and keys again (when the
+//   serializer writes that form at all).
 template <typename Kind>
-void KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
-                 cIVXPersistDBRecord* record, const std::function<void(Kind&)>& afterRead = {}) {
+Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
+                  cIVXPersistDBRecord* record, const std::function<void(Kind&)>& afterRead, bool full) {
     using tKeys = std::vector<cVXPersistResourceKey>;
     auto fresh = [&] {
         cKJAutoRefCount<cIVXPersistResource> made = Fresh(factory, key.type);
@@ -429,7 +429,7 @@ void KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKe
         tKeys leftKeys;
         tKeys freshKeys;
         Check(form(resource, &leftKeys) == form(fresh(), &freshKeys) && leftKeys == freshKeys);
-        return;
+        return {};
     }
     cKJAutoRefCount<Kind> object = View<Kind>(resource);
     Check(object != nullptr);
@@ -442,6 +442,9 @@ void KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKe
     bool ok = false;
     const Bytes binary = StoredSet(key, set, true, &ok);
     Check(ok);
+    if (!full) {
+        return binary;
+    }
     for (bool asBinary : {true, false}) {
         bool written = false;
         const Bytes stored = asBinary ? binary : StoredSet(key, set, false, &written);
@@ -458,6 +461,25 @@ void KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKe
         Check(form(again, &keysAgain) == binary);
         Check(keysAgain == keys);
     }
+    return binary;
+}
+
+// KeyedRecord over every record kind of the bytes: the full checks on the memory record, and the
+// file-backed record must read to the same object (or be refused as well).
+template <typename Kind>
+void KeyedRecordKinds(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
+                      const uint8_t* data, size_t size, const std::function<void(Kind&)>& afterRead = {}) {
+    Bytes first;
+    bool isFirst = true;
+    ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
+        const Bytes form = KeyedRecord<Kind>(factory, key, record, afterRead, isFirst);
+        if (isFirst) {
+            first = form;
+            isFirst = false;
+        } else {
+            Check(form == first);
+        }
+    });
 }
 
 } // namespace recordfuzz

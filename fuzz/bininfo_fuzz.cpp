@@ -25,19 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recordfuzz::cInputScope scope(size);
     const bool bin = (data[0] & 1) == 0;
     const cVXPersistResourceKey key(bin ? cQVBinInfo::kCLSID : cQVKivoFragment::kCLSID, 0x7E5CF001, 0x10);
-    recordfuzz::ForEachRecordKind(key, data + 1, size - 1, [&](cIVXPersistDBRecord* record) {
-        if (bin) {
-            recordfuzz::KeyedRecord<cIQVBinInfo>(*sFactory, key, record, [](cIQVBinInfo& info) {
-                info.BinType();
-                info.IconKey();
-                info.StringSetKey();
-            });
-        } else {
-            recordfuzz::KeyedRecord<cIQVKivoFragment>(*sFactory, key, record, [](cIQVKivoFragment& fragment) {
-                fragment.BinKey();
-                fragment.ObjectKey();
-            });
-        }
-    });
+    if (bin) {
+        recordfuzz::KeyedRecordKinds<cIQVBinInfo>(*sFactory, key, data + 1, size - 1, [](cIQVBinInfo& info) {
+            info.BinType();
+            info.IconKey();
+            info.StringSetKey();
+        });
+    } else {
+        recordfuzz::KeyedRecordKinds<cIQVKivoFragment>(*sFactory, key, data + 1, size - 1,
+                                                       [](cIQVKivoFragment& fragment) {
+                                                           fragment.BinKey();
+                                                           fragment.ObjectKey();
+                                                       });
+    }
     return 0;
 }

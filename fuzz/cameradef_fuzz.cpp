@@ -1,8 +1,8 @@
 // Runs the fuzz input as a camera definition script: the camera parser state's commands on a command
 // parser, then the definitions made into controllers of a camera controller manager, each updated and
 // switched to. The manager's camera state written to a stream must load into a manager of the same
-// script and write the same bytes again. Bad scripts may fail with the parser's error, never crash, hang
-// or allocate more than their size allows.
+// script, and what that one writes at once must load and write the same bytes again. Bad scripts may fail
+// with the parser's error, never crash, hang or allocate more than their size allows.
 
 #include <cstddef>
 #include <cstdint>
@@ -86,6 +86,23 @@ std::vector<uint8_t> Saved(cIQVCameraControllerManager& manager, bool* ok) {
     return std::vector<uint8_t>(stream->GetDataStart(), stream->GetDataStart() + stream->GetCurrentSize());
 }
 
+// The state loaded into a manager of the same script and saved again at once.
+std::vector<uint8_t> LoadedAndSaved(const std::string& script, const std::vector<uint8_t>& state) {
+    cKJAutoRefCount<cIQVCameraControllerManager> manager = ManagerOf(script);
+    cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
+    stream->SetVoid(state.data(), static_cast<uint32_t>(state.size()));
+    const bool loaded = manager->LoadFromStream(*stream->AsIVXIStream());
+    if (!loaded) {
+        recordfuzz::Dump("the saved camera state", state);
+    }
+    Check(loaded);
+    bool saved = false;
+    std::vector<uint8_t> again = Saved(*manager, &saved);
+    Check(saved);
+    TearDown(*manager);
+    return again;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -102,13 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool saved = false;
     const std::vector<uint8_t> first = Saved(*manager, &saved);
     if (saved) {
-        cKJAutoRefCount<cIQVCameraControllerManager> again = ManagerOf(script);
-        cKJAutoRefCount<cKJSerializableStream> stream(new cKJSerializableStream());
-        stream->SetVoid(first.data(), static_cast<uint32_t>(first.size()));
-        Check(again->LoadFromStream(*stream->AsIVXIStream()));
-        bool savedAgain = false;
-        Check(Saved(*again, &savedAgain) == first && savedAgain);
-        TearDown(*again);
+        // A loaded camera glides in from afar to its restored place, so only a state saved right after a
+        // load must come back byte for byte.
+        const std::vector<uint8_t> second = LoadedAndSaved(script, first);
+        Check(LoadedAndSaved(script, second) == second);
     }
     TearDown(*manager);
     return 0;

@@ -21,14 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     recordfuzz::cInputScope scope(size);
     const cVXPersistResourceKey key(cQVKivoOutfitData::kCLSID, 0x7E5CF001, 0x10);
-    recordfuzz::ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
-        recordfuzz::KeyedRecord<cIQVKivoOutfitData>(*sFactory, key, record, [](cIQVKivoOutfitData& outfit) {
+    recordfuzz::KeyedRecordKinds<cIQVKivoOutfitData>(
+        *sFactory, key, data, size, [](cIQVKivoOutfitData& outfit) {
             for (uint16_t part :
                  {uint16_t{1}, uint16_t{2}, uint16_t{4}, uint16_t{8}, uint16_t{16}, uint16_t{32}}) {
                 outfit.GetEntryList(part, 1);
                 outfit.GetEntryList(part, 0xFFFF);
             }
         });
-    });
     return 0;
 }

@@ -40,8 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     recordfuzz::cInputScope scope(size);
     const cVXPersistResourceKey key(kTypes[data[0] % 9], 0x7E5CF001, 0x10);
-    recordfuzz::ForEachRecordKind(key, data + 1, size - 1, [&](cIVXPersistDBRecord* record) {
-        recordfuzz::KeyedRecord<cIQVSkinEntryBase>(*sFactory, key, record, Evaluate);
-    });
+    recordfuzz::KeyedRecordKinds<cIQVSkinEntryBase>(*sFactory, key, data + 1, size - 1, Evaluate);
     return 0;
 }
