@@ -299,17 +299,26 @@ inline void Dump(const char* what, const Bytes& bytes) {
     std::fprintf(stderr, "\n");
 }
 
+// What ReadWriteRead checks beyond its defaults.
+struct tChecks {
+    // A record refused by a fresh resource's Read leaves it writing what a fresh one writes (for classes
+    // that promise it).
+    bool refusedLeavesFresh = false;
+    // The first writing may differ from the second (a class that drops, on reading its own writing,
+    // entries that carry nothing); from then on the bytes must stay the same.
+    bool stableAfterOneRound = false;
+};
+
 // The checks every record target makes of one record through the factory:
 // - a record the factory refuses hands nothing out (the resource manager's path: the object made for the
-//   record is dropped); with `refusedLeavesFresh`, for classes that promise it, a record refused by a
-//   fresh resource's Read also leaves it writing what a fresh one writes;
+//   record is dropped), and as `checks` says;
 // - a record that reads writes a record that reads again, and that one writes the same bytes again.
 // `afterRead` runs on every resource that read (evaluations a target adds).
 inline void ReadWriteRead(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
                           cIVXPersistDBRecord* record,
                           const std::function<void(cIVXPersistResource*)>& afterRead = {},
-                          bool refusedLeavesFresh = false) {
-    if (refusedLeavesFresh) {
+                          tChecks checks = {}) {
+    if (checks.refusedLeavesFresh) {
         cKJAutoRefCount<cIVXPersistResource> resource = Fresh(factory, key.type);
         resource->SetKey(key);
         if (!factory.Read(resource, record)) {
@@ -343,19 +352,26 @@ inline void ReadWriteRead(cIVXPersistResourceFactory& factory, const cVXPersistR
         afterRead(resource);
     }
     bool ok = false;
-    const Bytes first = Written(factory, resource, key, &ok);
+    Bytes first = Written(factory, resource, key, &ok);
     if (!ok) {
         return;
     }
-    cKJAutoRefCount<cIVXPersistDBRecord> reread = MemoryRecord(key, first.data(), first.size());
-    cKJAutoRefCount<cIVXPersistResource> again = Made(factory, reread);
-    Check(again != nullptr);
-    if (afterRead) {
-        afterRead(again);
+    auto rewritten = [&](const Bytes& bytes) {
+        cKJAutoRefCount<cIVXPersistDBRecord> reread = MemoryRecord(key, bytes.data(), bytes.size());
+        cKJAutoRefCount<cIVXPersistResource> again = Made(factory, reread);
+        Check(again != nullptr);
+        if (afterRead) {
+            afterRead(again);
+        }
+        bool okAgain = false;
+        Bytes written = Written(factory, again, key, &okAgain);
+        Check(okAgain);
+        return written;
+    };
+    if (checks.stableAfterOneRound) {
+        first = rewritten(first);
     }
-    bool okAgain = false;
-    const Bytes second = Written(factory, again, key, &okAgain);
-    Check(okAgain);
+    const Bytes second = rewritten(first);
     if (second != first) {
         Dump("the first writing", first);
         Dump("the second writing", second);
@@ -403,11 +419,17 @@ inline bool ReadSet(const cVXPersistResourceKey& key, const Bytes& bytes, tPrope
 // answering the property form (binary) of what read, empty when the record was refused:
 // - a record the factory's Read refuses leaves a fresh object's property form as it was;
 // - with `full`, the property form of what reads, stored in the binary and the XML form and read back
-//   into a fresh object with the same key list, gives the same property form and keys again (when the
-//   serializer writes that form at all).
+//   into a fresh object with the same key list, gives the same property form and keys again (the XML form,
+//   when the serializer writes it at all, from its first round on).
+// The rounds through both forms cost several times the read; an object whose counts reach the readers'
+// caps (4,096 overrides make a set of over 12,000 values) is only read and filled, so that each input
+// stays quick.
+constexpr uint32_t kMaxRoundTripValues = 2048;
+
 template <typename Kind>
 Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
-                  cIVXPersistDBRecord* record, const std::function<void(Kind&)>& afterRead, bool full) {
+                  cIVXPersistDBRecord* record, const std::function<void(Kind&)>& afterRead, bool full,
+                  bool* readOut = nullptr, bool formWanted = true, bool* bigOut = nullptr) {
     using tKeys = std::vector<cVXPersistResourceKey>;
     auto fresh = [&] {
         cKJAutoRefCount<cIVXPersistResource> made = Fresh(factory, key.type);
@@ -431,54 +453,95 @@ Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceK
         Check(form(resource, &leftKeys) == form(fresh(), &freshKeys) && leftKeys == freshKeys);
         return {};
     }
+    if (readOut != nullptr) {
+        *readOut = true;
+    }
     cKJAutoRefCount<Kind> object = View<Kind>(resource);
     Check(object != nullptr);
     if (afterRead) {
         afterRead(*object);
     }
+    if (!formWanted) {
+        return {};
+    }
     tKeys keys;
     tPropertySet set;
     object->FillProperties(*set.set, &keys);
+    if (set.set->NumValues() > kMaxRoundTripValues) {
+        if (bigOut != nullptr) {
+            *bigOut = true;
+        }
+        return {};
+    }
     bool ok = false;
     const Bytes binary = StoredSet(key, set, true, &ok);
     Check(ok);
     if (!full) {
         return binary;
     }
-    for (bool asBinary : {true, false}) {
-        bool written = false;
-        const Bytes stored = asBinary ? binary : StoredSet(key, set, false, &written);
-        if (!asBinary && !written) {
-            continue;
+    // The object read back from the set stored in the binary or XML form of `from`, as its property form.
+    auto throughForm = [&](tPropertySet& from, bool asBinary, bool* stored, tKeys* keysAgain) -> Bytes {
+        bool written = true;
+        const Bytes bytes = StoredSet(key, from, asBinary, &written);
+        *stored = written;
+        if (!written) {
+            return {};
         }
         tPropertySet back;
-        Check(ReadSet(key, stored, back));
+        Check(ReadSet(key, bytes, back));
         cKJAutoRefCount<cIVXPersistResource> again = fresh();
         cKJAutoRefCount<Kind> copy = View<Kind>(again);
         Check(copy != nullptr);
         copy->ReadProperties(*back.set, &keys);
-        tKeys keysAgain;
-        Check(form(again, &keysAgain) == binary);
-        Check(keysAgain == keys);
+        return form(again, keysAgain);
+    };
+    bool stored = false;
+    tKeys keysAgain;
+    const Bytes viaBinary = throughForm(set, true, &stored, &keysAgain);
+    Check(stored);
+    if (viaBinary != binary) {
+        Dump("the property form read back from the binary form", viaBinary);
+        Dump("the property form as read", binary);
+    }
+    Check(viaBinary == binary && keysAgain == keys);
+    // Text carries no NaN payloads, so the XML form need only be stable from its first round on.
+    tKeys xmlKeys;
+    const Bytes viaXml = throughForm(set, false, &stored, &xmlKeys);
+    if (stored) {
+        tPropertySet again;
+        Check(ReadSet(key, viaXml, again));
+        tKeys xmlKeysAgain;
+        const Bytes viaXmlAgain = throughForm(again, false, &stored, &xmlKeysAgain);
+        Check(stored);
+        if (viaXmlAgain != viaXml) {
+            Dump("the property form after one XML round", viaXml);
+            Dump("the property form after two", viaXmlAgain);
+        }
+        Check(viaXmlAgain == viaXml && xmlKeys == keys && xmlKeysAgain == keys);
     }
     return binary;
 }
 
 // KeyedRecord over every record kind of the bytes: the full checks on the memory record, and the
-// file-backed record must read to the same object (or be refused as well).
+// file-backed record must read to the same object (or be refused as well); for an object whose property
+// form is too large for the rounds, only to be read (or refused) as well.
 template <typename Kind>
 void KeyedRecordKinds(cIVXPersistResourceFactory& factory, const cVXPersistResourceKey& key,
                       const uint8_t* data, size_t size, const std::function<void(Kind&)>& afterRead = {}) {
     Bytes first;
+    bool firstRead = false;
+    bool firstBig = false;
     bool isFirst = true;
     ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
-        const Bytes form = KeyedRecord<Kind>(factory, key, record, afterRead, isFirst);
         if (isFirst) {
-            first = form;
+            first = KeyedRecord<Kind>(factory, key, record, afterRead, true, &firstRead, true, &firstBig);
             isFirst = false;
-        } else {
-            Check(form == first);
+            return;
         }
+        bool read = false;
+        const Bytes form = KeyedRecord<Kind>(factory, key, record, afterRead, false, &read, !firstBig);
+        Check(read == firstRead);
+        Check(firstBig || form == first);
     });
 }
 

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recordfuzz::cInputScope scope(size);
     const cVXPersistResourceKey key(nVXSceneGraph::cGeometryDataContainer::kCLSID, 0x7E5CF001, 1);
     recordfuzz::ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
-        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record, {}, true);
+        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record, {},
+                                  {.refusedLeavesFresh = true});
     });
     return 0;
 }

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recordfuzz::cInputScope scope(size);
     const cVXPersistResourceKey key(nVXSceneGraph::cImageData::kCLSID, 0x7E5CF001, 1);
     recordfuzz::ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
-        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record, Evaluate, true);
+        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record, Evaluate,
+                                  {.refusedLeavesFresh = true});
     });
     return 0;
 }

@@ -2,7 +2,8 @@
 // lights, geometry nodes and builders) through the scene-graph factory, over each record kind a package
 // hands out. The record's type is the class of its first object when that is a scene-graph resource type,
 // else one of them picked by the first byte. A refused record leaves a fresh resource as it was; a record
-// that reads writes one that reads back and writes the same bytes again.
+// that reads writes one that reads back; from the second writing on, the bytes stay the same (a shape drops
+// bindings that hold nothing when it reads its own writing).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     recordfuzz::cInputScope scope(size);
     const cVXPersistResourceKey key(TypeOf(data, size), 0x7E5CF001, 1);
     recordfuzz::ForEachRecordKind(key, data, size, [&](cIVXPersistDBRecord* record) {
-        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record);
+        recordfuzz::ReadWriteRead(recordfuzz::SceneGraphFactory(), key, record, {},
+                                  {.stableAfterOneRound = true});
     });
     return 0;
 }
