@@ -75,8 +75,9 @@ bool Near(const cIQVFacialData& a, const cIQVFacialData& b) {
             for (int c = 0; c < 3; ++c) {
                 const float p = (*x)[i][c];
                 const float q = (*y)[i][c];
-                if (!(std::fabs(p - q) <= 1e-4F * (1.0F + std::fabs(p))) &&
-                    !(std::isnan(p) && std::isnan(q))) {
+                const bool same = p == q || (std::isnan(p) && std::isnan(q)) ||
+                                  std::fabs(p - q) <= 1e-4F * (1.0F + std::fabs(p));
+                if (!same) {
                     return false;
                 }
             }
