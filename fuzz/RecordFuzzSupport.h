@@ -16,7 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,7 @@
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXFakeFrameWork.h"
+#include "text/VXAny.h"
 #include "text/VXPropertySetSerializer.h"
 
 namespace recordfuzz {
@@ -395,6 +398,23 @@ struct tPropertySet {
     cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
 };
 
+// Every NaN of the set's floats made the one quiet NaN: text carries no NaN payloads, so property forms
+// are compared with their NaNs alike.
+inline void CanonicalNaNs(cIVXPropertySetString& set) {
+    std::vector<tVXPropertyKeyStringTraits::tKey> keys;
+    tVXPropertyKeyStringTraits::tKey key;
+    const cIVXAny* value = nullptr;
+    for (bool more = set.FirstKeyAndValue(&key, &value); more; more = set.NextKeyAndValue(&key, &value)) {
+        if (value != nullptr && value->TypeID() == AnyFloat32::kTypeID &&
+            std::isnan(static_cast<const AnyFloat32*>(value)->Get())) {
+            keys.push_back(key);
+        }
+    }
+    for (const auto& nan : keys) {
+        static_cast<AnyFloat32*>(set.Value(nan))->Set(std::numeric_limits<float>::quiet_NaN());
+    }
+}
+
 // The set stored in its binary or XML form through a record of the package; `ok` false when the
 // serializer refuses to write it.
 inline Bytes StoredSet(const cVXPersistResourceKey& key, tPropertySet& set, bool binary, bool* ok) {
@@ -419,8 +439,8 @@ inline bool ReadSet(const cVXPersistResourceKey& key, const Bytes& bytes, tPrope
 // answering the property form (binary) of what read, empty when the record was refused:
 // - a record the factory's Read refuses leaves a fresh object's property form as it was;
 // - with `full`, the property form of what reads, stored in the binary and the XML form and read back
-//   into a fresh object with the same key list, gives the same property form and keys again (the XML form,
-//   when the serializer writes it at all, from its first round on).
+//   into a fresh object with the same key list, gives the same property form and keys again (the XML form
+//   when the serializer writes it at all; NaNs compare alike).
 // The rounds through both forms cost several times the read; an object whose counts reach the readers'
 // caps (4,096 overrides make a set of over 12,000 values) is only read and filled, so that each input
 // stays quick.
@@ -441,6 +461,7 @@ Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceK
         Check(object != nullptr);
         tPropertySet set;
         object->FillProperties(*set.set, keys);
+        CanonicalNaNs(*set.set);
         bool ok = false;
         Bytes bytes = StoredSet(key, set, true, &ok);
         Check(ok);
@@ -467,6 +488,7 @@ Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceK
     tKeys keys;
     tPropertySet set;
     object->FillProperties(*set.set, &keys);
+    CanonicalNaNs(*set.set);
     if (set.set->NumValues() > kMaxRoundTripValues) {
         if (bigOut != nullptr) {
             *bigOut = true;
@@ -504,20 +526,14 @@ Bytes KeyedRecord(cIVXPersistResourceFactory& factory, const cVXPersistResourceK
         Dump("the property form as read", binary);
     }
     Check(viaBinary == binary && keysAgain == keys);
-    // Text carries no NaN payloads, so the XML form need only be stable from its first round on.
     tKeys xmlKeys;
     const Bytes viaXml = throughForm(set, false, &stored, &xmlKeys);
     if (stored) {
-        tPropertySet again;
-        Check(ReadSet(key, viaXml, again));
-        tKeys xmlKeysAgain;
-        const Bytes viaXmlAgain = throughForm(again, false, &stored, &xmlKeysAgain);
-        Check(stored);
-        if (viaXmlAgain != viaXml) {
-            Dump("the property form after one XML round", viaXml);
-            Dump("the property form after two", viaXmlAgain);
+        if (viaXml != binary) {
+            Dump("the property form read back from the XML form", viaXml);
+            Dump("the property form as read", binary);
         }
-        Check(viaXmlAgain == viaXml && xmlKeys == keys && xmlKeysAgain == keys);
+        Check(viaXml == binary && xmlKeys == keys);
     }
     return binary;
 }
