@@ -31,6 +31,7 @@
 #include "resdb/VXDBReadRecordRAM.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistBinaryReader.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "resdb/VXPropertySetResource.h"
 #include "resdb/VXPropertySetResourceRecordAccess.h"
 #include "resdb/VXResManCOMDirector.h"
@@ -158,17 +159,23 @@ inline cKJAutoRefCount<cIVXPersistDBRecord> StoredRecord(const cVXPersistResourc
     return Adopted(record);
 }
 
-// Calls `read` with each record kind the package hands out for these bytes: always a memory record, and a
-// file-backed one when the bytes are larger than a memory record of a stored record can be.
+// Calls `read` with each record kind the package hands out for these bytes, the bytes stored in the package
+// under the key (so that the resource manager finds the record's segment, as for a downloaded package):
+// the package's own record (a memory record for up to 512 bytes, else one read from the file through its
+// window) and, for more than 512 bytes, a memory record over a shared block as a compressed record is read.
 inline void ForEachRecordKind(const cVXPersistResourceKey& key, const uint8_t* data, size_t size,
                               const std::function<void(cIVXPersistDBRecord*)>& read) {
-    read(MemoryRecord(key, data, size));
+    cKJAutoRefCount<cIVXPersistDBRecord> stored = StoredRecord(key, data, size);
     if (size > 512) {
-        cKJAutoRefCount<cIVXPersistDBRecord> stored = StoredRecord(key, data, size);
         Check(dynamic_cast<cVXDBReadRecordPackedFile*>(static_cast<cIVXPersistDBRecord*>(stored)) != nullptr);
-        read(stored);
-        Package().CloseRecord(stored);
+    } else {
+        Check(dynamic_cast<cVXDBReadRecordRAM*>(static_cast<cIVXPersistDBRecord*>(stored)) != nullptr);
     }
+    read(stored);
+    if (size > 512) {
+        read(MemoryRecord(key, data, size));
+    }
+    Package().CloseRecord(stored);
 }
 
 // What `write` puts into a new record of the package under the key, read back from the package; `ok` tells
@@ -244,6 +251,12 @@ inline vx::testing::FakeFrameWork& SceneGraphFramework(const std::function<void(
         }
         auto* framework = new vx::testing::FakeFrameWork();
         Check(framework->COM().RealInit());
+        // The resource manager, with the package as its one segment: a resource read from a record finds
+        // its segment there, as one of a downloaded package does.
+        auto* manager = new cVXPersistResourceManager();
+        manager->AddRef();
+        Check(framework->AddSystemService(manager));
+        Check(manager->RegisterDBSegment(Package().AsIVXPersistDBSegment()));
         nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
         nKJSceneGraph::nManagerCache::gStringPool.store(pool);
         nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
@@ -362,6 +375,9 @@ inline void ReadWriteRead(cIVXPersistResourceFactory& factory, const cVXPersistR
     auto rewritten = [&](const Bytes& bytes) {
         cKJAutoRefCount<cIVXPersistDBRecord> reread = MemoryRecord(key, bytes.data(), bytes.size());
         cKJAutoRefCount<cIVXPersistResource> again = Made(factory, reread);
+        if (again == nullptr) {
+            Dump("a writing its reader refuses", bytes);
+        }
         Check(again != nullptr);
         if (afterRead) {
             afterRead(again);
