@@ -264,6 +264,17 @@ inline vx::testing::FakeFrameWork& SceneGraphFramework(const std::function<void(
         nVXSceneGraph::cSceneGraphFactory* factory = nVXSceneGraph::cSceneGraphFactory::Instance();
         factory->AddRef();
         factory->SetReader(new cVXPersistBinaryReader());
+        // The scene graph's resource types load through the manager, so that a record naming another
+        // (a resource node's model, a shape's geometry) finds it in the package.
+        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::GeometryClasses(),
+                           nVXSceneGraph::MaterialsClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : table) {
+                if (entry.persisted) {
+                    manager->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, entry.clsid,
+                                                   factory->AsIVXResourceFactory());
+                }
+            }
+        }
         return framework;
     }();
     return *sFramework;
