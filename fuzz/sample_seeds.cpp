@@ -2,7 +2,7 @@
 // every record of every package under the folders given, stored under fuzz/seeds/<target>/ by its type
 // (with the selector byte a target reads first, where it has one), at most `kPerType` records a type;
 // and, since the installation holds no projects, one project record of each kind the project factory
-// makes, as it writes them.
+// makes, as it writes them (XML) and in the binary form of a set.
 //
 // Not part of the build; made once by hand against the fuzz build's libraries (see fuzz/README.md):
 //   build/fuzz/family/common/tools/vx_sample_game /tmp/sample/Game --documents /tmp/sample/Documents \
@@ -24,8 +24,11 @@
 #include "files/VXXmlUtilsCOMDirector.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
+#include "files/VXStream.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPropertySetResource.h"
 #include "testing/VXFakeFrameWork.h"
+#include "text/VXPropertySetSerializer.h"
 
 namespace {
 
@@ -167,6 +170,39 @@ void WriteProjects(const std::string& seeds) {
         if (FILE* file = std::fopen((folder / name).c_str(), "wb")) {
             std::fputc(target.selector, file);
             std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+        // The same properties in the binary form of a set, which the factory reads as well.
+        cKJAutoRefCount<cIVXPersistResource> resource(new cVXPropertySetResourceString());
+        cKJAutoRefCount<cIVXPropertySetString> set;
+        cKJAutoRefCount<cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>> serializer;
+        resource->QueryInterface(cIVXPropertySetString::kIID, set.AsPPVoidParam());
+        resource->QueryInterface(cIVXPropertySetSerializerT<tVXPropertyKeyStringTraits>::kIID,
+                                 serializer.AsPPVoidParam());
+        project->FillProperties(*set);
+        const cVXPersistResourceKey binaryKey(type, 0x7E5CF001, 2);
+        cIVXPersistDBRecord* binaryRecord = nullptr;
+        if (!segment->CreateNewRecord(binaryKey, &binaryRecord)) {
+            continue;
+        }
+        cKJAutoRefCount<cIVXOStream> stream;
+        binaryRecord->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam());
+        const bool binaryWritten = stream != nullptr && serializer->Write(*stream, *set, true);
+        binaryWritten ? segment->CloseRecord(binaryRecord) : segment->AbortRecord(binaryRecord);
+        binaryRecord->Release();
+        size = 0;
+        const uint32_t binaryTotal =
+            binaryWritten ? segment->ReadRecord(binaryKey, nullptr, size) : 0xFFFFFFFF;
+        if (binaryTotal == 0xFFFFFFFF) {
+            continue;
+        }
+        std::vector<uint8_t> binary(binaryTotal);
+        size = binaryTotal;
+        segment->ReadRecord(binaryKey, binary.data(), size);
+        std::snprintf(name, sizeof name, "sample_%08X_binary", type);
+        if (FILE* file = std::fopen((folder / name).c_str(), "wb")) {
+            std::fputc(target.selector, file);
+            std::fwrite(binary.data(), 1, binary.size(), file);
             std::fclose(file);
         }
     }
