@@ -23,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const cVXPersistResourceKey key(cQVKivoOutfitData::kCLSID, 0x7E5CF001, 0x10);
     recordfuzz::KeyedRecordKinds<cIQVKivoOutfitData>(
         *sFactory, key, data, size, [](cIQVKivoOutfitData& outfit) {
+            // A stored 255 means every part (the form from before the parts grew past eight bits), so the
+            // parts 0x00FF, which a wider stored value cut to 16 bits gives, read back as 0xFFFF: taken as
+            // such.
+            if (outfit.ValidParts() == 0x00FF) {
+                outfit.SetValidParts(0xFFFF);
+            }
             for (uint16_t part :
                  {uint16_t{1}, uint16_t{2}, uint16_t{4}, uint16_t{8}, uint16_t{16}, uint16_t{32}}) {
                 outfit.GetEntryList(part, 1);
