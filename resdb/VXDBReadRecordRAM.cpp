@@ -18,8 +18,14 @@ cVXDBReadRecordRAM::~cVXDBReadRecordRAM() {
 }
 
 bool cVXDBReadRecordRAM::GetFieldVoid(void* buffer, uint32_t size) {
-    if (IsEnded() || mBlock == nullptr || static_cast<uint64_t>(mPosition) + size > mSize)
+    if (IsEnded())
         return false;
+    // A short record is an error, as it is for a file-backed one: readers that check the stream's error
+    // flag stop here instead of taking zeros for the rest of what they expected.
+    if (mBlock == nullptr || static_cast<uint64_t>(mPosition) + size > mSize) {
+        SetError();
+        return false;
+    }
     if (size > 0)
         std::memcpy(buffer, mBlock->GetData() + mPosition, size);
     mPosition += size;

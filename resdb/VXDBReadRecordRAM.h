@@ -9,9 +9,10 @@ class cVXDBPFSharedMemoryBlock;
 // A read record over bytes already in memory (a small record read whole, or a decompressed one), kept in
 // a shared block that every memory record of the same package record holds a reference to.
 //
-// Positions run from 0 to the size: a seek must land below the size. SetFieldVoid overwrites bytes in
-// the block, seen by every record sharing it; it never extends the record and must end before its last
-// byte. The record cannot be resized.
+// Positions run from 0 to the size: a seek must land below the size. A read past the end (or with no
+// block) returns false and sets the error flag (GetError), as a file-backed record's does. SetFieldVoid
+// overwrites bytes in the block, seen by every record sharing it; it never extends the record and must end
+// before its last byte. The record cannot be resized.
 class cVXDBReadRecordRAM : public cVXDBRecordPackedFile {
 public:
     // Adds a reference to `block` (may be null: every read then fails), which holds `size` data bytes.

@@ -105,6 +105,41 @@ TEST(VXDBReadRecordRAM, SeeksReadsAndWritesStayInsideTheRecord) {
     EXPECT_FALSE(record->SetFieldVoid(update, 1));
 }
 
+// A short record fails the read and sets the error flag, which stream readers check, instead of
+// answering zeros for the rest of what they expected.
+TEST(VXDBReadRecordRAM, ReadPastTheEndSetsTheErrorFlag) {
+    cVXDBPFSharedMemoryBlock* block = MakeBlock({1, 0, 0, 0, 2, 0});
+    ASSERT_NE(block, nullptr);
+    auto record = MakeRecord(block, 6);
+    block->Release();
+    cIVXIStream& stream = *record;
+
+    uint32_t value = 0;
+    EXPECT_TRUE(stream.GetUint32(value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_FALSE(stream.GetError());
+    EXPECT_FALSE(stream.GetUint32(value));
+    EXPECT_TRUE(stream.GetError());
+    EXPECT_EQ(record->GetPosition(), 4u) << "a refused read moved the position";
+    uint16_t rest = 0;
+    EXPECT_TRUE(stream.GetUint16(rest)) << "the flag is a record's state, not a refusal of later reads";
+    EXPECT_EQ(rest, 2u);
+
+    auto missing = MakeRecord(nullptr, 4);
+    uint8_t byte = 0;
+    EXPECT_FALSE(missing->GetFieldVoid(&byte, 1));
+    EXPECT_TRUE(missing->GetError());
+
+    // A closed record refuses reads without calling the record damaged.
+    cVXDBPFSharedMemoryBlock* other = MakeBlock({1});
+    ASSERT_NE(other, nullptr);
+    auto closed = MakeRecord(other, 1);
+    other->Release();
+    closed->DoPostClose();
+    EXPECT_FALSE(closed->GetFieldVoid(&byte, 1));
+    EXPECT_FALSE(closed->GetError());
+}
+
 TEST(VXDBReadRecordRAM, RecordsOverOneBlockShareItsBytes) {
     cVXDBPFSharedMemoryBlock* block = MakeBlock({1, 2, 3, 4, 5, 6, 7, 8});
     ASSERT_NE(block, nullptr);

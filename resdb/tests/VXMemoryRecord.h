@@ -16,8 +16,8 @@
 // its records in a map. Header-only; every test program of resdb may include it.
 
 // A readable and writable serial record over bytes in memory. Reads copy from the position and fail
-// when fewer bytes remain; writes overwrite at the position, extend the record and advance. Access
-// flags are recorded but not enforced.
+// when fewer bytes remain, setting the error flag as a package's records do; writes overwrite at the
+// position, extend the record and advance. Access flags are recorded but not enforced.
 //
 // Make it with new and hold it in a cKJAutoRefCount, or keep it on the stack as long as nothing takes
 // and drops a reference to it (its Release would delete it).
@@ -32,16 +32,18 @@ public:
         : cVXPersistDBSerialRecord(key, segment, littleEndian), mBytes(std::move(bytes)) {}
 
     const std::vector<uint8_t>& GetBytes() const { return mBytes; }
-    // Replaces the content and moves the position to 0.
+    // Replaces the content, moves the position to 0 and clears the error flag.
     void SetBytes(std::vector<uint8_t> bytes) {
         mBytes = std::move(bytes);
         mPosition = 0;
+        mError = false;
     }
     // Writes that would make the record longer than `limit` bytes fail and write nothing.
     void SetWriteLimit(uint32_t limit) { mWriteLimit = limit; }
 
     bool GetFieldVoid(void* buffer, uint32_t size) override {
         if (size > mBytes.size() - mPosition) {
+            mError = true;
             return false;
         }
         if (size != 0) {
@@ -64,6 +66,7 @@ public:
         mPosition = static_cast<uint32_t>(end);
         return true;
     }
+    bool GetError() override { return mError; }
     uint32_t GetSize() override { return static_cast<uint32_t>(mBytes.size()); }
     bool SetSize(uint32_t size) override {
         if (size > mWriteLimit) {
@@ -98,6 +101,7 @@ private:
     std::vector<uint8_t> mBytes;
     uint32_t mPosition = 0;
     uint32_t mWriteLimit = kNoLimit;
+    bool mError = false;
 };
 
 // A segment whose records are byte vectors in a map. OpenRecord hands out a cVXMemoryRecord holding a
