@@ -61,6 +61,20 @@ const char* EntityFor(char byte) {
 
 } // namespace
 
+bool VXXmlWritesTextIntact(const char* text) {
+    if (text == nullptr) {
+        return true;
+    }
+    while (*text != '\0') {
+        uint32_t length = 1;
+        if (ForbiddenBytesAt(text, length) != 0) {
+            return false;
+        }
+        text += length;
+    }
+    return true;
+}
+
 bool cVXXmlWriter::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr || iid != cIVXXmlWriter::kIID) {
         return cKJUnknownImplT::QueryInterface(iid, out);

@@ -44,6 +44,10 @@ protected:
     ~cIVXXmlWriter() = default;
 };
 
+// Whether the writer puts `text` into a document byte for byte (escapes aside), so that a reader gets it
+// back as it was: false when some byte would be written as U+FFFD. A null text counts as empty.
+bool VXXmlWritesTextIntact(const char* text);
+
 // The writer's logic; a subclass puts the bytes somewhere through WriteText. One thread at a time.
 class cVXXmlWriter : public cKJUnknownImplT<cIVXXmlWriter> {
 public:

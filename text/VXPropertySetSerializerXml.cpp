@@ -10,6 +10,7 @@
 
 #include "files/VXExpatXmlParser.h"
 #include "files/VXXmlBufferWriter.h"
+#include "files/VXXmlWriter.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
 #include "system/KJStd.h"
@@ -93,6 +94,21 @@ std::string Printable(const char* key) {
         }
     }
     return text;
+}
+
+// Whether every text of the value reaches the document byte for byte.
+bool TextsWrittenIntact(const cIVXAny& value) {
+    if (const auto* string = dynamic_cast<const AnyString*>(&value)) {
+        return VXXmlWritesTextIntact(string->String().ToChar());
+    }
+    if (const auto* members = dynamic_cast<const AnyStringSet*>(&value)) {
+        for (const AnyStringSet::tMember& member : members->Members()) {
+            if (!VXXmlWritesTextIntact(member.c_str())) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 struct cKeyTextLess {
@@ -210,6 +226,17 @@ bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXProper
             }
         }
         writer->AppendAttribute(kTypeAttribute, typeText.ToChar());
+        // A text that XML cannot carry as it is would come back changed (U+FFFD for its bad bytes): the
+        // set is refused rather than saved with other values than it holds.
+        if (!TextsWrittenIntact(*value)) {
+            cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                .LogSprintf(
+                    kLogGroup, kLogError,
+                    "The property set is not written as XML: the text under its key \"%s\" is not UTF-8 "
+                    "that XML can carry; only the binary form keeps it as it is\n",
+                    Printable(keyText.ToChar()).c_str());
+            return false;
+        }
         if (const auto* members = dynamic_cast<const AnyStringSet*>(value)) {
             for (const AnyStringSet::tMember& member : members->Members()) {
                 writer->BeginElement(kMemberElement);

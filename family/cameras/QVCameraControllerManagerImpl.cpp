@@ -99,21 +99,10 @@ void cQVCameraControllerManager::HandleNotification(uint32_t attribute, uint32_t
 bool cQVCameraControllerManager::Init() {
     mParserState = nullptr;
     Create(cQVCameraParserState::kCLSID, mParserState);
-    cKJAutoRefCount<nVXCommandParser::cIBaseParser> parser;
-    Create(0xEAAAD987, parser);
-    mFileParser = nullptr;
-    Create(nVXCommandParser::cFileParser::kCLSID, mFileParser);
-    if (mFileParser != nullptr) {
-        mFileParser->Init();
-        mFileParser->SetParser(parser, false);
-    }
     if (mParserState != nullptr) {
         mParserState->Init();
-        mParserState->RegisterCommands(parser);
     }
-    if (parser != nullptr) {
-        parser->SetMinMaxVersion(kMinScriptVersion, kMaxScriptVersion);
-    }
+    MakeScriptParser();
     cKJAutoRefCount<nVXGraphic4::cICanvas> canvas;
     if (cIVXFrameWork* framework = KJGetFramework()) {
         framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvas::kIID,
@@ -125,7 +114,35 @@ bool cQVCameraControllerManager::Init() {
     return true;
 }
 
+void cQVCameraControllerManager::MakeScriptParser() {
+    cKJAutoRefCount<nVXCommandParser::cIBaseParser> parser;
+    Create(0xEAAAD987, parser);
+    mFileParser = nullptr;
+    Create(nVXCommandParser::cFileParser::kCLSID, mFileParser);
+    if (mFileParser != nullptr) {
+        mFileParser->Init();
+        mFileParser->SetParser(parser, false);
+    }
+    if (mParserState != nullptr) {
+        mParserState->RegisterCommands(parser);
+    }
+    if (parser != nullptr) {
+        parser->SetMinMaxVersion(kMinScriptVersion, kMaxScriptVersion);
+    }
+}
+
+void cQVCameraControllerManager::StopScriptParser() {
+    if (mFileParser != nullptr) {
+        // Stops the watcher of the script's folder (its thread) and lets the command parser go.
+        mFileParser->Shutdown();
+        mFileParser = nullptr;
+    }
+    mHasConfigPath = false;
+}
+
+// The controllers stay in the list (their owner removes them); only the script's reading stops.
 bool cQVCameraControllerManager::Shutdown() {
+    StopScriptParser();
     return true;
 }
 
@@ -133,8 +150,18 @@ void cQVCameraControllerManager::SetConfigPath(const cKJString& path) {
     if (mFileParser == nullptr || mParserState == nullptr) {
         return;
     }
+    // The file parser only adds paths: a new path replaces the old one through a new parser, so that the
+    // old script is neither read again nor watched.
+    if (mHasConfigPath) {
+        StopScriptParser();
+        MakeScriptParser();
+        if (mFileParser == nullptr) {
+            return;
+        }
+    }
     mFileParser->AddInputFilePath(path.ToChar(), nVXCommandParser::cIFileParser::kMustSucceed |
                                                      nVXCommandParser::cIFileParser::kWatchFolder);
+    mHasConfigPath = true;
     ReadScript();
     if (!mControllers.empty()) {
         SetCurrentController(0);

@@ -41,8 +41,12 @@ public:
                             nVXEvent::cIAbstractBehaviorType* sender) override;
 
     bool Init() override;
-    // Does nothing: the controllers stay listed (see the class comment).
+    // Stops reading the script: its file parser and the watcher of its folder are shut down, so changes
+    // are no longer read and SetConfigPath does nothing until the next Init. The controllers stay listed
+    // (see the class comment).
     bool Shutdown() override;
+    // Reads the script at `path` and watches its folder; a later call replaces the path (the earlier
+    // script is neither read again nor watched).
     void SetConfigPath(const cKJString& path) override;
     void SetControllerToNext() override;
     void SetControllerToPrev() override;
@@ -78,12 +82,18 @@ public:
     void CreateDeviceMap();
     // The parser state, borrowed; null before Init.
     cIQVCameraParserState* ParserState() const { return mParserState; }
+    // The file parser that reads and watches the script, borrowed; null before Init and after Shutdown.
+    nVXCommandParser::cIFileParser* FileParser() const { return mFileParser; }
 
 private:
     ~cQVCameraControllerManager() override;
 
     // Re-reads the script and applies its definitions.
     void ReadScript();
+    // A command parser with the parser state's commands and a file parser over it (mFileParser).
+    void MakeScriptParser();
+    // Shuts the file parser down, with the watcher of the script's folder, and forgets the path.
+    void StopScriptParser();
 
     uint32_t mRefCount = 0;
     uint32_t mSuspendCount = 0;
@@ -94,6 +104,7 @@ private:
     cKJAutoRefCount<nVXCommandParser::cIFileParser> mFileParser;
     cKJAutoRefCount<cIQVCameraParserState> mParserState;
     cKJAutoRefCount<cIQVCameraGenericController> mLastController;
+    bool mHasConfigPath = false;
 };
 
 cIVXUnknown* VXCOM_CreatecQVCameraControllerManager();

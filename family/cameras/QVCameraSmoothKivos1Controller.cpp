@@ -21,6 +21,7 @@
 #include "scenegraph/geometry/VXSGShapeRefNode.h"
 #include "scenegraph/geometry/VXSGViewerRefNode.h"
 #include "scenegraph/util/KJSceneGraphMeshes.h"
+#include "system/KJStd.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
 
@@ -40,6 +41,11 @@ constexpr uint32_t kAcceleratorMessages[] = {
 
 // Sent at once whenever a position is saved.
 constexpr uint32_t kPositionSavedMessage = 0xED5059D3;
+
+constexpr const char* kLogGroup = "CameraController";
+constexpr int32_t kLogWarning = 3;
+// A ramp's period is an unsigned 32-bit count: 2^32 is the first value it cannot hold.
+constexpr float kPeriodLimit = 4294967296.0f;
 
 template <class Lerp> void SetMinimumChange(float change, std::initializer_list<Lerp*> lerps) {
     for (Lerp* lerp : lerps) {
@@ -268,11 +274,19 @@ void cQVCameraSmoothKivos1Controller::SetCameraSpec(const cQVCameraSpec& definit
         const std::vector<float>& e = definition.mEdgeConstraints;
         SetEdgeConstraints(e[0], e[1], e[2], e[3]);
     }
-    // A ramp's period and minimum change apply only as a pair.
+    // A ramp's period and minimum change apply only as a pair. A script's period that the count cannot
+    // hold (negative, too large, not a number) or a minimum change that is not a number is refused with
+    // the pair, since converting it would be undefined.
     const auto ramp = [this](const char* steps, const char* change, auto& lerp) {
         float period = 0.0f;
         float minimum = 0.0f;
         if (GetNamedParam(steps, &period) && GetNamedParam(change, &minimum)) {
+            if (!(period >= 0.0f && period < kPeriodLimit) || std::isnan(minimum)) {
+                cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                    .LogSprintf(kLogGroup, kLogWarning, "Ignored the camera parameters %s %g and %s %g\n",
+                                steps, static_cast<double>(period), change, static_cast<double>(minimum));
+                return;
+            }
             lerp.SetPeriod(static_cast<uint32_t>(period));
             lerp.SetMinimumChange(minimum);
         }

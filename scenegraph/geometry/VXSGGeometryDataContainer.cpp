@@ -98,9 +98,10 @@ bool WriteIndexList(cIVXPersistWriter* writer, const std::vector<uint16_t>& list
     return writer->SWriteUint32(count) && (count == 0 || writer->SWriteUint16Array(list.data(), count));
 }
 
+// A string read at the record's end answers the whole record again, so the stream's state decides.
 bool ReadText(cIVXPersistReader* reader, std::string& text) {
     cKJString read;
-    if (!reader->SReadString(read)) {
+    if (!reader->SReadString(read) || StreamFailed(reader)) {
         return false;
     }
     text = read.ToChar();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "files/VXStream.h"
 #include "framework/KJSysServPtr.h"
 #include "numerics/VXCompGeomShape.h"
 #include "scenegraph/core/VXSGObjectGraphNode.h"
@@ -48,6 +49,12 @@ cAffineTransform Followed(const cAffineTransform& first, const cAffineTransform&
     cAffineTransform result(first);
     result *= then;
     return result;
+}
+
+// True when the reader's stream has failed (a record that ended early).
+bool StreamFailed(cIVXPersistReader* reader) {
+    cIVXIStream* stream = reader->InputStream();
+    return stream == nullptr || stream->GetError();
 }
 
 } // namespace
@@ -457,15 +464,22 @@ bool cShapeRefNodeImpl::ImplReadFrom(cIShapeRefNode* node, cIVXPersistReader* re
     mMorphChannelCount = static_cast<uint8_t>(std::min(mProvidedChannels, kMaxChannelCount));
     mMorphWeights.assign(mMorphChannelNames.size(), 0.0f);
     if (stored > 0) {
-        if (stored == mMorphChannelCount) {
-            reader->SReadFloat32Array(mMorphWeights.data(), stored);
-        } else {
-            reader->SSkipBytes(4 * stored);
+        // A count the record cannot hold ends the read instead of wrapping the skip or reading names
+        // past the record's end (where a string read answers the whole record again).
+        const uint64_t weightBytes = uint64_t{4} * stored;
+        const bool weightsRead =
+            stored == mMorphChannelCount
+                ? reader->SReadFloat32Array(mMorphWeights.data(), stored)
+                : weightBytes <= UINT32_MAX && reader->SSkipBytes(static_cast<uint32_t>(weightBytes));
+        if (!weightsRead || StreamFailed(reader)) {
+            return false;
         }
         if (version >= 21) {
             for (uint32_t i = 0; i < stored; ++i) {
                 cKJString name;
-                reader->SReadString(name);
+                if (!reader->SReadString(name) || StreamFailed(reader)) {
+                    return false;
+                }
             }
         }
     }

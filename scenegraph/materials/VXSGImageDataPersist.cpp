@@ -338,8 +338,8 @@ bool cImageData::WriteTo(cIVXPersistWriter* writer) const {
         for (auto level = subImage.levels.rbegin(); ok && level != subImage.levels.rend(); ++level) {
             ok = WriteLevel(writer, *level);
         }
-        ok =
-            ok && writer->SWriteUint32(PackARGB(subImage.color)) && writer->SWriteFloat32(subImage.bumpScale);
+        ok = ok && writer->SWriteUint32(StoredColorWord(subImage.color)) &&
+             writer->SWriteFloat32(subImage.bumpScale);
     }
     return ok;
 }

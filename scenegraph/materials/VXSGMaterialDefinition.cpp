@@ -161,9 +161,8 @@ bool cMaterialDefinition::ReadFrom(cIVXPersistReader* reader) {
         mParameters.emplace_back(nKJSceneGraph::ParameterNameToHandle(name.c_str()),
                                  nKJSceneGraph::ParameterValueToHandle(value.c_str()));
     }
-    if (version < 10) {
-        SortParameters();
-    }
+    // Look-ups are binary searches: a record of any version may list its entries in another order.
+    SortParameters();
     mDependentTextures.clear();
     if (version >= 9) {
         count = reader->SReadUint32();
@@ -177,9 +176,7 @@ bool cMaterialDefinition::ReadFrom(cIVXPersistReader* reader) {
             mDependentTextures.emplace_back(nKJSceneGraph::TextureNameToHandle(text.c_str()),
                                             nKJSceneGraph::cTextureHandleRef());
         }
-        if (version < 10) {
-            SortDependentTextures();
-        }
+        SortDependentTextures();
     }
     return !StreamFailed(reader);
 }

@@ -89,6 +89,19 @@ const char* Text(const cStringHandleRef& handle) {
     return handle.String();
 }
 
+// The namespace a definition runs in, with its separator; empty for a definition without a material name
+// (a record can carry one), which is never run.
+std::string RunScope(cIMaterialDefinition* definition) {
+    const char* material = definition->MaterialName();
+    return material != nullptr ? std::string(material) + ":" : std::string();
+}
+
+void PurgeRunScope(cMaterialParser& parser, const std::string& scope) {
+    if (!scope.empty()) {
+        parser.PurgeNamespace(scope.c_str());
+    }
+}
+
 } // namespace
 
 uint32_t SaturatingUint32(float value) {
@@ -230,6 +243,9 @@ void cMaterialParser::CreateFromDefinition(const char* definitionName) {
 
 void cMaterialParser::EnterRunNamespace(cIMaterialDefinition* definition, bool withParameters) {
     const char* material = definition->MaterialName();
+    if (material == nullptr) {
+        nVXCommandParser::ThrowFormatted("The material definition has no material name");
+    }
     PushNamespace(material);
     SetVariable("currentMaterialName", material);
     if (!withParameters) {
@@ -332,8 +348,8 @@ cIMaterialParser::tCreateShaderResult cMaterialParser::CreateShader(cIShader** o
     }
     StartShaderRun(definition, buffers, context);
     mVerboseValidation = VerboseShaderValidation();
-    const std::string scope = std::string(definition->MaterialName()) + ":";
-    PurgeNamespace(scope.c_str());
+    const std::string scope = RunScope(definition);
+    PurgeRunScope(*this, scope);
     tCreateShaderResult result = kShaderCreated;
     try {
         EnterRunNamespace(definition, true);
@@ -362,7 +378,7 @@ cIMaterialParser::tCreateShaderResult cMaterialParser::CreateShader(cIShader** o
                         mCurrentMaterialName.String(), error.What());
         result = kScriptError;
     }
-    PurgeNamespace(scope.c_str());
+    PurgeRunScope(*this, scope);
     FinishShaderRun(out);
     return result;
 }
@@ -374,8 +390,8 @@ void cMaterialParser::CreateShaderForErrorStateVisualization(cIShader** out, cIM
     *out = nullptr;
     StartShaderRun(definition, buffers, context);
     mVerboseValidation = false;
-    const std::string scope = std::string(definition->MaterialName()) + ":";
-    PurgeNamespace(scope.c_str());
+    const std::string scope = RunScope(definition);
+    PurgeRunScope(*this, scope);
     const char* errorDefinition = ErrorStateDefinition(result);
     if (OperationalDevice() != nullptr && errorDefinition != nullptr) {
         try {
@@ -396,7 +412,7 @@ void cMaterialParser::CreateShaderForErrorStateVisualization(cIShader** out, cIM
                             error.What());
         }
     }
-    PurgeNamespace(scope.c_str());
+    PurgeRunScope(*this, scope);
     if (mShader == nullptr) {
         mShader = EmptyShader(buffers, context);
     }

@@ -22,7 +22,7 @@ namespace {
 constexpr bool kBinary = true;
 constexpr bool kXml = false;
 
-AnyStringSet Members(std::initializer_list<const char*> members) {
+AnyStringSet Members(const std::vector<const char*>& members) {
     AnyStringSet set;
     for (const char* member : members) {
         set.Insert(member);
@@ -42,6 +42,21 @@ template <typename Set, typename Key> void FillEveryKind(Set& set, const std::ve
     set.SetValue(keys[7], AnyStringSet());
     set.SetValue(keys[8], AnyFloat32(1.17549435e-38f));
 }
+
+// While it lives, the log lines of cKJStd go to a file of its own.
+class cLoggedMessages {
+public:
+    cLoggedMessages() : mPath(mFolder / "messages.txt") {
+        setenv("KJSTD_OUTPUT_FILE_PATH", mPath.c_str(), 1);
+    }
+    ~cLoggedMessages() { unsetenv("KJSTD_OUTPUT_FILE_PATH"); }
+    void Clear() const { std::ofstream(mPath, std::ios::trunc).close(); }
+    std::string Text() const { return vx::testing::ReadFileText(mPath); }
+
+private:
+    vx::testing::TempDir mFolder;
+    std::string mPath;
+};
 
 class PropertySetSerializerTest : public vx::testing::PropertySetXmlTest {
 protected:
@@ -162,12 +177,10 @@ TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryForm
         {"replaced bytes before different texts", "\xC0" "a", "\xC0" "b", true},
     };
     cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
-    vx::testing::TempDir folder;
-    const std::string messages = folder / "messages.txt";
-    setenv("KJSTD_OUTPUT_FILE_PATH", messages.c_str(), 1);
+    const cLoggedMessages messages;
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        std::ofstream(messages, std::ios::trunc).close();
+        messages.Clear();
         cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
         set->SetValue(item.first, AnyString("first"));
         set->SetValue(item.second, AnyString("second"));
@@ -179,8 +192,7 @@ TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryForm
             EXPECT_EQ(serializer->Write(record, *set, kXml), item.xmlWritten);
             if (!item.xmlWritten) {
                 EXPECT_EQ(record.Bytes(), "what the record held");
-                EXPECT_NE(vx::testing::ReadFileText(messages).find("would read back as the one key"),
-                          std::string::npos);
+                EXPECT_NE(messages.Text().find("would read back as the one key"), std::string::npos);
             } else {
                 ASSERT_TRUE(record.Seek(0));
                 cKJAutoRefCount<cVXPropertySetString> back(new cVXPropertySetString());
@@ -195,7 +207,72 @@ TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryForm
         }
         ExpectRoundTrip(*set, kBinary);
     }
-    unsetenv("KJSTD_OUTPUT_FILE_PATH");
+}
+
+// A text value that XML cannot carry as it is would come back with U+FFFD in place of its bad bytes: a
+// set holding one is not written in the XML form, the record keeps what it held and the log names the
+// key. The binary form keeps the value as it is; texts that XML carries are written.
+TEST_F(PropertySetSerializerTest, TextValuesTheXmlFormWouldChangeAreKeptByTheBinaryFormOnly) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> texts;
+        bool asStringSet;
+        bool xmlWritten;
+    };
+    const Case cases[] = {
+        {"a byte that is not UTF-8", {"caf\xE9"}, false, false},
+        {"a cut sequence", {"\xE2\x82"}, false, false},
+        {"an overlong form", {"\xC0\xAF"}, false, false},
+        {"a surrogate", {"\xED\xA0\x80"}, false, false},
+        {"a control character",
+         {"a\x01"
+          "b"},
+         false,
+         false},
+        {"a non-character", {"\xEF\xBF\xBE"}, false, false},
+        {"one member of a string set", {"fine", "\xFF"}, true, false},
+        {"UTF-8 of every length, tab and line feed",
+         {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\t\n"},
+         false,
+         true},
+        {"the replacement character itself", {"\xEF\xBF\xBD"}, false, true},
+        {"string set members of UTF-8", {"a", "\xC3\xA9"}, true, true},
+    };
+    cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
+    const cLoggedMessages messages;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        messages.Clear();
+        cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
+        set->SetValue("plain", AnyUint32(3));
+        if (item.asStringSet) {
+            set->SetValue("value", Members(item.texts));
+        } else {
+            set->SetValue("value", AnyString(item.texts[0]));
+        }
+        {
+            cTestRecordAccess access;
+            cTestRecord record("what the record held");
+            EXPECT_EQ(serializer->Write(record, *set, kXml), item.xmlWritten);
+            if (!item.xmlWritten) {
+                EXPECT_EQ(record.Bytes(), "what the record held");
+                EXPECT_NE(messages.Text().find("the text under its key \"value\" is not UTF-8"),
+                          std::string::npos)
+                    << messages.Text();
+            } else {
+                ASSERT_TRUE(record.Seek(0));
+                cKJAutoRefCount<cVXPropertySetString> back(new cVXPropertySetString());
+                EXPECT_TRUE(serializer->Read(record, *back));
+                EXPECT_EQ(Dump(*back), Dump(*set));
+            }
+        }
+        auto plain = vx::testing::PlainStream();
+        EXPECT_EQ(serializer->Write(*plain->AsIVXOStream(), *set, kXml), item.xmlWritten);
+        if (!item.xmlWritten) {
+            EXPECT_EQ(vx::testing::PlainBytes(*plain), "");
+        }
+        ExpectRoundTrip(*set, kBinary);
+    }
 }
 
 TEST_F(PropertySetSerializerTest, CountingAndInterfaces) {

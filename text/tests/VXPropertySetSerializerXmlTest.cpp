@@ -233,12 +233,13 @@ TEST_F(PropertySetXmlFormTest, InterfacesShareOneCount) {
     EXPECT_EQ(mSerializer->Release(), 1u);
 }
 
-// A key or text read from a binary set need not be UTF-8; the XML form must still read back.
-TEST_F(PropertySetXmlFormTest, KeysAndTextsThatAreNotUtf8StillGiveAReadableDocument) {
-    mSet->SetValue("\xC0", AnyString("v\xFF"));
+// A key read from a binary set need not be UTF-8; the XML form must still read back. (A text value that
+// is not UTF-8 refuses the XML form instead: see the serializer's tests.)
+TEST_F(PropertySetXmlFormTest, KeysThatAreNotUtf8StillGiveAReadableDocument) {
+    mSet->SetValue("\xC0", AnyString("v"));
     mSet->SetValue("ok", AnyString("caf\xC3\xA9"));
     const std::string xml = Write(*mSet);
     mSet = new cVXPropertySetString();
     ASSERT_TRUE(Read(xml)) << xml;
-    EXPECT_EQ(Dump(*mSet), "\xEF\xBF\xBD:AnyString=v\xEF\xBF\xBD; ok:AnyString=caf\xC3\xA9");
+    EXPECT_EQ(Dump(*mSet), "\xEF\xBF\xBD:AnyString=v; ok:AnyString=caf\xC3\xA9");
 }

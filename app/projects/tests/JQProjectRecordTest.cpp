@@ -127,6 +127,23 @@ TEST_F(ProjectRecord, ReadsTheBinaryFormsOfTheSerializer) {
     EXPECT_EQ(Load(project->GetKey()), nullptr);
 }
 
+// A text that is not UTF-8 (bytes taken over from a downloaded package) would read back with U+FFFD in
+// its place: the save is refused and the record keeps what it held.
+TEST_F(ProjectRecord, TextsThatAreNotUtf8RefuseTheSaveAndKeepTheRecord) {
+    auto project = Shirt(1000);
+    const std::string path = Save(project);
+    const std::string before = FileText(path);
+    for (const char* text : {"Caf\xE9", "\xC0\xAF", "cut \xE2\x82"}) {
+        SCOPED_TRACE(text);
+        project->SetToolTipText(text);
+        EXPECT_FALSE(mSystem->SaveProject(project, nullptr));
+        EXPECT_EQ(FileText(path), before);
+    }
+    auto loaded = Load(project->GetKey());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->ToolTipText(), "Blue");
+}
+
 TEST_F(ProjectRecord, MissingOrMistypedPropertiesKeepTheDefaults) {
     nPendra::cJQProject project;
     const int64_t constructed = project.LastModified().time();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <functional>
 #include <thread>
 
+#include "cmdparser/VXCommandParserFileParser.h"
 #include "family/cameras/tests/QVCameraTestSupport.h"
 #include "files/KJHash.h"
 #include "testing/VXTempHome.h"
@@ -204,6 +206,57 @@ TEST_F(QVCameraScript, DefinitionsBecomeControllersOnePerName) {
     float value = 0.0f;
     EXPECT_FALSE(live->GetNamedParam("speed", &value))
         << "the last definition of the name replaced the parameters";
+    TearDownManager(*manager);
+}
+
+namespace {
+
+// The inotify instances the process holds: each folder watcher keeps one beside its thread.
+int InotifyCount() {
+    int count = 0;
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().find("inotify") != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// A second path replaces the first: the first script is not read again nor its folder watched. Shutdown
+// stops the watcher (its thread and inotify instance) while the manager lives on.
+TEST_F(QVCameraScript, ASecondPathReplacesTheFirstAndShutdownStopsTheWatcher) {
+    std::filesystem::create_directories(mDir / "other");
+    WriteFile(mDir / "first.txt", "camera First Live\nzoom 0 (5)\n");
+    WriteFile(mDir / "other/second.txt", "camera Second Live\nzoom 0 (7)\n");
+    const int before = InotifyCount();
+    cKJAutoRefCount<cQVCameraControllerManager> manager = MakeManager();
+    manager->SetConfigPath(cKJString((mDir / "first.txt").c_str()));
+    ASSERT_EQ(manager->NumControllers(), 1u);
+    EXPECT_EQ(InotifyCount(), before + 1);
+
+    manager->SetConfigPath(cKJString((mDir / "other/second.txt").c_str()));
+    ASSERT_EQ(manager->NumControllers(), 2u);
+    auto* first = dynamic_cast<RecordingController*>(manager->Controller(0));
+    auto* second = dynamic_cast<RecordingController*>(manager->Controller(1));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->definitions.size(), 1u) << "the first script was read again";
+    EXPECT_EQ(second->definitions.size(), 1u);
+    auto* files = dynamic_cast<nVXCommandParser::cFileParser*>(manager->FileParser());
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->WatcherCount(), 1u) << "the first script's folder is still watched";
+    EXPECT_EQ(InotifyCount(), before + 1);
+
+    manager->Shutdown();
+    EXPECT_EQ(manager->FileParser(), nullptr);
+    EXPECT_EQ(InotifyCount(), before) << "the folder watcher outlived Shutdown";
+    manager->Update(10);
+    EXPECT_EQ(second->definitions.size(), 1u);
     TearDownManager(*manager);
 }
 

@@ -326,6 +326,49 @@ TEST_F(QVCameraSmoothKivos1Controller, TheCameraSpecAppliesOnlyWhatTheScriptSet)
     }
 }
 
+// A script's ramp period becomes an unsigned count: a value the count cannot hold refuses the pair with a
+// warning, instead of a conversion whose result is undefined; the largest that fits still applies.
+TEST_F(QVCameraSmoothKivos1Controller, RampValuesOutsideTheirFieldsAreRefusedWithAWarning) {
+    struct Case {
+        const char* name;
+        float steps;
+        float change;
+        bool applies;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {"negative", -1.0f, 0.5f, false},
+        {"not a number", nan, 0.5f, false},
+        {"beyond 32 bits", 4294967296.0f, 0.5f, false},
+        {"infinite", INFINITY, 0.5f, false},
+        {"a minimum change that is not a number", 3.0f, nan, false},
+        {"zero", 0.0f, 0.5f, true},
+        {"the largest count a float gives", 4294967040.0f, 0.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<tSmooth> controller = MakeInitialised();
+        cQVCameraSpec definition;
+        definition.mNamedParams[QVCameraParamKey("keyboardzoomlerpsteps")] = c.steps;
+        definition.mNamedParams[QVCameraParamKey("keyboardzoomlerpminchange")] = c.change;
+        mLogging.Clear();
+        controller->SetCameraSpec(definition);
+        const auto& lerp = controller->KeyZoomLerp().mLerp;
+        if (c.applies) {
+            EXPECT_EQ(lerp.mDuration, static_cast<uint32_t>(c.steps));
+            EXPECT_FLOAT_EQ(lerp.mMinimumStep, 0.5f);
+            EXPECT_EQ(mLogging.Logged().find("keyboardzoomlerpsteps"), std::string::npos);
+        } else {
+            EXPECT_EQ(lerp.mDuration, 20u);
+            EXPECT_FLOAT_EQ(lerp.mMinimumStep, 0.05f);
+            EXPECT_NE(mLogging.Logged().find(
+                          "CameraController|Ignored the camera parameters keyboardzoomlerpsteps"),
+                      std::string::npos)
+                << mLogging.Logged();
+        }
+    }
+}
+
 TEST_F(QVCameraSmoothKivos1Controller, TheZoomCurveOfTheDefaultDistances) {
     cKJAutoRefCount<tSmooth> controller = MakeInitialised();
     struct Case {

@@ -179,6 +179,43 @@ void cQVKivoOutfitData::SetEntryList(uint32_t entryKey, tResourceKeyList keys) {
     ListFor(entryKey) = std::move(keys);
 }
 
+void cQVKivoOutfitData::SetEntryLists(std::vector<std::pair<uint32_t, tResourceKeyList>> lists) {
+    if (lists.empty()) {
+        return;
+    }
+    // Sorted by entry key with the order of equal keys kept, so the last of a run is the one that wins;
+    // then merged with the lists held, so that a record of many lists costs no more than sorting them.
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    std::vector<uint32_t> keys;
+    std::vector<tResourceKeyList> entryLists;
+    keys.reserve(mEntryKeys.size() + lists.size());
+    entryLists.reserve(mEntryKeys.size() + lists.size());
+    size_t held = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const uint32_t entryKey = lists[i].first;
+        if (i + 1 < lists.size() && lists[i + 1].first == entryKey) {
+            continue;
+        }
+        for (; held < mEntryKeys.size() && mEntryKeys[held] < entryKey; ++held) {
+            keys.push_back(mEntryKeys[held]);
+            entryLists.push_back(std::move(mEntryLists[held]));
+        }
+        if (held < mEntryKeys.size() && mEntryKeys[held] == entryKey) {
+            ++held;
+        }
+        keys.push_back(entryKey);
+        entryLists.push_back(std::move(lists[i].second));
+    }
+    for (; held < mEntryKeys.size(); ++held) {
+        keys.push_back(mEntryKeys[held]);
+        entryLists.push_back(std::move(mEntryLists[held]));
+    }
+    mEntryKeys = std::move(keys);
+    mEntryLists = std::move(entryLists);
+    IndexLists();
+}
+
 // ---- class factory pair ----
 
 cIVXUnknown* VXCOM_nQVMKRCore_CreatecQVKivoOutfitData() {

@@ -329,8 +329,11 @@ public:
                       const char* name, uint32_t group);
     // The entry keys of the lists, ascending, with their lists in the same order.
     const std::vector<uint32_t>& EntryKeys() const { return mEntryKeys; }
-    // Puts `keys` under the entry key, replacing a list there, as ReadProperties does.
+    // Puts `keys` under the entry key, replacing a list there.
     void SetEntryList(uint32_t entryKey, tResourceKeyList keys);
+    // Puts each list under its entry key in one pass, as ReadProperties does: a list replaces the one
+    // there, and of two lists with one entry key the later wins. The lists are indexed once.
+    void SetEntryLists(std::vector<std::pair<uint32_t, tResourceKeyList>> lists);
 
     static uint32_t EntryKey(uint16_t part, uint16_t category) { return uint32_t(category) << 16 | part; }
     static uint32_t OverrideEntryKey(uint16_t part, uint16_t category) {

@@ -127,6 +127,11 @@ void cQVKivoOutfitData::ReadProperties(const cIVXPropertySetString& set, const t
         // larger one would only make the loops below run on for nothing.
         const uint32_t properties = set.NumValues();
         listCount = std::min(listCount, properties);
+        // A written list never lacks an element, but sizes may claim more than the set holds. Missing
+        // elements are passed over up to the set's size in all; after that a list ends at its first
+        // missing one, so the look-ups stay within a few times the set's size.
+        uint32_t missesLeft = properties;
+        std::vector<std::pair<uint32_t, tResourceKeyList>> lists;
         for (uint32_t i = 0; i < listCount; ++i) {
             const char* sizeText = GetText(set, cName("ls", i));
             const char* entryKeyText = GetText(set, cName("lk", i));
@@ -135,20 +140,29 @@ void cQVKivoOutfitData::ReadProperties(const cIVXPropertySetString& set, const t
             }
             const uint32_t size = std::min(ParseDecimal(sizeText), properties);
             tResourceKeyList entries;
-            entries.reserve(size);
             for (uint32_t j = 0; j < size; ++j) {
                 const cName element("le", i, j);
+                bool present = false;
                 if (keys != nullptr) {
                     uint32_t position = 0;
-                    if (GetUint32(set, element, position) && position < keys->size()) {
+                    present = GetUint32(set, element, position);
+                    if (present && position < keys->size()) {
                         entries.push_back((*keys)[position]);
                     }
                 } else if (const char* text = GetText(set, element)) {
+                    present = true;
                     entries.push_back(ParseOlderKey(text));
                 }
+                if (!present) {
+                    if (missesLeft == 0) {
+                        break;
+                    }
+                    --missesLeft;
+                }
             }
-            SetEntryList(ParseDecimal(entryKeyText), std::move(entries));
+            lists.emplace_back(ParseDecimal(entryKeyText), std::move(entries));
         }
+        SetEntryLists(std::move(lists));
     }
     if (GetId(set, "creatorid", id)) {
         SetCreatorId(id);

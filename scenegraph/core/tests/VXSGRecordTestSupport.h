@@ -150,6 +150,13 @@ protected:
         EXPECT_TRUE(mSegment->OpenRecord(key, &record, cIVXPersistDBSegment::kAccessRead));
         return Adopted(record);
     }
+    // `bytes` stored under the key and opened for reading, as a downloaded package hands out its records:
+    // held in memory up to 512 bytes, read through the file's window above. The caller closes it.
+    cKJAutoRefCount<cIVXPersistDBRecord> StoredForReading(const cVXPersistResourceKey& key,
+                                                          const tBytes& bytes) {
+        EXPECT_TRUE(mSegment->WriteRecord(key, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        return OpenForReading(key);
+    }
     // Takes over the reference a segment handed out.
     static cKJAutoRefCount<cIVXPersistDBRecord> Adopted(cIVXPersistDBRecord* record) {
         cKJAutoRefCount<cIVXPersistDBRecord> held(record);

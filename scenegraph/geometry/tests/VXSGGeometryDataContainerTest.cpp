@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "numerics/VXCompGeomShapeObjects.h"
@@ -247,6 +249,47 @@ TEST_F(VXSGGeometryDataContainer, BadBoundsAndShortBlocksAreRefused) {
         EXPECT_EQ(read->NumMeshComponents(), 0u);
         EXPECT_EQ(read->NumPrimitives(), 0u);
         EXPECT_EQ(read->RigidBound(), nullptr);
+    }
+}
+
+// Every list count of the block claims 0xFFFFFFFF entries. The read must stop where the record's bytes
+// end, in either kind of package record (in memory, and through the file for one of more than 512
+// bytes that do not compress), leave the container empty and take no time worth measuring.
+TEST_F(VXSGGeometryDataContainer, CountsTheRecordCannotCarryLeaveItEmptyAtOnce) {
+    const tBytes empty = WrittenBlocks(NewContainer());
+    // The block ends with the seven counts: arrays, components, primitives, poses, targets, the rigid
+    // bound's vertex count and the bone slots.
+    ASSERT_GE(empty.size(), 28u);
+    ASSERT_EQ(tBytes(empty.end() - 28, empty.end()), tBytes(28, 0));
+    const std::ptrdiff_t counts = static_cast<std::ptrdiff_t>(empty.size()) - 28;
+    struct Case {
+        const char* what;
+        std::ptrdiff_t word;
+    };
+    const Case cases[] = {{"element arrays", 0},  {"mesh components", 1}, {"primitives", 2},
+                          {"pose transforms", 3}, {"morph targets", 4},   {"bone slots", 6}};
+    struct Record {
+        size_t padding;
+        uint32_t kind;
+    };
+    const Record records[] = {{0, cVXDBRecordPackedFile::kKindRAM}, {600, cVXDBRecordPackedFile::kKindFile}};
+    for (const Case& c : cases) {
+        for (const Record& r : records) {
+            SCOPED_TRACE(std::string(c.what) + (r.padding != 0 ? ", file record" : ", memory record"));
+            tBytes block = empty;
+            std::fill_n(block.begin() + counts + 4 * c.word, 4, uint8_t{0xFF});
+            const tBytes padding = Incompressible(r.padding);
+            block.insert(block.end(), padding.begin(), padding.end());
+            auto read = NewContainer();
+            read->AddMeshComponent();
+            uint32_t kind = 0;
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(ReadBlocksFromPackage(read, cGeometryDataContainer::kCLSID, block, &kind));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            EXPECT_EQ(kind, r.kind);
+            EXPECT_EQ(read->NumMeshComponents(), 0u);
+            EXPECT_EQ(WrittenBlocks(read), empty) << "the refused read left entries behind";
+        }
     }
 }
 

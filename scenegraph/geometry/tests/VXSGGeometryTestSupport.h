@@ -10,6 +10,7 @@
 #include "event/VXEventSystemService.h"
 #include "event/tests/VXEventTestSupport.h"
 #include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBRecordPackedFile.h"
 #include "resdb/tests/VXMemoryRecord.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/tests/VXSGBlockTestSupport.h"
@@ -79,14 +80,46 @@ protected:
 
     // Reads blocks into the resource of class `clsid`; the factory's answer.
     static bool ReadBlocks(cIVXPersistResource* resource, uint32_t clsid, const tBytes& blocks) {
+        resource->SetKey(cVXPersistResourceKey(clsid, 1, 2));
+        cKJAutoRefCount<cVXMemoryRecord> record(
+            new cVXMemoryRecord(resource->GetKey(), nullptr, Framed(clsid, blocks)));
+        return nVXSceneGraph::cSceneGraphFactory::Instance()->Read(resource, record);
+    }
+    // The same through a record of the fixture's package; `recordKind` receives the record's kind.
+    bool ReadBlocksFromPackage(cIVXPersistResource* resource, uint32_t clsid, const tBytes& blocks,
+                               uint32_t* recordKind = nullptr) {
+        resource->SetKey(cVXPersistResourceKey(clsid, 1, 2));
+        cKJAutoRefCount<cIVXPersistDBRecord> record =
+            StoredForReading(resource->GetKey(), Framed(clsid, blocks));
+        if (record == nullptr) {
+            return false;
+        }
+        if (recordKind != nullptr) {
+            auto* packaged = dynamic_cast<cVXDBRecordPackedFile*>(static_cast<cIVXPersistDBRecord*>(record));
+            *recordKind = packaged != nullptr ? packaged->GetKind() : 0;
+        }
+        const bool read = nVXSceneGraph::cSceneGraphFactory::Instance()->Read(resource, record);
+        mSegment->CloseRecord(record);
+        return read;
+    }
+    // `count` bytes that do not compress, so that a package stores them as they are.
+    static tBytes Incompressible(size_t count) {
+        tBytes bytes(count);
+        uint32_t state = 0x2545F491;
+        for (uint8_t& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+        return bytes;
+    }
+    // A single root object of class `clsid` whose blocks follow.
+    static tBytes Framed(uint32_t clsid, const tBytes& blocks) {
         tBytes framed = {0x01, 0x00, 0xFF, 0xFF};
         nVXSGRecordTest::AppendWord(framed, 0);
         nVXSGRecordTest::AppendWord(framed, 1);
         nVXSGRecordTest::AppendWord(framed, clsid);
         framed.insert(framed.end(), blocks.begin(), blocks.end());
-        resource->SetKey(cVXPersistResourceKey(clsid, 1, 2));
-        cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord(resource->GetKey(), nullptr, framed));
-        return nVXSceneGraph::cSceneGraphFactory::Instance()->Read(resource, record);
+        return framed;
     }
 
     static cKJAutoRefCount<nVXSceneGraph::cGeometryDataContainer> NewContainer() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "scenegraph/core/VXSGQueries.h"
 #include "scenegraph/core/VXSGRenderFrame.h"
@@ -269,6 +271,31 @@ TEST_F(VXSGShapeRefNode, OlderBlocksAndMismatchedSectionsAreRead) {
         EXPECT_EQ(node->ImplPart().mShapeColor[0], 1u);
         EXPECT_EQ(node->ImplPart().mShapeColor[3], 4u);
         EXPECT_EQ(node->ImplPart().AttributeBlock(), nullptr);
+    }
+}
+
+// Weight counts the record cannot hold (one whose skip of four bytes per weight wraps to 4 bytes in 32
+// bits), with the names of version 21 after them: the read ends where the record does, in either kind
+// of package record, instead of skipping the wrong amount or reading names for minutes.
+TEST_F(VXSGShapeRefNode, AWeightCountTheRecordCannotHoldEndsTheRead) {
+    cKJAutoRefCount<cShapeRefNode> plain = NewNode();
+    const tBytes written = NodeBlock(plain);
+    for (const size_t padding : {size_t{0}, size_t{600}}) {
+        for (const uint32_t version : {20u, 21u}) {
+            for (const uint32_t count : {0xFFFFFFFFu, 0x40000001u}) {
+                SCOPED_TRACE("version " + std::to_string(version) + ", padding " + std::to_string(padding) +
+                             ", count " + std::to_string(count));
+                cBlockBytes tail;
+                tail.bytes = BlockHead(version, written);
+                tail.Word(count).Float(0.5f).Text("g::c");
+                const tBytes filler = Incompressible(padding);
+                tail.bytes.insert(tail.bytes.end(), filler.begin(), filler.end());
+                cKJAutoRefCount<cShapeRefNode> node = NewNode();
+                const auto start = std::chrono::steady_clock::now();
+                EXPECT_FALSE(ReadIntoFromPackage(node, tail.bytes));
+                EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            }
+        }
     }
 }
 

@@ -426,13 +426,26 @@ protected:
         return WrittenBlocks(harness);
     }
     static bool ReadInto(cShapeRefNode* node, const nVXSGRecordTest::tBytes& block) {
-        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
         bool answer = false;
+        return ReadBlocks(ReadingHarness(node, answer), nVXSGBlockTest::cHarnessResource::kCLSID, block) &&
+               answer;
+    }
+    // The same through a record of the fixture's package.
+    bool ReadIntoFromPackage(cShapeRefNode* node, const nVXSGRecordTest::tBytes& block) {
+        bool answer = false;
+        return ReadBlocksFromPackage(ReadingHarness(node, answer), nVXSGBlockTest::cHarnessResource::kCLSID,
+                                     block) &&
+               answer;
+    }
+    // A resource whose block is read into `node`; the node's answer goes to `answer`.
+    static cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> ReadingHarness(cShapeRefNode* node,
+                                                                            bool& answer) {
+        cKJAutoRefCount<nVXSGBlockTest::cHarnessResource> harness(new nVXSGBlockTest::cHarnessResource());
         harness->mRead = [node, &answer](cIVXPersistReader* reader) {
             answer = node->ReadFrom(reader);
             return answer;
         };
-        return ReadBlocks(harness, nVXSGBlockTest::cHarnessResource::kCLSID, block) && answer;
+        return harness;
     }
     // A ray as a shape of the geometry library.
     static cKJAutoRefCount<nVXCompGeom::cIRay3> Ray(const nVXCompGeom::cPoint& origin, const nVXCompGeom::cDirection& direction) {

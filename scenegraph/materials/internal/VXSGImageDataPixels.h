@@ -36,4 +36,15 @@ inline nVXGraphic4::cColorARGB UnpackARGB(uint32_t value) {
             ByteToChannel(value)};
 }
 
+// The stored form of a representative colour, 0xAARRGGBB. Its channels become bytes as round(255 x),
+// the scale UnpackARGB divides by, so that a colour loaded and saved again keeps its bytes; with the
+// pixels' 256 every save brightened the channels from 128 up by one.
+inline uint32_t StoredColorWord(const nVXGraphic4::cColorARGB& color) {
+    const auto byte = [](float value) -> uint32_t {
+        const float scaled = 255.0f * value;
+        return scaled > 0.0f ? static_cast<uint32_t>(std::min(255.0f, std::round(scaled))) : 0;
+    };
+    return byte(color.a) << 24 | byte(color.r) << 16 | byte(color.g) << 8 | byte(color.b);
+}
+
 } // namespace nVXSceneGraph

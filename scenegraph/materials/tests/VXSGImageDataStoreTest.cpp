@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -301,11 +302,46 @@ TEST_F(VXSGImageDataStore, ACubeRoundTripsFaceByFace) {
             EXPECT_EQ(read->Width(level), 8u >> level);
             EXPECT_EQ(LevelBytes(read, level), Pattern(face, level, 4 * (64u >> (2 * level))));
         }
-        // Stored as bytes (round(256 x)), read as b / 255.
-        const uint32_t red = std::min(255u, 32 * face);
+        // Stored as bytes (round(255 x)), read as b / 255.
+        const auto red = static_cast<uint32_t>(std::lround(255.0 * face / 8.0));
         EXPECT_EQ(read->RepresentativeColor(),
                   (cColorARGB{1.0f, static_cast<float>(red) / 255.0f, 128.0f / 255.0f, 0.0f}));
         EXPECT_EQ(read->BumpScale(), 1.5f * static_cast<float>(face + 1));
+    }
+}
+
+// A colour loaded and saved again gives the bytes it was loaded from, for every byte of every channel:
+// a texture saved over and over keeps its colour.
+TEST_F(VXSGImageDataStore, ARepresentativeColourSavedAgainKeepsItsBytes) {
+    const auto ColourWord = [this](const char* name) {
+        const cVXPersistResourceKey key = KeyOf(name);
+        uint32_t size = 0;
+        const uint32_t total = mSegment->ReadRecord(key, nullptr, size);
+        tBytes stored(total != 0xFFFFFFFFu ? total : 0);
+        size = static_cast<uint32_t>(stored.size());
+        mSegment->ReadRecord(key, stored.data(), size);
+        // The block ends with the colour word and the bump scale.
+        uint32_t word = 0;
+        if (stored.size() >= 8) {
+            std::memcpy(&word, stored.data() + stored.size() - 8, 4);
+        }
+        return word;
+    };
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const uint32_t channels[4] = {byte, 255 - byte, (byte + 85) & 0xFF, (byte + 170) & 0xFF};
+        cKJAutoRefCount<cImageData> image(new cImageData());
+        ASSERT_TRUE(image->Init(1, 1, 1, cIImageData::kFormatARGB8888, 1.0f, 1));
+        image->SetRepresentativeColor(
+            {static_cast<float>(channels[0]) / 255.0f, static_cast<float>(channels[1]) / 255.0f,
+             static_cast<float>(channels[2]) / 255.0f, static_cast<float>(channels[3]) / 255.0f});
+        Store(image, "first_txtr");
+        const uint32_t first = ColourWord("first_txtr");
+        EXPECT_EQ(first, channels[0] << 24 | channels[1] << 16 | channels[2] << 8 | channels[3]);
+        cKJAutoRefCount<cImageData> read = Load("first_txtr");
+        ASSERT_NE(read, nullptr);
+        Store(read, "second_txtr");
+        EXPECT_EQ(ColourWord("second_txtr"), first);
     }
 }
 

@@ -330,6 +330,18 @@ TEST_F(VXSGMaterialDefinition, OlderBlocksReadWithTheirRules) {
          {}, {{"a", "0.5,0.5,1"}, {"b", "(1,2,3)"}, {"c", "(12)"}, {"d", "1, 2"}, {"e", " 1,2 "}, {"f", "4,5"}},
          {}},
         {"version 11 keeps every value", 11, {{"a", "(0.5 0.5 1)"}}, {"t"}, {{"a", "(0.5 0.5 1)"}}, {"t"}},
+        {"version 10 sorts what it reads",
+         10,
+         {{"b", "1"}, {"a", "2"}},
+         {"Zebra", "apple"},
+         {{"a", "2"}, {"b", "1"}},
+         {"apple", "zebra"}},
+        {"version 11 sorts what it reads",
+         11,
+         {{"zeta", "1"}, {"beta", "2"}, {"alpha", "3"}},
+         {"t", "b", "a"},
+         {{"alpha", "3"}, {"beta", "2"}, {"zeta", "1"}},
+         {"a", "b", "t"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,6 +353,13 @@ TEST_F(VXSGMaterialDefinition, OlderBlocksReadWithTheirRules) {
         EXPECT_EQ(Textures(definition), c.readTextures);
         for (uint32_t i = 0; i < definition->NumDependentTextures(); ++i) {
             EXPECT_EQ(definition->DependentTextureHandle(i), nKJSceneGraph::kNullHandle);
+        }
+        // Every parameter is found by its name, whatever order the record listed it in.
+        for (const auto& [name, value] : c.read) {
+            EXPECT_NE(definition->ParameterValue(name.c_str()), nullptr) << name;
+            if (definition->ParameterValue(name.c_str()) != nullptr) {
+                EXPECT_EQ(definition->ParameterValue(name.c_str()), value) << name;
+            }
         }
     }
 }

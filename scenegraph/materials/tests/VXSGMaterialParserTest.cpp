@@ -380,6 +380,21 @@ TEST(SGMaterialParser, WithoutADefinitionNameTheAttributePassRunsNothing) {
     });
 }
 
+// A definition from a record may carry no material name: nothing runs, and the parser says why.
+TEST(SGMaterialParser, ADefinitionWithoutAMaterialNameRunsNothing) {
+    WithoutDevice({kAttributesScript}, [](tNoDevice& run) {
+        auto definition = Definition(nullptr, "Everything");
+        ASSERT_EQ(definition->MaterialName(), nullptr);
+        const size_t before = run.Log().size();
+        const tParseMaterialDefinitionResult result = run.parser.BeginParseMaterialDefinition(definition);
+        EXPECT_EQ(result.materialAttributes, nullptr);
+        EXPECT_NE(run.Log().find("The material definition has no material name", before), std::string::npos)
+            << run.Log().substr(before);
+        EXPECT_STREQ(run.parser.CurrentScope(), "");
+        run.parser.EndParseMaterialDefinition();
+    });
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Attribute-or-constant arguments.
 
@@ -637,6 +652,30 @@ TEST(SGMaterialParserDevice, ResultsOfRunsAndTheirLogs) {
             EXPECT_STREQ(parser.CurrentScope(), "");
             EXPECT_TRUE(gRecords.empty()) << c.definition;
         }
+    });
+}
+
+TEST(SGMaterialParserDevice, ADefinitionWithoutAMaterialNameIsAScriptErrorAndStillGetsItsErrorShader) {
+    WithDevice({kShadersScript}, [](cHost& host, cMaterialParser& parser) {
+        gRecords.clear();
+        auto nameless = Definition(nullptr, "RecordsTheHint");
+        const size_t before = host.Log().size();
+        const tCreated created = Create(parser, nameless, QuadContext());
+        EXPECT_EQ(created.result, cIMaterialParser::kScriptError);
+        EXPECT_EQ(created.shader, nullptr);
+        EXPECT_NE(host.Log().find("The material definition has no material name", before), std::string::npos)
+            << host.Log().substr(before);
+        EXPECT_TRUE(gRecords.empty()) << "the definition ran";
+        EXPECT_EQ(parser.mParseState, cMaterialParser::kTopLevel);
+        EXPECT_STREQ(parser.CurrentScope(), "");
+
+        static const cValidationVertexBuffers kBuffers;
+        cIShader* out = nullptr;
+        parser.CreateShaderForErrorStateVisualization(&out, nameless, kBuffers, QuadContext(),
+                                                      cIMaterialParser::kScriptError);
+        ASSERT_NE(out, nullptr);
+        out->Release();
+        EXPECT_EQ(parser.mParseState, cMaterialParser::kTopLevel);
     });
 }
 

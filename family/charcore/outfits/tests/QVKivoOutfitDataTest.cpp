@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,49 @@ TEST(QVKivoOutfitData, DamagedListsAreCutAndSkippedAndNothingReadsOutsideTheKeyL
         }
         EXPECT_EQ(read, c.lists);
     }
+}
+
+// Thousands of lists, each claiming as many keys as there are lists but holding one: the read costs
+// about what the set holds, not lists times claims, and the lists are indexed once.
+TEST(QVKivoOutfitData, ManyListsClaimingManyKeysReadInLinearTime) {
+    constexpr uint32_t kLists = 3000;
+    const tResourceKeyList keys{kBody, kFace};
+    cKJAutoRefCount<cVXPropertySetString> set = NewSet();
+    set->SetValue(tKey("listcnt"), AnyUint32(kLists));
+    for (uint32_t i = 0; i < kLists; ++i) {
+        const std::string list = std::to_string(i);
+        set->SetValue(tKey(("ls" + list).c_str()), AnyString(std::to_string(kLists).c_str()));
+        // Entry keys in descending order, so that each new list would go to the front.
+        set->SetValue(tKey(("lk" + list).c_str()), AnyString(std::to_string(2 * (kLists - i)).c_str()));
+        set->SetValue(tKey(("le" + list + "_0").c_str()), AnyUint32(i % 2));
+    }
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = NewOutfit();
+    outfit->SetEntryList(1, {kTop});
+    outfit->SetEntryList(2 * kLists, {kTop});
+    const auto start = std::chrono::steady_clock::now();
+    outfit->ReadProperties(*set, &keys);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_EQ(outfit->EntryKeys().size(), kLists + 1);
+    EXPECT_EQ(ListOf(*outfit, 1), tResourceKeyList{kTop}) << "a list the set does not name stays";
+    for (uint32_t i = 0; i < kLists; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ListOf(*outfit, 2 * (kLists - i)), tResourceKeyList{keys[i % 2]});
+    }
+}
+
+// Lists given together go where SetEntryList puts each: in entry-key order, replacing what is there,
+// the later of two lists with one entry key winning.
+TEST(QVKivoOutfitData, ListsSetTogetherReplaceAndTheLaterOfTwoWins) {
+    cKJAutoRefCount<cQVKivoOutfitData> outfit = NewOutfit();
+    outfit->SetEntryList(5, {kBody});
+    outfit->SetEntryList(9, {kBody});
+    outfit->SetEntryLists({{9, {kFace}}, {3, {kTop}}, {7, {}}, {3, {kFace, kTop}}, {12, {kBody}}});
+    EXPECT_EQ(outfit->EntryKeys(), (std::vector<uint32_t>{3, 5, 7, 9, 12}));
+    EXPECT_EQ(ListOf(*outfit, 3), (tResourceKeyList{kFace, kTop}));
+    EXPECT_EQ(ListOf(*outfit, 5), tResourceKeyList{kBody});
+    EXPECT_EQ(ListOf(*outfit, 7), tResourceKeyList{});
+    EXPECT_EQ(ListOf(*outfit, 9), tResourceKeyList{kFace});
+    EXPECT_EQ(ListOf(*outfit, 12), tResourceKeyList{kBody});
 }
 
 TEST(QVKivoOutfitData, EveryListIsFoundUnderItsExactEntryKeyAmongMany) {

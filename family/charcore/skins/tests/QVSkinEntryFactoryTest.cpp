@@ -209,6 +209,23 @@ TEST_F(SkinEntryFactoryOnPersistence, WriteAsTextWritesXmlThatReadsBackEqual) {
     ExpectSameSkin(*static_cast<cQVSkinEntry*>(back.operator cIQVSkinEntry*()), *skin);
 }
 
+// A name that is not UTF-8 (a downloaded entry's own bytes) cannot be written in the text form as it is:
+// that save fails and leaves no record, where the text form would have read back U+FFFD. The binary form
+// keeps the bytes.
+TEST_F(SkinEntryFactoryOnPersistence, TextsThatAreNotUtf8RefuseTheTextFormAndStayIntactInTheBinaryOne) {
+    cKJAutoRefCount<cQVSkinEntry> skin = NewSkin();
+    skin->SetName("Caf\xE9 dress");
+    const Key key(0xEBCF3E27, mGroup, 0x7100, 0);
+    mFactory->SetWriteAsText(true);
+    EXPECT_FALSE(Save(*skin, key));
+    EXPECT_FALSE(mPackage->TestForRecord(key));
+    mFactory->SetWriteAsText(false);
+    ASSERT_TRUE(Save(*skin, key));
+    cKJAutoRefCount<cIQVSkinEntry> back = Reread<cIQVSkinEntry>(key);
+    ASSERT_NE(back, nullptr);
+    EXPECT_STREQ(back->AsIQVSkinEntryBase()->Name(), "Caf\xE9 dress");
+}
+
 TEST_F(SkinEntryFactoryOnPersistence, RecordsWithoutAKeyListStillReadTheirOlderKeys) {
     // A record written by hand in the XML form, with no key list beside it.
     cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
