@@ -1,7 +1,7 @@
 // Reads the fuzz input as a scene-graph record (the object graphs of resource nodes, scene nodes, shapes,
 // lights, geometry nodes and builders) through the scene-graph factory, over each record kind a package
 // hands out. The record's type is the class of its first object when that is a scene-graph resource type,
-// else one of them picked by the first byte. A refused record leaves a fresh resource as it was; a record
+// else one of them picked by the first byte. A refused record hands nothing out; a record
 // that reads writes one that reads back; from the second writing on, the bytes stay the same (a shape drops
 // bindings that hold nothing when it reads its own writing).
 
