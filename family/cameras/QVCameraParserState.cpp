@@ -1,5 +1,6 @@
 #include "family/cameras/QVCameraParserState.h"
 
+#include <cmath>
 #include <utility>
 
 #include "cmdparser/VXCommandParserArguments.h"
@@ -33,6 +34,16 @@ const struct {
 
 using tCommand = nVXCommandParser::cCommandT<cQVCameraParserState>;
 
+// A number of the script. A value too large for a float reads as infinity (and an expression may give NaN):
+// a camera placed on one cannot move or be saved in a state that loads again, so the command is refused.
+float FiniteFloat(nVXCommandParser::cIBaseParser& parser, const char* text, float scale = 1.0f) {
+    const float value = parser.ParseFloatExpression(text) * scale;
+    if (!std::isfinite(value)) {
+        ThrowFormatted("Camera numbers must be finite");
+    }
+    return value;
+}
+
 // The numbers of one list argument: its items, split as the command language splits a line, each an
 // expression of its own.
 std::vector<float> FloatList(nVXCommandParser::cIBaseParser& parser, const char* text, float scale = 1.0f) {
@@ -41,7 +52,7 @@ std::vector<float> FloatList(nVXCommandParser::cIBaseParser& parser, const char*
     std::vector<float> values;
     values.reserve(static_cast<size_t>(items.NumArguments()));
     for (int32_t i = 0; i < items.NumArguments(); ++i) {
-        values.push_back(parser.ParseFloatExpression(items[i]) * scale);
+        values.push_back(FiniteFloat(parser, items[i], scale));
     }
     return values;
 }
@@ -200,7 +211,7 @@ public:
     void Execute(cIArguments* arguments) override {
         ExpectArgumentCount(*arguments, 1);
         cQVCameraSpec& definition = mState->CurrentDefinition();
-        definition.*mField = mParser->ParseFloatExpression((*arguments)[1]);
+        definition.*mField = FiniteFloat(*mParser, (*arguments)[1]);
     }
     const char* Name() const override { return mName; }
 
@@ -216,7 +227,7 @@ public:
         cQVCameraSpec& definition = mState->CurrentDefinition();
         float values[4];
         for (int32_t i = 0; i < 4; ++i) {
-            values[i] = mParser->ParseFloatExpression((*arguments)[i + 1]);
+            values[i] = FiniteFloat(*mParser, (*arguments)[i + 1]);
         }
         definition.mEdgeConstraints.assign(values, values + 4);
     }

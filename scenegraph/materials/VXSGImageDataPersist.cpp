@@ -180,8 +180,10 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
     }
 
     if (outcome == eLevelsRead::kFailed) {
+        // Nothing of the refused block stays: the image is as a new one, the relative resolution included.
         mSubImages.clear();
         mFormat = kFormatNone;
+        mRelativeResolution = 1.0f;
         mImageName = cKJString();
         return false;
     }

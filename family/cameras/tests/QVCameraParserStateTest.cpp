@@ -140,6 +140,25 @@ TEST_F(QVCameraScript, CommandsAndTheirErrors) {
              ASSERT_EQ(definitions[0].mNamedParams.size(), 1u);
              EXPECT_EQ(definitions[0].mNamedParams.at(nKJHash::CRC32("defaultminchange", false)), 2.0f);
          }},
+        // A number too large for a float reads as infinity; a camera placed on it would save a state its
+        // own loading refuses.
+        {"a zoom distance that is not finite", "camera C Live\nzoom 0 (1e39 10)\n",
+         "Camera numbers must be finite",
+         [](const tDefinitions& definitions) {
+             EXPECT_TRUE(definitions[0].mZoomDistances.empty());
+             EXPECT_EQ(definitions[0].mDefaultZoomIndex, 0u);
+         }},
+        {"a far clip that is not finite", "camera C Live\nzoom 0 (5 10)\nclip (1 2) (30 -1e39)\n",
+         "Camera numbers must be finite",
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mFarClips.empty()); }},
+        {"a heading that is not finite", "camera C Live\norientation 0 (1e39)\n",
+         "Camera numbers must be finite",
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mOrientations.empty()); }},
+        {"a slope that is not finite", "camera C Live\nslope 1e39\n", "Camera numbers must be finite",
+         [](const tDefinitions& definitions) { EXPECT_EQ(definitions[0].mViewSlope, 0.0f); }},
+        {"an edge constraint that is not finite", "camera C Live\nconstrain 1 2 3 1e39\n",
+         "Camera numbers must be finite",
+         [](const tDefinitions& definitions) { EXPECT_TRUE(definitions[0].mEdgeConstraints.empty()); }},
         {"a version the cameras cannot read", "version 5\ncamera C Live\n",
          "Script version more recent than code",
          [](const tDefinitions& definitions) { EXPECT_TRUE(definitions.empty()); }},

@@ -598,7 +598,10 @@ TEST_F(VXSGImageDataStore, BlocksWithCountsOutOfRangeAreRefusedAndBuildNothing) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cBytes b = ImageHeader(c.header);
+        // A relative resolution of its own, which a refused block must not leave behind.
+        tHeader header = c.header;
+        header.relativeResolution = 0.25f;
+        cBytes b = ImageHeader(header);
         b.Word(c.storedLevels);
         if (std::string(c.name) != "bytes missing") {
             for (uint32_t i = 0; i < std::min(c.storedLevels, 1u); ++i) {
@@ -614,6 +617,7 @@ TEST_F(VXSGImageDataStore, BlocksWithCountsOutOfRangeAreRefusedAndBuildNothing) 
         EXPECT_EQ(image->NumSubImages(), 0u);
         EXPECT_EQ(image->Format(), cIImageData::kFormatNone);
         EXPECT_FALSE(image->IsInitialized());
+        EXPECT_EQ(image->RelativeResolution(), 1.0f);
         if (c.logged) {
             EXPECT_NE(mFramework.LogText().find("Refused a cImageData block", logged), std::string::npos);
         }
