@@ -1013,7 +1013,7 @@ TEST_F(TextEditTest, UnicodeTypedThroughTheHostIsStoredAsItsUtf8Bytes) {
                                     std::string("\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88\xE0\xB8\x99")}) {
         SCOPED_TRACE(text);
         MakeEditor(kPlain, "");
-        nVXGraphic4::cICanvasW32* canvas = program->DeviceCanvas();
+        nVXGraphic4::cICanvasW32* canvas = program->Program().DeviceCanvas();
         ASSERT_NE(canvas, nullptr);
         vx::host::Event event;
         event.kind = vx::host::EventKind::kTextInput;
@@ -1022,7 +1022,7 @@ TEST_F(TextEditTest, UnicodeTypedThroughTheHostIsStoredAsItsUtf8Bytes) {
         std::memcpy(event.text, text.c_str(), text.size() + 1);
         ASSERT_TRUE(vx::host::PushEventAsSDL(event));
         for (int pass = 0; pass < 200 && Text() != text; ++pass) {
-            program->PumpHostQueue();
+            vx::testing::WindowProgram::PumpHostQueue();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(Text(), text);
