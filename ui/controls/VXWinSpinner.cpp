@@ -423,7 +423,7 @@ void cVXWinSpinner::set_caption_from_value() {
     if (!get_spinner_flag(kSpinnerFlagAutoNumber)) {
         return;
     }
-    cKJString caption;
+    // Formatted straight into the window's caption, without a copy: the value changes often while held.
     bool made = false;
     if (get_spinner_flag(kSpinnerFlagAutoNumberComma | kSpinnerFlagAutoNumberCurrency)) {
         cIVXLanguageManager* languages = KJ::LM();
@@ -431,14 +431,13 @@ void cVXWinSpinner::set_caption_from_value() {
             languages != nullptr ? languages->GetLanguageUtility(0) : nullptr;
         if (utility != nullptr) {
             made = get_spinner_flag(kSpinnerFlagAutoNumberComma)
-                       ? utility->MakeNumberString(int64_t(mValue), caption)
-                       : utility->MakeMoneyString(int64_t(mValue), caption, nullptr);
+                       ? utility->MakeNumberString(int64_t(mValue), mCaption)
+                       : utility->MakeMoneyString(int64_t(mValue), mCaption, nullptr);
         }
     }
     if (!made) {
-        caption.Sprintf("%d", mValue);
+        mCaption.Sprintf("%d", mValue);
     }
-    SetCaption(caption);
     InvalidateSelfAndParents();
 }
 

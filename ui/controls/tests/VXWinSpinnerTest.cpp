@@ -301,3 +301,25 @@ TEST_F(VXWinSpinner, TheFactoryAndTheDirectorBuildItWithItsStockImage) {
     factory->SetSystemBMP(0x68963ED6, nullptr);
     manager->DestroyWindow(spinner->AsIVXWin());
 }
+
+TEST_F(VXWinSpinner, ButtonsPaintFlatInGreyOrFromTheirImageCells) {
+    // Columns disabled, normal, pressed, hover; the down row a little bluer.
+    const uint32_t columns[] = {0xFF800000u, 0xFF008000u, 0xFF000080u, 0xFF808000u};
+    cKJAutoRefCount<cVXBuffer> image = vx::controlstest::Image(
+        48, 20, [&](uint32_t x, uint32_t y) { return columns[x / 12] + (y >= 10 ? 0x20u : 0u); });
+    cVXWinSpinner* imaged = Add(background, 0, {100, 100, 112, 120});
+    imaged->SetImage(image, nullptr);
+    cVXWinSpinner* flat = Add(background, 0, {200, 100, 220, 130});
+    vx::testing::BackBufferPicture frame = Frame({0, 0, 240, 140});
+    ASSERT_FALSE(frame.pixels.empty());
+    EXPECT_EQ(frame.At(105, 104) | 0xFF000000u, columns[1]);
+    EXPECT_EQ(frame.At(105, 114) | 0xFF000000u, columns[1] + 0x20u);
+    EXPECT_EQ(frame.At(210, 107) | 0xFF000000u, 0xFFC0C0C0u) << "image-less buttons are grey";
+    EXPECT_EQ(frame.At(210, 122) | 0xFF000000u, 0xFFC0C0C0u);
+    EXPECT_EQ(flat->GetButtonHeight(), 15);
+
+    imaged->SetFlag(cIVXWin::kWinFlagEnabled, false);
+    frame = Frame({0, 0, 240, 140});
+    EXPECT_EQ(frame.At(105, 104) | 0xFF000000u, columns[0]) << "a disabled spinner shows column 0";
+    EXPECT_EQ(frame.At(105, 114) | 0xFF000000u, columns[0] + 0x20u);
+}
