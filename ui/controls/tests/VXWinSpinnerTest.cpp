@@ -323,3 +323,33 @@ TEST_F(VXWinSpinner, ButtonsPaintFlatInGreyOrFromTheirImageCells) {
     EXPECT_EQ(frame.At(105, 104) | 0xFF000000u, columns[0]) << "a disabled spinner shows column 0";
     EXPECT_EQ(frame.At(105, 114) | 0xFF000000u, columns[0] + 0x20u);
 }
+
+TEST_F(VXWinSpinner, MovedOffThePressedButtonTheRepeatStopsAndTheReleaseFreesTheMouse) {
+    TimedParent* parent = Own(new TimedParent(manager, 0x405060));
+    parent->SetArea(0, 0, 640, 480);
+    ASSERT_TRUE(background->ChildAdd(parent));
+    auto* spinner = Add<SeenSpinner>(parent, 0, {100, 100, 120, 130});
+    spinner->SetMinMax(0, 1000);
+    spinner->SetValue(500);
+    parent->changes.clear();
+    size_t atLeave = 0;
+    bool left = false;
+    ASSERT_TRUE(program->XInput(110, 125, "mousedown 1 mousemove --window $w 300 300 sleep 1.2 mouseup 1",
+                                [&] {
+                                    manager->Plot();
+                                    if (!left && spinner->Saw(cIVXWin::kWinMsgMouseDownL) &&
+                                        spinner->GetHoverButton() == cVXWinSpinner::kMouseNone) {
+                                        left = true;
+                                        atLeave = parent->changes.size();
+                                        EXPECT_EQ(spinner->GetPressedButton(), cVXWinSpinner::kMouseDown);
+                                    }
+                                    return spinner->Saw(cIVXWin::kWinMsgMouseUpL);
+                                }))
+        << "the press never ended";
+    ASSERT_TRUE(left);
+    EXPECT_GE(atLeave, 1u);
+    EXPECT_EQ(parent->changes.size(), atLeave) << "no steps while the pointer is off the button";
+    EXPECT_EQ(spinner->GetValue(), 500 - int32_t(atLeave));
+    EXPECT_EQ(spinner->GetPressedButton(), cVXWinSpinner::kMouseNone);
+    EXPECT_NE(manager->VXGetCapture(), static_cast<cIVXWin*>(spinner));
+}
