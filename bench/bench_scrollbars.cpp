@@ -1,13 +1,19 @@
 // The image scroll bar against the bare calls it comes down to: a 20 x 400 bar drawn from its arrows,
 // container and thumb images 2,000 times on the device, against the same Blt and BltTiled calls made
-// straight on the screen draw context. Needs a display: run under xvfb-run -a.
+// straight on the screen draw context. And the spinner's SetValue with grouped captions against glibc's
+// snprintf "%'d" in en_US.UTF-8 ("%d" where that locale is missing). Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
 
 #include "draw/VXBuffer.h"
 #include "draw/VXDrawContext.h"
 #include "framework/KJServiceGetters.h"
 #include "testing/VXWindowProgram.h"
+#include "text/KJLanguageManagerService.h"
 #include "ui/controls/VXWinScrollbar2.h"
+#include "ui/controls/VXWinSpinner.h"
 
 namespace {
 
@@ -111,6 +117,61 @@ void BareBlts(benchmark::State& state) {
     }
 }
 BENCHMARK(BareBlts)->Unit(benchmark::kMillisecond);
+
+constexpr int kSetValues = 100000;
+
+// Values far enough apart that every call changes the value and has separators to place.
+int32_t SpinnerValue(int call) {
+    return 1000000 + (call & 1) * 1234567 + (call & 0xFF) * 7;
+}
+
+void SpinnerSetValueGrouped(benchmark::State& state) {
+    Program* shared = Shared();
+    if (shared == nullptr) {
+        state.SkipWithError("the program did not start: run under xvfb-run -a");
+        return;
+    }
+    cKJAutoRefCount<cKJLanguageManager> languages(new cKJLanguageManager());
+    languages->Init();
+    shared->program.Framework().AddSystemService(languages);
+    KJ::ResetServiceCaches();
+    cIVXWin* main = shared->program.Manager()->GetMainWindow();
+    cKJAutoRefCount<cVXWinSpinner> spinner(new cVXWinSpinner());
+    spinner->SetSpinnerType(cIVXWinSpinner::kSpinnerTextLeft);
+    spinner->SetArea(10, 10, 130, 34);
+    main->ChildAdd(spinner);
+    spinner->SetMinMax(0, 100000000);
+    spinner->SetSpinnerFlag(cIVXWinSpinner::kSpinnerFlagAutoNumberComma, true);
+    for (auto _ : state) {
+        for (int call = 0; call < kSetValues; ++call) {
+            spinner->SetValue(SpinnerValue(call));
+        }
+        benchmark::DoNotOptimize(spinner->GetCaption().Data());
+    }
+    shared->program.Manager()->DestroyWindow(spinner);
+    languages->Shutdown();
+    shared->program.Framework().RemoveSystemService(languages);
+    KJ::ResetServiceCaches();
+}
+BENCHMARK(SpinnerSetValueGrouped)->Unit(benchmark::kMillisecond);
+
+void SnprintfGrouped(benchmark::State& state) {
+    const bool grouped = std::setlocale(LC_NUMERIC, "en_US.UTF-8") != nullptr;
+    state.SetLabel(grouped ? "%'d en_US.UTF-8" : "%d, en_US.UTF-8 missing");
+    char text[32];
+    for (auto _ : state) {
+        for (int call = 0; call < kSetValues; ++call) {
+            if (grouped) {
+                std::snprintf(text, sizeof text, "%'d", SpinnerValue(call));
+            } else {
+                std::snprintf(text, sizeof text, "%d", SpinnerValue(call));
+            }
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    std::setlocale(LC_NUMERIC, "C");
+}
+BENCHMARK(SnprintfGrouped)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
+#include "ui/controls/VXWinSpinner.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
 
@@ -18,6 +19,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
+    AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {

@@ -152,6 +152,19 @@ public:
         return found && enough;
     }
 
+    // The device's canvas, shown; borrowed (the framework keeps it).
+    nVXGraphic4::cICanvasW32* DeviceCanvas() {
+        ShowCanvas();
+        void* out = nullptr;
+        if (!mProgram.Framework().GetSystemService(nVXGraphic4::cICanvas::kServiceID,
+                                                   nVXGraphic4::cICanvasW32::kIID, &out)) {
+            return nullptr;
+        }
+        auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(out);
+        canvas->Release();
+        return canvas;
+    }
+
 private:
     bool AddFont(const char* path, std::initializer_list<uint32_t> ids) {
         cIVXFont* font = KJ::FO()->FontAcquire(cKJString(path), 11, 0, false);
