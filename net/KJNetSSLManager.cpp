@@ -43,6 +43,9 @@ cKJNetSSLManager::cKJNetSSLManager() : cKJSystemService(kServiceID, 0, 0) {}
 
 cKJNetSSLManager::~cKJNetSSLManager() {
     Shutdown();
+    // A socket closed on another thread after Shutdown (an HTTP client's worker ends on its own) may
+    // still have saved its session here.
+    RemoveAllSessions();
     if (mContext)
         SSL_CTX_free(mContext);
 }

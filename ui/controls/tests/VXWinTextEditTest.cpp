@@ -1013,7 +1013,7 @@ TEST_F(TextEditTest, UnicodeTypedThroughTheHostIsStoredAsItsUtf8Bytes) {
                                     std::string("\xE0\xB8\x81\xE0\xB8\xB4\xE0\xB9\x88\xE0\xB8\x99")}) {
         SCOPED_TRACE(text);
         MakeEditor(kPlain, "");
-        nVXGraphic4::cICanvasW32* canvas = program->Program().DeviceCanvas();
+        nVXGraphic4::cICanvasW32* canvas = program->DeviceCanvas();
         ASSERT_NE(canvas, nullptr);
         vx::host::Event event;
         event.kind = vx::host::EventKind::kTextInput;
