@@ -172,7 +172,7 @@ uint32_t cQVWebService::UploadAssetAsync(uint32_t assetType, const std::vector<c
     cKJString meta(reinterpret_cast<const char*>(buffer.get()), length);
     meta.Trim();
     const size_t closing = std::strlen(kClosing[assetType]);
-    meta.resize(meta.size() > closing ? meta.size() - closing : 0);
+    meta.erase(meta.size() > closing ? meta.size() - closing : 0);
     meta += "<teleport>\r\n<transactionid>";
     meta += msLastTransactionId;
     meta += "</transactionid>\r\n<version>1</version>\r\n<description><![CDATA[";
