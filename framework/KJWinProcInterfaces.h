@@ -265,13 +265,118 @@ protected:
     ~cIVXWin() = default;
 };
 
-// A button window: its toggle state (a toggle button shows itself pressed while on).
+class cIVXFont;
+
+// The button window: push button, toggle, check box, radio button or caption-only label, drawn from an
+// image strip or as a raised face, with a caption, a tooltip, sounds and flashing. Every operation answers
+// true unless its comment says otherwise.
 class cIVXWinBtn : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x00008810;
 
-    virtual void ToggleOn() = 0;
-    virtual void ToggleOff() = 0;
+    enum tBtnSnd : uint32_t { kBtnSndClick = 0, kBtnSndUp = 1, kBtnSndActivate = 2, kBtnSndCount = 3 };
+    enum tBtnStyle : int32_t {
+        kBtnStyleLabel = 1,
+        kBtnStyleStandard = 2,
+        kBtnStyleToggle = 3,
+        kBtnStyleRadioCheck = 4
+    };
+    enum tCaptionStyle : int32_t { kCaptionCenter = 0, kCaptionLeft = 1, kCaptionRight = 2 };
+    enum tBtnColor : uint32_t {
+        kBtnColorNormal = 0,
+        kBtnColorNormalBkg = 1,
+        kBtnColorHilited = 2,
+        kBtnColorHilitedBkg = 3,
+        kBtnColorDisabled = 4,
+        kBtnColorDisabledBkg = 5,
+        kBtnColorCount = 6
+    };
+    static constexpr uint32_t kBtnFlagOn = 0x00000001;
+    static constexpr uint32_t kBtnFlagTriggerOnDown = 0x00000002;
+    static constexpr uint32_t kBtnFlagShowCaption = 0x00000004;
+    static constexpr uint32_t kBtnFlagNoFill = 0x00000010;
+    static constexpr uint32_t kBtnFlagAutoSize = 0x00000020;
+    static constexpr uint32_t kBtnFlagWrapCaption = 0x00000040;
+    static constexpr uint32_t kBtnFlagShiftCaption = 0x00000080;
+    static constexpr uint32_t kBtnFlagTips = 0x00000100;
+    static constexpr uint32_t kBtnFlagTipNoDelay = 0x00000200;
+    static constexpr uint32_t kBtnFlagTipNoTimeout = 0x00000400;
+    static constexpr uint32_t kBtnFlagRightActivates = 0x00000800;
+    static constexpr uint32_t kBtnFlagPressed = 0x00001000;
+    static constexpr uint32_t kBtnFlagHilited = 0x00002000;
+    static constexpr uint32_t kBtnFlagSpaceDown = 0x00004000;
+    static constexpr uint32_t kBtnFlagRedraw = 0x01000000;
+    static constexpr uint32_t kBtnFlagTrackPress = 0x10000000;
+    // Commands posted to the notification target (word 1), with the button's id (word 2).
+    static constexpr uint32_t kBtnMsgActivated = 0x287259F6;
+    static constexpr uint32_t kBtnMsgToggled = 0x287259F7;
+    static constexpr uint32_t kBtnMsgPressed = 0x287259F8;
+    static constexpr uint32_t kBtnMsgHilited = 0x287259F9;
+    static constexpr uint32_t kBtnMsgRightClicked = 0x287259F0;
+    // The flash tick, posted to the button itself.
+    static constexpr uint32_t kBtnMsgFlashTick = 0xC7EC278E;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    // Whether any of the bits is set.
+    virtual bool GetBtnFlag(int32_t flags) = 0;
+    virtual bool SetBtnFlag(int32_t flags, bool on) = 0;
+    virtual bool ToggleOn() = 0;
+    virtual bool ToggleOff() = 0;
+    virtual bool IsOn() = 0;
+    virtual bool SetChecked(bool on) = 0;
+    virtual bool IsChecked() = 0;
+    virtual int32_t GetStyle() = 0;
+    // False for style 0 or an unknown style, and for an image style given neither image nor strip.
+    virtual bool SetStyle(int32_t style, cIVXBuffer* image, const cKJRect* strip) = 0;
+    virtual bool SetButtonStyle(int32_t style) = 0;
+    virtual int32_t GetImageW() = 0;
+    virtual int32_t GetImageH() = 0;
+    virtual bool GetImageArea(cKJRect& area) = 0;
+    virtual bool SetBuffer(cIVXBuffer* image) = 0;
+    // The held image, no reference added.
+    virtual bool GetBuffer(cIVXBuffer*& image) = 0;
+    virtual bool SetFont(cIVXFont* font) = 0;
+    virtual bool SetFontStyle(uint32_t fontId) = 0;
+    // False when no font style is set.
+    virtual bool GetFontStyle(uint32_t& fontId) = 0;
+    // The colour setters and getters answer false for an index outside tBtnColor; the getters also for
+    // an unset colour, leaving the output untouched.
+    virtual bool SetFontColor(uint32_t index, uint32_t native) = 0;
+    virtual bool GetFontColor(uint32_t index, uint32_t& native) = 0;
+    virtual bool SetFontColor(uint32_t index, cKJColor color) = 0;
+    virtual bool GetFontColor(uint32_t index, cKJColor& color) = 0;
+    virtual bool ClearFontColor(uint32_t index) = 0;
+    virtual bool SetCaptionStyle(int32_t style) = 0;
+    virtual bool GetCaptionStyle(int32_t& style) = 0;
+    // Left and right take the first, top and bottom the second.
+    virtual bool SetGutters(uint8_t horizontal, uint8_t vertical) = 0;
+    // Left and top.
+    virtual bool GetGutters(int32_t& left, int32_t& top) = 0;
+    virtual bool SetGutters(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom) = 0;
+    virtual bool GetGutters(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) = 0;
+    virtual bool FitSizeToContent() = 0;
+    // Minimum width, minimum height, maximum width, maximum height in left, top, right, bottom.
+    virtual bool GetMinMaxInfo(cKJRect& info) = 0;
+    virtual bool SetTipText(const cIVXString& text) = 0;
+    virtual bool GetTipText(cIVXString& text) = 0;
+    virtual bool ClearTipText() = 0;
+    virtual bool SetTipPlacementType(int32_t type) = 0;
+    virtual bool GetTipPlacementType(int32_t& type) = 0;
+    virtual bool SetTipPlacementOffsets(int32_t x, int32_t y) = 0;
+    virtual bool GetTipPlacementOffsets(int32_t& x, int32_t& y) = 0;
+    // Index 0..2 (text, background, outline); false outside.
+    virtual bool SetTipColor(uint32_t index, uint8_t red, uint8_t green, uint8_t blue) = 0;
+    virtual bool GetTipColor(uint32_t index, uint8_t& red, uint8_t& green, uint8_t& blue) = 0;
+    // Count ticks of the period (negative: until called again).
+    virtual bool Flash(uint32_t count, uint32_t milliseconds) = 0;
+    // False for a sound outside tBtnSnd.
+    virtual bool SetSoundID(uint32_t which, uint32_t soundId) = 0;
+    // 0 for a sound outside tBtnSnd.
+    virtual uint32_t GetSoundID(uint32_t which) = 0;
+    virtual bool SetID(uint32_t id) = 0;
+    virtual uint32_t GetID() = 0;
+    virtual bool SetCaption(const cIVXString& caption) = 0;
+    virtual const cIVXString& GetCaption() = 0;
 
 protected:
     ~cIVXWinBtn() = default;

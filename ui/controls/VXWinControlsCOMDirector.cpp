@@ -1,6 +1,7 @@
 #include "ui/controls/VXWinControlsCOMDirector.h"
 
 #include "ui/controls/VXWinBMP.h"
+#include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinScrollbar2.h"
@@ -15,6 +16,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
+    AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);

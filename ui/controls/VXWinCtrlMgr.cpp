@@ -7,6 +7,7 @@
 #include "framework/VXFrameWork.h"
 #include "text/KJString.h"
 #include "ui/controls/VXWinBMP.h"
+#include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinText.h"
@@ -33,6 +34,18 @@ constexpr uint32_t kOptGrpCLSID = 0xA1336CC1;
 constexpr uint32_t kLineInputCLSID = 0x21335C5A;
 constexpr uint32_t kPresetLineInput = 0x48963E28;
 constexpr uint32_t kPresetOptGrp = 0xC8963E3C;
+constexpr uint32_t kPresetPushButton = 0x88963E15;
+constexpr uint32_t kPresetStyledPushButton = 0xC8963E1D;
+constexpr uint32_t kPresetToggleButton = 0x68963E21;
+constexpr uint32_t kPresetStyledToggleButton = 0xE8963E24;
+constexpr uint32_t kPresetCheckButton = 0x68963E48;
+constexpr uint32_t kPresetOptionButton = 0xA8963E4B;
+constexpr uint32_t kButtonFontID = 0x68963C54;
+constexpr uint32_t kCheckButtonFontID = 0xC8963C5C;
+constexpr uint32_t kButtonImageID = 0xE8963EF1;
+constexpr uint32_t kCheckButtonImageID = 0xA8963EF3;
+constexpr uint32_t kOptionButtonImageID = 0xC8963EF6;
+constexpr uint32_t kButtonFillColorID = 0x28963F93;
 // The automatic fill's column height of an option group made without an area.
 constexpr int32_t kDefaultColumnHeight = 128;
 constexpr uint32_t kHorizontalSliderImage = 0x88963EC1;
@@ -67,9 +80,8 @@ struct DirectClass {
 };
 
 constexpr DirectClass kDirectClasses[] = {
-    {cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect},
-    {cVXWinText::kCLSID, VXCOM_CreatecVXWinText},
-    {cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit},
+    {cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect}, {cVXWinText::kCLSID, VXCOM_CreatecVXWinText},
+    {cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit}, {cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject},
     {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
 };
 
@@ -204,11 +216,23 @@ cIVXUnknown* cVXWinCtrlMgr::create_control(uint32_t clsid, uint32_t iid) {
     return nullptr;
 }
 
-// The button class is not part of this library yet: its rows come with it, and until then the factory has
-// no button to give. The other rows reach their classes through VXCOM.
-cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t, uint32_t, const cIVXString&, cIVXBuffer*, const cKJRect*,
-                                        uint32_t) {
-    return nullptr;
+cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t style, uint32_t id, const cIVXString& caption,
+                                        cIVXBuffer* image, const cKJRect* strip, uint32_t keyEquivalent) {
+    cIVXFont* font = SystemFont(kButtonFontID);
+    if (image == nullptr) {
+        image = SystemBMP(kButtonImageID);
+    }
+    cIVXWinBtn* button = create_as<cIVXWinBtn>(cVXWinBtn::kCLSID);
+    if (button == nullptr) {
+        return nullptr;
+    }
+    button->SetID(id);
+    button->SetCaption(caption);
+    button->AsIVXWin()->SetFillColor(DefaultColor(kButtonFillColorID));
+    button->SetFont(font);
+    button->SetStyle(int32_t(style), image, strip);
+    button->AsIVXWin()->SetKeyEquivalent(keyEquivalent);
+    return button;
 }
 
 cIVXWinBtn* cVXWinCtrlMgr::CreateButton(uint32_t id, const cIVXString& caption, cIVXBuffer* image,
@@ -434,6 +458,28 @@ cIVXUnknown* cVXWinCtrlMgr::create_text_edit() {
     return made;
 }
 
+cIVXUnknown* cVXWinCtrlMgr::create_check_button(uint32_t imageId) {
+    cIVXUnknown* made = create_control(cVXWinBtn::kCLSID, cIVXWinBtn::kIID);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    auto* button = static_cast<cIVXWinBtn*>(made);
+    cIVXBuffer* image = SystemBMP(imageId);
+    cIVXFont* font = getFontOrSystemFont(kCheckButtonFontID);
+    cKJRect strip{0, 0, 128, font != nullptr ? font->CharHeight(nullptr, 0) : 32};
+    if (image != nullptr) {
+        strip = image->GetBufferArea();
+    }
+    button->SetFont(font);
+    button->SetFontColor(cIVXWinBtn::kBtnColorDisabled, DefaultColor(0x08963FB9));
+    button->SetFontColor(cIVXWinBtn::kBtnColorHilited, DefaultColor(0x28963FBC));
+    button->SetFontColor(cIVXWinBtn::kBtnColorNormal, DefaultColor(0x08963FB7));
+    button->SetCaptionStyle(cIVXWinBtn::kCaptionRight);
+    button->SetGutters(2, 2);
+    button->SetStyle(cIVXWinBtn::kBtnStyleRadioCheck, image, &strip);
+    return made;
+}
+
 bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** out) {
     if (out == nullptr) {
         return false;
@@ -494,6 +540,29 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
         break;
     case kPresetFramedWindow:
         *control.AsPPTypeParam() = create_control(kFramedWindowCLSID, cIVXWinGen::kIID);
+        break;
+    case kPresetPushButton:
+    case kPresetStyledPushButton:
+    case kPresetToggleButton:
+    case kPresetStyledToggleButton: {
+        const bool toggle = presetId == kPresetToggleButton || presetId == kPresetStyledToggleButton;
+        const cKJString empty;
+        cIVXWinBtn* button =
+            presetId == kPresetPushButton ? CreateButton(0, empty, nullptr, nullptr, 0)
+            : presetId == kPresetToggleButton
+                ? CreateToggleButton(0, empty, nullptr, nullptr, 0)
+                : CreateButton(toggle ? cIVXWinBtn::kBtnStyleToggle : cIVXWinBtn::kBtnStyleStandard, 0, empty,
+                               nullptr, nullptr, 0);
+        if (button != nullptr) {
+            control = button;
+            button->Release();
+        }
+        break;
+    }
+    case kPresetCheckButton:
+    case kPresetOptionButton:
+        *control.AsPPTypeParam() =
+            create_check_button(presetId == kPresetCheckButton ? kCheckButtonImageID : kOptionButtonImageID);
         break;
     default:
         return false;

@@ -97,6 +97,8 @@ public:
     static cIVXUnknown* create_control(uint32_t clsid, uint32_t iid);
     // The text-edit preset: the class with the factory's font and colours, one reference for the caller.
     cIVXUnknown* create_text_edit();
+    // The check buttons of the presets, with the image of the id.
+    cIVXUnknown* create_check_button(uint32_t imageId);
 
 private:
     template <typename Map, typename Object> static void set_held(Map& map, uint32_t id, Object* object);

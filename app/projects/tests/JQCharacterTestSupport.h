@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/JQUIController.h"
+#include "draw/KJColor.h"
 #include "family/charcore/compositing/tests/QVCompositingMaterialManager.h"
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
@@ -143,8 +144,60 @@ public:
     uint32_t SetFlag(uint32_t flags, bool on) override {
         return mFlags = on ? (mFlags | flags) : (mFlags & ~flags);
     }
-    void ToggleOn() override { mToggles.push_back(true); }
-    void ToggleOff() override { mToggles.push_back(false); }
+    bool ToggleOn() override {
+        mToggles.push_back(true);
+        return true;
+    }
+    bool ToggleOff() override {
+        mToggles.push_back(false);
+        return true;
+    }
+    // The rest of the button: nothing the scene helpers use.
+    cIVXWin* AsIVXWin() override { return this; }
+    bool GetBtnFlag(int32_t) override { return false; }
+    bool SetBtnFlag(int32_t, bool) override { return false; }
+    bool IsOn() override { return !mToggles.empty() && mToggles.back(); }
+    bool SetChecked(bool) override { return false; }
+    bool IsChecked() override { return IsOn(); }
+    int32_t GetStyle() override { return 0; }
+    bool SetStyle(int32_t, cIVXBuffer*, const cKJRect*) override { return false; }
+    bool SetButtonStyle(int32_t) override { return false; }
+    int32_t GetImageW() override { return 0; }
+    int32_t GetImageH() override { return 0; }
+    bool GetImageArea(cKJRect&) override { return false; }
+    bool SetBuffer(cIVXBuffer*) override { return false; }
+    bool GetBuffer(cIVXBuffer*&) override { return false; }
+    bool SetFont(cIVXFont*) override { return false; }
+    bool SetFontStyle(uint32_t) override { return false; }
+    bool GetFontStyle(uint32_t&) override { return false; }
+    bool SetFontColor(uint32_t, uint32_t) override { return false; }
+    bool GetFontColor(uint32_t, uint32_t&) override { return false; }
+    bool SetFontColor(uint32_t, cKJColor) override { return false; }
+    bool GetFontColor(uint32_t, cKJColor&) override { return false; }
+    bool ClearFontColor(uint32_t) override { return false; }
+    bool SetCaptionStyle(int32_t) override { return false; }
+    bool GetCaptionStyle(int32_t&) override { return false; }
+    bool SetGutters(uint8_t, uint8_t) override { return false; }
+    bool GetGutters(int32_t&, int32_t&) override { return false; }
+    bool SetGutters(uint8_t, uint8_t, uint8_t, uint8_t) override { return false; }
+    bool GetGutters(int32_t&, int32_t&, int32_t&, int32_t&) override { return false; }
+    bool FitSizeToContent() override { return false; }
+    bool GetMinMaxInfo(cKJRect&) override { return false; }
+    bool SetTipText(const cIVXString&) override { return false; }
+    bool GetTipText(cIVXString&) override { return false; }
+    bool ClearTipText() override { return false; }
+    bool SetTipPlacementType(int32_t) override { return false; }
+    bool GetTipPlacementType(int32_t&) override { return false; }
+    bool SetTipPlacementOffsets(int32_t, int32_t) override { return false; }
+    bool GetTipPlacementOffsets(int32_t&, int32_t&) override { return false; }
+    bool SetTipColor(uint32_t, uint8_t, uint8_t, uint8_t) override { return false; }
+    bool GetTipColor(uint32_t, uint8_t&, uint8_t&, uint8_t&) override { return false; }
+    bool Flash(uint32_t, uint32_t) override { return false; }
+    bool SetSoundID(uint32_t, uint32_t) override { return false; }
+    uint32_t GetSoundID(uint32_t) override { return 0; }
+    bool SetID(uint32_t) override { return false; }
+    bool SetCaption(const cIVXString& caption) override { return WinStandIn::SetCaption(caption); }
+    const cIVXString& GetCaption() override { return WinStandIn::GetCaption(); }
 
     cTestWindow* Add(uint32_t id, bool button) {
         mChildren.emplace_back(new cTestWindow(id, button));
