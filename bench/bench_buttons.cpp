@@ -5,11 +5,7 @@
 
 #include <vector>
 
-#include "draw/VXBuffer.h"
-#include "draw/VXDrawContext.h"
-#include "draw/VXFont.h"
-#include "draw/VXFontSys.h"
-#include "testing/VXWindowProgram.h"
+#include "bench/VXBenchWindowProgram.h"
 #include "text/KJString.h"
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
@@ -28,54 +24,22 @@ cKJRect Cell(int index) {
     return {x, y, x + kFrameW, y + kFrameH};
 }
 
-struct Program {
-    vx::testing::WindowProgram program{640, 480};
-    cKJAutoRefCount<cVXWinCtrlMgr> factory{new cVXWinCtrlMgr()};
-    cKJAutoRefCount<cIVXFont> font;
-    cKJAutoRefCount<cVXBuffer> strip{new cVXBuffer()};
+struct Program : vx::bench::ControlsProgram {
+    cKJAutoRefCount<cVXBuffer> strip;
     bool started = false;
 
     Program() {
-        if (!program.Start()) {
-            return;
+        started = Start(kButtonFontID);
+        if (started) {
+            strip = vx::bench::FilledImage(kFrameW * 4, kFrameH, [](int32_t x, int32_t y) {
+                return 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 8) << 8 | 0x40;
+            });
         }
-        program.Framework().AddSystemService(factory);
-        KJ::ResetServiceCaches();
-        factory->Init();
-        cIVXFont* acquired =
-            KJ::FO()->FontAcquire(cKJString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 11, 0, false);
-        font = acquired;
-        if (acquired != nullptr) {
-            acquired->Release();
-            factory->SetSystemFont(kButtonFontID, font);
-        }
-        strip->Init(uint32_t(kFrameW * 4), uint32_t(kFrameH), {cVXBufferColorType::kColorTypeARGB8888, 32});
-        strip->Lock(cIVXBuffer::kLockWrite);
-        for (int32_t y = 0; y < kFrameH; ++y) {
-            for (int32_t x = 0; x < kFrameW * 4; ++x) {
-                strip->SetPixel(x, y, 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 8) << 8 | 0x40);
-            }
-        }
-        strip->Unlock(cIVXBuffer::kLockWrite);
-        started = font != nullptr && KJ::WCM() == static_cast<cIVXWinCtrlMgr*>(factory);
-    }
-    cIVXDrawContext* Screen() {
-        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-        if (program.Screen() == nullptr ||
-            !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return screen->GetContext();
     }
 };
 
-Program* Shared() {
-    static Program* sProgram = new Program();
-    return sProgram->started ? sProgram : nullptr;
-}
-
 void PlotButtons(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -92,13 +56,7 @@ void PlotButtons(benchmark::State& state) {
         buttons.push_back(button->AsIVXWin());
         button->Release();
     }
-    cIVXDrawContext* context = shared->Screen();
-    shared->program.Manager()->Plot();
-    context->Flush();
-    for (auto _ : state) {
-        shared->program.Manager()->Plot();
-        context->Flush();
-    }
+    vx::bench::PlotFrames(state, shared->program);
     for (cIVXWin* button : buttons) {
         shared->program.Manager()->DestroyWindow(button);
     }
@@ -106,7 +64,7 @@ void PlotButtons(benchmark::State& state) {
 BENCHMARK(PlotButtons)->Unit(benchmark::kMicrosecond);
 
 void BareButtons(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/VXDrawContext.h"
+#include "bench/VXBenchWindowProgram.h"
 #include "draw/VXFont.h"
 #include "draw/VXFontSys.h"
 #include "framework/KJServiceGetters.h"
@@ -43,14 +43,7 @@ cKJAutoRefCount<cIVXFont> Font(const char* names, uint32_t size) {
     return font;
 }
 
-cIVXDrawContext* ScreenContext(vx::testing::WindowProgram& program) {
-    cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-    if (program.Screen() == nullptr ||
-        !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-        return nullptr;
-    }
-    return screen->GetContext();
-}
+using vx::bench::ScreenContext;
 
 // A tip window under the main window with the tip text, taken out again at the end.
 struct Tip {
@@ -155,13 +148,7 @@ void DisplayFrame(benchmark::State& state) {
         state.SkipWithError("the rows were not laid out");
         return;
     }
-    cIVXDrawContext* context = ScreenContext(*program);
-    program->Manager()->Plot();
-    context->Flush();
-    for (auto _ : state) {
-        program->Manager()->Plot();
-        context->Flush();
-    }
+    vx::bench::PlotFrames(state, *program);
 }
 BENCHMARK(DisplayFrame)->Unit(benchmark::kMicrosecond);
 

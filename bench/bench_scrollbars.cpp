@@ -7,10 +7,8 @@
 #include <clocale>
 #include <cstdio>
 
-#include "draw/VXBuffer.h"
-#include "draw/VXDrawContext.h"
+#include "bench/VXBenchWindowProgram.h"
 #include "framework/KJServiceGetters.h"
-#include "testing/VXWindowProgram.h"
 #include "text/KJLanguageManagerService.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSpinner.h"
@@ -20,17 +18,10 @@ namespace {
 constexpr int kPaints = 2000;
 constexpr int32_t kLength = 400;
 
-cKJAutoRefCount<cVXBuffer> Image(uint32_t width, uint32_t height, uint32_t color) {
-    cKJAutoRefCount<cVXBuffer> buffer(new cVXBuffer());
-    buffer->Init(width, height, {cVXBufferColorType::kColorTypeARGB8888, 32});
-    buffer->Lock(cIVXBuffer::kLockWrite);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            buffer->SetPixel(int32_t(x), int32_t(y), color ^ (x * 0x010203u) ^ (y * 0x030201u));
-        }
-    }
-    buffer->Unlock(cIVXBuffer::kLockWrite);
-    return buffer;
+cKJAutoRefCount<cVXBuffer> Image(int32_t width, int32_t height, uint32_t color) {
+    return vx::bench::FilledImage(width, height, [color](int32_t x, int32_t y) {
+        return color ^ (uint32_t(x) * 0x010203u) ^ (uint32_t(y) * 0x030201u);
+    });
 }
 
 struct Program {
@@ -40,23 +31,11 @@ struct Program {
     cKJAutoRefCount<cVXBuffer> thumb = Image(80, 40, 0xFF6080A0);
     bool started = program.Start();
 
-    cIVXDrawContext* Screen() {
-        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-        if (program.Screen() == nullptr ||
-            !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return screen->GetContext();
-    }
+    cIVXDrawContext* Screen() { return vx::bench::ScreenContext(program); }
 };
 
-Program* Shared() {
-    static Program* sProgram = new Program();
-    return sProgram->started ? sProgram : nullptr;
-}
-
 void ImageScrollbarPaints(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -85,7 +64,7 @@ void ImageScrollbarPaints(benchmark::State& state) {
 BENCHMARK(ImageScrollbarPaints)->Unit(benchmark::kMillisecond);
 
 void BareBlts(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -126,7 +105,7 @@ int32_t SpinnerValue(int call) {
 }
 
 void SpinnerSetValueGrouped(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;

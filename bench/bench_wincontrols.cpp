@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "draw/KJDrawHelpers.h"
-#include "draw/VXDrawContext.h"
-#include "draw/VXFont.h"
-#include "draw/VXFontSys.h"
+#include "bench/VXBenchWindowProgram.h"
 #include "draw/VXGraphicSystem.h"
-#include "testing/VXWindowProgram.h"
 #include "text/KJString.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinText.h"
@@ -32,46 +29,12 @@ cKJRect Cell(int index) {
     return {x, y, x + 80, y + 40};
 }
 
-struct Program {
-    vx::testing::WindowProgram program{640, 480};
-    cKJAutoRefCount<cVXWinCtrlMgr> factory{new cVXWinCtrlMgr()};
-    cKJAutoRefCount<cIVXFont> font;
-    bool started = false;
-
-    Program() {
-        if (!program.Start()) {
-            return;
-        }
-        program.Framework().AddSystemService(factory);
-        KJ::ResetServiceCaches();
-        factory->Init();
-        cIVXFont* acquired =
-            KJ::FO()->FontAcquire(cKJString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 11, 0, false);
-        font = acquired;
-        if (acquired != nullptr) {
-            acquired->Release();
-            factory->SetSystemFont(kSystemFontID, font);
-        }
-        started = font != nullptr && KJ::WCM() == static_cast<cIVXWinCtrlMgr*>(factory);
-    }
-    cIVXDrawContext* Screen() {
-        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-        if (program.Screen() == nullptr ||
-            !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return screen->GetContext();
-    }
+struct Program : vx::bench::ControlsProgram {
+    bool started = Start(kSystemFontID);
 };
 
-// One program for the run: the device layer keeps its current device between program starts.
-Program* Shared() {
-    static Program* sProgram = new Program();
-    return sProgram->started ? sProgram : nullptr;
-}
-
 void PlotTexts(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -89,13 +52,7 @@ void PlotTexts(benchmark::State& state) {
         main->ChildAdd(text);
         texts.push_back(text);
     }
-    cIVXDrawContext* context = shared->Screen();
-    shared->program.Manager()->Plot();
-    context->Flush();
-    for (auto _ : state) {
-        shared->program.Manager()->Plot();
-        context->Flush();
-    }
+    vx::bench::PlotFrames(state, shared->program);
     for (cIVXWin* text : texts) {
         shared->program.Manager()->DestroyWindow(text);
     }
@@ -103,7 +60,7 @@ void PlotTexts(benchmark::State& state) {
 BENCHMARK(PlotTexts)->Unit(benchmark::kMicrosecond);
 
 void BareTexts(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -137,7 +94,7 @@ uint32_t Id(int index) {
 }
 
 void FactoryLookups(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -165,7 +122,7 @@ void FactoryLookups(benchmark::State& state) {
 BENCHMARK(FactoryLookups);
 
 void BareMapLookups(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;

@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "draw/VXBuffer.h"
-#include "draw/VXDrawContext.h"
-#include "draw/VXFont.h"
-#include "draw/VXFontSys.h"
-#include "testing/VXWindowProgram.h"
+#include "bench/VXBenchWindowProgram.h"
 #include "text/KJString.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/views/VXWinFolders.h"
@@ -20,52 +16,19 @@ namespace {
 
 constexpr uint32_t kSystemFontID = 0x68963C4C;
 
-struct Program {
-    vx::testing::WindowProgram program{640, 480};
-    cKJAutoRefCount<cVXWinCtrlMgr> factory{new cVXWinCtrlMgr()};
-    cKJAutoRefCount<cIVXFont> font;
-    cKJAutoRefCount<cVXBuffer> outline{new cVXBuffer()};
+struct Program : vx::bench::ControlsProgram {
+    cKJAutoRefCount<cVXBuffer> outline;
     bool started = false;
 
     Program() {
-        if (!program.Start()) {
-            return;
+        started = Start(kSystemFontID);
+        if (started) {
+            outline = vx::bench::FilledImage(64, 20, [](int32_t x, int32_t y) {
+                return (x % 32 == 0 || y == 0) ? 0xFF303030u : (x < 32 ? 0xFF9090A0u : 0xFFF8F0C0u);
+            });
         }
-        program.Framework().AddSystemService(factory);
-        KJ::ResetServiceCaches();
-        factory->Init();
-        cIVXFont* acquired =
-            KJ::FO()->FontAcquire(cKJString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 11, 0, false);
-        font = acquired;
-        if (acquired != nullptr) {
-            acquired->Release();
-            factory->SetSystemFont(kSystemFontID, font);
-        }
-        outline->Init(64, 20, {cVXBufferColorType::kColorTypeARGB8888, 32});
-        outline->Lock(cIVXBuffer::kLockWrite);
-        for (int32_t y = 0; y < 20; ++y) {
-            for (int32_t x = 0; x < 64; ++x) {
-                outline->SetPixel(x, y,
-                                  (x % 32 == 0 || y == 0) ? 0xFF303030 : (x < 32 ? 0xFF9090A0 : 0xFFF8F0C0));
-            }
-        }
-        outline->Unlock(cIVXBuffer::kLockWrite);
-        started = font != nullptr && KJ::WCM() == static_cast<cIVXWinCtrlMgr*>(factory);
-    }
-    cIVXDrawContext* Screen() {
-        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-        if (program.Screen() == nullptr ||
-            !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return screen->GetContext();
     }
 };
-
-Program* Shared() {
-    static Program* sProgram = new Program();
-    return sProgram->started ? sProgram : nullptr;
-}
 
 std::vector<std::string> Names(int count) {
     std::vector<std::string> names;
@@ -97,7 +60,7 @@ void Destroy(Program* shared, cVXWinFolders* view) {
 }
 
 void RecalcTabs500(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -114,7 +77,7 @@ void RecalcTabs500(benchmark::State& state) {
 BENCHMARK(RecalcTabs500)->Unit(benchmark::kMicrosecond);
 
 void BareStringWidths500(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
@@ -137,27 +100,21 @@ BENCHMARK(BareStringWidths500)->Unit(benchmark::kMicrosecond);
 constexpr int kStackFolders = 88;
 
 void PlotStack10(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
     }
     cVXWinFolders* view = MakeView(shared, Names(kStackFolders));
     view->SetSelectedFolder(uint32_t(3));
-    cIVXDrawContext* context = shared->Screen();
-    shared->program.Manager()->Plot();
-    context->Flush();
-    for (auto _ : state) {
-        shared->program.Manager()->Plot();
-        context->Flush();
-    }
+    vx::bench::PlotFrames(state, shared->program);
     state.counters["rows"] = double(view->Rows().size());
     Destroy(shared, view);
 }
 BENCHMARK(PlotStack10)->Unit(benchmark::kMicrosecond);
 
 void BareStack10(benchmark::State& state) {
-    Program* shared = Shared();
+    Program* shared = vx::bench::SharedProgram<Program>();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/VXBenchWindowProgram.h"
 #include "draw/VXDrawContext.h"
 #include "testing/VXWindowProgram.h"
 #include "ui/core/VXWin.h"
@@ -34,14 +35,7 @@ cKJRect Cell(int index) {
     return {x, y, x + 32, y + 32};
 }
 
-cIVXDrawContext* ScreenContext(vx::testing::WindowProgram& program) {
-    cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
-    if (program.Screen() == nullptr ||
-        !program.Screen()->QueryInterface(cIVXDrawContextAsBuffer::kIID, screen.AsPPVoidParam())) {
-        return nullptr;
-    }
-    return screen->GetContext();
-}
+using vx::bench::ScreenContext;
 
 // One program for the run: the device layer keeps its current device between program starts.
 vx::testing::WindowProgram* Program() {
@@ -85,15 +79,9 @@ void Frame(benchmark::State& state, uint32_t flags) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
         return;
     }
-    cIVXDrawContext* context = ScreenContext(*program);
     // The first frame paints the private buffers and uploads their device copies; the frames measured
     // present the cached images.
-    program->Manager()->Plot();
-    context->Flush();
-    for (auto _ : state) {
-        program->Manager()->Plot();
-        context->Flush();
-    }
+    vx::bench::PlotFrames(state, *program);
 }
 
 void PlotFills(benchmark::State& state) {
