@@ -275,6 +275,10 @@ private:
     bool StateTransitionStep(cQVWebState::State state, bool result);
     bool IsAutoLogin() const { return mbAutoLogin && !msEncryptedLoginInfo.empty(); }
     uint32_t StartGet(const cKJString& url, WebTransactionInfo* info);
+    // The download script's request with `query` (the action and its own fields), the asset's term and,
+    // where given, its id, saved to `localPath`. The caller holds the lock and has checked its fields.
+    bool StartDownload(const cKJString& query, uint32_t assetType, const cIVXString& assetId,
+                       const cIVXString& localPath);
     uint32_t StartPost(const cKJString& url, std::string& body, WebTransactionInfo* info);
     void PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2, cIVXString* text = nullptr,
                      void* pointer1 = nullptr);

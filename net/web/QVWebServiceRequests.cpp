@@ -76,23 +76,15 @@ cKJString CDataSafe(const char* text) {
 
 } // namespace
 
-bool cQVWebService::DownloadFileAsync(const cIVXString& fileName, const cIVXString& localPath,
-                                      uint32_t assetType, const cIVXString& assetId) {
-    QVWEB_LOG(kLogDebug, "QVWebService::DownloadFileAsync()\n");
-    cKJLock lock(mLock);
-    SetLastError(0);
-    if (fileName.Strlen() == 0 || localPath.Strlen() == 0) {
-        SetLastError(27);
-        return false;
-    }
+bool cQVWebService::StartDownload(const cKJString& query, uint32_t assetType, const cIVXString& assetId,
+                                  const cIVXString& localPath) {
     if (!IsSessionEstablished()) {
         SetLastError(11);
         return false;
     }
     cKJString url = msSecureServerPath + mpScriptPathArray[nQVWeb::kDownloadFile];
     AppendSessionData(url, true);
-    url += "&action=downloadPackage&fileName=";
-    url += nQVWeb::EncodeQueryValue(cKJString(fileName.ToChar()));
+    url += query;
     const char* term = AssetTerm(assetType, false);
     if (!term) {
         SetLastError(17);
@@ -111,6 +103,20 @@ bool cQVWebService::DownloadFileAsync(const cIVXString& fileName, const cIVXStri
     return false;
 }
 
+bool cQVWebService::DownloadFileAsync(const cIVXString& fileName, const cIVXString& localPath,
+                                      uint32_t assetType, const cIVXString& assetId) {
+    QVWEB_LOG(kLogDebug, "QVWebService::DownloadFileAsync()\n");
+    cKJLock lock(mLock);
+    SetLastError(0);
+    if (fileName.Strlen() == 0 || localPath.Strlen() == 0) {
+        SetLastError(27);
+        return false;
+    }
+    cKJString query = "&action=downloadPackage&fileName=";
+    query += nQVWeb::EncodeQueryValue(cKJString(fileName.ToChar()));
+    return StartDownload(query, assetType, assetId, localPath);
+}
+
 bool cQVWebService::DownloadSpecAsync(const cIVXString& assetId, const cIVXString& localPath,
                                       uint32_t assetType) {
     QVWEB_LOG(kLogDebug, "QVWebService::DownloadSpecAsync()\n");
@@ -120,27 +126,7 @@ bool cQVWebService::DownloadSpecAsync(const cIVXString& assetId, const cIVXStrin
         SetLastError(27);
         return false;
     }
-    if (!IsSessionEstablished()) {
-        SetLastError(11);
-        return false;
-    }
-    cKJString url = msSecureServerPath + mpScriptPathArray[nQVWeb::kDownloadFile];
-    AppendSessionData(url, true);
-    url += "&action=downloadXml";
-    const char* term = AssetTerm(assetType, false);
-    if (!term) {
-        SetLastError(17);
-        return false;
-    }
-    url += term;
-    url += "&asset_id=";
-    url += nQVWeb::EncodeQueryValue(cKJString(assetId.ToChar()));
-    auto* info = new WebTransactionInfo{nQVWeb::kMsgHandleDownload, cKJString(localPath.ToChar()), nullptr};
-    if (StartGet(url, info))
-        return true;
-    delete info;
-    SetLastError(15);
-    return false;
+    return StartDownload(cKJString("&action=downloadXml"), assetType, assetId, localPath);
 }
 
 uint32_t cQVWebService::UploadAssetAsync(uint32_t assetType, const std::vector<cKJString>& files,

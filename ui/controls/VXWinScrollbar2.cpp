@@ -131,13 +131,17 @@ bool cVXWinScrollbar2::GetValue(int32_t& value) {
     return true;
 }
 
-bool cVXWinScrollbar2::SetMinimumValue(int32_t minimum, bool notify) {
-    if (minimum != mMinimum) {
-        mMinimum = minimum;
+void cVXWinScrollbar2::SetRangeBound(int32_t& bound, int32_t value, bool notify) {
+    if (value != bound) {
+        bound = value;
         SetValue(mValue, notify);
         mDirty |= kDirtyPositions;
         InvalidateSelfAndParents();
     }
+}
+
+bool cVXWinScrollbar2::SetMinimumValue(int32_t minimum, bool notify) {
+    SetRangeBound(mMinimum, minimum, notify);
     return true;
 }
 
@@ -147,12 +151,7 @@ bool cVXWinScrollbar2::GetMinimumValue(int32_t& minimum) {
 }
 
 bool cVXWinScrollbar2::SetMaximumValue(int32_t maximum, bool notify) {
-    if (maximum != mMaximum) {
-        mMaximum = maximum;
-        SetValue(mValue, notify);
-        mDirty |= kDirtyPositions;
-        InvalidateSelfAndParents();
-    }
+    SetRangeBound(mMaximum, maximum, notify);
     return true;
 }
 
@@ -163,12 +162,7 @@ bool cVXWinScrollbar2::GetMaximumValue(int32_t& maximum) {
 
 bool cVXWinScrollbar2::SetVisibleRange(int32_t range, bool notify) {
     range = std::max(range, 0);
-    if (range != mVisibleRange) {
-        mVisibleRange = range;
-        SetValue(mValue, notify);
-        mDirty |= kDirtyPositions;
-        InvalidateSelfAndParents();
-    }
+    SetRangeBound(mVisibleRange, range, notify);
     return true;
 }
 

@@ -106,6 +106,9 @@ private:
     static constexpr uint8_t kDirtyPositions = 0x2;
 
     bool SetImage(cKJAutoRefCount<cIVXBuffer>& holder, cIVXBuffer* image);
+    // Stores a new bound of the range (minimum, maximum or visible range) and, where it changed,
+    // clamps the value to it and lays the parts out again.
+    void SetRangeBound(int32_t& bound, int32_t value, bool notify);
     void EnsurePositions() {
         if ((mDirty & kDirtyPositions) != 0) {
             CalcPositions();

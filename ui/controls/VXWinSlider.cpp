@@ -13,6 +13,17 @@ cKJRect Offset(const cKJRect& rect, int32_t dx, int32_t dy) {
     return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
 }
 
+// Takes a reference on `image` (which may be null) into `slot`, giving up the one it held.
+void HoldImage(cIVXBuffer*& slot, cIVXBuffer* image) {
+    if (image != nullptr) {
+        image->AddRef();
+    }
+    if (slot != nullptr) {
+        slot->Release();
+    }
+    slot = image;
+}
+
 } // namespace
 
 // Slider.
@@ -143,13 +154,7 @@ bool cVXWinSlider::GetDirection(tSliderWindowDirection& direction) {
 }
 
 bool cVXWinSlider::SetImage(cIVXBuffer* image, const cKJRect* strip) {
-    if (image != nullptr) {
-        image->AddRef();
-    }
-    if (mImage != nullptr) {
-        mImage->Release();
-    }
-    mImage = image;
+    HoldImage(mImage, image);
     if (mDirection != kDirectionHorizontal && mDirection != kDirectionVertical) {
         return false;
     }
@@ -423,13 +428,7 @@ bool cVXWinScrollbar::GetImage(cKJRect& strip, cIVXBuffer*& image, int32_t& valu
 }
 
 bool cVXWinScrollbar::SetImage(cIVXBuffer* image, const cKJRect* strip) {
-    if (image != nullptr) {
-        image->AddRef();
-    }
-    if (mImage != nullptr) {
-        mImage->Release();
-    }
-    mImage = image;
+    HoldImage(mImage, image);
     if (image == nullptr) {
         return true;
     }

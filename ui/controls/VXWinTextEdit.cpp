@@ -501,6 +501,29 @@ bool cVXWinTextEdit::AdjustLinePositionArray(uint32_t length, uint32_t line) {
     return true;
 }
 
+uint32_t cVXWinTextEdit::line_length_at(const char* text, uint32_t p, uint32_t length) {
+    const uint32_t rest = length - p;
+    uint32_t taken = rest;
+    const bool whole = mVisibleWidth == 0 || (mStyle & kSingleLine) != 0;
+    if (!whole) {
+        if ((mStyle & kWrapped) != 0) {
+            // A newline ends a wrapped line too: the font needs to see no further.
+            const void* newline = std::memchr(text + p, '\n', rest);
+            const uint32_t paragraph =
+                newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text + p)) + 1 : rest;
+            taken = mFont->CalculateWordsToFitInWidth(text + p, paragraph, int32_t(mVisibleWidth), nullptr,
+                                                      cIVXFont::kWrapBreakFirstWord);
+        } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
+            taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
+        }
+    }
+    // Every line holds at least one character, whatever the font answers.
+    if (taken == 0) {
+        taken = std::max<uint32_t>(GetCharLength(text + p, rest, mCodePage), 1);
+    }
+    return std::min(taken, rest);
+}
+
 bool cVXWinTextEdit::CalculateAllLineLengths(uint32_t first) {
     if (mFont == nullptr) {
         return false;
@@ -522,28 +545,8 @@ bool cVXWinTextEdit::CalculateAllLineLengths(uint32_t first) {
         p = mLineStarts[first];
     }
     uint32_t lines = first + 1;
-    const bool whole = mVisibleWidth == 0 || (mStyle & kSingleLine) != 0;
-    const bool wrapped = (mStyle & kWrapped) != 0;
     while (p < length) {
-        const uint32_t rest = length - p;
-        uint32_t taken = rest;
-        if (!whole) {
-            if (wrapped) {
-                // A newline ends a wrapped line too: the font needs to see no further.
-                const void* newline = std::memchr(text + p, '\n', rest);
-                const uint32_t paragraph =
-                    newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text + p)) + 1 : rest;
-                taken = mFont->CalculateWordsToFitInWidth(text + p, paragraph, int32_t(mVisibleWidth),
-                                                          nullptr, cIVXFont::kWrapBreakFirstWord);
-            } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
-                taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
-            }
-        }
-        // Every line holds at least one character, whatever the font answers.
-        if (taken == 0) {
-            taken = std::max<uint32_t>(GetCharLength(text + p, rest, mCodePage), 1);
-        }
-        taken = std::min(taken, rest);
+        const uint32_t taken = line_length_at(text, p, length);
         p += taken;
         if (p >= length && text[p - 1] != '\n') {
             break;
@@ -576,27 +579,8 @@ void cVXWinTextEdit::relayout_after_edit(uint32_t first, uint32_t at, uint32_t r
     const char* text = mText.Data();
     uint32_t p = mLineStarts[first];
     uint32_t lines = first + 1;
-    const bool whole = mVisibleWidth == 0 || (mStyle & kSingleLine) != 0;
-    const bool wrapped = (mStyle & kWrapped) != 0;
     while (p < length) {
-        const uint32_t rest = length - p;
-        uint32_t taken = rest;
-        if (!whole) {
-            if (wrapped) {
-                // A newline ends a wrapped line too: the font needs to see no further.
-                const void* newline = std::memchr(text + p, '\n', rest);
-                const uint32_t paragraph =
-                    newline != nullptr ? uint32_t(static_cast<const char*>(newline) - (text + p)) + 1 : rest;
-                taken = mFont->CalculateWordsToFitInWidth(text + p, paragraph, int32_t(mVisibleWidth),
-                                                          nullptr, cIVXFont::kWrapBreakFirstWord);
-            } else if (const void* newline = std::memchr(text + p, '\n', rest)) {
-                taken = uint32_t(static_cast<const char*>(newline) - (text + p)) + 1;
-            }
-        }
-        if (taken == 0) {
-            taken = std::max<uint32_t>(GetCharLength(text + p, rest, mCodePage), 1);
-        }
-        taken = std::min(taken, rest);
+        const uint32_t taken = line_length_at(text, p, length);
         p += taken;
         if (p >= length && text[p - 1] != '\n') {
             break;

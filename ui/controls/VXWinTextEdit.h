@@ -346,6 +346,9 @@ public:
     bool RecalculateAll();
     bool CalculateAllLineLengths(uint32_t first);
     bool AdjustLinePositionArray(uint32_t length, uint32_t line);
+    // How many bytes of `text` (`length` long) the line that starts at `p` (< length) takes: up to
+    // and with its newline, or as much as fits the width when wrapped; at least one character.
+    uint32_t line_length_at(const char* text, uint32_t p, uint32_t length);
     bool AddFirstLineLength();
     uint32_t RemoveBadCharacters(cIVXString& text);
     uint32_t RemoveBadCharacters(char* bytes, uint32_t& length);
