@@ -712,9 +712,9 @@ TEST_F(HTTPClientTest, ABodyOnANewTLSConnectionIsSentPastTheSessionTickets) {
                                 {{"Content-Length", std::to_string(body.size())}, {"Connection", "close"}});
         EXPECT_EQ(put.job.state, Client::kJobSucceeded);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-        EXPECT_EQ(vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/ticket" + std::to_string(attempt) +
-                                            ".bin"),
-                  body);
+        EXPECT_EQ(
+            vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/ticket" + std::to_string(attempt) + ".bin"),
+            body);
     }
 }
 
@@ -831,6 +831,28 @@ TEST_F(HTTPClientTest, RetriesOnlyWhileTheServerKeepsConnections) {
         EXPECT_EQ(dropped.job.attempts, 3u);
         EXPECT_EQ(peer.Connections(), 3);
     }
+}
+
+TEST_F(HTTPClientTest, AnEmptyPathIsSentAsTheRoot) {
+    std::mutex mutex;
+    std::vector<std::string> firstLines;
+    ScriptedPeer peer([&](int descriptor, int) {
+        for (;;) {
+            const std::string request = ScriptedPeer::ReadRequest(descriptor);
+            if (request.empty())
+                return;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                firstLines.push_back(request.substr(0, request.find("\r\n")));
+            }
+            ScriptedPeer::SendText(descriptor, "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n");
+        }
+    });
+    const std::string server = "http://127.0.0.1:" + std::to_string(peer.Port());
+    EXPECT_EQ(RunJob("GET", server + "?x=1").job.state, Client::kJobSucceeded);
+    EXPECT_EQ(RunJob("GET", server).job.state, Client::kJobSucceeded);
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(firstLines, (std::vector<std::string>{"GET /?x=1 HTTP/1.1", "GET / HTTP/1.1"}));
 }
 
 TEST_F(HTTPClientTest, ReplyFramingsWithoutBodiesAndSlowBodies) {
