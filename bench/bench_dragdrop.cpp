@@ -10,6 +10,7 @@
 
 #include "framework/KJServiceGetters.h"
 #include "shell/Win32Cursor.h"
+#include "bench/VXBenchWinMgr.h"
 #include "testing/VXFakeFrameWork.h"
 #include "ui/core/VXWin.h"
 #include "ui/core/VXWinDragAndDropManager.h"
@@ -17,17 +18,7 @@
 
 namespace {
 
-// A manager without a host.
-class cBenchWinMgr : public cVXWinMgrBase {
-public:
-    bool SetMainWin(cIVXWin*) override { return false; }
-    bool VXWinMsgPost(uint32_t, uintptr_t, uintptr_t) override { return true; }
-    bool FlushInputMessageQueue() override { return true; }
-    cIVXCanvas* GetCanvas() override { return nullptr; }
-    int32_t ModalMessageLoop(cIVXWin*, cIVXFrameWork*, int32_t defaultResult, int32_t) override {
-        return defaultResult;
-    }
-};
+using vx::bench::cBenchWinMgr;
 
 // The rectangles of the tree in screen coordinates, front first in each list.
 struct Node {

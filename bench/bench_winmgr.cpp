@@ -11,23 +11,14 @@
 #include <vector>
 
 #include "shell/Win32Cursor.h"
+#include "bench/VXBenchWinMgr.h"
 #include "testing/VXFakeFrameWork.h"
 #include "ui/core/VXWin.h"
 #include "ui/core/VXWinMgrBase.h"
 
 namespace {
 
-// A manager without a host: nothing is posted to a host queue and no modal loop runs.
-class cBenchWinMgr : public cVXWinMgrBase {
-public:
-    bool SetMainWin(cIVXWin*) override { return false; }
-    bool VXWinMsgPost(uint32_t, uintptr_t, uintptr_t) override { return true; }
-    bool FlushInputMessageQueue() override { return true; }
-    cIVXCanvas* GetCanvas() override { return nullptr; }
-    int32_t ModalMessageLoop(cIVXWin*, cIVXFrameWork*, int32_t defaultResult, int32_t) override {
-        return defaultResult;
-    }
-};
+using vx::bench::cBenchWinMgr;
 
 // Counts the messages it is given, as the peers' functions do.
 class cCountingWin : public cVXWin {
