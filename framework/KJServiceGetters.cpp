@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "framework/VXFileSystem.h"
+#include "framework/KJWinProcInterfaces.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXUnknown.h"
 #include "framework/VXWinMgr.h"
@@ -120,6 +121,21 @@ cIVXFileSystem* FS() {
 
 cIVXLanguageManager* LM() {
     return static_cast<cIVXLanguageManager*>(CachedService(kLanguageManager));
+}
+
+bool PlayControlSound(uint32_t category, uint32_t soundId) {
+    cIVXSoundService* service = SS();
+    if (soundId == 0 || service == nullptr) {
+        return false;
+    }
+    cIVXUnknown* event = nullptr;
+    const bool made = service->CreateSoundEvent(category, cIVXSndEventStd::kIID, reinterpret_cast<void**>(&event),
+                                                soundId, 0, 0, 0);
+    const bool played = made && event != nullptr && service->PlaySoundEvent(event);
+    if (event != nullptr) {
+        event->Release();
+    }
+    return played;
 }
 
 void PDir(cKJString& directory) {

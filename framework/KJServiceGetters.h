@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The interfaces of the most used system services; each is declared by the library that implements the
 // service.
 class cIVXMessageServer;
@@ -52,6 +54,11 @@ cIVXFontSys* FO();
 cIVXFileSystem* FS();
 // Language manager: service 0x441E5070, interface 0x0054B7D5.
 cIVXLanguageManager* LM();
+
+// Plays a control's sound through the sound service: a sound event of the category is made for the id
+// and played, and released in every case. False for sound id 0, without a sound service, or when the
+// service cannot make or play the sound.
+bool PlayControlSound(uint32_t category, uint32_t soundId);
 
 // Copies the file-system service's plug-in directory into `directory`; leaves it unchanged when no
 // file-system service is registered.

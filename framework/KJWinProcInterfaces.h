@@ -439,16 +439,33 @@ protected:
     ~cIVXSndMgr() = default;
 };
 
+// A sound event the sound service makes for one sound id (interface 0x5B523BA4). Controls only hand it
+// back to the service to be played and release it.
+class cIVXSndEventStd : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x5B523BA4;
+
+protected:
+    ~cIVXSndEventStd() = default;
+};
+
 // The sound service through which controls play their sounds (KJ::SS). Nothing in the programs registers
-// it, so controls are silent unless one is supplied.
+// it, so controls are silent unless one is supplied. How a sound id becomes audio is the service's own.
 class cIVXSoundService : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x106077D2;
     static constexpr uint32_t kServiceID = 0x23CECBA0;
+    // The categories the controls ask for.
+    static constexpr uint32_t kCategoryButton = 1;
+    static constexpr uint32_t kCategoryText = 5;
 
-    // Makes the sound of the id ready; true when it can be played.
-    virtual bool CreateSound(uint32_t soundId) = 0;
-    virtual bool PlaySound(uint32_t soundId) = 0;
+    // Makes a sound event for the sound id in the category and stores its interface `iid` in *event with
+    // one reference for the caller; the last three arguments are reserved (0). False when it cannot; an
+    // event stored even then is still the caller's to release.
+    virtual bool CreateSoundEvent(uint32_t category, uint32_t iid, void** event, uint32_t soundId,
+                                  uint32_t reserved1, uint32_t reserved2, uint32_t reserved3) = 0;
+    // Plays an event made by CreateSoundEvent; true when it started. The caller keeps its reference.
+    virtual bool PlaySoundEvent(cIVXUnknown* event) = 0;
 
 protected:
     ~cIVXSoundService() = default;

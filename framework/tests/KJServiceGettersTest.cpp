@@ -12,6 +12,7 @@
 #include "framework/VXMessageServer.h"
 #include "framework/VXMessageServer2.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXRecordingSoundService.h"
 #include "testing/VXRefBalance.h"
 
 namespace {
@@ -172,6 +173,45 @@ TEST_F(KJServiceGetters, FindTheMessageServers) {
         EXPECT_EQ(KJ::MS2(), static_cast<cIVXMessageServer2*>(server2));
     }));
     EXPECT_EQ(KJ::MS2()->GetMessageQueueSize(), 0u);
+}
+
+// A control's sound: made in its category and played, the event released whatever the service answers.
+TEST_F(KJServiceGetters, PlayAControlSoundThroughTheSoundService) {
+    using Sounds = vx::testing::RecordingSoundService;
+    struct Case {
+        const char* name;
+        uint32_t soundId;
+        bool refuseCreate, eventOnRefusal, refusePlay;
+        bool result;
+        size_t made, played;
+    };
+    const Case cases[] = {
+        {"plays", 0x51, false, false, false, true, 1, 1},
+        {"no sound id", 0, false, false, false, false, 0, 0},
+        {"creation refused", 0x51, true, false, false, false, 1, 0},
+        {"creation refused with an event", 0x51, true, true, false, false, 1, 0},
+        {"playing refused", 0x51, false, false, true, false, 1, 1},
+    };
+    EXPECT_FALSE(KJ::PlayControlSound(cIVXSoundService::kCategoryButton, 0x51)); // no service at all
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<Sounds> sounds(new Sounds);
+        ASSERT_TRUE(mFramework->AddSystemService(sounds));
+        KJ::ResetServiceCaches();
+        sounds->refuseCreate = c.refuseCreate;
+        sounds->eventOnRefusal = c.eventOnRefusal;
+        sounds->refusePlay = c.refusePlay;
+        EXPECT_EQ(KJ::PlayControlSound(cIVXSoundService::kCategoryText, c.soundId), c.result);
+        EXPECT_EQ(sounds->made.size(), c.made);
+        EXPECT_EQ(sounds->played.size(), c.played);
+        if (c.made > 0) {
+            EXPECT_EQ(sounds->made[0], (Sounds::Sound{cIVXSoundService::kCategoryText, c.soundId}));
+        }
+        EXPECT_FALSE(sounds->badArguments);
+        EXPECT_EQ(sounds->liveEvents, 0);
+        mFramework->RemoveSystemService(sounds);
+        KJ::ResetServiceCaches();
+    }
 }
 
 TEST(KJServiceGettersWithoutFramework, ReturnNull) {

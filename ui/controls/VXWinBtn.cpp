@@ -905,15 +905,7 @@ uint32_t cVXWinBtn::GetSoundID(uint32_t which) {
 }
 
 void cVXWinBtn::play_sound(uint32_t which) {
-    const uint32_t soundId = GetSoundID(which);
-    if (soundId == 0) {
-        return;
-    }
-    if (cIVXSoundService* service = KJ::SS()) {
-        if (service->CreateSound(soundId)) {
-            service->PlaySound(soundId);
-        }
-    }
+    KJ::PlayControlSound(cIVXSoundService::kCategoryButton, GetSoundID(which));
 }
 
 // ---------------------------------------------------------------------------------------------- flash

@@ -79,11 +79,7 @@ bool cVXWinTextEdit::VXPlaySound(int32_t index) {
         return false;
     }
     // Nothing in these programs registers a sound service; without one no sound plays.
-    cIVXSoundService* service = KJ::SS();
-    if (service == nullptr || !service->CreateSound(mSoundIDs[index])) {
-        return false;
-    }
-    return service->PlaySound(mSoundIDs[index]);
+    return KJ::PlayControlSound(cIVXSoundService::kCategoryText, mSoundIDs[index]);
 }
 
 // ---- Keys

@@ -13,6 +13,7 @@
 #include "ui/core/VXWinToolTip.h"
 #include "ui/core/VXWinToolTipMgr.h"
 #include "testing/VXPictureCheck.h"
+#include "testing/VXRecordingSoundService.h"
 
 namespace {
 
@@ -23,27 +24,7 @@ constexpr uint32_t kClickSound = 0x51;
 constexpr uint32_t kUpSound = 0x52;
 constexpr uint32_t kActivateSound = 0x53;
 
-// A sound service that keeps the ids it is asked to play.
-class RecordingSounds : public cKJSystemService, public cIVXSoundService {
-public:
-    RecordingSounds() : cKJSystemService(cIVXSoundService::kServiceID, 0) {}
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXSoundService::kIID) {
-            *out = static_cast<cIVXSoundService*>(this);
-            AddRef();
-            return true;
-        }
-        return cKJSystemService::QueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
-    uint32_t Release() override { return cKJSystemService::Release(); }
-    bool CreateSound(uint32_t) override { return true; }
-    bool PlaySound(uint32_t soundId) override {
-        played.push_back(soundId);
-        return true;
-    }
-    std::vector<uint32_t> played;
-};
+using RecordingSounds = vx::testing::RecordingSoundService;
 
 // A message target that keeps the tip requests it is sent and answers with a tip id.
 class TipRecorder : public cKJUnknown, public cIVXMessageTarget {
@@ -170,7 +151,11 @@ TEST_F(VXWinBtn, AClickPressesReleasesTogglesAndActivatesWithItsSounds) {
                                    {Btn::kBtnMsgPressed, 0},
                                    {Btn::kBtnMsgToggled, 1},
                                    {Btn::kBtnMsgActivated, 1}}));
-    EXPECT_EQ(sounds->played, (std::vector<uint32_t>{kClickSound, kUpSound, kActivateSound}));
+    const uint32_t buttonSounds = cIVXSoundService::kCategoryButton;
+    EXPECT_EQ(sounds->played, (std::vector<RecordingSounds::Sound>{
+                                  {buttonSounds, kClickSound}, {buttonSounds, kUpSound}, {buttonSounds, kActivateSound}}));
+    EXPECT_FALSE(sounds->badArguments);
+    EXPECT_EQ(sounds->liveEvents, 0);
     EXPECT_EQ(manager->VXGetCapture(), nullptr);
     EXPECT_TRUE(button->IsOn());
 }
@@ -258,7 +243,11 @@ TEST_F(VXWinBtn, ReturnActivatesWithoutFlipOrSoundAndSpaceMakesOneClick) {
                                    {Btn::kBtnMsgPressed, 0},
                                    {Btn::kBtnMsgToggled, 1},
                                    {Btn::kBtnMsgActivated, 1}}));
-    EXPECT_EQ(sounds->played, (std::vector<uint32_t>{kClickSound, kUpSound, kActivateSound}));
+    const uint32_t buttonSounds = cIVXSoundService::kCategoryButton;
+    EXPECT_EQ(sounds->played, (std::vector<RecordingSounds::Sound>{
+                                  {buttonSounds, kClickSound}, {buttonSounds, kUpSound}, {buttonSounds, kActivateSound}}));
+    EXPECT_FALSE(sounds->badArguments);
+    EXPECT_EQ(sounds->liveEvents, 0);
 }
 
 TEST_F(VXWinBtn, FramesFollowTheStateOnTheScreen) {
