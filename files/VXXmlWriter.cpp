@@ -54,6 +54,9 @@ const char* EntityFor(char byte) {
         return "&lt;";
     case '>':
         return "&gt;";
+    case '\r':
+        // A reader turns a bare carriage return into a line feed; the reference keeps it.
+        return "&#13;";
     default:
         return nullptr;
     }

@@ -33,7 +33,7 @@ template <typename Key> constexpr bool kTextKeys = !std::is_integral_v<Key>;
 constexpr const char* kLogGroup = "VXPropertySet";
 constexpr int32_t kLogError = 2;
 
-// What a reader gets from an attribute value as the writer put it between its quotes: the writer's five
+// What a reader gets from an attribute value as the writer put it between its quotes: the writer's
 // entities stand for their characters again, and a line break (CR LF, CR or LF) or tab reads as one
 // blank, as XML reads every attribute value.
 std::string AttributeValueAsRead(const char* written, size_t length) {
@@ -42,7 +42,7 @@ std::string AttributeValueAsRead(const char* written, size_t length) {
         char character;
     };
     static constexpr Entity kEntities[] = {{"&quot;", '"'}, {"&amp;", '&'}, {"&apos;", '\''},
-                                           {"&lt;", '<'},   {"&gt;", '>'}};
+                                           {"&lt;", '<'},   {"&gt;", '>'},    {"&#13;", '\r'}};
     std::string value;
     value.reserve(length);
     for (size_t at = 0; at < length; ++at) {

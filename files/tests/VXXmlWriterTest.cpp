@@ -61,13 +61,14 @@ TEST(cVXXmlWriter, WritesIndentedMarkup) {
              w.EndElement("a");
          },
          "\n<a v=\"&quot;&amp;&apos;&lt;&gt;\">x&lt;y &amp; &quot;z&quot; &gt; &apos;w&apos;</a>"},
-        {"bytes of UTF-8 sequences, tab, line feed and carriage return pass",
+        {"bytes of UTF-8 sequences, tab and line feed pass, carriage return as a reference",
          [](cIVXXmlWriter& w) {
              w.BeginElement("a");
+             w.AppendAttribute("v", "\r");
              w.WriteCharData("\xc3\xa9\t\n\r\xf0\x9f\x99\x82");
              w.EndElement("a");
          },
-         "\n<a>\xc3\xa9\t\n\r\xf0\x9f\x99\x82</a>"},
+         "\n<a v=\"&#13;\">\xc3\xa9\t\n&#13;\xf0\x9f\x99\x82</a>"},
         {"control characters XML forbids become U+FFFD everywhere",
          [](cIVXXmlWriter& w) {
              w.BeginElement("a");
@@ -206,6 +207,32 @@ TEST(cVXXmlWriter, WrittenTextComesBackFromTheParser) {
         "end root",
     };
     EXPECT_EQ(log, expected);
+}
+
+TEST(cVXXmlWriter, CarriageReturnsComeBackFromTheParser) {
+    // A reader turns CR LF and a lone CR into LF; written as references they come back as they were.
+    const std::string text = "a\r\nb\rc\n";
+    const std::string output = Written([&](cIVXXmlWriter& w) {
+        w.BeginElement("t");
+        w.AppendAttribute("v", text.c_str());
+        w.WriteCharData(text.c_str());
+        w.EndElement("t");
+    });
+    std::vector<std::string> log;
+    cKJAutoRefCount<vx::testing::cExpatRecorder> recorder(new vx::testing::cExpatRecorder(log));
+    cKJAutoRefCount<cIVXExpatXmlParser> parser(new cVXExpatXmlParser());
+    parser->SetContentHandler(recorder);
+    ASSERT_TRUE(parser->Parse(output.data(), static_cast<int32_t>(output.size()), true)) << output;
+    std::string read;
+    for (const std::string& entry : log) {
+        if (entry.rfind("text ", 0) == 0) {
+            read += entry.substr(5);
+        }
+    }
+    EXPECT_EQ(read, text);
+    // The attribute keeps its carriage returns; its line feed reads as a blank, as XML reads attributes.
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "start t v=a\r b\rc  (2/2)");
 }
 
 TEST(cVXXmlWriter, AnswersItsInterfaces) {

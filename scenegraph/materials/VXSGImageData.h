@@ -204,6 +204,8 @@ public:
     static constexpr uint32_t kMaxSide = 16384;
     static constexpr uint32_t kMaxLevels = 32;
     static constexpr uint32_t kMaxSubImages = 6;
+    // The largest side of the picture that stands in for a missing level.
+    static constexpr uint32_t kMaxMissingSide = 512;
 
     struct cSubImage {
         std::deque<cKJAutoRefCount<cLevelInfo>> levels;

@@ -318,6 +318,12 @@ bool cImageData::ReadSubImageTail(cIVXPersistReader* reader, uint32_t version, c
 }
 
 void cImageData::ShowMissingLevel(uint32_t width, uint32_t height, const cKJString& missingName) {
+    // The stand-in only has to show the name: a block that names a huge missing level (a few bytes of
+    // a downloaded package can) gets a smaller picture of the same proportions, not gigabytes of pixels.
+    while (width > kMaxMissingSide || height > kMaxMissingSide) {
+        width = std::max(width / 2, 1u);
+        height = std::max(height / 2, 1u);
+    }
     mSubImages.clear();
     Init(width, height, 1, kFormatARGB8888, 1.0f, 1);
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> texture =

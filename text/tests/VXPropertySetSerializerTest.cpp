@@ -158,7 +158,7 @@ TEST_F(PropertySetSerializerTest, ChoosesTheFormFromARecord) {
 }
 
 // Keys that the XML form would read back as one key (bytes that are not UTF-8 or not allowed in XML
-// become U+FFFD, tabs and line breaks in a key read as blanks, letter case does not count) would lose a
+// become U+FFFD, tabs and line feeds in a key read as blanks, letter case does not count) would lose a
 // value there: such a set is not written in it, and the record keeps what it held. The binary form keeps
 // every key as it is.
 TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryFormOnly) {
@@ -173,7 +173,8 @@ TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryForm
         {"a byte that is not UTF-8 and the replacement character", "a\xC0", "a\xEF\xBF\xBD", false},
         {"replaced bytes before letters of another case", "\x80name", "\xFE" "NAME", false},
         {"control characters", "k\x01", "k\x1F", false},
-        {"a tab and a line break", "a\tb", "a\r\nb", false},
+        {"a tab and a line feed", "a\tb", "a\nb", false},
+        {"a carriage return, which XML keeps as a reference", "a\rb", "a\nb", true},
         {"replaced bytes before different texts", "\xC0" "a", "\xC0" "b", true},
     };
     cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
@@ -236,6 +237,7 @@ TEST_F(PropertySetSerializerTest, TextValuesTheXmlFormWouldChangeAreKeptByTheBin
          false,
          true},
         {"the replacement character itself", {"\xEF\xBF\xBD"}, false, true},
+        {"carriage returns alone and before line feeds", {"a\r\nb\rc"}, false, true},
         {"string set members of UTF-8", {"a", "\xC3\xA9"}, true, true},
     };
     cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());

@@ -551,6 +551,25 @@ TEST_F(VXSGImageDataStore, AMissingOrMisfittingLevelResourceShowsItsName) {
     }
 }
 
+// A few bytes that name a huge missing level get a stand-in of the same proportions, at most 512 a side.
+TEST_F(VXSGImageDataStore, AMissingHugeLevelShowsItsNameSmaller) {
+    tHeader header;
+    header.width = 8192;
+    header.height = 2048;
+    header.format = cIImageData::kFormatDXT1;
+    cBytes b = ImageHeader(header);
+    b.Word(1).Bool(true).Text("nowhere_lifo").Word(0xFFFFFFFF).Float(1.0f);
+    StoreBlock("huge_txtr", b);
+    cKJAutoRefCount<cImageData> image = Load("huge_txtr");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Format(), cIImageData::kFormatARGB8888);
+    EXPECT_EQ(image->Width(0), 512u);
+    EXPECT_EQ(image->Height(0), 128u);
+    vx::testing::StandInLockableSurface expected(image->PixelFormat(), 512, 128);
+    nKJSceneGraph::CopyMissingTextureNameToSurface(&expected, cKJString("nowhere_lifo"));
+    EXPECT_EQ(LevelBytes(image, 0), expected.memory);
+}
+
 TEST_F(VXSGImageDataStore, InlineEntriesTakeExactlyTheirByteCounts) {
     struct Case {
         const char* name;
