@@ -25,6 +25,7 @@
 #include "system/KJCmdLine.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXSampleGameHome.h"
+#include "testing/VXTestEffects.h"
 
 namespace {
 
@@ -46,8 +47,16 @@ public:
     bool started = false;
 };
 
-TEST(QVCommonSystemStart, TheStartedServiceHoldsItsManagersAndRegistersTheRecipeFactory) {
+// Without an effects manager (the programs have none) the service is not ticked; with one, it is.
+class QVCommonSystemStart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(QVCommonSystemStart, TheStartedServiceHoldsItsManagersAndRegistersTheRecipeFactory) {
+    const bool withEffects = GetParam();
     nQVSampleGame::AddComponentDirectors();
+    vx::testing::cTestEffectsManager effects;
+    if (withEffects) {
+        vx::testing::cTestEffectsManager::Install(&effects);
+    }
     std::unique_ptr<vx::testing::SampleGameHome> home;
     {
         vx::testing::FakeFrameWork writer;
@@ -69,12 +78,18 @@ TEST(QVCommonSystemStart, TheStartedServiceHoldsItsManagersAndRegistersTheRecipe
         ASSERT_TRUE(framework->GetSystemService(0x8AF76DC8, 0x4AF76D8C, common.AsPPVoidParam()));
         EXPECT_NE(common->CameraControllerManager(), nullptr);
         EXPECT_NE(common->RenderTargetTextureManager(), nullptr);
-        EXPECT_EQ(common->EffectsManager(), nullptr);
         cKJAutoRefCount<cIVXSystemService> service;
         ASSERT_TRUE(
             framework->GetSystemService(0x8AF76DC8, cIVXSystemService::kIID, service.AsPPVoidParam()));
         EXPECT_TRUE(service->IsServiceRunning());
-        EXPECT_FALSE(framework->RemoveFromTick(service)) << "not ticked without an effects manager";
+        if (withEffects) {
+            EXPECT_EQ(common->EffectsManager(), static_cast<cIQVEffectsManager*>(&effects));
+            EXPECT_TRUE(framework->RemoveFromTick(service)) << "ticked with an effects manager";
+            EXPECT_TRUE(framework->AddToTick(service));
+        } else {
+            EXPECT_EQ(common->EffectsManager(), nullptr);
+            EXPECT_FALSE(framework->RemoveFromTick(service)) << "not ticked without an effects manager";
+        }
 
         // Texture-recipe images are read by the scene graph's factory.
         cKJAutoRefCount<nVXSceneGraph::cISceneGraphSystem> sceneGraph;
@@ -107,5 +122,10 @@ TEST(QVCommonSystemStart, TheStartedServiceHoldsItsManagersAndRegistersTheRecipe
     common = nullptr;
     QV::ResetServiceCaches();
 }
+
+INSTANTIATE_TEST_SUITE_P(, QVCommonSystemStart, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "WithEffectsManager" : "WithoutEffectsManager";
+                         });
 
 } // namespace
