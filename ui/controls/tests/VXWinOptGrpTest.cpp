@@ -182,6 +182,45 @@ TEST_F(VXWinOptGrp, AClickSelectsTheOptionAndTurnsThePreviousOff) {
     EXPECT_EQ(PostedValues(), (std::vector<uint32_t>{2}));
 }
 
+TEST_F(VXWinOptGrp, PaintsFillOrTiledBitmapInsideItsFourOutlineColours) {
+    cVXWinOptGrp* group = Make("", false);
+    ASSERT_NE(group, nullptr);
+    group->SetArea(100, 100, 160, 140);
+    group->SetOptGrpFlag(Grp::kOptGrpFlagDrawFill, true);
+    group->SetFillColor(uint8_t(10), uint8_t(20), uint8_t(30));
+    group->SetOutlineColors(group->MakeFillColor(255, 0, 0), group->MakeFillColor(0, 255, 0),
+                            group->MakeFillColor(0, 0, 255), group->MakeFillColor(255, 255, 255));
+    const cKJRect area = group->GetAreaAbsolute();
+    ASSERT_EQ(area, (cKJRect{100, 100, 160, 140}));
+    struct Spot {
+        const char* name;
+        uint32_t x, y, rgb;
+    };
+    const Spot spots[] = {{"left edge", 0, 20, 0xFF0000},
+                          {"top edge", 30, 0, 0x00FF00},
+                          {"right edge", 59, 20, 0x0000FF},
+                          {"bottom edge", 30, 39, 0xFFFFFF},
+                          {"inside", 30, 20, 0x0A141E}};
+    vx::testing::BackBufferPicture picture = Frame(area);
+    ASSERT_FALSE(picture.pixels.empty());
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.name);
+        EXPECT_EQ(picture.At(spot.x, spot.y) & 0xFFFFFF, spot.rgb);
+    }
+
+    // A back bitmap is tiled instead of the fill; without the outline flag the edges show it too.
+    cKJAutoRefCount<cVXBuffer> stripes = vx::controlstest::Image(
+        2, 1, [](uint32_t x, uint32_t) { return x == 0 ? 0xFF804020u : 0xFF2040A0u; });
+    group->SetBackBMP(stripes);
+    group->SetOptGrpFlag(Grp::kOptGrpFlagOutline, false);
+    picture = Frame(area);
+    ASSERT_FALSE(picture.pixels.empty());
+    for (uint32_t x : {0u, 30u, 31u}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(picture.At(x, 20) & 0xFFFFFF, x % 2 == 0 ? 0x804020u : 0x2040A0u);
+    }
+}
+
 TEST_F(VXWinOptGrp, FactoryRowsClassRowAndMissingFont) {
     cKJAutoRefCount<cIVXWinOptGrp> withArea;
     const cKJRect area{10, 20, 110, 70};
