@@ -202,6 +202,8 @@ bool cVXWinOptGrp::OptBtnAdd(uint32_t id, const cIVXString& caption, uint32_t, c
     if (!ChildAdd(button->AsIVXWin())) {
         return false;
     }
+    // A button of the id deleted behind the group's back leaves its id; the new one takes its place.
+    std::erase(mButtonIds, id);
     mButtonIds.push_back(id);
     update_button_colors();
     on_layout(GetW(), GetH());
