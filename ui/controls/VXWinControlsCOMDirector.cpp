@@ -4,6 +4,8 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinMsgBox.h"
+#include "ui/controls/VXWinOptGrp.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
@@ -16,11 +18,13 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
+    AddCls(cVXWinMsgBox::kCLSID, VXCOM_CreatecVXWinMsgBox);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
+    AddCls(cVXWinOptGrp::kCLSID, cVXWinOptGrp::CreateNewObject);
     AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
 }
 

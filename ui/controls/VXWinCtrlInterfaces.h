@@ -306,7 +306,32 @@ public:
     static constexpr uint32_t kIID = 0xA1336CC0;
 
     // Label colours 0 and 1, button colours 2 to 4, outline colours 5 to 8 (left, top, right, bottom).
-    enum tOptGrpFontColorIdx : uint32_t {};
+    enum tOptGrpFontColorIdx : uint32_t {
+        kOptGrpColorLabel = 0,
+        kOptGrpColorLabelDisabled = 1,
+        kOptGrpColorBtn = 2,
+        kOptGrpColorBtnHilited = 3,
+        kOptGrpColorBtnDisabled = 4,
+        kOptGrpColorOutlineLeft = 5,
+        kOptGrpColorOutlineTop = 6,
+        kOptGrpColorOutlineRight = 7,
+        kOptGrpColorOutlineBottom = 8,
+        kOptGrpColorCount = 9,
+    };
+
+    // The group's caption shows as a static text child.
+    static constexpr uint32_t kOptGrpFlagMainCaption = 0x00000001;
+    // Every button added shows its caption.
+    static constexpr uint32_t kOptGrpFlagItemCaption = 0x00000002;
+    // Without a back bitmap the background is filled with the fill colour.
+    static constexpr uint32_t kOptGrpFlagDrawFill = 0x00000004;
+    static constexpr uint32_t kOptGrpFlagOutline = 0x00000008;
+    // Posted to the notification target whenever the value is set: data 2 the group's id, data 3 the value.
+    static constexpr uint32_t kOptGrpValueCommand = 0x88710F1C;
+    // The window id of the caption child.
+    static constexpr uint32_t kOptGrpCaptionID = 0x02E3A3E5;
+    // A colour slot never set.
+    static constexpr uint32_t kOptGrpColorUnset = 0x00FF00FF;
 
     virtual cIVXWin* AsIVXWin() = 0;
     virtual bool GetOptGrpFlag(int32_t mask) const = 0;

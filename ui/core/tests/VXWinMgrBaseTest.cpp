@@ -322,6 +322,14 @@ public:
         return true;
     }
     cIVXWin* AsIVXWin() override { return mWindow; }
+    bool CreateDlg(const cIVXString&, uint32_t) override { return false; }
+    bool DestroyDlg() override { return true; }
+    bool SetTitleFillColor(uint32_t) override { return true; }
+    bool SetTitleFillColor(uint8_t, uint8_t, uint8_t) override { return true; }
+    cIVXWinBtn* GetDefaultButton() override { return nullptr; }
+    cIVXWinBtn* GetCancelButton() override { return nullptr; }
+    cIVXWinText* GetTitleText() override { return nullptr; }
+    cIVXWinText* GetMessageText() override { return nullptr; }
 
     cVXWinMgrBase* mManager;
     int32_t mButton;
