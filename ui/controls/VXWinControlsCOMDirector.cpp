@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
@@ -16,6 +17,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
+    AddCls(cVXWinListBox::kCLSID, cVXWinListBox::CreateNewObject);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
