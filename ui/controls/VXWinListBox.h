@@ -28,6 +28,8 @@ public:
     static constexpr uint32_t kUnsetColor = 0xDEADBEEF;
     static constexpr uint32_t kColorCount = 6;
     static constexpr uint32_t kScrollBarWidth = 16;
+    // Posted to itself after appending; its only effect is the scroll bar's update.
+    static constexpr uint32_t kMsgSyncScrollBar = 0x08710E11;
 
     struct cListEntry {
         cKJString text;
@@ -43,6 +45,8 @@ public:
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override { return cVXWin::AddRef(); }
     uint32_t Release() override { return cVXWin::Release(); }
+    // Brings a scroll bar left behind by appending up to date, then dispatches.
+    bool DoMessage(cVXMessage& message) override;
     bool Init() override;
     bool Shutdown() override;
     bool SetArea(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
@@ -144,7 +148,7 @@ public:
     virtual bool send_selection_changed_msg() { return emit_selection_changed_msg(); }
     virtual bool send_dblclick_msg() { return emit_dblclick_msg(); }
 
-    // The scroll-bar children, borrowed, or null.
+    // The scroll-bar children, borrowed, or null. The vertical one is brought up to date first.
     cIVXWinScrollbar* get_scrollbar_v() const;
     cIVXWinScrollbar* get_scrollbar_h() const;
 
@@ -164,6 +168,8 @@ protected:
 
 private:
     cIVXWinScrollbar* find_scrollbar(uint32_t id) const;
+    // Appending leaves the scroll bar's range and value to the next paint, message or look-up.
+    void sync_scrollbar() const;
     // Drop mode: the box follows its entries in the directions asked for before.
     void refit();
     void redraw() { InvalidateSelfAndParents(); }
@@ -212,4 +218,5 @@ private:
     cKJTimer mClickTimer{cKJTimer::kMilliseconds};
     bool mUsePost = false;
     bool mScrollBarTracking = false;
+    mutable bool mScrollBarValueStale = false;
 };

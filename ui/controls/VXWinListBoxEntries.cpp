@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "draw/VXFont.h"
 #include "framework/KJServiceGetters.h"
@@ -84,11 +86,18 @@ bool cVXWinListBox::InsertString(const cIVXString& text, int32_t index, uint32_t
     if (mDrop) {
         refit();
     }
-    if (get_scrollbar_v() == nullptr && GetLineCount() > mVisibleLines) {
-        AddScrollBar(true, false);
+    if (find_scrollbar(kListBoxScrollBarID) == nullptr) {
+        if (GetLineCount() > mVisibleLines) {
+            AddScrollBar(true, false);
+        }
     } else {
         SetScrollBarSizes();
-        SetScrollBarValue();
+        // Filling a long list would move the scroll bar's range once per entry; it moves once, at the next
+        // paint, message or look-up, at the latest with the message posted here.
+        if (!mScrollBarValueStale) {
+            mScrollBarValueStale = true;
+            PostMsg(this, kMsgSyncScrollBar, 0, 0, 0);
+        }
     }
     redraw();
     return true;
@@ -310,17 +319,28 @@ bool cVXWinListBox::Sort() {
     }
     cIVXLanguageManager* languages = KJ::LM();
     cIVXLanguageUtility* utility = languages != nullptr ? languages->GetLanguageUtility(0) : nullptr;
-    // A stable sort never reads outside the array, whatever the locale's comparison answers.
+    // The entries are sorted as pointers and moved once. A stable sort never reads outside the array,
+    // whatever the locale's comparison answers.
+    std::vector<cListEntry*> order;
+    order.reserve(mEntries.size());
+    for (cListEntry& entry : mEntries) {
+        order.push_back(&entry);
+    }
     if (utility != nullptr) {
-        std::stable_sort(mEntries.begin(), mEntries.end(),
-                         [utility](const cListEntry& a, const cListEntry& b) {
-                             return utility->CompareStrings(a.text, b.text, true) < 0;
-                         });
+        std::stable_sort(order.begin(), order.end(), [utility](const cListEntry* a, const cListEntry* b) {
+            return utility->CompareStrings(a->text, b->text, true) < 0;
+        });
     } else {
-        std::stable_sort(mEntries.begin(), mEntries.end(), [](const cListEntry& a, const cListEntry& b) {
-            return BytesBefore(a.text, b.text);
+        std::stable_sort(order.begin(), order.end(), [](const cListEntry* a, const cListEntry* b) {
+            return BytesBefore(a->text, b->text);
         });
     }
+    std::vector<cListEntry> sorted;
+    sorted.reserve(mEntries.size());
+    for (cListEntry* entry : order) {
+        sorted.push_back(std::move(*entry));
+    }
+    mEntries = std::move(sorted);
     if (hadSelection) {
         int32_t index = -1;
         GetIndexFromString(index, selected);
@@ -406,7 +426,14 @@ cIVXWinScrollbar* cVXWinListBox::find_scrollbar(uint32_t id) const {
 }
 
 cIVXWinScrollbar* cVXWinListBox::get_scrollbar_v() const {
+    sync_scrollbar();
     return find_scrollbar(kListBoxScrollBarID);
+}
+
+void cVXWinListBox::sync_scrollbar() const {
+    if (mScrollBarValueStale) {
+        const_cast<cVXWinListBox*>(this)->SetScrollBarValue();
+    }
 }
 
 cIVXWinScrollbar* cVXWinListBox::get_scrollbar_h() const {
@@ -454,14 +481,19 @@ bool cVXWinListBox::RemoveScrollBar(bool vertical, bool horizontal) {
 }
 
 void cVXWinListBox::SetScrollBarSizes() {
-    if (cIVXWinScrollbar* scrollbar = get_scrollbar_v()) {
+    if (cIVXWinScrollbar* scrollbar = find_scrollbar(kListBoxScrollBarID)) {
         cIVXWin* window = scrollbar->AsIVXWin();
-        window->SetArea(GetW() - window->GetW(), 0, GetW(), GetH());
+        const cKJRect area{GetW() - window->GetW(), 0, GetW(), GetH()};
+        // Unchanged most of the time; a scroll bar lays itself out again on every SetArea.
+        if (window->GetArea() != area) {
+            window->SetArea(area);
+        }
     }
 }
 
 void cVXWinListBox::SetScrollBarValue() {
-    cIVXWinScrollbar* scrollbar = get_scrollbar_v();
+    mScrollBarValueStale = false;
+    cIVXWinScrollbar* scrollbar = find_scrollbar(kListBoxScrollBarID);
     if (scrollbar == nullptr || mVisibleLines == 0) {
         return;
     }

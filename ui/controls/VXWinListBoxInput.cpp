@@ -38,7 +38,13 @@ uint32_t PrefixColour(const char* text) {
 
 } // namespace
 
+bool cVXWinListBox::DoMessage(cVXMessage& message) {
+    sync_scrollbar();
+    return cVXWin::DoMessage(message);
+}
+
 bool cVXWinListBox::VXPaint() {
+    sync_scrollbar();
     cIVXDrawContext* context = GetDrawContext();
     if (context == nullptr) {
         return true;

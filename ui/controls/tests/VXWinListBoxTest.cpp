@@ -396,11 +396,23 @@ TEST_F(VXWinListBox, AScrollBarComesWhenTheEntriesOutnumberTheLinesAndGoesWhenTh
     int32_t maximum = -1;
     scrollbar->GetMinMax(minimum, maximum);
     EXPECT_EQ(maximum, 1);
+    // Appending moves the range once, by the next tick at the latest.
+    for (int32_t i = 0; i < 6; ++i) {
+        list->InsertString(cKJString("x"), -2, 0);
+    }
+    manager->ProcessPostedMessages();
+    cKJAutoRefCount<cIVXWinScrollbar> direct;
+    ASSERT_TRUE(list->GetChildAs(cIVXWinListBox::kListBoxScrollBarID, cIVXWinScrollbar::kIID,
+                                 direct.AsPPVoidParam()));
+    direct->GetMinMax(minimum, maximum);
+    EXPECT_EQ(maximum, 7);
     // A height change moves the scroll bar along.
     list->SetH(LinesHeight(list, 2));
     EXPECT_EQ(scrollbar->AsIVXWin()->GetH(), list->GetH());
 
     list->SetH(LinesHeight(list, 3));
+    EXPECT_TRUE(list->RemoveString(0, 6));
+    EXPECT_NE(list->get_scrollbar_v(), nullptr) << "four entries on three lines";
     EXPECT_TRUE(list->RemoveString(0, 1));
     manager->ProcessPostedMessages();
     EXPECT_EQ(list->get_scrollbar_v(), nullptr);
