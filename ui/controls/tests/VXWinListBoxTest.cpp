@@ -589,6 +589,31 @@ TEST_F(VXWinListBox, ADropListThatDoesNotFitGetsTheRoomInWholeLinesAndAScrollBar
     EXPECT_EQ(plain->GetH(), 10);
 }
 
+TEST_F(VXWinListBox, DraggingADropListsScrollBarInItsModalLoopScrollsTheList) {
+    cIVXWin* room = OwnWin(new cVXWin(manager, manager->GetKeyboard()));
+    room->SetArea(0, 0, 640, 200);
+    ASSERT_TRUE(background->ChildAdd(room));
+    SeenListBox* list = Own(new SeenListBox(true));
+    list->SetArea(100, 40, 300, 42);
+    ASSERT_TRUE(room->ChildAdd(list));
+    for (int32_t i = 0; i < 30; ++i) {
+        list->InsertString(cKJString(("entry " + std::to_string(i)).c_str()), -2, 0);
+    }
+    list->Init();
+    ASSERT_NE(list->get_scrollbar_v(), nullptr);
+    const int32_t last = 30 - list->GetVisibleLines();
+    // Press on the thumb below the 16-pixel arrow, drag to the bottom, release, then click outside.
+    const std::string actions =
+        "mousedown 1 sleep 0.1 mousemove --window $w 292 " + std::to_string(list->GetB() - 10) +
+        " sleep 0.2 mouseup 1 sleep 0.2 mousemove --window $w 600 400 sleep 0.1 click 1";
+    EXPECT_EQ(RunModal(list, 292, 40 + 16 + 8, actions), -1);
+    EXPECT_EQ(list->get_scrollbar_v()->GetValue(), last);
+    EXPECT_FALSE(list->IsScrollBarTracking()) << "the release ends the drag";
+    Frame({0, 0, 640, 480});
+    EXPECT_EQ(list->GetIndexOfTopLine(), last) << "the paint takes the top line from the scroll bar";
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(VXWinListBox, ThePresetIsDressedAndAnInterfaceItLacksGivesNothing) {
     void* out = nullptr;
     ASSERT_TRUE(factory->CreateDefaultCtrl(0x28963E36, cIVXWinListBox::kIID, &out));
