@@ -1,5 +1,7 @@
 // The list box's painting, keys, mouse and notifications.
 
+#include "ui/controls/VXWinListBox.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "draw/VXFont.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXWinMgr.h"
-#include "ui/controls/VXWinListBox.h"
 
 namespace {
 
