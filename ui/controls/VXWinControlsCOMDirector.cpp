@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinMsgBox.h"
 #include "ui/controls/VXWinOptGrp.h"
 #include "ui/controls/VXWinScrollbar2.h"
@@ -19,6 +20,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
     AddCls(cVXWinMsgBox::kCLSID, VXCOM_CreatecVXWinMsgBox);
+    AddCls(cVXWinListBox::kCLSID, cVXWinListBox::CreateNewObject);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);

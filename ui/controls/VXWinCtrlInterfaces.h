@@ -442,3 +442,131 @@ public:
 protected:
     ~cIVXWinLineInput() = default;
 };
+
+// The list box: a column of text entries, each with a 32-bit id, at most one of them selected, scrolled by
+// whole lines with a vertical scroll bar it adds and removes itself. Colours are kept packed (0xAARRGGBB);
+// 0xDEADBEEF marks an unset colour, which the getters answer with false. Indices outside the list are
+// clamped where an operation says so and refused (false) elsewhere.
+class cIVXWinListBox : public cIVXUnknown {
+public:
+    static constexpr uint32_t kIID = 0x4132242B;
+
+    enum tFontColorIdx : uint32_t {
+        kListBoxColorText = 0,
+        kListBoxColorTextDisabled = 1,
+        kListBoxColorTextSelected = 2,
+        kListBoxColorHighlight = 3,
+        kListBoxColorOutlineTopLeft = 4,
+        kListBoxColorOutlineBottomRight = 5,
+    };
+
+    // The scroll bars' window ids; the horizontal one is reserved and never made.
+    static constexpr uint32_t kListBoxScrollBarID = 0x4377EA2C;
+    static constexpr uint32_t kListBoxHScrollBarID = 0x4377EA2D;
+    // Commands to the notification target: data 2 the list box's id, data 3 the selection.
+    static constexpr uint32_t kListBoxMsgSelChanged = 0x08710E0F;
+    static constexpr uint32_t kListBoxMsgDoubleClick = 0x08710E10;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    // The first entry with exactly the text; false when none has it.
+    virtual bool RemoveString(const cIVXString& text) = 0;
+    // False for a negative index or one beyond the end; a count past the end is cut to the entries left.
+    virtual bool RemoveString(int32_t index, uint32_t count) = 0;
+    // Leaves no selection and sends nothing.
+    virtual bool RemoveAllStrings() = 0;
+    // -2 or an index beyond the count appends; any other negative index inserts first.
+    virtual bool InsertString(const cIVXString& text, int32_t index, uint32_t id) = 0;
+    // False for an empty list; an index beyond the end names the last entry, a negative one the first.
+    virtual bool ModifyString(const cIVXString& text, int32_t index) = 0;
+    virtual bool ModifyString(const cIVXString& text, int32_t index, uint32_t id) = 0;
+    // Trims the height to whole lines; false while the line height is 0.
+    virtual bool ResizeWindowForExactLineHeights() = 0;
+    // -1 clears; other indices are clamped to the list. With notify the selection-changed command is sent
+    // (outside drop mode), changed or not.
+    virtual bool SetSelection(int32_t index, bool notify) = 0;
+    // False when no entry has the id.
+    virtual bool SetSelectionByID(uint32_t id, bool notify) = 0;
+    virtual int32_t GetSelection() const = 0;
+    // 0 without a selection.
+    virtual uint32_t GetSelectionID() const = 0;
+    // Sorts once, the first time; later insertions are not sorted.
+    virtual bool SetShouldSort() = 0;
+    virtual bool GetShouldSort() const = 0;
+    // Orders the entries in the user's locale, case-sensitive, and selects the selected text again.
+    virtual bool Sort() = 0;
+    virtual bool SetDrop(bool drop) = 0;
+    virtual bool GetDrop() const = 0;
+    // The area the lines are drawn in; answers the scroll bar's width, 0 without one.
+    virtual int32_t GetTextArea(cKJRect& area) const = 0;
+    virtual bool MoveLineUp() = 0;
+    virtual bool MoveLineDown() = 0;
+    virtual bool ScrollToStart() = 0;
+    virtual bool ScrollToEnd() = 0;
+    virtual bool ScrollPageUp() = 0;
+    virtual bool ScrollPageDown() = 0;
+    virtual bool IsIndexInView(int32_t index) const = 0;
+    virtual bool PutIndexInView(int32_t index) = 0;
+    // Selects (with notification) the first entry starting with the byte, case-sensitive; false when none.
+    virtual bool ScrollToFirstLetter(char letter) = 0;
+    virtual bool SetIndexOfTopLine(int32_t index) = 0;
+    virtual int32_t GetLineCount() const = 0;
+    virtual int32_t GetLineHeight() const = 0;
+    virtual int32_t GetVisibleLines() const = 0;
+    virtual int32_t GetIndexOfTopLine() const = 0;
+    // The entry at the window-local point, -1 for none; with clamp a point off the ends gives the nearest.
+    virtual int32_t GetItemIndexFromCursorPosition(int32_t x, int32_t y, bool clamp) const = 0;
+    // Stores the flags only; scroll bars already there stay.
+    virtual bool EnableScrollBar(bool vertical, bool horizontal) = 0;
+    virtual bool AreScrollBarsEnabled(bool& vertical, bool& horizontal) const = 0;
+    // The image tiled behind the lines; the list box holds a reference.
+    virtual bool SetLineItemBackgroundBuffer(cIVXBuffer* image) = 0;
+    virtual bool SetFontStyle(uint32_t style) = 0;
+    // False when no style is set.
+    virtual bool GetFontStyle(uint32_t& style) = 0;
+    // The list box holds a reference to the font.
+    virtual bool SetFont(cIVXFont* font) = 0;
+    virtual bool SetFontColor(tFontColorIdx index, uint32_t native) = 0;
+    virtual bool GetFontColor(tFontColorIdx index, uint32_t& native) = 0;
+    virtual bool ClearFontColor(tFontColorIdx index) = 0;
+    virtual bool SetHighlightDrawFlag(bool draw) = 0;
+    virtual bool GetHighlightDrawFlag() const = 0;
+    // Clamped to [0, 1]; only 1 draws the highlight bar.
+    virtual bool SetHighlightFillAlpha(float alpha) = 0;
+    // Drop mode only: the height follows the entries within the room below the top in the parent.
+    virtual bool ResizeBoxToFitContents() = 0;
+    // Drop mode only: the width follows the widest entry.
+    virtual bool ResizeBoxToFitContentsHorizontal() = 0;
+    // False for an index outside the list; `id` may be null.
+    virtual bool GetStringFromIndex(int32_t index, cIVXString& text, uint32_t* id) const = 0;
+    // The first entry whose text equals `text` byte for byte; false when none does.
+    virtual bool GetIndexFromString(int32_t& index, const cIVXString& text) const = 0;
+    // The flat and the sunken outline exclude each other.
+    virtual bool SetOutlineDrawing(bool on) = 0;
+    virtual bool GetOutlineDrawing() const = 0;
+    virtual bool SetDrawSunkenRect(bool on) = 0;
+    virtual bool GetDrawSunkenRect() const = 0;
+    // Pixels between the text and the scroll bar; the second is stored only.
+    virtual bool SetScrollbarGutters(int8_t gutter, int8_t second) = 0;
+    virtual bool GetScrollbarGutters(int8_t& gutter, int8_t& second) const = 0;
+    virtual bool SetTextGutters(int8_t horizontal, int8_t vertical) = 0;
+    virtual bool GetTextGutters(int8_t& horizontal, int8_t& vertical) const = 0;
+    virtual bool SetMinimumLineHeight(uint8_t height) = 0;
+    // The list box holds a reference; an empty rectangle means the whole image.
+    virtual bool SetScrollBarImageVertical(cIVXBuffer* image, const cKJRect& strip) = 0;
+    // No horizontal scroll bar exists: always false.
+    virtual bool SetScrollBarImageHorizontal(cIVXBuffer* image, const cKJRect& strip) = 0;
+    // Notifications are posted instead of sent.
+    virtual bool SetUsePostMsg(bool post) = 0;
+    virtual bool GetUsePostMsg() const = 0;
+    virtual bool SetColor(tFontColorIdx index, cKJColor color) = 0;
+    virtual bool GetColor(tFontColorIdx index, cKJColor& color) = 0;
+    virtual bool ClearColor(tFontColorIdx index) = 0;
+    virtual bool SetHighlightColor(uint32_t native) = 0;
+    virtual bool GetHighlightColor(uint32_t& native) const = 0;
+    virtual bool SetOutlineColors(uint32_t topLeft, uint32_t bottomRight) = 0;
+    // False when either is unset.
+    virtual bool GetOutlineColors(uint32_t& topLeft, uint32_t& bottomRight) const = 0;
+
+protected:
+    ~cIVXWinListBox() = default;
+};

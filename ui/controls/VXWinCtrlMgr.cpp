@@ -10,6 +10,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinOptGrp.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
@@ -41,6 +42,7 @@ constexpr uint32_t kPresetToggleButton = 0x68963E21;
 constexpr uint32_t kPresetStyledToggleButton = 0xE8963E24;
 constexpr uint32_t kPresetCheckButton = 0x68963E48;
 constexpr uint32_t kPresetOptionButton = 0xA8963E4B;
+constexpr uint32_t kPresetListBox = 0x28963E36;
 constexpr uint32_t kButtonFontID = 0x68963C54;
 constexpr uint32_t kCheckButtonFontID = 0xC8963C5C;
 constexpr uint32_t kButtonImageID = 0xE8963EF1;
@@ -281,6 +283,24 @@ void cVXWinCtrlMgr::dress_option_group(cIVXWinOptGrp* group) {
     group->SetOptGrpFlag(4, false);
     group->SetOptGrpFlag(8, true);
     group->SetOutlineColors(outer, outer, inner, outer);
+}
+
+void cVXWinCtrlMgr::dress_list_box(cIVXWinListBox* list) {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    DefaultColor(0xA8963FB2, red, green, blue);
+    list->AsIVXWin()->SetFillColor(red, green, blue);
+    list->SetFont(SystemFont(kSystemFontID));
+    list->SetFontColor(cIVXWinListBox::kListBoxColorText, DefaultColor(0x08963FB7));
+    list->SetFontColor(cIVXWinListBox::kListBoxColorTextSelected, DefaultColor(0x28963FBC));
+    list->SetFontColor(cIVXWinListBox::kListBoxColorTextDisabled, DefaultColor(0x08963FB9));
+    list->SetHighlightColor(DefaultColor(0x88963FB4));
+    list->SetHighlightFillAlpha(1.0f);
+    list->SetOutlineDrawing(true);
+    // The sunken outline replaces the flat one just set.
+    list->SetDrawSunkenRect(true);
+    list->SetOutlineColors(DefaultColor(kColorDark), DefaultColor(kColorLight));
 }
 
 cIVXWinOptGrp* cVXWinCtrlMgr::CreateOptGrp(uint32_t id, const cIVXString& caption, const cKJRect* area) {
@@ -567,6 +587,12 @@ bool cVXWinCtrlMgr::CreateDefaultCtrl(uint32_t presetId, uint32_t iid, void** ou
     case kPresetOptionButton:
         *control.AsPPTypeParam() =
             create_check_button(presetId == kPresetCheckButton ? kCheckButtonImageID : kOptionButtonImageID);
+        break;
+    case kPresetListBox:
+        *control.AsPPTypeParam() = create_control(cVXWinListBox::kCLSID, cIVXWinListBox::kIID);
+        if (control != nullptr) {
+            dress_list_box(static_cast<cIVXWinListBox*>(static_cast<cIVXUnknown*>(control)));
+        }
         break;
     default:
         return false;

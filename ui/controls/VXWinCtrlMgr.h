@@ -11,6 +11,7 @@
 
 class cIVXFont;
 class cIVXGraphicSystem;
+class cIVXWinListBox;
 
 // The control factory service: the system fonts, system bitmaps, default colours, default texts and
 // font-style names under 32-bit ids, the double-click time, the sound settings passed to the sound
@@ -105,6 +106,8 @@ private:
     void release_all();
     // The option group's flags and outline colours, as CreateOptGrp and the option-group preset set them.
     void dress_option_group(cIVXWinOptGrp* group);
+    // The list-box preset's font, colours and sunken outline.
+    void dress_list_box(cIVXWinListBox* list);
 
     bool mInitialised = false;
     cKJAutoRefCount<cIVXGraphicSystem> mGraphics;
