@@ -4,11 +4,14 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinOutline.h"
+#include "ui/controls/VXWinPieMenu.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
+#include "ui/controls/VXWinTextTicker.h"
 
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     // In the order of the window library's class table.
@@ -16,12 +19,15 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
+    AddCls(cVXWinPieMenu::kCLSID, VXCOM_CreatecVXWinPieMenu);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
     AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
+    AddCls(cVXWinOutline::kCLSID, cVXWinOutline::CreateNewObject);
+    AddCls(cVXWinTextTicker::kCLSID, CreateVXWinTextTicker);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {
