@@ -97,7 +97,8 @@ bool cVXWinPieMenu::Init() {
         if (mSelectedColor == 0) {
             mSelectedColor = MakeFillColor(0xFF, 0xFF, 0xFF);
         }
-        if (cVXWin::GetFillColor() == 0) {
+        // Read as 0x00RRGGBB: black's native value carries an alpha byte in some formats.
+        if (GetFillColorRGB() == 0) {
             cVXWin::SetFillColor(uint8_t(0x76), uint8_t(0x76), uint8_t(0x76));
         }
         if (mPopupBackground == nullptr && factory != nullptr) {
