@@ -108,8 +108,9 @@ public:
     void BuildScanlines();
     void FreeScanlines();
     bool ScanlinesBuilt() const { return mScanlinesBuilt; }
-    // The crossings of each row, ascending.
-    const std::vector<std::vector<int32_t>>& Scanlines() const { return mScanlines; }
+    // The rows of the table (0 when it is not built) and the crossings of one row, ascending.
+    int32_t ScanlineRowCount() const { return mScanlinesBuilt ? int32_t(mRowStarts.size()) - 1 : 0; }
+    std::vector<int32_t> RowCrossings(int32_t row) const;
 
 private:
     void init_defaults();
@@ -117,6 +118,8 @@ private:
     uint32_t outline_native(uint32_t packed);
     void paint_rectangle(cIVXDrawContext* context, const cKJRect& area);
     void paint_polygon(cIVXDrawContext* context, const cKJRect& area);
+    // Calls emit (row, x) for every crossing the edge from vertex k adds within rows 0 to height - 1.
+    template <typename Emit> void edge_crossings(int32_t k, int32_t height, Emit&& emit) const;
 
     uint32_t mFlags = kOutlineFlagFlat;
     // 0xFFRRGGBB.
@@ -126,5 +129,10 @@ private:
     std::unique_ptr<cKJPoint[]> mVertices;
     bool mScanlinesBuilt = false;
     cKJRect mBounds{0, 0, 0, 0};
-    std::vector<std::vector<int32_t>> mScanlines;
+    // The row table: the crossings of every row, row after row, and where each row starts (one more entry
+    // than rows). Kept allocated between builds.
+    std::vector<int32_t> mCrossings;
+    std::vector<uint32_t> mRowStarts;
+    std::vector<uint32_t> mRowFill;
+    std::vector<float> mSpanPoints;
 };

@@ -1,11 +1,58 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "draw/VXDrawContext.h"
 #include "ui/controls/VXWinOutline.h"
 
 void cVXWinOutline::FreeScanlines() {
-    mScanlines.clear();
+    mCrossings.clear();
+    mRowStarts.clear();
     mScanlinesBuilt = false;
+}
+
+std::vector<int32_t> cVXWinOutline::RowCrossings(int32_t row) const {
+    if (row < 0 || row >= ScanlineRowCount()) {
+        return {};
+    }
+    return {mCrossings.begin() + mRowStarts[size_t(row)], mCrossings.begin() + mRowStarts[size_t(row) + 1]};
+}
+
+template <typename Emit> void cVXWinOutline::edge_crossings(int32_t k, int32_t height, Emit&& emit) const {
+    const int32_t count = mVertexCount;
+    const cKJPoint* v = mVertices.get();
+    const cKJPoint& p = v[k];
+    const cKJPoint& q = v[k + 1 < count ? k + 1 : 0];
+    if (p.y == q.y) {
+        // A horizontal edge counts once, by its left end, only where it is a local extreme.
+        const int32_t y = p.y;
+        if (y < 0 || y >= height) {
+            return;
+        }
+        const cKJPoint& previous = v[k > 0 ? k - 1 : count - 1];
+        const cKJPoint& next = v[(k + 2) % count];
+        if ((previous.y > y && next.y > y) || (previous.y < y && next.y < y)) {
+            emit(y, std::min(p.x, q.x));
+        }
+        return;
+    }
+    // The end vertex belongs to the following edge; rows strictly between the ends get the edge's x.
+    if (p.y >= 0 && p.y < height) {
+        emit(p.y, p.x);
+    }
+    const int32_t first = std::max(std::min(p.y, q.y) + 1, 0);
+    const int32_t last = std::min(std::max(p.y, q.y) - 1, height - 1);
+    const int64_t dx = int64_t(q.x) - p.x;
+    const int64_t dy = int64_t(q.y) - p.y;
+    for (int32_t y = first; y <= last; ++y) {
+        // 64 bits: the product overflows 32 bits once both sides pass about 46,000 pixels; rows that fit
+        // take the quicker 32-bit division, which truncates alike.
+        const int64_t product = dx * (int64_t(y) - p.y);
+        const int64_t offset =
+            product >= INT32_MIN && product <= INT32_MAX && dy >= INT32_MIN && dy <= INT32_MAX
+                ? int64_t(int32_t(product) / int32_t(dy))
+                : product / dy;
+        emit(y, int32_t(int64_t(p.x) + offset));
+    }
 }
 
 void cVXWinOutline::BuildScanlines() {
@@ -13,32 +60,23 @@ void cVXWinOutline::BuildScanlines() {
     if (mScanlinesBuilt || height <= 0) {
         return;
     }
-    mScanlines.assign(size_t(height), {});
-    const int32_t count = mVertexCount;
-    const cKJPoint* v = mVertices.get();
-    for (int32_t y = 0; y < height; ++y) {
-        std::vector<int32_t>& row = mScanlines[size_t(y)];
-        for (int32_t k = 0; k < count; ++k) {
-            const cKJPoint& p = v[k];
-            const cKJPoint& q = v[(k + 1) % count];
-            if (p.y == y && q.y == y) {
-                // A horizontal edge counts once, by its left end, only where it is a local extreme.
-                const cKJPoint& previous = v[(k + count - 1) % count];
-                const cKJPoint& next = v[(k + 2) % count];
-                if ((previous.y > y && next.y > y) || (previous.y < y && next.y < y)) {
-                    row.push_back(std::min(p.x, q.x));
-                }
-            } else if (q.y != y) {
-                if (p.y == y) {
-                    row.push_back(p.x);
-                } else if ((p.y < y && y < q.y) || (q.y < y && y < p.y)) {
-                    // 64 bits: the product overflows 32 bits once both sides pass about 46,000 pixels.
-                    const int64_t offset = int64_t(q.x - p.x) * int64_t(y - p.y) / int64_t(q.y - p.y);
-                    row.push_back(int32_t(int64_t(p.x) + offset));
-                }
-            }
-        }
-        std::sort(row.begin(), row.end());
+    // Edge by edge over the rows each one spans: first counting the crossings of every row, then placing
+    // them, then sorting each row.
+    mRowStarts.assign(size_t(height) + 1, 0);
+    for (int32_t k = 0; k < mVertexCount; ++k) {
+        edge_crossings(k, height, [this](int32_t y, int32_t) { ++mRowStarts[size_t(y) + 1]; });
+    }
+    for (size_t row = 1; row < mRowStarts.size(); ++row) {
+        mRowStarts[row] += mRowStarts[row - 1];
+    }
+    mCrossings.resize(mRowStarts.back());
+    mRowFill.assign(mRowStarts.begin(), mRowStarts.end() - 1);
+    for (int32_t k = 0; k < mVertexCount; ++k) {
+        edge_crossings(k, height, [this](int32_t y, int32_t x) { mCrossings[mRowFill[size_t(y)]++] = x; });
+    }
+    for (int32_t row = 0; row < height; ++row) {
+        std::sort(mCrossings.begin() + mRowStarts[size_t(row)],
+                  mCrossings.begin() + mRowStarts[size_t(row) + 1]);
     }
     mScanlinesBuilt = true;
 }
@@ -85,15 +123,24 @@ void cVXWinOutline::paint_polygon(cIVXDrawContext* context, const cKJRect& area)
     // A window placed after the polygon was set has its row table made here.
     BuildScanlines();
     if ((mFlags & kOutlineFlagFill) != 0 && mVertexCount > 2 && mScanlinesBuilt) {
-        const uint32_t fill = GetFillColorARGB();
-        for (size_t y = 0; y < mScanlines.size(); ++y) {
-            context->SetColor(fill);
-            const std::vector<int32_t>& row = mScanlines[y];
-            for (size_t index = 0; index + 1 < row.size(); index += 2) {
-                if (row[index] != row[index + 1]) {
-                    context->Line(l + row[index], t + int32_t(y), l + row[index + 1], t + int32_t(y));
+        // Each pair of crossings is one row of pixels from the first to the second, both included; all rows
+        // go to the context as rectangles in one call.
+        mSpanPoints.clear();
+        const int32_t rows = ScanlineRowCount();
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint32_t end = mRowStarts[size_t(y) + 1];
+            for (uint32_t index = mRowStarts[size_t(y)]; index + 1 < end; index += 2) {
+                const int32_t x1 = mCrossings[index];
+                const int32_t x2 = mCrossings[index + 1];
+                if (x1 != x2) {
+                    mSpanPoints.insert(mSpanPoints.end(),
+                                       {float(l + x1), float(t + y), float(l + x2 + 1), float(t + y + 1)});
                 }
             }
+        }
+        if (!mSpanPoints.empty()) {
+            context->SetColor(GetFillColorARGB());
+            context->Draw(cIVXDrawContext::kFillRect, mSpanPoints.data(), uint32_t(mSpanPoints.size() / 2));
         }
     }
     if ((mFlags & (kOutlineFlagFlat | kOutlineFlagSunken | kOutlineFlagRaised)) == 0) {

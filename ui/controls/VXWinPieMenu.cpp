@@ -294,9 +294,14 @@ bool cVXWinPieMenu::Layout() {
     mBackgroundY += dy;
     mTitleX += dx;
     mTitleY += dy;
+    mLabelBounds = {0, 0, 0, 0};
     for (_PieMenuItem& item : mItems) {
         item.x += dx;
         item.y += dy;
+        mLabelBounds.left = std::min(mLabelBounds.left, item.x);
+        mLabelBounds.top = std::min(mLabelBounds.top, item.y);
+        mLabelBounds.right = std::max(mLabelBounds.right, item.x + item.width);
+        mLabelBounds.bottom = std::max(mLabelBounds.bottom, item.y + item.height);
     }
     InvalidateSelf();
     return true;
@@ -341,16 +346,16 @@ int32_t cVXWinPieMenu::CalcItem(int32_t x, int32_t y) {
     }
     const float count = float(mDirectionCount);
     float f = (mDirection - float(mFirstDirection) * kQuarterPi) * count / kTwoPi + 0.5f;
-    // One remainder first, so that a huge first direction cannot make the adds below run without end.
-    f = std::fmod(f, count);
-    while (f < 0.0f) {
-        f += count;
+    // Within [-count, 2 count) one add or one subtract brings f into [0, count), as repeated ones would
+    // (the add first, so that a tiny negative f rounding up to count still ends at 0); a huge first
+    // direction takes one remainder before.
+    if (f < -count || f >= 2.0f * count) {
+        f = std::fmod(f, count);
     }
-    while (f >= count) {
-        f -= count;
-    }
+    f += f < 0.0f ? count : 0.0f;
+    f -= f >= count ? count : 0.0f;
     const int32_t index = int32_t(f);
-    if (index >= GetItemCount() || !mItems[size_t(index)].enabled) {
+    if (size_t(index) >= mItems.size() || !mItems[size_t(index)].enabled) {
         return -1;
     }
     return index;

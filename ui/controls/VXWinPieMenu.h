@@ -256,6 +256,8 @@ private:
     bool mModal = false;
     cIVXWinPieMenuOwnerDraw* mOwnerDraw = nullptr;
     std::vector<_PieMenuItem> mItems;
+    // The union of the label rectangles of the last Layout (items inserted since have no rectangle).
+    cKJRect mLabelBounds{0, 0, 0, 0};
 };
 
 // Measures and paints a pie menu's labels in place of the menu; no implementation ships with the system.

@@ -100,8 +100,7 @@ TEST_F(VXWinOutline, AFilledTriangleHasItsCrossingsPerRowAndLeavesItsApexAndBase
     ASSERT_TRUE(outline->SetShapePoly(3, triangle, false, false));
     outline->SetFlags(cIVXWinOutline::kOutlineFlagFill | cIVXWinOutline::kOutlineFlagPoly);
     ASSERT_TRUE(outline->ScanlinesBuilt());
-    const auto& rows = outline->Scanlines();
-    ASSERT_EQ(rows.size(), 30u);
+    ASSERT_EQ(outline->ScanlineRowCount(), 30);
     struct Case {
         int32_t row;
         std::vector<int32_t> crossings;
@@ -109,7 +108,7 @@ TEST_F(VXWinOutline, AFilledTriangleHasItsCrossingsPerRowAndLeavesItsApexAndBase
     const Case cases[] = {{0, {10}}, {10, {5, 15}}, {19, {0, 19}}, {20, {0, 0}}, {25, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(rows[size_t(c.row)], c.crossings);
+        EXPECT_EQ(outline->RowCrossings(c.row), c.crossings);
     }
     const auto pixels = Pixels(outline);
     ASSERT_EQ(pixels.size(), 30u);
@@ -135,7 +134,7 @@ TEST_F(VXWinOutline, AHorizontalTopEdgeFillsItsRowDrawnLeftToRightAndNothingRigh
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(outline->SetShapePoly(4, c.points.data(), false, false));
         outline->SetFlags(cIVXWinOutline::kOutlineFlagFill | cIVXWinOutline::kOutlineFlagPoly);
-        EXPECT_EQ(outline->Scanlines()[0], c.top);
+        EXPECT_EQ(outline->RowCrossings(0), c.top);
         const auto pixels = Pixels(outline);
         EXPECT_EQ(pixels[0][15], c.filled ? kFill : kBackground);
         EXPECT_EQ(pixels[0][9], kBackground);
@@ -146,7 +145,7 @@ TEST_F(VXWinOutline, CrossingsOfHugeEdgesAreWorkedOutWithoutOverflow) {
     cVXWinOutline* outline = Add({0, 0, 20, 20});
     const cKJPoint triangle[] = {{0, -60000}, {60000, 60000}, {-60000, 60000}};
     ASSERT_TRUE(outline->SetShapePoly(3, triangle, false, false));
-    EXPECT_EQ(outline->Scanlines()[10], (std::vector<int32_t>{-30005, 30005}));
+    EXPECT_EQ(outline->RowCrossings(10), (std::vector<int32_t>{-30005, 30005}));
 }
 
 TEST_F(VXWinOutline, WithoutAPolygonTheRectangleIsDrawnWhateverTheFlags) {
@@ -237,7 +236,7 @@ TEST_F(VXWinOutline, ResizingToTheVertexBoundsNeverShrinksUnlessExact) {
         outline->cVXWin::SetArea(5, 5, 45, 25);
         ASSERT_TRUE(outline->SetShapePoly(3, polygon, true, c.exact));
         EXPECT_EQ(outline->GetArea(), c.area);
-        EXPECT_EQ(outline->Scanlines().size(), size_t(c.area.Height()));
+        EXPECT_EQ(outline->ScanlineRowCount(), c.area.Height());
     }
     // Bounds left of and above the origin size the window to nothing.
     const cKJPoint negative[] = {{-9, -9}, {-2, -5}, {-4, -1}};
