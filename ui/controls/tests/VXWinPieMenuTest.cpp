@@ -191,6 +191,34 @@ TEST_F(VXWinPieMenu, ItemsPastTheEighthStackAboveAndBelow) {
     EXPECT_EQ(up.y, 4);
 }
 
+TEST_F(VXWinPieMenu, ItemButtonsArePlacedInTheParentWhileThePopupIsUp) {
+    cVXWinPieMenu* menu = Menu(1);
+    cKJAutoRefCount<cIVXWinBtn> button;
+    *button.AsPPTypeParam() = factory->CreateButton(0x51, cKJString("Go"), nullptr, nullptr, 0);
+    ASSERT_NE(button, nullptr);
+    cIVXWin* window = button->AsIVXWin();
+    window->SetArea(0, 0, 30, 16);
+    ASSERT_TRUE(menu->InsertString(cKJString("East"), button));
+    menu->EnableItem(1, false);
+    ASSERT_TRUE(menu->BeginPopupWindow(200, 150, 0, 1));
+    const auto& item = menu->GetItem(1);
+    EXPECT_EQ(item.width, 30);
+    EXPECT_EQ(item.height, 16);
+    EXPECT_EQ(window->GetParentWin(), static_cast<cIVXWin*>(parent));
+    EXPECT_EQ(window->GetL(), menu->GetPopupX() + item.x);
+    EXPECT_EQ(window->GetT(), menu->GetPopupY() + item.y);
+    EXPECT_FALSE(window->IsEnabled());
+    menu->SetSelection(1, false);
+    EXPECT_EQ(menu->GetCurItemCenterX(), item.x + 15);
+    EXPECT_EQ(menu->GetCurItemCenterY(), item.y + 8);
+    ASSERT_TRUE(menu->EndPopupWindow());
+    EXPECT_EQ(window->GetParentWin(), nullptr);
+    EXPECT_FALSE(menu->GetPoppedUp());
+    menu->Clear();
+    EXPECT_EQ(menu->GetCurItemCenterX(), 0);
+    EXPECT_EQ(menu->GetCurrentItem(), -1);
+}
+
 TEST_F(VXWinPieMenu, SelectionsAreClampedAndNotified) {
     cVXWinPieMenu* menu = Menu(3);
     menu->BeginPopupWindow(200, 150, 0, 0);

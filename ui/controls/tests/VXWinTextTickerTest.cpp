@@ -136,6 +136,24 @@ TEST_F(VXWinTextTicker, MessagesGetIdsFromOneAndNeedAFontAndAText) {
     EXPECT_TRUE(ticker->GetQueue().empty());
 }
 
+TEST_F(VXWinTextTicker, InitFailsWithoutRoomForTheBuffer) {
+    struct Case {
+        const char* name;
+        int32_t width;
+        bool font;
+    };
+    const Case cases[] = {{"no width", 0, true}, {"no font, so no height", 100, false}, {"room", 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cVXWinTextTicker* ticker = Own(new cVXWinTextTicker(manager, manager->GetKeyboard()));
+        if (c.font) {
+            ticker->SetFont(factory->SystemFont(kSystemFontID));
+        }
+        ticker->cVXWin::SetArea(0, 0, c.width, 10);
+        EXPECT_EQ(background->ChildAdd(ticker), c.width > 0 && c.font);
+    }
+}
+
 TEST_F(VXWinTextTicker, TheFirstCharacterShowsOnTheEleventhStepAndEachStepMovesTwoPixels) {
     cVXWinTextTicker* ticker = Add();
     const uint32_t fill = Native(ticker, 0x000050);
