@@ -7,11 +7,14 @@
 #include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinMsgBox.h"
 #include "ui/controls/VXWinOptGrp.h"
+#include "ui/controls/VXWinOutline.h"
+#include "ui/controls/VXWinPieMenu.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
+#include "ui/controls/VXWinTextTicker.h"
 
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     // In the order of the window library's class table.
@@ -21,6 +24,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
     AddCls(cVXWinMsgBox::kCLSID, VXCOM_CreatecVXWinMsgBox);
     AddCls(cVXWinListBox::kCLSID, cVXWinListBox::CreateNewObject);
+    AddCls(cVXWinPieMenu::kCLSID, VXCOM_CreatecVXWinPieMenu);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
@@ -28,6 +32,8 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
     AddCls(cVXWinOptGrp::kCLSID, cVXWinOptGrp::CreateNewObject);
     AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
+    AddCls(cVXWinOutline::kCLSID, cVXWinOutline::CreateNewObject);
+    AddCls(cVXWinTextTicker::kCLSID, CreateVXWinTextTicker);
 }
 
 uint32_t cVXWinControlsCOMDirector::GetDirectorID() {
