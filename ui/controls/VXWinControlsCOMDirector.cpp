@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinLineInput.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
@@ -21,6 +22,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
+    AddCls(cVXWinLineInput::kCLSID, cVXWinLineInput::CreateNewObject);
     AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
 }
 
