@@ -9,6 +9,8 @@
 #include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
+#include "restypes/KJCursor.h"
+#include "restypes/KJCursorManager.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXRecordingSoundService.h"
 #include "ui/controls/VXWinControlsCOMDirector.h"
@@ -347,6 +349,28 @@ TEST_F(LineInputTest, SoundsPlayInTheTextCategoryOnlyForSetIndexes) {
                                                    {cIVXSoundService::kCategoryText, kLimitSound}}));
     EXPECT_FALSE(sounds->badArguments);
     EXPECT_EQ(sounds->liveEvents, 0);
+}
+
+TEST_F(LineInputTest, AnEditableEnabledLineInputShowsTheTextCursor) {
+    cIVXCursorManager* cursors = manager->GetCursorManager();
+    ASSERT_NE(cursors, nullptr);
+    cIVXCursor* text = cursors->GetCursor(3);
+    cIVXCursor* arrow = cursors->GetCursor(cIVXCursor::kArrow);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text, arrow);
+    Make(true, "abc");
+    input->UpdateCursor();
+    EXPECT_EQ(cursors->GetCursor(), text);
+    input->SetFlag(cIVXWin::kWinFlagEnabled, false);
+    EXPECT_EQ(cursors->GetCursor(), arrow) << "disabling updates at once";
+    input->SetFlag(cIVXWin::kWinFlagEnabled, true);
+    input->UpdateCursor();
+    EXPECT_EQ(cursors->GetCursor(), text);
+    input->SetEditable(false);
+    EXPECT_EQ(cursors->GetCursor(), arrow);
+    input->SetFlag(cIVXWin::kWinFlagEnabled, true);
+    input->UpdateCursor();
+    EXPECT_EQ(cursors->GetCursor(), arrow) << "a read-only line input keeps the arrow";
 }
 
 // ---- Text, limit and selection ---------------------------------------------------------------------------
