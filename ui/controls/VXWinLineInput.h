@@ -14,10 +14,10 @@ class cIVXFont;
 // limit in bytes. It draws its fill, the visible part of the text, the selection, a caret while focused
 // and editable, and one of three outlines; it edits with typed bytes and editing keys, selects with the
 // mouse, sends kLineInputMsgChanged for every change of its text and kLineInputMsgCompleted for Return to
-// its notification target (sent, so the receiver runs inside the edit), and plays a sound when it refuses a
-// byte. Offsets are byte offsets that stay
-// within the text and on character starts as far as its own editing goes. Tab, Escape and keys it does not
-// use go on to the notification target. Main thread only.
+// its notification target (sent, so the receiver runs inside the edit), and plays a sound when it refuses
+// a byte. Offsets are byte offsets that stay within the text and, as far as its own editing goes, on
+// character starts; the limit never splits a character. Tab and Escape go on to the notification target.
+// Main thread only.
 class cVXWinLineInput : public cVXWin, public cIVXWinLineInput {
 public:
     static constexpr uint32_t kCLSID = 0x21335C5A;
