@@ -51,10 +51,12 @@ bool cVXWinLineInput::VXPaint() {
             const int32_t thickness = mFontHeight >= kThickCaretFontHeight ? 2 : 1;
             const int32_t x =
                 mCaret == 0 ? left : left + text_width(viewStart, mCaret - viewStart) - thickness / 2 - 1;
+            // The caret is the line from (x, y + thickness) to (x, y + font height - thickness), both ends
+            // included, that many pixels wide to the right: filled as that rectangle it joins the outline's
+            // batch of fills, and a private buffer's context, which draws every line one pixel wide, gets
+            // the same pixels.
             context->SetColor(kCaretColor);
-            context->SetLineThickness(float(thickness));
-            context->Line(x, y + thickness, x, y + mFontHeight - thickness);
-            context->SetLineThickness(1.0f);
+            context->Fill(cKJRect{x, y + thickness, x + thickness, y + mFontHeight - thickness + 1});
         }
     } else {
         const uint32_t low = std::max(selection_low(), viewStart);
