@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinLineInput.h"
 #include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinMsgBox.h"
 #include "ui/controls/VXWinOptGrp.h"
@@ -30,6 +31,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinSlider::kCLSID, cVXWinSlider::CreateNewObject);
     AddCls(cVXWinScrollbar::kCLSID, cVXWinScrollbar::CreateNewObject);
     AddCls(cVXWinScrollbar2::kCLSID, cVXWinScrollbar2::CreateNewObject);
+    AddCls(cVXWinLineInput::kCLSID, cVXWinLineInput::CreateNewObject);
     AddCls(cVXWinOptGrp::kCLSID, cVXWinOptGrp::CreateNewObject);
     AddCls(cVXWinSpinner::kCLSID, cVXWinSpinner::CreateNewObject);
     AddCls(cVXWinOutline::kCLSID, cVXWinOutline::CreateNewObject);

@@ -383,6 +383,13 @@ class cIVXWinLineInput : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x21335C59;
 
+    // Command words sent to the notification target (data 2 the control's id, data 3 0): every change of
+    // the text, and Return in an editable line input.
+    static constexpr uint32_t kLineInputMsgChanged = 0xA871112F;
+    static constexpr uint32_t kLineInputMsgCompleted = 0xA8711130;
+    // Sound indexes: a control byte typed, a byte the limit refused; index 2 plays only when asked for.
+    enum tLineInputSnd : int32_t { kLineInputSndInvalidChar = 0, kLineInputSndLimit = 1 };
+
     enum tFontColorIdx : uint32_t {
         kLineInputColorNormal = 0,
         kLineInputColorDisabled = 1,

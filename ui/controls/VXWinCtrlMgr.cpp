@@ -10,6 +10,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinLineInput.h"
 #include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinOptGrp.h"
 #include "ui/controls/VXWinText.h"
@@ -89,6 +90,7 @@ constexpr DirectClass kDirectClasses[] = {
     {cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject},
     {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
     {cVXWinOptGrp::kCLSID, cVXWinOptGrp::CreateNewObject},
+    {cVXWinLineInput::kCLSID, cVXWinLineInput::CreateNewObject},
 };
 
 template <typename Interface> Interface* create_as(uint32_t clsid) {
