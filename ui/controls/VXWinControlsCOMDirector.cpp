@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinScrollbar2.h"
 #include "ui/controls/VXWinSlider.h"
 #include "ui/controls/VXWinSpinner.h"
@@ -13,6 +14,7 @@
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     // In the order of the window library's class table.
     AddCls(cVXWinCtrlMgr::kCLSID, VXCOM_CreatecVXWinCtrlMgr);
+    AddCls(cVXWinGen::kCLSID, cVXWinGen::CreateNewObject);
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);

@@ -10,6 +10,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
 
@@ -83,6 +84,7 @@ constexpr DirectClass kDirectClasses[] = {
     {cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect}, {cVXWinText::kCLSID, VXCOM_CreatecVXWinText},
     {cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit}, {cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject},
     {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
+    {cVXWinGen::kCLSID, cVXWinGen::CreateNewObject},
 };
 
 template <typename Interface> Interface* create_as(uint32_t clsid) {
