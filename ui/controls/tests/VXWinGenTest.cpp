@@ -320,9 +320,29 @@ TEST_F(VXWinGen, ProcedureHearsAttachLayoutAndInitAndCanFailInit) {
             << "a failed Init lays nothing out";
     }
 
+    // The layout message runs the layout only for the window's own id.
     procedure->messages.clear();
-    window->SetWinProc(nullptr);
-    EXPECT_EQ(procedure->Types({Gen::kWinGenMsgProcDetached}).size(), 1u);
+    cVXMessage layout{Gen::kWinGenMsgLayout, 0x77, 0, 0};
+    EXPECT_TRUE(window->DoMessage(layout));
+    EXPECT_EQ(procedure->Types({Gen::kWinGenMsgGetSizeLimits, Gen::kWinGenMsgSized}),
+              std::vector<uint32_t>({Gen::kWinGenMsgGetSizeLimits, Gen::kWinGenMsgSized}));
+    procedure->messages.clear();
+    cVXMessage other{Gen::kWinGenMsgLayout, 0x78, 0, 0};
+    EXPECT_FALSE(window->DoMessage(other));
+    EXPECT_TRUE(procedure->messages.empty());
+
+    // A key the procedure takes never reaches the window: Escape does not close it.
+    procedure->handled.insert(cIVXWin::kWinMsgKeyDown);
+    cVXMessage escape{cIVXWin::kWinMsgKeyDown, 0x1B, 0, 0};
+    EXPECT_TRUE(window->DoMessage(escape));
+    manager->ProcessPostedMessages();
+    EXPECT_TRUE(background->Of(cIVXWin::kWinMsgChildDelete).empty());
+
+    procedure->messages.clear();
+    manager->DestroyWindow(window);
+    EXPECT_EQ(procedure->Types({Gen::kWinGenMsgShutdown, Gen::kWinGenMsgProcDetached}),
+              std::vector<uint32_t>({Gen::kWinGenMsgShutdown, Gen::kWinGenMsgProcDetached}));
+    EXPECT_EQ(window->GetWinProc(), nullptr);
 }
 
 TEST_F(VXWinGen, SizeChangesAskForLimitsAndReportTheUserArea) {
@@ -487,6 +507,13 @@ TEST_F(VXWinGen, DraggingTheTitleBarTheFrameAndACorner) {
     // The window lies at (100, 100, 400, 300); its title bar begins at (104, 104).
     const Case cases[] = {
         {"title bar moves", 0, 200, 110, 30, 20, {130, 120, 430, 320}},
+        {"a procedure's answer to the press is ignored",
+         Gen::kWinGenMoveable,
+         200,
+         110,
+         30,
+         20,
+         {130, 120, 430, 320}},
         {"frame without sizing", 0, 101, 200, 30, 20, {100, 100, 400, 300}},
         {"left edge with sizing", Gen::kWinGenSizeable, 101, 200, 30, 20, {130, 100, 400, 300}},
         {"no title bar moves", Gen::kWinGenNoTitleBar, 101, 200, 30, 20, {130, 120, 430, 320}},
@@ -495,6 +522,9 @@ TEST_F(VXWinGen, DraggingTheTitleBarTheFrameAndACorner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cKJAutoRefCount<RecordingProc> procedure = Proc();
+        if (c.setFlags == Gen::kWinGenMoveable) {
+            procedure->handled.insert(cIVXWin::kWinMsgMouseDownL);
+        }
         cVXWinGen* window = Make({100, 100, 400, 300}, c.setFlags, 0, procedure);
         ASSERT_TRUE(Drag(window, procedure, c.x, c.y, c.dx, c.dy)) << "the drag never reached the window";
         EXPECT_RECT(window->GetArea(), c.result.left, c.result.top, c.result.right, c.result.bottom);
@@ -522,6 +552,8 @@ TEST_F(VXWinGen, HoveringTheFrameShowsTheSizingCursors) {
     cursors->AddCursor(sizeNESW, cIVXCursor::kSizeNESW);
     cKJAutoRefCount<RecordingProc> procedure = Proc();
     cVXWinGen* window = Make({100, 100, 400, 300}, Gen::kWinGenSizeable, 0, procedure);
+    cKJAutoRefCount<cKJCursor> own(new cKJCursor());
+    window->SetCursor(own, false);
     struct Case {
         const char* name;
         int32_t x, y;
@@ -534,6 +566,7 @@ TEST_F(VXWinGen, HoveringTheFrameShowsTheSizingCursors) {
         {"top-right corner", 398, 101, cVXWinGen::kSizeTopRight, sizeNESW},
         {"title bar", 200, 110, cVXWinGen::kSizeMove, cursors->GetCursor(cIVXCursor::kArrow)},
         {"bottom edge falls back", 200, 298, cVXWinGen::kSizeBottom, cursors->GetCursor(cIVXCursor::kHand)},
+        {"user area shows the window's own cursor", 250, 200, cVXWinGen::kSizeNone, own},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
