@@ -156,9 +156,14 @@ bool cVXWinGenTitleBar::AutoSize(const cKJRect& owner) {
     if (GetH() < minHeight) {
         SetH(minHeight);
     }
+    // The caption may have been cut before its place was known; it must end before the buttons.
+    const bool moved = mCaptionX != kCaptionX;
     mCaptionX = kCaptionX;
     // Integer division truncates toward zero, as a bar lower than the font needs.
     mCaptionY = (GetH() - mTitleFont->CharHeight(nullptr, 0)) / 2;
+    if (moved) {
+        calc_display_caption();
+    }
     return true;
 }
 

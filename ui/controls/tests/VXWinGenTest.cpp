@@ -80,7 +80,8 @@ public:
         }
         return true;
     }
-    bool DoWinMsg(cIVXWin*, uint32_t type, uint32_t, uint32_t, uint32_t) override {
+    bool DoWinMsg(cIVXWin*, uint32_t type, uint32_t data1, uint32_t data2, uint32_t) override {
+        late.push_back({type, data1, data2, {}, {}});
         return handledLate.count(type) != 0;
     }
     std::vector<Seen> Of(std::initializer_list<uint32_t> types) const {
@@ -101,6 +102,8 @@ public:
     }
 
     std::vector<Seen> messages;
+    // What DoWinMsg was given, which has 32-bit data words.
+    std::vector<Seen> late;
     std::vector<cIVXWin*> windows;
     std::set<uint32_t> handled{Gen::kWinGenMsgInit};
     std::set<uint32_t> handledLate;
@@ -349,6 +352,7 @@ TEST_F(VXWinGen, SizeChangesAskForLimitsAndReportTheUserArea) {
     cKJAutoRefCount<RecordingProc> procedure = Proc();
     cVXWinGen* window = Make({0, 0, 300, 200}, Gen::kWinGenNoTitleBar, 0, procedure);
     procedure->messages.clear();
+    procedure->late.clear();
     window->SetArea(10, 10, 210, 110);
     std::vector<Seen> seen = procedure->Of({Gen::kWinGenMsgGetSizeLimits, Gen::kWinGenMsgSized});
     ASSERT_EQ(seen.size(), 2u);
@@ -358,6 +362,11 @@ TEST_F(VXWinGen, SizeChangesAskForLimitsAndReportTheUserArea) {
     EXPECT_EQ(seen[1].type, Gen::kWinGenMsgSized);
     EXPECT_RECT(seen[1].rect1, 4, 4, 196, 96);
     EXPECT_RECT(seen[1].rect2, 10, 10, 210, 110);
+    ASSERT_FALSE(procedure->late.empty());
+    for (const Seen& late : procedure->late) {
+        EXPECT_EQ(late.data1, 0u) << "a pointer that does not fit 32 bits goes to DoWinMsg as 0, not cut";
+        EXPECT_EQ(late.data2, 0u);
+    }
 
     procedure->messages.clear();
     window->SetArea(20, 20, 220, 120);

@@ -70,6 +70,35 @@ TEST_F(VXWinGenTitleBar, TheCloseButtonSitsAtTheRightEndAndLimitsTheCaption) {
     EXPECT_EQ(Shown(bar).substr(Shown(bar).size() - 3), "...");
 }
 
+TEST_F(VXWinGenTitleBar, ACaptionSetBeforeTheBarIsPlacedEndsBeforeTheButtons) {
+    // A caption just wider than 176 pixels, so that only the caption's x of 4 decides that it is cut.
+    Bar* probe = Make(Bar::kTitleBarCloseBtn, 200);
+    cIVXFont* font = Font(probe);
+    ASSERT_NE(font, nullptr);
+    auto width = [&](const std::string& text) {
+        return font->GetStringWidth(text.data(), uint32_t(text.size()));
+    };
+    std::string caption;
+    while (width(caption + "W") <= 176) {
+        caption += "W";
+    }
+    while (width(caption + "i") <= 176) {
+        caption += "i";
+    }
+    caption += "i";
+    ASSERT_LE(width(caption), 180);
+
+    auto* window = Own(new cVXWinGen(manager, manager->GetKeyboard()));
+    window->SetCaption(cKJString(caption));
+    window->SetArea(0, 0, 208, 100);
+    ASSERT_TRUE(background->ChildAdd(window));
+    Bar* bar = window->GetTitleBar();
+    ASSERT_EQ(bar->GetW(), 200);
+    EXPECT_EQ(bar->GetCaptionLimit(), 180);
+    EXPECT_LE(bar->GetCaptionX() + width(Shown(bar)), 180);
+    EXPECT_EQ(Shown(bar).substr(Shown(bar).size() - 3), "...");
+}
+
 TEST_F(VXWinGenTitleBar, CaptionsAreCutWithAnEllipsis) {
     struct Case {
         const char* name;
