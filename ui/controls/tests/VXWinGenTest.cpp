@@ -236,6 +236,21 @@ TEST_F(VXWinGen, BackgroundUserDataAndObjects) {
     held->Release();
     EXPECT_FALSE(window->GetBackgroundBitmap(nullptr));
 
+    // The factory's background is taken, tiled, only by a window without one of its own.
+    factory->SetSystemBMP(0xE2B14588, checker);
+    cVXWinGen* tiled = Make({0, 0, 100, 100});
+    cKJAutoRefCount<cVXBuffer> own = Checker();
+    auto* kept = Own(new cVXWinGen(manager, manager->GetKeyboard()));
+    kept->SetBackgroundBitmap(Gen::kBGBltCopy, own);
+    ASSERT_TRUE(background->ChildAdd(kept));
+    factory->SetSystemBMP(0xE2B14588, nullptr);
+    tiled->GetBackgroundBitmap(type, bitmap);
+    EXPECT_EQ(type, Gen::kBGBltTile);
+    EXPECT_EQ(bitmap, static_cast<cIVXBuffer*>(checker));
+    kept->GetBackgroundBitmap(type, bitmap);
+    EXPECT_EQ(type, Gen::kBGBltCopy);
+    EXPECT_EQ(bitmap, static_cast<cIVXBuffer*>(own));
+
     uint32_t value = 0;
     EXPECT_TRUE(window->SetUserData(0u, 77u));
     EXPECT_TRUE(window->GetUserData(0u, value));
