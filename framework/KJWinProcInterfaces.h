@@ -384,13 +384,106 @@ protected:
 
 class cIVXWinProc;
 
-// The generic window, which hands its messages to an attached procedure.
+// The generic framed window: background, title bar with system buttons, side bar, colour bars, gutters
+// around a user area, moving and sizing by the frame, and an attached procedure that takes part in
+// painting, sizing, hit tests and messages. Rectangles are in window coordinates. Main thread only.
 class cIVXWinGen : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x5386D516;
 
+    enum BGBltType : int32_t { kBGBltTile = 0, kBGBltCopy = 1, kBGBltEdge = 2 };
+
+    // The framed-window flags.
+    static constexpr uint32_t kWinGenMoveable = 0x00000001;
+    static constexpr uint32_t kWinGenSizeable = 0x00000002;
+    static constexpr uint32_t kWinGenCloseOnEscape = 0x00000004;
+    static constexpr uint32_t kWinGenCloseBtn = 0x00000010;
+    static constexpr uint32_t kWinGenSysBtn2 = 0x00000020;
+    static constexpr uint32_t kWinGenSysBtn3 = 0x00000040;
+    static constexpr uint32_t kWinGenCloseBtnDisabled = 0x00000100;
+    static constexpr uint32_t kWinGenSysBtn2Disabled = 0x00000200;
+    static constexpr uint32_t kWinGenSysBtn3Disabled = 0x00000400;
+    static constexpr uint32_t kWinGenNoTitleBar = 0x00001000;
+    static constexpr uint32_t kWinGenNoBackground = 0x00002000;
+    static constexpr uint32_t kWinGenNoFrame = 0x00004000;
+    static constexpr uint32_t kWinGenNoPaint = 0x00008000;
+    static constexpr uint32_t kWinGenSideBar = 0x00010000;
+
+    // Child window ids, and the command ids of the title bar's buttons.
+    static constexpr uint32_t kWinGenTitleBarID = 0x42B7C351;
+    static constexpr uint32_t kWinGenSideBarID = 0x42B7C352;
+    static constexpr uint32_t kSysBtnClose = 0x42B7C353;
+    static constexpr uint32_t kSysBtn3 = 0x42B7C354;
+    static constexpr uint32_t kSysBtn2 = 0x42B7C355;
+    static constexpr uint32_t kWinGenCloseAltID = 0x42B7C356;
+
+    // The messages the window sends its procedure (data words not named are 0).
+    // Data 1: the draw area (cKJRect*). Handled: no background is drawn.
+    static constexpr uint32_t kWinGenMsgPaintBackground = 0xA2BF8ACD;
+    static constexpr uint32_t kWinGenMsgPaintAfterBackground = 0xA2BF8ACE;
+    static constexpr uint32_t kWinGenMsgPaintDone = 0xA2BF8ACF;
+    // Must be handled, or Init fails.
+    static constexpr uint32_t kWinGenMsgInit = 0xA2BF8AD0;
+    static constexpr uint32_t kWinGenMsgShutdown = 0xA2BF8AD1;
+    // Data 1: the limits (cKJRect*: minimum width, minimum height, maximum width, maximum height in left,
+    // top, right, bottom); data 2: the proposed user area (cKJRect*). Handled: the limits apply.
+    static constexpr uint32_t kWinGenMsgGetSizeLimits = 0xA2BF8AD2;
+    // Data 1: the user area, data 2: the window's area (cKJRect*).
+    static constexpr uint32_t kWinGenMsgSized = 0xA2BF8AD3;
+    // Data 1: x << 16 | y (window coordinates); data 2: the answer (uint32_t*, preset 0). Handled: the
+    // answer decides whether the point is in the window.
+    static constexpr uint32_t kWinGenMsgHitTest = 0xA2BF8AD4;
+    static constexpr uint32_t kWinGenMsgProcAttached = 0xA2BF8AD5;
+    static constexpr uint32_t kWinGenMsgProcDetached = 0xA2BF8AD6;
+    // Data 1: a window id; the window with that id lays itself out.
+    static constexpr uint32_t kWinGenMsgLayout = 0xA2BF8AD8;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+    virtual uint32_t GetCLSID() = 0;
+    // Whether any of the flag bits is set.
+    virtual bool GetWinGenFlag(uint32_t flags) = 0;
+    virtual bool SetWinGenFlag(uint32_t flag, bool on) = 0;
     // Attaches `procedure` (the window keeps a reference), or clears the procedure with null.
     virtual bool SetWinProc(cIVXWinProc* procedure) = 0;
+    // Borrowed, or null.
+    virtual cIVXWinProc* GetWinProc() = 0;
+    // The procedure's interface `iid` with a reference added; false without a procedure.
+    virtual bool GetWinProcAs(uint32_t iid, void** out) = 0;
+    virtual bool GetUserArea(cKJRect& area) = 0;
+    // Only stored: the next size change or bar change computes the user area anew.
+    virtual bool SetUserArea(const cKJRect& area) = 0;
+    // The window holds the bitmap (null allowed). No repaint.
+    virtual bool SetBackgroundBitmap(int32_t type, cIVXBuffer* bitmap) = 0;
+    // The bitmap borrowed.
+    virtual bool GetBackgroundBitmap(int32_t& type, cIVXBuffer*& bitmap) = 0;
+    virtual bool SetBackgroundBitmap(cIVXBuffer* bitmap) = 0;
+    // The bitmap with a reference added; false without one or for a null out pointer.
+    virtual bool GetBackgroundBitmap(cIVXBuffer** out) = 0;
+    virtual bool SetBackgroundBlitType(int32_t type) = 0;
+    virtual bool GetBackgroundBlitType(int32_t& type) = 0;
+    // Key 0 only: the one free value.
+    virtual bool SetUserData(uint32_t key, uint32_t value) = 0;
+    virtual bool GetUserData(uint32_t key, uint32_t& value) = 0;
+    virtual bool SetUserData(uint32_t value) = 0;
+    virtual uint32_t GetUserData() = 0;
+    // Objects kept by key (a reference held); null removes the key's object.
+    virtual bool SetUserData(uint32_t key, cIVXUnknown* object) = 0;
+    // The key's object's interface `iid` with a reference added; false when there is none.
+    virtual bool GetUserData(uint32_t key, uint32_t iid, void** out) = 0;
+    virtual bool RemoveUserData(uint32_t key) = 0;
+    // Horizontal (left and right) and vertical (top and bottom) gutters; nothing is laid out again.
+    virtual bool SetGutters(uint8_t horizontal, uint8_t vertical) = 0;
+    virtual bool GetGutters(int32_t& horizontal, int32_t& vertical) = 0;
+    // Only the first two are used, as horizontal and vertical.
+    virtual bool SetGutters(int8_t left, int8_t top, int8_t right, int8_t bottom) = 0;
+    // Horizontal, vertical, horizontal, vertical.
+    virtual bool GetGutters(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) = 0;
+    // A flat rectangle child with the id; false when the id is taken or the child cannot be added.
+    virtual bool AddColorBar(uint32_t id, int32_t sizeMode, int32_t outlineFlags, const cKJRect& area) = 0;
+    // A horizontal divider bar 8 high at y.
+    virtual bool AddDividerH(uint32_t id, int32_t y) = 0;
+    // False when no child has the id.
+    virtual bool RemoveColorBar(uint32_t id) = 0;
 
 protected:
     ~cIVXWinGen() = default;

@@ -65,6 +65,36 @@ public:
         return true;
     }
 
+    // The rest of the generic window is not needed by the procedure manager.
+    cIVXWin* AsIVXWin() override { return this; }
+    uint32_t GetCLSID() override { return 0; }
+    bool GetWinGenFlag(uint32_t) override { return false; }
+    bool SetWinGenFlag(uint32_t, bool) override { return false; }
+    cIVXWinProc* GetWinProc() override { return mProcedure; }
+    bool GetWinProcAs(uint32_t, void**) override { return false; }
+    bool GetUserArea(cKJRect&) override { return false; }
+    bool SetUserArea(const cKJRect&) override { return false; }
+    bool SetBackgroundBitmap(int32_t, cIVXBuffer*) override { return false; }
+    bool GetBackgroundBitmap(int32_t&, cIVXBuffer*&) override { return false; }
+    bool SetBackgroundBitmap(cIVXBuffer*) override { return false; }
+    bool GetBackgroundBitmap(cIVXBuffer**) override { return false; }
+    bool SetBackgroundBlitType(int32_t) override { return false; }
+    bool GetBackgroundBlitType(int32_t&) override { return false; }
+    bool SetUserData(uint32_t, uint32_t) override { return false; }
+    bool GetUserData(uint32_t, uint32_t&) override { return false; }
+    bool SetUserData(uint32_t) override { return false; }
+    uint32_t GetUserData() override { return 0; }
+    bool SetUserData(uint32_t, cIVXUnknown*) override { return false; }
+    bool GetUserData(uint32_t, uint32_t, void**) override { return false; }
+    bool RemoveUserData(uint32_t) override { return false; }
+    bool SetGutters(uint8_t, uint8_t) override { return false; }
+    bool GetGutters(int32_t&, int32_t&) override { return false; }
+    bool SetGutters(int8_t, int8_t, int8_t, int8_t) override { return false; }
+    bool GetGutters(int32_t&, int32_t&, int32_t&, int32_t&) override { return false; }
+    bool AddColorBar(uint32_t, int32_t, int32_t, const cKJRect&) override { return false; }
+    bool AddDividerH(uint32_t, int32_t) override { return false; }
+    bool RemoveColorBar(uint32_t) override { return false; }
+
     cIVXWinProc* Procedure() const { return mProcedure; }
 
     std::vector<cVXMessage> mMessages;

@@ -4,6 +4,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinLineInput.h"
 #include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinMsgBox.h"
@@ -20,6 +21,7 @@
 cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     // In the order of the window library's class table.
     AddCls(cVXWinCtrlMgr::kCLSID, VXCOM_CreatecVXWinCtrlMgr);
+    AddCls(cVXWinGen::kCLSID, cVXWinGen::CreateNewObject);
     AddCls(cVXWinFlatRect::kCLSID, VXCOM_CreatecVXWinFlatRect);
     AddCls(cVXWinText::kCLSID, VXCOM_CreatecVXWinText);
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);

@@ -10,6 +10,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinLineInput.h"
 #include "ui/controls/VXWinListBox.h"
 #include "ui/controls/VXWinOptGrp.h"
@@ -91,6 +92,7 @@ constexpr DirectClass kDirectClasses[] = {
     {cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP},
     {cVXWinOptGrp::kCLSID, cVXWinOptGrp::CreateNewObject},
     {cVXWinLineInput::kCLSID, cVXWinLineInput::CreateNewObject},
+    {cVXWinGen::kCLSID, cVXWinGen::CreateNewObject},
 };
 
 template <typename Interface> Interface* create_as(uint32_t clsid) {
