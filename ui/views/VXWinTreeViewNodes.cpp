@@ -1,0 +1,645 @@
+#include <algorithm>
+
+#include "draw/VXFont.h"
+#include "ui/views/VXWinTreeView.h"
+
+// The node store: insertion, moving, removal and the node properties.
+
+using TreeNode = cVXWinTreeView::TreeNode;
+
+namespace {
+
+// Texts compare byte by byte, case-sensitively.
+const std::string& Text(const TreeNode* node) {
+    return node->text;
+}
+
+} // namespace
+
+cVXWinTreeView::TreeNode* cVXWinTreeView::GetNodeByHandle(int32_t handle) const {
+    const auto found = mHandleMap.find(handle);
+    return found != mHandleMap.end() ? found->second : nullptr;
+}
+
+// ---- children lists ----
+
+// A child list keeps a text index only while its texts are known to be in order; an insertion that breaks
+// the order drops it, and sorted insertion then scans.
+void cVXWinTreeView::link_child(TreeNode* parent, std::list<TreeNode*>::iterator before, TreeNode* child) {
+    if (!parent->childrenUnsorted) {
+        const bool afterPrevious =
+            before == parent->children.begin() || Text(*std::prev(before)) <= Text(child);
+        const bool beforeNext = before == parent->children.end() || Text(child) <= Text(*before);
+        if (!afterPrevious || !beforeNext) {
+            parent->childrenUnsorted = true;
+            parent->sortedIndex.reset();
+        }
+    }
+    child->place = parent->children.insert(before, child);
+    child->parent = parent;
+    ++parent->childCount;
+    if (!parent->childrenUnsorted) {
+        if (!parent->sortedIndex) {
+            parent->sortedIndex =
+                std::make_unique<std::multimap<std::string, std::list<TreeNode*>::iterator>>();
+            for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
+                parent->sortedIndex->emplace_hint(parent->sortedIndex->end(), Text(*it), it);
+            }
+        } else {
+            // Among equal texts the new child is the first one, as in the list.
+            auto& index = *parent->sortedIndex;
+            index.emplace_hint(index.lower_bound(Text(child)), Text(child), child->place);
+        }
+    }
+}
+
+void cVXWinTreeView::unlink_child(TreeNode* child) {
+    TreeNode* parent = child->parent;
+    if (parent == nullptr) {
+        return;
+    }
+    if (parent->sortedIndex) {
+        auto& index = *parent->sortedIndex;
+        for (auto it = index.lower_bound(Text(child)); it != index.end() && it->first == Text(child); ++it) {
+            if (it->second == child->place) {
+                index.erase(it);
+                break;
+            }
+        }
+    }
+    parent->children.erase(child->place);
+    --parent->childCount;
+    child->parent = nullptr;
+    if (parent->children.empty()) {
+        parent->childrenUnsorted = false;
+        parent->sortedIndex.reset();
+    }
+}
+
+std::list<TreeNode*>::iterator cVXWinTreeView::sorted_place(TreeNode* parent, const std::string& text) {
+    if (!parent->childrenUnsorted && parent->sortedIndex) {
+        const auto found = parent->sortedIndex->lower_bound(text);
+        return found != parent->sortedIndex->end() ? found->second : parent->children.end();
+    }
+    return std::find_if(parent->children.begin(), parent->children.end(),
+                        [&](const TreeNode* child) { return !(Text(child) < text); });
+}
+
+void cVXWinTreeView::text_changed(TreeNode* node) {
+    node->textWidthValid = false;
+    if (TreeNode* parent = node->parent) {
+        parent->childrenUnsorted = true;
+        parent->sortedIndex.reset();
+    }
+}
+
+int32_t cVXWinTreeView::TextWidth(TreeNode* node) {
+    if (!node->textWidthValid) {
+        node->textWidth =
+            node->font != nullptr ? node->font->GetStringWidth(node->text.Data(), node->text.Strlen()) : 0;
+        node->textWidthValid = true;
+    }
+    return node->textWidth;
+}
+
+// ---- insertion and moving ----
+
+int32_t cVXWinTreeView::InsertNode(TV_NodeInsertInfo* info) {
+    if (info == nullptr) {
+        return -1;
+    }
+    if (!mInitialised) {
+        InternalInit();
+    }
+    TreeNode* parent = GetNodeByHandle(info->parent);
+    if (mRoot == nullptr || parent == nullptr) {
+        return -1;
+    }
+    const int32_t position = info->insertAfter;
+    TreeNode* sibling = nullptr;
+    if (position != kTVPositionFirst && position != kTVPositionLast && position != kTVPositionSorted) {
+        sibling = GetNodeByHandle(position);
+        if (sibling == nullptr) {
+            return -1;
+        }
+    }
+    const TV_NodeInfo& record = info->info;
+    auto* node = new TreeNode();
+    node->handle = mNextHandle++;
+    node->insertAfter = position;
+    node->text.FromChar(record.text->Data(), record.text->Strlen());
+    node->userData = record.userData;
+    node->expanded = record.expanded;
+    std::copy(std::begin(record.icons), std::end(record.icons), node->icons);
+    node->font = record.font != nullptr ? record.font : mDefaultFont;
+    node->foreground = record.foreground;
+    node->background = record.background;
+    node->foregroundHilited = record.foregroundHilited;
+    node->backgroundHilited = record.backgroundHilited;
+    if (node->font != nullptr) {
+        const int32_t height = node->font->CharHeight(nullptr, 0);
+        if (height > 0 && uint32_t(height) > mRowHeight) {
+            mRowHeight = uint32_t(height);
+        }
+    }
+    std::list<TreeNode*>::iterator before = parent->children.end();
+    if (position == kTVPositionFirst) {
+        before = parent->children.begin();
+    } else if (position == kTVPositionSorted) {
+        before = sorted_place(parent, Text(node));
+    } else if (sibling != nullptr && sibling->parent == parent) {
+        before = sibling->place;
+    }
+    link_child(parent, before, node);
+    Invalidate();
+    mHandleMap[node->handle] = node;
+    return node->handle;
+}
+
+int32_t cVXWinTreeView::InsertNode(int32_t parent, int32_t insertAfter, const cIVXString& text,
+                                   void* userData) {
+    TV_NodeInsertInfo info;
+    info.parent = parent;
+    info.insertAfter = insertAfter;
+    info.info.text->FromChar(text.Data(), text.Strlen());
+    info.info.userData = userData;
+    info.info.expanded = false;
+    for (int32_t index = 0; index < 4; ++index) {
+        info.info.icons[index] = index;
+    }
+    info.info.font = mDefaultFont;
+    info.info.foreground = mDefaultColors[0];
+    info.info.background = mDefaultColors[1];
+    info.info.foregroundHilited = mDefaultColors[2];
+    info.info.backgroundHilited = mDefaultColors[3];
+    return static_cast<cIVXWinTreeView*>(this)->InsertNode(&info);
+}
+
+int32_t cVXWinTreeView::InsertNode(int32_t parent, int32_t insertAfter, const cIVXString& text, int32_t icon,
+                                   int32_t iconSelected, int32_t iconExpanded, int32_t iconExpandedSelected) {
+    TV_NodeInsertInfo info;
+    info.parent = parent;
+    info.insertAfter = insertAfter;
+    info.info.text->FromChar(text.Data(), text.Strlen());
+    info.info.expanded = false;
+    info.info.icons[0] = icon;
+    info.info.icons[1] = iconSelected;
+    info.info.icons[2] = iconExpanded;
+    info.info.icons[3] = iconExpandedSelected;
+    info.info.font = mDefaultFont;
+    info.info.foreground = mDefaultColors[0];
+    info.info.background = mDefaultColors[1];
+    info.info.foregroundHilited = mDefaultColors[2];
+    info.info.backgroundHilited = mDefaultColors[3];
+    return static_cast<cIVXWinTreeView*>(this)->InsertNode(&info);
+}
+
+void cVXWinTreeView::TransferNode(int32_t handle, int32_t newParentHandle, int32_t insertAfter) {
+    TreeNode* node = GetNodeByHandle(handle);
+    TreeNode* newParent = GetNodeByHandle(newParentHandle);
+    if (node == nullptr || newParent == nullptr || node->root) {
+        return;
+    }
+    // A node moved beneath itself would leave the tree with its whole subtree.
+    for (TreeNode* walk = newParent; walk != nullptr; walk = walk->parent) {
+        if (walk == node) {
+            return;
+        }
+    }
+    unlink_child(node);
+    std::list<TreeNode*>::iterator before = newParent->children.begin();
+    if (insertAfter == kTVPositionLast) {
+        before = newParent->children.end();
+    } else if (insertAfter >= 0) {
+        TreeNode* sibling = GetNodeByHandle(insertAfter);
+        if (sibling != nullptr && sibling->parent == newParent) {
+            before = std::next(sibling->place);
+        }
+    }
+    node->insertAfter = insertAfter;
+    link_child(newParent, before, node);
+    Invalidate();
+}
+
+// ---- removal ----
+
+// Children first, so that each removed selected node leaves the selection (and notifies) before its
+// ancestors; nothing is destroyed until the whole subtree is flagged.
+void cVXWinTreeView::FlagNodeForRemoval(TreeNode* top, std::vector<TreeNode*>& flagged) {
+    struct Step {
+        TreeNode* node;
+        bool childrenDone;
+    };
+    std::vector<Step> stack{{top, false}};
+    while (!stack.empty()) {
+        Step& step = stack.back();
+        TreeNode* node = step.node;
+        if (!step.childrenDone) {
+            step.childrenDone = true;
+            // Pushed in reverse so that the first child is flagged first.
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+                stack.push_back({*it, false});
+            }
+            continue;
+        }
+        stack.pop_back();
+        if (node->parent != nullptr) {
+            unlink_child(node);
+        }
+        if (node->selected) {
+            RemoveSelection(node->handle);
+        }
+        if (!node->root) {
+            node->flaggedForRemoval = true;
+            flagged.push_back(node);
+        }
+    }
+}
+
+bool cVXWinTreeView::RemoveNode(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    unlink_child(node);
+    std::vector<TreeNode*> flagged;
+    FlagNodeForRemoval(node, flagged);
+    clear_painted();
+    if (!flagged.empty()) {
+        for (TreeNode* shown : mDisplayList) {
+            shown->shown = false;
+        }
+        mDisplayList.clear();
+        for (TreeNode* gone : flagged) {
+            mHandleMap.erase(gone->handle);
+            delete gone;
+        }
+    }
+    Invalidate();
+    return true;
+}
+
+void cVXWinTreeView::clear_painted() {
+    for (TreeNode* node : mPainted) {
+        node->boxValid = false;
+        node->textValid = false;
+        node->iconValid = false;
+    }
+    mPainted.clear();
+}
+
+// ---- properties ----
+
+bool cVXWinTreeView::GetNodeInfo(int32_t handle, TV_NodeInfo& info) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    info.expanded = node->expanded;
+    info.root = node->root;
+    info.selected = node->selected;
+    info.visible = GetNodeVisible(handle);
+    std::copy(std::begin(node->icons), std::end(node->icons), info.icons);
+    info.font = node->font;
+    info.text->FromChar(node->text.Data(), node->text.Strlen());
+    info.userData = node->userData;
+    info.foreground = node->foreground;
+    info.background = node->background;
+    info.foregroundHilited = node->foregroundHilited;
+    info.backgroundHilited = node->backgroundHilited;
+    info.children.clear();
+    for (const TreeNode* child : node->children) {
+        info.children.push_back(child->handle);
+    }
+    return true;
+}
+
+bool cVXWinTreeView::SetNodeInfo(int32_t handle, const TV_NodeInfo& info) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    if (info.expanded != node->expanded) {
+        node->expanded = info.expanded;
+        mNeedsRecalculation = true;
+        NotifyExpanded(node);
+    }
+    if (info.visible) {
+        SetNodeVisible(handle);
+    }
+    if (info.selected != node->selected) {
+        if (info.selected) {
+            AddSelection(handle, false);
+        } else {
+            RemoveSelection(handle);
+        }
+    }
+    // A listener may have removed the node while it was notified.
+    node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    std::copy(std::begin(info.icons), std::end(info.icons), node->icons);
+    static_cast<cIVXWinTreeView*>(this)->SetNodeFont(handle, info.font);
+    if (!node->text.IsEqual(info.text->Data(), info.text->Strlen(), true)) {
+        node->text.FromChar(info.text->Data(), info.text->Strlen());
+        text_changed(node);
+    }
+    node->userData = info.userData;
+    node->foreground = info.foreground;
+    node->background = info.background;
+    node->foregroundHilited = info.foregroundHilited;
+    node->backgroundHilited = info.backgroundHilited;
+    Invalidate();
+    return true;
+}
+
+const cIVXString& cVXWinTreeView::GetNodeText(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr ? static_cast<const cIVXString&>(node->text) : mEmptyString;
+}
+
+bool cVXWinTreeView::SetNodeText(int32_t handle, const cIVXString& text) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    node->text.FromChar(text.Data(), text.Strlen());
+    text_changed(node);
+    Invalidate();
+    return true;
+}
+
+void* cVXWinTreeView::GetNodeUserData(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr ? node->userData : nullptr;
+}
+
+bool cVXWinTreeView::SetNodeUserData(int32_t handle, void* userData) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    node->userData = userData;
+    return true;
+}
+
+int32_t cVXWinTreeView::GetNodeIcon(int32_t handle, TV_NodeIconIdx index) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr && index >= 0 && index < 4 ? node->icons[index] : -1;
+}
+
+bool cVXWinTreeView::SetNodeIcon(int32_t handle, TV_NodeIconIdx index, int32_t image) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr || index < 0 || index > 3) {
+        return false;
+    }
+    node->icons[index] = image;
+    Invalidate();
+    return true;
+}
+
+cIVXFont* cVXWinTreeView::GetNodeFont(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr ? node->font : nullptr;
+}
+
+bool cVXWinTreeView::SetNodeFont(int32_t handle, cIVXFont* font) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    if (font == nullptr) {
+        font = mDefaultFont;
+    }
+    if (font == node->font) {
+        return true;
+    }
+    node->font = font;
+    node->textWidthValid = false;
+    if (font != nullptr) {
+        const int32_t height = font->CharHeight(nullptr, 0);
+        if (height > 0 && uint32_t(height) > mRowHeight) {
+            mRowHeight = uint32_t(height);
+        }
+    }
+    Invalidate();
+    return true;
+}
+
+uint32_t cVXWinTreeView::GetNodeTextColor(int32_t handle, TV_NodeTextColorIdx index) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return 0;
+    }
+    switch (index) {
+    case kTVTextColorForeground:
+        return node->foreground;
+    case kTVTextColorBackground:
+        return node->background;
+    case kTVTextColorForegroundHilited:
+        return node->foregroundHilited;
+    case kTVTextColorBackgroundHilited:
+        return node->backgroundHilited;
+    }
+    return 0;
+}
+
+bool cVXWinTreeView::SetNodeTextColor(int32_t handle, TV_NodeTextColorIdx index, uint32_t color) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    switch (index) {
+    case kTVTextColorForeground:
+        node->foreground = color;
+        break;
+    case kTVTextColorBackground:
+        node->background = color;
+        break;
+    case kTVTextColorForegroundHilited:
+        node->foregroundHilited = color;
+        break;
+    case kTVTextColorBackgroundHilited:
+        node->backgroundHilited = color;
+        break;
+    default:
+        return false;
+    }
+    Invalidate();
+    return true;
+}
+
+bool cVXWinTreeView::GetNodeExpanded(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr && node->expanded;
+}
+
+bool cVXWinTreeView::SetNodeExpanded(int32_t handle, bool expanded) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    if (node->expanded == expanded) {
+        return true;
+    }
+    node->expanded = expanded;
+    Invalidate();
+    NotifyExpanded(node);
+    return true;
+}
+
+bool cVXWinTreeView::GetNodeVisible(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    EnsureLayout();
+    return node->shown && node->row >= mFirstRow && node->row < mFirstRow + mFullRowsVisible;
+}
+
+bool cVXWinTreeView::SetNodeVisible(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    EnsureLayout();
+    if (!node->shown) {
+        for (TreeNode* ancestor = node->parent; ancestor != nullptr; ancestor = ancestor->parent) {
+            if (!ancestor->expanded) {
+                ancestor->expanded = true;
+                mNeedsRecalculation = true;
+                NotifyExpanded(ancestor);
+            }
+        }
+        // A listener may have removed the node while it was notified.
+        node = GetNodeByHandle(handle);
+        if (node == nullptr) {
+            return false;
+        }
+        RecalculateAll();
+        InvalidateSelfAndParents();
+        if (!node->shown) {
+            return false;
+        }
+    }
+    if (node->row < mFirstRow) {
+        scroll_to_row(node->row);
+    } else if (node->row >= mFirstRow + mFullRowsVisible) {
+        scroll_to_row(node->row - mFullRowsVisible + 1);
+    }
+    return true;
+}
+
+uint32_t cVXWinTreeView::GetNodeChildrenCount(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr ? node->childCount : 0;
+}
+
+bool cVXWinTreeView::GetNodeChildren(int32_t handle, int32_t* children) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr || children == nullptr) {
+        return false;
+    }
+    for (const TreeNode* child : node->children) {
+        *children++ = child->handle;
+    }
+    return true;
+}
+
+bool cVXWinTreeView::GetNodeSelected(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr && node->selected;
+}
+
+int32_t cVXWinTreeView::GetNodeParent(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr && node->parent != nullptr ? node->parent->handle : -1;
+}
+
+int32_t cVXWinTreeView::GetNodeInsertAfter(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    return node != nullptr ? node->insertAfter : -1;
+}
+
+// ---- selection ----
+
+bool cVXWinTreeView::GetSelection(int32_t* selection) {
+    if (selection == nullptr) {
+        return false;
+    }
+    for (const TreeNode* node : mSelection) {
+        *selection++ = node->handle;
+    }
+    return true;
+}
+
+int32_t cVXWinTreeView::GetSelection() {
+    return mSelection.empty() ? -1 : mSelection.front()->handle;
+}
+
+bool cVXWinTreeView::AddSelection(int32_t handle, bool exclusive) {
+    TreeNode* node = GetNodeByHandle(handle);
+    if (node == nullptr) {
+        return false;
+    }
+    bool changed = false;
+    const bool others = node->selected ? mSelection.size() > 1 : !mSelection.empty();
+    if (others && (exclusive || (mFlagWord & kTVFlagMultiSelect) == 0)) {
+        for (TreeNode* selected : mSelection) {
+            selected->selected = false;
+        }
+        mSelection.clear();
+        changed = true;
+    }
+    if (!node->selected) {
+        SetNodeVisible(handle);
+        node = GetNodeByHandle(handle);
+        if (node != nullptr && !node->selected) {
+            node->selected = true;
+            mSelection.push_back(node);
+            changed = true;
+        }
+    }
+    if (changed) {
+        InvalidateSelfAndParents();
+        Notify(kTVMsgSelectionChanged, GetID(), 0, 0);
+    }
+    return true;
+}
+
+bool cVXWinTreeView::RemoveSelection(int32_t handle) {
+    TreeNode* node = GetNodeByHandle(handle);
+    const auto found = std::find(mSelection.begin(), mSelection.end(), node);
+    if (node == nullptr || found == mSelection.end()) {
+        return false;
+    }
+    node->selected = false;
+    mSelection.erase(found);
+    InvalidateSelfAndParents();
+    Notify(kTVMsgSelectionChanged, GetID(), 0, 0);
+    return true;
+}
+
+bool cVXWinTreeView::ClearSelection() {
+    if (mSelection.empty()) {
+        return true;
+    }
+    for (TreeNode* node : mSelection) {
+        node->selected = false;
+    }
+    mSelection.clear();
+    InvalidateSelfAndParents();
+    Notify(kTVMsgSelectionChanged, GetID(), 0, 0);
+    return true;
+}
+
+void cVXWinTreeView::UpdateSelectionList() {
+    const auto kept = std::remove_if(mSelection.begin(), mSelection.end(),
+                                     [](const TreeNode* node) { return !node->selected; });
+    if (kept == mSelection.end()) {
+        return;
+    }
+    mSelection.erase(kept, mSelection.end());
+    Notify(kTVMsgSelectionChanged, GetID(), 0, 0);
+}
