@@ -127,21 +127,24 @@ void cVXWinTreeView::FindTreeInfo(uint32_t& widestRow) {
 // The buffer is made again only when the wanted size changes. A size that cannot be had leaves no buffer
 // to draw into: the view then paints its background alone.
 bool cVXWinTreeView::size_content_buffer(uint32_t width, uint32_t height) {
-    if (width == mContentWidth && height == mContentHeight && mContent != nullptr) {
+    if (width == mContentWidth && height == mContentHeight) {
         return mContentReady;
     }
     mContentWidth = width;
     mContentHeight = height;
     mContentReady = false;
-    if (mContent == nullptr) {
-        cIVXGraphicSystem* graphics = KJ::GS();
-        if (graphics == nullptr || !graphics->CreateBuffer(mContent.AsPPTypeParam()) || mContent == nullptr) {
-            mContent = nullptr;
-            return false;
-        }
+    // A new buffer object rather than the old one initialised again: a device copy made of the old size
+    // would otherwise be drawn in its place.
+    if (mContent != nullptr) {
+        mContent->Uninitialize();
+        mContent = nullptr;
     }
-    mContent->Uninitialize();
     if (width == 0 || height == 0 || width > kMaxContentSide || height > kMaxContentSide) {
+        return false;
+    }
+    cIVXGraphicSystem* graphics = KJ::GS();
+    if (graphics == nullptr || !graphics->CreateBuffer(mContent.AsPPTypeParam()) || mContent == nullptr) {
+        mContent = nullptr;
         return false;
     }
     mContentReady = mContent->Init(width, height, {cVXBufferColorType::kColorTypeAny, 0});
