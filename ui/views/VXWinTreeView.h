@@ -313,6 +313,12 @@ public:
 
     // The layout, rebuilt when a change asked for it.
     void RecalculateAll();
+    // The node whose row holds the window point, or null.
+    TreeNode* GetNodeAtCursorPosition(int32_t x, int32_t y);
+    // A drag over the view point (x, y): the node there (or, near a row's top, the boundary above it)
+    // becomes the selection, unless it is one of the dragged nodes or lies beneath one. Handles of nodes
+    // removed meanwhile are passed over. The flag is not used.
+    void NotifyDrag(const std::vector<int32_t>& dragged, int32_t x, int32_t y, bool flag);
     // What the layout worked out, for the owner's tests and tools.
     TreeNode* GetNodeByHandle(int32_t handle) const;
     const std::vector<TreeNode*>& DisplayList() const { return mDisplayList; }
@@ -330,6 +336,14 @@ public:
     uint32_t WidestIcon() const { return mWidestIcon; }
     const cKJRect& SourceRect() const { return mSourceRect; }
     const cKJRect& DestinationRect() const { return mDestinationRect; }
+
+protected:
+    bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
+    bool VXOnKeyUp(uint32_t key, uint32_t flags) override;
+    bool VXOnMouseDownL(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseDownR(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseWheel(int32_t x, int32_t y, uint32_t flags, int32_t delta) override;
 
 private:
     void InternalInit();
@@ -355,6 +369,12 @@ private:
     void FlagNodeForRemoval(TreeNode* node, std::vector<TreeNode*>& flagged);
     void UpdateSelectionList();
     void clear_painted();
+
+    // Input.
+    void Toggle(TreeNode* node, bool fromMouse);
+    void UpdateTreeNodesOnExpandCollapse(TreeNode* node);
+    void StartDrag();
+    bool point_in(const cKJRect& rect, int32_t x, int32_t y) const;
 
     // Layout.
     int32_t CentringOffset() const;
@@ -421,6 +441,30 @@ private:
     std::vector<IconImage> mImages;
     // Nodes whose rectangles the last paint recorded.
     std::vector<TreeNode*> mPainted;
+};
+
+// The window that follows the pointer during a drag of tree-view nodes, showing their image; it holds the
+// mouse capture from Init to Shutdown, reports each move to the view and ends its modal run when the left
+// button is released. Borrows the view, the dragged handles and the image from the drag start.
+class cVXWinTreeViewDrag : public cVXWin {
+public:
+    cVXWinTreeViewDrag(cVXWinTreeView* view, const std::vector<int32_t>* dragged, cIVXBuffer* image);
+    ~cVXWinTreeViewDrag() override;
+
+    bool Init() override;
+    bool Shutdown() override;
+    bool VXPaint() override;
+
+protected:
+    bool VXOnMouseUpL(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
+
+private:
+    cVXWinTreeView* mView;
+    const std::vector<int32_t>* mDragged;
+    cIVXBuffer* mImage;
+    int32_t mCursorOffsetX = 0;
+    int32_t mCursorOffsetY = 0;
 };
 
 cIVXUnknown* CreateVXWinTreeView();

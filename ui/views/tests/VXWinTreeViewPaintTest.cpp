@@ -90,7 +90,8 @@ TEST_F(VXWinTreeViewPaint, DefaultMetricsPlaceBoxIconAndText) {
     const int32_t middle = boxed->boxRect.top + 4;
     for (int32_t x = 0; x < 8; ++x) {
         const bool bar = x >= 2 && x <= 5;
-        EXPECT_EQ(ContentPixel(small, view, boxed->boxRect.left + x, middle) == kBlack, bar || x == 0 || x == 7)
+        EXPECT_EQ(ContentPixel(small, view, boxed->boxRect.left + x, middle) == kBlack,
+                  bar || x == 0 || x == 7)
             << x;
     }
 }

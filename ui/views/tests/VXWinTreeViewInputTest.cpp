@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/views/VXWinTreeView.h"
+#include "ui/views/tests/VXWinTreeViewTestHost.h"
+
+namespace {
+
+using vx::treeviewtest::TreeViewTest;
+using TV = cIVXWinTreeView;
+
+class VXWinTreeViewInput : public TreeViewTest {
+protected:
+    static constexpr int32_t kLeft = 20;
+    static constexpr int32_t kTop = 20;
+    // Rows: P (expanded) with A, B, C; then D. The view at (20, 20), 200 x 150.
+    cIVXWinTreeView* Tree() {
+        factory->SetDoubleClickTimeMilliseconds(600);
+        cIVXWinTreeView* view = Make({kLeft, kTop, kLeft + 200, kTop + 150});
+        p = Insert(view, 0, "parent");
+        a = Insert(view, p, "aaaa");
+        b = Insert(view, p, "bbbb");
+        c = Insert(view, p, "cccc");
+        d = Insert(view, 0, "dddd");
+        view->SetNodeExpanded(p, true);
+        Screen();
+        background->messages.clear();
+        return view;
+    }
+    // The screen point of a row's text (or icon, or row end).
+    static int32_t TextX() { return kLeft + 3 + 27 + 8; }
+    static int32_t IconX() { return kLeft + 3 + 13 + 18 + 5; }
+    static int32_t BoxX() { return kLeft + 3 + 5; }
+    static int32_t RowY(int32_t row) { return kTop + 3 + row * 16 + 8; }
+    std::vector<uint32_t> Types() const {
+        std::vector<uint32_t> types;
+        for (const cVXMessage& message : background->messages) {
+            if (message.mType >= TV::kTVMsgSelectionChanged && message.mType <= TV::kTVMsgDrop) {
+                types.push_back(message.mType);
+            }
+        }
+        return types;
+    }
+    bool Click(int32_t x, int32_t y, const std::string& actions, uint32_t until, size_t count = 1) {
+        return program->XInput(x, y, actions, [&] {
+            manager->ProcessPostedMessages();
+            size_t seen = 0;
+            for (uint32_t type : Types()) {
+                seen += type == until ? 1 : 0;
+            }
+            return seen >= count;
+        });
+    }
+    int32_t p = -1, a = -1, b = -1, c = -1, d = -1;
+};
+
+constexpr uint32_t kActivated = TV::kTVMsgNodeActivated;
+constexpr uint32_t kMouseDown = TV::kTVMsgNodeMouseDown;
+
+} // namespace
+
+TEST_F(VXWinTreeViewInput, ADoubleClickOnALeafActivatesAndSelectsIt) {
+    cIVXWinTreeView* view = Tree();
+    ASSERT_TRUE(Click(TextX() + 13, RowY(1), "click --repeat 2 --delay 120 1", kMouseDown, 2));
+    std::vector<cVXMessage> activated = background->Of(kActivated);
+    ASSERT_EQ(activated.size(), 1u);
+    EXPECT_EQ(activated[0].mData2, uintptr_t(a));
+    EXPECT_EQ(activated[0].mData1, uintptr_t(view->AsIVXWin()->GetID()));
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{a}));
+}
+
+TEST_F(VXWinTreeViewInput, ADoubleClickOnAParentTogglesItAndKeepsTheSelection) {
+    cIVXWinTreeView* view = Tree();
+    view->AddSelection(d, true);
+    Screen();
+    background->messages.clear();
+    ASSERT_TRUE(Click(TextX(), RowY(0), "click --repeat 2 --delay 120 1", TV::kTVMsgNodeCollapsed));
+    // The first click selects; the second activates and toggles without touching the selection.
+    EXPECT_EQ(Types(), (std::vector<uint32_t>{TV::kTVMsgSelectionChanged, kMouseDown, kActivated,
+                                              TV::kTVMsgNodeCollapsed, kMouseDown}));
+    EXPECT_FALSE(view->GetNodeExpanded(p));
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{p}));
+}
+
+TEST_F(VXWinTreeViewInput, IconThenTextIsNoDoubleClickAndABoxClickToggles) {
+    cIVXWinTreeView* view = Tree();
+    ASSERT_TRUE(Click(IconX() - 18, RowY(4),
+                      "click 1 sleep 0.15 mousemove --window $w " + std::to_string(TextX()) + " " +
+                          std::to_string(RowY(4)) + " click 1",
+                      kMouseDown, 2));
+    EXPECT_TRUE(background->Of(kActivated).empty());
+    background->messages.clear();
+    // A collapse by the box deselects the descendants; the next paint reports it once.
+    view->AddSelection(b, true);
+    Screen();
+    background->messages.clear();
+    ASSERT_TRUE(Click(BoxX(), RowY(0), "click 1", kMouseDown));
+    EXPECT_EQ(Types(), (std::vector<uint32_t>{TV::kTVMsgNodeCollapsed, kMouseDown}));
+    EXPECT_EQ(view->GetSelectionSize(), 1u) << "cleaned at the next paint";
+    Screen();
+    EXPECT_EQ(view->GetSelectionSize(), 0u);
+    EXPECT_EQ(background->Of(TV::kTVMsgSelectionChanged).size(), 1u);
+    // Between the tree lines and the icon: only the mouse-down notification.
+    background->messages.clear();
+    ASSERT_TRUE(Click(kLeft + 3 + 12, RowY(1), "click 1", kMouseDown));
+    EXPECT_EQ(Types(), (std::vector<uint32_t>{kMouseDown}));
+    EXPECT_EQ(background->Of(kMouseDown)[0].mData1, uintptr_t(d));
+    // Below the rows no node: false.
+    cVXMessage press{cIVXWin::kWinMsgMouseDownL, 60, 140, 0};
+    EXPECT_FALSE(view->AsIVXWin()->DoMessage(press));
+}
+
+TEST_F(VXWinTreeViewInput, ARightClickSelectsAloneAndReportsTheNode) {
+    cIVXWinTreeView* view = Tree();
+    ASSERT_TRUE(Click(TextX(), RowY(2), "click 3", kMouseDown));
+    EXPECT_EQ(Types(),
+              (std::vector<uint32_t>{TV::kTVMsgSelectionChanged, TV::kTVMsgNodeRightClick, kMouseDown}));
+    EXPECT_EQ(background->Of(TV::kTVMsgNodeRightClick)[0].mData1, uintptr_t(b));
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{b}));
+}
+
+TEST_F(VXWinTreeViewInput, KeysMoveTheSelectionThroughTheRows) {
+    cIVXWinTreeView* view = Tree();
+    manager->VXSetFocus(view->AsIVXWin());
+    struct Case {
+        const char* key;
+        int32_t row;
+        bool expanded;
+    };
+    // Page Down and Page Up move by the full rows visible (9), clamped to the five rows.
+    const Case cases[] = {{"Down", 1, true},  {"Up", 0, true},    {"End", 4, true},   {"Home", 0, true},
+                          {"Next", 4, true},  {"Prior", 0, true}, {"Left", 0, false}, {"Right", 0, true},
+                          {"Right", 1, true}, {"Left", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(program->XInput(10, 10, std::string("key ") + c.key, [&] {
+            return view->GetSelectionSize() == 1 &&
+                   Base(view)->GetNodeByHandle(view->GetSelection())->row == uint32_t(c.row) &&
+                   view->GetNodeExpanded(p) == c.expanded;
+        }));
+        Screen();
+    }
+    // Left on a collapsed node under the hidden root keeps its row and selects it again.
+    view->SetNodeExpanded(p, false);
+    cVXMessage left{cIVXWin::kWinMsgKeyDown, 0x25, 0, 0};
+    EXPECT_TRUE(view->AsIVXWin()->DoMessage(left));
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{p}));
+    view->SetNodeExpanded(p, true);
+    background->messages.clear();
+    ASSERT_TRUE(program->XInput(10, 10, "key Return", [&] { return !background->Of(kActivated).empty(); }));
+    EXPECT_EQ(background->Of(kActivated)[0].mData2, uintptr_t(p));
+    EXPECT_FALSE(view->GetNodeExpanded(p)) << "toggled";
+    Screen();
+    ASSERT_TRUE(program->XInput(10, 10, "key Escape", [&] { return view->GetSelectionSize() == 0; }));
+}
+
+TEST_F(VXWinTreeViewInput, TheWheelMovesTheFirstRowOnlyWithABar) {
+    cIVXWinTreeView* view = Tree();
+    ASSERT_TRUE(Click(TextX(), RowY(1), "click 5", kMouseDown, 0));
+    EXPECT_EQ(Base(view)->FirstRow(), 0u);
+    for (int index = 0; index < 20; ++index) {
+        Insert(view, 0, "more " + std::to_string(index));
+    }
+    Screen();
+    ASSERT_NE(Base(view)->VerticalBar(), nullptr);
+    ASSERT_TRUE(program->XInput(TextX(), RowY(1), "click 5", [&] { return Base(view)->FirstRow() == 1; }));
+    ASSERT_TRUE(program->XInput(TextX(), RowY(1), "click 4", [&] { return Base(view)->FirstRow() == 0; }));
+}
