@@ -343,6 +343,8 @@ protected:
     bool VXOnMouseDownL(int32_t x, int32_t y, uint32_t flags) override;
     bool VXOnMouseDownR(int32_t x, int32_t y, uint32_t flags) override;
     bool VXOnMouseMove(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseUpL(int32_t x, int32_t y, uint32_t flags) override;
+    bool VXOnMouseExit(cIVXWin* to) override;
     bool VXOnMouseWheel(int32_t x, int32_t y, uint32_t flags, int32_t delta) override;
 
 private:
@@ -439,6 +441,8 @@ private:
     cKJRect mDestinationRect;
     cKJString mEmptyString;
     std::vector<IconImage> mImages;
+    // A left press on the view not yet released; the host's move messages may carry no button bits.
+    bool mLeftButtonDown = false;
     // Nodes whose rectangles the last paint recorded.
     std::vector<TreeNode*> mPainted;
 };

@@ -26,7 +26,9 @@ bool IsDragged(const std::vector<int32_t>& dragged, int32_t handle) {
 } // namespace
 
 bool cVXWinTreeView::VXOnMouseMove(int32_t x, int32_t y, uint32_t flags) {
-    if (mSelection.empty() || (flags & kLeftButton) == 0) {
+    // The host's move messages may leave the button bits out; a press on the view not yet released counts.
+    const bool leftDown = (flags & kLeftButton) != 0 || mLeftButtonDown;
+    if (mSelection.empty() || !leftDown) {
         return true;
     }
     const TreeNode* node = GetNodeAtCursorPosition(x, y);
@@ -34,8 +36,20 @@ bool cVXWinTreeView::VXOnMouseMove(int32_t x, int32_t y, uint32_t flags) {
         return true;
     }
     const cKJAutoRefCount<cIVXWin> hold(this);
+    // The drag window takes the release.
+    mLeftButtonDown = false;
     StartDrag();
     return true;
+}
+
+bool cVXWinTreeView::VXOnMouseUpL(int32_t x, int32_t y, uint32_t flags) {
+    mLeftButtonDown = false;
+    return cVXWin::VXOnMouseUpL(x, y, flags);
+}
+
+bool cVXWinTreeView::VXOnMouseExit(cIVXWin* to) {
+    mLeftButtonDown = false;
+    return cVXWin::VXOnMouseExit(to);
 }
 
 void cVXWinTreeView::StartDrag() {

@@ -15,7 +15,6 @@ using TreeNode = cVXWinTreeView::TreeNode;
 
 namespace {
 
-constexpr uint32_t kLeftButton = 0x10;
 constexpr uint32_t kKeyEscape = 0x1B;
 constexpr uint32_t kKeyEnter = 0x0D;
 constexpr uint32_t kKeyPageUp = 0x21;
@@ -96,6 +95,7 @@ void cVXWinTreeView::Toggle(TreeNode* node, bool fromMouse) {
 
 bool cVXWinTreeView::VXOnMouseDownL(int32_t x, int32_t y, uint32_t) {
     const cKJAutoRefCount<cIVXWin> hold(this);
+    mLeftButtonDown = true;
     const bool control = cKJKeyboard::IsKeyDownNowStatic(cKJKeyboard::kKeyControl);
     TreeNode* node = GetNodeAtCursorPosition(x, y);
     if (node == nullptr) {

@@ -1,15 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "testing/VXPictureCheck.h"
 #include "ui/views/VXWinTreeView.h"
 #include "ui/views/tests/VXWinTreeViewTestHost.h"
 
 namespace {
 
+using vx::controlstest::RecordingWin;
 using vx::treeviewtest::TreeViewTest;
 using TV = cIVXWinTreeView;
+
+// A listener that answers the drag query with `accept`.
+class DragListener : public RecordingWin {
+public:
+    using RecordingWin::RecordingWin;
+    bool DoMessage(cVXMessage& message) override {
+        if (message.mType == cIVXWinTreeView::kTVMsgSelectionChanged && during) {
+            during();
+        }
+        if (message.mType == cIVXWinTreeView::kTVMsgDragQuery) {
+            messages.push_back(message);
+            *reinterpret_cast<uint8_t*>(message.mData2) = accept ? 1 : 0;
+            return true;
+        }
+        return RecordingWin::DoMessage(message);
+    }
+    bool accept = true;
+    // Called at each selection change, the drag's included.
+    std::function<void()> during;
+};
 
 class VXWinTreeViewInput : public TreeViewTest {
 protected:
@@ -19,6 +42,7 @@ protected:
     cIVXWinTreeView* Tree() {
         factory->SetDoubleClickTimeMilliseconds(600);
         cIVXWinTreeView* view = Make({kLeft, kTop, kLeft + 200, kTop + 150});
+        view->SetLineProperties(view->AsIVXWin()->MakeFillColor(0, 0, 0), 1);
         p = Insert(view, 0, "parent");
         a = Insert(view, p, "aaaa");
         b = Insert(view, p, "bbbb");
@@ -167,4 +191,103 @@ TEST_F(VXWinTreeViewInput, TheWheelMovesTheFirstRowOnlyWithABar) {
     ASSERT_NE(Base(view)->VerticalBar(), nullptr);
     ASSERT_TRUE(program->XInput(TextX(), RowY(1), "click 5", [&] { return Base(view)->FirstRow() == 1; }));
     ASSERT_TRUE(program->XInput(TextX(), RowY(1), "click 4", [&] { return Base(view)->FirstRow() == 0; }));
+}
+
+TEST_F(VXWinTreeViewInput, DraggingDropsOnANodeOrBetweenRows) {
+    auto* listener = Own(new DragListener(manager, 0x203040));
+    listener->SetArea(0, 0, 10, 10);
+    ASSERT_TRUE(background->ChildAdd(listener));
+    cIVXWinTreeView* view = Tree();
+    view->AsIVXWin()->SetNotificationTarget(listener);
+    struct Case {
+        const char* name;
+        int32_t y;
+        bool accept;
+        int32_t first;
+        int32_t second;
+    };
+    // Within a quarter row above C's top: between B and C; over C's middle: onto C.
+    const Case cases[] = {
+        {"just above C's top", kTop + 3 + 3 * 16 - 2, true, 0, 0},
+        {"over the middle of C", RowY(3), true, 0, -2},
+        {"refused by the listener", RowY(3), false, 0, 0},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        listener->accept = item.accept;
+        view->AddSelection(a, true);
+        Screen();
+        listener->messages.clear();
+        const std::string actions = "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) +
+                                    " " + std::to_string(item.y) + " sleep 0.3 mousemove --window $w " +
+                                    std::to_string(TextX() + 1) + " " + std::to_string(item.y) +
+                                    " sleep 0.3 mouseup 1";
+        program->XInput(TextX(), RowY(1), actions, [&] {
+            manager->ProcessPostedMessages();
+            return !listener->Of(TV::kTVMsgDrop).empty() ||
+                   (!item.accept && !listener->Of(TV::kTVMsgDragQuery).empty());
+        });
+        const std::vector<cVXMessage> drops = listener->Of(TV::kTVMsgDrop);
+        if (!item.accept) {
+            EXPECT_TRUE(drops.empty());
+            EXPECT_EQ(Selection(view), (std::vector<int32_t>{a}));
+            continue;
+        }
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(int32_t(drops[0].mData2), item.second == -2 ? c : p);
+        EXPECT_EQ(int32_t(drops[0].mData3), item.second == -2 ? -2 : b);
+        EXPECT_EQ(Selection(view), (std::vector<int32_t>{a})) << "the dragged nodes selected again";
+    }
+}
+
+TEST_F(VXWinTreeViewInput, ANodeCannotBeDroppedBeneathItselfAndTheDragShowsItsImage) {
+    auto* listener = Own(new DragListener(manager, 0x203040));
+    listener->SetArea(0, 0, 10, 10);
+    ASSERT_TRUE(background->ChildAdd(listener));
+    cIVXWinTreeView* view = Tree();
+    view->AsIVXWin()->SetNotificationTarget(listener);
+    view->AddSelection(p, true);
+    Screen();
+    listener->messages.clear();
+    // Over D the drag image follows the pointer and D is the target; then over the dragged node's own child
+    // the target is refused.
+    vx::testing::BackBufferPicture during;
+    listener->during = [&] {
+        if (manager->IsModal() && during.pixels.empty()) {
+            during = Frame({kLeft, kTop, kLeft + 160, kTop + 120});
+        }
+    };
+    const std::string actions =
+        "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) + " " +
+        std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " + std::to_string(TextX() + 1) + " " +
+        std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " + std::to_string(TextX()) + " " +
+        std::to_string(RowY(1)) + " sleep 0.3 mousemove --window $w " + std::to_string(TextX() + 1) + " " +
+        std::to_string(RowY(2)) + " sleep 0.3 mouseup 1";
+    program->XInput(TextX(), RowY(0), actions, [&] {
+        manager->ProcessPostedMessages();
+        return !listener->Of(TV::kTVMsgDragQuery).empty() && !manager->IsModal() &&
+               listener->Of(TV::kTVMsgSelectionChanged).size() >= 2;
+    });
+    listener->during = nullptr;
+    EXPECT_EQ(listener->Of(TV::kTVMsgDragQuery).size(), 1u);
+    EXPECT_TRUE(listener->Of(TV::kTVMsgDrop).empty());
+    EXPECT_EQ(view->GetSelectionSize(), 0u) << "no target, nothing restored";
+    ASSERT_FALSE(during.pixels.empty()) << "no frame during the drag";
+    vx::testing::ExpectPicture(during, "treeview_drag_image");
+}
+
+TEST_F(VXWinTreeViewInput, BetweenRowsTheTargetShowsTheInsertionBand) {
+    cIVXWinTreeView* view = Tree();
+    view->SetHighlightColor(view->AsIVXWin()->MakeFillColor(0, 0, 200));
+    // A quarter row above C's top: C is the candidate, between B and C.
+    Base(view)->NotifyDrag({a}, TextX() - kLeft, 3 + 3 * 16 - 2, false);
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{c}));
+    vx::testing::ExpectPicture(Frame({kLeft, kTop, kLeft + 120, kTop + 90}), "treeview_insertion_band");
+    // Over a dragged node's child: refused, the selection emptied.
+    Base(view)->NotifyDrag({p}, TextX() - kLeft, RowY(2) - kTop, false);
+    EXPECT_EQ(view->GetSelectionSize(), 0u);
+    // A dragged handle removed meanwhile is passed over.
+    view->RemoveNode(a);
+    Base(view)->NotifyDrag({a}, TextX() - kLeft, RowY(2) - kTop, false);
+    EXPECT_EQ(view->GetSelectionSize(), 1u);
 }
