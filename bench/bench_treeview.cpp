@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "bench/VXBenchWindowProgram.h"
+#include "framework/KJCOMDllDirector.h"
 #include "text/KJString.h"
+#include "ui/controls/VXWinControlsCOMDirector.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/views/VXWinTreeView.h"
@@ -23,7 +25,11 @@ constexpr int kNames = 10000;
 
 struct Program : vx::bench::ControlsProgram {
     bool started = false;
-    Program() { started = Start(kSystemFontID); }
+    Program() {
+        started = Start(kSystemFontID);
+        // The factory makes the view's scroll bars by class id.
+        KJGetCOMDllDirector()->AddDirector(GetVXWinControlsCOMDllDirector());
+    }
 };
 
 std::vector<std::string> ShuffledNames() {

@@ -90,6 +90,8 @@ bool cVXWinTreeView::Shutdown() {
 void cVXWinTreeView::ReleaseEverything() {
     mSelection.clear();
     mDisplayList.clear();
+    mTextChanged.clear();
+    mRowsDirty = true;
     mPainted.clear();
     DestroyAllNodes();
     for (IconImage& image : mImages) {
@@ -217,6 +219,7 @@ void cVXWinTreeView::CreateRootNode() {
 }
 
 void cVXWinTreeView::Invalidate() {
+    mRowsDirty = true;
     mNeedsRecalculation = true;
     InvalidateSelfAndParents();
 }

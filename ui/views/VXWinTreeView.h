@@ -221,6 +221,8 @@ public:
 
         // Where this node sits in its parent's children.
         std::list<VXWinTreeView_TreeNode*>::iterator place;
+        // The row's width from the last layout.
+        int64_t rowWidth = 0;
         // The text's width in the node's font, measured once per text and font.
         int32_t textWidth = 0;
         bool textWidthValid = false;
@@ -381,6 +383,7 @@ private:
     // Layout.
     int32_t CentringOffset() const;
     void FindTreeInfo(uint32_t& widestRow);
+    void update_changed_widths();
     bool size_content_buffer(uint32_t width, uint32_t height);
     void CheckForScrollbars();
     void CreateHorizontalScrollbar();
@@ -407,6 +410,11 @@ private:
     uint32_t mLargestBoxSize = kLargestBoxSize;
     bool mInitialised = false;
     bool mNeedsRecalculation = false;
+    // The rows themselves must be found again (not only the area or one row's text changed).
+    bool mRowsDirty = true;
+    uint32_t mWidestRow = 0;
+    // Shown nodes whose text changed since the last layout.
+    std::vector<TreeNode*> mTextChanged;
     bool mSelectionDirty = false;
     bool mHorizontalShown = false;
     bool mVerticalShown = false;

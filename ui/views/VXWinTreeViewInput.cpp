@@ -85,6 +85,7 @@ void cVXWinTreeView::Toggle(TreeNode* node, bool fromMouse) {
         UpdateTreeNodesOnExpandCollapse(node);
         mSelectionDirty = true;
     }
+    mRowsDirty = true;
     mNeedsRecalculation = true;
     InvalidateSelfAndParents();
     NotifyExpanded(node);

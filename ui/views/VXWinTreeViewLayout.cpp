@@ -37,15 +37,22 @@ bool cVXWinTreeView::SetArea(int32_t left, int32_t top, int32_t right, int32_t b
 }
 
 void cVXWinTreeView::RecalculateAll() {
-    for (TreeNode* node : mDisplayList) {
-        node->shown = false;
+    if (mRowsDirty) {
+        for (TreeNode* node : mDisplayList) {
+            node->shown = false;
+        }
+        mDisplayList.clear();
+        mTextChanged.clear();
+        mRowCount = 0;
+        mWidestRow = 0;
+        if (mRoot != nullptr) {
+            FindTreeInfo(mWidestRow);
+        }
+        mRowsDirty = false;
+    } else if (!mTextChanged.empty()) {
+        update_changed_widths();
     }
-    mDisplayList.clear();
-    mRowCount = 0;
-    uint32_t widestRow = 0;
-    if (mRoot != nullptr) {
-        FindTreeInfo(widestRow);
-    }
+    const uint32_t widestRow = mWidestRow;
     const cKJRect& area = GetAreaToDrawTo();
     const int64_t viewWidth = area.Width();
     const int64_t viewHeight = area.Height();
@@ -114,6 +121,7 @@ void cVXWinTreeView::FindTreeInfo(uint32_t& widestRow) {
         node->shown = true;
         mDisplayList.push_back(node);
         int64_t width = node->root ? 0 : (int64_t(step.depth) + 1) * indent;
+        node->rowWidth = width;
         width += int64_t(mWidestIcon) + mIconGutter + TextWidth(node) + 3;
         widest = std::max(widest, width);
         ++mRowCount;
@@ -122,6 +130,29 @@ void cVXWinTreeView::FindTreeInfo(uint32_t& widestRow) {
         }
     }
     widestRow = uint32_t(std::min<int64_t>(widest, UINT32_MAX));
+}
+
+// A text change alters one row's width: the widest row grows with it, and only a shrunk widest row asks
+// for the others again (row widths keep their indentation part, so no text is measured twice).
+void cVXWinTreeView::update_changed_widths() {
+    const int64_t fixed = int64_t(mWidestIcon) + mIconGutter + 3;
+    bool shrunk = false;
+    int64_t widest = mWidestRow;
+    for (TreeNode* node : mTextChanged) {
+        // The width measured for the old text is still held.
+        const int64_t before = node->rowWidth + fixed + node->textWidth;
+        const int64_t width = node->rowWidth + fixed + TextWidth(node);
+        shrunk = shrunk || (before == int64_t(mWidestRow) && width < before);
+        widest = std::max(widest, width);
+    }
+    mTextChanged.clear();
+    if (shrunk) {
+        widest = 0;
+        for (TreeNode* node : mDisplayList) {
+            widest = std::max(widest, node->rowWidth + fixed + TextWidth(node));
+        }
+    }
+    mWidestRow = uint32_t(std::min<int64_t>(widest, UINT32_MAX));
 }
 
 // The buffer is made again only when the wanted size changes. A size that cannot be had leaves no buffer

@@ -321,6 +321,7 @@ bool cVXWinTreeView::SetNodeInfo(int32_t handle, const TV_NodeInfo& info) {
     }
     if (info.expanded != node->expanded) {
         node->expanded = info.expanded;
+        mRowsDirty = true;
         mNeedsRecalculation = true;
         NotifyExpanded(node);
     }
@@ -366,7 +367,12 @@ bool cVXWinTreeView::SetNodeText(int32_t handle, const cIVXString& text) {
     }
     node->text.FromChar(text.Data(), text.Strlen());
     text_changed(node);
-    Invalidate();
+    // Only this row's width changes: the rows stay, and the layout measures this node alone.
+    if (node->shown) {
+        mTextChanged.push_back(node);
+    }
+    mNeedsRecalculation = true;
+    InvalidateSelfAndParents();
     return true;
 }
 
@@ -508,6 +514,7 @@ bool cVXWinTreeView::SetNodeVisible(int32_t handle) {
         for (TreeNode* ancestor = node->parent; ancestor != nullptr; ancestor = ancestor->parent) {
             if (!ancestor->expanded) {
                 ancestor->expanded = true;
+                mRowsDirty = true;
                 mNeedsRecalculation = true;
                 NotifyExpanded(ancestor);
             }

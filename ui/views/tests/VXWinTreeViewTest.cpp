@@ -357,3 +357,33 @@ TEST_F(VXWinTreeView, FortyRowsInAViewTwoHundredHighGetAVerticalBar) {
     EXPECT_EQ(Base(view)->FirstRow(), 0u);
     EXPECT_EQ(Base(view)->ContentHeight(), 160u);
 }
+
+TEST_F(VXWinTreeView, ATextChangeResizesTheContentToTheWidestRow) {
+    cIVXWinTreeView* view = Make({10, 10, 610, 210});
+    const int32_t first = Insert(view, 0, "short");
+    const int32_t second = Insert(view, 0, "a little longer");
+    Base(view)->RecalculateAll();
+    cIVXFont* font = view->GetNodeFont(first);
+    ASSERT_NE(font, nullptr);
+    auto rowWidth = [&](const std::string& text) {
+        return uint32_t(13 + 11 + 3 + font->GetStringWidth(text.data(), uint32_t(text.size())) + 3);
+    };
+    EXPECT_EQ(Base(view)->ContentWidth(), rowWidth("a little longer"));
+    struct Case {
+        int32_t node;
+        const char* text;
+        const char* widest;
+    };
+    const Case cases[] = {
+        {first, "now the widest row of all", "now the widest row of all"},
+        {first, "short", "a little longer"},
+        {second, "x", "short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        view->SetNodeText(c.node, cKJString(c.text));
+        Base(view)->RecalculateAll();
+        EXPECT_EQ(Base(view)->ContentWidth(), rowWidth(c.widest));
+        EXPECT_EQ(Base(view)->RowCount(), 2u);
+    }
+}
