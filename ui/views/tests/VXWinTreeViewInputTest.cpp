@@ -34,6 +34,21 @@ public:
     std::function<void()> during;
 };
 
+// A listener that shuts the view down when a node is activated.
+class Closer : public RecordingWin {
+public:
+    Closer(cIVXWinMgr* manager, cIVXWin* view) : RecordingWin(manager, 0), mView(view) {}
+    bool DoMessage(cVXMessage& message) override {
+        if (message.mType == cIVXWinTreeView::kTVMsgNodeActivated) {
+            mView->Shutdown();
+        }
+        return RecordingWin::DoMessage(message);
+    }
+
+private:
+    cIVXWin* mView;
+};
+
 class VXWinTreeViewInput : public TreeViewTest {
 protected:
     static constexpr int32_t kLeft = 20;
@@ -290,4 +305,51 @@ TEST_F(VXWinTreeViewInput, BetweenRowsTheTargetShowsTheInsertionBand) {
     view->RemoveNode(a);
     Base(view)->NotifyDrag({a}, TextX() - kLeft, RowY(2) - kTop, false);
     EXPECT_EQ(view->GetSelectionSize(), 1u);
+}
+
+TEST_F(VXWinTreeViewInput, NodesRemovedDuringTheDragAreNotDropped) {
+    auto* listener = Own(new DragListener(manager, 0x203040));
+    listener->SetArea(0, 0, 10, 10);
+    ASSERT_TRUE(background->ChildAdd(listener));
+    cIVXWinTreeView* view = Tree();
+    view->AsIVXWin()->SetNotificationTarget(listener);
+    view->AddSelection(a, true);
+    Screen();
+    listener->messages.clear();
+    // The listener removes the dragged node as soon as the drag has a target.
+    listener->during = [&] {
+        if (manager->IsModal() && view->GetNodeParent(a) != -1) {
+            view->RemoveNode(a);
+        }
+    };
+    const std::string actions = "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) + " " +
+                                std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " +
+                                std::to_string(TextX() + 1) + " " + std::to_string(RowY(4)) + " sleep 0.3 mouseup 1";
+    program->XInput(TextX(), RowY(1), actions, [&] {
+        manager->ProcessPostedMessages();
+        return view->GetNodeParent(a) == -1 && !manager->IsModal();
+    });
+    listener->during = nullptr;
+    EXPECT_EQ(view->GetNodeParent(a), -1);
+    EXPECT_TRUE(listener->Of(TV::kTVMsgDrop).empty());
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{d})) << "the target stays selected, nothing restored";
+}
+
+TEST_F(VXWinTreeViewInput, AListenerThatShutsTheViewDownInsideANotificationEndsTheHandlerSafely) {
+    cIVXWinTreeView* view = Tree();
+    view->SetTVFlag(TV::kTVFlagMultiSelect, true);
+    view->AddSelection(p, false);
+    view->AddSelection(a, false);
+    Screen();
+    // Activating the first selected node shuts the view down; the second is still reported, by handle.
+    auto* closer = Own(new Closer(manager, view->AsIVXWin()));
+    view->AsIVXWin()->SetNotificationTarget(closer);
+    cVXMessage enter{cIVXWin::kWinMsgKeyDown, 0x0D, 0, 0};
+    EXPECT_TRUE(view->AsIVXWin()->DoMessage(enter));
+    const std::vector<cVXMessage> activated = closer->Of(TV::kTVMsgNodeActivated);
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[1].mData2, uintptr_t(a));
+    EXPECT_TRUE(closer->Of(TV::kTVMsgNodeCollapsed).empty()) << "no node left to toggle";
+    EXPECT_EQ(view->GetSelectionSize(), 0u);
+    EXPECT_EQ(view->GetNodeParent(a), -1);
 }
