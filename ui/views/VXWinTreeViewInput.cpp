@@ -94,10 +94,12 @@ void cVXWinTreeView::Toggle(TreeNode* node, bool fromMouse) {
     }
 }
 
-bool cVXWinTreeView::VXOnMouseDownL(int32_t x, int32_t y, uint32_t) {
+bool cVXWinTreeView::VXOnMouseDownL(int32_t x, int32_t y, uint32_t flags) {
     const cKJAutoRefCount<cIVXWin> hold(this);
     mLeftButtonDown = true;
-    const bool control = cKJKeyboard::IsKeyDownNowStatic(cKJKeyboard::kKeyControl);
+    // The press's own key flags say it too, where the host's live key state is not known.
+    const bool control =
+        (flags & kKeyFlagControl) != 0 || cKJKeyboard::IsKeyDownNowStatic(cKJKeyboard::kKeyControl);
     TreeNode* node = GetNodeAtCursorPosition(x, y);
     if (node == nullptr) {
         return false;

@@ -322,9 +322,10 @@ TEST_F(VXWinTreeViewInput, NodesRemovedDuringTheDragAreNotDropped) {
             view->RemoveNode(a);
         }
     };
-    const std::string actions = "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) + " " +
-                                std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " +
-                                std::to_string(TextX() + 1) + " " + std::to_string(RowY(4)) + " sleep 0.3 mouseup 1";
+    const std::string actions = "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) +
+                                " " + std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " +
+                                std::to_string(TextX() + 1) + " " + std::to_string(RowY(4)) +
+                                " sleep 0.3 mouseup 1";
     program->XInput(TextX(), RowY(1), actions, [&] {
         manager->ProcessPostedMessages();
         return view->GetNodeParent(a) == -1 && !manager->IsModal();
@@ -352,4 +353,48 @@ TEST_F(VXWinTreeViewInput, AListenerThatShutsTheViewDownInsideANotificationEndsT
     EXPECT_TRUE(closer->Of(TV::kTVMsgNodeCollapsed).empty()) << "no node left to toggle";
     EXPECT_EQ(view->GetSelectionSize(), 0u);
     EXPECT_EQ(view->GetNodeParent(a), -1);
+}
+
+TEST_F(VXWinTreeViewInput, WithoutTreeLinesOnlyTheRootTogglesByDoubleClick) {
+    cIVXWinTreeView* view = Tree();
+    view->SetTVFlag(TV::kTVFlagDisplayTreeLines, false);
+    Screen();
+    background->messages.clear();
+    ASSERT_TRUE(Click(TextX(), RowY(0), "click --repeat 2 --delay 120 1", kActivated));
+    EXPECT_TRUE(view->GetNodeExpanded(p)) << "no box, no toggle";
+    EXPECT_TRUE(background->Of(TV::kTVMsgNodeCollapsed).empty());
+    // The root shown as the first row: its children move down a row and the root toggles.
+    view->SetTVFlag(TV::kTVFlagDisplayRoot, true);
+    Screen();
+    background->messages.clear();
+    // The root's empty text: a rectangle 3 pixels wide after its icon.
+    ASSERT_TRUE(Click(kLeft + 3 + 15, RowY(0), "click --repeat 2 --delay 120 1", TV::kTVMsgNodeCollapsed));
+    EXPECT_EQ(background->Of(TV::kTVMsgNodeCollapsed)[0].mData2, 0u);
+    EXPECT_FALSE(view->GetNodeExpanded(0));
+}
+
+TEST_F(VXWinTreeViewInput, ControlClickTogglesInAMultipleSelectionOnly) {
+    cIVXWinTreeView* view = Tree();
+    struct Case {
+        bool multiple;
+        std::vector<int32_t> selection;
+    };
+    const Case cases[] = {{true, {a, b}}, {false, {b}}};
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.multiple);
+        view->SetTVFlag(TV::kTVFlagMultiSelect, item.multiple);
+        view->AddSelection(a, true);
+        Screen();
+        background->messages.clear();
+        ASSERT_TRUE(
+            Click(TextX(), RowY(2), "keydown ctrl sleep 0.1 click 1 sleep 0.1 keyup ctrl", kMouseDown));
+        EXPECT_EQ(Selection(view), item.selection);
+        if (item.multiple) {
+            background->messages.clear();
+            ASSERT_TRUE(
+                Click(TextX(), RowY(1), "keydown ctrl sleep 0.1 click 1 sleep 0.1 keyup ctrl", kMouseDown));
+            EXPECT_EQ(Selection(view), (std::vector<int32_t>{b})) << "a selected node leaves";
+        }
+        Screen();
+    }
 }
