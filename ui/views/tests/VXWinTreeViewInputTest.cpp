@@ -398,3 +398,54 @@ TEST_F(VXWinTreeViewInput, ControlClickTogglesInAMultipleSelectionOnly) {
         Screen();
     }
 }
+
+TEST_F(VXWinTreeViewInput, AfterADropTheDraggedNodesAreSelectedAgainInTheirOrder) {
+    auto* listener = Own(new DragListener(manager, 0x203040));
+    listener->SetArea(0, 0, 10, 10);
+    ASSERT_TRUE(background->ChildAdd(listener));
+    cIVXWinTreeView* view = Tree();
+    view->AsIVXWin()->SetNotificationTarget(listener);
+    view->SetTVFlag(TV::kTVFlagMultiSelect, true);
+    view->AddSelection(b, true);
+    view->AddSelection(a, false);
+    Screen();
+    listener->messages.clear();
+    const std::string actions = "mousedown 1 sleep 0.2 mousemove --window $w " + std::to_string(TextX()) +
+                                " " + std::to_string(RowY(4)) + " sleep 0.3 mousemove --window $w " +
+                                std::to_string(TextX() + 1) + " " + std::to_string(RowY(4)) +
+                                " sleep 0.3 mouseup 1";
+    // Pressed beside A's icon, which leaves the selection as it is.
+    ASSERT_TRUE(program->XInput(kLeft + 3 + 12, RowY(1), actions, [&] {
+        manager->ProcessPostedMessages();
+        return !listener->Of(TV::kTVMsgDrop).empty();
+    }));
+    const cVXMessage drop = listener->Of(TV::kTVMsgDrop)[0];
+    EXPECT_EQ(int32_t(drop.mData2), d);
+    EXPECT_EQ(int32_t(drop.mData3), -2);
+    EXPECT_EQ(Selection(view), (std::vector<int32_t>{b, a}));
+}
+
+TEST_F(VXWinTreeViewInput, ADragImageTooHighIsNotMadeAndTheSelectionStays) {
+    auto* listener = Own(new DragListener(manager, 0x203040));
+    cIVXWinTreeView* view = Tree();
+    view->AsIVXWin()->SetNotificationTarget(listener);
+    view->SetTVFlag(TV::kTVFlagMultiSelect, true);
+    // 4,100 rows of 16 pixels: an image over 65,535 pixels high.
+    std::vector<int32_t> selected{a};
+    view->AddSelection(a, true);
+    for (int32_t index = 0; index < 4100; ++index) {
+        const int32_t node = Insert(view, d, "n");
+        view->AddSelection(node, false);
+        selected.push_back(node);
+    }
+    view->SetNodeVisible(p);
+    Screen();
+    listener->messages.clear();
+    // A move with the left button down over the unselected parent row.
+    cVXMessage move{cIVXWin::kWinMsgMouseMove, uint32_t(TextX() - kLeft), uint32_t(RowY(0) - kTop),
+                    uintptr_t(cIVXWin::kKeyFlagButtonL) << 16};
+    EXPECT_TRUE(view->AsIVXWin()->DoMessage(move));
+    EXPECT_EQ(listener->Of(TV::kTVMsgDragQuery).size(), 1u);
+    EXPECT_TRUE(listener->Of(TV::kTVMsgSelectionChanged).empty());
+    EXPECT_EQ(Selection(view), selected);
+}
