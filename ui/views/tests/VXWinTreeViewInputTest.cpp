@@ -187,10 +187,20 @@ TEST_F(VXWinTreeViewInput, KeysMoveTheSelectionThroughTheRows) {
     EXPECT_TRUE(view->AsIVXWin()->DoMessage(left));
     EXPECT_EQ(Selection(view), (std::vector<int32_t>{p}));
     view->SetNodeExpanded(p, true);
+    // Enter activates each selected node in selection order and toggles those with a box.
+    view->SetTVFlag(TV::kTVFlagMultiSelect, true);
+    view->AddSelection(d, true);
+    view->AddSelection(p, false);
+    Screen();
     background->messages.clear();
-    ASSERT_TRUE(program->XInput(10, 10, "key Return", [&] { return !background->Of(kActivated).empty(); }));
-    EXPECT_EQ(background->Of(kActivated)[0].mData2, uintptr_t(p));
+    ASSERT_TRUE(
+        program->XInput(10, 10, "key Return", [&] { return background->Of(kActivated).size() >= 2; }));
+    const std::vector<cVXMessage> activated = background->Of(kActivated);
+    ASSERT_EQ(activated.size(), 2u);
+    EXPECT_EQ(activated[0].mData2, uintptr_t(d));
+    EXPECT_EQ(activated[1].mData2, uintptr_t(p));
     EXPECT_FALSE(view->GetNodeExpanded(p)) << "toggled";
+    EXPECT_EQ(background->Of(TV::kTVMsgNodeCollapsed).size(), 1u) << "the leaf has no box";
     Screen();
     ASSERT_TRUE(program->XInput(10, 10, "key Escape", [&] { return view->GetSelectionSize() == 0; }));
 }
