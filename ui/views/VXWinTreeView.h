@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw/KJRect.h"
@@ -228,7 +229,11 @@ public:
         bool textWidthValid = false;
         // While the children are known to be in text order, each child's text keyed to its place, so that
         // sorted insertion finds its place by search.
-        std::unique_ptr<std::multimap<std::string, std::list<VXWinTreeView_TreeNode*>::iterator>> sortedIndex;
+        // The keys view the children's own texts, which an index never outlives unchanged.
+        using SortedIndex = std::multimap<std::string_view, VXWinTreeView_TreeNode*>;
+        std::unique_ptr<SortedIndex> sortedIndex;
+        // This node's entry in its parent's index, while the parent has one.
+        SortedIndex::iterator indexPlace;
         bool childrenUnsorted = false;
     };
     using TreeNode = VXWinTreeView_TreeNode;

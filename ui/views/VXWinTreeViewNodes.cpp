@@ -40,15 +40,17 @@ void cVXWinTreeView::link_child(TreeNode* parent, std::list<TreeNode*>::iterator
     ++parent->childCount;
     if (!parent->childrenUnsorted) {
         if (!parent->sortedIndex) {
-            parent->sortedIndex =
-                std::make_unique<std::multimap<std::string, std::list<TreeNode*>::iterator>>();
-            for (auto it = parent->children.begin(); it != parent->children.end(); ++it) {
-                parent->sortedIndex->emplace_hint(parent->sortedIndex->end(), Text(*it), it);
+            parent->sortedIndex = std::make_unique<TreeNode::SortedIndex>();
+            for (TreeNode* node : parent->children) {
+                node->indexPlace =
+                    parent->sortedIndex->emplace_hint(parent->sortedIndex->end(), Text(node), node);
             }
         } else {
-            // Among equal texts the new child is the first one, as in the list.
+            // Just before the entry of the child it precedes in the list, so that equal texts keep the list's
+            // order.
             auto& index = *parent->sortedIndex;
-            index.emplace_hint(index.lower_bound(Text(child)), Text(child), child->place);
+            const auto hint = before == parent->children.end() ? index.end() : (*before)->indexPlace;
+            child->indexPlace = index.emplace_hint(hint, Text(child), child);
         }
     }
 }
@@ -59,13 +61,7 @@ void cVXWinTreeView::unlink_child(TreeNode* child) {
         return;
     }
     if (parent->sortedIndex) {
-        auto& index = *parent->sortedIndex;
-        for (auto it = index.lower_bound(Text(child)); it != index.end() && it->first == Text(child); ++it) {
-            if (it->second == child->place) {
-                index.erase(it);
-                break;
-            }
-        }
+        parent->sortedIndex->erase(child->indexPlace);
     }
     parent->children.erase(child->place);
     --parent->childCount;
@@ -79,7 +75,7 @@ void cVXWinTreeView::unlink_child(TreeNode* child) {
 std::list<TreeNode*>::iterator cVXWinTreeView::sorted_place(TreeNode* parent, const std::string& text) {
     if (!parent->childrenUnsorted && parent->sortedIndex) {
         const auto found = parent->sortedIndex->lower_bound(text);
-        return found != parent->sortedIndex->end() ? found->second : parent->children.end();
+        return found != parent->sortedIndex->end() ? found->second->place : parent->children.end();
     }
     return std::find_if(parent->children.begin(), parent->children.end(),
                         [&](const TreeNode* child) { return !(Text(child) < text); });
@@ -152,7 +148,8 @@ int32_t cVXWinTreeView::InsertNode(TV_NodeInsertInfo* info) {
     }
     link_child(parent, before, node);
     Invalidate();
-    mHandleMap[node->handle] = node;
+    // Handles only grow: the new one goes at the map's end.
+    mHandleMap.emplace_hint(mHandleMap.end(), node->handle, node);
     return node->handle;
 }
 

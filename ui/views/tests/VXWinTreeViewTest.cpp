@@ -387,3 +387,28 @@ TEST_F(VXWinTreeView, ATextChangeResizesTheContentToTheWidestRow) {
         EXPECT_EQ(Base(view)->RowCount(), 2u);
     }
 }
+
+TEST_F(VXWinTreeView, SortedInsertionAmongEqualTextsSurvivesRemovalAndTransfer) {
+    cIVXWinTreeView* view = Make({10, 10, 200, 200});
+    const int32_t other = Insert(view, 0, "other");
+    auto sorted = [&](const char* text) {
+        return view->InsertNode(other, cIVXWinTreeView::kTVPositionSorted, cKJString(text), nullptr);
+    };
+    const int32_t first = sorted("m");
+    const int32_t second = sorted("m");
+    const int32_t z = sorted("z");
+    EXPECT_EQ(Children(view, other), (std::vector<int32_t>{second, first, z}))
+        << "before the first equal text";
+    view->RemoveNode(second);
+    const int32_t a = sorted("a");
+    view->TransferNode(first, 0, cIVXWinTreeView::kTVPositionLast);
+    const int32_t third = sorted("m");
+    EXPECT_EQ(Children(view, other), (std::vector<int32_t>{a, third, z}));
+    view->TransferNode(first, other, a);
+    const int32_t fourth = sorted("m");
+    EXPECT_EQ(Children(view, other), (std::vector<int32_t>{a, fourth, first, third, z}));
+    view->RemoveNode(z);
+    EXPECT_EQ(Texts(view, other), (std::vector<std::string>{"a", "m", "m", "m"}));
+    EXPECT_EQ(sorted("n"), fourth + 1);
+    EXPECT_EQ(Texts(view, other).back(), "n");
+}
