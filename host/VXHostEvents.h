@@ -65,7 +65,8 @@ struct Event {
     uint16_t modifiers = 0;
     // Key events: the key's Mac virtual key code, or kNoKeyCode.
     uint8_t keyCode = kNoKeyCode;
-    // kMouseDown, kMouseUp: 1 left, 2 right, 3 middle, 4 and 5 the side buttons.
+    // kMouseDown, kMouseUp: 1 left, 2 right, 3 middle, 4 and 5 the side buttons. kMouseMoved: the button of
+    // a drag, 1 while the left button is held, else 2 while the right one is, else 0.
     uint8_t button = 0;
     // kMouseDown, kMouseUp: 1 for a single click, 2 for a double click and so on.
     uint8_t clickCount = 0;

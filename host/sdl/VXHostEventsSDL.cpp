@@ -158,6 +158,9 @@ bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
         event.y = sdl.motion.y;
         event.deltaX = static_cast<float>(sdl.motion.xrel);
         event.deltaY = static_cast<float>(sdl.motion.yrel);
+        // A move with the left or right button held is a drag of that button, as the emulation expects
+        // (its key-state bits of a move come from the event's button).
+        event.button = (sdl.motion.state & SDL_BUTTON_LMASK) ? 1 : (sdl.motion.state & SDL_BUTTON_RMASK) ? 2 : 0;
         event.modifiers = ModifiersFromSDL(SDL_GetModState());
         return true;
     case SDL_MOUSEWHEEL: {

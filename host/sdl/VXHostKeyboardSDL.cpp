@@ -158,6 +158,7 @@ bool PushEventAsSDL(const Event& event) {
         sdl.motion.y = event.y;
         sdl.motion.xrel = static_cast<int32_t>(event.deltaX);
         sdl.motion.yrel = static_cast<int32_t>(event.deltaY);
+        sdl.motion.state = event.button == 1 ? SDL_BUTTON_LMASK : event.button == 2 ? SDL_BUTTON_RMASK : 0;
         return Push(sdl);
     case EventKind::kMouseWheel:
         SDL_SetModState(static_cast<SDL_Keymod>(ModifiersToSDL(event.modifiers)));

@@ -174,6 +174,21 @@ TEST(VXHostKeyboard, InjectedEventsComeBackFromTheSDLSource) {
     EXPECT_EQ(event.x, 11);
     EXPECT_EQ(event.modifiers & vx::host::kModifierCommand, vx::host::kModifierCommand);
 
+    // A move carries the button it drags.
+    for (const uint8_t held : {uint8_t{1}, uint8_t{2}, uint8_t{0}}) {
+        SCOPED_TRACE(int(held));
+        Event move;
+        move.kind = EventKind::kMouseMoved;
+        move.button = held;
+        move.x = 30;
+        move.y = 40;
+        ASSERT_TRUE(vx::host::PushEventAsSDL(move));
+        ASSERT_TRUE(source->PollEvent(event));
+        EXPECT_EQ(event.kind, EventKind::kMouseMoved);
+        EXPECT_EQ(event.button, held);
+        EXPECT_EQ(event.x, 30);
+    }
+
     Event wheel;
     wheel.kind = EventKind::kMouseWheel;
     wheel.wheelAmount = 0.5f;

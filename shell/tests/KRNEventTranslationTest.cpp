@@ -269,6 +269,13 @@ TEST_F(KRNEventTranslation, OneWheelNotchIsOneWheelDelta) {
     }
 }
 
+TEST_F(KRNEventTranslation, ADragCarriesItsButtonInTheKeyState) {
+    Translate(Mouse(EventKind::kMouseDown, 1, 1, 0, mHostId));
+    EXPECT_EQ(Translate(Mouse(EventKind::kMouseMoved, 1, 0, 0, mHostId)).wParam, WPARAM{MK_LBUTTON});
+    Translate(Mouse(EventKind::kMouseUp, 1, 1, 0, mHostId));
+    EXPECT_EQ(Translate(Mouse(EventKind::kMouseMoved, 0, 0, 0, mHostId)).wParam, WPARAM{0});
+}
+
 TEST_F(KRNEventTranslation, MotionOfAHiddenCursorStillMoves) {
     Event moved = Mouse(EventKind::kMouseMoved, 0, 0, 0, mHostId);
     moved.deltaX = 4;
