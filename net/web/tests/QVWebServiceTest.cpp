@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -158,17 +159,23 @@ TEST_F(WebService, NoLoginAndNoAutoLoginGivesEleven) {
 }
 
 TEST_F(WebService, LoginReplies) {
+    // The message: the code's text from the installation's web texts, then the two labels.
     struct Case {
         const char* scenario;
         uintptr_t result;
+        const char* message;
     };
     const Case cases[] = {
-        {R"({"scripts": {"ObtainLkey": {"body": "102,x"}}})", 40},
-        {R"({"scripts": {"ObtainLkey": {"body": "103,x"}}})", 41},
-        {R"({"scripts": {"ObtainLkey": {"body": "135,x"}}})", 39},
-        {R"({"scripts": {"ObtainLkey": {"body": "0"}}})", 13},
-        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S,T,u,v"}}})", 13},
-        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S"}}})", 13},
+        {R"({"scripts": {"ObtainLkey": {"body": "102,x"}}})", 40,
+         "The password is not correct.\n\nError code: 102\nTransaction: "},
+        {R"({"scripts": {"ObtainLkey": {"body": "103,x"}}})", 41,
+         "There is no account with this screen name.\n\nError code: 103\nTransaction: "},
+        {R"({"scripts": {"ObtainLkey": {"body": "135,x"}}})", 39,
+         "This account has been suspended.\n\nError code: 135\nTransaction: "},
+        {R"({"scripts": {"ObtainLkey": {"body": "0"}}})", 13,
+         "The web exchange sent an answer that could not be read.\n\nError code: 13\nTransaction: "},
+        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S,T,u,v"}}})", 13, nullptr},
+        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S"}}})", 13, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -177,6 +184,10 @@ TEST_F(WebService, LoginReplies) {
         EXPECT_EQ(Session(), c.result);
         EXPECT_EQ(mRig.service->GetLastError(), c.result);
         EXPECT_FALSE(mRig.service->IsSessionEstablished());
+        if (c.message) {
+            const std::string message = mRig.service->GetLastErrorMsg().ToChar();
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        }
     }
 }
 
@@ -436,6 +447,57 @@ TEST_F(WebService, PatchCheckAndClientEnvironment) {
                                                "LanguageId", "SKU", "GameVersion"}));
 }
 
+TEST_F(WebService, ClientEnvironmentWithoutTheCommonSystemStopsAfterTheLanguage) {
+    mRig.StopCommonSystem();
+    Start();
+    cKJAutoRefCount<cIVXXmlWriter> writer;
+    cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
+    writer = static_cast<cIVXXmlWriter*>(buffer);
+    EXPECT_FALSE(mRig.service->WriteClientEnvironmentData(writer));
+    const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
+    std::vector<std::string> names;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &names);
+    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
+        static_cast<std::vector<std::string>*>(data)->push_back(name);
+    });
+    // The element is left open: the text so far is parsed as a part.
+    EXPECT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 0), XML_STATUS_OK) << xml;
+    XML_ParserFree(parser);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode", "LanguageId"}));
+}
+
+TEST_F(WebService, ThePasswordAndTheTokenAreNeverLogged) {
+    const std::string password = "Pw-Secret-73";
+    const std::string token = "Tok-Secret-91";
+    mRig.Properties().AsPropertySet()->SetValue(tKey("autoLogin"), AnyBoolean(true));
+    Start(R"({"users": {"ab": ")" + password + R"("}, "token": ")" + token + R"("})");
+    // A typed login, then a download with the token, then a session from the stored token.
+    mRig.service->SetLoginInfo(cKJString("ab"), cKJString(password));
+    ASSERT_TRUE(mRig.service->CreateSessionAsync());
+    MessageRecorder::Record record;
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebSessionResult, record));
+    ASSERT_EQ(record.data1, 0u);
+    ASSERT_TRUE(mRig.service->DownloadFileAsync(cKJString("a.package"), cKJString(Path("a.package")), 1,
+                                                cKJString("7")));
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebDownloadResult, record));
+    ASSERT_EQ(record.data1, 0u);
+    mRig.StopService();
+    Start(R"({"token": ")" + token + R"("})");
+    ASSERT_EQ(Session(), 0u);
+    EXPECT_NE(LastTarget().find("encryptedLoginInfo=" + token), std::string::npos) << LastTarget();
+
+    const std::vector<std::string> lines = mRig.LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("QVWeb|", 0) == 0;
+    })) << "the service logs";
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
+}
+
 TEST_F(WebService, ConnectionCheck) {
     Start();
     ASSERT_TRUE(mRig.service->CheckConnectionAsync());
@@ -509,6 +571,29 @@ TEST_F(WebService, ADownloadReportsItsProgressToTheMessageTarget) {
     }
     EXPECT_GT(progress, 1u);
     EXPECT_EQ(complete, 1u);
+}
+
+// With a progress window set, a download of no bytes is reported as an unusable reply and saves nothing.
+TEST_F(WebService, ATransferOfNoBytesStillReportsItsResult) {
+    Start(R"({"files": {"empty.package": ""}})");
+    ASSERT_EQ(Session(), 0u);
+    cKJAutoRefCount<RecordingWinMgr> windows(new RecordingWinMgr());
+    KJ::ResetServiceCaches();
+    mRig.Framework().AddSystemService(windows);
+    mRig.service->SetMessageTarget(reinterpret_cast<cIVXWin*>(&windows));
+    ASSERT_TRUE(mRig.service->DownloadFileAsync(cKJString("empty.package"), cKJString(Path("empty.package")),
+                                                1, cKJString("")));
+    MessageRecorder::Record record;
+    const bool reported = mRig.Next(nQVWeb::kMsgWebDownloadResult, record);
+    mRig.service->SetMessageTarget(nullptr);
+    mRig.Framework().RemoveSystemService(windows);
+    KJ::ResetServiceCaches();
+    windows = nullptr;
+    KRN::ResetCursorsForTesting();
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(record.data1, 13u);
+    EXPECT_FALSE(fs::exists(Path("empty.package")));
+    EXPECT_FALSE(mRig.service->IsTransportInProgress());
 }
 
 TEST_F(WebService, ACancelledTransferLeavesNothingInProgress) {
