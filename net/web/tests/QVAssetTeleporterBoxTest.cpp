@@ -1,0 +1,452 @@
+#include "net/web/QVAssetTeleporterBox.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "framework/KJMessage2Standard.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/VXMessageServer2.h"
+#include "net/web/QVWebService.h"
+#include "testing/VXFakeFrameWork.h"
+#include "testing/VXWinMgrStandIn.h"
+#include "testing/VXWinStandIn.h"
+
+// The transfer dialog without the window system: its results, the bar rules, the message-server side of
+// the download and waiting panels and the cancel protocol, on a tree of window stand-ins attached the way
+// SetWinProc attaches the dialog, a window manager stand-in with a main window, the real message server
+// and a web service that only answers its last error.
+namespace {
+
+using Box = cQVAssetTeleporterBox;
+
+// A window of the dialog's tree: its id, width, flags and children, and every width it was given.
+class TreeWindow : public vx::testing::WinStandIn {
+public:
+    explicit TreeWindow(uint32_t id, int32_t width = 0) : mId(id), mWidth(width) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != 1 && iid != cIVXWin::kIID)
+            return false;
+        *out = static_cast<cIVXWin*>(this);
+        AddRef();
+        return true;
+    }
+    uint32_t AddRef() override { return ++mCount; }
+    uint32_t Release() override { return --mCount; }
+    uint32_t GetID() override { return mId; }
+    int32_t GetW() override { return mWidth; }
+    bool SetW(int32_t width) override {
+        mWidth = width;
+        widths.push_back(width);
+        return true;
+    }
+    bool ChildAdd(cIVXWin* child) override {
+        children.push_back(child);
+        return true;
+    }
+    cIVXWin* GetChildWindowFromID(uint32_t id) override {
+        for (cIVXWin* child : children)
+            if (child->GetID() == id)
+                return child;
+        return nullptr;
+    }
+    cIVXWin* GetChildWindowFromIDRecursive(uint32_t id) override {
+        for (cIVXWin* child : children) {
+            if (cIVXWin* found = child->GetChildWindowFromIDRecursive(id))
+                return found;
+        }
+        return mId == id ? this : nullptr;
+    }
+    bool GetFlag(uint32_t flags) override { return (mFlags & flags) != 0; }
+    uint32_t SetFlag(uint32_t flags, bool on) override {
+        mFlags = on ? mFlags | flags : mFlags & ~flags;
+        return mFlags;
+    }
+    bool ShowWindow() override { return SetFlag(cIVXWin::kWinFlagVisible, true), true; }
+    bool HideWindow() override { return SetFlag(cIVXWin::kWinFlagVisible, false), true; }
+    bool IsVisible() override { return GetFlag(cIVXWin::kWinFlagVisible); }
+    bool IsEnabled() override { return GetFlag(cIVXWin::kWinFlagEnabled); }
+    bool InvalidateSelf() override { return true; }
+    bool PullToFront() override { return true; }
+    bool SetCaption(const cIVXString&) override { return true; }
+
+    std::vector<cIVXWin*> children;
+    std::vector<int32_t> widths;
+
+private:
+    uint32_t mId;
+    int32_t mWidth;
+    uint32_t mFlags = cIVXWin::kWinFlagDefault;
+    uint32_t mCount = 1;
+};
+
+// The window manager's main window and the dialog ends it is asked for.
+class DialogWinMgr : public vx::testing::WinMgrStandIn {
+public:
+    cIVXWin* GetMainWindow() override { return &main; }
+    bool VXWinMsgPost(uint32_t type, uintptr_t window, uintptr_t code) override {
+        if (type == cIVXWin::kWinMsgEndModal)
+            ends.push_back({window, code});
+        return true;
+    }
+    TreeWindow main{0};
+    std::vector<std::pair<uintptr_t, uintptr_t>> ends;
+};
+
+// The caller's notification target: records what it is told and answers as set.
+class Target : public cIVXMessageTarget2 {
+public:
+    struct Told {
+        uint32_t type;
+        uintptr_t data1;
+    };
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != 1 && iid != cIVXMessageTarget2::kIID)
+            return false;
+        *out = static_cast<cIVXMessageTarget2*>(this);
+        return true;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    bool DoMessage(cIVXMessage2* message) override {
+        cKJAutoRefCount<cIVXMessage2Standard> standard;
+        if (message->QueryInterface(cIVXMessage2Standard::kIID, standard.AsPPVoidParam()))
+            told.push_back({standard->GetType(), standard->GetData1()});
+        return answer;
+    }
+    std::vector<uint32_t> Types() const {
+        std::vector<uint32_t> types;
+        for (const Told& t : told)
+            types.push_back(t.type);
+        return types;
+    }
+    bool answer = false;
+    std::vector<Told> told;
+};
+
+uint32_t sNow = 1000;
+uint32_t TestClock() {
+    return sNow;
+}
+
+class QVAssetTeleporterBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KJ::ResetServiceCaches();
+        sNow = 1000;
+        Box::SetClock(TestClock);
+        mMessages->Init();
+        mFramework.AddSystemService(mMessages);
+        mFramework.AddSystemService(mWindows);
+        mFramework.AddSystemService(mWeb);
+        // The framed window's tree as the dialog's script lays it out.
+        for (uint32_t id :
+             {Box::kCancelButton, Box::kOKButton, Box::kTitleText, Box::kMessageText, Box::kFurtherButton})
+            Add(mFramed, id);
+        TreeWindow& progress = Add(mFramed, Box::kProgressPanel);
+        Add(progress, Box::kProgressFrame, 200);
+        mBar = &Add(progress, Box::kProgressBar);
+        mBox = new Box();
+        Attach(*mBox);
+    }
+    void TearDown() override {
+        // The message server holds a dialog that is still registered: it lets go of the windows first.
+        mBox->Close();
+        Detach(*mBox);
+        mBox = nullptr;
+        mFramework.RemoveSystemService(mWeb);
+        mFramework.RemoveSystemService(mWindows);
+        mFramework.RemoveSystemService(mMessages);
+        mMessages->Shutdown();
+        Box::SetClock(nullptr);
+        KJ::ResetServiceCaches();
+        // The stand-in's cursor manager loaded the standard cursors.
+        KRN::ResetCursorsForTesting();
+    }
+    TreeWindow& Add(TreeWindow& parent, uint32_t id, int32_t width = 0) {
+        mWindowsMade.emplace_back(std::make_unique<TreeWindow>(id, width));
+        parent.ChildAdd(mWindowsMade.back().get());
+        return *mWindowsMade.back();
+    }
+    // As the framed window's SetWinProc does.
+    void Attach(Box& box) {
+        cVXMessage attach{cKJWinProc4::kAttach};
+        box.DoWinProcMessage(&mFramed, attach);
+    }
+    void Detach(Box& box) {
+        cVXMessage detach{cKJWinProc4::kDetach};
+        box.DoWinProcMessage(&mFramed, detach);
+    }
+    bool Window(uint32_t type, uintptr_t data1, uintptr_t data2) {
+        cVXMessage message{type, data1, data2, 0};
+        return mBox->DoWinProcMessage(&mFramed, message);
+    }
+    void Click(uint32_t id) {
+        cVXMessage command{cIVXWin::kWinMsgCommand, 0x287259F6, id, 0};
+        mBox->DoWinProcMessage(&mFramed, command);
+    }
+    void Key(uint32_t key) {
+        cVXMessage down{cIVXWin::kWinMsgKeyDown, key, 0, 0};
+        cVXMessage filter{cIVXWin::kWinMsgKeyFilter, reinterpret_cast<uintptr_t>(&mFramed),
+                          cIVXWin::kWinMsgKeyDown, reinterpret_cast<uintptr_t>(&down)};
+        mBox->DoWinProcMessage(&mFramed, filter);
+    }
+    // A message of the message server handed to the dialog.
+    void Tell(uint32_t type, uintptr_t data1 = 0, uintptr_t data2 = 0) {
+        cKJAutoRefCount<cKJMessage2Standard> message(new cKJMessage2Standard());
+        message->SetType(type);
+        message->SetData1(data1);
+        message->SetData2(data2);
+        EXPECT_FALSE(static_cast<cIVXMessageTarget2*>(mBox)->DoMessage(message));
+    }
+    bool StartDownload(uint32_t size = 10000) {
+        cIVXScriptableControlSet* controls = nullptr;
+        return mBox->InitDownload(controls, size, &mTarget);
+    }
+    bool StartWaiting() {
+        cIVXScriptableControlSet* controls = nullptr;
+        return mBox->InitWaiting(controls, 0, &mTarget);
+    }
+
+    vx::testing::FakeFrameWork mFramework;
+    cKJAutoRefCount<cVXMessageServer2> mMessages{new cVXMessageServer2()};
+    cKJAutoRefCount<DialogWinMgr> mWindows{new DialogWinMgr()};
+    cKJAutoRefCount<cQVWebService> mWeb{new cQVWebService()};
+    TreeWindow mFramed{0x6CA51461};
+    std::vector<std::unique_ptr<TreeWindow>> mWindowsMade;
+    TreeWindow* mBar = nullptr;
+    Target mTarget;
+    cKJAutoRefCount<Box> mBox;
+};
+
+TEST_F(QVAssetTeleporterBox, AnswersItsThreeInterfacesAndThoseOfAWindowProcedure) {
+    const uint32_t ids[] = {cIQVAssetTeleporterBox::kIID, cIQVLoginBox::kIID, cIVXMessageTarget2::kIID,
+                            cIVXWinProc::kIID, 1};
+    for (uint32_t iid : ids) {
+        SCOPED_TRACE(iid);
+        cKJAutoRefCount<cIVXUnknown> part;
+        EXPECT_TRUE(mBox->QueryInterface(iid, part.AsPPVoidParam()));
+        EXPECT_TRUE(part);
+    }
+    EXPECT_FALSE(mBox->QueryInterface(cIQVLoginBox::kIID, nullptr));
+    void* none = nullptr;
+    EXPECT_FALSE(mBox->QueryInterface(0x12345678, &none));
+}
+
+TEST_F(QVAssetTeleporterBox, DescriptionSelectionAndStartingOutcomes) {
+    EXPECT_EQ(mBox->GetLoginOutcome(), Box::kNotDone);
+    EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kNotDone);
+    EXPECT_EQ(mBox->GetCategoriesOutcome(), Box::kNotDone);
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kNotShown);
+    EXPECT_EQ(mBox->GetWaitingOutcome(), Box::kNotShown);
+    EXPECT_EQ(mBox->GetTransportState(), Box::kIdle);
+
+    EXPECT_FALSE(mBox->SetDescriptionSelectionInfo(5, 3));
+    EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kNotDone);
+    EXPECT_TRUE(mBox->SetDescriptionSelectionInfo(3, 5));
+    EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kAccepted);
+    uint32_t start = 0;
+    uint32_t end = 0;
+    EXPECT_FALSE(mBox->GetDescriptionSelectionInfo(&start, nullptr));
+    ASSERT_TRUE(mBox->GetDescriptionSelectionInfo(&start, &end));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(end, 5u);
+    mBox->ResetCategoriesResult();
+    EXPECT_EQ(mBox->GetCategoriesOutcome(), Box::kAccepted);
+}
+
+TEST_F(QVAssetTeleporterBox, DownloadBarWidthRule) {
+    struct Case {
+        uint32_t bytes;
+        uint32_t size;
+        int32_t maximum;
+        int32_t current;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {2500, 10000, 200, 0, 50},     {7500, 10000, 200, 100, 150}, {1000, 10000, 200, 150, 150},
+        {10000, 10000, 200, 150, 200}, {20000, 10000, 200, 0, 200},  {0xFFFFFFFF, 1, 200, 10, 200},
+        {5000, 0, 200, 30, 30},        {5000, 10000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytes << " of " << c.size);
+        EXPECT_EQ(Box::DownloadBarWidth(c.bytes, c.size, c.maximum, c.current), c.width);
+    }
+}
+
+TEST_F(QVAssetTeleporterBox, WaitingBarStepRule) {
+    const std::map<int32_t, std::vector<int32_t>> sequences = {{100, {40, 100, 0, 40}},
+                                                               {200, {40, 80, 120, 160, 200, 0, 40}}};
+    for (const auto& [maximum, expected] : sequences) {
+        SCOPED_TRACE(maximum);
+        std::vector<int32_t> widths;
+        int32_t width = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            widths.push_back(width = Box::NextWaitingWidth(width, maximum));
+        EXPECT_EQ(widths, expected);
+    }
+}
+
+TEST_F(QVAssetTeleporterBox, TheDownloadBarFollowsTheTransferMessages) {
+    EXPECT_FALSE(StartDownload(0)) << "a size of 0";
+    ASSERT_TRUE(StartDownload(10000));
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kRunning);
+    EXPECT_EQ(mBox->GetTransportState(), Box::kTransferring);
+    EXPECT_EQ(mWindows->main.children.size(), 1u) << "the framed window joins the main window";
+    EXPECT_EQ(mWeb->GetMessageTarget(), static_cast<cIVXWin*>(&mFramed));
+    EXPECT_FALSE(mWindowsMade[1]->IsEnabled()) << "OK is off";
+    ASSERT_EQ(mBar->widths, (std::vector<int32_t>{1}));
+    for (uintptr_t bytes : {2500, 5000, 7500, 1000})
+        EXPECT_TRUE(Window(0x789AF323, 1, bytes));
+    EXPECT_TRUE(Window(0x789AF322, 0, 10000));
+    EXPECT_EQ(mBar->widths, (std::vector<int32_t>{1, 50, 100, 150, 150, 200}));
+    mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, TheWaitingBarStepsOncePerSecondOfTheTickClock) {
+    mWindowsMade[6]->SetW(100); // the progress frame
+    ASSERT_TRUE(StartWaiting());
+    EXPECT_EQ(mBox->GetWaitingOutcome(), Box::kRunning);
+    mBar->widths.clear();
+    // Two deliveries per second: only the first after the second has passed moves the bar.
+    for (int second = 0; second < 4; ++second) {
+        ++sNow;
+        mMessages->OnTick(0);
+        mMessages->OnTick(0);
+    }
+    EXPECT_EQ(mBar->widths, (std::vector<int32_t>{40, 100, 1, 40}));
+    // Cancel pending stops the tick.
+    mBox->StopWaiting();
+    EXPECT_EQ(mBar->widths.back(), 100);
+    const size_t moves = mBar->widths.size();
+    ++sNow;
+    mMessages->OnTick(0);
+    ++sNow;
+    mMessages->OnTick(0);
+    EXPECT_EQ(mBar->widths.size(), moves);
+    mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, CancellingADownloadAsksTheTarget) {
+    mWeb->SetLastError(40);
+    // Answered true: the cancel is withdrawn and the dialog stays.
+    mTarget.answer = true;
+    ASSERT_TRUE(StartDownload());
+    Click(Box::kCancelButton);
+    ASSERT_EQ(mTarget.told.size(), 1u);
+    EXPECT_EQ(mTarget.told[0].type, Box::kMsgCancelDownload);
+    EXPECT_EQ(mTarget.told[0].data1, 40u);
+    EXPECT_EQ(mBox->GetTransportState(), Box::kTransferring);
+    EXPECT_TRUE(mWindows->ends.empty());
+    EXPECT_TRUE(Window(0x789AF323, 1, 5000));
+    EXPECT_EQ(mBar->widths.back(), 100) << "the bar still moves";
+
+    // Answered false: cancelled; the target is forgotten and the bar stands.
+    mTarget.told.clear();
+    mTarget.answer = false;
+    ASSERT_TRUE(StartDownload());
+    Click(Box::kOtherCancelButton);
+    EXPECT_EQ(mBox->GetTransportState(), Box::kCancelledTransfer);
+    EXPECT_EQ(mTarget.Types(), (std::vector<uint32_t>{Box::kMsgCancelDownload}));
+    Click(Box::kCancelButton);
+    EXPECT_EQ(mTarget.told.size(), 1u) << "later cancels send nothing";
+    const size_t moves = mBar->widths.size();
+    Window(0x789AF323, 1, 9000);
+    Window(0x789AF322, 0, 10000);
+    EXPECT_EQ(mBar->widths.size(), moves) << "nothing moves while the cancel is pending";
+    EXPECT_TRUE(mWindows->ends.empty());
+    mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, EscapeEndsATransferPanelAfterTellingTheTarget) {
+    mWeb->SetLastError(7);
+    struct Case {
+        bool download;
+        uint32_t told;
+    };
+    for (const Case c : {Case{true, Box::kMsgCancelDownload}, Case{false, Box::kMsgCancelWait}}) {
+        SCOPED_TRACE(c.download);
+        mTarget.told.clear();
+        mWindows->ends.clear();
+        mTarget.answer = true;
+        ASSERT_TRUE(c.download ? StartDownload() : StartWaiting());
+        Key(27);
+        ASSERT_EQ(mTarget.told.size(), 1u);
+        EXPECT_EQ(mTarget.told[0].type, c.told);
+        EXPECT_EQ(mTarget.told[0].data1, 7u);
+        ASSERT_EQ(mWindows->ends.size(), 1u);
+        EXPECT_EQ(mWindows->ends[0].first, reinterpret_cast<uintptr_t>(&mFramed));
+        EXPECT_EQ(mWindows->ends[0].second, 0u);
+        Key(27);
+        EXPECT_EQ(mTarget.told.size(), 1u) << "the target was forgotten";
+    }
+    mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, CompletionAndClosingWithoutAWindow) {
+    ASSERT_TRUE(StartDownload());
+    Detach(*mBox);
+    // A job's end tells the target to cancel only in the download panel.
+    Tell(Box::kMsgJobEnded, 0, 0);
+    EXPECT_TRUE(mTarget.told.empty());
+    Tell(Box::kMsgJobEnded, 0, 1);
+    EXPECT_EQ(mTarget.Types(), (std::vector<uint32_t>{Box::kMsgCancelDownload}));
+    // Finished: passed on, outcome 1, registrations gone.
+    mTarget.told.clear();
+    Tell(Box::kMsgTransferFinished, 5, 0);
+    ASSERT_EQ(mTarget.told.size(), 1u);
+    EXPECT_EQ(mTarget.told[0].type, Box::kMsgTransferFinished);
+    EXPECT_EQ(mTarget.told[0].data1, 5u);
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kFinished);
+    EXPECT_EQ(mBox->GetTransportState(), Box::kIdle);
+    // Posted now, it no longer reaches the dialog.
+    cKJAutoRefCount<cKJMessage2Standard> late(new cKJMessage2Standard());
+    late->SetType(Box::kMsgCloseDownload);
+    mMessages->MessagePost(late, false);
+    mMessages->OnTick(0);
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kFinished);
+    Tell(Box::kMsgCloseDownload);
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kClosed);
+
+    // The waiting panel's two completions; a job's end outside the download panel says nothing.
+    for (uint32_t finished : {Box::kMsgWaitFinished, Box::kMsgWaitFinishedOther}) {
+        SCOPED_TRACE(finished);
+        Attach(*mBox);
+        ASSERT_TRUE(StartWaiting());
+        Detach(*mBox);
+        mTarget.told.clear();
+        Tell(Box::kMsgJobEnded, 0, 1);
+        Tell(Box::kMsgCancelWait);
+        EXPECT_TRUE(mTarget.told.empty());
+        Tell(finished);
+        EXPECT_EQ(mBox->GetWaitingOutcome(), Box::kClosed);
+        EXPECT_EQ(mBox->GetTransportState(), Box::kIdle);
+    }
+    mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, AFinishedDownloadShowsTheFullBarUntilItsSecondHasPassed) {
+    ASSERT_TRUE(StartDownload());
+    ASSERT_TRUE(Window(0x789AF323, 1, 5000));
+    // Posted as the web service's last message would be: the dialog fills the bar and stamps the message.
+    cKJAutoRefCount<cKJMessage2Standard> finished(new cKJMessage2Standard());
+    finished->SetType(Box::kMsgTransferFinished);
+    mMessages->MessagePost(finished, false);
+    mMessages->OnTick(0);
+    EXPECT_EQ(mBar->widths.back(), 200);
+    EXPECT_EQ(finished->GetData2(), 1000u);
+    mMessages->OnTick(0);
+    mMessages->OnTick(0);
+    EXPECT_TRUE(mTarget.told.empty()) << "within the second in which the bar filled";
+    EXPECT_TRUE(mWindows->ends.empty());
+    ++sNow;
+    mMessages->OnTick(0);
+    EXPECT_EQ(mTarget.Types(), (std::vector<uint32_t>{Box::kMsgTransferFinished}));
+    EXPECT_EQ(mBox->GetDownloadOutcome(), Box::kFinished);
+    EXPECT_FALSE(mFramed.IsVisible());
+    EXPECT_EQ(mWindows->ends.size(), 1u);
+    mWeb->SetMessageTarget(nullptr);
+}
+
+} // namespace
