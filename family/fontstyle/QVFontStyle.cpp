@@ -1,6 +1,9 @@
 #include "family/fontstyle/QVFontStyle.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string_view>
 
 #include "draw/VXFont.h"
 #include "draw/VXFontSys.h"
@@ -37,74 +40,204 @@ struct tFontStyle {
     bool privateInstance = false;
 };
 
-bool Is(const cKJString& text, const char* word) {
-    return std::strcmp(text.c_str(), word) == 0;
+using std::string_view;
+
+// Blanks and tabs around a field go, as KJParseDelimitedText drops them.
+string_view Trim(string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
 }
 
-tRGB ParseColor(const cKJString& value) {
-    cKJString fields[3];
-    unsigned int count = 3;
-    KJParseDelimitedText(value.c_str(), static_cast<unsigned int>(value.Strlen()), ',', fields, count);
+// Splits `text` at `delimiter` into at most `capacity` fields by the rules of KJParseDelimitedText for
+// text without double quotes (a final delimiter adds no field, blanks alone give none); text with a
+// quote is split by KJParseDelimitedText itself. The views point into `text` or into `storage`.
+unsigned int Split(string_view text, char delimiter, string_view* fields, unsigned int capacity,
+                   std::unique_ptr<cKJString[]>& storage) {
+    if (text.find('"') != string_view::npos) {
+        storage = std::make_unique<cKJString[]>(capacity);
+        unsigned int count = capacity;
+        KJParseDelimitedText(text.data(), static_cast<unsigned int>(text.size()), delimiter, storage.get(),
+                             count);
+        for (unsigned int i = 0; i < count; ++i)
+            fields[i] = storage[i];
+        return count;
+    }
+    text = Trim(text);
+    unsigned int count = 0;
+    while (!text.empty() && count < capacity) {
+        const size_t end = text.find(delimiter);
+        fields[count++] = Trim(text.substr(0, end));
+        if (end == string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+        text = Trim(text);
+    }
+    return count;
+}
+
+int64_t Integer(string_view text) {
+    char digits[32];
+    const size_t length = std::min(text.size(), sizeof digits - 1);
+    std::memcpy(digits, text.data(), length);
+    digits[length] = 0;
+    return KJAtoi64A(digits);
+}
+
+float Number(string_view text) {
+    char digits[64];
+    const size_t length = std::min(text.size(), sizeof digits - 1);
+    std::memcpy(digits, text.data(), length);
+    digits[length] = 0;
+    return static_cast<float>(KJAtofEnglishA(digits));
+}
+
+tRGB ParseColor(string_view value) {
+    string_view fields[3];
+    std::unique_ptr<cKJString[]> storage;
+    Split(value, ',', fields, 3, storage);
     tRGB color;
     // Each number is cut to its low 8 bits; a missing one counts 0.
-    color.red = static_cast<uint8_t>(KJAtoi64A(fields[0].c_str()));
-    color.green = static_cast<uint8_t>(KJAtoi64A(fields[1].c_str()));
-    color.blue = static_cast<uint8_t>(KJAtoi64A(fields[2].c_str()));
+    color.red = static_cast<uint8_t>(Integer(fields[0]));
+    color.green = static_cast<uint8_t>(Integer(fields[1]));
+    color.blue = static_cast<uint8_t>(Integer(fields[2]));
     return color;
 }
 
-void ApplyAttribute(const cKJString& item, tFontStyle& style) {
-    const char* text = item.c_str();
-    const char* equals = std::strchr(text, '=');
-    // An item that begins with "=" is all key.
-    cKJString key;
-    cKJString value;
-    if (equals != nullptr && equals != text) {
-        key.FromChar(text, static_cast<uint32_t>(equals - text));
-        value = cKJString(equals + 1);
-    } else {
-        key = item;
+enum class tKey {
+    kBold,
+    kItalic,
+    kUnder,
+    kStrike,
+    kShadow,
+    kAntialiasing,
+    kColor,
+    kBackground,
+    kGamma,
+    kSharpness,
+    kXScale,
+    kYScale,
+    kLineSpacing,
+    kCharSpacing,
+    kPrivate,
+    kOther
+};
+
+struct tKeyName {
+    string_view name;
+    tKey key;
+};
+
+constexpr tKeyName kKeys[] = {
+    {"bold", tKey::kBold},
+    {"italic", tKey::kItalic},
+    {"under", tKey::kUnder},
+    {"underline", tKey::kUnder},
+    {"strike", tKey::kStrike},
+    {"strikethrough", tKey::kStrike},
+    {"shadow", tKey::kShadow},
+    {"aa", tKey::kAntialiasing},
+    {"color", tKey::kColor},
+    {"bgcolor", tKey::kBackground},
+    {"gamma", tKey::kGamma},
+    {"sharpness", tKey::kSharpness},
+    {"xscale", tKey::kXScale},
+    {"yscale", tKey::kYScale},
+    {"linespacing", tKey::kLineSpacing},
+    {"charspacing", tKey::kCharSpacing},
+    {"private", tKey::kPrivate},
+};
+
+// Keys are compared in lower case; no key of the table is longer than 15 letters.
+tKey KeyOf(string_view text) {
+    char lower[16];
+    if (text.size() >= sizeof lower)
+        return tKey::kOther;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    key.MakeLower();
+    const string_view key(lower, text.size());
+    for (const tKeyName& entry : kKeys)
+        if (entry.name == key)
+            return entry.key;
+    return tKey::kOther;
+}
+
+void ApplyAttribute(string_view item, tFontStyle& style) {
+    const size_t equals = item.find('=');
+    // An item that begins with "=" is all key.
+    string_view key = item;
+    string_view value;
+    if (equals != string_view::npos && equals != 0) {
+        key = item.substr(0, equals);
+        value = item.substr(equals + 1);
+    }
     const bool hasValue = !value.empty();
-    if (Is(key, "bold")) {
+    switch (KeyOf(key)) {
+    case tKey::kBold:
         style.style |= 0x01;
-    } else if (Is(key, "italic")) {
+        break;
+    case tKey::kItalic:
         style.style |= 0x02;
-    } else if (Is(key, "under") || Is(key, "underline")) {
+        break;
+    case tKey::kUnder:
         style.style |= 0x04;
-    } else if (Is(key, "strike") || Is(key, "strikethrough")) {
+        break;
+    case tKey::kStrike:
         style.style |= 0x08;
-    } else if (Is(key, "shadow")) {
+        break;
+    case tKey::kShadow:
         style.style |= 0x10;
-    } else if (Is(key, "aa")) {
-        if (Is(value, "none")) {
+        break;
+    case tKey::kAntialiasing:
+        // Values are compared as written.
+        if (value == "none")
             style.antialiasing = 1;
-        } else if (Is(value, "color")) {
+        else if (value == "color")
             style.antialiasing = 2;
-        } else if (Is(value, "bg") || Is(value, "background")) {
+        else if (value == "bg" || value == "background")
             style.antialiasing = 3;
-        }
-    } else if (Is(key, "color")) {
+        break;
+    case tKey::kColor:
         style.color = ParseColor(value);
         style.colorGiven = true;
-    } else if (Is(key, "bgcolor")) {
+        break;
+    case tKey::kBackground:
         style.background = ParseColor(value);
         style.colorGiven = true;
-    } else if (Is(key, "gamma") && hasValue) {
-        style.gamma = static_cast<float>(KJAtofEnglishA(value.c_str()));
-    } else if (Is(key, "sharpness") && hasValue) {
-        style.sharpness = static_cast<float>(KJAtofEnglishA(value.c_str()));
-    } else if (Is(key, "xscale") && hasValue) {
-        style.xScale = static_cast<float>(KJAtofEnglishA(value.c_str()));
-    } else if (Is(key, "yscale") && hasValue) {
-        style.yScale = static_cast<float>(KJAtofEnglishA(value.c_str()));
-    } else if (Is(key, "linespacing") && hasValue) {
-        style.lineSpacing = static_cast<int32_t>(KJAtoi64A(value.c_str()));
-    } else if (Is(key, "charspacing") && hasValue) {
-        style.charSpacing = static_cast<int32_t>(KJAtoi64A(value.c_str()));
-    } else if (Is(key, "private")) {
+        break;
+    case tKey::kGamma:
+        if (hasValue)
+            style.gamma = Number(value);
+        break;
+    case tKey::kSharpness:
+        if (hasValue)
+            style.sharpness = Number(value);
+        break;
+    case tKey::kXScale:
+        if (hasValue)
+            style.xScale = Number(value);
+        break;
+    case tKey::kYScale:
+        if (hasValue)
+            style.yScale = Number(value);
+        break;
+    case tKey::kLineSpacing:
+        if (hasValue)
+            style.lineSpacing = static_cast<int32_t>(Integer(value));
+        break;
+    case tKey::kCharSpacing:
+        if (hasValue)
+            style.charSpacing = static_cast<int32_t>(Integer(value));
+        break;
+    case tKey::kPrivate:
         style.privateInstance = true;
+        break;
+    case tKey::kOther:
+        break;
     }
 }
 
@@ -149,11 +282,10 @@ cIVXFont* CreateFontStyleFromSpecification(const cKJString& specification, uint3
                          fields, count);
     const uint32_t size = KJConvertToUint32A(fields[1].c_str());
     tFontStyle style;
-    cKJString attributes[kMaximumAttributes];
-    unsigned int attributeCount = kMaximumAttributes;
-    // More than twelve: the first twelve are stored and used.
-    KJParseDelimitedText(fields[2].c_str(), static_cast<unsigned int>(fields[2].Strlen()), '|', attributes,
-                         attributeCount);
+    string_view attributes[kMaximumAttributes];
+    std::unique_ptr<cKJString[]> storage;
+    // More than twelve: the first twelve are used.
+    const unsigned int attributeCount = Split(fields[2], '|', attributes, kMaximumAttributes, storage);
     for (unsigned int i = 0; i < attributeCount; ++i) {
         ApplyAttribute(attributes[i], style);
     }
