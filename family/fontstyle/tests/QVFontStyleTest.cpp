@@ -83,6 +83,13 @@ TEST_F(QVFontStyle, TheFourFieldsGiveSizeStyleColoursAndId) {
     EXPECT_EQ(font->GetFontColor(), Native(255, 0, 0));
     EXPECT_EQ(font->GetFontBackgroundColor(), 0u);
     EXPECT_EQ(id, 0x1A2B3C4Du);
+
+    // Blanks around fields and attributes go; an empty attribute is nothing.
+    cKJAutoRefCount<cIVXFont> spaced = Make(R"(  DejaVu Sans , 11 , " italic | | bold " , 0x2A )", id);
+    ASSERT_TRUE(spaced);
+    EXPECT_EQ(spaced->GetSize(), 11u);
+    EXPECT_EQ(spaced->GetStyle() & 0x1F, 0x03u);
+    EXPECT_EQ(id, 0x2Au);
 }
 
 TEST_F(QVFontStyle, AttributesOneAtATime) {

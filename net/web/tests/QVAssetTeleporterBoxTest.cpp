@@ -27,7 +27,7 @@ public:
     explicit TreeWindow(uint32_t id, int32_t width = 0) : mId(id), mWidth(width) {}
     bool QueryInterface(uint32_t iid, void** out) override {
         if (iid != 1 && iid != cIVXWin::kIID)
-            return false;
+            return QueryOther(iid, out);
         *out = static_cast<cIVXWin*>(this);
         AddRef();
         return true;
@@ -70,6 +70,24 @@ public:
     bool InvalidateSelf() override { return true; }
     bool PullToFront() override { return true; }
     bool SetCaption(const cIVXString&) override { return true; }
+    int32_t GetH() override { return mHeight; }
+    void SetHeight(int32_t height) { mHeight = height; }
+    bool GetChildAs(uint32_t id, uint32_t iid, void** out) override {
+        cIVXWin* child = GetChildWindowFromID(id);
+        return child != nullptr && child->QueryInterface(iid, out);
+    }
+    // A further interface the window answers (not counted).
+    void Answer(uint32_t iid, cIVXUnknown* part) {
+        mOtherIID = iid;
+        mOther = part;
+    }
+    bool QueryOther(uint32_t iid, void** out) {
+        if (mOther == nullptr || iid != mOtherIID)
+            return false;
+        *out = mOther;
+        mOther->AddRef();
+        return true;
+    }
 
     std::vector<cIVXWin*> children;
     std::vector<int32_t> widths;
@@ -77,6 +95,9 @@ public:
 private:
     uint32_t mId;
     int32_t mWidth;
+    int32_t mHeight = 0;
+    uint32_t mOtherIID = 0;
+    cIVXUnknown* mOther = nullptr;
     uint32_t mFlags = cIVXWin::kWinFlagDefault;
     uint32_t mCount = 1;
 };
@@ -123,6 +144,70 @@ public:
     }
     bool answer = false;
     std::vector<Told> told;
+};
+
+// A checked two-column list as the categories panel needs one: rows of a text and a check state.
+class CategoriesList : public cIQVCategoriesList {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != 1 && iid != cIQVCategoriesList::kIID)
+            return false;
+        *out = static_cast<cIQVCategoriesList*>(this);
+        return true;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    bool SetRowHeight(int32_t height) override { return rowHeight = height, true; }
+    bool SetVisibleRowCount(int32_t rows) override { return visibleRows = rows, true; }
+    bool SetColumnWidth(int32_t column, int32_t width) override { return widths[column] = width, true; }
+    bool SetSelectionMode(int32_t, int32_t) override { return true; }
+    bool SetCheckColumn(int32_t) override { return true; }
+    bool AddRow(cIVXBuffer*) override {
+        if (refuseRows)
+            return false;
+        rows.push_back({cKJString(), false});
+        return true;
+    }
+    bool SetCellText(int32_t row, int32_t column, const cIVXString& text, uint32_t normal, uint32_t, uint32_t,
+                     uint32_t) override {
+        if (column != 1 || row < 0 || row >= static_cast<int32_t>(rows.size()))
+            return false;
+        rows[static_cast<size_t>(row)].first = text;
+        firstColor = normal;
+        return true;
+    }
+    bool SetRowChecked(int32_t row, bool checked) override {
+        rows[static_cast<size_t>(row)].second = checked;
+        return true;
+    }
+    int32_t GetRowCount() override { return static_cast<int32_t>(rows.size()); }
+    int32_t GetCheckedRows(int32_t* out, int32_t capacity) override {
+        int32_t count = 0;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            if (!rows[row].second)
+                continue;
+            if (out != nullptr && count < capacity)
+                out[count] = static_cast<int32_t>(row);
+            ++count;
+        }
+        return count;
+    }
+    bool GetCellText(int32_t row, int32_t column, cIVXString& text) override {
+        if (column != 1)
+            return false;
+        text = rows[static_cast<size_t>(row)].first;
+        return true;
+    }
+    bool SetScrollImages(cIVXBuffer*, cIVXBuffer*) override { return true; }
+    bool SetScrollPosition(int32_t) override { return true; }
+    bool SetDrawMode(int32_t) override { return true; }
+
+    int32_t rowHeight = 0;
+    int32_t visibleRows = 0;
+    std::map<int32_t, int32_t> widths;
+    std::vector<std::pair<cKJString, bool>> rows;
+    uint32_t firstColor = 0;
+    bool refuseRows = false;
 };
 
 uint32_t sNow = 1000;
@@ -217,6 +302,8 @@ protected:
     std::vector<std::unique_ptr<TreeWindow>> mWindowsMade;
     TreeWindow* mBar = nullptr;
     Target mTarget;
+    // Outlives the dialog, which holds it.
+    CategoriesList mList;
     cKJAutoRefCount<Box> mBox;
 };
 
@@ -447,6 +534,63 @@ TEST_F(QVAssetTeleporterBox, AFinishedDownloadShowsTheFullBarUntilItsSecondHasPa
     EXPECT_FALSE(mFramed.IsVisible());
     EXPECT_EQ(mWindows->ends.size(), 1u);
     mWeb->SetMessageTarget(nullptr);
+}
+
+TEST_F(QVAssetTeleporterBox, TheCategoriesListIsLaidOutFilledAndReadBack) {
+    cIVXScriptableControlSet* controls = nullptr;
+    const tQVKeywordMap keywords = {
+        {cKJString("beach"), true}, {cKJString("city"), false}, {cKJString("forest"), true}};
+    // The codes thrown: no categories panel, then no control in it.
+    EXPECT_THROW(mBox->InitCategories(controls, keywords), uint32_t);
+    try {
+        mBox->SetUpCategoriesList(keywords);
+        ADD_FAILURE() << "no panel";
+    } catch (uint32_t code) {
+        EXPECT_EQ(code, 2u);
+    }
+    TreeWindow& panel = Add(mFramed, Box::kCategoriesPanel);
+    TreeWindow& control = Add(panel, Box::kCategoriesControl, 300);
+    control.SetHeight(100);
+    try {
+        mBox->SetUpCategoriesList(keywords);
+        ADD_FAILURE() << "no control";
+    } catch (uint32_t code) {
+        EXPECT_EQ(code, 3u);
+    }
+
+    // No image resource here: the check image is taken as 0 by 0.
+    CategoriesList& list = mList;
+    control.Answer(cIQVCategoriesList::kIID, &list);
+    ASSERT_TRUE(mBox->InitCategories(controls, keywords));
+    EXPECT_EQ(mBox->GetPanel(), Box::kCategories);
+    EXPECT_EQ(list.rowHeight, 2);
+    EXPECT_EQ(list.visibleRows, 50);
+    EXPECT_EQ(list.widths, (std::map<int32_t, int32_t>{{0, 4}, {1, 296}}));
+    ASSERT_EQ(list.rows.size(), 3u);
+    EXPECT_EQ(list.rows[0], std::make_pair(cKJString("beach"), true));
+    EXPECT_EQ(list.rows[1], std::make_pair(cKJString("city"), false));
+    EXPECT_EQ(list.firstColor, 0xFF050671u);
+
+    list.rows[1].second = true;
+    list.rows[2].second = false;
+    tQVKeywordMap read;
+    ASSERT_TRUE(mBox->GetKeywords(&read));
+    EXPECT_EQ(
+        read,
+        (tQVKeywordMap{{cKJString("beach"), true}, {cKJString("city"), true}, {cKJString("forest"), false}}));
+    EXPECT_FALSE(mBox->GetKeywords(nullptr));
+
+    list.refuseRows = true;
+    try {
+        mBox->SetUpCategoriesList(keywords);
+        ADD_FAILURE() << "a refused row";
+    } catch (uint32_t code) {
+        EXPECT_EQ(code, 8u);
+    }
+    // Enter accepts the categories panel and ends the dialog.
+    Key(13);
+    EXPECT_EQ(mBox->GetCategoriesOutcome(), Box::kAccepted);
+    EXPECT_EQ(mWindows->ends.size(), 1u);
 }
 
 } // namespace
