@@ -53,7 +53,7 @@ public:
     std::vector<bool> calls;
 };
 
-class LoginPanel : public vx::controlstest::ControlsTest {
+class PanelsOnWindows : public vx::controlstest::ControlsTest {
 protected:
     void SetUp() override {
         ControlsTest::SetUp();
@@ -80,6 +80,12 @@ protected:
         mRemember->SetArea(10, 90, 200, 110);
         mRemember->SetNotificationTarget(mFramed);
         panel->ChildAdd(mRemember);
+        cVXWin* description = Own(new cVXWin(manager, manager->GetKeyboard()));
+        description->SetID(Box::kDescriptionPanel);
+        description->SetArea(0, 40, 400, 240);
+        mFramed->ChildAdd(description);
+        mDescription = MakeEdit(description, Box::kDescriptionField, 10);
+        mDescription->SetText(cKJString("Describe it here"), false);
         for (uint32_t id : {Box::kCancelButton, Box::kOKButton}) {
             cIVXWinBtn* button = factory->CreateButton(id, cKJString(id == Box::kOKButton ? "OK" : "Cancel"),
                                                        nullptr, nullptr, 0);
@@ -139,12 +145,13 @@ protected:
     ProcedureWin* mFramed = nullptr;
     Edit* mName = nullptr;
     Edit* mPassword = nullptr;
+    Edit* mDescription = nullptr;
     cIVXWin* mRemember = nullptr;
     cIVXWin* mOK = nullptr;
     cIVXWin* mCancel = nullptr;
 };
 
-TEST_F(LoginPanel, BothTextsGivenLeaveOKEnabledAndThePasswordMasked) {
+TEST_F(PanelsOnWindows, BothTextsGivenLeaveOKEnabledAndThePasswordMasked) {
     ASSERT_TRUE(Init("ab", "cd"));
     EXPECT_EQ(mBox->GetPanel(), Box::kLogin);
     EXPECT_TRUE(mOK->IsEnabled());
@@ -155,7 +162,7 @@ TEST_F(LoginPanel, BothTextsGivenLeaveOKEnabledAndThePasswordMasked) {
     EXPECT_FALSE(mName->IsFlagSet(Edit::kPasswordMode));
 }
 
-TEST_F(LoginPanel, OKWaitsUntilBothFieldsAreTypedIntoAndTheFirstKeyEmptiesAPrefilledField) {
+TEST_F(PanelsOnWindows, OKWaitsUntilBothFieldsAreTypedIntoAndTheFirstKeyEmptiesAPrefilledField) {
     ASSERT_TRUE(Init("ab", ""));
     EXPECT_FALSE(mOK->IsEnabled());
     // The first key in the pre-filled field empties it; later keys do not.
@@ -171,7 +178,7 @@ TEST_F(LoginPanel, OKWaitsUntilBothFieldsAreTypedIntoAndTheFirstKeyEmptiesAPrefi
     EXPECT_EQ(std::string(mBox->GetPassword().ToChar()), "pw");
 }
 
-TEST_F(LoginPanel, ALoginWithAnEmptyFieldIsNotDoneAndCancelCancels) {
+TEST_F(PanelsOnWindows, ALoginWithAnEmptyFieldIsNotDoneAndCancelCancels) {
     ASSERT_TRUE(Init("ab", ""));
     Click(mOK);
     EXPECT_EQ(mBox->GetLoginOutcome(), Box::kNotDone);
@@ -179,7 +186,7 @@ TEST_F(LoginPanel, ALoginWithAnEmptyFieldIsNotDoneAndCancelCancels) {
     EXPECT_EQ(mBox->GetLoginOutcome(), Box::kCancelled);
 }
 
-TEST_F(LoginPanel, TabMovesBetweenTheFieldsAndSelectsTheUntouchedPassword) {
+TEST_F(PanelsOnWindows, TabMovesBetweenTheFieldsAndSelectsTheUntouchedPassword) {
     ASSERT_TRUE(Init("ab", "secret"));
     manager->VXSetFocus(mName);
     Press(9);
@@ -194,7 +201,7 @@ TEST_F(LoginPanel, TabMovesBetweenTheFieldsAndSelectsTheUntouchedPassword) {
     EXPECT_EQ(manager->VXGetFocus(), static_cast<cIVXWin*>(mName));
 }
 
-TEST_F(LoginPanel, RememberMeFollowsTheWebServiceAndTurningItOffAsksNothing) {
+TEST_F(PanelsOnWindows, RememberMeFollowsTheWebServiceAndTurningItOffAsksNothing) {
     mWeb->autoLogin = true;
     ASSERT_TRUE(Init("ab", "cd"));
     cKJAutoRefCount<cIVXWinBtn> remember;
@@ -214,12 +221,42 @@ TEST_F(LoginPanel, RememberMeFollowsTheWebServiceAndTurningItOffAsksNothing) {
     EXPECT_TRUE(mWeb->calls.empty());
 }
 
-TEST_F(LoginPanel, EscapeCancelsTheLogin) {
+TEST_F(PanelsOnWindows, EscapeCancelsTheLogin) {
     ASSERT_TRUE(Init("ab", "cd"));
     manager->VXSetFocus(mName);
     Press(27);
     EXPECT_EQ(mBox->GetLoginOutcome(), Box::kCancelled);
     EXPECT_EQ(Text(mName), "ab");
+}
+
+TEST_F(PanelsOnWindows, TheDescriptionPanelKeepsItsSelectionBetweenRuns) {
+    cIVXScriptableControlSet* controls = nullptr;
+    ASSERT_TRUE(mBox->InitDescription(controls, cKJString("")));
+    EXPECT_EQ(mBox->GetPanel(), Box::kDescription);
+    EXPECT_TRUE(mDescription->GetParentWin()->IsVisible());
+    EXPECT_FALSE(mName->GetParentWin()->IsVisible()) << "only the panel's own window shows";
+    EXPECT_EQ(mDescription->GetMaximumTextToAllow(), 256u);
+    EXPECT_TRUE(mDescription->IsFlagSet(Edit::kVScrollbar));
+    // Activation selects the whole placeholder.
+    cVXMessage activate{cIVXWin::kWinMsgSetFocus, 0, 0, 0};
+    mFramed->DoMessage(activate);
+    EXPECT_EQ(manager->VXGetFocus(), static_cast<cIVXWin*>(mDescription));
+    uint32_t start = 0;
+    uint32_t end = 0;
+    ASSERT_TRUE(mDescription->GetSelection(start, end));
+    EXPECT_EQ(std::max(start, end), 16u);
+
+    // A stored selection comes back on the next activation of a text long enough for it.
+    ASSERT_TRUE(mBox->InitDescription(controls, cKJString("a summer house")));
+    EXPECT_EQ(Text(mDescription), "a summer house");
+    ASSERT_TRUE(mBox->SetDescriptionSelectionInfo(3, 5));
+    mFramed->DoMessage(activate);
+    ASSERT_TRUE(mDescription->GetSelection(start, end));
+    EXPECT_EQ(std::min(start, end), 3u);
+    EXPECT_EQ(std::max(start, end), 5u);
+    Click(mOK);
+    EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kAccepted);
+    EXPECT_EQ(std::string(mBox->GetDescription()), "a summer house");
 }
 
 } // namespace
