@@ -242,6 +242,7 @@ private:
     void SendToTarget(uint32_t type, cIVXMessage2* message = nullptr);
     void CancelTransfer(uint32_t type);
     void StoreDescriptionSelection();
+    void CancelModalPanel();
     void LoginPanelOK();
     void DescriptionPanelOK();
     void CategoriesPanelOK();

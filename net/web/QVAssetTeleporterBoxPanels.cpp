@@ -256,6 +256,19 @@ void cQVAssetTeleporterBox::StoreDescriptionSelection() {
     }
 }
 
+// Cancel or Esc in a modal panel: its outcome; the description keeps the field's selection for the next run.
+void cQVAssetTeleporterBox::CancelModalPanel() {
+    if (mPanel == kLogin) {
+        mLoginOutcome = kCancelled;
+    } else if (mPanel == kDescription) {
+        mDescriptionOutcome = kCancelled;
+        mActivate = true;
+        StoreDescriptionSelection();
+    } else if (mPanel == kCategories) {
+        mCategoriesOutcome = kCancelled;
+    }
+}
+
 // ---- categories ----
 
 bool cQVAssetTeleporterBox::InitCategories(cIVXScriptableControlSet*& controls,
@@ -456,15 +469,7 @@ bool cQVAssetTeleporterBox::onBtnClickedID(cIVXWin*, cVXMessage& message) {
     cKJAutoRefCount<cIQVAssetTeleporterBox> self(this);
     const uintptr_t id = message.mData2;
     if (id == kCancelButton || id == kOtherCancelButton) {
-        if (mPanel == kLogin) {
-            mLoginOutcome = kCancelled;
-        } else if (mPanel == kDescription) {
-            mDescriptionOutcome = kCancelled;
-            mActivate = true;
-            StoreDescriptionSelection();
-        } else if (mPanel == kCategories) {
-            mCategoriesOutcome = kCancelled;
-        }
+        CancelModalPanel();
         if (mPanel == kDownload)
             CancelTransfer(kMsgCancelDownload);
         else if (mPanel == kWaiting)
@@ -523,15 +528,8 @@ bool cQVAssetTeleporterBox::OnKey(cIVXWin* window, cVXMessage& message, uint32_t
     cIVXWinMgr* windows = KJ::WM();
     if (key == kKeyEscape) {
         cKJAutoRefCount<cIQVAssetTeleporterBox> self(this);
-        if (mPanel == kLogin) {
-            mLoginOutcome = kCancelled;
-        } else if (mPanel == kDescription) {
-            mDescriptionOutcome = kCancelled;
-            mActivate = true;
-            StoreDescriptionSelection();
-        } else if (mPanel == kCategories) {
-            mCategoriesOutcome = kCancelled;
-        } else if (mPanel == kDownload || mPanel == kWaiting) {
+        CancelModalPanel();
+        if (mPanel == kDownload || mPanel == kWaiting) {
             SendToTarget(mPanel == kDownload ? kMsgCancelDownload : kMsgCancelWait);
             mTarget = nullptr;
         }

@@ -93,6 +93,25 @@ protected:
         return lines.empty() ? std::string() : Field(lines.back(), "target");
     }
     std::string Path(const std::string& name) { return mRig.UserRoot() + name; }
+    // The elements WriteClientEnvironmentData writes, read back with expat; an element left open is read
+    // as far as it goes. `written` is the call's answer.
+    std::vector<std::string> ClientEnvironment(bool& written) {
+        cKJAutoRefCount<cIVXXmlWriter> writer;
+        cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
+        writer = static_cast<cIVXXmlWriter*>(buffer);
+        written = mRig.service->WriteClientEnvironmentData(writer);
+        const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
+        std::vector<std::string> names;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &names);
+        XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
+            static_cast<std::vector<std::string>*>(data)->push_back(name);
+        });
+        EXPECT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), written ? 1 : 0), XML_STATUS_OK)
+            << xml;
+        XML_ParserFree(parser);
+        return names;
+    }
 
     WebServiceRig mRig;
     ExchangeServer mServer;
@@ -430,42 +449,20 @@ TEST_F(WebService, PatchCheckAndClientEnvironment) {
     EXPECT_EQ(record.data1, 0u);
     EXPECT_EQ(record.text, "patch:AppVersion,GameVersion,LanguageId,SKU");
 
-    cKJAutoRefCount<cIVXXmlWriter> writer;
-    cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
-    writer = static_cast<cIVXXmlWriter*>(buffer);
-    ASSERT_TRUE(mRig.service->WriteClientEnvironmentData(writer));
-    const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
-    std::vector<std::string> names;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &names);
-    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
-        static_cast<std::vector<std::string>*>(data)->push_back(name);
-    });
-    ASSERT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1), XML_STATUS_OK) << xml;
-    XML_ParserFree(parser);
-    EXPECT_EQ(names, (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode",
-                                               "LanguageId", "SKU", "GameVersion"}));
+    bool written = false;
+    EXPECT_EQ(ClientEnvironment(written),
+              (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode", "LanguageId",
+                                        "SKU", "GameVersion"}));
+    EXPECT_TRUE(written);
 }
 
 TEST_F(WebService, ClientEnvironmentWithoutTheCommonSystemStopsAfterTheLanguage) {
     mRig.StopCommonSystem();
     Start();
-    cKJAutoRefCount<cIVXXmlWriter> writer;
-    cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
-    writer = static_cast<cIVXXmlWriter*>(buffer);
-    EXPECT_FALSE(mRig.service->WriteClientEnvironmentData(writer));
-    const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
-    std::vector<std::string> names;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &names);
-    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
-        static_cast<std::vector<std::string>*>(data)->push_back(name);
-    });
-    // The element is left open: the text so far is parsed as a part.
-    EXPECT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 0), XML_STATUS_OK) << xml;
-    XML_ParserFree(parser);
-    EXPECT_EQ(names,
+    bool written = true;
+    EXPECT_EQ(ClientEnvironment(written),
               (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode", "LanguageId"}));
+    EXPECT_FALSE(written);
 }
 
 TEST_F(WebService, ThePasswordAndTheTokenAreNeverLogged) {
