@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/KJMessage2Standard.h"
@@ -111,8 +112,25 @@ public:
             ends.push_back({window, code});
         return true;
     }
+    int32_t VXMsgBox(const cIVXString& message, const cIVXString&, uint32_t style, bool, uint32_t) override {
+        boxes.push_back(style);
+        boxTexts.emplace_back(message.ToChar());
+        return boxAnswer;
+    }
     TreeWindow main{0};
     std::vector<std::pair<uintptr_t, uintptr_t>> ends;
+    std::vector<uint32_t> boxes;
+    std::vector<std::string> boxTexts;
+    int32_t boxAnswer = 0;
+};
+
+// The web service's automatic-login setting as the dialog reads and changes it.
+class AutoLoginWeb : public cQVWebService {
+public:
+    bool GetAutoLogin() override { return autoLogin; }
+    void SetAutoLogin(bool on) override { calls.push_back(on); }
+    bool autoLogin = false;
+    std::vector<bool> calls;
 };
 
 // The caller's notification target: records what it is told and answers as set.
@@ -297,7 +315,7 @@ protected:
     vx::testing::FakeFrameWork mFramework;
     cKJAutoRefCount<cVXMessageServer2> mMessages{new cVXMessageServer2()};
     cKJAutoRefCount<DialogWinMgr> mWindows{new DialogWinMgr()};
-    cKJAutoRefCount<cQVWebService> mWeb{new cQVWebService()};
+    cKJAutoRefCount<AutoLoginWeb> mWeb{new AutoLoginWeb()};
     TreeWindow mFramed{0x6CA51461};
     std::vector<std::unique_ptr<TreeWindow>> mWindowsMade;
     TreeWindow* mBar = nullptr;
@@ -591,6 +609,43 @@ TEST_F(QVAssetTeleporterBox, TheCategoriesListIsLaidOutFilledAndReadBack) {
     Key(13);
     EXPECT_EQ(mBox->GetCategoriesOutcome(), Box::kAccepted);
     EXPECT_EQ(mWindows->ends.size(), 1u);
+}
+
+// Without text fields the login is not done, but remember-me is still settled: turning it on asks once
+// (buttons 3) and only the answer 0x5301814C changes the setting; turning it off asks nothing.
+TEST_F(QVAssetTeleporterBox, TurningRememberMeOnAsksFirst) {
+    Add(mFramed, Box::kLoginPanel);
+    struct Case {
+        bool autoLogin;
+        bool toggledTo;
+        int32_t answer;
+        size_t boxes;
+        std::vector<bool> calls;
+    };
+    const Case cases[] = {
+        {false, true, 0x53018146, 1, {}},
+        {false, true, -1, 1, {}},
+        {false, true, 0x5301814C, 1, {true}},
+        {true, false, 0x53018146, 0, {false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << " " << c.toggledTo);
+        mWeb->autoLogin = c.autoLogin;
+        mWeb->calls.clear();
+        mWindows->boxes.clear();
+        mWindows->boxAnswer = c.answer;
+        cIVXScriptableControlSet* controls = nullptr;
+        EXPECT_FALSE(mBox->InitLogin(controls, cKJString("ab"), cKJString("cd"))) << "no text fields";
+        cVXMessage toggled{cIVXWin::kWinMsgCommand, 0x287259F7, Box::kRememberBox, c.toggledTo ? 1u : 0u};
+        EXPECT_TRUE(mBox->DoWinProcMessage(&mFramed, toggled));
+        Click(Box::kOKButton);
+        EXPECT_EQ(mBox->GetLoginOutcome(), Box::kNotDone);
+        EXPECT_EQ(mWindows->boxes.size(), c.boxes);
+        if (!mWindows->boxes.empty()) {
+            EXPECT_EQ(mWindows->boxes[0], 3u);
+        }
+        EXPECT_EQ(mWeb->calls, c.calls);
+    }
 }
 
 } // namespace
