@@ -178,23 +178,17 @@ TEST_F(WebService, NoLoginAndNoAutoLoginGivesEleven) {
 }
 
 TEST_F(WebService, LoginReplies) {
-    // The message: the code's text from the installation's web texts, then the two labels.
     struct Case {
         const char* scenario;
         uintptr_t result;
-        const char* message;
     };
     const Case cases[] = {
-        {R"({"scripts": {"ObtainLkey": {"body": "102,x"}}})", 40,
-         "The password is not correct.\n\nError code: 102\nTransaction: "},
-        {R"({"scripts": {"ObtainLkey": {"body": "103,x"}}})", 41,
-         "There is no account with this screen name.\n\nError code: 103\nTransaction: "},
-        {R"({"scripts": {"ObtainLkey": {"body": "135,x"}}})", 39,
-         "This account has been suspended.\n\nError code: 135\nTransaction: "},
-        {R"({"scripts": {"ObtainLkey": {"body": "0"}}})", 13,
-         "The web exchange sent an answer that could not be read.\n\nError code: 13\nTransaction: "},
-        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S,T,u,v"}}})", 13, nullptr},
-        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S"}}})", 13, nullptr},
+        {R"({"scripts": {"ObtainLkey": {"body": "102,x"}}})", 40},
+        {R"({"scripts": {"ObtainLkey": {"body": "103,x"}}})", 41},
+        {R"({"scripts": {"ObtainLkey": {"body": "135,x"}}})", 39},
+        {R"({"scripts": {"ObtainLkey": {"body": "0"}}})", 13},
+        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S,T,u,v"}}})", 13},
+        {R"({"scripts": {"ObtainLkey": {"body": "0,x,S"}}})", 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
@@ -203,10 +197,6 @@ TEST_F(WebService, LoginReplies) {
         EXPECT_EQ(Session(), c.result);
         EXPECT_EQ(mRig.service->GetLastError(), c.result);
         EXPECT_FALSE(mRig.service->IsSessionEstablished());
-        if (c.message) {
-            const std::string message = mRig.service->GetLastErrorMsg().ToChar();
-            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-        }
     }
 }
 

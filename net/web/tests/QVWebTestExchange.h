@@ -252,7 +252,10 @@ public:
                                                 nQVWeb::kMsgWebAlbumKeywordsResult,
                                                 nQVWeb::kMsgWebFilesExistResult};
 
-    WebServiceRig() {
+    // Game texts: the persistence system as the resource manager, serving the installation's web texts.
+    enum Texts : bool { kNoTexts = false, kGameTexts = true };
+
+    explicit WebServiceRig(Texts texts = kNoTexts) {
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
         nQVSampleGame::AddComponentDirectors();
@@ -267,11 +270,12 @@ public:
         mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
         mApp->SetUpDirectories();
         mFramework.SetApplication(mApp.get());
-        // The game's resource manager, which serves the web texts of the installation.
-        mPersist = new cQVPersistSystem();
-        if (mPersist->Init()) {
-            Add(mPersist);
-            mPersist->BuildGroupMap(0xFFFF);
+        if (texts == kGameTexts) {
+            mPersist = new cQVPersistSystem();
+            if (mPersist->Init()) {
+                Add(mPersist);
+                mPersist->BuildGroupMap(0xFFFF);
+            }
         }
         cKJString config;
         QV::Dir(0xCC9F7591, &config, true, false);
@@ -307,8 +311,10 @@ public:
         mFramework.RemoveSystemService(mLanguages);
         mLanguages->Shutdown();
         mFramework.RemoveSystemService(mProperties);
-        mPersist->Shutdown();
-        mFramework.RemoveSystemService(mPersist);
+        if (mPersist) {
+            mPersist->Shutdown();
+            mFramework.RemoveSystemService(mPersist);
+        }
         mFramework.SetApplication(nullptr);
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
