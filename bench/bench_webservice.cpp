@@ -27,6 +27,7 @@ struct Exchange {
         nQVWeb::SetIniFileURL(cKJString("https://" + server.Host() + "/QVWebService.ini"));
         cQVWebState& state = cQVWebService::WebState();
         state.ClearState();
+        rig.pumpPause = std::chrono::microseconds(0);
         ok = rig.StartService();
         rig.service->SetLoginInfo(cKJString("ab"), cKJString("cd"));
         ok = ok && rig.service->CreateSessionAsync();

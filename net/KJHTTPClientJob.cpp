@@ -1,7 +1,13 @@
 // One job of the HTTP client's worker: connecting, sending, deciding the body and the result.
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <string>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "net/KJHTTPClient.h"
 #include "net/KJURL.h"
@@ -56,6 +62,27 @@ template <typename Get, typename Set> void RaiseBuffer(uint32_t start, Get get, 
         if (set(size))
             break;
     }
+}
+
+// Whether the kernel sizes TCP buffers by itself: its "moderate receive buffer" switch is on and the
+// send buffer's maximum lies above the size asked for.
+bool HostTunesBuffers() {
+    static const bool sTunes = [] {
+        int moderate = 0;
+        unsigned minimum = 0;
+        unsigned initial = 0;
+        unsigned maximum = 0;
+        FILE* file = std::fopen("/proc/sys/net/ipv4/tcp_moderate_rcvbuf", "r");
+        const bool readModerate = file && std::fscanf(file, "%d", &moderate) == 1;
+        if (file)
+            std::fclose(file);
+        file = std::fopen("/proc/sys/net/ipv4/tcp_wmem", "r");
+        const bool readSend = file && std::fscanf(file, "%u %u %u", &minimum, &initial, &maximum) == 3;
+        if (file)
+            std::fclose(file);
+        return readModerate && moderate != 0 && readSend && maximum >= kSendBufferSize;
+    }();
+    return sTunes;
 }
 
 } // namespace
@@ -203,12 +230,21 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
         mJob.state = cKJHTTPClient::kJobConnectFailed;
         return Outcome::kFailed;
     }
-    RaiseBuffer(
-        kReceiveBufferSize, [&](uint32_t& size) { return base->GetReceiveBufferOption(size); },
-        [&](uint32_t size) { return base->SetReceiveBufferOption(size); });
-    RaiseBuffer(
-        kSendBufferSize, [&](uint32_t& size) { return base->GetSendBufferOption(size); },
-        [&](uint32_t size) { return base->SetSendBufferOption(size); });
+    // The host's kernel grows a connection's buffers as the traffic needs (tcp_rmem and tcp_wmem, far
+    // beyond these sizes), and a size set here would fix them instead: a 32 KiB send buffer holds a large
+    // upload to the pace of the peer's reads. The sizes are only raised where the kernel does not tune.
+    if (!HostTunesBuffers()) {
+        RaiseBuffer(
+            kReceiveBufferSize, [&](uint32_t& size) { return base->GetReceiveBufferOption(size); },
+            [&](uint32_t size) { return base->SetReceiveBufferOption(size); });
+        RaiseBuffer(
+            kSendBufferSize, [&](uint32_t& size) { return base->GetSendBufferOption(size); },
+            [&](uint32_t size) { return base->SetSendBufferOption(size); });
+    }
+    // A request or reply is one write each way: held back for the acknowledgement of an earlier small
+    // write, it would wait for the peer's delayed acknowledgement (tens of milliseconds on loopback).
+    const int noDelay = 1;
+    setsockopt(static_cast<int>(base->GetSocket()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     const uint32_t limit =
         static_cast<uint32_t>(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 1)) * 1000;
     base->SetReceiveTimeout(limit);
@@ -232,6 +268,10 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
     cIVXNetStreamSocket* socket = mInfo->socket;
     const size_t headerSize = request->mHeaderText.size();
     const size_t total = headerSize + request->mBody.size();
+    // Header and body go out in one write (one TLS record run, no lone header segment).
+    std::string wire;
+    wire.reserve(total);
+    wire.append(request->mHeaderText).append(request->mBody);
     mBodyBytesSent = 0;
     mReceived.clear();
     size_t done = 0;
@@ -245,11 +285,8 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
         // Shutdown still end a write that blocks.
         if (done == 0 || socket->AsNetSocket()->IsWritable(kWaitMilliseconds) ||
             !socket->IsSocketConnected()) {
-            const bool inHeader = done < headerSize;
-            const char* bytes =
-                inHeader ? request->mHeaderText.data() + done : request->mBody.data() + (done - headerSize);
-            const size_t left = inHeader ? headerSize - done : total - done;
-            int32_t count = static_cast<int32_t>(std::min<size_t>(left, 0x7FFFFFFF));
+            const char* bytes = wire.data() + done;
+            int32_t count = static_cast<int32_t>(std::min<size_t>(total - done, 0x7FFFFFFF));
             if (!socket->Write(bytes, count))
                 return FailOrRetry();
             if (count > 0) {

@@ -169,13 +169,14 @@ TEST_F(NameLookupTest, AnswersNumericCachedAndResolvedNames) {
     EXPECT_TRUE(sProbe.calls.empty());
     const uint32_t first = id;
 
-    // The cache key is the lower-case name.
-    ASSERT_EQ(lookup.DoLookup("LocalHost", &id, nullptr, &address), 1u);
+    // The cache key is the lower-case name. The cache is the process's: a name that no other test looks
+    // up is still uncached here.
+    ASSERT_EQ(lookup.DoLookup("Cached-1.test", &id, nullptr, &address), 1u);
     EXPECT_EQ(address, inet_addr("127.0.0.1"));
     EXPECT_EQ(id, first + 1);
-    ASSERT_EQ(lookup.DoLookup("localhost", &id, nullptr, &address), 1u);
+    ASSERT_EQ(lookup.DoLookup("cached-1.test", &id, nullptr, &address), 1u);
     EXPECT_EQ(id, first + 2);
-    EXPECT_EQ(sProbe.Calls("LocalHost") + sProbe.Calls("localhost"), 1);
+    EXPECT_EQ(sProbe.Calls("Cached-1.test") + sProbe.Calls("cached-1.test"), 1);
 
     // A failed name takes no id and is asked again next time.
     address = 77;

@@ -457,7 +457,7 @@ bool cQVWebService::DoMessage(cIVXMessage2* message) {
     }
 }
 
-void cQVWebService::PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2, cIVXString* text,
+void cQVWebService::PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2, const cKJString* text,
                                 void* pointer1) {
     cIVXMessageServer2* server = KJ::MS2();
     if (!server)
@@ -469,8 +469,10 @@ void cQVWebService::PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2,
     else
         message->SetData1(data1);
     message->SetData2(data2);
+    // The copy's only reference is the message's: a string's count is not shared between threads, so
+    // this thread must not touch it once the message is posted.
     if (text)
-        message->SetString(text);
+        message->SetString(new cKJString(*text));
     server->MessagePost(message, false);
 }
 

@@ -280,7 +280,7 @@ private:
     bool StartDownload(const cKJString& query, uint32_t assetType, const cIVXString& assetId,
                        const cIVXString& localPath);
     uint32_t StartPost(const cKJString& url, std::string& body, WebTransactionInfo* info);
-    void PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2, cIVXString* text = nullptr,
+    void PostMessage(uint32_t type, uintptr_t data1, uintptr_t data2, const cKJString* text = nullptr,
                      void* pointer1 = nullptr);
     cKJString ConfigurationFilePath();
     void AppendLanguage(cKJString& languageCode, cKJString& languageId);

@@ -432,10 +432,7 @@ bool cQVWebService::HandleMessageJobResultSuccess(cIVXMessage2Standard* message)
         return saved;
     }
     case nQVWeb::kMsgPatchCheck: {
-        auto* body = new cKJString(msLastResponseBody);
-        body->AddRef();
-        PostMessage(nQVWeb::kMsgPatchCheck, mLastError, job->id, body);
-        body->Release();
+        PostMessage(nQVWeb::kMsgPatchCheck, mLastError, job->id, &msLastResponseBody);
         return true;
     }
     case nQVWeb::kMsgAlbumKeywords: {

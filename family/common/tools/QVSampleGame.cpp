@@ -205,7 +205,8 @@ bool Generate(const tLayout& layout, const tOptions& options) {
            (!options.contentRegistries || WriteContentRegistries(layout)) &&
            (!options.preloadPackage || WritePreloadPackage(layout.resDir + "Kivos3D/Preload.package")) &&
            (!options.objectFiles || WriteObjectFilePackages(layout)) &&
-           (!options.catalogEntries || WriteCatalogEntries(layout, options.looseMaterials));
+           (!options.catalogEntries || WriteCatalogEntries(layout, options.looseMaterials)) &&
+           (!options.webTexts || WriteWebTexts(layout));
 }
 
 namespace {

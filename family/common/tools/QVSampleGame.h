@@ -42,6 +42,8 @@ struct tOptions {
     // as loose ".matle" files instead of "materials.package". Off by default, as above.
     bool catalogEntries = false;
     bool looseMaterials = false;
+    // Writes the web exchange's texts (WriteWebTexts). Off by default, as above.
+    bool webTexts = false;
 };
 
 // Registry key and value texts, as the programs read them.
@@ -122,6 +124,17 @@ constexpr uint16_t kMultilingualSet = 0x100; // STR# in the -3 form
 constexpr uint16_t kStringsOnlySet = 0x101;  // STR# in the -1 form
 constexpr uint16_t kOldestSet = 0x102;       // STR# in the oldest form
 constexpr uint32_t kKeyListType = 0xAC506764; // instances 1 (current), 2 (version 1), 3 (no marker)
+
+// "Res/Text/WebText.package": the web exchange's texts as string sets (STR#), whose strings the game's
+// string factory serves as single-string resources: set kWebTextSet in kWebTextGroup (the text of every
+// last error the web service names and the labels 37 and 38), and in kLoginTextGroup the login texts
+// (set kWebTextSet string 37, set 0xA7 string 9) and the transfer dialog's titles and messages (set 0xA7
+// strings 5 to 8 and 10, set 0xA9 string 32, set 22 string 13).
+constexpr const char* kWebTextPackage = "Text/WebText.package";
+constexpr uint32_t kWebTextGroup = 0x7F2128D7;
+constexpr uint32_t kLoginTextGroup = 0x7FA7DC7C;
+constexpr uint16_t kWebTextSet = 0xAC;
+bool WriteWebTexts(const tLayout& layout);
 
 // Everything above, in that order.
 bool Generate(const tLayout& layout, const tOptions& options);

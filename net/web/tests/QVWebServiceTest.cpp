@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -92,6 +93,25 @@ protected:
         return lines.empty() ? std::string() : Field(lines.back(), "target");
     }
     std::string Path(const std::string& name) { return mRig.UserRoot() + name; }
+    // The elements WriteClientEnvironmentData writes, read back with expat; an element left open is read
+    // as far as it goes. `written` is the call's answer.
+    std::vector<std::string> ClientEnvironment(bool& written) {
+        cKJAutoRefCount<cIVXXmlWriter> writer;
+        cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
+        writer = static_cast<cIVXXmlWriter*>(buffer);
+        written = mRig.service->WriteClientEnvironmentData(writer);
+        const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
+        std::vector<std::string> names;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &names);
+        XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
+            static_cast<std::vector<std::string>*>(data)->push_back(name);
+        });
+        EXPECT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), written ? 1 : 0), XML_STATUS_OK)
+            << xml;
+        XML_ParserFree(parser);
+        return names;
+    }
 
     WebServiceRig mRig;
     ExchangeServer mServer;
@@ -419,21 +439,50 @@ TEST_F(WebService, PatchCheckAndClientEnvironment) {
     EXPECT_EQ(record.data1, 0u);
     EXPECT_EQ(record.text, "patch:AppVersion,GameVersion,LanguageId,SKU");
 
-    cKJAutoRefCount<cIVXXmlWriter> writer;
-    cKJAutoRefCount<cVXXmlBufferWriter> buffer(new cVXXmlBufferWriter());
-    writer = static_cast<cIVXXmlWriter*>(buffer);
-    ASSERT_TRUE(mRig.service->WriteClientEnvironmentData(writer));
-    const std::string xml(buffer->GetBuffer(), buffer->GetBufferLength());
-    std::vector<std::string> names;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(parser, &names);
-    XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char**) {
-        static_cast<std::vector<std::string>*>(data)->push_back(name);
-    });
-    ASSERT_EQ(XML_Parse(parser, xml.data(), static_cast<int>(xml.size()), 1), XML_STATUS_OK) << xml;
-    XML_ParserFree(parser);
-    EXPECT_EQ(names, (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode",
-                                               "LanguageId", "SKU", "GameVersion"}));
+    bool written = false;
+    EXPECT_EQ(ClientEnvironment(written),
+              (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode", "LanguageId",
+                                        "SKU", "GameVersion"}));
+    EXPECT_TRUE(written);
+}
+
+TEST_F(WebService, ClientEnvironmentWithoutTheCommonSystemStopsAfterTheLanguage) {
+    mRig.StopCommonSystem();
+    Start();
+    bool written = true;
+    EXPECT_EQ(ClientEnvironment(written),
+              (std::vector<std::string>{"ClientEnvironment", "AppVersion", "LanguageCode", "LanguageId"}));
+    EXPECT_FALSE(written);
+}
+
+TEST_F(WebService, ThePasswordAndTheTokenAreNeverLogged) {
+    const std::string password = "Pw-Secret-73";
+    const std::string token = "Tok-Secret-91";
+    mRig.Properties().AsPropertySet()->SetValue(tKey("autoLogin"), AnyBoolean(true));
+    Start(R"({"users": {"ab": ")" + password + R"("}, "token": ")" + token + R"("})");
+    // A typed login, then a download with the token, then a session from the stored token.
+    mRig.service->SetLoginInfo(cKJString("ab"), cKJString(password));
+    ASSERT_TRUE(mRig.service->CreateSessionAsync());
+    MessageRecorder::Record record;
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebSessionResult, record));
+    ASSERT_EQ(record.data1, 0u);
+    ASSERT_TRUE(mRig.service->DownloadFileAsync(cKJString("a.package"), cKJString(Path("a.package")), 1,
+                                                cKJString("7")));
+    ASSERT_TRUE(mRig.Next(nQVWeb::kMsgWebDownloadResult, record));
+    ASSERT_EQ(record.data1, 0u);
+    mRig.StopService();
+    Start(R"({"token": ")" + token + R"("})");
+    ASSERT_EQ(Session(), 0u);
+    EXPECT_NE(LastTarget().find("encryptedLoginInfo=" + token), std::string::npos) << LastTarget();
+
+    const std::vector<std::string> lines = mRig.LogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("QVWeb|", 0) == 0;
+    })) << "the service logs";
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(password), std::string::npos) << line;
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
+    }
 }
 
 TEST_F(WebService, ConnectionCheck) {
@@ -509,6 +558,29 @@ TEST_F(WebService, ADownloadReportsItsProgressToTheMessageTarget) {
     }
     EXPECT_GT(progress, 1u);
     EXPECT_EQ(complete, 1u);
+}
+
+// With a progress window set, a download of no bytes is reported as an unusable reply and saves nothing.
+TEST_F(WebService, ATransferOfNoBytesStillReportsItsResult) {
+    Start(R"({"files": {"empty.package": ""}})");
+    ASSERT_EQ(Session(), 0u);
+    cKJAutoRefCount<RecordingWinMgr> windows(new RecordingWinMgr());
+    KJ::ResetServiceCaches();
+    mRig.Framework().AddSystemService(windows);
+    mRig.service->SetMessageTarget(reinterpret_cast<cIVXWin*>(&windows));
+    ASSERT_TRUE(mRig.service->DownloadFileAsync(cKJString("empty.package"), cKJString(Path("empty.package")),
+                                                1, cKJString("")));
+    MessageRecorder::Record record;
+    const bool reported = mRig.Next(nQVWeb::kMsgWebDownloadResult, record);
+    mRig.service->SetMessageTarget(nullptr);
+    mRig.Framework().RemoveSystemService(windows);
+    KJ::ResetServiceCaches();
+    windows = nullptr;
+    KRN::ResetCursorsForTesting();
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(record.data1, 13u);
+    EXPECT_FALSE(fs::exists(Path("empty.package")));
+    EXPECT_FALSE(mRig.service->IsTransportInProgress());
 }
 
 TEST_F(WebService, ACancelledTransferLeavesNothingInProgress) {

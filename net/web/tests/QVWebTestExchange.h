@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,18 @@
 #include "family/common/QVServiceAccessors.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/tools/QVSampleGameApp.h"
+#include "family/persist/QVPersistCOMDirector.h"
+#include "family/persist/QVPersistSystemService.h"
+#include "framework/KJCOMDllDirector.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessageServer2.h"
 #include "net/KJNetManager.h"
 #include "net/KJNetSSLManager.h"
 #include "net/web/QVWebService.h"
+#include "system/VXLog.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXLogServiceStandIn.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestCertificates.h"
@@ -122,10 +128,60 @@ private:
     int mPort = 0;
 };
 
-// The HTTP client's and the ping's workers look services up on their own threads.
+// A running log service that keeps every line, of any thread, as "group|level|text".
+class RecordingWebLog : public cLogServiceStandIn, public cIVXSystemService {
+public:
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != cIVXSystemService::kIID)
+            return false;
+        *out = static_cast<cIVXSystemService*>(this);
+        return true;
+    }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    void OutputLevel(const char*, int32_t, const char* group, int32_t level, const char* format,
+                     va_list* arguments) override {
+        char text[2048];
+        if (arguments) {
+            va_list copy;
+            va_copy(copy, *arguments);
+            std::vsnprintf(text, sizeof text, format, copy);
+            va_end(copy);
+        } else {
+            std::snprintf(text, sizeof text, "%s", format);
+        }
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.push_back(std::string(group ? group : "") + "|" + std::to_string(level) + "|" + text);
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+    bool IsServiceRunning() override { return true; }
+    uint32_t GetServiceID() override { return kServiceID; }
+    void SetServiceID(uint32_t) override {}
+    int32_t GetServicePriority() override { return 0; }
+    void SetServiceRunning(bool) override {}
+    bool Init() override { return true; }
+    bool Shutdown() override { return true; }
+    bool OnTick(uint32_t) override { return true; }
+    bool OnIdle(uint32_t) override { return true; }
+    int32_t GetServiceTickPriority() override { return 0; }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+// The HTTP client's and the ping's workers look services up on their own threads. Every log line goes
+// to the recording log.
 class LockedWebFrameWork : public FakeFrameWork {
 public:
     bool GetSystemService(uint32_t serviceId, uint32_t iid, void** out) override {
+        if (serviceId == nVXLog::cIService::kServiceID && iid == nVXLog::cIService::kIID) {
+            *out = static_cast<nVXLog::cIService*>(&log);
+            return true;
+        }
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         return FakeFrameWork::GetSystemService(serviceId, iid, out);
     }
@@ -137,6 +193,8 @@ public:
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         return FakeFrameWork::RemoveSystemService(service);
     }
+
+    RecordingWebLog log;
 
 private:
     std::recursive_mutex mMutex;
@@ -194,17 +252,31 @@ public:
                                                 nQVWeb::kMsgWebAlbumKeywordsResult,
                                                 nQVWeb::kMsgWebFilesExistResult};
 
-    WebServiceRig() {
+    // Game texts: the persistence system as the resource manager, serving the installation's web texts.
+    enum Texts : bool { kNoTexts = false, kGameTexts = true };
+
+    explicit WebServiceRig(Texts texts = kNoTexts) {
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
         nQVSampleGame::AddComponentDirectors();
+        // Directors are chained for the life of the program, so the persistence one is added once.
+        static const bool sChained = (KJGetCOMDllDirector()->AddDirector(GetQVPersistCOMDirector()), true);
+        (void)sChained;
         mFramework.COM().RealInit();
         nQVSampleGame::tOptions options;
         options.contentRegistries = true;
+        options.webTexts = true;
         mHome = std::make_unique<SampleGameHome>(options);
         mApp = std::make_unique<cQVSampleGameApp>(mHome->Layout());
         mApp->SetUpDirectories();
         mFramework.SetApplication(mApp.get());
+        if (texts == kGameTexts) {
+            mPersist = new cQVPersistSystem();
+            if (mPersist->Init()) {
+                Add(mPersist);
+                mPersist->BuildGroupMap(0xFFFF);
+            }
+        }
         cKJString config;
         QV::Dir(0xCC9F7591, &config, true, false);
         std::filesystem::create_directories(config.c_str());
@@ -239,6 +311,10 @@ public:
         mFramework.RemoveSystemService(mLanguages);
         mLanguages->Shutdown();
         mFramework.RemoveSystemService(mProperties);
+        if (mPersist) {
+            mPersist->Shutdown();
+            mFramework.RemoveSystemService(mPersist);
+        }
         mFramework.SetApplication(nullptr);
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
@@ -274,7 +350,10 @@ public:
             mMessages->OnTick(0);
             if (done())
                 return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (pumpPause.count() > 0)
+                std::this_thread::sleep_for(pumpPause);
+            else
+                std::this_thread::yield();
         }
         return false;
     }
@@ -300,12 +379,22 @@ public:
         mMessages->OnTick(0);
     }
 
+    // Takes the common system away, as an installation without it runs.
+    void StopCommonSystem() {
+        mCommon.reset();
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+    }
+    std::vector<std::string> LogLines() { return mFramework.log.Lines(); }
+
     std::string UserRoot() const { return mUserRoot.c_str(); }
     cVXPropertyManager& Properties() { return *mProperties; }
     FakeFrameWork& Framework() { return mFramework; }
 
     MessageRecorder recorder;
     cKJAutoRefCount<cQVWebService> service;
+    // Between two deliveries of Pump; the benchmarks wait without sleeping.
+    std::chrono::microseconds pumpPause{2000};
 
 private:
     void Add(cIVXSystemService* s) { mFramework.AddSystemService(s); }
@@ -314,6 +403,7 @@ private:
     std::unique_ptr<SampleGameHome> mHome;
     std::unique_ptr<cQVSampleGameApp> mApp;
     cKJString mUserRoot;
+    cKJAutoRefCount<cQVPersistSystem> mPersist;
     cKJAutoRefCount<cVXPropertyManager> mProperties{new cVXPropertyManager()};
     cKJAutoRefCount<cKJLanguageManager> mLanguages{new cKJLanguageManager()};
     cKJAutoRefCount<cVXMessageServer2> mMessages{new cVXMessageServer2()};

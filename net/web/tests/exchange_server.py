@@ -44,6 +44,9 @@ class Server:
 
     def connection(self, conn):
         try:
+            # As web servers do on kept connections: a reply written after TLS's session tickets must not
+            # wait for the client's delayed acknowledgement of them.
+            conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
             first = conn.recv(1, socket.MSG_PEEK)
             if first[:1] == b"\x16":
                 conn = self.context.wrap_socket(conn, server_side=True)

@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     bool written = nQVSampleGame::WriteSystemFolder(layout, options) &&
                    nQVSampleGame::WriteResourceFolders(layout) && nQVSampleGame::WriteLocaleFolders(layout) &&
                    nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout) &&
+                   nQVSampleGame::WriteWebTexts(layout) &&
                    (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
                    (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
                    (!previewEdition || nQVSampleGame::WritePreviewEdition(layout));
