@@ -5,9 +5,8 @@
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXMessage.h"
+#include "framework/VXMessageServer.h"
 #include "resdb/KJWinKeyAcceleratorRes.h"
-
-class cIVXMessageServer;
 
 // A window's key-accelerator table (class 0x42E967BE): keys with their modifiers and direction mapped to
 // first-generation messages, kept in ascending key order. A key message's key is its virtual key | ((key
