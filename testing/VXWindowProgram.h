@@ -63,8 +63,9 @@ public:
     // game resolution asked for before start-up.
     class App : public cVXApp {
     public:
-        App(uint32_t width, uint32_t height)
-            : cVXApp(0x0D2D0077, "WindowProgramTest"), mWidth(width), mHeight(height) {}
+        App(uint32_t width, uint32_t height, std::function<void(cIVXCOM*)> startDirectors = {})
+            : cVXApp(0x0D2D0077, "WindowProgramTest"), mWidth(width), mHeight(height),
+              mStartDirectors(std::move(startDirectors)) {}
         void AddApplicationServicesHere() override {
             cIVXUnknown* events = VXCOM_nVXEvent_CreatecEventSystemService();
             cKJAutoRefCount<cIVXSystemService> service;
@@ -94,12 +95,16 @@ public:
                 system->PreInitSetDesiredGameResolution(resolution);
                 system->PreInitSetWindowedMode(true);
             }
+            if (mStartDirectors) {
+                mStartDirectors(com);
+            }
         }
         cKJAutoRefCount<cVXMessageServer> server;
         cKJAutoRefCount<cVXMessageServer2> server2;
         bool started = false;
         uint32_t mWidth;
         uint32_t mHeight;
+        std::function<void(cIVXCOM*)> mStartDirectors;
     };
 
     // The one program of a test program, started at the first call and stopped after the last test; null
@@ -141,9 +146,12 @@ public:
         KJ::ResetServiceCaches();
     }
 
-    // The game resolution is the screen's size: kWidth x kHeight unless asked otherwise.
-    explicit WindowProgram(uint32_t width = kWidth, uint32_t height = kHeight)
-        : mLock(XInputLockName()), mApp(width, height) {}
+    // The game resolution is the screen's size: kWidth x kHeight unless asked otherwise. `startDirectors`,
+    // when given, chains and starts further directors after the graphics ones (with the COM object); when
+    // they add a window manager bridge the program takes that one instead of making its own.
+    explicit WindowProgram(uint32_t width = kWidth, uint32_t height = kHeight,
+                           std::function<void(cIVXCOM*)> startDirectors = {})
+        : mLock(XInputLockName()), mApp(width, height, std::move(startDirectors)) {}
     ~WindowProgram() { Stop(); }
     WindowProgram(const WindowProgram&) = delete;
     WindowProgram& operator=(const WindowProgram&) = delete;
@@ -165,6 +173,12 @@ public:
         mStarted = cVXFramework::sInit(cKJCmdLine(), true);
         if (!mStarted || !mApp.started || Screen() == nullptr) {
             return false;
+        }
+        cKJAutoRefCount<cIVXSystemService> started;
+        if (mFramework.GetSystemService(cIVXWinMgr::kServiceID, cIVXSystemService::kIID,
+                                        started.AsPPVoidParam())) {
+            mManager = dynamic_cast<cVXWinMgrW32*>(started.operator->());
+            return mManager != nullptr && mManager->IsInitialised();
         }
         mManager = new cVXWinMgrW32();
         mFramework.AddSystemService(mManager);

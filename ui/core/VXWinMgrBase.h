@@ -131,6 +131,7 @@ public:
     // The maker of the message box used when no listener of kMsgMsgBoxRequest supplies one and the class
     // cIVXWinMsgBox::kCLSID is not registered; installed by the window library's director.
     void SetMsgBoxFallback(tMsgBoxFactory factory) { mMsgBoxFallback = factory; }
+    tMsgBoxFactory GetMsgBoxFallback() const { return mMsgBoxFallback; }
     void SetPlottingEnabled(bool enabled) { mPlottingEnabled = enabled; }
     int32_t GetBusyCount() const { return mBusyCount; }
     bool IsInitialised() const { return mInitialised; }

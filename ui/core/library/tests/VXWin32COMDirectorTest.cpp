@@ -1,0 +1,26 @@
+#include "ui/core/library/VXWin32COMDirector.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/KJAutoRefCount.h"
+#include "ui/core/VXWinMgrW32.h"
+#include "ui/core/library/tests/VXWinLibraryTestSupport.h"
+
+namespace {
+
+TEST(VXWin32COMDirector, RegistersTheWindowManagerBridge) {
+    cKJCOMDllDirector* director = GetVXWin32COMDllDirector();
+    EXPECT_EQ(director, GetVXWin32COMDllDirector());
+    EXPECT_EQ(director->GetDirectorID(), 0x041740BAu);
+    EXPECT_EQ(vx::librarytest::EnumeratedClasses(director), (std::vector<uint32_t>{0x84174448}));
+    cKJAutoRefCount<cIVXSystemService> service;
+    ASSERT_TRUE(director->GetClassObject(0x84174448, cIVXSystemService::kIID, service.AsPPVoidParam()));
+    auto* bridge = dynamic_cast<cVXWinMgrW32*>(service.operator->());
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_EQ(service->GetServiceID(), 0xA417445Eu);
+    EXPECT_EQ(service->GetServicePriority(), 1250000);
+    void* none = nullptr;
+    EXPECT_FALSE(director->GetClassObject(0xE2BA00EE, 1, &none)) << "the plain window is the library's";
+}
+
+} // namespace
