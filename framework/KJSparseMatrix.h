@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <set>
 #include <utility>
 
 // One cell of a sparse matrix: its column and its value.
@@ -22,7 +24,9 @@ template <typename T> struct MatrixRow {
 
 // A table of values keyed by row and column that stores only the cells that exist. Rows are kept by
 // ascending row number and exist only while they hold a cell. Cells outside the inclusive bounds are never
-// stored; a new table accepts every index from -2147483647 to 2147483647. Destroying the table destroys
+// stored; a new table accepts every index from -2147483647 to 2147483647. Beside the rows the table keeps,
+// for every column that holds a cell, the rows of its cells, so that the first and last row of a column and
+// the lowest and highest used column are found without walking the rows. Destroying the table destroys
 // every row and cell. Not synchronised: one thread at a time.
 template <typename T> class cKJSparseMatrix {
 public:
@@ -30,8 +34,13 @@ public:
     static constexpr int32_t kHighestIndex = 2147483647;
 
     using tRows = std::map<int32_t, MatrixRow<T>>;
+    // For each column holding a cell, the rows of its cells in ascending order.
+    using tColumns = std::map<int32_t, std::set<int32_t>>;
 
     cKJSparseMatrix() = default;
+    // The table remembers a position in its own rows, so it is neither copied nor moved.
+    cKJSparseMatrix(const cKJSparseMatrix&) = delete;
+    cKJSparseMatrix& operator=(const cKJSparseMatrix&) = delete;
 
     // Stores `value` at (row, column), replacing the value of a cell that is there. False, storing
     // nothing, when the row or the column lies outside the bounds.
@@ -39,10 +48,16 @@ public:
         if (row < mLowestRow || row > mHighestRow || column < mLowestColumn || column > mHighestColumn) {
             return false;
         }
-        auto& cells = mRows.try_emplace(row, row).first->second.mCells;
+        // Filling goes row by row, so the row of the last store is usually the one asked for again.
+        if (mLastRow == mRows.end() || mLastRow->first != row) {
+            mLastRow = mRows.try_emplace(row, row).first;
+        }
+        auto& cells = mLastRow->second.mCells;
         auto [cell, added] = cells.try_emplace(column, column, value);
         if (added) {
             ++mCellCount;
+            std::set<int32_t>& rows = mColumns[column];
+            rows.insert(rows.end(), row);
         } else {
             cell->second.mValue = value;
         }
@@ -67,8 +82,9 @@ public:
             return false;
         }
         --mCellCount;
+        ForgetColumnRow(column, row);
         if (foundRow->second.mCells.empty()) {
-            mRows.erase(foundRow);
+            EraseRowEntry(foundRow);
         }
         return true;
     }
@@ -80,14 +96,41 @@ public:
             return false;
         }
         mCellCount -= static_cast<int32_t>(foundRow->second.mCells.size());
-        mRows.erase(foundRow);
+        for (const auto& [column, cell] : foundRow->second.mCells) {
+            ForgetColumnRow(column, row);
+        }
+        EraseRowEntry(foundRow);
         return true;
     }
 
     void Clear() {
         mRows.clear();
+        mColumns.clear();
+        mLastRow = mRows.end();
         mCellCount = 0;
     }
+
+    // The cells of the row, or null when the row holds none.
+    const std::map<int32_t, MatrixCell<T>>* CellsOfRow(int32_t row) const {
+        auto foundRow = mRows.find(row);
+        return foundRow == mRows.end() ? nullptr : &foundRow->second.mCells;
+    }
+    // The column of the row's first (last) cell; false when the row holds none.
+    bool FirstColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, false); }
+    bool LastColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, true); }
+    // The rows of the column's cells, or null when the column holds none.
+    const std::set<int32_t>* RowsOfColumn(int32_t column) const {
+        auto found = mColumns.find(column);
+        return found == mColumns.end() ? nullptr : &found->second;
+    }
+    // The first (last) row with a cell in the column; false when the column holds none.
+    bool FirstRowOfColumn(int32_t column, int32_t& row) const { return ColumnEnd(column, row, false); }
+    bool LastRowOfColumn(int32_t column, int32_t& row) const { return ColumnEnd(column, row, true); }
+    // The lowest (highest) column holding a cell in any row; false when the table is empty.
+    bool LowestUsedColumn(int32_t& column) const { return UsedColumn(column, false); }
+    bool HighestUsedColumn(int32_t& column) const { return UsedColumn(column, true); }
+    // The columns that hold cells, each with the rows of its cells.
+    const tColumns& Columns() const { return mColumns; }
 
     // The rows by ascending row number, each with its cells by ascending column.
     const tRows& Rows() const { return mRows; }
@@ -105,7 +148,49 @@ public:
     int32_t HighestColumn() const { return mHighestColumn; }
 
 private:
+    void ForgetColumnRow(int32_t column, int32_t row) {
+        auto found = mColumns.find(column);
+        if (found != mColumns.end()) {
+            found->second.erase(row);
+            if (found->second.empty()) {
+                mColumns.erase(found);
+            }
+        }
+    }
+    void EraseRowEntry(typename tRows::iterator row) {
+        if (row == mLastRow) {
+            mLastRow = mRows.end();
+        }
+        mRows.erase(row);
+    }
+    bool RowEnd(int32_t row, int32_t& column, bool last) const {
+        auto foundRow = mRows.find(row);
+        if (foundRow == mRows.end() || foundRow->second.mCells.empty()) {
+            return false;
+        }
+        const auto& cells = foundRow->second.mCells;
+        column = last ? std::prev(cells.end())->first : cells.begin()->first;
+        return true;
+    }
+    bool ColumnEnd(int32_t column, int32_t& row, bool last) const {
+        auto found = mColumns.find(column);
+        if (found == mColumns.end() || found->second.empty()) {
+            return false;
+        }
+        row = last ? *found->second.rbegin() : *found->second.begin();
+        return true;
+    }
+    bool UsedColumn(int32_t& column, bool highest) const {
+        if (mColumns.empty()) {
+            return false;
+        }
+        column = highest ? mColumns.rbegin()->first : mColumns.begin()->first;
+        return true;
+    }
+
     tRows mRows;
+    tColumns mColumns;
+    typename tRows::iterator mLastRow = mRows.end();
     int32_t mCellCount = 0;
     int32_t mLowestRow = kLowestIndex;
     int32_t mHighestRow = kHighestIndex;

@@ -1,9 +1,11 @@
 #include "ui/views/VXWinViewsCOMDirector.h"
 
 #include "ui/views/VXWinFolders.h"
+#include "ui/views/VXWinGrid.h"
 
 cVXWinViewsCOMDirector::cVXWinViewsCOMDirector() {
     // In the order of the window library's class table.
+    AddCls(cVXWinGrid::kCLSID, CreateVXWinGrid);
     AddCls(cVXWinFolders::kCLSID, CreateVXWinFolders);
 }
 
