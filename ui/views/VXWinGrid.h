@@ -278,10 +278,10 @@ private:
     std::vector<int32_t> line_positions(tAxis axis, int32_t line) const;
     // Moves or copies the cell at `source` of the line to `destination`; indexes past 32 bits lie outside.
     void move_cell(tAxis axis, int32_t line, int64_t source, int64_t destination, bool copy);
-    // The shift loop: every step from `from` to `to` (either direction, inclusive) resets its size cache
-    // and moves the cell at step + sourceOffset to step + destinationOffset.
-    void move_along(tAxis axis, int32_t line, int64_t from, int64_t to, int64_t sourceOffset,
-                    int64_t destinationOffset);
+    // The shift loop: every step from `low` to `high` (inclusive; from `high` down when descending) resets
+    // its size cache and moves the cell at step + sourceOffset to step + destinationOffset.
+    void move_along(tAxis axis, int32_t line, int64_t low, int64_t high, bool descending,
+                    int64_t sourceOffset, int64_t destinationOffset);
     // The indexes of the records from `first` up to, not including, `end`.
     std::vector<int32_t> record_indexes(tAxis axis, int64_t first, int64_t end);
     void default_formatting();

@@ -14,14 +14,13 @@ bool Fits(int64_t index) {
     return index >= INT32_MIN && index <= INT32_MAX;
 }
 
-// The candidates between `from` and `to` (inclusive), unique, in the walk's order.
-std::vector<int64_t> Ordered(std::vector<int64_t> candidates, int64_t from, int64_t to) {
-    const int64_t low = std::min(from, to);
-    const int64_t high = std::max(from, to);
+// The candidates of a walk from `low` up to `high` (inclusive), unique, in the walk's order: ascending, or
+// descending from `high` down to `low`. A walk whose start lies past its end has no steps.
+std::vector<int64_t> Ordered(std::vector<int64_t> candidates, int64_t low, int64_t high, bool descending) {
     std::erase_if(candidates, [&](int64_t value) { return value < low || value > high; });
     std::sort(candidates.begin(), candidates.end());
     candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-    if (from > to) {
+    if (descending) {
         std::reverse(candidates.begin(), candidates.end());
     }
     return candidates;
@@ -61,17 +60,20 @@ void cVXWinGrid::move_cell(tAxis axis, int32_t line, int64_t source, int64_t des
     CopyCellData(sourceColumn, sourceRow, axis == kColumns ? to : line, axis == kColumns ? line : to, copy);
 }
 
-void cVXWinGrid::move_along(tAxis axis, int32_t line, int64_t from, int64_t to, int64_t sourceOffset,
-                            int64_t destinationOffset) {
+void cVXWinGrid::move_along(tAxis axis, int32_t line, int64_t low, int64_t high, bool descending,
+                            int64_t sourceOffset, int64_t destinationOffset) {
+    if (low > high) {
+        return;
+    }
     std::vector<int64_t> candidates;
     for (int32_t position : line_positions(axis, line)) {
         candidates.push_back(int64_t(position) - sourceOffset);
         candidates.push_back(int64_t(position) - destinationOffset);
     }
-    for (int32_t index : record_indexes(axis, std::min(from, to), std::max(from, to) + 1)) {
+    for (int32_t index : record_indexes(axis, low, high + 1)) {
         candidates.push_back(index);
     }
-    for (int64_t step : Ordered(std::move(candidates), from, to)) {
+    for (int64_t step : Ordered(std::move(candidates), low, high, descending)) {
         if (Fits(step)) {
             set_size_cached(axis, int32_t(step), 1, -1);
         }
@@ -106,18 +108,18 @@ bool cVXWinGrid::MakeRoom(int32_t column, int32_t row, int32_t amount, int32_t m
                 const int64_t a = amount;
                 const bool towardsZero = mode == 2 || mode == 3;
                 if (towardsZero && a > 0) {
-                    move_along(axis, line, std::max<int64_t>(first - a, 0), position - 1, a, 0);
+                    move_along(axis, line, std::max<int64_t>(first - a, 0), position - 1, false, a, 0);
                 } else if (towardsZero) {
-                    move_along(axis, line, position - a, last, 0, a);
+                    move_along(axis, line, position - a, last, false, 0, a);
                 } else if (a > 0) {
                     int64_t top = last + a;
                     const int32_t limit = mLimit[axis];
                     if (limit != -1 && limit != 0 && top > limit) {
                         top = limit;
                     }
-                    move_along(axis, line, top, position + a, -a, 0);
+                    move_along(axis, line, position + a, top, true, -a, 0);
                 } else {
-                    move_along(axis, line, position - 1, first, 0, -a);
+                    move_along(axis, line, first, position - 1, true, 0, -a);
                 }
             }
         }
@@ -382,8 +384,7 @@ bool cVXWinGrid::copy_runs(tAxis axis, int32_t source, int32_t destination, int3
     const int64_t sourceLast = int64_t(source) + count - 1;
     const int64_t destinationLast = int64_t(destination) + count - 1;
     const bool overlap = destination <= sourceLast && source <= destinationLast;
-    const int64_t from = overlap && destination > source ? count - 1 : 0;
-    const int64_t to = overlap && destination > source ? 0 : count - 1;
+    const bool descending = overlap && destination > source;
     const tAxis across = axis == kColumns ? kRows : kColumns;
 
     // Cells: each source line with cells, over the span from its first to its last cell.
@@ -399,7 +400,7 @@ bool cVXWinGrid::copy_runs(tAxis axis, int32_t source, int32_t destination, int3
             pairs.push_back(int64_t(at->first) - source);
         }
     }
-    for (int64_t offset : Ordered(std::move(pairs), from, to)) {
+    for (int64_t offset : Ordered(std::move(pairs), 0, count - 1, descending)) {
         const int32_t sourceLine = int32_t(source + offset);
         const int64_t destinationLine = destination + offset;
         const std::vector<int32_t> positions = line_positions(across, sourceLine);
@@ -417,7 +418,7 @@ bool cVXWinGrid::copy_runs(tAxis axis, int32_t source, int32_t destination, int3
         for (int32_t index : record_indexes(across, first, last + 1)) {
             steps.push_back(index);
         }
-        for (int64_t step : Ordered(std::move(steps), first, last)) {
+        for (int64_t step : Ordered(std::move(steps), first, last, false)) {
             set_size_cached(across, int32_t(step), 1, -1);
             // Along the source line: the step is a row of a column pair, a column of a row pair.
             if (!Fits(destinationLine)) {
@@ -443,7 +444,7 @@ bool cVXWinGrid::copy_runs(tAxis axis, int32_t source, int32_t destination, int3
         headingPairs.push_back(int64_t(int32_t(key)) - source);
         headingPairs.push_back(int64_t(int32_t(key)) - destination);
     }
-    for (int64_t offset : Ordered(std::move(extraPairs), from, to)) {
+    for (int64_t offset : Ordered(std::move(extraPairs), 0, count - 1, descending)) {
         const uint32_t sourceKey = uint32_t(int32_t(source + offset));
         const int64_t destinationLine = destination + offset;
         auto found = extra.find(sourceKey);
@@ -458,7 +459,7 @@ bool cVXWinGrid::copy_runs(tAxis axis, int32_t source, int32_t destination, int3
             extra[uint32_t(int32_t(destinationLine))] = value;
         }
     }
-    for (int64_t offset : Ordered(std::move(headingPairs), from, to)) {
+    for (int64_t offset : Ordered(std::move(headingPairs), 0, count - 1, descending)) {
         const uint32_t sourceKey = uint32_t(int32_t(source + offset));
         const int64_t destinationLine = destination + offset;
         auto found = headings.find(sourceKey);
