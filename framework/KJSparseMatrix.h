@@ -50,7 +50,10 @@ public:
         }
         // Filling goes row by row, so the row of the last store is usually the one asked for again.
         if (mLastRow == mRows.end() || mLastRow->first != row) {
-            mLastRow = mRows.try_emplace(row, row).first;
+            // A row past the last one goes at the end without a search.
+            mLastRow = (mRows.empty() || mRows.rbegin()->first < row)
+                           ? mRows.try_emplace(mRows.end(), row, row)
+                           : mRows.try_emplace(row, row).first;
         }
         auto& cells = mLastRow->second.mCells;
         auto [cell, added] = cells.try_emplace(column, column, value);
@@ -66,10 +69,11 @@ public:
 
     // The cell at (row, column), or null when there is none. The pointer is valid until the cell is erased.
     const T* Find(int32_t row, int32_t column) const {
-        auto foundRow = mRows.find(row);
+        auto foundRow = FindRow(row);
         if (foundRow == mRows.end()) {
             return nullptr;
         }
+        mLastRow = foundRow;
         auto foundCell = foundRow->second.mCells.find(column);
         return foundCell == foundRow->second.mCells.end() ? nullptr : &foundCell->second.mValue;
     }
@@ -148,6 +152,23 @@ public:
     int32_t HighestColumn() const { return mHighestColumn; }
 
 private:
+    // The row, looked up through the row of the last store or look-up and the one after it first, since
+    // callers go row by row.
+    typename tRows::iterator FindRow(int32_t row) const {
+        if (mLastRow != mRows.end()) {
+            if (mLastRow->first == row) {
+                return mLastRow;
+            }
+            auto next = std::next(mLastRow);
+            if (next != mRows.end() && next->first == row) {
+                return next;
+            }
+        }
+        if (mRows.empty() || mRows.rbegin()->first < row) {
+            return mRows.end();
+        }
+        return mRows.find(row);
+    }
     void ForgetColumnRow(int32_t column, int32_t row) {
         auto found = mColumns.find(column);
         if (found != mColumns.end()) {
@@ -188,9 +209,10 @@ private:
         return true;
     }
 
-    tRows mRows;
+    // Mutable so that const look-ups can keep the row of the last look-up.
+    mutable tRows mRows;
     tColumns mColumns;
-    typename tRows::iterator mLastRow = mRows.end();
+    mutable typename tRows::iterator mLastRow = mRows.end();
     int32_t mCellCount = 0;
     int32_t mLowestRow = kLowestIndex;
     int32_t mHighestRow = kHighestIndex;
