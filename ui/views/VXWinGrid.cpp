@@ -305,18 +305,16 @@ bool cVXWinGrid::SetDefaultFontColorByColumns(uint32_t native, int32_t index, in
     if (uint32_t(index) > 5) {
         return false;
     }
-    update_records(kColumns, first, count,
-                   [&](CellFormatExtra& record) { record.mFormat.mColors[index] = native; });
-    return true;
+    return update_records(kColumns, first, count,
+                          [&](CellFormatExtra& record) { record.mFormat.mColors[index] = native; });
 }
 
 bool cVXWinGrid::SetDefaultFontColorByRows(uint32_t native, int32_t index, int32_t first, int32_t count) {
     if (uint32_t(index) > 5) {
         return false;
     }
-    update_records(kRows, first, count,
-                   [&](CellFormatExtra& record) { record.mFormat.mColors[index] = native; });
-    return true;
+    return update_records(kRows, first, count,
+                          [&](CellFormatExtra& record) { record.mFormat.mColors[index] = native; });
 }
 
 bool cVXWinGrid::SetDefaultTextWrapping(bool wrap) {

@@ -679,3 +679,90 @@ TEST_F(VXWinGrid, OnlyObjectExtraDataIsReferencedAndReleased) {
     grid->Shutdown();
     EXPECT_EQ(object.refs, 1u);
 }
+
+TEST_F(VXWinGrid, RedrawRequestsAreOnePerPaint) {
+    // Counts the grid's requests to the window system.
+    struct CountingGrid : cVXWinGrid {
+        using cVXWinGrid::cVXWinGrid;
+        bool InvalidateSelfAndParents() override {
+            ++requests;
+            return cVXWinGrid::InvalidateSelfAndParents();
+        }
+        int requests = 0;
+    };
+    auto* grid = Own(new CountingGrid(manager, manager->GetKeyboard(), Grid::kGridFlagsDefault));
+    grid->SetArea(0, 0, 300, 210);
+    ASSERT_TRUE(background->ChildAdd(grid));
+    program->Program().Frame();
+    const int requests = grid->requests;
+    ASSERT_TRUE(grid->ScrollToRow(0));
+    EXPECT_EQ(grid->requests, requests) << "scrolling to the first row asks for nothing";
+    grid->SetGutters(4, 4, 4, 4);
+    grid->SetHeaderSizes(10, 10);
+    EXPECT_EQ(grid->requests, requests + 1);
+    EXPECT_TRUE(grid->NeedsRecalculation());
+    program->Program().Frame();
+    EXPECT_FALSE(grid->NeedsRecalculation()) << "the paint recalculates first";
+    // The paint took the pending request, so the next change asks again.
+    Text(grid, 0, 0, "a");
+    EXPECT_EQ(grid->requests, requests + 2);
+}
+
+TEST_F(VXWinGrid, TheBarsTakeTheirImagesValuesAndEnabledState) {
+    const uint32_t flags = Grid::kGridFlagVScroll | Grid::kGridFlagHScroll;
+    cVXWinGrid* grid = Make(flags, {0, 0, 300, 110});
+    cKJAutoRefCount<cVXBuffer> image =
+        vx::controlstest::Image(16, 96, [](uint32_t, uint32_t) { return 0xFF808080u; });
+    ASSERT_TRUE(grid->SetScrollBarImageVertical(image, {}));
+    ASSERT_TRUE(grid->SetScrollBarImageHorizontal(image, {0, 0, 16, 64}));
+    for (int32_t index = 0; index < 30; ++index) {
+        Text(grid, index, index, "x");
+    }
+    grid->Refresh();
+    ASSERT_NE(grid->VerticalBar(), nullptr);
+    ASSERT_NE(grid->HorizontalBar(), nullptr);
+    struct Case {
+        const char* name;
+        cIVXWinScrollbar* bar;
+        cKJRect strip;
+    };
+    // The bar keeps one cell of the strip; its height tells the whole image from the part.
+    for (const Case& c : {Case{"vertical, whole image", grid->VerticalBar(), {0, 0, 16, 96}},
+                          Case{"horizontal, a part", grid->HorizontalBar(), {0, 0, 16, 64}}}) {
+        SCOPED_TRACE(c.name);
+        cKJRect strip;
+        cIVXBuffer* used = nullptr;
+        int32_t value = -1;
+        ASSERT_TRUE(c.bar->GetImage(strip, used, value));
+        EXPECT_EQ(used, image.operator->());
+        EXPECT_EQ(strip.bottom, c.strip.bottom);
+    }
+    // A value the bar reports becomes the first visible row.
+    ASSERT_TRUE(grid->VerticalBar()->SetValue(12));
+    EXPECT_EQ(FirstRow(grid), 12);
+    EXPECT_TRUE(grid->NeedsRecalculation());
+    grid->Refresh();
+    EXPECT_EQ(FirstRow(grid), 12) << "giving the bars their values is no scrolling";
+    EXPECT_EQ(grid->VerticalBar()->GetValue(), 12);
+
+    grid->SetFlag(cIVXWin::kWinFlagEnabled, false);
+    EXPECT_FALSE(grid->VerticalBar()->AsIVXWin()->IsEnabled());
+    EXPECT_FALSE(grid->HorizontalBar()->AsIVXWin()->IsEnabled());
+    grid->SetFlag(cIVXWin::kWinFlagEnabled, true);
+    EXPECT_TRUE(grid->VerticalBar()->AsIVXWin()->IsEnabled());
+}
+
+TEST_F(VXWinGrid, HeaderAreasFollowTheGuttersAndTheCells) {
+    cVXWinGrid* grid = Make(Grid::kGridFlagsDefault, {0, 0, 300, 210});
+    cKJRect area;
+    ASSERT_TRUE(grid->GetRowHeaderArea(-1, area));
+    EXPECT_EQ(area, (cKJRect{5, 5, 85, 205}));
+    ASSERT_TRUE(grid->GetColumnHeaderArea(1, area));
+    EXPECT_EQ(area, (cKJRect{85 + 100, 5, 85 + 200, 25}));
+    ASSERT_TRUE(grid->GetRowHeaderArea(2, area));
+    EXPECT_EQ(area, (cKJRect{5, 25 + 40, 85, 25 + 60}));
+    grid->EnableHeaders(false, true);
+    EXPECT_FALSE(grid->GetColumnHeaderArea(5, area));
+    ASSERT_TRUE(grid->GetCellArea(area));
+    EXPECT_EQ(area.top, 5) << "without the column strip";
+}
