@@ -16,13 +16,13 @@ void cVXWinGridSizeIndex::Set(int32_t index, int32_t size) {
         if (!mFree.empty()) {
             middle = mFree.back();
             mFree.pop_back();
-            mNodes[size_t(middle)] = fresh;
+            mNodes[std::size_t(middle)] = fresh;
         } else {
             middle = int32_t(mNodes.size());
             mNodes.push_back(fresh);
         }
     } else {
-        mNodes[size_t(middle)].mSize = size;
+        mNodes[std::size_t(middle)].mSize = size;
         Update(middle);
     }
     mRoot = Merge(Merge(below, middle), above);
@@ -66,11 +66,11 @@ void cVXWinGridSizeIndex::Below(int64_t end, int64_t& sum, int64_t& count) const
     count = 0;
     int32_t node = mRoot;
     while (node >= 0) {
-        const tNode& at = mNodes[size_t(node)];
+        const tNode& at = mNodes[std::size_t(node)];
         if (at.mIndex < end) {
             if (at.mLeft >= 0) {
-                sum += mNodes[size_t(at.mLeft)].mSum;
-                count += mNodes[size_t(at.mLeft)].mCount;
+                sum += mNodes[std::size_t(at.mLeft)].mSum;
+                count += mNodes[std::size_t(at.mLeft)].mCount;
             }
             sum += at.mSize;
             ++count;
@@ -87,16 +87,16 @@ void cVXWinGridSizeIndex::Split(int32_t node, int64_t index, int32_t& below, int
         rest = -1;
         return;
     }
-    tNode& at = mNodes[size_t(node)];
+    tNode& at = mNodes[std::size_t(node)];
     if (at.mIndex < index) {
         int32_t right = at.mRight;
         Split(right, index, right, rest);
-        mNodes[size_t(node)].mRight = right;
+        mNodes[std::size_t(node)].mRight = right;
         below = node;
     } else {
         int32_t left = at.mLeft;
         Split(left, index, below, left);
-        mNodes[size_t(node)].mLeft = left;
+        mNodes[std::size_t(node)].mLeft = left;
         rest = node;
     }
     Update(node);
@@ -109,26 +109,26 @@ int32_t cVXWinGridSizeIndex::Merge(int32_t left, int32_t right) {
     if (right < 0) {
         return left;
     }
-    if (mNodes[size_t(left)].mPriority > mNodes[size_t(right)].mPriority) {
-        const int32_t merged = Merge(mNodes[size_t(left)].mRight, right);
-        mNodes[size_t(left)].mRight = merged;
+    if (mNodes[std::size_t(left)].mPriority > mNodes[std::size_t(right)].mPriority) {
+        const int32_t merged = Merge(mNodes[std::size_t(left)].mRight, right);
+        mNodes[std::size_t(left)].mRight = merged;
         Update(left);
         return left;
     }
-    const int32_t merged = Merge(left, mNodes[size_t(right)].mLeft);
-    mNodes[size_t(right)].mLeft = merged;
+    const int32_t merged = Merge(left, mNodes[std::size_t(right)].mLeft);
+    mNodes[std::size_t(right)].mLeft = merged;
     Update(right);
     return right;
 }
 
 void cVXWinGridSizeIndex::Update(int32_t node) {
-    tNode& at = mNodes[size_t(node)];
+    tNode& at = mNodes[std::size_t(node)];
     at.mSum = at.mSize;
     at.mCount = 1;
     for (int32_t child : {at.mLeft, at.mRight}) {
         if (child >= 0) {
-            at.mSum += mNodes[size_t(child)].mSum;
-            at.mCount += mNodes[size_t(child)].mCount;
+            at.mSum += mNodes[std::size_t(child)].mSum;
+            at.mCount += mNodes[std::size_t(child)].mCount;
         }
     }
 }

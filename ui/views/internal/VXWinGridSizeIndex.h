@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +15,7 @@ public:
     void Clear();
     // The sum and the number of the sizes whose index lies from `first` up to, not including, `end`.
     void Sum(int64_t first, int64_t end, int64_t& sum, int64_t& count) const;
-    int64_t Count() const { return mRoot < 0 ? 0 : mNodes[size_t(mRoot)].mCount; }
+    int64_t Count() const { return mRoot < 0 ? 0 : mNodes[std::size_t(mRoot)].mCount; }
 
 private:
     struct tNode {
