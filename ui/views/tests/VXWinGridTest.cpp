@@ -288,6 +288,17 @@ TEST_F(VXWinGrid, NewCellsArePlacedAfterTheLastCellOfTheirColumnOrRow) {
     EXPECT_TRUE(grid->SetCellBitmap(INT32_MIN, 0, bitmap, 1));
     EXPECT_EQ(grid->Cells().CellCount(), cells);
     EXPECT_EQ(CurrentRefs(bitmap.operator->()), refs);
+    cIVXFont* font = factory->SystemFont(vx::controlstest::kButtonFontID);
+    Counted object;
+    EXPECT_TRUE(RefsBalanced(font, [&] {
+        Grid::CellFormat format;
+        format.mFont = font;
+        EXPECT_TRUE(grid->SetCellFormat(INT32_MIN, 0, format));
+        EXPECT_TRUE(grid->SetCellFont(INT32_MIN, 0, font));
+        EXPECT_TRUE(grid->SetCellExtraDataObject(INT32_MIN, 0, &object));
+    }));
+    EXPECT_EQ(object.refs, 1u);
+    EXPECT_EQ(grid->Cells().CellCount(), cells);
 }
 
 TEST_F(VXWinGrid, MakeRoomShiftsTheRowByMode) {
@@ -527,7 +538,9 @@ TEST_F(VXWinGrid, ScrollingKeepsTheLastPageFull) {
         {"past the last row", Grid::kGridFlagVScroll | Grid::kGridFlagDrawPastLastRow, -1, 100, 100},
         {"past the last row to a limit", Grid::kGridFlagVScroll | Grid::kGridFlagDrawPastLastRow, 30, 100,
          25},
-        {"a limit without the flag", Grid::kGridFlagVScroll, 30, 100, 5},
+        // The used rows bound it; with the limit's base height (100 / 30) the rows measure one line of
+        // DejaVu Sans 11 and the cell gutters, 15 pixels, so rows 3 to 9 fill the area.
+        {"a limit without the flag", Grid::kGridFlagVScroll, 30, 100, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -536,7 +549,6 @@ TEST_F(VXWinGrid, ScrollingKeepsTheLastPageFull) {
             Text(grid, 0, row, "x");
         }
         grid->SetCellLimits(-1, c.rowLimit);
-        grid->SetRowHeight(0, 30, 20);
         grid->Refresh();
         ASSERT_TRUE(grid->ScrollCellsVertically(c.delta));
         EXPECT_EQ(FirstRow(grid), c.first);
@@ -573,7 +585,6 @@ TEST_F(VXWinGrid, TheVerticalBarFollowsTheRowsItHasToShow) {
         for (int32_t row = 0; row < c.rows; ++row) {
             Text(grid, 0, row, "x");
         }
-        grid->SetRowHeight(0, 30, 20);
         grid->Refresh();
         ASSERT_EQ(grid->VerticalBar() != nullptr, c.bar);
         EXPECT_EQ(grid->HorizontalBar(), nullptr);
