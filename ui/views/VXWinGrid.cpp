@@ -38,19 +38,19 @@ template <typename T> void Replace(T*& held, T* fresh) {
 
 } // namespace
 
-void* cIVXWinGrid::CellFormat::operator new(std::size_t) {
+void* cIVXWinGrid::CellFormat::operator new(std::size_t) noexcept {
     return sFormatAllocator.New();
 }
 
-void cIVXWinGrid::CellFormat::operator delete(void* block) {
+void cIVXWinGrid::CellFormat::operator delete(void* block) noexcept {
     cKJFastFixedAllocator::Delete(block);
 }
 
-void* cIVXWinGrid::CellData::operator new(std::size_t) {
+void* cIVXWinGrid::CellData::operator new(std::size_t) noexcept {
     return sCellAllocator.New();
 }
 
-void cIVXWinGrid::CellData::operator delete(void* block) {
+void cIVXWinGrid::CellData::operator delete(void* block) noexcept {
     cKJFastFixedAllocator::Delete(block);
 }
 

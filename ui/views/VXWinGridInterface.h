@@ -91,8 +91,8 @@ public:
         uint32_t mBorderColor = kNoColor;
 
         // Storage of one record's size from the general heap; no pooling.
-        static void* operator new(std::size_t size);
-        static void operator delete(void* block);
+        static void* operator new(std::size_t size) noexcept;
+        static void operator delete(void* block) noexcept;
     };
 
     // The record of one row or column: its format and two sizes in pixels, -1 when unset.
@@ -126,8 +126,8 @@ public:
         // The extra data came from an object setter: the cell holds one reference on it.
         bool mExtraDataIsObject = false;
 
-        static void* operator new(std::size_t size);
-        static void operator delete(void* block);
+        static void* operator new(std::size_t size) noexcept;
+        static void operator delete(void* block) noexcept;
     };
 
     // Orders two cells for sorting: -1, 0 or 1.

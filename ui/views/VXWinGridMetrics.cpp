@@ -380,6 +380,10 @@ float cVXWinGrid::visible_count(tAxis axis, const cKJRect& used) {
             sum += size;
             continue;
         }
+        if (size <= 0) {
+            // Only a cell area of no size leaves a column of no size over.
+            break;
+        }
         const float part = float(space - sum) / float(size);
         if (std::fabs(part) > 0.05f) {
             count += part;
