@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
-#include <set>
 #include <utility>
+#include <vector>
 
 // One cell of a sparse matrix: its column and its value.
 template <typename T> struct MatrixCell {
@@ -24,18 +24,18 @@ template <typename T> struct MatrixRow {
 
 // A table of values keyed by row and column that stores only the cells that exist. Rows are kept by
 // ascending row number and exist only while they hold a cell. Cells outside the inclusive bounds are never
-// stored; a new table accepts every index from -2147483647 to 2147483647. Beside the rows the table keeps,
-// for every column that holds a cell, the rows of its cells, so that the first and last row of a column and
-// the lowest and highest used column are found without walking the rows. Destroying the table destroys
-// every row and cell. Not synchronised: one thread at a time.
+// stored; a new table accepts every index from -2147483647 to 2147483647. Beside the rows the table counts
+// the cells of every column that holds one, so that the lowest and highest used column are found without
+// walking the rows. Destroying the table destroys every row and cell. Not synchronised: one thread at a
+// time, look-ups included (they remember the row they found).
 template <typename T> class cKJSparseMatrix {
 public:
     static constexpr int32_t kLowestIndex = -2147483647;
     static constexpr int32_t kHighestIndex = 2147483647;
 
     using tRows = std::map<int32_t, MatrixRow<T>>;
-    // For each column holding a cell, the rows of its cells in ascending order.
-    using tColumns = std::map<int32_t, std::set<int32_t>>;
+    // For each column holding a cell, the number of its cells.
+    using tColumns = std::map<int32_t, int32_t>;
 
     cKJSparseMatrix() = default;
     // The table remembers a position in its own rows, so it is neither copied nor moved.
@@ -59,8 +59,7 @@ public:
         auto [cell, added] = cells.try_emplace(column, column, value);
         if (added) {
             ++mCellCount;
-            std::set<int32_t>& rows = mColumns[column];
-            rows.insert(rows.end(), row);
+            ++mColumns[column];
         } else {
             cell->second.mValue = value;
         }
@@ -86,7 +85,7 @@ public:
             return false;
         }
         --mCellCount;
-        ForgetColumnRow(column, row);
+        ForgetColumnCell(column);
         if (foundRow->second.mCells.empty()) {
             EraseRowEntry(foundRow);
         }
@@ -101,7 +100,7 @@ public:
         }
         mCellCount -= static_cast<int32_t>(foundRow->second.mCells.size());
         for (const auto& [column, cell] : foundRow->second.mCells) {
-            ForgetColumnRow(column, row);
+            ForgetColumnCell(column);
         }
         EraseRowEntry(foundRow);
         return true;
@@ -122,10 +121,20 @@ public:
     // The column of the row's first (last) cell; false when the row holds none.
     bool FirstColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, false); }
     bool LastColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, true); }
-    // The rows of the column's cells, or null when the column holds none.
-    const std::set<int32_t>* RowsOfColumn(int32_t column) const {
-        auto found = mColumns.find(column);
-        return found == mColumns.end() ? nullptr : &found->second;
+    bool HasColumn(int32_t column) const { return mColumns.count(column) != 0; }
+    // The rows of the column's cells in ascending order, found over the rows from `firstRow` to `lastRow`.
+    std::vector<int32_t> RowsOfColumn(int32_t column, int32_t firstRow = kLowestIndex - 1,
+                                      int32_t lastRow = kHighestIndex) const {
+        std::vector<int32_t> rows;
+        if (!HasColumn(column)) {
+            return rows;
+        }
+        for (auto at = mRows.lower_bound(firstRow); at != mRows.end() && at->first <= lastRow; ++at) {
+            if (at->second.mCells.count(column) != 0) {
+                rows.push_back(at->first);
+            }
+        }
+        return rows;
     }
     // The first (last) row with a cell in the column; false when the column holds none.
     bool FirstRowOfColumn(int32_t column, int32_t& row) const { return ColumnEnd(column, row, false); }
@@ -133,7 +142,7 @@ public:
     // The lowest (highest) column holding a cell in any row; false when the table is empty.
     bool LowestUsedColumn(int32_t& column) const { return UsedColumn(column, false); }
     bool HighestUsedColumn(int32_t& column) const { return UsedColumn(column, true); }
-    // The columns that hold cells, each with the rows of its cells.
+    // The columns that hold cells, each with its number of cells.
     const tColumns& Columns() const { return mColumns; }
 
     // The rows by ascending row number, each with its cells by ascending column.
@@ -169,13 +178,10 @@ private:
         }
         return mRows.find(row);
     }
-    void ForgetColumnRow(int32_t column, int32_t row) {
+    void ForgetColumnCell(int32_t column) {
         auto found = mColumns.find(column);
-        if (found != mColumns.end()) {
-            found->second.erase(row);
-            if (found->second.empty()) {
-                mColumns.erase(found);
-            }
+        if (found != mColumns.end() && --found->second == 0) {
+            mColumns.erase(found);
         }
     }
     void EraseRowEntry(typename tRows::iterator row) {
@@ -194,12 +200,27 @@ private:
         return true;
     }
     bool ColumnEnd(int32_t column, int32_t& row, bool last) const {
-        auto found = mColumns.find(column);
-        if (found == mColumns.end() || found->second.empty()) {
+        if (!HasColumn(column)) {
             return false;
         }
-        row = last ? *found->second.rbegin() : *found->second.begin();
-        return true;
+        // From the near end: appending below a column finds its last row at once.
+        auto holds = [column](const auto& entry) { return entry.second.mCells.count(column) != 0; };
+        if (last) {
+            for (auto at = mRows.rbegin(); at != mRows.rend(); ++at) {
+                if (holds(*at)) {
+                    row = at->first;
+                    return true;
+                }
+            }
+        } else {
+            for (auto at = mRows.begin(); at != mRows.end(); ++at) {
+                if (holds(*at)) {
+                    row = at->first;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
     bool UsedColumn(int32_t& column, bool highest) const {
         if (mColumns.empty()) {

@@ -151,7 +151,10 @@ TEST(KJSparseMatrix, FindsTheEndsOfRowsAndColumnsAfterChanges) {
     matrix.EraseCell(7, -5);
     ASSERT_TRUE(matrix.LowestUsedColumn(index));
     EXPECT_EQ(index, 2);
-    EXPECT_EQ(matrix.RowsOfColumn(-5), nullptr);
+    EXPECT_TRUE(matrix.RowsOfColumn(-5).empty());
+    EXPECT_EQ(matrix.RowsOfColumn(2), (std::vector<int32_t>{-3}));
+    EXPECT_EQ(matrix.RowsOfColumn(5, 0, 1999999999), (std::vector<int32_t>{}));
+    EXPECT_EQ(matrix.RowsOfColumn(5, 0, 2000000000), (std::vector<int32_t>{2000000000}));
     EXPECT_EQ(matrix.Columns().size(), 2u);
     // A store into the row of the last store after that row was erased makes the row again.
     matrix.Set(7, 1, 3);

@@ -36,8 +36,8 @@ std::vector<int32_t> cVXWinGrid::line_positions(tAxis axis, int32_t line) const 
                 positions.push_back(column);
             }
         }
-    } else if (const auto* rows = mCells.RowsOfColumn(line)) {
-        positions.assign(rows->begin(), rows->end());
+    } else {
+        positions = mCells.RowsOfColumn(line);
     }
     return positions;
 }
@@ -273,13 +273,16 @@ bool cVXWinGrid::ClearCellRect(int32_t column, int32_t row, int32_t width, int32
     }
     // Only positions holding a cell change: empty ones have nothing to clear while the selection is empty.
     std::vector<std::pair<int32_t, int32_t>> cells;
-    const auto& columns = mCells.Columns();
-    for (auto at = columns.lower_bound(int32_t(left)); at != columns.end() && at->first <= right; ++at) {
-        for (auto rowAt = at->second.lower_bound(int32_t(top)); rowAt != at->second.end() && *rowAt <= bottom;
-             ++rowAt) {
-            cells.emplace_back(at->first, *rowAt);
+    const auto& rows = mCells.Rows();
+    for (auto at = rows.lower_bound(int32_t(top)); at != rows.end() && at->first <= bottom; ++at) {
+        const auto& inRow = at->second.mCells;
+        for (auto cell = inRow.lower_bound(int32_t(left)); cell != inRow.end() && cell->first <= right;
+             ++cell) {
+            cells.emplace_back(cell->first, at->first);
         }
     }
+    // Column by column, and within a column from the top.
+    std::sort(cells.begin(), cells.end());
     for (const auto& [cellColumn, cellRow] : cells) {
         ClearCell(cellColumn, cellRow);
     }
@@ -327,10 +330,10 @@ bool cVXWinGrid::delete_runs(tAxis axis, int32_t first, int32_t count, int32_t m
     const int64_t last = int64_t(first) + count - 1;
     std::vector<std::pair<int32_t, int32_t>> doomed;
     if (axis == kColumns) {
-        const auto& columns = mCells.Columns();
-        for (auto at = columns.lower_bound(first); at != columns.end() && at->first <= last; ++at) {
-            for (int32_t row : at->second) {
-                doomed.emplace_back(at->first, row);
+        for (const auto& [rowIndex, row] : mCells.Rows()) {
+            for (auto cell = row.mCells.lower_bound(first); cell != row.mCells.end() && cell->first <= last;
+                 ++cell) {
+                doomed.emplace_back(cell->first, rowIndex);
             }
         }
     } else {

@@ -173,7 +173,7 @@ int32_t cVXWinGrid::GetColumnWidthInternal(int32_t column) {
         sync_size(kColumns, column, *record);
         return record->mCachedActualSize;
     }
-    if (mCells.RowsOfColumn(column) == nullptr) {
+    if (!mCells.HasColumn(column)) {
         return mDefaultColumnWidth;
     }
     CellFormatExtra fresh;

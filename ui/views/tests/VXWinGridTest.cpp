@@ -86,8 +86,7 @@ protected:
         return words;
     }
     static std::vector<int32_t> RowsOfColumn(cVXWinGrid* grid, int32_t column) {
-        const auto* rows = grid->Cells().RowsOfColumn(column);
-        return rows == nullptr ? std::vector<int32_t>{} : std::vector<int32_t>(rows->begin(), rows->end());
+        return grid->Cells().RowsOfColumn(column);
     }
     cIVXFont* SystemFont() { return factory->SystemFont(vx::controlstest::kSystemFontID); }
     uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) {
