@@ -2,7 +2,7 @@
 // into the grid against storing the same prepared texts in a std::vector<std::vector<std::string>>; and,
 // in that filled grid, the costs that must not grow with the row: a page of scrolling plus a
 // recalculation, the used range, the height of the rows above a row and a cell's rectangle, each at row
-// 100 and at row 99,000. The texts are 29 to 33 bytes, as file names in a file list. Needs a display: run
+// 100 and at row 99,000. The texts are 29 to 34 bytes, as file names in a file list. Needs a display: run
 // under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
