@@ -194,8 +194,9 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
     TEST_PREFIX "${prefix}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 120
-    # One llvmpipe thread count whatever the machine's cores, so that the GL tests run alike everywhere.
-    PROPERTIES TIMEOUT 300 ENVIRONMENT LP_NUM_THREADS=4)
+    # One llvmpipe thread count whatever the machine's cores, so that the GL tests run alike everywhere;
+    # each test holds one of the virtual displays scripts/test starts (testing/VXTestMain.cpp).
+    PROPERTIES TIMEOUT 300 ENVIRONMENT LP_NUM_THREADS=4 RESOURCE_GROUPS displays:1)
 endfunction()
 
 function(vx_benchmark name)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <utility>
+#include <vector>
 
 // One cell of a sparse matrix: its column and its value.
 template <typename T> struct MatrixCell {
@@ -22,16 +24,23 @@ template <typename T> struct MatrixRow {
 
 // A table of values keyed by row and column that stores only the cells that exist. Rows are kept by
 // ascending row number and exist only while they hold a cell. Cells outside the inclusive bounds are never
-// stored; a new table accepts every index from -2147483647 to 2147483647. Destroying the table destroys
-// every row and cell. Not synchronised: one thread at a time.
+// stored; a new table accepts every index from -2147483647 to 2147483647. Beside the rows the table counts
+// the cells of every column that holds one, so that the lowest and highest used column are found without
+// walking the rows. Destroying the table destroys every row and cell. Not synchronised: one thread at a
+// time, look-ups included (they remember the row they found).
 template <typename T> class cKJSparseMatrix {
 public:
     static constexpr int32_t kLowestIndex = -2147483647;
     static constexpr int32_t kHighestIndex = 2147483647;
 
     using tRows = std::map<int32_t, MatrixRow<T>>;
+    // For each column holding a cell, the number of its cells.
+    using tColumns = std::map<int32_t, int32_t>;
 
     cKJSparseMatrix() = default;
+    // The table remembers a position in its own rows, so it is neither copied nor moved.
+    cKJSparseMatrix(const cKJSparseMatrix&) = delete;
+    cKJSparseMatrix& operator=(const cKJSparseMatrix&) = delete;
 
     // Stores `value` at (row, column), replacing the value of a cell that is there. False, storing
     // nothing, when the row or the column lies outside the bounds.
@@ -39,10 +48,18 @@ public:
         if (row < mLowestRow || row > mHighestRow || column < mLowestColumn || column > mHighestColumn) {
             return false;
         }
-        auto& cells = mRows.try_emplace(row, row).first->second.mCells;
+        // Filling goes row by row, so the row of the last store is usually the one asked for again.
+        if (mLastRow == mRows.end() || mLastRow->first != row) {
+            // A row past the last one goes at the end without a search.
+            mLastRow = (mRows.empty() || mRows.rbegin()->first < row)
+                           ? mRows.try_emplace(mRows.end(), row, row)
+                           : mRows.try_emplace(row, row).first;
+        }
+        auto& cells = mLastRow->second.mCells;
         auto [cell, added] = cells.try_emplace(column, column, value);
         if (added) {
             ++mCellCount;
+            ++mColumns[column];
         } else {
             cell->second.mValue = value;
         }
@@ -51,10 +68,11 @@ public:
 
     // The cell at (row, column), or null when there is none. The pointer is valid until the cell is erased.
     const T* Find(int32_t row, int32_t column) const {
-        auto foundRow = mRows.find(row);
+        auto foundRow = FindRow(row);
         if (foundRow == mRows.end()) {
             return nullptr;
         }
+        mLastRow = foundRow;
         auto foundCell = foundRow->second.mCells.find(column);
         return foundCell == foundRow->second.mCells.end() ? nullptr : &foundCell->second.mValue;
     }
@@ -67,8 +85,9 @@ public:
             return false;
         }
         --mCellCount;
+        ForgetColumnCell(column);
         if (foundRow->second.mCells.empty()) {
-            mRows.erase(foundRow);
+            EraseRowEntry(foundRow);
         }
         return true;
     }
@@ -80,14 +99,51 @@ public:
             return false;
         }
         mCellCount -= static_cast<int32_t>(foundRow->second.mCells.size());
-        mRows.erase(foundRow);
+        for (const auto& [column, cell] : foundRow->second.mCells) {
+            ForgetColumnCell(column);
+        }
+        EraseRowEntry(foundRow);
         return true;
     }
 
     void Clear() {
         mRows.clear();
+        mColumns.clear();
+        mLastRow = mRows.end();
         mCellCount = 0;
     }
+
+    // The cells of the row, or null when the row holds none.
+    const std::map<int32_t, MatrixCell<T>>* CellsOfRow(int32_t row) const {
+        auto foundRow = mRows.find(row);
+        return foundRow == mRows.end() ? nullptr : &foundRow->second.mCells;
+    }
+    // The column of the row's first (last) cell; false when the row holds none.
+    bool FirstColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, false); }
+    bool LastColumnOfRow(int32_t row, int32_t& column) const { return RowEnd(row, column, true); }
+    bool HasColumn(int32_t column) const { return mColumns.count(column) != 0; }
+    // The rows of the column's cells in ascending order, found over the rows from `firstRow` to `lastRow`.
+    std::vector<int32_t> RowsOfColumn(int32_t column, int32_t firstRow = kLowestIndex - 1,
+                                      int32_t lastRow = kHighestIndex) const {
+        std::vector<int32_t> rows;
+        if (!HasColumn(column)) {
+            return rows;
+        }
+        for (auto at = mRows.lower_bound(firstRow); at != mRows.end() && at->first <= lastRow; ++at) {
+            if (at->second.mCells.count(column) != 0) {
+                rows.push_back(at->first);
+            }
+        }
+        return rows;
+    }
+    // The first (last) row with a cell in the column; false when the column holds none.
+    bool FirstRowOfColumn(int32_t column, int32_t& row) const { return ColumnEnd(column, row, false); }
+    bool LastRowOfColumn(int32_t column, int32_t& row) const { return ColumnEnd(column, row, true); }
+    // The lowest (highest) column holding a cell in any row; false when the table is empty.
+    bool LowestUsedColumn(int32_t& column) const { return UsedColumn(column, false); }
+    bool HighestUsedColumn(int32_t& column) const { return UsedColumn(column, true); }
+    // The columns that hold cells, each with its number of cells.
+    const tColumns& Columns() const { return mColumns; }
 
     // The rows by ascending row number, each with its cells by ascending column.
     const tRows& Rows() const { return mRows; }
@@ -105,7 +161,79 @@ public:
     int32_t HighestColumn() const { return mHighestColumn; }
 
 private:
-    tRows mRows;
+    // The row, looked up through the row of the last store or look-up and the one after it first, since
+    // callers go row by row.
+    typename tRows::iterator FindRow(int32_t row) const {
+        if (mLastRow != mRows.end()) {
+            if (mLastRow->first == row) {
+                return mLastRow;
+            }
+            auto next = std::next(mLastRow);
+            if (next != mRows.end() && next->first == row) {
+                return next;
+            }
+        }
+        if (mRows.empty() || mRows.rbegin()->first < row) {
+            return mRows.end();
+        }
+        return mRows.find(row);
+    }
+    void ForgetColumnCell(int32_t column) {
+        auto found = mColumns.find(column);
+        if (found != mColumns.end() && --found->second == 0) {
+            mColumns.erase(found);
+        }
+    }
+    void EraseRowEntry(typename tRows::iterator row) {
+        if (row == mLastRow) {
+            mLastRow = mRows.end();
+        }
+        mRows.erase(row);
+    }
+    bool RowEnd(int32_t row, int32_t& column, bool last) const {
+        auto foundRow = mRows.find(row);
+        if (foundRow == mRows.end() || foundRow->second.mCells.empty()) {
+            return false;
+        }
+        const auto& cells = foundRow->second.mCells;
+        column = last ? std::prev(cells.end())->first : cells.begin()->first;
+        return true;
+    }
+    bool ColumnEnd(int32_t column, int32_t& row, bool last) const {
+        if (!HasColumn(column)) {
+            return false;
+        }
+        // From the near end: appending below a column finds its last row at once.
+        auto holds = [column](const auto& entry) { return entry.second.mCells.count(column) != 0; };
+        if (last) {
+            for (auto at = mRows.rbegin(); at != mRows.rend(); ++at) {
+                if (holds(*at)) {
+                    row = at->first;
+                    return true;
+                }
+            }
+        } else {
+            for (auto at = mRows.begin(); at != mRows.end(); ++at) {
+                if (holds(*at)) {
+                    row = at->first;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool UsedColumn(int32_t& column, bool highest) const {
+        if (mColumns.empty()) {
+            return false;
+        }
+        column = highest ? mColumns.rbegin()->first : mColumns.begin()->first;
+        return true;
+    }
+
+    // Mutable so that const look-ups can keep the row of the last look-up.
+    mutable tRows mRows;
+    tColumns mColumns;
+    mutable typename tRows::iterator mLastRow = mRows.end();
     int32_t mCellCount = 0;
     int32_t mLowestRow = kLowestIndex;
     int32_t mHighestRow = kHighestIndex;

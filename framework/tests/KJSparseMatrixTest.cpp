@@ -98,4 +98,78 @@ TEST(KJSparseMatrix, DestructionDestroysEveryCell) {
     EXPECT_EQ(value.use_count(), 1);
 }
 
+TEST(KJSparseMatrix, FindsTheEndsOfRowsAndColumnsAfterChanges) {
+    cKJSparseMatrix<uint32_t> matrix;
+    int32_t index = 0;
+    EXPECT_FALSE(matrix.LastColumnOfRow(0, index));
+    EXPECT_FALSE(matrix.FirstRowOfColumn(0, index));
+    EXPECT_FALSE(matrix.HighestUsedColumn(index));
+    matrix.Set(4, 2, 1);
+    matrix.Set(4, 9, 1);
+    matrix.Set(-3, 2, 1);
+    matrix.Set(7, 2, 1);
+    matrix.Set(7, -5, 1);
+    matrix.Set(2000000000, 5, 1);
+
+    struct Case {
+        const char* name;
+        bool (cKJSparseMatrix<uint32_t>::*query)(int32_t, int32_t&) const;
+        int32_t line;
+        bool found;
+        int32_t result;
+    };
+    const Case kCases[] = {
+        {"first of row 4", &cKJSparseMatrix<uint32_t>::FirstColumnOfRow, 4, true, 2},
+        {"last of row 4", &cKJSparseMatrix<uint32_t>::LastColumnOfRow, 4, true, 9},
+        {"last of row 7", &cKJSparseMatrix<uint32_t>::LastColumnOfRow, 7, true, 2},
+        {"empty row", &cKJSparseMatrix<uint32_t>::LastColumnOfRow, 5, false, 0},
+        {"first row of column 2", &cKJSparseMatrix<uint32_t>::FirstRowOfColumn, 2, true, -3},
+        {"last row of column 2", &cKJSparseMatrix<uint32_t>::LastRowOfColumn, 2, true, 7},
+        {"far row of column 5", &cKJSparseMatrix<uint32_t>::LastRowOfColumn, 5, true, 2000000000},
+        {"empty column", &cKJSparseMatrix<uint32_t>::FirstRowOfColumn, 3, false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        int32_t result = 0;
+        EXPECT_EQ((matrix.*c.query)(c.line, result), c.found);
+        EXPECT_EQ(result, c.result);
+    }
+    ASSERT_TRUE(matrix.LowestUsedColumn(index));
+    EXPECT_EQ(index, -5);
+    ASSERT_TRUE(matrix.HighestUsedColumn(index));
+    EXPECT_EQ(index, 9);
+
+    // Erasing cells and rows keeps the column index in step.
+    matrix.EraseCell(7, 2);
+    ASSERT_TRUE(matrix.LastRowOfColumn(2, index));
+    EXPECT_EQ(index, 4);
+    matrix.EraseRow(4);
+    ASSERT_TRUE(matrix.LastRowOfColumn(2, index));
+    EXPECT_EQ(index, -3);
+    ASSERT_TRUE(matrix.HighestUsedColumn(index));
+    EXPECT_EQ(index, 5);
+    matrix.EraseCell(7, -5);
+    ASSERT_TRUE(matrix.LowestUsedColumn(index));
+    EXPECT_EQ(index, 2);
+    EXPECT_TRUE(matrix.RowsOfColumn(-5).empty());
+    EXPECT_EQ(matrix.RowsOfColumn(2), (std::vector<int32_t>{-3}));
+    EXPECT_EQ(matrix.RowsOfColumn(5, 0, 1999999999), (std::vector<int32_t>{}));
+    EXPECT_EQ(matrix.RowsOfColumn(5, 0, 2000000000), (std::vector<int32_t>{2000000000}));
+    EXPECT_EQ(matrix.Columns().size(), 2u);
+    // A store into the row of the last store after that row was erased makes the row again.
+    matrix.Set(7, 1, 3);
+    EXPECT_EQ(*matrix.Find(7, 1), 3u);
+    matrix.EraseRow(7);
+    matrix.Set(7, 0, 4);
+    EXPECT_EQ(matrix.CellCount(), 3);
+    EXPECT_EQ(*matrix.Find(7, 0), 4u);
+    matrix.Clear();
+    EXPECT_TRUE(matrix.Columns().empty());
+    EXPECT_FALSE(matrix.LowestUsedColumn(index));
+    matrix.Set(1, 1, 5);
+    EXPECT_EQ(matrix.CellCount(), 1);
+    ASSERT_NE(matrix.CellsOfRow(1), nullptr);
+    EXPECT_EQ(matrix.CellsOfRow(1)->size(), 1u);
+}
+
 } // namespace

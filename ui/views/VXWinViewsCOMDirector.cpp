@@ -1,12 +1,14 @@
 #include "ui/views/VXWinViewsCOMDirector.h"
 
 #include "ui/views/VXWinFolders.h"
+#include "ui/views/VXWinGrid.h"
 #include "ui/views/VXWinTreeView.h"
 
 cVXWinViewsCOMDirector::cVXWinViewsCOMDirector() {
     // In the order of the window library's class table.
     AddCls(cVXWinTreeView::kCLSID, CreateVXWinTreeView);
     AddCls(cVXWinFolders::kCLSID, CreateVXWinFolders);
+    AddCls(cVXWinGrid::kCLSID, CreateVXWinGrid);
 }
 
 uint32_t cVXWinViewsCOMDirector::GetDirectorID() {

@@ -109,6 +109,7 @@ const ClassCase kClasses[] = {
     {"outline", 0x4303E5B6, 1, true},
     {"text ticker", 0xE32F0B31, 1, true},
     {"folders", 0x078E8055, 1, true},
+    {"grid", 0xDAA6B9BF, 1, true},
     {"plain window", 0xE2BA00EE, 1, true},
     {"key accelerator", 0x42E967BE, 1, false},
     {"real-time debug display", 0x0414A2B1, 1, false},

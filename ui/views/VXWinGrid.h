@@ -1,0 +1,342 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "draw/KJRect.h"
+#include "framework/KJSparseMatrix.h"
+#include "text/KJString.h"
+#include "ui/core/VXWin.h"
+#include "ui/views/VXWinGridInterface.h"
+#include "ui/views/internal/VXWinGridSizeIndex.h"
+
+class cIVXWinScrollbar;
+
+// The grid view (see cIVXWinGrid). Cells live in a sparse matrix of records, rows outer; row and column
+// records (formats and sizes) in two more matrices, the column records on row 0 and the row records on
+// column 0. Layout changes only set the recalculation-needed flag; the next paint, MakeCellVisible or
+// Refresh recalculates. Costs follow the cells and records that exist, never the span of indexes: the
+// known sizes of columns and rows are summed through size indexes, and columns and rows that gained cells
+// or lost their cached size wait in a list until a size of theirs is asked for.
+//
+// Built so far: the cell store, row and column editing, metrics and scrolling with the two scroll bars.
+// Painting draws nothing yet, cell windows are refused, the edit path stores plain text, the selection
+// stays empty, and input, sorting and search answer false.
+class cVXWinGrid : public cIVXWinGrid, public cVXWin {
+public:
+    static constexpr uint32_t kCLSID = 0xDAA6B9BF;
+    static constexpr uint32_t kDefaultFontStyle = 0x68963C4C;
+    static constexpr uint32_t kVerticalBarID = 0x1A7C4511;
+    static constexpr uint32_t kHorizontalBarID = 0x1A7C4510;
+    // Data word 1 of the scroll bars' value-changed command.
+    static constexpr uint32_t kBarValueChanged = 0x887113A3;
+    // A call that would make more row or column records than this makes none and answers false.
+    static constexpr int64_t kMaxNewRecords = 1048576;
+
+    using tCellMatrix = cKJSparseMatrix<CellData*>;
+    using tFormatMatrix = cKJSparseMatrix<CellFormatExtra>;
+
+    explicit cVXWinGrid(uint32_t flags = kGridFlagsDefault);
+    cVXWinGrid(cIVXWinMgr* manager, cIVXKeyboard* keyboard, uint32_t flags = kGridFlagsDefault);
+    ~cVXWinGrid() override;
+
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override { return cVXWin::AddRef(); }
+    uint32_t Release() override { return cVXWin::Release(); }
+
+    bool Init() override;
+    bool Shutdown() override;
+    cIVXWin* AsIVXWin() override { return this; }
+    bool Refresh() override;
+    bool SetArea(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    bool SetArea(const cKJRect& area) override {
+        return SetArea(area.left, area.top, area.right, area.bottom);
+    }
+    bool GetGridArea(cKJRect& area) override;
+    bool GetCellArea(cKJRect& area) override;
+    bool SetFlag(uint32_t bits) override;
+    bool SetFlags(uint32_t flags) override;
+    bool ClearFlag(uint32_t bits) override;
+    bool IsFlagSet(uint32_t bits) override { return (mStyleFlags & bits) != 0; }
+    uint32_t GetFlags() override { return mStyleFlags; }
+    bool SetDefaultFont(cIVXFont* font) override;
+    cIVXFont* GetDefaultFont() override { return mDefaultFormat.mFont; }
+    bool SetDefaultFontStyle(uint32_t style) override;
+    bool GetDefaultFontStyle(uint32_t& style) override;
+    bool SetDefaultFontColor(uint32_t native, int32_t index) override;
+    bool GetDefaultFontColor(uint32_t& native, int32_t index) override;
+    bool SetDefaultFontColor(int32_t index, cKJColor color) override;
+    bool GetDefaultFontColor(int32_t index, cKJColor& color) override;
+    bool SetDefaultFontColorByColumns(uint32_t native, int32_t index, int32_t first, int32_t count) override;
+    bool SetDefaultFontColorByRows(uint32_t native, int32_t index, int32_t first, int32_t count) override;
+    bool SetDefaultTextWrapping(bool wrap) override;
+    bool GetDefaultTextWrapping() override { return IsFlagSet(kGridFlagCellWrap); }
+    bool GetGutters(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override;
+    bool SetGutters(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    bool GetCellGutters(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) override;
+    bool SetCellGutters(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
+    bool SetOutlineUse(bool use, uint32_t native) override;
+    uint32_t GetOutlineColor() override { return mOutlineColor; }
+    bool SetOutlineColor(cKJColor color) override;
+    bool GetOutlineColor(cKJColor& color) override;
+    int32_t PauseRecalculations(bool pause) override;
+    bool ActLikeAListbox(int32_t, int32_t, bool) override { return false; }
+    bool ScrollCellsVertically(int32_t rows) override;
+    bool ScrollCellsHorizontally(int32_t columns) override;
+    bool ScrollPagesVertically(int32_t pages) override;
+    bool ScrollPagesHorizontally(int32_t pages) override;
+    bool ScrollToColumn(int32_t column) override;
+    bool ScrollToRow(int32_t row) override;
+    bool ScrollToCell(int32_t column, int32_t row) override;
+    bool GetSelectionRules(int32_t&, int32_t&) override { return false; }
+    bool SetSelectionRules(int32_t, int32_t) override { return false; }
+    int32_t GetSelectionCount() override { return 0; }
+    bool GetSelection(int32_t&, int32_t&) override { return false; }
+    bool GetSelection(CellCoordinates*, int32_t&) override { return false; }
+    bool SetSelection(int32_t, int32_t) override { return false; }
+    bool AddCellToSelection(int32_t, int32_t, bool) override { return false; }
+    bool GetCellIsSelected(int32_t, int32_t) override { return false; }
+    bool ClearSelection() override { return false; }
+    bool EnableFixedRanges(bool, bool) override { return false; }
+    bool SetCellLimits(int32_t columns, int32_t rows) override;
+    bool GetCellLimits(int32_t& columns, int32_t& rows) override;
+    bool GetCellUsedRange(cKJRect& range) override;
+    bool GetCellVisibleRange(cKJRect& range) override;
+    bool IsColumnWithinBounds(int32_t column) override;
+    bool IsRowWithinBounds(int32_t row) override;
+    bool IsCellWithinBounds(int32_t column, int32_t row) override;
+    bool GetMostRecentlyAddedCell(int32_t& column, int32_t& row) override;
+    bool SetBackgroundColor(uint32_t native) override;
+    bool SetBackgroundBitmap(cIVXBuffer* bitmap) override;
+    bool SetGridColors(uint32_t column, uint32_t row) override;
+    bool GetGridColors(uint32_t& column, uint32_t& row) override;
+    bool SetDefaultTextAlignment(int32_t alignment) override;
+    bool SetDefaultTextAlignmentByColumns(int32_t first, int32_t count, int32_t alignment) override;
+    bool SetDefaultTextAlignmentByRows(int32_t first, int32_t count, int32_t alignment) override;
+    int32_t GetDefaultTextAlignment() override { return mDefaultTextAlignment; }
+    bool SetDefaultColumnWidth(int32_t width) override;
+    bool SetColumnWidth(int32_t first, int32_t count, int32_t width) override;
+    bool SetDefaultRowHeight(int32_t height) override;
+    bool SetRowHeight(int32_t first, int32_t count, int32_t height) override;
+    int32_t GetDefaultColumnWidth() override { return mDefaultColumnWidth; }
+    int32_t GetDefaultRowHeight() override { return mDefaultRowHeight; }
+    int32_t GetColumnWidth(int32_t first, int32_t count) override;
+    int32_t GetRowHeight(int32_t first, int32_t count) override;
+    bool GetColumnHeaderArea(int32_t column, cKJRect& area) override;
+    bool GetRowHeaderArea(int32_t row, cKJRect& area) override;
+    bool EnableHeaders(bool columns, bool rows) override;
+    bool GetHeaderSizes(int32_t& columnHeaderHeight, int32_t& rowHeaderWidth) override;
+    bool SetHeaderSizes(int32_t columnHeaderHeight, int32_t rowHeaderWidth) override;
+    bool SetHeadingFormat(const CellFormat& format) override;
+    bool GetColumnHeading(int32_t column, cIVXString& heading) override;
+    bool SetColumnHeading(int32_t column, const cIVXString& heading) override;
+    bool GetRowHeading(int32_t row, cIVXString& heading) override;
+    bool SetRowHeading(int32_t row, const cIVXString& heading) override;
+    bool ClearAllRowHeadings() override;
+    bool ClearAllColumnHeadings() override;
+    bool GetCellFormat(int32_t column, int32_t row, CellFormat& format) override;
+    bool SetCellFormat(int32_t column, int32_t row, const CellFormat& format) override;
+    bool ClearCellFormat(int32_t column, int32_t row) override;
+    bool GetColCellFormatExtra(int32_t column, CellFormatExtra*& record) override;
+    bool GetRowCellFormatExtra(int32_t row, CellFormatExtra*& record) override;
+    bool GetColRowCellFormatExtra(int32_t column, int32_t row, CellFormatExtra*& record) override;
+    bool SetCellFont(int32_t column, int32_t row, cIVXFont* font) override;
+    bool SetCellColors(int32_t column, int32_t row, int32_t index, uint32_t native) override;
+    bool SetCellWrapping(int32_t column, int32_t row, uint32_t wrapping) override;
+    bool SetCellAlignment(int32_t column, int32_t row, uint32_t horizontal, uint32_t vertical) override;
+    bool SetCellBorder(int32_t column, int32_t row, uint32_t style, uint32_t native) override;
+    bool GetCellType(int32_t column, int32_t row, int32_t& type) override;
+    bool ClearCell(int32_t column, int32_t row) override;
+    bool ClearCellRect(int32_t column, int32_t row, int32_t width, int32_t height) override;
+    bool ClearAllCells() override;
+    bool DeleteCell(int32_t, int32_t, int32_t, int32_t) override { return false; }
+    bool DeleteColumns(int32_t first, int32_t count, int32_t mode) override;
+    bool DeleteRows(int32_t first, int32_t count, int32_t mode) override;
+    bool CopyColumns(int32_t source, int32_t destination, int32_t count, bool move) override;
+    bool CopyRows(int32_t source, int32_t destination, int32_t count, bool move) override;
+    bool IsCellVisible(int32_t column, int32_t row) override;
+    bool MakeCellVisible(int32_t column, int32_t row) override;
+    bool GetCellRect(int32_t column, int32_t row, cKJRect& rect) override;
+    bool GetFirstVisibleCell(int32_t& column, int32_t& row) override;
+    bool SetFirstVisibleCell(int32_t column, int32_t row) override;
+    bool GetVisibleColumnAndRowCount(float& columns, float& rows) override;
+    bool DoCursorHitTest(int32_t, int32_t, CursorHitTestResult&, CellCoordinates&) override { return false; }
+    bool GetCellTextValue(int32_t column, int32_t row, cIVXString& text) override;
+    bool SetCellTextValue(int32_t column, int32_t row, const char* text, uint32_t length, int32_t mode,
+                          bool edit) override;
+    bool GetCellBitmap(int32_t column, int32_t row, cIVXBuffer*& bitmap) override;
+    bool SetCellBitmap(int32_t column, int32_t row, cIVXBuffer* bitmap, int32_t mode) override;
+    bool GetCellWindow(int32_t column, int32_t row, cIVXWin*& window) override;
+    // Cell windows come later: refused.
+    bool SetCellWindow(int32_t, int32_t, cIVXWin*, bool, bool, int32_t) override { return false; }
+    bool IsWindowACellWindow(cIVXWin*, uint32_t, int32_t*, int32_t*) override { return false; }
+    bool ResizeColumnToFitCellWindows(int32_t, int32_t) override { return false; }
+    bool SetCellExtraData(int32_t column, int32_t row, void* data) override;
+    void* GetCellExtraData(int32_t column, int32_t row) override;
+    bool SetColumnExtraData(int32_t column, void* data) override;
+    void* GetColumnExtraData(int32_t column) override;
+    bool SetRowExtraData(int32_t row, void* data) override;
+    void* GetRowExtraData(int32_t row) override;
+    bool SetExtraData(void* data) override;
+    void* GetExtraData() override { return mExtraData; }
+    bool GetCellExtraDataObject(int32_t column, int32_t row, uint32_t iid, void** out) override;
+    bool SetCellExtraDataObject(int32_t column, int32_t row, cIVXUnknown* object) override;
+    bool GetExtraDataObject(uint32_t iid, void** out) override;
+    bool SetExtraDataObject(cIVXUnknown* object) override;
+    void SortColumn(int32_t, int32_t, bool, tSortFunction) override {}
+    void SortRow(int32_t, int32_t, bool, tSortFunction) override {}
+    bool FindCellText(const char*, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t&, int32_t&,
+                      bool) override {
+        return false;
+    }
+    bool SetOwnerDrawNotification(cIVXMessageTarget* target) override;
+    bool GetBufferToDrawTo(cIVXBuffer*& buffer, cKJRect& area) override;
+    bool SetScrollBarImageVertical(cIVXBuffer* image, const cKJRect& rect) override;
+    bool SetScrollBarImageHorizontal(cIVXBuffer* image, const cKJRect& rect) override;
+    bool SetSoundID(int32_t, uint32_t) override { return false; }
+    bool MakeDropDown() override { return false; }
+
+    // The window side.
+    bool VXPaint() override;
+    bool DoMessage(cVXMessage& message) override;
+    bool SetFillColor(uint32_t native) override;
+    // The enabled flag goes to both scroll bars as well.
+    uint32_t SetFlag(uint32_t flags, bool on) override;
+    virtual bool GetMatrixData(tCellMatrix*& matrix);
+    virtual bool VXPlaySound(int32_t) { return false; }
+    using cVXWin::GetBufferToDrawTo;
+    using cVXWin::SetFillColor;
+
+    // Members the other grid aspects share.
+    bool MakeRoom(int32_t column, int32_t row, int32_t amount, int32_t mode);
+    bool MakeRoomForColumn(int32_t column, int32_t amount, int32_t mode);
+    bool MakeRoomForRow(int32_t row, int32_t amount, int32_t mode);
+    bool CopyCellData(int32_t sourceColumn, int32_t sourceRow, int32_t column, int32_t row, bool copy);
+    bool CopyCellData(int32_t sourceColumn, int32_t sourceRow, CellData* source, int32_t column, int32_t row,
+                      CellData* destination);
+    bool DisposeOfCellData(int32_t column, int32_t row, CellData* record, bool deleteRecord);
+    bool DisposeOfAllCellData();
+    int32_t GetColumnWidthInternal(int32_t column);
+    int32_t GetRowHeightInternal(int32_t row);
+    int32_t CalculateCellHeight(int32_t column, int32_t row, CellData* cell);
+    bool SetSizeCachedActualForColumn(int32_t first, int32_t count, int32_t size);
+    bool SetSizeCachedActualForRow(int32_t first, int32_t count, int32_t size);
+    bool RecalculateAll();
+    bool TestForPossibleScrollBarAdditionOrRemoval();
+    bool AddScrollBar(bool vertical, bool horizontal);
+    bool RemoveScrollBar(bool vertical, bool horizontal);
+    bool SetScrollBarValues();
+    bool SetScrollBarPositions();
+    void Invalidate();
+
+    // State read by tests and benchmarks.
+    bool NeedsRecalculation() const { return mNeedsRecalculation; }
+    int32_t ExtraDataMode() const { return mExtraDataMode; }
+    cIVXWinScrollbar* VerticalBar() const { return mVerticalBar; }
+    cIVXWinScrollbar* HorizontalBar() const { return mHorizontalBar; }
+    const tFormatMatrix& ColumnRecords() const { return mColumnFormats; }
+    const tFormatMatrix& RowRecords() const { return mRowFormats; }
+    const tCellMatrix& Cells() const { return mCells; }
+
+private:
+    enum tAxis : int { kColumns = 0, kRows = 1 };
+
+    // Record update: gives every record from `first` on (count of them) `change`, creating missing ones.
+    // False, changing nothing, when too many would be made.
+    bool update_records(tAxis axis, int32_t first, int32_t count,
+                        const std::function<void(CellFormatExtra&)>& change);
+    tFormatMatrix& records(tAxis axis) { return axis == kColumns ? mColumnFormats : mRowFormats; }
+    CellFormatExtra* find_record(tAxis axis, int32_t index);
+    // Keeps the size index and the list of sizes to resolve in step with a record's sizes.
+    void sync_size(tAxis axis, int32_t index, const CellFormatExtra& record);
+    void note_pending(tAxis axis, int32_t index);
+    int32_t size_internal(tAxis axis, int32_t index);
+    int32_t summed_size(tAxis axis, int64_t first, int64_t count);
+    bool set_size_cached(tAxis axis, int32_t first, int32_t count, int32_t size);
+    bool scroll_cells(tAxis axis, int32_t delta);
+    bool scroll_to(tAxis axis, int32_t index);
+    // The number of columns (rows) one can scroll through; false when unbounded.
+    bool extent(tAxis axis, const cKJRect& used, int64_t& count);
+    float visible_count(tAxis axis, const cKJRect& used);
+
+    // The cell store.
+    CellData* find_cell(int32_t column, int32_t row);
+    // Stores a new record; false, keeping nothing, outside the matrix's bounds.
+    bool store_cell(int32_t column, int32_t row, CellData* record);
+    void place_automatically(int32_t& column, int32_t& row);
+    // The cell's own format, made when it has none; the cell is made as type 0 when missing. Null outside
+    // the matrix's bounds.
+    CellFormat* own_format(int32_t column, int32_t row, bool& created);
+    void release_extra_data(CellData* record);
+    void erase_cell_entry(int32_t column, int32_t row);
+    bool copy_runs(tAxis axis, int32_t source, int32_t destination, int32_t count, bool move);
+    bool delete_runs(tAxis axis, int32_t first, int32_t count, int32_t mode);
+    // The positions of the cells of a row (axis kColumns: their columns) or a column (kRows: their rows).
+    std::vector<int32_t> line_positions(tAxis axis, int32_t line) const;
+    // Moves or copies the cell at `source` of the line to `destination`; indexes past 32 bits lie outside.
+    void move_cell(tAxis axis, int32_t line, int64_t source, int64_t destination, bool copy);
+    // The shift loop: every step from `low` to `high` (inclusive; from `high` down when descending) resets
+    // its size cache and moves the cell at step + sourceOffset to step + destinationOffset.
+    void move_along(tAxis axis, int32_t line, int64_t low, int64_t high, bool descending,
+                    int64_t sourceOffset, int64_t destinationOffset);
+    // The indexes of the records from `first` up to, not including, `end`.
+    std::vector<int32_t> record_indexes(tAxis axis, int64_t first, int64_t end);
+    void default_formatting();
+    void release_bars_and_images();
+
+    uint32_t mStyleFlags;
+    bool mNeedsRecalculation = true;
+    int32_t mPauseCount = 0;
+    bool mInvalidationPending = false;
+    int32_t mGutters[4] = {5, 5, 5, 5};
+    int32_t mCellGutters[4] = {1, 1, 1, 1};
+    int32_t mColumnHeaderHeight = 20;
+    int32_t mRowHeaderWidth = 80;
+    int32_t mGridAreaWidth = 1;
+    int32_t mGridAreaHeight = 1;
+    int32_t mCellAreaWidth = 1;
+    int32_t mCellAreaHeight = 1;
+    int32_t mFirstVisible[2] = {0, 0};
+    float mVisibleCount[2] = {1.0f, 1.0f};
+    int32_t mLimit[2] = {-1, -1};
+    int32_t mDefaultColumnWidth = 100;
+    int32_t mDefaultRowHeight = 20;
+    uint32_t mOutlineColor = 0;
+    uint32_t mColumnGridColor = 0;
+    uint32_t mRowGridColor = 0;
+    int32_t mColumnGridWidth = 1;
+    int32_t mRowGridWidth = 1;
+    int32_t mRecentColumn = -1;
+    int32_t mRecentRow = -1;
+    cIVXBuffer* mBackgroundBitmap = nullptr;
+    cIVXMessageTarget* mOwnerDrawTarget = nullptr;
+    int32_t mDefaultTextAlignment = 2;
+    tFormatMatrix mColumnFormats;
+    tFormatMatrix mRowFormats;
+    tCellMatrix mCells;
+    CellFormat mDefaultFormat;
+    CellFormat mHeadingFormat;
+    uint32_t mDefaultFontStyle = 0;
+    std::map<uint32_t, void*> mColumnExtraData;
+    std::map<uint32_t, void*> mRowExtraData;
+    void* mExtraData = nullptr;
+    bool mExtraDataIsObject = false;
+    int32_t mExtraDataMode = 0;
+    // Set while the grid gives its bars their values, whose echoes it does not take as scrolling.
+    bool mUpdatingBars = false;
+    cIVXWinScrollbar* mVerticalBar = nullptr;
+    cIVXWinScrollbar* mHorizontalBar = nullptr;
+    cIVXBuffer* mBarImage[2] = {nullptr, nullptr};
+    cKJRect mBarImageRect[2];
+    std::map<uint32_t, cKJString> mColumnHeadings;
+    std::map<uint32_t, cKJString> mRowHeadings;
+    // Known sizes of column and row records, and the columns and rows whose size waits to be resolved.
+    cVXWinGridSizeIndex mSizes[2];
+    std::set<int32_t> mPending[2];
+};
+
+// The class table's factory: a grid with the default style flags.
+cIVXUnknown* CreateVXWinGrid();
