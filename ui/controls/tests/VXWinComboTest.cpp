@@ -485,3 +485,31 @@ TEST_F(ComboTest, TheClassTableMakesAnEditableComboBox) {
     EXPECT_EQ(color.value, 0xFF000000u);
     EXPECT_FALSE(combo->GetColor(Combo::kComboColorText, color));
 }
+
+TEST_F(ComboTest, WithoutAControlFactoryTheComboBoxKeepsItsOwnFillAndNeedsAFontGiven) {
+    cIVXFont* font = factory->SystemFont(vx::controlstest::kSystemFontID);
+    ASSERT_NE(font, nullptr);
+    const uint32_t plainFill = OwnWin(new cVXWin(manager, manager->GetKeyboard()))->GetFillColorRGB();
+    ASSERT_NE(OwnWin(new cVXWinCombo(true))->GetFillColorRGB(), plainFill)
+        << "the factory's stock fill differs";
+    program->Program().Framework().RemoveSystemService(factory);
+    KJ::ResetServiceCaches();
+    cKJAutoRefCount<cVXWinCombo> combo(new cVXWinCombo(false));
+    EXPECT_EQ(combo->GetFillColorRGB(), plainFill);
+    EXPECT_TRUE(combo->SetFontStyle(0x1234));
+    EXPECT_EQ(combo->GetFont(), nullptr) << "only the style id is kept";
+    uint32_t style = 0;
+    EXPECT_TRUE(combo->GetFontStyle(style));
+    EXPECT_EQ(style, 0x1234u);
+    EXPECT_FALSE(background->ChildAdd(combo)) << "no font, no combo box";
+    program->Program().Framework().AddSystemService(factory);
+    KJ::ResetServiceCaches();
+    ASSERT_EQ(KJ::WCM(), static_cast<cIVXWinCtrlMgr*>(factory));
+
+    combo->SetFont(font);
+    combo->SetArea(20, 20, 140, 40);
+    ASSERT_TRUE(background->ChildAdd(combo));
+    EXPECT_EQ(combo->GetTextEdit()->GetFont(), font);
+    EXPECT_FALSE(combo->GetTextEdit()->IsFlagSet(int32_t(cIVXWinTextEdit::kEditable)));
+    manager->DestroyWindow(combo);
+}
