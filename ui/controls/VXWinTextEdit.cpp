@@ -858,6 +858,7 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
         return 0;
     }
     AddFirstLineLength();
+    text_changed_at(index);
     mText.Insert(index, inserted.Data(), count);
     IncrementInsertionPosition(int32_t(glyphs_of(inserted.Data(), count)));
     if (GetFlag(kWinFlagVisible)) {
@@ -911,6 +912,7 @@ bool cVXWinTextEdit::RemoveChar(uint32_t index, bool single, cIVXString* removed
     if (removed != nullptr) {
         removed->FromChar(at, count);
     }
+    text_changed_at(index);
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
@@ -929,6 +931,7 @@ uint32_t cVXWinTextEdit::RemoveText(uint32_t index, uint32_t count, cIVXString* 
     if (removed != nullptr) {
         removed->FromChar(mText.Data() + index, count);
     }
+    text_changed_at(index);
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
@@ -958,6 +961,7 @@ bool cVXWinTextEdit::SetText(const char* bytes, uint32_t length, bool notifyTarg
     } else if (length == 0) {
         length = uint32_t(std::strlen(bytes));
     }
+    text_changed_at(kNotFound);
     mText.FromChar("", 0);
     cKJString kept(bytes, length);
     filter(kept, 0);

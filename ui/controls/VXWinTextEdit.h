@@ -449,6 +449,11 @@ private:
     bool add_scroll_bar(bool vertical);
     bool set_template_bar(bool vertical, cIVXUnknown* scrollbar);
     bool after_scroll();
+    // The width of the `column` bytes from `start`, measured again only past a remembered prefix that ends
+    // one character before the last caret measured, so that typing on a long line measures little.
+    int32_t prefix_width(uint32_t start, uint32_t column);
+    // Forgets the remembered prefix when the text changed at or before its end (or everywhere: kNotFound).
+    void text_changed_at(uint32_t index);
     // The bytes that show (the mask in password mode) and a byte index of the text in them.
     const char* shown_text();
     uint32_t shown_index(uint32_t index);
@@ -526,6 +531,10 @@ private:
     cKJAutoRefCount<cIVXWinScrollbar2> mTemplateH;
     cKJAutoRefCount<cIVXWinScrollbar2> mShownV;
     cKJAutoRefCount<cIVXWinScrollbar2> mShownH;
+    bool mPrefixKnown = false;
+    uint32_t mPrefixStart = 0;
+    uint32_t mPrefixLength = 0;
+    int32_t mPrefixWidth = 0;
     cKJCallbackTimer mCaretTimer;
     cKJCallbackTimer mScrollTimer;
     std::vector<uint32_t> mOldLineStarts;

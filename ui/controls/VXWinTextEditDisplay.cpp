@@ -138,6 +138,7 @@ bool cVXWinTextEdit::SetFont(cIVXFont* font) {
         return true;
     }
     mFont = font;
+    text_changed_at(kNotFound);
     if (get_init_flag()) {
         RecalculateAll();
         InvalidateSelfAndParents();

@@ -615,6 +615,7 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
         inverse.deletionIndex = record.insertionIndex;
         inverse.deletedText.FromChar(mText.Data() + at, count);
         const uint32_t first = line_before(at);
+        text_changed_at(at);
         mText.Erase(at, count);
         if (laidOut) {
             relayout_after_edit(first, at, count, 0);
@@ -623,6 +624,7 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
     if (record.hasDeletion) {
         const uint32_t at = std::min(record.deletionIndex, mText.Strlen());
         const uint32_t first = line_before(at);
+        text_changed_at(at);
         mText.Insert(at, record.deletedText.Data(), record.deletedText.Strlen());
         if (laidOut) {
             AddFirstLineLength();

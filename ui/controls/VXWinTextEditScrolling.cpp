@@ -133,6 +133,35 @@ bool cVXWinTextEdit::GetHorizontalLineMetrics(uint32_t line, int32_t scroll, uin
     return true;
 }
 
+void cVXWinTextEdit::text_changed_at(uint32_t index) {
+    if (index <= uint64_t(mPrefixStart) + mPrefixLength) {
+        mPrefixKnown = false;
+    }
+}
+
+int32_t cVXWinTextEdit::prefix_width(uint32_t start, uint32_t column) {
+    const char* text = mText.Data() + start;
+    // Widths add up only where a composed character begins, so the prefix ends one composed character
+    // before the caret: an insertion at the caret leaves it whole.
+    uint32_t kept = 0;
+    if (column > 0) {
+        const uint32_t last =
+            std::max<uint32_t>(GetPreviousComposedCharLength(text + column, column, mCodePage), 1);
+        kept = column - std::min(column, last);
+    }
+    int32_t keptWidth = 0;
+    if (mPrefixKnown && mPrefixStart == start && mPrefixLength <= kept) {
+        keptWidth = mPrefixWidth + width_of(text + mPrefixLength, kept - mPrefixLength);
+    } else {
+        keptWidth = width_of(text, kept);
+    }
+    mPrefixKnown = true;
+    mPrefixStart = start;
+    mPrefixLength = kept;
+    mPrefixWidth = keptWidth;
+    return keptWidth + width_of(text + kept, column - kept);
+}
+
 // ---- Scrolling
 // ------------------------------------------------------------------------------------------------
 
@@ -270,7 +299,7 @@ bool cVXWinTextEdit::PutInsertionPositionInView() {
         } else if (!mLineStarts.empty()) {
             const uint32_t start = mLineStarts[std::min<size_t>(mPosition.line, mLineStarts.size() - 1)];
             const int32_t c =
-                width_of(text + start, std::min(mPosition.column, length - start)) - mHorizontalScroll;
+                prefix_width(start, std::min(mPosition.column, length - start)) - mHorizontalScroll;
             if (c < 0) {
                 mHorizontalScroll += c;
                 changed = true;

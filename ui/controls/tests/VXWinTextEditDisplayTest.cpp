@@ -354,6 +354,60 @@ TEST_F(TextEditDisplayTest, SingleLineTypingPastTheRightEdgeKeepsTheCaretInView)
     EXPECT_TRUE(scrolled);
 }
 
+TEST_F(TextEditDisplayTest, EditsOnALongLineKeepTheCaretInTheHorizontalView) {
+    MakeEditor(kTyping, "", 150, 40, 20, 20, factory->SystemFont(vx::controlstest::kThaiFontID));
+    const int32_t visible = int32_t(editor->GetVisibleWidth());
+    // Latin and Thai (a base, then marks that join it) typed, with the caret moved and bytes deleted
+    // between, so that the remembered widths meet insertions before, at and after them.
+    const std::string thaiBase = "\xE0\xB8\x81";
+    const std::string thaiMark = "\xE0\xB8\xB4";
+    struct Step {
+        uint32_t key;
+        std::string text;
+    };
+    std::vector<Step> steps;
+    for (int k = 0; k < 60; ++k) {
+        steps.push_back({0, k % 5 == 4 ? thaiBase : std::string(1, char('a' + k % 26))});
+        if (k % 7 == 6) {
+            steps.push_back({0, thaiMark});
+        }
+        if (k % 11 == 10) {
+            steps.push_back({37, ""});
+            steps.push_back({37, ""});
+        }
+        if (k % 13 == 12) {
+            steps.push_back({8, ""});
+        }
+        if (k == 40) {
+            steps.push_back({36, ""});
+        }
+        if (k == 45) {
+            steps.push_back({35, ""});
+        }
+    }
+    size_t index = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(index++);
+        if (step.key != 0) {
+            cVXMessage message{cIVXWin::kWinMsgKeyDown, step.key, 0, 0};
+            manager->ProcessKeyboardMessage(message);
+        } else {
+            editor->InsertTextHighLevel(cKJString(step.text.c_str()));
+        }
+        uint32_t line = 0;
+        uint32_t column = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        editor->GetInsertionLineAndColumn(line, column);
+        editor->GetPositionFromLineAndColumn(line, column, x, y);
+        const int32_t offset = x - int32_t(editor->GetTextGutterX());
+        // A caret past the right edge is scrolled to just that edge.
+        EXPECT_GE(offset, 0);
+        EXPECT_LE(offset, visible);
+    }
+    EXPECT_GT(editor->GetHorizontalScroll(), visible) << "the line ran well past the view";
+}
+
 TEST_F(TextEditDisplayTest, ADragBelowTheEditorScrollsALineEvery100MsAndExtendsTheSelection) {
     MakeEditor(kTyping, Lines(30), 200, 60, 100, 100);
     const std::string drag = "mousedown 1 sleep 0.1 mousemove --window $w 150 220 sleep 1.2 mouseup 1";
