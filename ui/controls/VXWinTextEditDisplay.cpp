@@ -385,11 +385,9 @@ bool cVXWinTextEdit::VXPaint() {
         const uint64_t last =
             std::min<uint64_t>(uint64_t(mFirstVisibleLine) + mVisibleLineCount, GetLineCount());
         int32_t y = area.top + int32_t(mGutterY);
-        mFont->LockSurfaceForFontUse(GetBufferToDrawTo());
         for (uint64_t line = mFirstVisibleLine; line < last; ++line, y += int32_t(mLineHeight)) {
             paint_line(uint32_t(line), y, clip, shown, low, high, showSelection);
         }
-        mFont->UnlockSurfaceForFontUse(GetBufferToDrawTo());
         if (mCaretShown && focused) {
             paint_caret(area, shown);
         }
