@@ -239,6 +239,24 @@ TEST_F(TextEditDisplayTest, ANewTextGutterYWaitsForTheNextLayout) {
     EXPECT_LT(editor->GetVisibleLineCount(), before);
 }
 
+TEST_F(TextEditDisplayTest, TheHeightIsTrimmedToWholeLinesWithinTheGutters) {
+    MakeEditor(kTyping, Lines(3), 200, 80);
+    const int32_t lineHeight = int32_t(editor->GetLineHeight());
+    struct Case {
+        int32_t height;
+        uint32_t gutterY;
+        int32_t lines;
+    };
+    for (const Case& c : {Case{lineHeight * 3 + lineHeight / 2, 0, 3}, Case{lineHeight * 2, 0, 2},
+                          Case{lineHeight / 2, 0, 1}, Case{lineHeight * 2 + 3, 4, 1}}) {
+        SCOPED_TRACE(c.height);
+        editor->SetTextGutterY(c.gutterY);
+        editor->SetH(c.height);
+        EXPECT_TRUE(editor->ResizeWindowForExactLineHeights());
+        EXPECT_EQ(editor->GetH(), int32_t(2 * c.gutterY) + c.lines * lineHeight);
+    }
+}
+
 // ---- Scrolling
 // ------------------------------------------------------------------------------------------------
 
