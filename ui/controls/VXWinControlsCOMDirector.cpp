@@ -2,6 +2,7 @@
 
 #include "ui/controls/VXWinBMP.h"
 #include "ui/controls/VXWinBtn.h"
+#include "ui/controls/VXWinCombo.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinFlatRect.h"
 #include "ui/controls/VXWinGen.h"
@@ -27,6 +28,7 @@ cVXWinControlsCOMDirector::cVXWinControlsCOMDirector() {
     AddCls(cVXWinTextEdit::kCLSID, VXCOM_CreatecVXWinTextEdit);
     AddCls(cVXWinMsgBox::kCLSID, VXCOM_CreatecVXWinMsgBox);
     AddCls(cVXWinListBox::kCLSID, cVXWinListBox::CreateNewObject);
+    AddCls(cVXWinCombo::kCLSID, VXCOM_CreatecVXWinCombo);
     AddCls(cVXWinPieMenu::kCLSID, VXCOM_CreatecVXWinPieMenu);
     AddCls(cVXWinBtn::kCLSID, cVXWinBtn::CreateNewObject);
     AddCls(cVXWinBMP::kCLSID, VXCOM_CreatecVXWinBMP);

@@ -78,7 +78,6 @@ bool cVXWinTextEdit::InitializeMemberVariables(int32_t style) {
     mCaretColor = kTextColorDefault;
     mHighlightFillColor = kTextColorDefault;
     mOutlineColor = kTextColorDefault;
-    mOutlineUse = false;
     mLineHeight = 1;
     mMaximumText = 0xFFFFFFFF;
     mMaximumGlyphs = 0;
@@ -87,8 +86,8 @@ bool cVXWinTextEdit::InitializeMemberVariables(int32_t style) {
     std::fill(std::begin(mSoundIDs), std::end(mSoundIDs), 0u);
     mScrollBarImageV = nullptr;
     mScrollBarImageH = nullptr;
-    mScrollBarV = nullptr;
-    mScrollBarH = nullptr;
+    mScrollBarStripV = {};
+    mScrollBarStripH = {};
     mDoubleClickRunning = false;
     for (int32_t index = 0; index < kColorIndexCount; ++index) {
         ClearFontColor(static_cast<ColorIndex>(index));
@@ -115,6 +114,9 @@ bool cVXWinTextEdit::Init() {
             SetCursor(cursors->GetCursor(kEditCursorID), false);
         }
     }
+    if (GetFlag(kWinFlagVisible) && (mStyle & (kCaretVisible | kEditable)) == (kCaretVisible | kEditable)) {
+        StartCaretTimer(true);
+    }
     mCodePage = GetCurrentFrameworkCodePage();
     if (mClipboard == nullptr) {
         if (cIVXFrameWork* framework = KJGetFramework()) {
@@ -127,269 +129,21 @@ bool cVXWinTextEdit::Init() {
 }
 
 bool cVXWinTextEdit::Shutdown() {
+    // The caret timer holds a reference to the editor: stopping it here breaks that cycle.
+    StartCaretTimer(false);
+    StopScrollTimer();
     mFont = nullptr;
-    mScrollBarV = nullptr;
-    mScrollBarH = nullptr;
+    mSliderV = nullptr;
+    mSliderH = nullptr;
+    mShownV = nullptr;
+    mShownH = nullptr;
+    mTemplateV = nullptr;
+    mTemplateH = nullptr;
     mScrollBarImageV = nullptr;
     mScrollBarImageH = nullptr;
     mClipboard = nullptr;
     mBackgroundImage = nullptr;
     return cVXWin::Shutdown();
-}
-
-bool cVXWinTextEdit::DoMessage(cVXMessage& message) {
-    return cVXWin::DoMessage(message);
-}
-
-bool cVXWinTextEdit::SetArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    const bool result = cVXWin::SetArea(left, top, right, bottom);
-    RecalculateAll();
-    return result;
-}
-
-uint32_t cVXWinTextEdit::SetFlag(uint32_t flags, bool on) {
-    return cVXWin::SetFlag(flags, on);
-}
-
-bool cVXWinTextEdit::ShowWindow() {
-    return cVXWin::ShowWindow();
-}
-
-bool cVXWinTextEdit::VXPaint() {
-    return cVXWin::VXPaint();
-}
-
-bool cVXWinTextEdit::SetFillColor(uint32_t native) {
-    return cVXWin::SetFillColor(native);
-}
-
-bool cVXWinTextEdit::SetFillColor(cKJColor color) {
-    return cVXWin::SetFillColor(color);
-}
-
-// ---- Fonts, colours, images and the scroll bars' references -------------------------------------------
-
-bool cVXWinTextEdit::SetFont(cIVXFont* font) {
-    if (font == mFont) {
-        return true;
-    }
-    mFont = font;
-    RecalculateAll();
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::SetFontStyle(uint32_t style) {
-    mFontStyle = style;
-    return true;
-}
-
-bool cVXWinTextEdit::GetFontStyle(uint32_t& style) {
-    style = mFontStyle;
-    return true;
-}
-
-bool cVXWinTextEdit::SetFontColor(ColorIndex index, uint32_t packed) {
-    if (index < 0 || index >= kColorIndexCount) {
-        return false;
-    }
-    mColors[index] = packed;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::GetFontColor(ColorIndex index, uint32_t& packed) {
-    if (index < 0 || index >= kColorIndexCount) {
-        return false;
-    }
-    packed = mColors[index];
-    return true;
-}
-
-bool cVXWinTextEdit::SetColor(ColorIndex index, cKJColor color) {
-    return SetFontColor(index, color.value);
-}
-
-bool cVXWinTextEdit::GetColor(ColorIndex index, cKJColor& color) {
-    uint32_t packed = 0;
-    if (!GetFontColor(index, packed)) {
-        return false;
-    }
-    color = cKJColor(packed);
-    return true;
-}
-
-bool cVXWinTextEdit::ClearFontColor(ColorIndex index) {
-    if (index < 0 || index >= kColorIndexCount) {
-        return false;
-    }
-    mColors[index] = index >= kColorBackground ? kUnsetBackground : kTextColorDefault;
-    return true;
-}
-
-bool cVXWinTextEdit::SetCaretColor(uint32_t packed) {
-    mCaretColor = packed;
-    return true;
-}
-
-bool cVXWinTextEdit::GetCaretColor(uint32_t& packed) {
-    packed = mCaretColor;
-    return true;
-}
-
-bool cVXWinTextEdit::GetHighlightFillColor(uint32_t& packed) {
-    packed = mHighlightFillColor;
-    return true;
-}
-
-bool cVXWinTextEdit::SetHighlightFillColor(uint32_t packed) {
-    mHighlightFillColor = packed;
-    return true;
-}
-
-bool cVXWinTextEdit::SetBackgroundImage(cIVXBuffer* image, bool edgeMode) {
-    mBackgroundImage = image;
-    mBackgroundEdgeMode = edgeMode;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::SetOutlineUse(bool use, uint32_t packed) {
-    mOutlineUse = use;
-    mOutlineColor = packed;
-    return true;
-}
-
-bool cVXWinTextEdit::GetOutlineUse(bool& use, uint32_t& packed) {
-    use = mOutlineUse;
-    packed = mOutlineColor;
-    return true;
-}
-
-bool cVXWinTextEdit::SetScrollBarImageVertical(cIVXBuffer* image) {
-    mScrollBarImageV = image;
-    return true;
-}
-
-bool cVXWinTextEdit::SetScrollBarImageHorizontal(cIVXBuffer* image) {
-    mScrollBarImageH = image;
-    return true;
-}
-
-bool cVXWinTextEdit::SetScrollBarVertical(cIVXUnknown* scrollbar) {
-    mScrollBarV = scrollbar;
-    return true;
-}
-
-bool cVXWinTextEdit::SetScrollBarHorizontal(cIVXUnknown* scrollbar) {
-    mScrollBarH = scrollbar;
-    return true;
-}
-
-bool cVXWinTextEdit::SetCaretPeriod(uint32_t milliseconds) {
-    mCaretPeriod = milliseconds;
-    return true;
-}
-
-// ---- Gutters, visible area and scrolling by lines ------------------------------------------------------
-
-bool cVXWinTextEdit::GetTextArea(cKJRect& area) {
-    area = cKJRect(int32_t(mGutterX), int32_t(mGutterY), int32_t(mGutterX + mVisibleWidth),
-                   int32_t(mGutterY + mVisibleHeight));
-    return true;
-}
-
-bool cVXWinTextEdit::SetTextGutterX(uint32_t pixels) {
-    mGutterX = pixels;
-    RecalculateAll();
-    return true;
-}
-
-bool cVXWinTextEdit::SetTextGutterY(uint32_t pixels) {
-    mGutterY = pixels;
-    RecalculateAll();
-    return true;
-}
-
-bool cVXWinTextEdit::ResizeWindowForExactLineHeights() {
-    return false;
-}
-
-uint32_t cVXWinTextEdit::calculate_visible_width() {
-    const int64_t width = int64_t(GetW()) - 2 * int64_t(mGutterX);
-    return width > 0 ? uint32_t(width) : 0;
-}
-
-uint32_t cVXWinTextEdit::calculate_visible_height() {
-    const int64_t height = int64_t(GetH()) - 2 * int64_t(mGutterY);
-    return height > 0 ? uint32_t(height) : 0;
-}
-
-bool cVXWinTextEdit::ScrollLineUp() {
-    if (mFirstVisibleLine == 0) {
-        return false;
-    }
-    --mFirstVisibleLine;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollLineDown() {
-    if (uint64_t(mFirstVisibleLine) + mVisibleLineCount >= GetLineCount()) {
-        return false;
-    }
-    ++mFirstVisibleLine;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollToStart() {
-    mFirstVisibleLine = 0;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollToEnd() {
-    mFirstVisibleLine = GetLineCount() > mVisibleLineCount ? GetLineCount() - mVisibleLineCount : 0;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollPageUp() {
-    mFirstVisibleLine = mFirstVisibleLine > mVisibleLineCount ? mFirstVisibleLine - mVisibleLineCount : 0;
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollPageDown() {
-    const uint32_t last = GetLineCount() > mVisibleLineCount ? GetLineCount() - mVisibleLineCount : 0;
-    mFirstVisibleLine = std::min<uint64_t>(uint64_t(mFirstVisibleLine) + mVisibleLineCount, last);
-    InvalidateSelfAndParents();
-    return true;
-}
-
-bool cVXWinTextEdit::ScrollLeft() {
-    return false;
-}
-
-bool cVXWinTextEdit::ScrollRight() {
-    return false;
-}
-
-bool cVXWinTextEdit::PutInsertionPositionInView() {
-    if ((mStyle & kSingleLine) == 0 && mVisibleLineCount > 0) {
-        if (mPosition.line < mFirstVisibleLine) {
-            mFirstVisibleLine = mPosition.line;
-        } else if (mPosition.line >= uint64_t(mFirstVisibleLine) + mVisibleLineCount) {
-            mFirstVisibleLine = mPosition.line - mVisibleLineCount + 1;
-        }
-    }
-    return true;
-}
-
-bool cVXWinTextEdit::MakeCaretVisible() {
-    mCaretShown = true;
-    return true;
 }
 
 // ---- Limits and flags -----------------------------------------------------------------------------------
@@ -421,6 +175,10 @@ bool cVXWinTextEdit::SetFlags(int32_t flags) {
         style &= ~kHScrollbar;
     }
     mStyle = style;
+    if (get_init_flag() && ((old ^ requested) & (kCaretVisible | kEditable)) != 0) {
+        StartCaretTimer(GetFlag(kWinFlagVisible) &&
+                        (mStyle & (kCaretVisible | kEditable)) == (kCaretVisible | kEditable));
+    }
     if (get_init_flag() && ((old ^ requested) & (kWrapped | kHScrollbar | kVScrollbar | kEditable)) != 0) {
         RecalculateAll();
         InvalidateSelfAndParents();
@@ -468,6 +226,7 @@ bool cVXWinTextEdit::RecalculateAll() {
     }
     mVisibleWidth = calculate_visible_width();
     CalculateAllLineLengths(0);
+    SetScrollBarValues(true);
     FixInsertionPositionIfBroken();
     if (mLineStarts.empty()) {
         mFirstVisibleLine = 0;
@@ -476,7 +235,7 @@ bool cVXWinTextEdit::RecalculateAll() {
     }
     if (sScrollBarTestDepth == 0) {
         ++sScrollBarTestDepth;
-        // Adding or removing the scroll bars comes with the editor's painting; nothing to test before.
+        TestForPossibleScrollBarAdditionOrRemoval();
         --sScrollBarTestDepth;
     }
     return true;
@@ -1099,6 +858,7 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
         return 0;
     }
     AddFirstLineLength();
+    text_changed_at(index);
     mText.Insert(index, inserted.Data(), count);
     IncrementInsertionPosition(int32_t(glyphs_of(inserted.Data(), count)));
     if (GetFlag(kWinFlagVisible)) {
@@ -1107,6 +867,8 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
         GetLineAndColumnFromIndex(line, column, index);
         relayout_after_edit(line - 1, index, 0, count);
         recompute_line_and_column();
+        SetScrollBarValues(true);
+        UpdateScrollBarsAndWindowPosition();
     }
     return count;
 }
@@ -1119,14 +881,18 @@ uint32_t cVXWinTextEdit::InsertText(const char* bytes, uint32_t length, uint32_t
 
 void cVXWinTextEdit::after_removal(bool resetFirstLine, uint32_t at, uint32_t removed) {
     relayout_after_edit(mPosition.line - 1, at, removed, 0);
+    SetScrollBarValues(true);
     recompute_line_and_column();
     const uint64_t shown = uint64_t(mFirstVisibleLine) + mVisibleLineCount;
     if (shown > GetLineCount() && mFirstVisibleLine > 0) {
         mFirstVisibleLine -= uint32_t(std::min<uint64_t>(shown - GetLineCount(), mFirstVisibleLine));
+        SetScrollBarValues(false);
     }
     PutInsertionPositionInView();
+    TestForPossibleScrollBarAdditionOrRemoval();
     if (resetFirstLine && mVisibleLineCount >= GetLineCount()) {
         mFirstVisibleLine = 0;
+        SetScrollBarValues(false);
     }
     InvalidateSelfAndParents();
 }
@@ -1146,6 +912,7 @@ bool cVXWinTextEdit::RemoveChar(uint32_t index, bool single, cIVXString* removed
     if (removed != nullptr) {
         removed->FromChar(at, count);
     }
+    text_changed_at(index);
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
@@ -1164,6 +931,7 @@ uint32_t cVXWinTextEdit::RemoveText(uint32_t index, uint32_t count, cIVXString* 
     if (removed != nullptr) {
         removed->FromChar(mText.Data() + index, count);
     }
+    text_changed_at(index);
     mText.Erase(index, count);
     mPosition.index = index;
     recompute_line_and_column();
@@ -1193,6 +961,7 @@ bool cVXWinTextEdit::SetText(const char* bytes, uint32_t length, bool notifyTarg
     } else if (length == 0) {
         length = uint32_t(std::strlen(bytes));
     }
+    text_changed_at(kNotFound);
     mText.FromChar("", 0);
     cKJString kept(bytes, length);
     filter(kept, 0);
@@ -1203,7 +972,9 @@ bool cVXWinTextEdit::SetText(const char* bytes, uint32_t length, bool notifyTarg
         mText = kept;
         mLineStarts.clear();
         CalculateAllLineLengths(0);
+        SetScrollBarValues(true);
         mPosition = {};
+        TestForPossibleScrollBarAdditionOrRemoval();
     } else {
         mLineStarts.clear();
         mPosition = {};

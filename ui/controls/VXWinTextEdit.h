@@ -6,8 +6,10 @@
 #include "draw/KJColor.h"
 #include "draw/KJRect.h"
 #include "framework/KJAutoRefCount.h"
+#include "system/KJCallbackTimer.h"
 #include "system/KJTimer.h"
 #include "text/KJString.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/core/VXWin.h"
 
 class cIVXBuffer;
@@ -20,13 +22,14 @@ class cIVXWinTextEdit : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x231A1C57;
 
+    // The text colours; the disabled pair is stored only.
     enum ColorIndex : int32_t {
         kColorText = 0,
-        kColorTextDisabled = 1,
-        kColorHighlightText = 2,
-        kColorBackground = 3,
-        kColorBackgroundDisabled = 4,
-        kColorBackgroundFocus = 5,
+        kColorTextBackground = 1,
+        kColorTextDisabled = 2,
+        kColorTextDisabledBackground = 3,
+        kColorTextHighlighted = 4,
+        kColorTextHighlightedBackground = 5,
         kColorIndexCount = 6,
     };
 
@@ -82,18 +85,22 @@ public:
     virtual bool SetFont(cIVXFont* font) = 0;
     virtual bool SetFontStyle(uint32_t style) = 0;
     virtual bool GetFontStyle(uint32_t& style) = 0;
-    virtual bool SetFontColor(uint32_t packed) = 0;
-    virtual bool SetFontColor(ColorIndex index, uint32_t packed) = 0;
-    virtual bool GetFontColor(ColorIndex index, uint32_t& packed) = 0;
+    // The font-colour, caret, highlight and outline operations take and give native colours of the
+    // window's buffer and store them packed; SetColor and GetColor move packed colours as they are.
+    // SetFontColor and GetFontColor also take 6 (caret), 7 (highlight fill) and 8 (outline).
+    virtual bool SetFontColor(uint32_t native) = 0;
+    virtual bool SetFontColor(ColorIndex index, uint32_t native) = 0;
+    virtual bool GetFontColor(ColorIndex index, uint32_t& native) = 0;
     virtual bool SetColor(ColorIndex index, cKJColor color) = 0;
     virtual bool GetColor(ColorIndex index, cKJColor& color) = 0;
+    // Restores the index's default: 0xFF000000 for 0 and 2, 0xFFFFFFFF for 4, 0x40000000 otherwise.
     virtual bool ClearFontColor(ColorIndex index) = 0;
-    virtual bool SetCaretColor(uint32_t packed) = 0;
-    virtual bool GetCaretColor(uint32_t& packed) = 0;
+    virtual bool SetCaretColor(uint32_t native) = 0;
+    virtual bool GetCaretColor(uint32_t& native) = 0;
     virtual bool SetFillColor(uint32_t native) = 0;
     virtual bool SetFillColor(cKJColor color) = 0;
-    virtual bool GetHighlightFillColor(uint32_t& packed) = 0;
-    virtual bool SetHighlightFillColor(uint32_t packed) = 0;
+    virtual bool GetHighlightFillColor(uint32_t& native) = 0;
+    virtual bool SetHighlightFillColor(uint32_t native) = 0;
     virtual cIVXBuffer* GetBackgroundImage() = 0;
     virtual bool SetBackgroundImage(cIVXBuffer* image, bool edgeMode) = 0;
     virtual bool ScrollLineUp() = 0;
@@ -109,8 +116,9 @@ public:
     virtual uint32_t GetFirstVisibleLine() = 0;
     virtual uint32_t GetLineCount() = 0;
     virtual uint32_t GetLineHeight() = 0;
-    virtual bool SetOutlineUse(bool use, uint32_t packed) = 0;
-    virtual bool GetOutlineUse(bool& use, uint32_t& packed) = 0;
+    // Sets or clears the outline flag (0x10) and stores the colour.
+    virtual bool SetOutlineUse(bool use, uint32_t native) = 0;
+    virtual bool GetOutlineUse(bool& use, uint32_t& native) = 0;
     virtual uint32_t GetTextGutterX() = 0;
     virtual bool SetTextGutterX(uint32_t pixels) = 0;
     virtual uint32_t GetTextGutterY() = 0;
@@ -239,16 +247,16 @@ public:
     bool SetFont(cIVXFont* font) override;
     bool SetFontStyle(uint32_t style) override;
     bool GetFontStyle(uint32_t& style) override;
-    bool SetFontColor(uint32_t packed) override { return SetFontColor(kColorText, packed); }
-    bool SetFontColor(ColorIndex index, uint32_t packed) override;
-    bool GetFontColor(ColorIndex index, uint32_t& packed) override;
+    bool SetFontColor(uint32_t native) override { return SetFontColor(kColorText, native); }
+    bool SetFontColor(ColorIndex index, uint32_t native) override;
+    bool GetFontColor(ColorIndex index, uint32_t& native) override;
     bool SetColor(ColorIndex index, cKJColor color) override;
     bool GetColor(ColorIndex index, cKJColor& color) override;
     bool ClearFontColor(ColorIndex index) override;
-    bool SetCaretColor(uint32_t packed) override;
-    bool GetCaretColor(uint32_t& packed) override;
-    bool GetHighlightFillColor(uint32_t& packed) override;
-    bool SetHighlightFillColor(uint32_t packed) override;
+    bool SetCaretColor(uint32_t native) override;
+    bool GetCaretColor(uint32_t& native) override;
+    bool GetHighlightFillColor(uint32_t& native) override;
+    bool SetHighlightFillColor(uint32_t native) override;
     cIVXBuffer* GetBackgroundImage() override { return mBackgroundImage; }
     bool SetBackgroundImage(cIVXBuffer* image, bool edgeMode) override;
     bool ScrollLineUp() override;
@@ -264,8 +272,8 @@ public:
     uint32_t GetFirstVisibleLine() override { return mFirstVisibleLine; }
     uint32_t GetLineCount() override { return static_cast<uint32_t>(mLineStarts.size()); }
     uint32_t GetLineHeight() override { return mLineHeight; }
-    bool SetOutlineUse(bool use, uint32_t packed) override;
-    bool GetOutlineUse(bool& use, uint32_t& packed) override;
+    bool SetOutlineUse(bool use, uint32_t native) override;
+    bool GetOutlineUse(bool& use, uint32_t& native) override;
     uint32_t GetTextGutterX() override { return mGutterX; }
     bool SetTextGutterX(uint32_t pixels) override;
     uint32_t GetTextGutterY() override { return mGutterY; }
@@ -319,11 +327,12 @@ public:
     bool SetScrollBarImageHorizontal(cIVXBuffer* image) override;
     bool SetScrollBarVertical(cIVXUnknown* scrollbar) override;
     bool SetScrollBarHorizontal(cIVXUnknown* scrollbar) override;
-    bool IsVerticalScrollBarShown() override { return false; }
-    bool IsHorizontalScrollBarShown() override { return false; }
+    bool IsVerticalScrollBarShown() override;
+    bool IsHorizontalScrollBarShown() override;
     bool SetSoundID(int32_t index, int32_t id) override;
 
     // The class's own operations.
+    // Single-line mode: one character of the text; otherwise one line height of horizontal scroll. True.
     virtual bool ScrollLeft();
     virtual bool ScrollRight();
     virtual bool IncrementInsertionPositionByComposedCharacter(int32_t count);
@@ -354,6 +363,67 @@ public:
     uint32_t RemoveBadCharacters(char* bytes, uint32_t& length);
     uint32_t FixBadCharacterComposition(cIVXString& inserted, const cIVXString& text, uint32_t index);
 
+    // Display: the caret's blinking timer (half the caret period) and the drag scroll timer (100 ms) only
+    // post their ticks to the editor through the window manager; the ticks are handled on the main thread.
+    static constexpr uint32_t kMsgCaretToggle = 0x631B56CC;
+    static constexpr uint32_t kMsgDragScroll = 0x631B56CD;
+    // The value change of a slider scroll bar (a command) and of an image scroll bar.
+    static constexpr uint32_t kScrollbarValueCommand = 0x887113A3;
+    static constexpr uint32_t kScrollbar2ValueChanged = 0x4B42DCC7;
+    static constexpr uint32_t kVerticalScrollBarID = 0;
+    static constexpr uint32_t kHorizontalScrollBarID = 1;
+    static constexpr uint32_t kMinimumCaretPeriod = 250;
+    static constexpr uint32_t kMaximumCaretPeriod = 10000;
+    static constexpr uint32_t kDragScrollMilliseconds = 100;
+    static constexpr int32_t kWheelStep = 100;
+    // The colour indexes beyond ColorIndex that SetFontColor and GetFontColor also take.
+    static constexpr int32_t kColorCaret = 6;
+    static constexpr int32_t kColorHighlightFill = 7;
+    static constexpr int32_t kColorOutline = 8;
+
+    // True when the timer was started (start) or stopped; false when it already was in that state.
+    bool StartCaretTimer(bool start);
+    bool IsCaretTimerRunning() const { return mCaretTimer.IsRunning(); }
+    bool ToggleCaretVisibility();
+    bool IsCaretShown() const { return mCaretShown; }
+    bool StartScrollTimer();
+    bool StopScrollTimer();
+    bool IsScrollTimerRunning() const { return mScrollTimer.IsRunning(); }
+    // Every 100 ms of a drag: scrolls towards the pointer when it is off the editor and extends the
+    // selection to it.
+    bool DoCursorScroll();
+    bool UpdateScrollBarsAndWindowPosition();
+    bool TestForPossibleScrollBarAdditionOrRemoval();
+    bool AddScrollBar(bool vertical, bool horizontal);
+    bool RemoveScrollBar(bool vertical, bool horizontal);
+    // ranges: also the bars' minimum, maximum and page sizes, not only their values.
+    bool SetScrollBarValues(bool ranges);
+    bool SetScrollBarSizes();
+    // The image handed to a slider bar made later; an empty rectangle means the whole image. The editor
+    // holds a reference.
+    bool SetScrollBarImageVertical(cIVXBuffer* image, const cKJRect& strip);
+    bool SetScrollBarImageHorizontal(cIVXBuffer* image, const cKJRect& strip);
+    // False when no image is set; the outputs are written either way, no reference added.
+    bool GetScrollBarImageVertical(cIVXBuffer*& image, cKJRect& strip);
+    bool GetScrollBarImageHorizontal(cIVXBuffer*& image, cKJRect& strip);
+    // The slider bars the editor made and the image bars it shows, borrowed, or null.
+    cIVXWinScrollbar* GetSliderBarVertical() const { return mSliderV; }
+    cIVXWinScrollbar* GetSliderBarHorizontal() const { return mSliderH; }
+    cIVXWinScrollbar2* GetShownImageBarVertical() const { return mShownV; }
+    cIVXWinScrollbar2* GetShownImageBarHorizontal() const { return mShownH; }
+    uint32_t CalculateVisibleWidth() { return calculate_visible_width(); }
+    uint32_t CalculateVisibleHeight() { return calculate_visible_height(); }
+    // The widest line (all) or the widest visible line, in pixels.
+    int32_t GetPixelWidthOfLongestLine(bool all);
+    int32_t GetHorizontalScrollPixels() { return horizontal_scroll(); }
+    int32_t GetHorizontalScroll() const { return mHorizontalScroll; }
+    uint32_t GetFirstVisibleByte() const { return mFirstVisibleByte; }
+    // The bytes [start, end) of the line that show with `scroll` pixels scrolled away, and the x of the
+    // first of them relative to the text area's left (0 or negative).
+    bool GetHorizontalLineMetrics(uint32_t line, int32_t scroll, uint32_t& start, uint32_t& end,
+                                  int32_t& offset);
+    bool GetBackgroundImage(cIVXBuffer*& image, bool& edgeMode);
+
     // Read-only views for callers that draw or inspect the editor.
     const InsertionPosition& GetInsertionPosition() const { return mPosition; }
     const std::vector<uint32_t>& GetLineStarts() const { return mLineStarts; }
@@ -363,6 +433,30 @@ public:
     uint32_t GetVisibleLineCount() const { return mVisibleLineCount; }
 
 private:
+    static void caret_timer_callback(void* editor);
+    static void scroll_timer_callback(void* editor);
+    // Paints one visible line at (x, y) of the draw area; the helpers of VXPaint.
+    void paint_line(uint32_t line, int32_t y, const cKJRect& clip, const char* shown, uint32_t low,
+                    uint32_t high, bool showSelection);
+    void paint_caret(const cKJRect& area, const char* shown);
+    int32_t vertical_bar_width();
+    int32_t horizontal_bar_height();
+    bool has_vertical_bar() const { return mSliderV != nullptr || mShownV != nullptr; }
+    bool has_horizontal_bar() const { return mSliderH != nullptr || mShownH != nullptr; }
+    // Whether the text may run past the visible width, so that it scrolls horizontally.
+    bool scrolls_horizontally() const;
+    bool take_bar_value(bool vertical, int32_t value);
+    bool add_scroll_bar(bool vertical);
+    bool set_template_bar(bool vertical, cIVXUnknown* scrollbar);
+    bool after_scroll();
+    // The width of the `column` bytes from `start`, measured again only past a remembered prefix that ends
+    // one character before the last caret measured, so that typing on a long line measures little.
+    int32_t prefix_width(uint32_t start, uint32_t column);
+    // Forgets the remembered prefix when the text changed at or before its end (or everywhere: kNotFound).
+    void text_changed_at(uint32_t index);
+    // The bytes that show (the mask in password mode) and a byte index of the text in them.
+    const char* shown_text();
+    uint32_t shown_index(uint32_t index);
     uint32_t calculate_visible_width();
     uint32_t calculate_visible_height();
     int32_t horizontal_scroll();
@@ -420,7 +514,6 @@ private:
     uint32_t mCaretColor = 0xFF000000;
     uint32_t mHighlightFillColor = 0xFF000000;
     uint32_t mOutlineColor = 0xFF000000;
-    bool mOutlineUse = false;
     uint32_t mLineHeight = 1;
     uint32_t mMaximumText = 0xFFFFFFFF;
     uint32_t mMaximumGlyphs = 0;
@@ -430,8 +523,20 @@ private:
     cKJAutoRefCount<cIVXClipboardManager> mClipboard;
     cKJAutoRefCount<cIVXBuffer> mScrollBarImageV;
     cKJAutoRefCount<cIVXBuffer> mScrollBarImageH;
-    cKJAutoRefCount<cIVXUnknown> mScrollBarV;
-    cKJAutoRefCount<cIVXUnknown> mScrollBarH;
+    cKJRect mScrollBarStripV;
+    cKJRect mScrollBarStripH;
+    cKJAutoRefCount<cIVXWinScrollbar> mSliderV;
+    cKJAutoRefCount<cIVXWinScrollbar> mSliderH;
+    cKJAutoRefCount<cIVXWinScrollbar2> mTemplateV;
+    cKJAutoRefCount<cIVXWinScrollbar2> mTemplateH;
+    cKJAutoRefCount<cIVXWinScrollbar2> mShownV;
+    cKJAutoRefCount<cIVXWinScrollbar2> mShownH;
+    bool mPrefixKnown = false;
+    uint32_t mPrefixStart = 0;
+    uint32_t mPrefixLength = 0;
+    int32_t mPrefixWidth = 0;
+    cKJCallbackTimer mCaretTimer;
+    cKJCallbackTimer mScrollTimer;
     std::vector<uint32_t> mOldLineStarts;
     cKJTimer mDoubleClickTimer;
     bool mDoubleClickRunning = false;

@@ -446,11 +446,14 @@ bool cVXWinTextEdit::VXOnMouseMove(int32_t x, int32_t y, uint32_t) {
         return true;
     }
     if (VXAmCapturing()) {
+        StartScrollTimer();
         place_caret_at_point(x, y);
         if (mPosition.index != mPosition.selectionEnd) {
             mPosition.selectionEnd = mPosition.index;
             InvalidateSelfAndParents();
         }
+    } else {
+        StopScrollTimer();
     }
     return true;
 }
@@ -458,6 +461,7 @@ bool cVXWinTextEdit::VXOnMouseMove(int32_t x, int32_t y, uint32_t) {
 bool cVXWinTextEdit::VXOnMouseUpL(int32_t, int32_t, uint32_t) {
     if ((mStyle & kNavigable) != 0 && VXAmCapturing()) {
         VXReleaseCapture();
+        StopScrollTimer();
     }
     return true;
 }
@@ -469,24 +473,34 @@ bool cVXWinTextEdit::VXOnMouseDownR(int32_t x, int32_t y, uint32_t) {
     return true;
 }
 
-bool cVXWinTextEdit::VXOnMouseWheel(int32_t x, int32_t y, uint32_t keys, int32_t delta) {
-    return cVXWin::VXOnMouseWheel(x, y, keys, delta);
+bool cVXWinTextEdit::VXOnMouseWheel(int32_t, int32_t, uint32_t, int32_t delta) {
+    if (VXAmCapturing()) {
+        return true;
+    }
+    // Integer division: a turn below one step scrolls nothing.
+    for (int32_t step = 0; step < delta / kWheelStep; ++step) {
+        ScrollLineUp();
+    }
+    for (int32_t step = 0; step < -(delta / kWheelStep); ++step) {
+        ScrollLineDown();
+    }
+    return true;
 }
 
 bool cVXWinTextEdit::VXOnSetFocus(cIVXWin* previous) {
-    const bool result = cVXWin::VXOnSetFocus(previous);
+    InvalidateSelfAndParents();
     if ((mStyle & kNotifyOnGainedFocus) != 0) {
         notify(kMsgFocusGained, 0, 0);
     }
-    return result;
+    return cVXWin::VXOnSetFocus(previous);
 }
 
 bool cVXWinTextEdit::VXOnKillFocus(cIVXWin* next) {
-    const bool result = cVXWin::VXOnKillFocus(next);
+    InvalidateSelfAndParents();
     if ((mStyle & kNotifyOnLostFocus) != 0) {
         notify(kMsgFocusLost, 0, 0);
     }
-    return result;
+    return cVXWin::VXOnKillFocus(next);
 }
 
 bool cVXWinTextEdit::SelectCurrentWord() {
@@ -601,6 +615,7 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
         inverse.deletionIndex = record.insertionIndex;
         inverse.deletedText.FromChar(mText.Data() + at, count);
         const uint32_t first = line_before(at);
+        text_changed_at(at);
         mText.Erase(at, count);
         if (laidOut) {
             relayout_after_edit(first, at, count, 0);
@@ -609,6 +624,7 @@ bool cVXWinTextEdit::apply_undo_record(std::vector<UndoRedoAction>& from, std::v
     if (record.hasDeletion) {
         const uint32_t at = std::min(record.deletionIndex, mText.Strlen());
         const uint32_t first = line_before(at);
+        text_changed_at(at);
         mText.Insert(at, record.deletedText.Data(), record.deletedText.Strlen());
         if (laidOut) {
             AddFirstLineLength();

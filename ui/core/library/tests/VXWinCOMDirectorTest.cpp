@@ -96,6 +96,7 @@ const ClassCase kClasses[] = {
     {"text edit", 0x231A1C58, 1, true},
     {"message box", 0x00000593, 1, true},
     {"list box", 0x00000598, 1, true},
+    {"combo box", 0x0000059B, 1, true},
     {"tree view", 0x3AE8BAE1, 1, true},
     {"pie menu", 0x86CB8B28, 1, true},
     {"button", 0x22ECFC47, 1, true},
