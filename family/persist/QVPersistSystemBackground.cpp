@@ -65,8 +65,8 @@ uint32_t cQVPersistSystem::ForceOpenResources(void* context) {
 void cQVPersistSystem::StartSpeculativeLoader() {
     mLoader = nullptr;
     cIVXCOM* com = VXCOM();
-    if (com == nullptr || !com->GetClassObject(cQVPersistSpeculativeLoader::kCLSID, cIQVPersistSpeculativeLoader::kIID,
-                                               mLoader.AsPPVoidParam())) {
+    if (com == nullptr || !com->GetClassObject(cQVPersistSpeculativeLoader::kCLSID,
+                                               cIQVPersistSpeculativeLoader::kIID, mLoader.AsPPVoidParam())) {
         return;
     }
     // The loader is ours: it works with this system without holding it.
@@ -89,7 +89,7 @@ cQVPersistAttributeCache* cQVPersistSystem::LoadAttributeCache(uint32_t attribut
     if (found != mAttributeCaches.end()) {
         return found->second.get();
     }
-    cIVXPersistDBSegment* cacheSegment = GetSegmentCacheSegment();
+    cIVXPersistDBSegment* cacheSegment = GetSegmentCacheSegmentLocked();
     cIVXPersistDBRecord* record = nullptr;
     if (cacheSegment == nullptr ||
         !cacheSegment->OpenRecord(AttributeCacheKey(attribute), &record, cIVXPersistDBSegment::kAccessRead) ||
@@ -98,7 +98,8 @@ cQVPersistAttributeCache* cQVPersistSystem::LoadAttributeCache(uint32_t attribut
     }
     auto cache = std::make_unique<cQVPersistAttributeCache>();
     cKJAutoRefCount<cIVXPersistDBSerialRecord> serial;
-    if (!record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam()) || !cache->Read(*serial)) {
+    if (!record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam()) ||
+        !cache->Read(*serial)) {
         // An unreadable cache counts as empty and is written again at the next flush.
         cache->Clear();
         cache->SetDirty(true);
@@ -112,18 +113,17 @@ cQVPersistAttributeCache* cQVPersistSystem::LoadAttributeCache(uint32_t attribut
     return loaded;
 }
 
-bool cQVPersistSystem::GetCachedAttribute(uint32_t attribute, const cVXPersistResourceKey& key, cIVXVariant** value) {
+bool cQVPersistSystem::GetCachedAttribute(uint32_t attribute, const cVXPersistResourceKey& key,
+                                          cIVXVariant** value) {
+    // The segment lock first, as wherever both are held. Both are held for the whole look-up, so the change
+    // id and the entry compared with it are of one moment.
+    cKJLock segments(GetSegmentLock());
     cKJLock lock(GetCacheLock());
-    uint32_t changeId = 0;
-    bool current = false;
-    {
-        // The cache segment and the record's change id in one hold of the segment lock.
-        cKJLock segments(GetSegmentLock());
-        if (GetSegmentCacheSegmentLocked() == nullptr) {
-            return false;
-        }
-        current = FindRecordChangeID(key, changeId) && changeId != 0;
+    if (GetSegmentCacheSegmentLocked() == nullptr) {
+        return false;
     }
+    uint32_t changeId = 0;
+    const bool current = FindRecordChangeID(key, changeId) && changeId != 0;
     cQVPersistAttributeCache* cache = LoadAttributeCache(attribute);
     if (cache == nullptr) {
         return false;
@@ -141,9 +141,10 @@ bool cQVPersistSystem::GetCachedAttribute(uint32_t attribute, const cVXPersistRe
 
 bool cQVPersistSystem::SetCachedAttribute(uint32_t attribute, const cVXPersistResourceKey& key,
                                           const cIVXVariant& value) {
+    cKJLock segments(GetSegmentLock());
     cKJLock lock(GetCacheLock());
     uint32_t changeId = 0;
-    if (GetSegmentCacheSegment() == nullptr || !GetRecordChangeID(key, changeId) || changeId == 0) {
+    if (GetSegmentCacheSegmentLocked() == nullptr || !FindRecordChangeID(key, changeId) || changeId == 0) {
         return false;
     }
     std::unique_ptr<cQVPersistAttributeCache>& cache = mAttributeCaches[attribute];
@@ -156,8 +157,9 @@ bool cQVPersistSystem::SetCachedAttribute(uint32_t attribute, const cVXPersistRe
 }
 
 void cQVPersistSystem::FlushAttributeCaches() {
+    cKJLock segments(GetSegmentLock());
     cKJLock lock(GetCacheLock());
-    cIVXPersistDBSegment* cacheSegment = GetSegmentCacheSegment();
+    cIVXPersistDBSegment* cacheSegment = GetSegmentCacheSegmentLocked();
     if (!mAttributeCachesDirty || cacheSegment == nullptr) {
         return;
     }

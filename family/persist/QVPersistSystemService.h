@@ -36,7 +36,9 @@ class cQVPersistCacheStrategyGenerational;
 //
 // Threads: the main thread constructs the service and runs Init, the ticks and the hooks. The
 // exclusive-access lock is the resource manager's recursive segment lock; profilers are called under the
-// cache lock.
+// cache lock. Where both locks are held, the segment lock is taken first: a caller holding exclusive access,
+// or a group-map build, may reach the cache lock (the profilers, the caches), so nothing that holds the
+// cache lock may then wait for the segment lock.
 class cQVPersistSystem : public cVXPersistResourceManager,
                          public cIQVPersistSystem,
                          public cIVXFrameWorkHooks {
@@ -183,8 +185,8 @@ public:
     bool GetResourceWithSegmentHint(const cVXPersistResourceKey& key, uint32_t iid, void** out,
                                     uint32_t creationNumber, cIVXUnknown* outer,
                                     cIVXPersistDBSegment* segment) override;
-    bool GetPrivateResource(const cVXPersistResourceKey& key, uint32_t iid, void** out, uint32_t creationNumber,
-                            cIVXUnknown* outer) override;
+    bool GetPrivateResource(const cVXPersistResourceKey& key, uint32_t iid, void** out,
+                            uint32_t creationNumber, cIVXUnknown* outer) override;
     bool TestForKey(const cVXPersistResourceKey& key) override;
     bool RegisterDBSegment(cIVXPersistDBSegment* segment) override;
     bool RegisterDBSegmentFront(cIVXPersistDBSegment* segment) override;
@@ -196,7 +198,8 @@ public:
     // untouched when none has the record.
     bool FindDBSegment(const cVXPersistResourceKey& key, cIVXPersistDBSegment** segment) override;
     // Tells the profilers before and after (events 4 and 5).
-    bool OpenDBRecord(const cVXPersistResourceKey& key, cIVXPersistDBRecord** record, bool forWriting) override;
+    bool OpenDBRecord(const cVXPersistResourceKey& key, cIVXPersistDBRecord** record,
+                      bool forWriting) override;
     using cVXPersistResourceManager::FindDBSegment;
 
     void FlushPreloadQueue();
@@ -231,8 +234,9 @@ protected:
     ~cQVPersistSystem() override;
 
     bool GetCachedResource(const cVXPersistResourceKey& key, uint32_t iid, void** out) override;
-    bool CreateAndSerialize(const cVXPersistResourceKey& key, uint32_t iid, void** out, uint32_t creationNumber,
-                            cIVXUnknown* outer, cIVXPersistDBSegment* segment) override;
+    bool CreateAndSerialize(const cVXPersistResourceKey& key, uint32_t iid, void** out,
+                            uint32_t creationNumber, cIVXUnknown* outer,
+                            cIVXPersistDBSegment* segment) override;
 
     // Free bytes on the volume of `path` (a test may pretend a fuller disk).
     virtual uint64_t GetFreeDiskSpace(const cIVXString& path);
@@ -346,8 +350,8 @@ public:
 private:
     void StartSpeculativeLoader();
     void StopSpeculativeLoader();
-    // Under the cache lock: the attribute id's cache, read from its record on first use (null when the
-    // record does not open).
+    // Under the segment and cache locks: the attribute id's cache, read from its record on first use (null
+    // when the record does not open).
     cQVPersistAttributeCache* LoadAttributeCache(uint32_t attribute);
 
     cKJAutoRefCount<cIQVPersistSpeculativeLoader> mLoader;

@@ -2,13 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "family/persist/tests/QVPersistLoaderTestSupport.h"
+#include "framework/KJCOMDllDirector.h"
+#include "framework/KJServiceGetters.h"
+#include "resdb/VXPersistBinaryReader.h"
+#include "resdb/VXResManCOMDirector.h"
+#include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGResourceNodeClass.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
-#include "scenegraph/geometry/tests/VXSGShapeHolder.h"
+#include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXTestEffects.h"
 #include "testing/VXTextureHintWorld.h"
 
@@ -333,72 +346,177 @@ TEST_F(SpeculativeLoader, KeysOutsideTheirGroupFallBackToTheLocalGroup) {
     EXPECT_EQ(Physical().DoneCount(), 0u);
 }
 
-// Makes every record a scene: a resource node over a shape whose material depends on the textures "Eyes"
-// and "skin".
-class cSceneFactory : public cBytesFactory {
-public:
-    bool CreateInstance(cIVXPersistDBRecord*, uint32_t iid, void** out, uint32_t, cIVXUnknown*) override {
-        cKJAutoRefCount<nVXSceneGraph::cResourceNode> root(new nVXSceneGraph::cResourceNode());
-        cKJAutoRefCount<nVXSGShapeTest::cShapeHolder> holder(new nVXSGShapeTest::cShapeHolder());
-        cKJAutoRefCount<nVXSceneGraph::cShape> shape(new nVXSceneGraph::cShape());
-        shape->SetMaterialBinding("face", "loader_face");
-        holder->AddShape(shape);
-        root->AddChild(holder);
-        holders.push_back(holder);
-        roots.push_back(root);
-        // The test's shape holder does not hold its shapes.
-        shapes.push_back(shape);
-        return static_cast<nVXSceneGraph::cSGResource*>(root)->QueryInterface(iid, out);
-    }
-    ~cSceneFactory() {
-        for (size_t i = 0; i < roots.size(); ++i) {
-            roots[i]->RemoveChild(holders[i]);
-        }
-    }
+namespace {
 
-    std::vector<cKJAutoRefCount<nVXSceneGraph::cResourceNode>> roots;
-    std::vector<cKJAutoRefCount<nVXSGShapeTest::cShapeHolder>> holders;
-    std::vector<cKJAutoRefCount<nVXSceneGraph::cShape>> shapes;
-};
-
-cVXPersistResourceKey TextureKey(const char* name) {
+cVXPersistResourceKey KeyOfName(const char* name) {
     cVXPersistResourceKey key;
     nKJSceneGraph::CreateKeyFromName(&key, name, 0, nullptr);
     return key;
 }
 
-TEST_F(SpeculativeLoader, TheCommonSystemsTextureKeysOfAFollowedSceneArePreloaded) {
-    // Without the common system the step is skipped.
-    ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x101), false, true, 0, 0, 0));
-    RunWorker(QVPersistMonotonicMilliseconds());
-    mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
-    EXPECT_EQ(Physical().RequestCount(), 0u);
+// The scene graph's classes, creatable and (the persisted ones) readable from records, without the module's
+// system service.
+class cSceneClassesDirector : public cKJCOMDllDirector {
+public:
+    cSceneClassesDirector() {
+        for (std::span<const nVXSceneGraph::tClassEntry> library :
+             {nVXSceneGraph::CoreClasses(), nVXSceneGraph::GeometryClasses(),
+              nVXSceneGraph::MaterialsClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : library) {
+                AddCls(entry.clsid, entry.create);
+                if (entry.persisted) {
+                    cVXPersistBinaryReader::RegisterPersistableClass(entry.clsid);
+                }
+            }
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E57A5C0; }
+};
 
-    // The scene's materials and the string pool, as the scene graph gives them.
-    cKJAutoRefCount<vx::testing::cHintSceneGraphSystem> sceneGraph(new vx::testing::cHintSceneGraphSystem());
-    ASSERT_TRUE(mFramework.AddSystemService(sceneGraph));
+// The scene utilities' services with the process's material manager.
+class cSceneMaterialsSystem : public vx::testing::cHintSceneGraphSystem {
+public:
+    nVXSceneGraph::cIMaterialManager* MaterialManager() override {
+        return nVXSceneGraph::cMaterialManager::Instance();
+    }
+};
+
+// Writes through the scene graph's factory and drops the resource from the manager's cache.
+void Store(cVXPersistResourceManager& manager, nVXSceneGraph::cSGResource* resource) {
+    resource->SetDirty(true);
+    ASSERT_TRUE(resource->Serialize()) << resource->Name();
+    manager.UnregisterResource(resource->GetKey());
+}
+
+// A package written by the scene graph's own writer, behind a resource manager that is the framework's: the
+// material "face_txmt" depending on the textures "Eyes" and "skin", taken up by the material manager as it
+// takes up a package's material; the scene "loader_scene_cres", a resource node over a shape-reference node;
+// and its shape "loader_face_shpe" in a record of its own, whose subset binds the material "face". Nothing
+// of the scene stays in memory: the loader has to read both of its records.
+void WriteScene(cVXPersistResourceManager& manager, cIVXPersistDBSegment* package) {
+    using namespace nVXSceneGraph;
+    cKJAutoRefCount<cMaterialDefinition> material(new cMaterialDefinition());
+    material->SetMaterialName("face");
+    material->SetDefinition("StandardMaterial");
+    material->AddDependentTexture("Eyes");
+    material->AddDependentTexture("skin");
+    ASSERT_TRUE(material->SetNameAndSegment("face_txmt", package));
+    Store(manager, material);
+    material = nullptr;
+    cKJAutoRefCount<cIMaterialDefinition> stored;
+    ASSERT_TRUE(manager.GetResource(KeyOfName("face_txmt"), cIMaterialDefinition::kIID,
+                                    stored.AsPPVoidParam(), 0, nullptr));
+    ASSERT_NE(
+        cMaterialManager::Instance()->RegisterMaterialDefinition(stored, cMaterialManager::kPackageFlags),
+        cIMaterialManager::kNullHandle);
+
+    cKJAutoRefCount<cShape> shape(new cShape());
+    shape->SetMaterialBinding("face", "loader_face");
+    ASSERT_TRUE(shape->SetNameAndSegment("loader_face_shpe", package));
+    cKJAutoRefCount<cShapeRefNode> reference(new cShapeRefNode());
+    reference->AddShape(shape);
+    cKJAutoRefCount<cResourceNode> scene(new cResourceNode());
+    scene->AddChild(reference);
+    ASSERT_TRUE(scene->AsISGResource()->SetNameAndSegment("loader_scene_cres", package));
+    Store(manager, shape);
+    Store(manager, scene);
+    ASSERT_TRUE(package->Flush());
+    scene->RemoveChild(reference);
+}
+
+// The scene written, then preloaded with and without the common system (run in a child process: the scene
+// utilities keep the first managers they find).
+void PreloadAWrittenScene() {
+    static cSceneClassesDirector sDirector;
+    KJGetCOMDllDirector()->AddDirector(GetVXResManCOMDirector());
+    KJGetCOMDllDirector()->AddDirector(&sDirector);
+    vx::testing::FakeFrameWork framework;
+    vx::testing::TempDir dir;
+    framework.COM().RealInit();
+    cKJAutoRefCount<cSceneMaterialsSystem> sceneGraph(new cSceneMaterialsSystem());
+    framework.AddSystemService(sceneGraph);
     nVXSceneGraph::cStringPool::Instance()->Init();
     nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
-    sceneGraph->materials.Define("face", {"Eyes", "skin"});
-    cSceneFactory scenes;
-    ASSERT_TRUE(mManager->UnregisterObjectFactory(0x7E570000 + (kSample & 0xFF)));
-    ASSERT_TRUE(mManager->RegisterObjectFactory(0x7E570000 + (kSample & 0xFF), kSample, &scenes));
-    {
-        vx::testing::CommonSystemWith common(mFramework, nullptr);
-        ASSERT_TRUE(common.started);
-        // Only a record that lists references still follows once loaded.
-        ASSERT_TRUE(mLoader->RequestPreload(Key(kSample, 0x100), false, true, 0, 0, 0));
-        RunWorker(QVPersistMonotonicMilliseconds());
-        mLoader->TickAt(QVPersistMonotonicMilliseconds(), 100);
-        // The record and the three it references are all scenes.
-        EXPECT_EQ(scenes.roots.size(), 4u);
-        EXPECT_TRUE(mLoader->IsPreloading(TextureKey("eyes_txtr")));
-        EXPECT_TRUE(mLoader->IsPreloading(TextureKey("skin_txtr")));
-        EXPECT_FALSE(mLoader->IsPreloading(TextureKey("face_txtr")));
+    nVXSceneGraph::cMaterialManager::Instance()->Init();
+    cKJAutoRefCount<cVXPersistResourceManager> manager(new cVXPersistResourceManager());
+    framework.AddSystemService(manager);
+    KJ::ResetServiceCaches();
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    ASSERT_TRUE(package->Init());
+    ASSERT_TRUE(package->SetPath(cKJString(dir.Path() + "/Scenes.package")));
+    ASSERT_TRUE(package->Open(true, true));
+    ASSERT_TRUE(manager->RegisterDBSegment(package->AsIVXPersistDBSegment()));
+    const cVXPersistResourceKey sceneKey = KeyOfName("loader_scene_cres");
+    const cVXPersistResourceKey shapeKey = KeyOfName("loader_face_shpe");
+    for (const cVXPersistResourceKey& key : {sceneKey, shapeKey, KeyOfName("face_txmt")}) {
+        ASSERT_TRUE(manager->RegisterObjectFactory(
+            nVXSceneGraph::cSceneGraphFactory::kCLSID, key.type,
+            nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory()));
     }
-    mLoader->Flush();
+    WriteScene(*manager, package->AsIVXPersistDBSegment());
+    ASSERT_TRUE(package->TestForRecord(sceneKey));
+    ASSERT_TRUE(package->TestForRecord(shapeKey));
+    ASSERT_FALSE(manager->HasRegisteredResource(sceneKey));
+
+    cKJAutoRefCount<cQVPersistSpeculativeLoader> loader(new cQVPersistSpeculativeLoader());
+    loader->SetServices(manager, nullptr);
+    loader->Prepare();
+    auto preload = [&](const cVXPersistResourceKey& key) {
+        ASSERT_TRUE(loader->RequestPreload(key, false, true, 0, 0, 0));
+        for (int step = 0; step < 20; ++step) {
+            loader->Physical().Tick(QVPersistMonotonicMilliseconds());
+        }
+        loader->TickAt(QVPersistMonotonicMilliseconds(), 100);
+    };
+    const cVXPersistResourceKey textures[] = {KeyOfName("eyes_txtr"), KeyOfName("skin_txtr")};
+    {
+        vx::testing::CommonSystemWith common(framework, nullptr);
+        ASSERT_TRUE(common.started);
+        preload(sceneKey);
+        // Both records were read through the scene graph's factory; the material the shape binds names the
+        // textures, which the common system listed and the loader now preloads.
+        EXPECT_TRUE(manager->HasRegisteredResource(shapeKey));
+        EXPECT_TRUE(manager->HasRegisteredResource(sceneKey));
+        for (const cVXPersistResourceKey& texture : textures) {
+            EXPECT_TRUE(loader->IsPreloading(texture)) << texture.instance;
+        }
+        EXPECT_FALSE(loader->IsPreloading(KeyOfName("face_txtr")));
+        EXPECT_FALSE(loader->IsPreloading(KeyOfName("loader_face_txtr")));
+    }
+    loader->Flush();
+    // Without the common system no texture is asked for.
+    for (const cVXPersistResourceKey& key : {sceneKey, shapeKey}) {
+        manager->UnregisterResource(key);
+    }
+    preload(sceneKey);
+    EXPECT_TRUE(manager->HasRegisteredResource(sceneKey));
+    for (const cVXPersistResourceKey& texture : textures) {
+        EXPECT_FALSE(loader->IsPreloading(texture)) << texture.instance;
+    }
+
+    loader->Shutdown();
+    loader->Flush();
+    loader = nullptr;
+    for (const cVXPersistResourceKey& key : {sceneKey, shapeKey}) {
+        manager->UnregisterResource(key);
+    }
+    manager->UnregisterDBSegment(package->AsIVXPersistDBSegment());
+    package->Shutdown();
+    nVXSceneGraph::cMaterialManager::Instance()->Shutdown();
     nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
-    mFramework.RemoveSystemService(sceneGraph);
+    framework.RemoveSystemService(manager);
+    framework.RemoveSystemService(sceneGraph);
+    KJ::ResetServiceCaches();
+}
+
+} // namespace
+
+TEST(SpeculativeLoaderScenes, TheTexturesOfASceneReadFromAPackageArePreloaded) {
+    const int status = vx::testing::RunInChild([] {
+        PreloadAWrittenScene();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "the child process's failures are listed above";
 }
 
 TEST_F(SpeculativeLoader, AbortAndFlushEmptyTheQueuesAndThePool) {
