@@ -1,6 +1,7 @@
 // The cheat console's log path against its bound: 1 MiB of log text in 100-byte writes through the
 // console's output stream and one LogUpdate into its output pane (the console built on a real window
-// program, under xvfb-run -a), against std::string::append of the same pieces under a std::mutex.
+// program, under xvfb-run -a), against std::string::append of the same pieces under a std::mutex. The
+// stream's writes alone are measured too, since the pane's insertion is the text editor's own work.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -90,6 +91,28 @@ void BM_ConsoleStreamAndLogUpdate(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pieces.size() * kPieceBytes));
 }
 BENCHMARK(BM_ConsoleStreamAndLogUpdate)->Unit(benchmark::kMillisecond);
+
+// The stream's part alone: the writes timed, the move into the pane not.
+void BM_ConsoleStreamOnly(benchmark::State& state) {
+    ConsoleProgram* program = vx::bench::SharedProgram<ConsoleProgram>();
+    if (program == nullptr) {
+        state.SkipWithError("the console did not start: run under xvfb-run -a");
+        return;
+    }
+    cQVWinCheatConsole* console = program->console;
+    const std::vector<std::string>& pieces = Pieces();
+    for (auto _ : state) {
+        for (const std::string& piece : pieces) {
+            console->SetKJCharStr(piece.c_str());
+        }
+        state.PauseTiming();
+        console->LogUpdate();
+        console->ClearLog();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pieces.size() * kPieceBytes));
+}
+BENCHMARK(BM_ConsoleStreamOnly)->Unit(benchmark::kMillisecond);
 
 void BM_StringAppendUnderMutex(benchmark::State& state) {
     const std::vector<std::string>& pieces = Pieces();

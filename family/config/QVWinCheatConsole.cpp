@@ -238,6 +238,7 @@ bool cQVWinCheatConsole::Shutdown() {
         mOutput = nullptr;
         mPendingOutput.clear();
     }
+    mDrainedOutput = std::string();
     for (cIVXWinTextEdit* edit :
          {static_cast<cIVXWinTextEdit*>(input), static_cast<cIVXWinTextEdit*>(output)}) {
         if (edit != nullptr) {
@@ -251,18 +252,20 @@ bool cQVWinCheatConsole::Shutdown() {
 }
 
 void cQVWinCheatConsole::LogUpdate() {
-    std::string text;
     cKJAutoRefCount<cIVXWinTextEdit> output;
     {
         cKJLock hold(mPendingLock);
         if (mOutput == nullptr || mPendingOutput.empty()) {
             return;
         }
-        // The pane is filled outside the lock, so writers on other threads never wait for the layout.
-        text.swap(mPendingOutput);
+        // The pane is filled outside the lock, so writers on other threads never wait for the layout. The
+        // two buffers trade places, so the writers keep appending into memory they have grown already.
+        mDrainedOutput.swap(mPendingOutput);
         output = mOutput;
     }
-    output->InsertText(text.data(), static_cast<uint32_t>(text.size()), cIVXWinTextEdit::kNotFound);
+    output->InsertText(mDrainedOutput.data(), static_cast<uint32_t>(mDrainedOutput.size()),
+                       cIVXWinTextEdit::kNotFound);
+    mDrainedOutput.clear();
 }
 
 bool cQVWinCheatConsole::DoMessage(cIVXMessage2* message) {

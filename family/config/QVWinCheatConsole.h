@@ -167,6 +167,8 @@ private:
     cKJCriticalSection mPendingLock;
     std::vector<cKJAutoRefCount<nVXCommandParser::cICommand>> mCommands;
     cKJString mHistoryPath;
+    // The text LogUpdate is moving into the pane; main thread only.
+    std::string mDrainedOutput;
 };
 
 cIVXUnknown* VXCOM_CreatecQVWinCheatConsole();
