@@ -14,14 +14,6 @@
 namespace nQVConsoleTest {
 namespace {
 
-std::vector<std::string> Lines(const cQVWinCheatConsole& console) {
-    std::vector<std::string> lines;
-    for (const cKJString& line : console.History()) {
-        lines.emplace_back(line.Data(), line.Strlen());
-    }
-    return lines;
-}
-
 // The console stays open with its pane expanded, so that every line goes to its input field.
 class ConsoleHistoryTest : public ConsoleTest {
 protected:
@@ -61,7 +53,7 @@ TEST_P(ConsoleHistoryJoinTest, LinesJoinTheHistoryByItsStyleAndMaximum) {
     console->SetUnixStyleHistory(c.unixStyle);
     console->SetMaxHistory(c.maximum);
     EnterAll(c.entered);
-    EXPECT_EQ(Lines(*console), c.stored);
+    EXPECT_EQ(Lines(), c.stored);
     EXPECT_EQ(console->HistoryCursor(), console->History().size());
 }
 
@@ -79,11 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConsoleHistoryTest, ALowerMaximumDropsOneLinePerNewLine) {
     EnterAll({"a", "b", "c"});
     console->SetMaxHistory(2);
-    EXPECT_EQ(Lines(*console), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "c"}));
     Enter("d");
-    EXPECT_EQ(Lines(*console), (std::vector<std::string>{"b", "c", "d"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"b", "c", "d"}));
     Enter("e");
-    EXPECT_EQ(Lines(*console), (std::vector<std::string>{"c", "d", "e"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"c", "d", "e"}));
 }
 
 TEST_F(ConsoleHistoryTest, UpStopsAtTheOldestAndDownPastTheNewestEmptiesTheInput) {
@@ -156,12 +148,11 @@ TEST_F(ConsoleHistoryTest, AFileLoadsAfterTheHeldLinesCutToTheInputLimitAndTheMa
     std::ofstream(path, std::ios::binary) << "one\r\ntwo\n" << longLine << "\nfour";
     EnterAll({"a", "b"});
     console->SetHistoryFile(path.c_str());
-    EXPECT_EQ(Lines(*console),
-              (std::vector<std::string>{"a", "b", "one", "two", std::string(256, 'x'), "four"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"a", "b", "one", "two", std::string(256, 'x'), "four"}));
 
     console->SetMaxHistory(3);
     console->SetHistoryFile(path.c_str());
-    EXPECT_EQ(Lines(*console), (std::vector<std::string>{"two", std::string(256, 'x'), "four"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"two", std::string(256, 'x'), "four"}));
     // A missing file changes nothing.
     console->SetHistoryFile((folder + "/none.txt").c_str());
     EXPECT_EQ(console->History().size(), 3u);

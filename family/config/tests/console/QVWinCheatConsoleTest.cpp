@@ -160,6 +160,19 @@ TEST_F(ConsoleTest, AnEnteredLineIsEchoedOnTheNextTickAndRunByTheCheatSystem) {
     EXPECT_EQ(alpha->mLines, std::vector<std::string>{"alpha|one_two"});
 }
 
+TEST_F(ConsoleTest, KeysTypedOnTheXServerRunALine) {
+    ASSERT_TRUE(program->PrepareXInput()) << "xdotool and the program's window are needed";
+    console->ToggleOutputWindow();
+    console->Show(true);
+    Tick();
+    ASSERT_EQ(Focus(), InputWin());
+    EXPECT_TRUE(program->XInput("key --delay 40 a l p h a space x underscore y Return",
+                                [&] { return !alpha->mLines.empty(); }))
+        << "typed: " << Input();
+    EXPECT_EQ(alpha->mLines, std::vector<std::string>{"alpha|x_y"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"alpha x_y"});
+}
+
 TEST_F(ConsoleTest, TheGraveAccentTogglesThePaneAndIsNotTyped) {
     console->Show(true);
     Tick();

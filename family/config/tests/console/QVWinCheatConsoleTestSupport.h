@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "cmdparser/tests/VXCommandParserTestSupport.h"
 #include "draw/VXFontSys.h"
@@ -159,6 +160,13 @@ protected:
         Press(kKeyReturn);
     }
     std::string Input() { return console->InputField()->GetText(); }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const cKJString& line : console->History()) {
+            lines.emplace_back(line.Data(), line.Strlen());
+        }
+        return lines;
+    }
     std::string Output() { return console->OutputPane()->GetText(); }
     cIVXWin* Focus() { return manager->VXGetFocus(); }
     cIVXWin* InputWin() { return console->InputField()->AsIVXWin(); }
