@@ -1,5 +1,7 @@
 #include "family/config/QVWinCheatConsole.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -64,8 +66,8 @@ public:
             return;
         }
         if (const char* const* maximum = arguments->SwitchArguments("max", 1)) {
-            mConsole->SetMaxHistory(
-                static_cast<int32_t>(CheatSystemParser()->ParseUintExpression(maximum[0])));
+            const uint32_t lines = CheatSystemParser()->ParseUintExpression(maximum[0]);
+            mConsole->SetMaxHistory(static_cast<int32_t>(std::min<uint32_t>(lines, INT32_MAX)));
         }
         if (arguments->SwitchNoArguments("unix")) {
             mConsole->SetUnixStyleHistory(true);

@@ -251,7 +251,11 @@ bool cQVWinCheatConsole::OnTick(uint32_t) {
         window->PullToFront();
         window->ShowWindow();
         if (manager != nullptr) {
-            mFocusBefore = manager->VXGetFocus();
+            // Shown again while open, the console keeps the window it will give the focus back to.
+            cIVXWin* focus = manager->VXGetFocus();
+            if (focus != window && focus != mInput->AsIVXWin() && focus != mOutput->AsIVXWin()) {
+                mFocusBefore = focus;
+            }
             manager->VXSetFocus(mInput->AsIVXWin());
         }
         window->SetFlag(kWinFlagOrdering, false);

@@ -14,6 +14,12 @@
 namespace nQVConsoleTest {
 namespace {
 
+std::string TemporaryFolder() {
+    char pattern[] = "/tmp/vxconsoleXXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? made : "";
+}
+
 // The console stays open with its pane expanded, so that every line goes to its input field.
 class ConsoleHistoryTest : public ConsoleTest {
 protected:
@@ -78,6 +84,25 @@ TEST_F(ConsoleHistoryTest, ALowerMaximumDropsOneLinePerNewLine) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"c", "d", "e"}));
 }
 
+TEST_F(ConsoleHistoryTest, TheHistoryCommandSetsTheMaximumTheStyleAndTheFile) {
+    const std::string folder = TemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string path = folder + "/history.txt";
+    std::ofstream(path, std::ios::binary) << "from the file\n";
+    Enter("history -max 2 -unix -file " + path);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"from the file", "history -max 2 -unix -file " + path}));
+    EnterAll({"alpha", "alpha"});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"alpha", "alpha"}));
+    // Arguments and unknown switches are the parser's errors; "-dos" goes back to the default style.
+    EXPECT_FALSE(cheats->ParseCheat("history now"));
+    EXPECT_FALSE(cheats->ParseCheat("history -sideways"));
+    EXPECT_TRUE(cheats->ParseCheat("history -dos"));
+    EnterAll({"beta", "beta"});
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"alpha", "beta"}));
+    console->SetHistoryFile("");
+    std::system(("rm -rf " + folder).c_str());
+}
+
 TEST_F(ConsoleHistoryTest, UpStopsAtTheOldestAndDownPastTheNewestEmptiesTheInput) {
     EnterAll({"a", "b", "c"});
     const struct Step {
@@ -99,12 +124,6 @@ TEST_F(ConsoleHistoryTest, UpStopsAtTheOldestAndDownPastTheNewestEmptiesTheInput
     Type("x");
     Press(kKeyUp);
     EXPECT_EQ(Input(), "c");
-}
-
-std::string TemporaryFolder() {
-    char pattern[] = "/tmp/vxconsoleXXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made != nullptr ? made : "";
 }
 
 std::vector<std::string> FileLines(const std::string& path) {

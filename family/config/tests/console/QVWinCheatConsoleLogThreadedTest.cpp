@@ -15,7 +15,7 @@ namespace nQVConsoleTest {
 namespace {
 
 // The console is started by each test, after it wrote what must be dropped.
-class ConsoleLogTest : public ConsoleTest {
+class ConsoleLogThreadedTest : public ConsoleTest {
 protected:
     bool StartsAtOnce() override { return false; }
     void Record(const std::string& text) {
@@ -30,7 +30,7 @@ std::string RecordText(int thread, int index) {
     return text;
 }
 
-TEST_F(ConsoleLogTest, RecordsOfEightThreadsAllReachThePaneWholeAndTextBeforeInitIsDropped) {
+TEST_F(ConsoleLogThreadedTest, RecordsOfEightThreadsAllReachThePaneWholeAndTextBeforeInitIsDropped) {
     Record("before init\n");
     EXPECT_TRUE(console->SetKJCharStr("also before init\n"));
     Start();

@@ -98,6 +98,9 @@ TEST_F(ConsoleTest, ShowActsOnTheNextTickAndEscapeOrHideGiveTheFocusBack) {
     EXPECT_TRUE(console->IsVisible());
     EXPECT_EQ(Focus(), InputWin());
 
+    // Shown again while open, it still gives the focus back to the window it came over.
+    console->Show(true);
+    Tick();
     Type("al");
     Key(cIVXWin::kWinMsgCharacter, 27);
     EXPECT_EQ(Input(), "al");
