@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -30,27 +31,41 @@ std::string RecordText(int thread, int index) {
     return text;
 }
 
-TEST_F(ConsoleLogThreadedTest, RecordsOfEightThreadsAllReachThePaneWholeAndTextBeforeInitIsDropped) {
+TEST_F(ConsoleLogThreadedTest,
+       RecordsOfEightThreadsAndTwoWritersAllReachThePaneWholeAndTextBeforeInitIsDropped) {
     Record("before init\n");
     EXPECT_TRUE(console->SetKJCharStr("also before init\n"));
     Start();
     Tick();
     EXPECT_EQ(Output(), "");
 
-    constexpr int kThreads = 8;
+    // Eight threads log through the reporter and two more write to the stream itself, while the main
+    // thread keeps ticking, so that the pane is filled while the writers append.
+    constexpr int kThreads = 10;
+    constexpr int kReporterThreads = 8;
     constexpr int kRecords = 250;
+    cKJAutoRefCount<cIVXOStream> stream;
+    ASSERT_TRUE(console->QueryInterface(cIVXOStream::kIID, stream.AsPPVoidParam()));
+    std::atomic<int> running{kThreads};
     std::vector<std::thread> writers;
     for (int t = 0; t < kThreads; ++t) {
-        writers.emplace_back([this, t] {
+        writers.emplace_back([this, t, &stream, &running] {
             for (int i = 0; i < kRecords; ++i) {
-                Record(RecordText(t, i));
+                if (t < kReporterThreads) {
+                    Record(RecordText(t, i));
+                } else {
+                    stream->SetKJCharStr(RecordText(t, i).c_str());
+                }
             }
+            --running;
         });
+    }
+    while (running > 0) {
+        Tick();
     }
     for (std::thread& writer : writers) {
         writer.join();
     }
-    Tick();
     Tick();
 
     // The formatter ends a record without a line break of its own; each record is one "<...>" piece.
