@@ -3,8 +3,10 @@
 #include "family/config/QVCheatSystem.h"
 #include "family/config/QVConfigurationChangeManager.h"
 #include "family/config/QVConfigurationManager.h"
+#include "family/config/QVWinCheatConsole.h"
 
 cQVConfigCOMDirector::cQVConfigCOMDirector() {
+    AddCls(VXCOM_cQVWinCheatConsoleCLSID(), VXCOM_CreatecQVWinCheatConsole);
     AddCls(VXCOM_cQVCheatSystemCLSID(), VXCOM_CreatecQVCheatSystem);
     AddCls(VXCOM_cQVConfigurationManagerCLSID(), VXCOM_CreatecQVConfigurationManager);
     AddCls(VXCOM_cQVConfigurationChangeManagerCLSID(), VXCOM_CreatecQVConfigurationChangeManager);

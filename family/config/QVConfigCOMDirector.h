@@ -4,8 +4,8 @@
 
 #include "framework/KJCOMDllDirector.h"
 
-// The configuration library's director: registers its creatable classes (the cheat system, the configuration
-// manager and the configuration change manager). The common
+// The configuration library's director: registers its creatable classes (the cheat console, the cheat system,
+// the configuration manager and the configuration change manager). The common
 // director's start adds the cheat system to the framework as a service once some director registers its
 // class, so a program adopts this director beside the common one.
 class cQVConfigCOMDirector : public cKJCOMDllDirector {

@@ -32,6 +32,7 @@
 #include "family/config/QVConfigCOMDirector.h"
 #include "family/config/QVConfigurationChangeManager.h"
 #include "family/config/QVConfigurationManager.h"
+#include "family/config/QVWinCheatConsole.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXWinProcMgr.h"
@@ -50,11 +51,12 @@ struct Row {
     uint32_t (*clsidFunction)();
 };
 
-// The common table in its order. Row 3, the cheat console, is not built yet.
+// The common table in its order.
 const std::vector<Row>& Rows() {
     static const std::vector<Row> sRows = {
         {0x4AF76D96, VXCOM_cQVCommonSystemCLSID},
         {0x4C181525, VXCOM_cQVCommonPoolWaterCLSID},
+        {0xE777F79D, VXCOM_cQVWinCheatConsoleCLSID},
         {0x2A490DDA, VXCOM_cQVCheatSystemCLSID},
         {0xED0E4590, VXCOM_cQVRenderTargetTextureManagerCLSID},
         {0x8AF06940, VXCOM_cQVCameraMouseControllerCLSID},
@@ -83,6 +85,7 @@ TEST(QVCommonSystemCOMDirector, TheCommonDirectorsTogetherCreateEveryClassOfTheT
     cRoot root;
     nQVCommonSystem::AddCommonDirectors(&root);
     EXPECT_EQ(GetQVCommonSystemCOMDirector()->GetDirectorID(), 0xC93EF230u);
+    EXPECT_EQ(Rows().size(), 23u);
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.clsid);
         EXPECT_EQ(row.clsidFunction(), row.clsid);
