@@ -235,21 +235,38 @@ void cQVWinCalloutBox::SetConstraintRect(const cKJRect& rect) {
 }
 
 cIVXBuffer* cQVWinCalloutBox::FrameImage() const {
-    // An image with less than a pixel per cell has no cells to draw.
     if (mBackgroundImage == nullptr || mBackgroundImage->Width() < 5 || mBackgroundImage->Height() < 5) {
         return nullptr;
     }
     return mBackgroundImage;
 }
 
+void cQVWinCalloutBox::CellSize(int32_t& width, int32_t& height) const {
+    if (mBackgroundImage == nullptr) {
+        width = 16;
+        height = 16;
+        return;
+    }
+    const uint32_t imageWidth = mBackgroundImage->Width();
+    const uint32_t imageHeight = mBackgroundImage->Height();
+    // An image with less than a pixel per cell has no cells to draw.
+    const bool usable = imageWidth >= 5 && imageHeight >= 5;
+    width = usable ? int32_t(imageWidth / 5) : 16;
+    height = usable ? int32_t(imageHeight / 5) : 16;
+}
+
 int32_t cQVWinCalloutBox::CellWidth() const {
-    cIVXBuffer* image = FrameImage();
-    return image != nullptr ? int32_t(image->Width() / 5) : 16;
+    int32_t width = 16;
+    int32_t height = 16;
+    CellSize(width, height);
+    return width;
 }
 
 int32_t cQVWinCalloutBox::CellHeight() const {
-    cIVXBuffer* image = FrameImage();
-    return image != nullptr ? int32_t(image->Height() / 5) : 16;
+    int32_t width = 16;
+    int32_t height = 16;
+    CellSize(width, height);
+    return height;
 }
 
 VXCOM_DEFINE_FACTORY_PAIR(cQVWinCalloutBox, cIQVWinCalloutBox, cQVWinCalloutBox::kCLSID)

@@ -161,6 +161,7 @@ public:
     // The frame image's cell size: a fifth of its sides, or 16 x 16 without a usable image.
     int32_t CellWidth() const;
     int32_t CellHeight() const;
+    void CellSize(int32_t& width, int32_t& height) const;
     // The frame image when it holds at least one pixel per cell, else null.
     cIVXBuffer* FrameImage() const;
 

@@ -18,17 +18,18 @@ constexpr uint32_t kCacheLock = cIVXBuffer::kLockWrite | cIVXBuffer::kLockBlt;
 
 // Sizes come from images and margins that the owner chooses; the sums are made in 64 bits and kept in
 // the 32-bit range so that an absurd input gives an absurd box (which no buffer accepts), not overflow.
-int32_t Clamp32(int64_t value) {
+[[gnu::always_inline]] inline int32_t Clamp32(int64_t value) {
     return int32_t(
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-cKJRect Rect64(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+// Placement runs on every move of the point of interest: the conversions stay inline.
+[[gnu::always_inline]] inline cKJRect Rect64(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
 }
 
 // The value clamped to [low, high]; when the range is empty the low end wins.
-int64_t ClampLowWins(int64_t value, int64_t low, int64_t high) {
+[[gnu::always_inline]] inline int64_t ClampLowWins(int64_t value, int64_t low, int64_t high) {
     return std::max(std::min(value, high), low);
 }
 
@@ -118,8 +119,11 @@ void cQVWinCalloutBox::Measure() {
 }
 
 void cQVWinCalloutBox::Place() {
-    const int64_t a = CellWidth();
-    const int64_t b = CellHeight();
+    int32_t cellWidth = 16;
+    int32_t cellHeight = 16;
+    CellSize(cellWidth, cellHeight);
+    const int64_t a = cellWidth;
+    const int64_t b = cellHeight;
     const int64_t px = mPointOfInterest.x;
     const int64_t py = mPointOfInterest.y;
     const int64_t cl = mConstraintRect.left;
@@ -152,7 +156,10 @@ void cQVWinCalloutBox::Place() {
     }
     mTailSide = side;
 
-    const cKJRect oldTail = Offset(mTailRect, -mWindowRect.left, -mWindowRect.top);
+    const int64_t oldTailX = int64_t(mTailRect.left) - mWindowRect.left;
+    const int64_t oldTailY = int64_t(mTailRect.top) - mWindowRect.top;
+    const int64_t oldTailWidth = mTailRect.Width();
+    const int64_t oldTailHeight = mTailRect.Height();
     int64_t left = 0;
     int64_t top = 0;
     int64_t right = 0;
@@ -204,7 +211,9 @@ void cQVWinCalloutBox::Place() {
     }
     // The cache holds the tail where it lies in the window: a box that moves as a whole keeps its image,
     // and a tail that moves inside the window redraws it.
-    if (!(Offset(mTailRect, -mWindowRect.left, -mWindowRect.top) == oldTail)) {
+    if (int64_t(mTailRect.left) - mWindowRect.left != oldTailX ||
+        int64_t(mTailRect.top) - mWindowRect.top != oldTailY || mTailRect.Width() != oldTailWidth ||
+        mTailRect.Height() != oldTailHeight) {
         mDirtyFlags |= kDirtyRender;
     }
     SetArea(mWindowRect);
@@ -239,8 +248,9 @@ void cQVWinCalloutBox::Render() {
 
 void cQVWinCalloutBox::RenderFrame(const cKJRect& body, const cKJRect& tail) {
     cIVXBuffer* image = FrameImage();
-    const int32_t a = CellWidth();
-    const int32_t b = CellHeight();
+    int32_t a = 16;
+    int32_t b = 16;
+    CellSize(a, b);
     auto cell = [&](int32_t column, int32_t row, int32_t columns = 1, int32_t rows = 1) {
         return cKJRect{column * a, row * b, (column + columns) * a, (row + rows) * b};
     };

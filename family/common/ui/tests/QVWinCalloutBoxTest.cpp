@@ -6,11 +6,13 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "draw/VXGraphicSystem.h"
 #include "family/common/ui/tests/QVCalloutBoxTestHost.h"
 #include "framework/KJServiceGetters.h"
+#include "testing/VXPictureCheck.h"
 #include "testing/VXQueryInterfaceCases.h"
 #include "testing/VXRefBalance.h"
 
@@ -554,6 +556,36 @@ TEST_F(CalloutBoxTest, PaintsTheMeterFilledToTheFraction) {
     box->SetIconMeter(meter, 0xFFFFFFFFu, 0.5f);
     box->RecalcLayout();
     EXPECT_EQ(box->GetMeterRect().Width(), box->GetConstraintRect().Width());
+}
+
+TEST_F(CalloutBoxTest, PaintsTheCacheThenTheIconAndMeter) {
+    cKJAutoRefCount<cVXBuffer> frame = FrameImage();
+    cKJAutoRefCount<cVXBuffer> icon = Icon();
+    cKJAutoRefCount<cVXBuffer> meter =
+        Image(6, 8, [](uint32_t, uint32_t y) { return y < 4 ? 0xFF00FF00u : 0xFFFF0000u; });
+    cQVWinCalloutBox* box = Make();
+    box->SetBackgroundImage(frame, 8, 12);
+    box->SetIcon(icon);
+    box->SetTitle(cKJString("Eyes"));
+    box->SetText(cKJString("The colour of the eyes, from the game's own eye colours."));
+    box->SetIconMeter(meter, 8, 0.75f);
+    box->SetPointOfInterest({200, 150});
+    ASSERT_TRUE(main->ChildAdd(box));
+    ASSERT_EQ(box->GetTailSide(), cQVWinCalloutBox::kSideAbove);
+    const vx::testing::BackBufferPicture screen = program->Program().Frame();
+    const cKJRect body = box->GetBodyRect();
+    // The cache is copied whole: the body's corners; then the icon, centred on the body's height.
+    EXPECT_EQ(screen.At(uint32_t(body.left), uint32_t(body.top)) & 0xFFFFFF, CellColor(0, 0));
+    EXPECT_EQ(screen.At(uint32_t(body.right - 1), uint32_t(body.bottom - 1)) & 0xFFFFFF, CellColor(3, 3));
+    const int32_t iconLeft = body.left + 8;
+    const int32_t iconTop = body.top + (body.Height() - 20) / 2;
+    for (const auto& [x, y, inside] :
+         {std::tuple{iconLeft, iconTop, true}, std::tuple{iconLeft + 19, iconTop + 19, true},
+          std::tuple{iconLeft - 1, iconTop, false}, std::tuple{iconLeft, iconTop - 1, false}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        EXPECT_EQ((screen.At(uint32_t(x), uint32_t(y)) & 0xFFFFFF) == 0x3060A0u, inside);
+    }
+    vx::testing::ExpectPicture(Frame(box->GetAreaAbsolute()), "callout_full");
 }
 
 TEST_F(CalloutBoxTest, MeasuringStopsAtTheWidestWidth) {
