@@ -130,19 +130,22 @@ bool cScreenFade::Fade() {
     if (snapshot == nullptr || !snapshot->CopyPixelsFrom(backbuffer)) {
         return false;
     }
-    // A brush handed out still draws the fade texture; its picture stays until the brush goes.
-    if (mFadeBrush != nullptr) {
-        mFadeBrush->AddRef();
-        if (mFadeBrush->Release() > 1) {
-            return true;
-        }
-        mFadeBrush = nullptr;
-    }
-    return FillFadeTexture(mSnapshot, mFadeTexture);
+    // The fade texture is only ever drawn through a brush GetFadeBrush hands out, and it is filled from the
+    // snapshot there; filling it here on every frame would double the frame's cost for nothing. So a brush
+    // still drawing keeps its picture until it goes.
+    return true;
 }
 
 cTextureBrush* cScreenFade::GetFadeBrush() {
     mFadeBrush = nullptr;
+    // A brush handed out earlier and still held draws the fade texture: the new brush gets a texture of
+    // its own, so the earlier picture does not change under its holder.
+    if (mFadeTexture != nullptr) {
+        mFadeTexture->AddRef();
+        if (mFadeTexture->Release() > 1) {
+            mFadeTexture = nullptr;
+        }
+    }
     if (mSnapshot == nullptr || !FillFadeTexture(mSnapshot, mFadeTexture)) {
         return nullptr;
     }

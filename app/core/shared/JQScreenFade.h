@@ -14,9 +14,9 @@ namespace nPendra {
 
 // The UI controller's screen fade. Between Init and Shutdown it is wired to the graphic system's
 // CurrentDeviceRenderSceneEvent; each frame whose scene has closed (kind 2) is copied from back buffer 0
-// into a snapshot texture in system memory, then into the fade texture on the device. GetFadeBrush hands
-// out a texture brush over the fade texture. While a brush handed out is alive, the captures leave the fade
-// texture alone, so the picture being faded never draws itself. Main thread only.
+// into a snapshot texture in system memory. GetFadeBrush copies the last snapshot into the fade texture on
+// the device and hands out a texture brush over it. A brush handed out keeps its picture while it is alive:
+// captures never touch the fade texture, so the picture being faded never draws itself. Main thread only.
 class cScreenFade : public nVXEvent::cAbstractBehaviorTypeT<cIJQScreenFade, nVXEvent::cRefSingleThreaded> {
     using tBase = nVXEvent::cAbstractBehaviorTypeT<cIJQScreenFade, nVXEvent::cRefSingleThreaded>;
 
@@ -52,8 +52,7 @@ public:
 
     bool IsConnected() const { return mConnected; }
     bool IsEnabled() const { return mEnabled; }
-    // Copies back buffer 0 of the current device into the snapshot and, unless a handed-out brush still
-    // draws it, into the fade texture. False when a step fails.
+    // Copies back buffer 0 of the current device into the snapshot. False when a step fails.
     bool Fade();
 
 private:
