@@ -1,19 +1,27 @@
 // The application's drawing helpers on the real windowed device (800 x 600): 10,000 quads through the
 // texture brush against the same quads through Draw2D's own textured brush (the pattern brush), and the
-// screen fade's capture of a frame against one bare copy of the back buffer into a system-memory surface.
+// screen fade's capture of a frame against one bare copy of the back buffer into a system-memory surface,
+// and the render-target pool's reuse of a returned target against making and registering a new one.
 // Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "app/core/shared/JQRenderTargetPool.h"
 #include "app/core/shared/JQScreenFade.h"
 #include "app/core/shared/JQTextureBrush.h"
 #include "draw/draw2d/VXGraphic4Brushes.h"
+#include "framework/KJCOMDllDirector.h"
 #include "framework/VXCOM.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "graphics/resources/VXGraphic4TextureDX.h"
+#include "scenegraph/core/VXSGClassTable.h"
+#include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/materials/VXSGMaterialsClasses.h"
+#include "scenegraph/materials/VXSGTextureManager.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXWindowProgram.h"
 
 namespace {
@@ -123,6 +131,69 @@ void BackbufferCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BackbufferCopy)->Unit(benchmark::kMillisecond);
+
+// The scene graph's texture manager over the process's string pool, with the materials' classes.
+class cMaterialClasses : public cKJCOMDllDirector {
+public:
+    cMaterialClasses() {
+        for (const nVXSceneGraph::tClassEntry& entry : nVXSceneGraph::MaterialsClasses()) {
+            AddCls(entry.clsid, entry.create);
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F33; }
+};
+
+bool StartTextureManager() {
+    static const bool sStarted = [] {
+        static cMaterialClasses sClasses;
+        KJGetCOMDllDirector()->AddDirector(&sClasses);
+        nVXSceneGraph::cStringPool* pool = nVXSceneGraph::cStringPool::Instance();
+        pool->Init();
+        nKJSceneGraph::nManagerCache::gStringPool.store(pool);
+        nKJSceneGraph::nManagerCache::gProcessPool.store(pool);
+        auto* textures = new nVXSceneGraph::cTextureManager();
+        textures->AddRef();
+        textures->Init();
+        nKJSceneGraph::nManagerCache::gTextureManager.store(textures);
+        return true;
+    }();
+    return sStarted;
+}
+
+void PooledRenderTarget(benchmark::State& state) {
+    if (Program() == nullptr || !StartTextureManager()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    nPendra::cJQRenderTargetPool pool;
+    nKJSceneGraph::cTextureHandleRef target = pool.GetRenderTarget(256, 256);
+    if (target.IsNullHandle()) {
+        state.SkipWithError("no render target");
+        return;
+    }
+    for (auto _ : state) {
+        pool.PutRenderTarget(target);
+        target = pool.GetRenderTarget(256, 256);
+    }
+}
+BENCHMARK(PooledRenderTarget);
+
+// The bound: a new target made and registered for every brush, and released again.
+void NewRenderTarget(benchmark::State& state) {
+    if (Program() == nullptr || !StartTextureManager()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    for (auto _ : state) {
+        nPendra::cJQRenderTargetPool pool;
+        nKJSceneGraph::cTextureHandleRef target = pool.GetRenderTarget(256, 256);
+        if (target.IsNullHandle()) {
+            state.SkipWithError("no render target");
+            return;
+        }
+    }
+}
+BENCHMARK(NewRenderTarget)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
