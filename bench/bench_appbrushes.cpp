@@ -1,14 +1,18 @@
 // The application's drawing helpers on the real windowed device (800 x 600): 10,000 quads through the
 // texture brush against the same quads through Draw2D's own textured brush (the pattern brush), and the
 // screen fade's capture of a frame against one bare copy of the back buffer into a system-memory surface,
-// and the render-target pool's reuse of a returned target against making and registering a new one.
+// the render-target pool's reuse of a returned target against making and registering a new one, and the
+// slot brush's read-back of a 256 x 256 slot against a bare read-back, lock and memcpy of the same texture.
 // Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "app/core/shared/JQBrush.h"
 #include "app/core/shared/JQRenderTargetPool.h"
+#include "draw/VXBuffer.h"
 #include "app/core/shared/JQScreenFade.h"
 #include "app/core/shared/JQTextureBrush.h"
 #include "draw/draw2d/VXGraphic4Brushes.h"
@@ -16,10 +20,12 @@
 #include "framework/VXCOM.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "graphics/resources/VXGraphic4Surface.h"
 #include "graphics/resources/VXGraphic4TextureDX.h"
 #include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGStringPool.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
+#include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
 #include "testing/VXWindowProgram.h"
@@ -194,6 +200,61 @@ void NewRenderTarget(benchmark::State& state) {
     }
 }
 BENCHMARK(NewRenderTarget)->Unit(benchmark::kMicrosecond);
+
+void SlotBufferReadBack(benchmark::State& state) {
+    if (Program() == nullptr || !StartTextureManager()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    cKJAutoRefCount<nPendra::cJQBrush> brush(new nPendra::cJQBrush(256, 256, 1, 1, 0, 0));
+    if (!brush->Init()) {
+        state.SkipWithError("no brush texture");
+        return;
+    }
+    for (auto _ : state) {
+        cKJAutoRefCount<cIVXBuffer> picture;
+        brush->GetSlotBuffer(0, picture.AsPPTypeParam());
+        if (picture == nullptr) {
+            state.SkipWithError("no picture");
+            return;
+        }
+    }
+}
+BENCHMARK(SlotBufferReadBack)->Unit(benchmark::kMicrosecond);
+
+// The bound: the brush's texture read back into system memory, locked and copied into memory of its size.
+void BareTextureReadBack(benchmark::State& state) {
+    if (Program() == nullptr || !StartTextureManager()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    cKJAutoRefCount<nPendra::cJQBrush> brush(new nPendra::cJQBrush(256, 256, 1, 1, 0, 0));
+    nVXSceneGraph::cITexture* texture = brush->Init() ? brush->TextureHandle().Texture() : nullptr;
+    cKJAutoRefCount<nVXGraphic4::cITexture> target;
+    if (texture == nullptr || texture->DeviceTexture(0) == nullptr ||
+        !texture->DeviceTexture(0)->QueryInterface(nVXGraphic4::cITexture::kIID, target.AsPPVoidParam())) {
+        state.SkipWithError("no brush texture");
+        return;
+    }
+    nVXGraphic4::cISurface* level = target->MipSurface(0);
+    cKJAutoRefCount<nVXGraphic4::cITexture> copy =
+        NewTexture(256, 256, level->Format(), nVXGraphic4::cITexture::kSystemMemory);
+    std::vector<uint8_t> memory(256 * 256 * 4);
+    for (auto _ : state) {
+        if (!copy->MipSurface(0)->CopyPixelsFrom(level)) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+        nVXGraphic4::cSurfaceLock lock;
+        copy->LockableMipSurface(0)->Lock(lock, true);
+        for (int32_t y = 0; y < 256; ++y) {
+            std::memcpy(memory.data() + y * 1024, lock.pixels + static_cast<intptr_t>(y) * lock.pitch, 1024);
+        }
+        copy->LockableMipSurface(0)->Unlock(lock);
+        benchmark::DoNotOptimize(memory.data());
+    }
+}
+BENCHMARK(BareTextureReadBack)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
