@@ -76,7 +76,9 @@ HRESULT IDirect3DDevice_Mac::GetRenderTargetData(IDirect3DSurface9* source, IDir
     D3DSURFACE_DESC desc{};
     if (const HRESULT result = own->GetDesc(&desc); result != D3D_OK)
         return result;
-    if (desc.Usage != D3DUSAGE_RENDERTARGET || desc.Format != D3DFMT_A8R8G8B8)
+    // The windowed back buffer is X8R8G8B8; its framebuffer reads back as the 32-bit words of both formats.
+    if (desc.Usage != D3DUSAGE_RENDERTARGET ||
+        (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
         return D3DERR_INVALIDCALL;
     // A plain destination of the same size and format takes the pixels straight into its memory.
     D3DSURFACE_DESC to{};

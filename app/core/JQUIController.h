@@ -8,6 +8,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXUnknown.h"
 #include "resdb/VXPersistResourceKey.h"
+#include "scenegraph/util/KJSceneGraphHandleRefs.h"
 
 namespace nQVMKRCore {
 class cIQVKivoOutfitData;
@@ -41,6 +42,11 @@ public:
     virtual void ClearBinFragmentCache(const cVXPersistResourceKey& bin) = 0;
     // The mannequin's skin-tone id.
     virtual const cQVLID& GetMannequinTone() = 0;
+    // Lends a render-target texture of exactly the size from the controller's pool, or a new one; an empty
+    // handle when none can be made.
+    virtual nKJSceneGraph::cTextureHandleRef GetRenderTarget(uint32_t width, uint32_t height) = 0;
+    // Takes a lent target back into the pool and releases the caller's handle.
+    virtual void PutRenderTarget(nKJSceneGraph::cTextureHandleRef& handle) = 0;
     // The preview character's outfit data, borrowed; null while there is none.
     virtual nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() = 0;
     // Points the preview camera at the outfit parts of a character of that age and gender (flags).

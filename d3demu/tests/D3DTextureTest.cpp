@@ -560,7 +560,13 @@ TEST_F(D3DTexture, RenderTargetTopHalfShowsOnTop) {
     IDirect3DSurface9* sink = nullptr;
     ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &sink, nullptr),
               D3D_OK);
-    EXPECT_EQ(mDevice->GetRenderTargetData(alone, sink), D3DERR_INVALIDCALL) << "only A8R8G8B8 targets";
+    // The windowed back buffer's format reads back too; a surface that is no render target does not.
+    EXPECT_EQ(mDevice->GetRenderTargetData(alone, sink), D3D_OK) << "X8R8G8B8 targets read back";
+    IDirect3DSurface9* plain = nullptr;
+    ASSERT_EQ(mDevice->CreateOffscreenPlainSurface(8, 8, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &plain, nullptr),
+              D3D_OK);
+    EXPECT_EQ(mDevice->GetRenderTargetData(plain, sink), D3DERR_INVALIDCALL) << "only render targets";
+    plain->Release();
     sink->Release();
     alone->Release();
 }

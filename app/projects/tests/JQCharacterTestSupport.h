@@ -98,6 +98,8 @@ public:
     }
     void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override { mFragments.erase(bin); }
     const cQVLID& GetMannequinTone() override { return mMannequin; }
+    nKJSceneGraph::cTextureHandleRef GetRenderTarget(uint32_t, uint32_t) override { return {}; }
+    void PutRenderTarget(nKJSceneGraph::cTextureHandleRef& handle) override { handle.Release(); }
     nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return nullptr; }
     void SetLookatTarget(uint32_t, uint32_t, uint32_t) override {}
     void SetLightingState(bool) override {}

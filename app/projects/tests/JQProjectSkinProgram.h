@@ -120,6 +120,8 @@ public:
     nPendra::tFragmentList GetBinFragments(const cVXPersistResourceKey&) override { return {}; }
     void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override { mClearedBins.push_back(bin); }
     const cQVLID& GetMannequinTone() override { return mMannequinTone; }
+    nKJSceneGraph::cTextureHandleRef GetRenderTarget(uint32_t, uint32_t) override { return {}; }
+    void PutRenderTarget(nKJSceneGraph::cTextureHandleRef& handle) override { handle.Release(); }
     nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return mPreview; }
     void SetLookatTarget(uint32_t age, uint32_t gender, uint32_t parts) override {
         mLookAt = {age, gender, parts};
