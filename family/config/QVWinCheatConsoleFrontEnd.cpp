@@ -39,9 +39,9 @@ constexpr const char* kFallbackFace = "DejaVu Sans Mono";
 
 void SetConsoleColours(cIVXWinTextEdit* edit) {
     edit->SetFontColor(cIVXWinTextEdit::kColorText, kOpaqueBlack);
-    edit->SetFontColor(cIVXWinTextEdit::kColorTextDisabled, kOpaqueWhite);
-    edit->SetFontColor(cIVXWinTextEdit::kColorBackgroundDisabled, kOpaqueWhite);
-    edit->SetFontColor(cIVXWinTextEdit::kColorBackgroundFocus, kOpaqueBlack);
+    edit->SetFontColor(cIVXWinTextEdit::kColorTextBackground, kOpaqueWhite);
+    edit->SetFontColor(cIVXWinTextEdit::kColorTextHighlighted, kOpaqueWhite);
+    edit->SetFontColor(cIVXWinTextEdit::kColorTextHighlightedBackground, kOpaqueBlack);
 }
 
 // One flag at a time: the editor's SetFlag changes nothing when any bit of its mask is set already.
