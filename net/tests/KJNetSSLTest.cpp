@@ -18,6 +18,7 @@
 #include "system/VXLog.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXLogServiceStandIn.h"
+#include "testing/VXRecordingLogService.h"
 #include "testing/VXTestCertificates.h"
 #include "testing/VXTestNginx.h"
 
@@ -27,43 +28,7 @@ using vx::testing::TestNginx;
 
 namespace {
 
-// A running log service that keeps each line as "group|level|text".
-class RecordingLog : public vx::testing::cLogServiceStandIn, public cIVXSystemService {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid != cIVXSystemService::kIID)
-            return false;
-        *out = static_cast<cIVXSystemService*>(this);
-        return true;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    void OutputLevel(const char*, int32_t, const char* group, int32_t level, const char* format,
-                     va_list* arguments) override {
-        char text[512];
-        if (arguments) {
-            va_list copy;
-            va_copy(copy, *arguments);
-            std::vsnprintf(text, sizeof text, format, copy);
-            va_end(copy);
-        } else {
-            std::snprintf(text, sizeof text, "%s", format);
-        }
-        lines.push_back(std::string(group) + "|" + std::to_string(level) + "|" + text);
-    }
-    bool IsServiceRunning() override { return true; }
-    uint32_t GetServiceID() override { return kServiceID; }
-    void SetServiceID(uint32_t) override {}
-    int32_t GetServicePriority() override { return 0; }
-    void SetServiceRunning(bool) override {}
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    bool OnTick(uint32_t) override { return true; }
-    bool OnIdle(uint32_t) override { return true; }
-    int32_t GetServiceTickPriority() override { return 0; }
-
-    std::vector<std::string> lines;
-};
+using RecordingLog = vx::testing::RecordingLogService;
 
 class LogFrameWork : public vx::testing::FakeFrameWork {
 public:
@@ -272,7 +237,7 @@ TEST_F(NetSSL, RefusesBadCertificatesAndNames) {
     for (const Case& entry : cases) {
         SCOPED_TRACE(std::string(entry.certificate) + " as " + (entry.peerName ? entry.peerName : "(null)"));
         StartNginx(entry.certificate);
-        framework.log.lines.clear();
+        framework.log.Clear();
         TlsSocket socket(client.manager);
         if (!entry.peerName)
             socket->SetPeerDNSName(nullptr);
@@ -283,17 +248,18 @@ TEST_F(NetSSL, RefusesBadCertificatesAndNames) {
         EXPECT_EQ(connected, entry.accepted);
         EXPECT_EQ(socket->IsSocketCreated(), entry.accepted);
         if (entry.errorNumber == 0) {
-            EXPECT_TRUE(framework.log.lines.empty());
+            EXPECT_TRUE(framework.log.Lines().empty());
             continue;
         }
-        ASSERT_EQ(framework.log.lines.size(), 4u);
-        EXPECT_EQ(framework.log.lines[0], "KJNetSSL|2|SSL: Error with certificate at depth: 0.\n");
-        EXPECT_EQ(framework.log.lines[1].rfind("KJNetSSL|2|  Issuer  = /", 0), 0u) << framework.log.lines[1];
-        EXPECT_EQ(framework.log.lines[2], "KJNetSSL|2|  Subject = /CN=localhost.\n");
+        const std::vector<std::string> lines = framework.log.Lines();
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_EQ(lines[0], "KJNetSSL|2|SSL: Error with certificate at depth: 0.\n");
+        EXPECT_EQ(lines[1].rfind("KJNetSSL|2|  Issuer  = /", 0), 0u) << lines[1];
+        EXPECT_EQ(lines[2], "KJNetSSL|2|  Subject = /CN=localhost.\n");
         EXPECT_EQ(
-            framework.log.lines[3].rfind("KJNetSSL|2|  Error " + std::to_string(entry.errorNumber) + ": ", 0),
+            lines[3].rfind("KJNetSSL|2|  Error " + std::to_string(entry.errorNumber) + ": ", 0),
             0u)
-            << framework.log.lines[3];
+            << lines[3];
     }
 }
 

@@ -37,6 +37,7 @@
 #include "net/KJNetSSLManager.h"
 #include "net/web/QVWebService.h"
 #include "system/VXLog.h"
+#include "testing/VXRecordingLogService.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXLogServiceStandIn.h"
 #include "testing/VXSampleGameHome.h"
@@ -128,50 +129,7 @@ private:
     int mPort = 0;
 };
 
-// A running log service that keeps every line, of any thread, as "group|level|text".
-class RecordingWebLog : public cLogServiceStandIn, public cIVXSystemService {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid != cIVXSystemService::kIID)
-            return false;
-        *out = static_cast<cIVXSystemService*>(this);
-        return true;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    void OutputLevel(const char*, int32_t, const char* group, int32_t level, const char* format,
-                     va_list* arguments) override {
-        char text[2048];
-        if (arguments) {
-            va_list copy;
-            va_copy(copy, *arguments);
-            std::vsnprintf(text, sizeof text, format, copy);
-            va_end(copy);
-        } else {
-            std::snprintf(text, sizeof text, "%s", format);
-        }
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLines.push_back(std::string(group ? group : "") + "|" + std::to_string(level) + "|" + text);
-    }
-    std::vector<std::string> Lines() {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLines;
-    }
-    bool IsServiceRunning() override { return true; }
-    uint32_t GetServiceID() override { return kServiceID; }
-    void SetServiceID(uint32_t) override {}
-    int32_t GetServicePriority() override { return 0; }
-    void SetServiceRunning(bool) override {}
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    bool OnTick(uint32_t) override { return true; }
-    bool OnIdle(uint32_t) override { return true; }
-    int32_t GetServiceTickPriority() override { return 0; }
-
-private:
-    std::mutex mMutex;
-    std::vector<std::string> mLines;
-};
+using RecordingWebLog = vx::testing::RecordingLogService;
 
 // The HTTP client's and the ping's workers look services up on their own threads. Every log line goes
 // to the recording log.

@@ -162,32 +162,6 @@ cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIIma
 // ---------------------------------------------------------------------------------------------------------
 // The log.
 
-bool cRecordingLog::QueryInterface(uint32_t iid, void** out) {
-    if (iid == cIVXSystemService::kIID) {
-        *out = static_cast<cIVXSystemService*>(this);
-        return true;
-    }
-    if (iid == nVXLog::cIService::kIID) {
-        *out = static_cast<nVXLog::cIService*>(this);
-        return true;
-    }
-    return false;
-}
-
-void cRecordingLog::OutputLevel(const char*, int32_t, const char* group, int32_t level, const char* format,
-                                va_list* arguments) {
-    char text[1024];
-    if (arguments != nullptr) {
-        va_list copy;
-        va_copy(copy, *arguments);
-        std::vsnprintf(text, sizeof(text), format, copy);
-        va_end(copy);
-    } else {
-        std::snprintf(text, sizeof(text), "%s", format);
-    }
-    records.push_back(std::string(group != nullptr ? group : "") + "|" + std::to_string(level) + "|" + text);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // The host.
 
@@ -370,9 +344,7 @@ tHost& Host() {
 }
 
 std::vector<std::string> TakeRecords() {
-    std::vector<std::string> taken;
-    taken.swap(Host().log.records);
-    return taken;
+    return Host().log.Take();
 }
 
 namespace {

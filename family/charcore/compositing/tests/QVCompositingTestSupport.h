@@ -23,6 +23,7 @@
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "system/VXLog.h"
 #include "testing/VXLogServiceStandIn.h"
+#include "testing/VXRecordingLogService.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestDevice.h"
 
@@ -51,28 +52,7 @@ cKJAutoRefCount<cImageData> GradientImage(uint32_t width, uint32_t height, cIIma
                                           uint32_t levels, uint32_t seed = 1,
                                           uint8_t (*alphaOfRow)(uint32_t) = nullptr);
 
-// A log service that keeps each record as "group|level|text".
-class cRecordingLog : public vx::testing::cLogServiceStandIn, public cIVXSystemService {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    void OutputLevel(const char* file, int32_t line, const char* group, int32_t level, const char* format,
-                     va_list* arguments) override;
-    bool IsServiceRunning() override { return true; }
-
-    uint32_t GetServiceID() override { return kServiceID; }
-    void SetServiceID(uint32_t) override {}
-    int32_t GetServicePriority() override { return 0; }
-    void SetServiceRunning(bool) override {}
-    bool Init() override { return true; }
-    bool Shutdown() override { return true; }
-    bool OnTick(uint32_t) override { return true; }
-    bool OnIdle(uint32_t) override { return true; }
-    int32_t GetServiceTickPriority() override { return 0; }
-
-    std::vector<std::string> records;
-};
+using cRecordingLog = vx::testing::RecordingLogService;
 
 struct tHost {
     std::unique_ptr<vx::testing::TestDevice> device;
