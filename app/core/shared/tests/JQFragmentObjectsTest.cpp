@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anim/resources/VXChoreoQueue.h"
 #include "anim/runtime/VXAnimManager.h"
+#include "anim/runtime/VXAnimTimer.h"
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "anim/runtime/VXSceneDBAnimSystem.h"
 #include "app/core/shared/JQBrush.h"
@@ -227,8 +230,20 @@ TEST_F(Fragments, APlainFragmentIsReadyOnTheSecondUpdate) {
     nVXSceneDBAnim::cIChoreoQueue* queue = nKJSceneDBAnim::ChoreoQueue(fragment->ObjectNode());
     ASSERT_NE(queue, nullptr);
     EXPECT_EQ(queue->NumChoreoHandlers(), 2u);
-    EXPECT_EQ(mAnimation->NumAnimManagers(), 1u);
+    ASSERT_EQ(mAnimation->NumAnimManagers(), 1u);
     EXPECT_EQ(mAnimation->NumAnimTimers(), 1u);
+    // Every update of the ready slot moves the scene's animation clock on before rendering.
+    nVXSceneDBAnim::cIAnimTimerFull* timer = mAnimation->AnimManager(0)->AnimTimerFull();
+    ASSERT_NE(timer, nullptr);
+    const int32_t before = timer->FrameTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    brush->UpdateSlot(0);
+    EXPECT_GE(timer->FrameTime() - before, 20);
+    // Clearing the slot tears the character down and gives the scene back.
+    const size_t lent = mScenes->LentCount();
+    brush->ClearSlots();
+    EXPECT_EQ(mScenes->LentCount(), lent - 1);
+    EXPECT_EQ(mAnimation->NumAnimManagers(), 0u);
 }
 
 TEST_F(Fragments, SharedAndFaceOperationFragmentsPoseTheGlobalRoot) {
