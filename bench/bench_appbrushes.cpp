@@ -28,6 +28,8 @@
 #include "scenegraph/core/VXSGClassTable.h"
 #include "scenegraph/core/VXSGSceneNodeClass.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/module/VXSGSystemService.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
@@ -314,8 +316,36 @@ public:
     }
 };
 
+// The scene graph's system service with its display list, through which a viewer renders its scene.
+class cGeometryClasses : public cKJCOMDllDirector {
+public:
+    cGeometryClasses() {
+        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::GeometryClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : table) {
+                AddCls(entry.clsid, entry.create);
+            }
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F3B; }
+};
+
+bool StartSceneGraph() {
+    static const bool sStarted = [] {
+        if (!StartTextureManager()) {
+            return false;
+        }
+        static cGeometryClasses sClasses;
+        KJGetCOMDllDirector()->AddDirector(&sClasses);
+        auto* system = new nVXSceneGraph::cSceneGraphSystem();
+        system->AddRef();
+        return KJGetFramework()->AddSystemService(system) && system->Init() &&
+               system->DisplayList() != nullptr;
+    }();
+    return sStarted;
+}
+
 void ReadySlotUpdate(benchmark::State& state) {
-    if (Program() == nullptr || !StartTextureManager()) {
+    if (Program() == nullptr || !StartSceneGraph()) {
         state.SkipWithError("no display or device");
         return;
     }
@@ -333,7 +363,7 @@ BENCHMARK(ReadySlotUpdate)->Unit(benchmark::kMicrosecond);
 
 // The bound: the same viewer, already aimed at the brush's target and viewport, rendering the scene.
 void BareRenderScene(benchmark::State& state) {
-    if (Program() == nullptr || !StartTextureManager()) {
+    if (Program() == nullptr || !StartSceneGraph()) {
         state.SkipWithError("no display or device");
         return;
     }
