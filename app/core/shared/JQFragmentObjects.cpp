@@ -80,9 +80,9 @@ void cFragmentObjects::BeginSetup(cIQVKivoOutfitData* outfit, uint32_t category)
     mOutfit = outfit;
 }
 
-void cFragmentObjects::PrepareOutfit(bool shared) {
+bool cFragmentObjects::PrepareOutfit(bool shared) {
     if (mOutfit == nullptr) {
-        return;
+        return false;
     }
     if (mOutfitCopy == nullptr) {
         if (cIVXCOM* com = VXCOM()) {
@@ -90,7 +90,10 @@ void cFragmentObjects::PrepareOutfit(bool shared) {
         }
     }
     if (mOutfitCopy == nullptr) {
-        return;
+        // Without a copy the slot would dress and pose the caller's own outfit.
+        mOutfit = nullptr;
+        mState = 0;
+        return false;
     }
     // The copy may be the held outfit from an earlier set-up: read from a reference of our own.
     cKJAutoRefCount<cIQVKivoOutfitData> given(mOutfit);
@@ -118,6 +121,7 @@ void cFragmentObjects::PrepareOutfit(bool shared) {
     }
     copy->SetValidParts(shared ? kAllParts & ~kFacePart : kAllParts);
     mOutfit = copy;
+    return true;
 }
 
 void cFragmentObjects::ChooseCamera(int32_t cameraSetting, tFragmentKind kind) {
@@ -140,7 +144,9 @@ void cFragmentObjects::SetupFragment(cIQVKivoOutfitData* outfit, int32_t cameraS
             mObjectNode->SetTag("objectnode");
         }
     }
-    PrepareOutfit(false);
+    if (!PrepareOutfit(false)) {
+        return;
+    }
     ChooseCamera(cameraSetting, tFragmentKind::kPlain);
     if (mScene != nullptr) {
         mScene->InitCamera(mCameraName.c_str());

@@ -61,7 +61,8 @@ protected:
     void BeginSetup(nQVMKRCore::cIQVKivoOutfitData* outfit, uint32_t category);
     // Replaces the held outfit by a thumbnail copy of it (made once per fragment); `shared` for the shared
     // fragment's form (the cached skeleton kept, the category's clothing dropped, the face part left out).
-    void PrepareOutfit(bool shared);
+    // False, leaving the slot empty (state 0, no outfit), when no copy can be made.
+    bool PrepareOutfit(bool shared);
     // Fills the camera name for the setting from the held outfit's age.
     void ChooseCamera(int32_t cameraSetting, tFragmentKind kind);
     // Builds the face of `root` with the face system: the neutral shape, then (`lockedShapes`) the locked

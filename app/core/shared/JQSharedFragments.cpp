@@ -53,8 +53,8 @@ bool cSharedResourcesFragment::SetupOnGlobalRoot(int32_t cameraSetting, bool fac
         return false;
     }
     mState = 1;
-    if (!faceOperation) {
-        PrepareOutfit(true);
+    if (!faceOperation && !PrepareOutfit(true)) {
+        return false;
     }
     ChooseCamera(cameraSetting, faceOperation ? tFragmentKind::kFaceOperation : tFragmentKind::kShared);
     cIScene* scene = mParent->GlobalScene();
