@@ -2,12 +2,15 @@
 // texture brush against the same quads through Draw2D's own textured brush (the pattern brush), and the
 // screen fade's capture of a frame against one bare copy of the back buffer into a system-memory surface,
 // the render-target pool's reuse of a returned target against making and registering a new one, and the
-// slot brush's read-back of a 256 x 256 slot against a bare read-back, lock and memcpy of the same texture.
+// slot brush's read-back of a 256 x 256 slot against a bare read-back, lock and memcpy of the same texture,
+// and the slot brush's update of a ready slot against a bare RenderScene of the same viewer into the same
+// target.
 // Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/core/shared/JQBrush.h"
@@ -23,11 +26,15 @@
 #include "graphics/resources/VXGraphic4Surface.h"
 #include "graphics/resources/VXGraphic4TextureDX.h"
 #include "scenegraph/core/VXSGClassTable.h"
+#include "scenegraph/core/VXSGSceneNodeClass.h"
 #include "scenegraph/core/VXSGStringPool.h"
+#include "scenegraph/geometry/VXSGGeometryClasses.h"
+#include "scenegraph/module/VXSGSystemService.h"
 #include "scenegraph/materials/VXSGMaterialsClasses.h"
 #include "scenegraph/materials/VXSGTexture.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/util/KJSceneGraphManagers.h"
+#include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 #include "testing/VXWindowProgram.h"
 
 namespace {
@@ -255,6 +262,123 @@ void BareTextureReadBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BareTextureReadBack)->Unit(benchmark::kMicrosecond);
+
+// A scene of one scene node holding one viewer, what a fragment's thumbnail scene comes to when rendered.
+class cViewerScene : public nPendra::cIScene {
+public:
+    cViewerScene() : sceneNode(new nVXSceneGraph::cSceneNode()), viewer(new nVXSceneGraph::cViewerRefNode()) {
+        viewer->SetNumberOfViews(1);
+        viewer->SetFieldOfView(0, 0.6f);
+        viewer->SetNearFarClipPlanes(0, 0.25f, 40.0f);
+        sceneNode->AddChild(viewer);
+    }
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    bool Init(const char*, const char*) override { return true; }
+    bool InitCamera(const char*) override { return false; }
+    nVXSceneGraph::cISceneNode* GetSceneNode() override { return sceneNode; }
+    nVXSceneGraph::cIViewerRefNode* GetViewerRef() override { return viewer; }
+    cKJAutoRefCount<nVXSceneGraph::cSceneNode> sceneNode;
+    cKJAutoRefCount<nVXSceneGraph::cViewerRefNode> viewer;
+};
+
+// A fragment that is ready at once, on the scene it is given.
+class cReadyFragment : public nPendra::cIFragmentObject {
+public:
+    explicit cReadyFragment(nPendra::cIScene* scene) : mScene(scene) {}
+    void ShutdownScene() override {}
+    void SetupScene() override {}
+    bool UpdateAnim() override { return true; }
+    void Tick(uint32_t) override {}
+    void SetParent(nPendra::cIJQBrush* brush) override { mParent = brush; }
+    nPendra::cIJQBrush* Parent() const override { return mParent; }
+    void SetupFragment(nQVMKRCore::cIQVKivoOutfitData*, int32_t, uint32_t) override {}
+    void SetRect(const cKJRect& rect) override { mRect = rect; }
+    void SetAnimFlag(bool) override {}
+    bool AnimFlag() const override { return false; }
+    const cKJRect& SlotRect() const override { return mRect; }
+    nPendra::cIScene* Scene() const override { return mScene; }
+    nQVMKRCore::cIQVKivoOutfitData* Outfit() const override { return nullptr; }
+    int32_t State() const override { return nPendra::cIJQBrush::kSlotReady; }
+    void PostUpdate() override {}
+
+private:
+    nPendra::cIScene* mScene;
+    nPendra::cIJQBrush* mParent = nullptr;
+    cKJRect mRect{};
+};
+
+class cOneSlotBrush : public nPendra::cJQBrush {
+public:
+    explicit cOneSlotBrush(nPendra::cIScene* scene) : cJQBrush(256, 256, 1, 1, 0, 0) {
+        AddSlot(std::make_unique<cReadyFragment>(scene));
+    }
+};
+
+// The scene graph's system service with its display list, through which a viewer renders its scene.
+class cGeometryClasses : public cKJCOMDllDirector {
+public:
+    cGeometryClasses() {
+        for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::GeometryClasses()}) {
+            for (const nVXSceneGraph::tClassEntry& entry : table) {
+                AddCls(entry.clsid, entry.create);
+            }
+        }
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F3B; }
+};
+
+bool StartSceneGraph() {
+    static const bool sStarted = [] {
+        if (!StartTextureManager()) {
+            return false;
+        }
+        static cGeometryClasses sClasses;
+        KJGetCOMDllDirector()->AddDirector(&sClasses);
+        auto* system = new nVXSceneGraph::cSceneGraphSystem();
+        system->AddRef();
+        return KJGetFramework()->AddSystemService(system) && system->Init() &&
+               system->DisplayList() != nullptr;
+    }();
+    return sStarted;
+}
+
+void ReadySlotUpdate(benchmark::State& state) {
+    if (Program() == nullptr || !StartSceneGraph()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    cViewerScene scene;
+    cKJAutoRefCount<cOneSlotBrush> brush(new cOneSlotBrush(&scene));
+    if (!brush->Init()) {
+        state.SkipWithError("no brush texture");
+        return;
+    }
+    for (auto _ : state) {
+        brush->UpdateSlot(0);
+    }
+}
+BENCHMARK(ReadySlotUpdate)->Unit(benchmark::kMicrosecond);
+
+// The bound: the same viewer, already aimed at the brush's target and viewport, rendering the scene.
+void BareRenderScene(benchmark::State& state) {
+    if (Program() == nullptr || !StartSceneGraph()) {
+        state.SkipWithError("no display or device");
+        return;
+    }
+    cViewerScene scene;
+    cKJAutoRefCount<cOneSlotBrush> brush(new cOneSlotBrush(&scene));
+    if (!brush->Init()) {
+        state.SkipWithError("no brush texture");
+        return;
+    }
+    brush->UpdateSlot(0);
+    for (auto _ : state) {
+        scene.viewer->RenderScene();
+    }
+}
+BENCHMARK(BareRenderScene)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -5,7 +5,10 @@
 #include "app/core/JQAppFW.h"
 #include "app/core/JQSceneFactoryService.h"
 #include "app/core/JQUIController.h"
+#include "anim/runtime/VXAnimManager.h"
+#include "anim/runtime/VXAnimTimer.h"
 #include "app/core/shared/internal/JQApplicationAccess.h"
+#include "app/core/shared/internal/JQFragmentAnimation.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
@@ -56,11 +59,7 @@ cJQBrush::~cJQBrush() {
         mTexture.Release();
     }
     if (mGlobalScene != nullptr) {
-        if (mGlobalRoot != nullptr) {
-            if (nVXSceneGraph::cICompositionTreeNode* parent = mGlobalRoot->Parent()) {
-                parent->RemoveChild(mGlobalRoot);
-            }
-        }
+        nFragmentAnimation::TearDownCharacter(mGlobalScene->GetSceneNode(), mGlobalRoot);
         tSceneFactory factory;
         if (factory != nullptr) {
             factory->ReturnScene(mGlobalScene);
@@ -202,6 +201,13 @@ void cJQBrush::UpdateSlot(uint32_t slot) {
     fragment->UpdateAnim();
     cIScene* scene = mGlobalScene != nullptr ? static_cast<cIScene*>(mGlobalScene) : fragment->Scene();
     if (scene != nullptr) {
+        if (nVXSceneDBAnim::cIAnimManagerFull* manager =
+                nFragmentAnimation::AnimManager(scene->GetSceneNode())) {
+            if (nVXSceneDBAnim::cIAnimTimerFull* timer = manager->AnimTimerFull()) {
+                timer->UpdateFrameTime();
+            }
+            manager->AnimUpdate(true, true);
+        }
         RenderSlot(slot, scene);
     }
     fragment->PostUpdate();
