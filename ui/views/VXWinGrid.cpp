@@ -526,16 +526,6 @@ void cVXWinGrid::Invalidate() {
     }
 }
 
-bool cVXWinGrid::VXPaint() {
-    // Drawing the cells comes later; the pass already honours the pending recalculation and takes the
-    // next redraw request.
-    if (mNeedsRecalculation) {
-        RecalculateAll();
-    }
-    mInvalidationPending = false;
-    return true;
-}
-
 bool cVXWinGrid::DoMessage(cVXMessage& message) {
     constexpr uint32_t kCommandMessage = 3;
     if (message.mType == kCommandMessage && message.mData1 == kBarValueChanged && !mUpdatingBars) {

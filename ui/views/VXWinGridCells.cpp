@@ -1,0 +1,235 @@
+#include <algorithm>
+
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJWinProcInterfaces.h"
+#include "ui/controls/VXWinTextEdit.h"
+#include "ui/views/VXWinGrid.h"
+
+// Cell windows: child windows of the grid that sit over their cells while these are in view. The cell
+// record holds no reference on its window; the registry holds one, so a window that someone else takes
+// out of the window tree stays a valid object until its cell lets it go.
+
+bool cVXWinGrid::SetCellWindow(int32_t column, int32_t row, cIVXWin* window, bool fitWidth, bool fitHeight,
+                               int32_t mode) {
+    if (window != nullptr) {
+        // A window can be in one cell only, and the grid cannot hold itself or a window it sits in.
+        if (mCellWindows.count(window) != 0) {
+            return false;
+        }
+        for (cIVXWin* up = this; up != nullptr; up = up->GetParentWin()) {
+            if (up == window) {
+                return false;
+            }
+        }
+    }
+    place_automatically(column, row);
+    if (!IsCellWithinBounds(column, row)) {
+        ClearCell(column, row);
+        return false;
+    }
+    if (window == nullptr) {
+        ClearCell(column, row);
+    } else {
+        window->AddRef();
+        MakeRoom(column, row, 1, mode == 0 ? 1 : mode);
+        if (CellData* left = find_cell(column, row)) {
+            DisposeOfCellData(column, row, left, true);
+            erase_cell_entry(column, row);
+        }
+        auto* record = new CellData(kCellTypeWindow, column, row, window, nullptr, nullptr);
+        record->mFlags = (fitWidth ? 1u : 0u) | (fitHeight ? 2u : 0u);
+        bool added = store_cell(column, row, record);
+        if (!added) {
+            delete record;
+        } else if (!DoWindowAddition(column, row, window, fitWidth, fitHeight)) {
+            // Not a child: the cell would show nothing and the registry would hold a stranger.
+            erase_cell_entry(column, row);
+            delete record;
+            added = false;
+        }
+        window->Release();
+        mNeedsRecalculation = true;
+        Invalidate();
+        if (!added) {
+            return false;
+        }
+    }
+    mRecentColumn = column;
+    mRecentRow = row;
+    return true;
+}
+
+bool cVXWinGrid::IsWindowACellWindow(cIVXWin* window, uint32_t id, int32_t* column, int32_t* row) {
+    const tCellWindowEntry* found = nullptr;
+    if (window != nullptr) {
+        const auto entry = mCellWindows.find(window);
+        if (entry != mCellWindows.end()) {
+            found = &entry->second;
+        }
+    } else {
+        for (const auto& [registered, entry] : mCellWindows) {
+            if (IsWindowValid(registered) && registered->GetID() == id) {
+                found = &entry;
+                break;
+            }
+        }
+    }
+    if (found == nullptr) {
+        return false;
+    }
+    if (column != nullptr) {
+        *column = found->column;
+    }
+    if (row != nullptr) {
+        *row = found->row;
+    }
+    return true;
+}
+
+bool cVXWinGrid::DoWindowAddition(int32_t column, int32_t row, cIVXWin* window, bool fitWidth,
+                                  bool fitHeight) {
+    window->SendToBack();
+    window->SetFlag(kWinFlagSortable, false);
+    if (!ChildAdd(window)) {
+        return false;
+    }
+    window->AddRef();
+    mCellWindows[window] = {column, row};
+    PlaceCellWindow(column, row, window, fitWidth, fitHeight);
+    return true;
+}
+
+bool cVXWinGrid::DoWindowRemoval(int32_t /*column*/, int32_t /*row*/, cIVXWin* window) {
+    const auto entry = mCellWindows.find(window);
+    if (entry == mCellWindows.end()) {
+        return false;
+    }
+    mCellWindows.erase(entry);
+    // A window someone else already took out of the tree is no child any more.
+    if (IsWindowValid(window)) {
+        ChildRemove(window);
+    }
+    window->Release();
+    return true;
+}
+
+void cVXWinGrid::place_in_range(const cKJRect& range, int32_t column, int32_t row, cIVXWin* window,
+                                bool fitWidth, bool fitHeight) {
+    if (column < range.left || column > range.right || row < range.top || row > range.bottom) {
+        window->HideWindow();
+        return;
+    }
+    cKJRect rect;
+    GetCellRect(column, row, rect);
+    const cKJRect inner{rect.left + mCellGutters[0], rect.top + mCellGutters[1], rect.right - mCellGutters[2],
+                        rect.bottom - mCellGutters[3]};
+    window->ShowWindow();
+    window->VXWinMoveTo(inner.left, inner.top);
+    if (fitWidth) {
+        window->SetW(inner.Width());
+    }
+    if (fitHeight) {
+        window->SetH(inner.Height());
+    }
+}
+
+bool cVXWinGrid::PlaceCellWindow(int32_t column, int32_t row, cIVXWin* window, bool fitWidth,
+                                 bool fitHeight) {
+    if (!get_init_flag() || window == nullptr || !IsWindowValid(window)) {
+        return false;
+    }
+    cKJRect range;
+    GetCellVisibleRange(range);
+    place_in_range(range, column, row, window, fitWidth, fitHeight);
+    return true;
+}
+
+bool cVXWinGrid::PlaceAllCellWindows() {
+    if (!get_init_flag()) {
+        return false;
+    }
+    cKJRect range;
+    GetCellVisibleRange(range);
+    for (const auto& [window, entry] : mCellWindows) {
+        const CellData* cell = find_cell(entry.column, entry.row);
+        if (cell == nullptr || cell->mType != kCellTypeWindow || cell->mValue == nullptr) {
+            continue;
+        }
+        auto* held = static_cast<cIVXWin*>(cell->mValue);
+        if (!IsWindowValid(held)) {
+            continue;
+        }
+        place_in_range(range, cell->mColumn, cell->mRow, held, (cell->mFlags & 1u) != 0,
+                       (cell->mFlags & 2u) != 0);
+    }
+    return true;
+}
+
+bool cVXWinGrid::DoCellWindowMove(const CellData& cell) {
+    if (cell.mType != kCellTypeWindow) {
+        return false;
+    }
+    const auto entry = mCellWindows.find(static_cast<cIVXWin*>(cell.mValue));
+    if (entry == mCellWindows.end()) {
+        return false;
+    }
+    entry->second = {cell.mColumn, cell.mRow};
+    return true;
+}
+
+bool cVXWinGrid::ResizeColumnToFitCellWindows(int32_t first, int32_t count) {
+    bool changed = false;
+    for (int64_t index = first; index < int64_t(first) + count && index <= INT32_MAX; ++index) {
+        const int32_t column = int32_t(index);
+        int32_t widest = -1;
+        for (int32_t row : mCells.RowsOfColumn(column)) {
+            const CellData* cell = find_cell(column, row);
+            if (cell != nullptr && cell->mType == kCellTypeWindow && cell->mValue != nullptr &&
+                IsWindowValid(static_cast<cIVXWin*>(cell->mValue))) {
+                widest = std::max(widest, static_cast<cIVXWin*>(cell->mValue)->GetW());
+            }
+        }
+        if (widest < 0) {
+            continue;
+        }
+        const CellFormatExtra* record = find_record(kColumns, column);
+        if (record == nullptr || record->mCachedActualSize == -1 || record->mCachedActualSize < widest) {
+            update_records(kColumns, column, 1,
+                           [widest](CellFormatExtra& extra) { extra.mCachedActualSize = int16_t(widest); });
+            changed = true;
+        }
+    }
+    if (changed) {
+        SetSizeCachedActualForRow(0, 0x7FFFFFFF, -1);
+        mNeedsRecalculation = true;
+        Invalidate();
+    }
+    return true;
+}
+
+bool cVXWinGrid::editor_text(cIVXWin* window, cIVXString& text) {
+    cKJAutoRefCount<cIVXWinTextEdit> editor;
+    if (!IsWindowValid(window) || !window->QueryInterface(cIVXWinTextEdit::kIID, editor.AsPPVoidParam())) {
+        return false;
+    }
+    return editor->GetText(text);
+}
+
+bool cVXWinGrid::edit_cell_text(int32_t column, int32_t row, const char* text, uint32_t length,
+                                cIVXWin* window) {
+    if (window != nullptr) {
+        cKJAutoRefCount<cIVXWinTextEdit> editor;
+        if (IsWindowValid(window) && window->QueryInterface(cIVXWinTextEdit::kIID, editor.AsPPVoidParam())) {
+            editor->SetText(text, length, false);
+            return true;
+        }
+        ClearCell(column, row);
+    }
+    auto* made = new cVXWinTextEdit(kCellEditorStyle);
+    made->SetText(text, length, false);
+    cKJAutoRefCount<cIVXWin> editorWindow;
+    if (made->QueryInterface(cIVXWin::kIID, editorWindow.AsPPVoidParam())) {
+        SetCellWindow(column, row, editorWindow, true, true, 1);
+    }
+    return true;
+}
