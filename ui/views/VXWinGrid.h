@@ -371,6 +371,8 @@ private:
     struct tCellWindowEntry {
         int32_t column;
         int32_t row;
+        // An editor the grid made itself, shut down when its cell lets it go.
+        bool made;
     };
     std::map<cIVXWin*, tCellWindowEntry> mCellWindows;
 };

@@ -94,7 +94,7 @@ bool cVXWinGrid::DoWindowAddition(int32_t column, int32_t row, cIVXWin* window, 
         return false;
     }
     window->AddRef();
-    mCellWindows[window] = {column, row};
+    mCellWindows[window] = {column, row, false};
     PlaceCellWindow(column, row, window, fitWidth, fitHeight);
     return true;
 }
@@ -104,10 +104,15 @@ bool cVXWinGrid::DoWindowRemoval(int32_t /*column*/, int32_t /*row*/, cIVXWin* w
     if (entry == mCellWindows.end()) {
         return false;
     }
+    const bool made = entry->second.made;
     mCellWindows.erase(entry);
     // A window someone else already took out of the tree is no child any more.
     if (IsWindowValid(window)) {
         ChildRemove(window);
+        if (made) {
+            // Its caret timer holds it too; nobody else will end it.
+            window->Shutdown();
+        }
     }
     window->Release();
     return true;
@@ -173,7 +178,8 @@ bool cVXWinGrid::DoCellWindowMove(const CellData& cell) {
     if (entry == mCellWindows.end()) {
         return false;
     }
-    entry->second = {cell.mColumn, cell.mRow};
+    entry->second.column = cell.mColumn;
+    entry->second.row = cell.mRow;
     return true;
 }
 
@@ -229,7 +235,11 @@ bool cVXWinGrid::edit_cell_text(int32_t column, int32_t row, const char* text, u
     made->SetText(text, length, false);
     cKJAutoRefCount<cIVXWin> editorWindow;
     if (made->QueryInterface(cIVXWin::kIID, editorWindow.AsPPVoidParam())) {
-        SetCellWindow(column, row, editorWindow, true, true, 1);
+        if (SetCellWindow(column, row, editorWindow, true, true, 1)) {
+            mCellWindows[editorWindow].made = true;
+        } else {
+            editorWindow->Shutdown();
+        }
     }
     return true;
 }
