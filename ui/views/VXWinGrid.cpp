@@ -436,7 +436,8 @@ bool cVXWinGrid::SetOwnerDrawNotification(cIVXMessageTarget* target) {
 
 bool cVXWinGrid::GetBufferToDrawTo(cIVXBuffer*& buffer, cKJRect& area) {
     buffer = cVXWin::GetBufferToDrawTo();
-    area = GetAreaAbsolute();
+    // The window's area as its buffer and draw context address it, which is where painting happens.
+    area = GetAreaToDrawTo();
     return true;
 }
 

@@ -220,7 +220,8 @@ bool cVXWinGrid::VXPaint() {
     mInvalidationPending = false;
     cIVXDrawContext* context = GetDrawContext();
     cIVXBuffer* buffer = cVXWin::GetBufferToDrawTo();
-    const cKJRect window = GetAreaAbsolute();
+    // The window's area in the coordinates of its buffer and draw context.
+    const cKJRect window = GetAreaToDrawTo();
     cKJRect cellArea;
     GetCellArea(cellArea);
     cellArea = Shifted(cellArea, window.left, window.top);
@@ -325,9 +326,12 @@ bool cVXWinGrid::VXPaint() {
                              window.bottom - mHorizontalBar->AsIVXWin()->GetH(), window.right - inset,
                              window.bottom - inset};
         if (mBackgroundBitmap != nullptr) {
+            // The clip lives in the context's transform, which its state does not cover.
             context->PushState();
+            context->PushTransform();
             context->Clip(corner);
             context->BltTiled(mBackgroundBitmap, mBackgroundBitmap->GetBufferArea(), window, 0, 0);
+            context->PopTransform();
             context->PopState();
         } else {
             context->SetColor(GetFillColorARGB());
