@@ -309,7 +309,8 @@ private:
     // Painting steps.
     bool owner_draws(uint32_t type, OwnerDrawInfo& info);
     cKJRect background_rect(const OwnerDrawInfo& info) const;
-    void highlight_lines(OwnerDrawInfo& info, const cKJString& text, const cKJRect& rect, uint32_t native);
+    void highlight_lines(OwnerDrawInfo& info, const cKJString& text, const cKJRect& rect, const cKJRect& clip,
+                         uint32_t native);
     int32_t line_end(tAxis axis, const cKJRect& cellArea, const cKJRect& used);
     void paint_lines(OwnerDrawInfo& base, const cKJRect& cellArea, const cKJRect& used, int32_t columnEnd,
                      int32_t rowEnd);

@@ -156,7 +156,7 @@ void cVXWinGrid::DrawCell(OwnerDrawInfo& info) {
         }
         if (backgroundColour != kNoColor && (mStyleFlags & kGridFlagHighlightCellData) != 0 &&
             info.drawContext != nullptr) {
-            highlight_lines(info, text, rect, backgroundColour);
+            highlight_lines(info, text, rect, clip, backgroundColour);
         }
         font->DrawTextParagraph(info.buffer, rect, text.Data(), text.Strlen(), style, FontColor(textColour),
                                 FontColor(backgroundColour), &clip, nullptr);
@@ -190,10 +190,10 @@ void cVXWinGrid::DrawCell(OwnerDrawInfo& info) {
     }
 }
 
-// The background colour behind each wrapped line of the text only. A line into which the font fits
-// nothing ends the walk.
+// The background colour behind each wrapped line of the text only, kept within the cell's clip. A line
+// into which the font fits nothing ends the walk.
 void cVXWinGrid::highlight_lines(OwnerDrawInfo& info, const cKJString& text, const cKJRect& rect,
-                                 uint32_t native) {
+                                 const cKJRect& clip, uint32_t native) {
     cIVXFont* font = info.format->mFont;
     cIVXDrawContext* context = info.drawContext;
     context->SetColor(ConvertNativeToPackedRGB(native));
@@ -206,7 +206,10 @@ void cVXWinGrid::highlight_lines(OwnerDrawInfo& info, const cKJString& text, con
         if (taken == 0 || taken > left) {
             break;
         }
-        context->Fill({rect.left, rect.top, rect.left + width, rect.bottom});
+        const cKJRect line = Intersection({rect.left, rect.top, rect.left + width, rect.bottom}, clip);
+        if (!line.IsEmpty()) {
+            context->Fill(line);
+        }
         remaining += taken;
         left -= taken;
     }

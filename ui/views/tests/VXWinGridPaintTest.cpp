@@ -367,3 +367,22 @@ TEST_F(VXWinGridPaint, FlagOperationsAndRedrawRequests) {
     EXPECT_EQ(buffer, grid->cVXWin::GetBufferToDrawTo());
     EXPECT_EQ(area, grid->GetAreaToDrawTo());
 }
+
+TEST_F(VXWinGridPaint, AHighlightWalkEndsWhereNoLetterFits) {
+    cVXWinGrid* grid = Make(0x160 | Grid::kGridFlagHighlightCellData, {20, 20, 120, 60});
+    grid->SetColumnWidth(0, 1, 6);
+    Text(grid, 0, 0, "WWW WWW");
+    grid->SetCellColors(0, 0, 5, Native(200, 0, 0));
+    RecordingOwner owner;
+    SelectThroughOwner(owner, 0, 0);
+    grid->SetOwnerDrawNotification(&owner);
+    const BackBufferPicture shot = Shot(grid);
+    ASSERT_EQ(owner.Of(Grid::kGridMsgOwnerDrawCell).size(), 1u);
+    // The paint ended, and whatever the walk filled stayed within the cell (x 6 to 10).
+    for (int32_t y = 6; y < 25; ++y) {
+        for (int32_t x = 11; x < 100; ++x) {
+            ASSERT_NE(At(shot, x, y), 0xC80000u) << x << "," << y;
+        }
+    }
+    grid->SetOwnerDrawNotification(nullptr);
+}
