@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "draw/KJRect.h"
@@ -316,8 +317,9 @@ private:
                      int32_t rowEnd);
     void paint_headings(OwnerDrawInfo& base, const cKJRect& window);
     // Shows and places the window over its cell when the cell lies in the range, else hides it.
+    // `rectInView`, when given, is the cell's rectangle already known.
     void place_in_range(const cKJRect& range, int32_t column, int32_t row, cIVXWin* window, bool fitWidth,
-                        bool fitHeight);
+                        bool fitHeight, const cKJRect* rectInView = nullptr);
     void release_bars_and_images();
 
     uint32_t mStyleFlags;
@@ -375,7 +377,11 @@ private:
         // An editor the grid made itself, shut down when its cell lets it go.
         bool made;
     };
-    std::map<cIVXWin*, tCellWindowEntry> mCellWindows;
+    // Sorted by window pointer: placement walks every entry on each recalculation, and a contiguous list
+    // keeps that walk cheap.
+    using tCellWindows = std::vector<std::pair<cIVXWin*, tCellWindowEntry>>;
+    tCellWindows mCellWindows;
+    tCellWindows::iterator find_window(cIVXWin* window);
 };
 
 // The class table's factory: a grid with the default style flags.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJWinProcInterfaces.h"
@@ -9,11 +10,18 @@
 // record holds no reference on its window; the registry holds one, so a window that someone else takes
 // out of the window tree stays a valid object until its cell lets it go.
 
+cVXWinGrid::tCellWindows::iterator cVXWinGrid::find_window(cIVXWin* window) {
+    const auto found = std::lower_bound(
+        mCellWindows.begin(), mCellWindows.end(), window,
+        [](const std::pair<cIVXWin*, tCellWindowEntry>& entry, cIVXWin* key) { return entry.first < key; });
+    return found != mCellWindows.end() && found->first == window ? found : mCellWindows.end();
+}
+
 bool cVXWinGrid::SetCellWindow(int32_t column, int32_t row, cIVXWin* window, bool fitWidth, bool fitHeight,
                                int32_t mode) {
     if (window != nullptr) {
         // A window can be in one cell only, and the grid cannot hold itself or a window it sits in.
-        if (mCellWindows.count(window) != 0) {
+        if (find_window(window) != mCellWindows.end()) {
             return false;
         }
         for (cIVXWin* up = this; up != nullptr; up = up->GetParentWin()) {
@@ -62,7 +70,7 @@ bool cVXWinGrid::SetCellWindow(int32_t column, int32_t row, cIVXWin* window, boo
 bool cVXWinGrid::IsWindowACellWindow(cIVXWin* window, uint32_t id, int32_t* column, int32_t* row) {
     const tCellWindowEntry* found = nullptr;
     if (window != nullptr) {
-        const auto entry = mCellWindows.find(window);
+        const auto entry = find_window(window);
         if (entry != mCellWindows.end()) {
             found = &entry->second;
         }
@@ -94,13 +102,15 @@ bool cVXWinGrid::DoWindowAddition(int32_t column, int32_t row, cIVXWin* window, 
         return false;
     }
     window->AddRef();
-    mCellWindows[window] = {column, row, false};
+    mCellWindows.insert(std::lower_bound(mCellWindows.begin(), mCellWindows.end(), window,
+                                         [](const auto& entry, cIVXWin* key) { return entry.first < key; }),
+                        {window, {column, row, false}});
     PlaceCellWindow(column, row, window, fitWidth, fitHeight);
     return true;
 }
 
 bool cVXWinGrid::DoWindowRemoval(int32_t /*column*/, int32_t /*row*/, cIVXWin* window) {
-    const auto entry = mCellWindows.find(window);
+    const auto entry = find_window(window);
     if (entry == mCellWindows.end()) {
         return false;
     }
@@ -119,13 +129,17 @@ bool cVXWinGrid::DoWindowRemoval(int32_t /*column*/, int32_t /*row*/, cIVXWin* w
 }
 
 void cVXWinGrid::place_in_range(const cKJRect& range, int32_t column, int32_t row, cIVXWin* window,
-                                bool fitWidth, bool fitHeight) {
+                                bool fitWidth, bool fitHeight, const cKJRect* rectInView) {
     if (column < range.left || column > range.right || row < range.top || row > range.bottom) {
         window->HideWindow();
         return;
     }
     cKJRect rect;
-    GetCellRect(column, row, rect);
+    if (rectInView != nullptr) {
+        rect = *rectInView;
+    } else {
+        GetCellRect(column, row, rect);
+    }
     const cKJRect inner{rect.left + mCellGutters[0], rect.top + mCellGutters[1], rect.right - mCellGutters[2],
                         rect.bottom - mCellGutters[3]};
     window->ShowWindow();
@@ -155,7 +169,28 @@ bool cVXWinGrid::PlaceAllCellWindows() {
     }
     cKJRect range;
     GetCellVisibleRange(range);
+    // The edges of the columns and rows in view, summed once for all windows (as GetCellRect has them).
+    cKJRect cellArea;
+    GetCellArea(cellArea);
+    const auto edges = [this](tAxis axis, int32_t start, int32_t first, int32_t last) {
+        std::vector<int32_t> at{start};
+        for (int64_t index = first; index <= last && at.size() < 4096; ++index) {
+            const int32_t size = axis == kColumns ? GetColumnWidthInternal(int32_t(index))
+                                                  : GetRowHeightInternal(int32_t(index));
+            at.push_back(at.back() + size);
+        }
+        return at;
+    };
+    const std::vector<int32_t> xs = edges(kColumns, cellArea.left, range.left, range.right);
+    const std::vector<int32_t> ys = edges(kRows, cellArea.top, range.top, range.bottom);
     for (const auto& [window, entry] : mCellWindows) {
+        // An entry's place is its cell's: a window already hidden out of view needs nothing, which keeps
+        // the cost of a long list of windows near that of the few in view.
+        const bool inView = entry.column >= range.left && entry.column <= range.right &&
+                            entry.row >= range.top && entry.row <= range.bottom;
+        if (!inView && !window->GetFlag(kWinFlagVisible)) {
+            continue;
+        }
         const CellData* cell = find_cell(entry.column, entry.row);
         if (cell == nullptr || cell->mType != kCellTypeWindow || cell->mValue == nullptr) {
             continue;
@@ -164,8 +199,16 @@ bool cVXWinGrid::PlaceAllCellWindows() {
         if (!IsWindowValid(held)) {
             continue;
         }
+        const int64_t x = int64_t(cell->mColumn) - range.left;
+        const int64_t y = int64_t(cell->mRow) - range.top;
+        cKJRect rect;
+        const cKJRect* known = nullptr;
+        if (x >= 0 && y >= 0 && x + 1 < int64_t(xs.size()) && y + 1 < int64_t(ys.size())) {
+            rect = {xs[size_t(x)], ys[size_t(y)], xs[size_t(x) + 1], ys[size_t(y) + 1]};
+            known = &rect;
+        }
         place_in_range(range, cell->mColumn, cell->mRow, held, (cell->mFlags & 1u) != 0,
-                       (cell->mFlags & 2u) != 0);
+                       (cell->mFlags & 2u) != 0, known);
     }
     return true;
 }
@@ -174,7 +217,7 @@ bool cVXWinGrid::DoCellWindowMove(const CellData& cell) {
     if (cell.mType != kCellTypeWindow) {
         return false;
     }
-    const auto entry = mCellWindows.find(static_cast<cIVXWin*>(cell.mValue));
+    const auto entry = find_window(static_cast<cIVXWin*>(cell.mValue));
     if (entry == mCellWindows.end()) {
         return false;
     }
@@ -236,7 +279,7 @@ bool cVXWinGrid::edit_cell_text(int32_t column, int32_t row, const char* text, u
     cKJAutoRefCount<cIVXWin> editorWindow;
     if (made->QueryInterface(cIVXWin::kIID, editorWindow.AsPPVoidParam())) {
         if (SetCellWindow(column, row, editorWindow, true, true, 1)) {
-            mCellWindows[editorWindow].made = true;
+            find_window(editorWindow)->second.made = true;
         } else {
             editorWindow->Shutdown();
         }
