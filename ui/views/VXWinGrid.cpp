@@ -436,7 +436,8 @@ bool cVXWinGrid::SetOwnerDrawNotification(cIVXMessageTarget* target) {
 
 bool cVXWinGrid::GetBufferToDrawTo(cIVXBuffer*& buffer, cKJRect& area) {
     buffer = cVXWin::GetBufferToDrawTo();
-    area = GetAreaAbsolute();
+    // The window's area as its buffer and draw context address it, which is where painting happens.
+    area = GetAreaToDrawTo();
     return true;
 }
 
@@ -524,16 +525,6 @@ void cVXWinGrid::Invalidate() {
         mInvalidationPending = true;
         InvalidateSelfAndParents();
     }
-}
-
-bool cVXWinGrid::VXPaint() {
-    // Drawing the cells comes later; the pass already honours the pending recalculation and takes the
-    // next redraw request.
-    if (mNeedsRecalculation) {
-        RecalculateAll();
-    }
-    mInvalidationPending = false;
-    return true;
 }
 
 bool cVXWinGrid::DoMessage(cVXMessage& message) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "draw/KJRect.h"
@@ -22,9 +23,8 @@ class cIVXWinScrollbar;
 // known sizes of columns and rows are summed through size indexes, and columns and rows that gained cells
 // or lost their cached size wait in a list until a size of theirs is asked for.
 //
-// Built so far: the cell store, row and column editing, metrics and scrolling with the two scroll bars.
-// Painting draws nothing yet, cell windows are refused, the edit path stores plain text, the selection
-// stays empty, and input, sorting and search answer false.
+// Built so far: the cell store, row and column editing, metrics, scrolling with the two scroll bars, cell
+// windows and painting. The selection stays empty, and input, sorting and search answer false.
 class cVXWinGrid : public cIVXWinGrid, public cVXWin {
 public:
     static constexpr uint32_t kCLSID = 0xDAA6B9BF;
@@ -35,6 +35,8 @@ public:
     static constexpr uint32_t kBarValueChanged = 0x887113A3;
     // A call that would make more row or column records than this makes none and answers false.
     static constexpr int64_t kMaxNewRecords = 1048576;
+    // The style of the text editor the edit path puts into a cell.
+    static constexpr int32_t kCellEditorStyle = 0x11FF;
 
     using tCellMatrix = cKJSparseMatrix<CellData*>;
     using tFormatMatrix = cKJSparseMatrix<CellFormatExtra>;
@@ -170,10 +172,10 @@ public:
     bool GetCellBitmap(int32_t column, int32_t row, cIVXBuffer*& bitmap) override;
     bool SetCellBitmap(int32_t column, int32_t row, cIVXBuffer* bitmap, int32_t mode) override;
     bool GetCellWindow(int32_t column, int32_t row, cIVXWin*& window) override;
-    // Cell windows come later: refused.
-    bool SetCellWindow(int32_t, int32_t, cIVXWin*, bool, bool, int32_t) override { return false; }
-    bool IsWindowACellWindow(cIVXWin*, uint32_t, int32_t*, int32_t*) override { return false; }
-    bool ResizeColumnToFitCellWindows(int32_t, int32_t) override { return false; }
+    bool SetCellWindow(int32_t column, int32_t row, cIVXWin* window, bool fitWidth, bool fitHeight,
+                       int32_t mode) override;
+    bool IsWindowACellWindow(cIVXWin* window, uint32_t id, int32_t* column, int32_t* row) override;
+    bool ResizeColumnToFitCellWindows(int32_t first, int32_t count) override;
     bool SetCellExtraData(int32_t column, int32_t row, void* data) override;
     void* GetCellExtraData(int32_t column, int32_t row) override;
     bool SetColumnExtraData(int32_t column, void* data) override;
@@ -232,6 +234,22 @@ public:
     bool SetScrollBarPositions();
     void Invalidate();
 
+    // Painting helpers (absolute coordinates); the owner-draw target gets the same records.
+    void DrawCellBackground(OwnerDrawInfo& info);
+    void DrawCell(OwnerDrawInfo& info);
+    // Aligns the text rectangle to the text, picks the style (0 left, 1 centred, 2 right) and the colour pair
+    // of the record's state; answers the text's height.
+    int32_t CalcCellDrawingParams(const cIVXString& text, OwnerDrawInfo& info, cKJRect& rect, int32_t& style,
+                                  uint32_t& textColour, uint32_t& backgroundColour);
+
+    // Cell windows: the registry holds one reference per window, keyed by the window pointer.
+    bool DoWindowAddition(int32_t column, int32_t row, cIVXWin* window, bool fitWidth, bool fitHeight);
+    bool DoWindowRemoval(int32_t column, int32_t row, cIVXWin* window);
+    bool PlaceCellWindow(int32_t column, int32_t row, cIVXWin* window, bool fitWidth, bool fitHeight);
+    bool PlaceAllCellWindows();
+    bool DoCellWindowMove(const CellData& cell);
+    size_t CellWindowCount() const { return mCellWindows.size(); }
+
     // State read by tests and benchmarks.
     bool NeedsRecalculation() const { return mNeedsRecalculation; }
     int32_t ExtraDataMode() const { return mExtraDataMode; }
@@ -267,6 +285,10 @@ private:
     // Stores a new record; false, keeping nothing, outside the matrix's bounds.
     bool store_cell(int32_t column, int32_t row, CellData* record);
     void place_automatically(int32_t& column, int32_t& row);
+    // The edit path of SetCellTextValue: the text goes into the cell's text editor, made when missing.
+    bool edit_cell_text(int32_t column, int32_t row, const char* text, uint32_t length, cIVXWin* window);
+    // The text of a cell window that is a text editor; false for any other window.
+    bool editor_text(cIVXWin* window, cIVXString& text);
     // The cell's own format, made when it has none; the cell is made as type 0 when missing. Null outside
     // the matrix's bounds.
     CellFormat* own_format(int32_t column, int32_t row, bool& created);
@@ -285,6 +307,19 @@ private:
     // The indexes of the records from `first` up to, not including, `end`.
     std::vector<int32_t> record_indexes(tAxis axis, int64_t first, int64_t end);
     void default_formatting();
+    // Painting steps.
+    bool owner_draws(uint32_t type, OwnerDrawInfo& info);
+    cKJRect background_rect(const OwnerDrawInfo& info) const;
+    void highlight_lines(OwnerDrawInfo& info, const cKJString& text, const cKJRect& rect, const cKJRect& clip,
+                         uint32_t native);
+    int32_t line_end(tAxis axis, const cKJRect& cellArea, const cKJRect& used);
+    void paint_lines(OwnerDrawInfo& base, const cKJRect& cellArea, const cKJRect& used, int32_t columnEnd,
+                     int32_t rowEnd);
+    void paint_headings(OwnerDrawInfo& base, const cKJRect& window);
+    // Shows and places the window over its cell when the cell lies in the range, else hides it.
+    // `rectInView`, when given, is the cell's rectangle already known.
+    void place_in_range(const cKJRect& range, int32_t column, int32_t row, cIVXWin* window, bool fitWidth,
+                        bool fitHeight, const cKJRect* rectInView = nullptr);
     void release_bars_and_images();
 
     uint32_t mStyleFlags;
@@ -336,6 +371,17 @@ private:
     // Known sizes of column and row records, and the columns and rows whose size waits to be resolved.
     cVXWinGridSizeIndex mSizes[2];
     std::set<int32_t> mPending[2];
+    struct tCellWindowEntry {
+        int32_t column;
+        int32_t row;
+        // An editor the grid made itself, shut down when its cell lets it go.
+        bool made;
+    };
+    // Sorted by window pointer: placement walks every entry on each recalculation, and a contiguous list
+    // keeps that walk cheap.
+    using tCellWindows = std::vector<std::pair<cIVXWin*, tCellWindowEntry>>;
+    tCellWindows mCellWindows;
+    tCellWindows::iterator find_window(cIVXWin* window);
 };
 
 // The class table's factory: a grid with the default style flags.

@@ -204,6 +204,7 @@ bool cVXWinGrid::CopyCellData(int32_t sourceColumn, int32_t sourceRow, int32_t c
     *destination = *source;
     destination->mColumn = column;
     destination->mRow = row;
+    DoCellWindowMove(*destination);
     // Its contents belong to the destination now; only the record itself goes.
     delete source;
     return true;

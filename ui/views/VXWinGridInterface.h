@@ -8,6 +8,7 @@
 #include "framework/VXUnknown.h"
 
 class cIVXBuffer;
+class cIVXDrawContext;
 class cIVXFont;
 class cIVXMessageTarget;
 class cIVXString;
@@ -128,6 +129,29 @@ public:
 
         static void* operator new(std::size_t size) noexcept;
         static void operator delete(void* block) noexcept;
+    };
+
+    // Messages to the owner-draw target (data word 1 the grid, 2 the OwnerDrawInfo, 3 zero): true lets the
+    // grid draw the item, false means the owner drew it or wants it left out.
+    static constexpr uint32_t kGridMsgOwnerDrawColumnLine = 0xFA785CB0;
+    static constexpr uint32_t kGridMsgOwnerDrawRowLine = 0xFA785CB1;
+    static constexpr uint32_t kGridMsgOwnerDrawCell = 0xFA785CB2;
+
+    // One item to draw, in absolute (buffer) coordinates. Column -1 marks a row heading, row -1 a column
+    // heading; lines and headings carry no cell record, lines no format.
+    struct OwnerDrawInfo {
+        cIVXWinGrid* grid = nullptr;
+        int32_t column = 0;
+        int32_t row = 0;
+        cKJRect* cellRect = nullptr;
+        cKJRect* clipRect = nullptr;
+        cKJRect* gridRect = nullptr;
+        cIVXBuffer* buffer = nullptr;
+        cIVXDrawContext* drawContext = nullptr;
+        CellFormat* format = nullptr;
+        CellData* cellData = nullptr;
+        bool selected = false;
+        bool enabled = false;
     };
 
     // Orders two cells for sorting: -1, 0 or 1.

@@ -417,7 +417,9 @@ bool cVXWinGrid::RecalculateAll() {
             // The cell area changed with the bars.
             RecalculateAll();
         }
-        // Cell windows are placed here once the grid has them.
+        if (sRecalculationDepth == 1) {
+            PlaceAllCellWindows();
+        }
     }
     mNeedsRecalculation = false;
     --sRecalculationDepth;

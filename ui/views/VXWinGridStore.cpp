@@ -101,6 +101,9 @@ bool cVXWinGrid::GetCellType(int32_t column, int32_t row, int32_t& type) {
 
 bool cVXWinGrid::GetCellTextValue(int32_t column, int32_t row, cIVXString& text) {
     const CellData* cell = find_cell(column, row);
+    if (cell != nullptr && cell->mType == kCellTypeWindow && cell->mValue != nullptr) {
+        return editor_text(static_cast<cIVXWin*>(cell->mValue), text);
+    }
     if (cell == nullptr || cell->mType != kCellTypeText || cell->mValue == nullptr) {
         return false;
     }
@@ -128,7 +131,7 @@ bool cVXWinGrid::GetCellWindow(int32_t column, int32_t row, cIVXWin*& window) {
 }
 
 bool cVXWinGrid::SetCellTextValue(int32_t column, int32_t row, const char* text, uint32_t length,
-                                  int32_t mode, bool /*edit*/) {
+                                  int32_t mode, bool edit) {
     // An unknown mode would leave the old record to be overwritten unreleased.
     if (!ValidValueMode(mode)) {
         return false;
@@ -137,10 +140,13 @@ bool cVXWinGrid::SetCellTextValue(int32_t column, int32_t row, const char* text,
         mode = 1;
     }
     cIVXWin* window = nullptr;
-    if (column != kAutoPlace && row != kAutoPlace && GetCellWindow(column, row, window)) {
+    const bool hasWindow = column != kAutoPlace && row != kAutoPlace && GetCellWindow(column, row, window);
+    if (edit) {
+        return edit_cell_text(column, row, text, length, hasWindow ? window : nullptr);
+    }
+    if (hasWindow) {
         ClearCell(column, row);
     }
-    // Cell editors come with the cell windows; until then the edit path stores the plain text too.
     place_automatically(column, row);
     if (!IsCellWithinBounds(column, row)) {
         ClearCell(column, row);
@@ -542,12 +548,9 @@ bool cVXWinGrid::DisposeOfCellData(int32_t column, int32_t row, CellData* record
         case kCellTypeBitmap:
             static_cast<cIVXBuffer*>(record->mValue)->Release();
             break;
-        case kCellTypeWindow: {
-            auto* window = static_cast<cIVXWin*>(record->mValue);
-            ChildRemove(window);
-            window->Release();
+        case kCellTypeWindow:
+            DoWindowRemoval(column, row, static_cast<cIVXWin*>(record->mValue));
             break;
-        }
         default:
             break;
         }
