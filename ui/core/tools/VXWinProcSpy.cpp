@@ -245,6 +245,10 @@ bool cVXWinProcSpy::Layout(const cKJRect& userArea, const cKJRect& windowArea) {
     return true;
 }
 
+void cVXWinProcSpy::SetTree(cIVXWinTreeView* tree) {
+    mTree = tree;
+}
+
 void cVXWinProcSpy::JumpToWindow(cIVXWin* window) {
     if (mTree == nullptr) {
         return;

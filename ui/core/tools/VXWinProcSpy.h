@@ -89,6 +89,8 @@ public:
 
     const std::list<cWinNode>& Nodes() const { return mNodes; }
     cIVXWinTreeView* Tree() const { return mTree; }
+    // The tree the rebuild fills (held); CreateControls makes its own.
+    void SetTree(cIVXWinTreeView* tree);
     cIVXWinText* StatusText(int index) const { return mTexts[index]; }
     cIVXWin* Frame() const { return mFrame; }
     bool IsProfiling() const { return mProfiling; }
