@@ -287,3 +287,33 @@ TEST_F(VXWinTestService, TheTimerRefreshesTheListOnTheMainThread) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VXWinTestService, PaintsARaisedGreyPanelWithItsCaption) {
+    cVXWinTestService* panel = MakePanel(40, 40);
+    const vx::testing::BackBufferPicture picture = Frame(panel->GetAreaAbsolute());
+    ASSERT_EQ(picture.width, uint32_t(cVXWinTestService::kWidth));
+    // Right of the caption in the strip above the list: the raised rectangle's grey.
+    EXPECT_EQ(picture.At(400, 10) & 0xFFFFFF, 0xC0C0C0u);
+    // The caption's glyphs differ from the grey somewhere in its first 200 pixels.
+    bool drawn = false;
+    for (uint32_t y = 2; y < 19 && !drawn; ++y) {
+        for (uint32_t x = 8; x < 200 && !drawn; ++x) {
+            drawn = (picture.At(x, y) & 0xFFFFFF) != 0xC0C0C0u;
+        }
+    }
+    EXPECT_TRUE(drawn) << "no caption";
+}
+
+TEST_F(VXWinTestService, ARefreshPostedForAPanelDestroyedSinceIsDropped) {
+    auto* panel = new cVXWinTestService(40, 40);
+    ASSERT_TRUE(background->ChildAdd(panel));
+    cVXWinTestService::StaticListRefreshTimerCallback(static_cast<cIVXWin*>(panel));
+    // The parent's reference was the last: the panel is gone before the message is delivered.
+    manager->DestroyWindow(panel);
+    EXPECT_FALSE(manager->IsWindowValid(panel));
+    manager->ProcessPostedMessages();
+}
+
+} // namespace
