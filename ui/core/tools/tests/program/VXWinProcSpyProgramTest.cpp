@@ -434,6 +434,9 @@ public:
     bool DoMessage(cVXMessage& message) override {
         if (message.mType == cVXWinMgrBase::kMsgModalBegin && !mActor.joinable()) {
             mWindow = reinterpret_cast<cIVXWin*>(message.mData2);
+            if (mMakeActions) {
+                mActions = mMakeActions(mWindow);
+            }
             const std::string script = "for i in $(seq 50); do for w in $(xdotool search --onlyvisible "
                                        "--name \"vxtest tools inspector\" "
                                        "2>/dev/null); do xdotool windowraise $w windowfocus --sync $w " +
@@ -465,6 +468,8 @@ public:
         KJ::MS()->RemoveNotification(this, cVXWinMgrBase::kMsgModalBegin);
     }
     std::atomic<int> mResult{-1};
+    // When set, makes the actions from the modal window once its loop has begun.
+    std::function<std::string(cIVXWin*)> mMakeActions;
 
 private:
     std::string mActions;
@@ -502,6 +507,52 @@ TEST_F(VXWinProcSpyProgram, FindSelectsTheNodeOfTheWindowUnderThePointer) {
     EXPECT_EQ(spy->Tree()->GetNodeUserData(selection), static_cast<void*>(static_cast<cIVXWin*>(target)));
     EXPECT_TRUE(frame->IsVisible()) << "shown again";
     EXPECT_EQ(main->GetChildCount(), children) << "the finder is gone";
+}
+
+TEST_F(VXWinProcSpyProgram, TheMoreMenuOpensLeftOfAndAboveAPointerNearTheCornerAndEscapeChangesNothing) {
+    ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
+    nVXGraphic4::cICanvasW32* canvas = program->DeviceCanvas();
+    ASSERT_NE(canvas, nullptr);
+    vx::testing::WindowProgram::InstallInput();
+    SetWindowTextA(canvas->Handle(), "vxtest tools inspector");
+    ShowWindow_Win32(canvas->Handle(), 5);
+    MoveWindow_Win32(canvas->Handle(), 0, 0, int(kWidth), int(kHeight), TRUE);
+    cIVXWin* frame = OpenInspector();
+    cVXWinProcSpy* spy = InspectorOf(frame);
+    ASSERT_NE(spy, nullptr);
+    frame->HideWindow();
+    // The pointer near the bottom-right corner, known to the manager before the menu opens.
+    int32_t x = -1;
+    int32_t y = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end && (x != 630 || y != 470)) {
+        std::system(
+            "xdotool search --onlyvisible --name 'vxtest tools inspector' mousemove --window %1 630 470 "
+            "> /dev/null 2>&1");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        vx::testing::WindowProgram::PumpHostQueue();
+        manager->GetCursorRelativePosition(main, x, y);
+    }
+    ASSERT_EQ(x, 630) << "the pointer never reached the corner";
+    cKJRect box;
+    cKJAutoRefCount<ModalActions> actions(new ModalActions());
+    // Escape closes the menu without a choice.
+    actions->mMakeActions = [&](cIVXWin* menu) {
+        box = menu->GetArea();
+        return std::string("key Escape");
+    };
+    const uint32_t children = main->GetChildCount();
+    actions->Run(canvas->Handle(), "", [&] { spy->ShowMoreMenu(); });
+    EXPECT_EQ(actions->mResult, 0) << "xdotool did not find the program's window";
+    EXPECT_LE(box.right, 630);
+    EXPECT_LE(box.bottom, 470);
+    EXPECT_GE(box.left, 0);
+    EXPECT_GE(box.top, 0);
+    EXPECT_GT(box.Width(), 0);
+    // Closed without a choice: nothing changes.
+    EXPECT_FALSE(spy->IsShowingAddresses());
+    EXPECT_FALSE(spy->IsProfiling());
+    EXPECT_EQ(main->GetChildCount(), children) << "the menu is gone";
 }
 
 } // namespace
