@@ -115,49 +115,6 @@ void StoreParam(cIVXWin* window, uint32_t id, cIVXVariant* value) {
     window->SetParam(id, holder);
 }
 
-// One "wparam" text: id, type word and value; false when any part is missing or unknown.
-bool MakeTypedParam(const std::string& text, uint32_t& id, cKJAutoRefCount<cIVXVariant>& value) {
-    static const struct {
-        const char* word;
-        tagKJVariant::Type type;
-    } kTypes[] = {{"bool", tagKJVariant::kBool},       {"uint8", tagKJVariant::kUint8},
-                  {"sint8", tagKJVariant::kSint8},     {"uint16", tagKJVariant::kUint16},
-                  {"sint16", tagKJVariant::kSint16},   {"uint32", tagKJVariant::kUint32},
-                  {"sint32", tagKJVariant::kSint32},   {"uint64", tagKJVariant::kUint64},
-                  {"sint64", tagKJVariant::kSint64},   {"float32", tagKJVariant::kFloat32},
-                  {"float64", tagKJVariant::kFloat64}, {"string", tagKJVariant::kText}};
-    const size_t first = text.find(',');
-    const size_t second = first == std::string::npos ? std::string::npos : text.find(',', first + 1);
-    if (second == std::string::npos) {
-        return false;
-    }
-    const std::string idText = text.substr(0, first);
-    const std::string typeWord = text.substr(first + 1, second - first - 1);
-    const std::string valueText = text.substr(second + 1);
-    // The id reads as strtoul with base 0, but a number beyond 32 bits is refused instead of cut.
-    char* end = nullptr;
-    const unsigned long long parsed = std::strtoull(idText.c_str(), &end, 0);
-    if (parsed == 0 || parsed > 0xFFFFFFFFull || typeWord.empty() || valueText.empty()) {
-        return false;
-    }
-    for (const auto& entry : kTypes) {
-        if (typeWord != entry.word) {
-            continue;
-        }
-        cKJVariant* made = new cKJVariant();
-        value = made;
-        const cKJString body(valueText.c_str());
-        if (entry.type == tagKJVariant::kText) {
-            made->SetValString(body);
-        } else if (!made->SetFromString(body, entry.type, 0, ',')) {
-            return false;
-        }
-        id = static_cast<uint32_t>(parsed);
-        return true;
-    }
-    return false;
-}
-
 void FirstPass(cIVXWin* window, const cVXScriptPropertyArray& properties) {
     window->SetFlag(0x1, true);
     window->SetFlag(0x10000, true);
@@ -240,7 +197,7 @@ void SecondPass(cIVXWin* window, const cVXScriptPropertyArray& properties) {
         const std::string text(value->RefKJChar(), value->RefKJChar() + value->GetCount());
         uint32_t paramId = 0;
         cKJAutoRefCount<cIVXVariant> typed;
-        if (MakeTypedParam(text, paramId, typed)) {
+        if (MakeScriptTypedParam(text, paramId, typed)) {
             window->SetParam(paramId, typed);
         }
     }

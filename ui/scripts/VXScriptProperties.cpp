@@ -1,12 +1,15 @@
 #include "ui/scripts/VXScriptProperties.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
 #include "text/KJNumberText.h"
+#include "text/KJVariant.h"
 
 namespace {
 
@@ -243,4 +246,46 @@ bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
         }
     }
     return true;
+}
+
+bool MakeScriptTypedParam(const std::string& text, uint32_t& id, cKJAutoRefCount<cIVXVariant>& value) {
+    static const struct {
+        const char* word;
+        tagKJVariant::Type type;
+    } kTypes[] = {{"bool", tagKJVariant::kBool},       {"uint8", tagKJVariant::kUint8},
+                  {"sint8", tagKJVariant::kSint8},     {"uint16", tagKJVariant::kUint16},
+                  {"sint16", tagKJVariant::kSint16},   {"uint32", tagKJVariant::kUint32},
+                  {"sint32", tagKJVariant::kSint32},   {"uint64", tagKJVariant::kUint64},
+                  {"sint64", tagKJVariant::kSint64},   {"float32", tagKJVariant::kFloat32},
+                  {"float64", tagKJVariant::kFloat64}, {"string", tagKJVariant::kText}};
+    const size_t first = text.find(',');
+    const size_t second = first == std::string::npos ? std::string::npos : text.find(',', first + 1);
+    if (second == std::string::npos) {
+        return false;
+    }
+    const std::string idText = text.substr(0, first);
+    const std::string typeWord = text.substr(first + 1, second - first - 1);
+    const std::string valueText = text.substr(second + 1);
+    // The id reads as strtoul with base 0, but a number beyond 32 bits is refused instead of cut.
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(idText.c_str(), &end, 0);
+    if (parsed == 0 || parsed > 0xFFFFFFFFull || typeWord.empty() || valueText.empty()) {
+        return false;
+    }
+    for (const auto& entry : kTypes) {
+        if (typeWord != entry.word) {
+            continue;
+        }
+        cKJVariant* made = new cKJVariant();
+        value = made;
+        const cKJString body(valueText.c_str());
+        if (entry.type == tagKJVariant::kText) {
+            made->SetValString(body);
+        } else if (!made->SetFromString(body, entry.type, 0, ',')) {
+            return false;
+        }
+        id = static_cast<uint32_t>(parsed);
+        return true;
+    }
+    return false;
 }

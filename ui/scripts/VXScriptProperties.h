@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "draw/KJRect.h"
+#include "framework/KJAutoRefCount.h"
 #include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
 
@@ -51,3 +53,9 @@ struct tGridCellFormat {
 };
 // True when the text has at least 4 fields (see the flags 0x40000 and 0x1000).
 bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format);
+
+// One "wparam" text: the id (strtoul with base 0, refused beyond 32 bits), a comma, a type word
+// ("bool", "uint8" ... "float64", "string", case-sensitive), a comma and the value text (which may hold
+// commas). False, with the outputs untouched or partly set, when a part is missing, empty or unknown or
+// the id is 0.
+bool MakeScriptTypedParam(const std::string& text, uint32_t& id, cKJAutoRefCount<cIVXVariant>& value);
