@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
+#include "shell/KRNStringFile.h"
 #include "testing/VXRefBalance.h"
 #include "text/KJVariant.h"
 #include "ui/core/VXWin.h"
@@ -194,6 +196,12 @@ TEST(VXScriptProperties, GridCellFormatsSplitTheirFields) {
 }
 
 TEST_F(VXLegacyControlTest, CommonPropertiesApplyInTheirPasses) {
+    // The caption of the application's texts comes from the localized string file.
+    const std::string folder = KRN::ResourcesFolder();
+    KRN::SetResourcesFolder(mDir.Path());
+    std::ofstream(mDir / "scripttest.strings") << "\"DM_PackageToEitherKey\" = \"Either key\";\n";
+    KRN::RegisterStringFile("scripttest");
+    KRN::ForgetStringTables();
     auto set = Run("<LEGACY clsid=VXWin id=1 pos=(10,20) size=(100,50) winflag_visible=0 "
                    "captionres={7f8760bb,40002} comments=\"c\" wparam=\"0x03000000,uint32,7\" "
                    "wparam=\"5,string,a,b\" wparam=\"0,uint32,1\" wparam=\"0x03000001,nope,1\">"
@@ -213,6 +221,10 @@ TEST_F(VXLegacyControlTest, CommonPropertiesApplyInTheirPasses) {
     for (uint32_t flag : {0x800u, 0x4u, 0x40u}) {
         EXPECT_FALSE(second->GetFlag(flag)) << std::hex << flag;
     }
+    KRN::UnregisterStringFile("scripttest");
+    KRN::ForgetStringTables();
+    KRN::SetResourcesFolder(folder);
+    EXPECT_STREQ(first->GetCaption().ToChar(), "Either key");
     cVXPersistResourceKey key;
     ASSERT_TRUE(nsVXUIScriptUtils::GetResourceKeyParam(first, 0x0B31771A, key));
     EXPECT_EQ(key, cVXPersistResourceKey(0x2026960B, 0x7F8760BB, 0x40002, 0));
