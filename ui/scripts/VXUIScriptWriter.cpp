@@ -150,7 +150,12 @@ void AppendScriptRect(cIVXString& text, const char* name, int32_t left, int32_t 
 }
 
 void AppendScriptWord(cIVXString& text, const char* name, const char* word) {
-    AppendFormatted(text, "%s=%s ", name, word);
+    // Plain appends: the flag words make up most items of a tag, and a formatted print each costs more
+    // than the rest of the tag.
+    text.Append(name, static_cast<uint32_t>(std::strlen(name)));
+    text.Append("=", 1);
+    text.Append(word, static_cast<uint32_t>(std::strlen(word)));
+    text.Append(" ", 1);
 }
 
 void AppendScriptYesNo(cIVXString& text, const char* name, bool flag) {
@@ -251,12 +256,14 @@ uint32_t ScriptFragmentHeader(cIVXWin* window, cIVXString& text) {
     const tScriptKindRow* classRow = RowOfClass(clsid);
     const tScriptKindRow* interfaceRow = RowOfInterface(iid);
     if (classRow != nullptr) {
-        AppendFormatted(text, "clsid=%s ", classRow->classWord);
+        AppendScriptWord(text, "clsid", classRow->classWord);
     } else {
         AppendFormatted(text, "clsid=0x%08lx ", static_cast<unsigned long>(clsid));
     }
     if (interfaceRow != nullptr) {
-        AppendFormatted(text, "iid=I%s ", interfaceRow->classWord);
+        text.Append("iid=I", 5);
+        text.Append(interfaceRow->classWord, static_cast<uint32_t>(std::strlen(interfaceRow->classWord)));
+        text.Append(" ", 1);
     } else {
         AppendFormatted(text, "iid=0x%08lx ", static_cast<unsigned long>(iid));
     }
