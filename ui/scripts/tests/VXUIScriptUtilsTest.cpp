@@ -20,6 +20,7 @@ TEST_F(VXUIScriptUtilsTest, KeyListsInsertAtTheirIndexAndSingleKeysAreExactly16B
     ASSERT_TRUE(GetResourceKeyParam(window, 1, key));
     EXPECT_EQ(key, a);
     EXPECT_TRUE(InsertResourceKeyParamIndex(window, 1, 1, c)) << "index = count appends";
+    EXPECT_FALSE(GetResourceKeyParam(window, 1, key)) << "32 bytes are two keys, not one";
     EXPECT_FALSE(InsertResourceKeyParamIndex(window, 1, 3, b));
     EXPECT_FALSE(InsertResourceKeyParamIndex(window, 1, -1, b));
     EXPECT_TRUE(InsertResourceKeyParamIndex(window, 1, 1, b));
