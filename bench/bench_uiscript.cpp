@@ -1,296 +1,196 @@
-// The UI-script interpreter against expat, and its vocabulary against a case-insensitive std::map.
-//
-// Reading: a script of 200 tags with 20 properties each (about 60 KiB; numbers, words, colours, image keys,
-// quoted captions with an entity) read with a target that counts tags and properties, against expat
-// parsing the same document as XML (the tags as elements, names and values as attributes) with a handler
-// that copies every attribute pair into a vector. Both report the text's size as bytes processed.
-//
-// Resolving: 100,000 property names, in mixed case, looked up in a 500-word vocabulary through the
-// interpreter's name resolution, against std::map<std::string> ordered by strcasecmp.
-
+// The UI-script service against direct calls: a tree of 200 plain windows with common properties built
+// from one script (interpreter, legacy controls, both property passes) against the same windows made
+// and set up by direct calls; and the 200 windows written back with GetScriptFragment against snprintf of
+// the same items into one buffer.
 #include <benchmark/benchmark.h>
-#include <expat.h>
-#include <strings.h>
 
-#include <cstdint>
-#include <map>
-#include <stdexcept>
+#include <cstdio>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "framework/KJAutoRefCount.h"
-#include "text/KJString.h"
-#include "ui/scripts/VXScriptTerp.h"
-#include "ui/scripts/VXScriptVocab.h"
+#include "bench/VXBenchWinMgr.h"
+#include "framework/KJCOMDllDirector.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/VXCOM.h"
+#include "testing/VXFakeFrameWork.h"
+#include "ui/core/VXWin.h"
+#include "ui/core/library/VXWinCOMDirector.h"
+#include "ui/scripts/VXScriptCOMDirector.h"
+#include "ui/scripts/VXUIScriptCOMDirector.h"
+#include "ui/scripts/VXUIScriptService.h"
 
 namespace {
 
-constexpr int kTags = 200;
-constexpr int kPropertiesPerTag = 20;
+using vx::bench::cBenchWinMgr;
 
-struct tProperty {
-    std::string name;
-    std::string value;
-    bool quoted;
-};
+constexpr int kWindows = 200;
 
-// The same tags for both forms, from a fixed sequence.
-std::vector<std::vector<tProperty>> MakeTags() {
-    std::vector<std::vector<tProperty>> tags;
-    uint32_t state = 2024;
-    for (int t = 0; t < kTags; ++t) {
-        std::vector<tProperty> properties;
-        for (int p = 0; p < kPropertiesPerTag; ++p) {
-            state = state * 1103515245u + 12345u;
-            const uint32_t r = state >> 8;
-            const std::string name = "prop" + std::to_string(p);
-            switch (p % 5) {
-            case 0:
-                properties.push_back({name, std::to_string(r % 100000), false});
-                break;
-            case 1:
-                properties.push_back({name, p % 2 ? "yes" : "flat", false});
-                break;
-            case 2:
-                properties.push_back({name,
-                                      "(" + std::to_string(r % 256) + "," + std::to_string(r % 200) + "," +
-                                          std::to_string(r % 97) + ")",
-                                      false});
-                break;
-            case 3:
-                properties.push_back({name, "{a99d8a11," + std::to_string(r % 4096) + "}", false});
-                break;
-            default:
-                properties.push_back({name, "Item & " + std::to_string(r % 1000), true});
-                break;
+struct Setup {
+    vx::testing::FakeFrameWork framework;
+    cKJAutoRefCount<cBenchWinMgr> manager{new cBenchWinMgr()};
+    cKJAutoRefCount<cVXUIScriptService> service{new cVXUIScriptService()};
+    cKJAutoRefCount<cVXWin> parent;
+    std::string script;
+
+    Setup() {
+        KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
+        KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
+        framework.COM().RealInit();
+        framework.AddSystemService(manager);
+        KJ::ResetServiceCaches();
+        manager->Init();
+        manager->GetMainWindow()->SetArea(0, 0, 1000, 1000);
+        parent = new cVXWin();
+        manager->GetMainWindow()->ChildAdd(parent);
+        service->Init();
+        // Ten windows with nineteen children each.
+        for (int a = 0; a < 10; ++a) {
+            script += Tag(a * 20 + 1, a) + "<children>";
+            for (int b = 1; b < 20; ++b) {
+                script += Tag(a * 20 + 1 + b, b);
             }
+            script += "</children>";
         }
-        tags.push_back(std::move(properties));
     }
-    return tags;
-}
-
-std::string Escape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        out += c == '&' ? std::string("&amp;") : std::string(1, c);
-    }
-    return out;
-}
-
-const std::string& Script() {
-    static const std::string script = [] {
-        std::string text;
-        for (const auto& tag : MakeTags()) {
-            text += "<LEGACY";
-            for (const tProperty& property : tag) {
-                text += " " + property.name + "=" +
-                        (property.quoted ? "\"" + Escape(property.value) + "\"" : property.value);
-            }
-            text += ">\n";
-        }
+    static std::string Tag(int id, int index) {
+        char text[256];
+        std::snprintf(text, sizeof(text),
+                      "<LEGACY clsid=VXWin id=%d area=(%d,%d,%d,%d) fillcolor=(%d,20,30) caption=\"w%d\" "
+                      "winflag_enabled=1>\n",
+                      id, index * 5, index * 3, index * 5 + 40, index * 3 + 30, index * 10, id);
         return text;
-    }();
-    return script;
-}
-
-const std::string& Xml() {
-    static const std::string xml = [] {
-        std::string text = "<ui>\n";
-        for (const auto& tag : MakeTags()) {
-            text += "<LEGACY";
-            for (const tProperty& property : tag) {
-                text += " " + property.name + "=\"" + Escape(property.value) + "\"";
-            }
-            text += "/>\n";
-        }
-        return text + "</ui>\n";
-    }();
-    return xml;
-}
-
-class cCountingTarget : public cIVXScriptTarget,
-                        public cIVXScriptInterpretingTarget,
-                        public cIVXScriptCompilingTarget {
-public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid == cIVXScriptTarget::kIID) {
-            *out = static_cast<cIVXScriptTarget*>(this);
-        } else if (iid == cIVXScriptInterpretingTarget::kIID) {
-            *out = static_cast<cIVXScriptInterpretingTarget*>(this);
-        } else if (iid == cIVXScriptCompilingTarget::kIID) {
-            *out = static_cast<cIVXScriptCompilingTarget*>(this);
-        } else {
-            return false;
-        }
-        return true;
-    }
-    uint32_t AddRef() override { return 1; }
-    uint32_t Release() override { return 1; }
-    bool ScriptBegin(cIVXScriptTerp*) override { return true; }
-    bool ScriptEnd(cIVXScriptTerp*, bool) override { return true; }
-    bool ScriptLiteral(cIVXScriptTerp*, cIVXString*) override { return true; }
-    bool BeginExecuteTag(cIVXScriptTerp*, uint32_t) override { return true; }
-    bool EndExecuteTag(cIVXScriptTerp*, uint32_t) override { return true; }
-    bool ApplyProperty(cIVXScriptTerp*, uint32_t, cIVXVariant*) override {
-        ++properties;
-        return true;
-    }
-    bool ScriptTag(cIVXScriptTerp*, uint32_t, const cVXScriptPropertyArray& array) override {
-        ++tags;
-        listed += array.size();
-        return true;
-    }
-
-    uint64_t tags = 0;
-    uint64_t properties = 0;
-    uint64_t listed = 0;
-};
-
-void BM_ScriptTerpRead(benchmark::State& state) {
-    cKJAutoRefCount<cVXScriptTerp> terp(new cVXScriptTerp());
-    terp->AddToken("LEGACY", 0xFA450242u);
-    for (int p = 0; p < kPropertiesPerTag; ++p) {
-        terp->AddToken(("prop" + std::to_string(p)).c_str(), uint32_t(0x100 + p));
-    }
-    terp->AddToken("yes", 1u);
-    terp->AddToken("flat", 0xF009u);
-    cCountingTarget target;
-    terp->SetScriptTarget(&target);
-    const cKJString script(Script());
-    for (auto _ : state) {
-        if (!terp->ExecuteScriptString(script)) {
-            throw std::runtime_error("the script does not read");
-        }
-    }
-    if (target.properties != target.listed || target.tags != uint64_t(state.iterations()) * kTags) {
-        throw std::runtime_error("the script reads wrongly");
-    }
-    terp->SetScriptTarget(nullptr);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
-}
-BENCHMARK(BM_ScriptTerpRead);
-
-struct tExpatCopy {
-    std::vector<std::pair<std::string, std::string>> attributes;
-    uint64_t elements = 0;
-};
-
-void XMLCALL OnStart(void* data, const XML_Char*, const XML_Char** attributes) {
-    auto* copy = static_cast<tExpatCopy*>(data);
-    ++copy->elements;
-    for (const XML_Char** attribute = attributes; *attribute != nullptr; attribute += 2) {
-        copy->attributes.emplace_back(attribute[0], attribute[1]);
-    }
-}
-
-void XMLCALL OnEnd(void*, const XML_Char*) {}
-
-void BM_ExpatRead(benchmark::State& state) {
-    const std::string& xml = Xml();
-    tExpatCopy copy;
-    for (auto _ : state) {
-        copy.attributes.clear();
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &copy);
-        XML_SetElementHandler(parser, OnStart, OnEnd);
-        if (XML_Parse(parser, xml.data(), int(xml.size()), 1) != XML_STATUS_OK) {
-            throw std::runtime_error("the document does not parse");
-        }
-        XML_ParserFree(parser);
-        benchmark::DoNotOptimize(copy.attributes.data());
-    }
-    if (copy.attributes.size() != size_t(kTags) * kPropertiesPerTag) {
-        throw std::runtime_error("the document parses wrongly");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Script().size()));
-}
-BENCHMARK(BM_ExpatRead);
-
-constexpr int kVocabularyWords = 500;
-constexpr int kLookups = 100000;
-
-std::vector<std::string> VocabularyWords() {
-    std::vector<std::string> words;
-    for (int i = 0; i < kVocabularyWords; ++i) {
-        // Names like the window kinds' properties: a shared prefix and a distinct tail.
-        words.push_back((i % 3 == 0   ? "buttonProperty"
-                         : i % 3 == 1 ? "textEdit"
-                                      : "grid") +
-                        std::to_string(i * 7));
-    }
-    return words;
-}
-
-// The names looked up, in a fixed order and with their case changed here and there.
-const std::vector<std::string>& LookupNames() {
-    static const std::vector<std::string> names = [] {
-        const std::vector<std::string> words = VocabularyWords();
-        std::vector<std::string> out;
-        uint32_t state = 77;
-        for (int i = 0; i < kLookups; ++i) {
-            state = state * 1103515245u + 12345u;
-            std::string name = words[(state >> 8) % kVocabularyWords];
-            if ((state >> 4) & 1) {
-                name[0] = char(name[0] - 'a' + 'A');
-            }
-            out.push_back(std::move(name));
-        }
-        return out;
-    }();
-    return names;
-}
-
-void BM_ScriptVocabResolve(benchmark::State& state) {
-    cKJAutoRefCount<cVXScriptTerp> terp(new cVXScriptTerp());
-    const std::vector<std::string> words = VocabularyWords();
-    for (int i = 0; i < kVocabularyWords; ++i) {
-        terp->AddToken(words[i].c_str(), uint32_t(i));
-    }
-    const std::vector<std::string>& names = LookupNames();
-    uint64_t sum = 0;
-    for (auto _ : state) {
-        for (const std::string& name : names) {
-            uint32_t id = 0;
-            if (!terp->GetUint32(name.c_str(), id)) {
-                throw std::runtime_error("a name does not resolve");
-            }
-            sum += id;
-        }
-    }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kLookups);
-}
-BENCHMARK(BM_ScriptVocabResolve);
-
-struct tCaseLess {
-    bool operator()(const std::string& left, const std::string& right) const {
-        return strcasecmp(left.c_str(), right.c_str()) < 0;
     }
 };
 
-void BM_StdMapStrcasecmpResolve(benchmark::State& state) {
-    std::map<std::string, uint32_t, tCaseLess> map;
-    const std::vector<std::string> words = VocabularyWords();
-    for (int i = 0; i < kVocabularyWords; ++i) {
-        map.emplace(words[i], uint32_t(i));
-    }
-    const std::vector<std::string>& names = LookupNames();
-    uint64_t sum = 0;
+Setup& Shared() {
+    static Setup* sSetup = new Setup();
+    return *sSetup;
+}
+
+void BM_TreeFromScript(benchmark::State& state) {
+    Setup& setup = Shared();
+    const cKJString script(setup.script.c_str());
     for (auto _ : state) {
-        for (const std::string& name : names) {
-            auto found = map.find(name);
-            if (found == map.end()) {
-                throw std::runtime_error("a name is missing");
+        setup.service->SetLegacyParent(setup.parent);
+        cIVXScriptableControlSet* set = setup.service->ExecuteScriptString(script);
+        if (set == nullptr || set->GetSize() != kWindows) {
+            state.SkipWithError("the script made no tree");
+            return;
+        }
+        // Releasing the set removes and shuts down its windows.
+        set->Release();
+    }
+}
+BENCHMARK(BM_TreeFromScript);
+
+cIVXWin* MakeDirect(cIVXWin* parent, int id, int index) {
+    cIVXWin* window = nullptr;
+    VXCOM()->GetClassObject(cVXWin::kCLSID, cIVXWin::kIID, reinterpret_cast<void**>(&window));
+    window->SetFlag(0x1 | 0x10000 | 0x20000 | 0x40000 | 0x8000, true);
+    window->SetFlag(0x800 | 0x4 | 0x40, false);
+    window->SetID(static_cast<uint32_t>(id));
+    window->SetArea(index * 5, index * 3, index * 5 + 40, index * 3 + 30);
+    window->SetFillColor(static_cast<uint8_t>(index * 10), 20, 30);
+    char caption[16];
+    std::snprintf(caption, sizeof(caption), "w%d", id);
+    window->SetCaption(cKJString(caption));
+    window->Init();
+    parent->ChildAdd(window);
+    window->PullToFront();
+    window->SetFlag(0x2, true);
+    return window;
+}
+
+void BM_TreeByDirectCalls(benchmark::State& state) {
+    Setup& setup = Shared();
+    std::vector<cIVXWin*> windows;
+    windows.reserve(kWindows);
+    for (auto _ : state) {
+        for (int a = 0; a < 10; ++a) {
+            cIVXWin* top = MakeDirect(setup.parent, a * 20 + 1, a);
+            windows.push_back(top);
+            for (int b = 1; b < 20; ++b) {
+                windows.push_back(MakeDirect(top, a * 20 + 1 + b, b));
             }
-            sum += found->second;
+        }
+        for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+            (*window)->GetParentWin()->ChildRemove(*window);
+            (*window)->Shutdown();
+            (*window)->Release();
+        }
+        windows.clear();
+    }
+}
+BENCHMARK(BM_TreeByDirectCalls);
+
+// The tree of one run, kept for the writers.
+struct Written {
+    cKJAutoRefCount<cIVXScriptableControlSet> set;
+    std::vector<cIVXLegacyControl*> controls;
+    Written() {
+        Setup& setup = Shared();
+        setup.service->SetLegacyParent(setup.parent);
+        *set.AsPPTypeParam() = setup.service->ExecuteScriptString(cKJString(setup.script.c_str()));
+        for (uint32_t i = 0; set != nullptr && i < set->GetSize(); ++i) {
+            cIVXLegacyControl* legacy = nullptr;
+            set->GetByIndex(i)->QueryInterface(cIVXLegacyControl::kIID, reinterpret_cast<void**>(&legacy));
+            legacy->Release();
+            controls.push_back(legacy);
         }
     }
-    benchmark::DoNotOptimize(sum);
-    state.SetItemsProcessed(int64_t(state.iterations()) * kLookups);
+};
+
+Written& SharedWritten() {
+    static Written* sWritten = new Written();
+    return *sWritten;
 }
-BENCHMARK(BM_StdMapStrcasecmpResolve);
+
+void BM_WriteWithGetScriptFragment(benchmark::State& state) {
+    Written& written = SharedWritten();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (cIVXLegacyControl* control : written.controls) {
+            cIVXString* fragment = nullptr;
+            control->GetScriptFragment(&fragment);
+            bytes += fragment->Strlen();
+            fragment->Release();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteWithGetScriptFragment);
+
+void BM_WriteWithSnprintf(benchmark::State& state) {
+    Written& written = SharedWritten();
+    std::vector<char> buffer(1 << 20);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (cIVXLegacyControl* control : written.controls) {
+            cIVXWin* window = control->GetControl();
+            uint8_t red = 0, green = 0, blue = 0;
+            window->GetFillColor(red, green, blue);
+            const auto yes = [&](uint32_t flag) { return window->GetFlag(flag) ? "yes" : "no"; };
+            bytes += static_cast<size_t>(std::snprintf(
+                buffer.data() + bytes, buffer.size() - bytes,
+                "<LEGACY clsid=VXWin iid=IVXWin id=0x%08x area=(%d,%d,%d,%d) fillcolor=(%u,%u,%u) "
+                "caption=\"%s\" "
+                "winflag_visible=%s winflag_enabled=%s winflag_moveable=%s winflag_sizeable=no "
+                "winflag_sortable=%s winflag_pbuff=%s winflag_pbufftrans=%s winflag_pbufferase=%s "
+                "winflag_alphablend=%s winflag_acceptfocus=%s winflag_mousetrans=%s winflag_ignoremouse=%s "
+                ">\n",
+                window->GetID(), window->GetL(), window->GetT(), window->GetR(), window->GetB(), red, green,
+                blue, window->GetCaption().ToChar(), yes(0x1), yes(0x2), yes(0x100), yes(0x800), yes(0x10000),
+                yes(0x20000), yes(0x40000), yes(0x4), yes(0x8000), yes(0x80000), yes(0x200000)));
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteWithSnprintf);
 
 } // namespace
 

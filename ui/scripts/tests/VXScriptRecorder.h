@@ -244,6 +244,9 @@ public:
     }
     const std::vector<std::string>& Log() const { return mRecorder.log; }
 
+    // The recorder, whose hooks a caller may set.
+    ScriptRecorder& Recorder() { return mRecorder; }
+
 private:
     static uint32_t CurrentRefsOf(cIVXUnknown* object) {
         object->AddRef();

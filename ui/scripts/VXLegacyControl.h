@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "framework/KJWinProcInterfaces.h"
+#include "ui/scripts/VXUIScriptInterfaces.h"
+
+// The control made for every "LEGACY" tag: picks the window's class from "clsid" and "iid", creates it,
+// applies the kind's and the common properties in two passes around the window's Init, attaches it, and
+// writes it back as a tag. All legacy controls share one vocabulary, built from the kinds' vocabulary
+// functions by the first control and released by the last. Plain count (destroyed when Release finds a
+// count below 2). Main thread only.
+class cVXLegacyControl final : public cIVXScriptableControl,
+                               public cIVXRenderControl,
+                               public cIVXLegacyControl {
+public:
+    static constexpr uint32_t kCLSID = 0xFA450242;
+
+    // A kind's property reader: (window, properties, first pass).
+    using tInterpretFunction = bool (*)(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                        bool first);
+    // A kind's vocabulary function: adds its words to the shared vocabulary and registers the kind.
+    using tVocabularyFunction = void (*)(cIVXScriptVocab* vocabulary);
+
+    // The rows of the vocabulary table, in the order they run; a kind fills its own row.
+    static constexpr uint32_t kVocabularyRows = 22;
+    static tVocabularyFunction sVocabularyFunctions[kVocabularyRows];
+
+    // The shared vocabulary, or null while no legacy control lives.
+    static cIVXScriptVocab* spLocalVocab;
+    // Interface id to the kind's reader, and class id to interface id; the first entry for a key stays.
+    static std::map<uint32_t, tInterpretFunction> sInterpretVocab;
+    static std::map<uint32_t, uint32_t> sCLSIDtoIIDMap;
+    // Adds a kind's map entries (a vocabulary function calls it).
+    static void RegisterKind(uint32_t clsid, uint32_t iid, tInterpretFunction reader);
+
+    static void ControlVocabularyVXWinCommon(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinCommon(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                               bool first);
+
+    cVXLegacyControl();
+    cVXLegacyControl(const cVXLegacyControl&) = delete;
+    cVXLegacyControl& operator=(const cVXLegacyControl&) = delete;
+
+    static cIVXUnknown* Create();
+
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    bool SetParameters(const cVXScriptPropertyArray& properties) override;
+    cIVXScriptVocab* GetControlVocabulary() override;
+    uint32_t GetID() override;
+    bool SetID(uint32_t id) override;
+    bool SetOwnControl(bool own) override;
+    bool ImplementInterface(cIVXScriptableControlSet* set, uint32_t index, uint32_t iid,
+                            cIVXVariant* value) override;
+    bool SetParent(cIVXScriptableControl* parent) override;
+
+    bool Render(cIVXDrawContext* driver) override;
+    bool SetArea(const cKJRect& area) override;
+    bool GetArea(cKJRect& area) override;
+    bool ControlEvent(const cKJPoint& point, uint32_t code) override;
+
+    cIVXWin* GetControl() override;
+    bool ForceControl(cIVXWin* window) override;
+    bool UseWinProc(cIVXWinProc* procedure) override;
+    bool GetScriptFragment(cIVXString** fragment) override;
+
+private:
+    ~cVXLegacyControl();
+
+    // Creates `clsid` as a window when it is a window class a script may name.
+    bool CreateWindowOfClass(uint32_t clsid);
+    bool DoExceptions(bool first);
+
+    // The live controls that hold a reference to spLocalVocab.
+    static uint32_t sVocabularyHolders;
+
+    uint32_t mRefCount = 0;
+    bool mHoldsVocabulary = false;
+    cKJAutoRefCount<cIVXWin> mWindow;
+    cKJAutoRefCount<cIVXWin> mParentWindow;
+    cKJAutoRefCount<cIVXWinProc> mWinProc;
+    bool mOwnWindow = false;
+};
+
+// The window parameters the readers keep for the writer.
+constexpr uint32_t kScriptClassIDParam = 0xE85EEBDE;
+constexpr uint32_t kScriptInterfaceIDParam = 0x08D6E462;
+constexpr uint32_t kScriptKeyParamBase = 0xDAA3B860;
+constexpr uint32_t kScriptValueParamBase = 0xFAA3BE85;
+
+bool SetWinScriptKeyParam(cIVXWin* window, uint32_t group, uint32_t instance, uint32_t n);
+bool SetWinScriptUint32Param(cIVXWin* window, uint32_t value, uint32_t n);
+bool SetWinScriptStringParam(cIVXWin* window, const cIVXString& text, uint32_t n);
+
+// Loaders: the service's resource factory first, then the resource manager.
+cIVXBuffer* LoadScriptImage(const cVXPersistResourceKey& key);
+cIVXBuffer* LoadScriptImageByID(uint32_t group, uint32_t instance);
+bool LoadScriptString(uint32_t group, uint32_t instance, cIVXString& text);
+
+// Switches the packaging screen sets around its upload dialogs.
+extern bool sChangeTooltip;
+extern bool sDotMacUploadSwitch;
+
+// The window procedure given to framed windows made from scripts: answers their Init and Shutdown
+// messages. Its count also holds the script library's director.
+class cVXDummyWinProc final : public cIVXWinProc {
+public:
+    static constexpr uint32_t kMsgInit = 0xA2BF8AD0;
+    static constexpr uint32_t kMsgShutdown = 0xA2BF8AD1;
+
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+    bool DoWinProcMessage(cIVXWin* window, cVXMessage& message) override;
+    bool DoWinMsg(cIVXWin* window, uint32_t type, uint32_t data1, uint32_t data2, uint32_t data3) override;
+
+private:
+    uint32_t mRefCount = 0;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "testing/VXTempHome.h"
+#include "ui/core/library/tests/VXWinLibraryTestSupport.h"
+#include "ui/scripts/VXScriptCOMDirector.h"
+#include "ui/scripts/VXUIScriptCOMDirector.h"
+#include "ui/scripts/VXUIScriptService.h"
+
+namespace vx::scripttest {
+
+// The window library's test framework with the script directors chained, a resource manager, and the
+// UI-script service added by the UI-script director's OnStart.
+class ScriptTest : public vx::librarytest::LibraryTest {
+protected:
+    void SetUp() override {
+        static const bool sChained = [] {
+            KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
+            KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
+            return true;
+        }();
+        (void)sChained;
+        LibraryTest::SetUp();
+        ASSERT_TRUE(mFramework.AddSystemService(mResources));
+        // The test framework keeps no references, so the fixture holds the service it adds.
+        cIVXSystemService* service = nullptr;
+        ASSERT_TRUE(VXCOM()->GetClassObject(cVXUIScriptService::kCLSID, cIVXSystemService::kIID,
+                                            reinterpret_cast<void**>(&service)));
+        mService = dynamic_cast<cVXUIScriptService*>(service);
+        ASSERT_NE(mService, nullptr);
+        ASSERT_TRUE(mFramework.AddSystemService(service));
+        mService->Init();
+    }
+    void TearDown() override {
+        if (mService != nullptr) {
+            mService->Shutdown();
+            mFramework.RemoveSystemService(mService);
+            mService->Release();
+        }
+        mResources->Shutdown();
+        mFramework.RemoveSystemService(mResources);
+        LibraryTest::TearDown();
+    }
+
+    // Writes the scripts into a real package and registers it in front of the resource manager.
+    void AddPackage(const std::vector<std::pair<cVXPersistResourceKey, std::string>>& records) {
+        const std::string path = mDir / ("ui" + std::to_string(mPackages++) + ".package");
+        {
+            cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
+            writer->Init();
+            writer->SetPath(cKJString(path));
+            ASSERT_TRUE(writer->Open(true, true));
+            for (const auto& [key, text] : records) {
+                ASSERT_TRUE(writer->WriteRecord(key, text.data(), uint32_t(text.size())));
+            }
+            ASSERT_TRUE(writer->Flush());
+        }
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+        package->Init();
+        package->SetPath(cKJString(path));
+        ASSERT_TRUE(package->Open(true, false));
+        ASSERT_TRUE(mResources->RegisterDBSegmentFront(package));
+    }
+
+    // The run's set of a script string (held), or empty.
+    cKJAutoRefCount<cIVXScriptableControlSet> Run(const std::string& script) {
+        cKJAutoRefCount<cIVXScriptableControlSet> set;
+        *set.AsPPTypeParam() = mService->ExecuteScriptString(cKJString(script));
+        return set;
+    }
+
+    vx::testing::TempDir mDir;
+    int mPackages = 0;
+    cKJAutoRefCount<cVXPersistResourceManager> mResources{new cVXPersistResourceManager()};
+    // One reference, the fixture's.
+    cVXUIScriptService* mService = nullptr;
+};
+
+} // namespace vx::scripttest
