@@ -112,7 +112,9 @@ TEST(cKJProcessExceptionHandler, FatalSignalWritesReportUnlessTracedAndEndsWithT
         }
         ASSERT_EQ(reports.size(), 1u);
         std::set<std::string> names;
-        for (time_t when = before; when <= after; ++when) {
+        // time() reads the kernel's coarse clock, which may still show the last second for a few
+        // milliseconds after the report's finer clock has passed into the next one.
+        for (time_t when = before; when <= after + 1; ++when) {
             names.insert(ReportNameAt(when));
         }
         EXPECT_EQ(names.count(reports[0]), 1u) << reports[0];

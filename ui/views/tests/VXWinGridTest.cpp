@@ -15,10 +15,10 @@
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/tests/VXControlsTestHost.h"
 #include "ui/views/VXWinViewsCOMDirector.h"
+#include "ui/views/tests/VXWinGridTestHost.h"
 
 namespace {
 
-using vx::controlstest::ControlsTest;
 using vx::testing::CurrentRefs;
 using vx::testing::RefsBalanced;
 using Grid = cIVXWinGrid;
@@ -42,34 +42,8 @@ public:
     uint32_t refs = 1;
 };
 
-class VXWinGrid : public ControlsTest {
+class VXWinGrid : public vx::gridtest::GridTest {
 protected:
-    void SetUp() override {
-        ControlsTest::SetUp();
-        // The scroll bars come from the control factory, which makes them by class id.
-        static const bool sChained =
-            (KJGetCOMDllDirector()->AddDirector(GetVXWinControlsCOMDllDirector()),
-             KJGetCOMDllDirector()->AddDirector(GetVXWinViewsCOMDllDirector()), true);
-        (void)sChained;
-    }
-    // A grid made by class id with the style flags, on the screen at `area` unless `add` is false.
-    cVXWinGrid* Make(uint32_t flags, const cKJRect& area = {0, 0, 300, 210}, bool add = true) {
-        cKJAutoRefCount<cIVXWinGrid> made;
-        EXPECT_TRUE(VXCOM()->GetClassObject(cVXWinGrid::kCLSID, cIVXWinGrid::kIID, made.AsPPVoidParam()));
-        if (made == nullptr) {
-            return nullptr;
-        }
-        OwnWin(made->AsIVXWin());
-        made->SetFlags(flags);
-        made->SetArea(area.left, area.top, area.right, area.bottom);
-        if (add) {
-            EXPECT_TRUE(background->ChildAdd(made->AsIVXWin()));
-        }
-        return static_cast<cVXWinGrid*>(made.operator->());
-    }
-    static void Text(Grid* grid, int32_t column, int32_t row, const std::string& text, int32_t mode = 1) {
-        EXPECT_TRUE(grid->SetCellTextValue(column, row, text.c_str(), uint32_t(text.size()), mode, false));
-    }
     static std::string TextAt(Grid* grid, int32_t column, int32_t row) {
         cKJString text;
         return grid->GetCellTextValue(column, row, text) ? std::string(text.Data(), text.Strlen()) : "-";
@@ -87,10 +61,6 @@ protected:
     }
     static std::vector<int32_t> RowsOfColumn(cVXWinGrid* grid, int32_t column) {
         return grid->Cells().RowsOfColumn(column);
-    }
-    cIVXFont* SystemFont() { return factory->SystemFont(vx::controlstest::kSystemFontID); }
-    uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) {
-        return main->MakeFillColor(red, green, blue);
     }
     static int32_t FirstRow(Grid* grid) {
         int32_t column = 0;

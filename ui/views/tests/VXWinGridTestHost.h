@@ -1,7 +1,7 @@
 #pragma once
 
-// The grid's painting and cell-window tests: grids made by class id on the controls' test host and added
-// to its recording background, with helpers for cells and colours.
+// The grid's tests: grids made by class id on the controls' test host and added to its recording
+// background, with helpers for cells and colours.
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ protected:
         (void)sChained;
     }
     // A grid made by class id with the style flags, on the screen at `area` unless `add` is false.
-    cVXWinGrid* Make(uint32_t flags, const cKJRect& area, bool add = true) {
+    cVXWinGrid* Make(uint32_t flags, const cKJRect& area = {0, 0, 300, 210}, bool add = true) {
         cKJAutoRefCount<cIVXWinGrid> made;
         EXPECT_TRUE(VXCOM()->GetClassObject(cVXWinGrid::kCLSID, cIVXWinGrid::kIID, made.AsPPVoidParam()));
         if (made == nullptr) {
@@ -43,8 +43,9 @@ protected:
         }
         return static_cast<cVXWinGrid*>(made.operator->());
     }
-    static void Text(cIVXWinGrid* grid, int32_t column, int32_t row, const std::string& text) {
-        EXPECT_TRUE(grid->SetCellTextValue(column, row, text.c_str(), uint32_t(text.size()), 1, false));
+    static void Text(cIVXWinGrid* grid, int32_t column, int32_t row, const std::string& text,
+                     int32_t mode = 1) {
+        EXPECT_TRUE(grid->SetCellTextValue(column, row, text.c_str(), uint32_t(text.size()), mode, false));
     }
     uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) {
         return main->MakeFillColor(red, green, blue);
