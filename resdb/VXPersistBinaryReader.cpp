@@ -11,6 +11,7 @@
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResource.h"
 #include "resdb/VXPersistResourceManager.h"
+#include "resdb/internal/VXPersistFrameStream.h"
 #include "system/KJStd.h"
 
 namespace {
@@ -82,10 +83,11 @@ void cVXPersistBinaryReader::Fail(const char* reason) {
         return;
     }
     mFrame->failed = true;
+    mFrame->guard->Stop();
     cKJStd(cKJStd::kLogMessageType, kSourceName, __LINE__)
         .LogSprintf(kLogGroup, kLogError,
-                    "Cannot read the object graph of type = %x, group = %x, instance = %x: %s\n", mRootKey.type,
-                    mRootKey.group, mRootKey.instance, reason);
+                    "Cannot read the object graph of type = %x, group = %x, instance = %x: %s\n",
+                    mRootKey.type, mRootKey.group, mRootKey.instance, reason);
 }
 
 bool cVXPersistBinaryReader::Check(bool read) {
@@ -118,10 +120,11 @@ bool cVXPersistBinaryReader::ReadRoot(cIVXPersistResource2* resource, cIVXIStrea
     const cVXPersistResourceKey outerKey = mRootKey;
     if (mFrames.size() >= kMaxRootDepth) {
         cKJStd(cKJStd::kLogMessageType, kSourceName, __LINE__)
-            .LogSprintf(kLogGroup, kLogError,
-                        "Cannot read the object graph of type = %x, group = %x, instance = %x: resources nest "
-                        "more than %u deep\n",
-                        key.type, key.group, key.instance, kMaxRootDepth);
+            .LogSprintf(
+                kLogGroup, kLogError,
+                "Cannot read the object graph of type = %x, group = %x, instance = %x: resources nest "
+                "more than %u deep\n",
+                key.type, key.group, key.instance, kMaxRootDepth);
         return false;
     }
     mRootKey = key;
@@ -140,7 +143,8 @@ bool cVXPersistBinaryReader::ReadRoot(cIVXPersistResource2* resource, cIVXIStrea
     }
 
     auto frame = std::make_unique<cResourceInfo>();
-    frame->stream = stream;
+    frame->guard = new cVXPersistFrameStream(stream);
+    frame->stream = frame->guard;
     stream->QueryInterface(cIVXPersistDBSerialRecord::kIID, frame->record.AsPPVoidParam());
     mFrames.push_back(std::move(frame));
     SetCurrentFrame();
@@ -204,7 +208,8 @@ bool cVXPersistBinaryReader::ReadTables(cResourceInfo& frame, cIVXPersistResourc
     for (uint32_t i = 0; i < dependentCount; ++i) {
         cVXPersistResourceKey key;
         if (!Check(mStream->GetUint32(key.group)) || !Check(mStream->GetUint32(key.instance)) ||
-            (keyVersion != 0 && !Check(mStream->GetUint32(key.resource))) || !Check(mStream->GetUint32(key.type))) {
+            (keyVersion != 0 && !Check(mStream->GetUint32(key.resource))) ||
+            !Check(mStream->GetUint32(key.type))) {
             return false;
         }
         cVXPersistResourceKey global;
@@ -267,8 +272,8 @@ void cVXPersistBinaryReader::ResolveDependent(cResourceInfo& frame, const cVXPer
                            key.group, key.resource, key.instance, key.type);
         } else {
             log.LogSprintf(kLogGroup, kLogError,
-                           "Null dependent resource with group ID = %xu, instance ID = %xu, type = %xu\n", key.group,
-                           key.instance, key.type);
+                           "Null dependent resource with group ID = %xu, instance ID = %xu, type = %xu\n",
+                           key.group, key.instance, key.type);
         }
         frame.dependents.emplace_back(nullptr);
         return;
@@ -300,13 +305,15 @@ void cVXPersistBinaryReader::ResolveDependent(cResourceInfo& frame, const cVXPer
     if (found == nullptr) {
         cKJStd log(cKJStd::kLogMessageType, kSourceName, __LINE__);
         if (key.resource != 0) {
-            log.LogSprintf(kLogGroup, kLogError,
-                           "Cannot load dependent resource with group ID = %xu, instance ID = %x%08xu, type = %xu\n",
-                           key.group, key.resource, key.instance, key.type);
+            log.LogSprintf(
+                kLogGroup, kLogError,
+                "Cannot load dependent resource with group ID = %xu, instance ID = %x%08xu, type = %xu\n",
+                key.group, key.resource, key.instance, key.type);
         } else {
-            log.LogSprintf(kLogGroup, kLogError,
-                           "Cannot load dependent resource with group ID = %xu, instance ID = %xu, type = %xu\n",
-                           key.group, key.instance, key.type);
+            log.LogSprintf(
+                kLogGroup, kLogError,
+                "Cannot load dependent resource with group ID = %xu, instance ID = %xu, type = %xu\n",
+                key.group, key.instance, key.type);
         }
     }
     frame.dependents.push_back(found);
@@ -320,13 +327,13 @@ bool cVXPersistBinaryReader::SReadBool() {
     return value != 0;
 }
 
-#define VX_READ_VALUE(Type, Name, Get)                                                                        \
-    Type cVXPersistBinaryReader::Name() {                                                                     \
-        Type value{};                                                                                         \
-        if (mStream != nullptr) {                                                                             \
-            Check(mStream->Get(value));                                                                       \
-        }                                                                                                     \
-        return value;                                                                                         \
+#define VX_READ_VALUE(Type, Name, Get)                                                                       \
+    Type cVXPersistBinaryReader::Name() {                                                                    \
+        Type value{};                                                                                        \
+        if (mStream != nullptr) {                                                                            \
+            Check(mStream->Get(value));                                                                      \
+        }                                                                                                    \
+        return value;                                                                                        \
     }
 
 VX_READ_VALUE(int8_t, SReadSint8, GetSint8)
@@ -340,7 +347,8 @@ VX_READ_VALUE(double, SReadFloat64, GetFloat64)
 
 #undef VX_READ_VALUE
 
-template <typename T, typename Get> bool cVXPersistBinaryReader::ReadEach(T* values, uint32_t count, Get get) {
+template <typename T, typename Get>
+bool cVXPersistBinaryReader::ReadEach(T* values, uint32_t count, Get get) {
     if (mStream == nullptr || (count != 0 && values == nullptr)) {
         return false;
     }
@@ -376,16 +384,19 @@ bool cVXPersistBinaryReader::SReadUint8Array(uint8_t* values, uint32_t count) {
     return count == 0 || Check(mStream->GetVoid(values, count));
 }
 
-#define VX_READ_ARRAY(Type, Name, FieldGet, StreamGet)                                                        \
-    bool cVXPersistBinaryReader::Name(Type* values, uint32_t count) {                                         \
-        if (mRecord != nullptr) {                                                                             \
-            if (count != 0 && values == nullptr) {                                                            \
-                return false;                                                                                 \
-            }                                                                                                 \
-            return count == 0 || Check(mRecord->FieldGet(values, count));                                     \
-        }                                                                                                     \
-        cIVXIStream* stream = mStream;                                                                        \
-        return ReadEach(values, count, [stream](Type& value) { return stream->StreamGet(value); });           \
+#define VX_READ_ARRAY(Type, Name, FieldGet, StreamGet)                                                       \
+    bool cVXPersistBinaryReader::Name(Type* values, uint32_t count) {                                        \
+        if (mRecord != nullptr) {                                                                            \
+            if (count != 0 && values == nullptr) {                                                           \
+                return false;                                                                                \
+            }                                                                                                \
+            if (mFrame->failed) {                                                                            \
+                return count == 0;                                                                           \
+            }                                                                                                \
+            return count == 0 || Check(mRecord->FieldGet(values, count));                                    \
+        }                                                                                                    \
+        cIVXIStream* stream = mStream;                                                                       \
+        return ReadEach(values, count, [stream](Type& value) { return stream->StreamGet(value); });          \
     }
 
 VX_READ_ARRAY(int16_t, SReadSint16Array, GetFieldSint16, GetSint16)
@@ -427,7 +438,8 @@ bool cVXPersistBinaryReader::SReadObject(uint32_t iid, void** out) {
     }
     cKJAutoRefCount<cIVXPersistSerializable2> object;
     cIVXCOM* com = VXCOM();
-    if (com == nullptr || !com->GetClassObject(clsid, cIVXPersistSerializable2::kIID, object.AsPPVoidParam())) {
+    if (com == nullptr ||
+        !com->GetClassObject(clsid, cIVXPersistSerializable2::kIID, object.AsPPVoidParam())) {
         Fail("an embedded object cannot be created");
         return false;
     }

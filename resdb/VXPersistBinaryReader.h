@@ -9,6 +9,7 @@
 #include "resdb/VXPersistSerializable.h"
 
 class cIVXPersistDBSegmentNamespace;
+class cVXPersistFrameStream;
 class cIVXPersistDBSerialRecord;
 class cIVXPersistResourceManager;
 
@@ -19,7 +20,9 @@ class cIVXPersistResourceManager;
 // reads as null. Only classes registered with RegisterPersistableClass are created from a record; an
 // unknown or refused class id, a table count larger than the bytes left, a reference index beyond its
 // table, a failed stream read, an object that refuses its data or nesting deeper than the limits stops
-// the read with a logged reason, and ReadRoot returns false.
+// the read with a logged reason, and ReadRoot returns false. From then on the frame reads nothing more:
+// every read fails (values read as 0) and InputStream's GetError is true, so that the objects still
+// reading stop where the record went wrong.
 //
 // Made with count 0; QueryInterface answers ids 1 and cIVXPersistReader::kIID. One thread at a
 // time; ReadRoot may be called again from inside a ReadFrom (a dependent resource being loaded).
@@ -33,7 +36,9 @@ public:
     struct cResourceInfo {
         std::vector<cKJAutoRefCount<cIVXPersistResource2>> dependents;
         std::vector<cKJAutoRefCount<cIVXPersistSerializableReferent>> objects;
+        // The stream handed to the objects: the record's stream until the frame fails.
         cKJAutoRefCount<cIVXIStream> stream;
+        cVXPersistFrameStream* guard = nullptr;
         cKJAutoRefCount<cIVXPersistDBSerialRecord> record;
         bool failed = false;
         uint32_t embeddedDepth = 0;
@@ -52,7 +57,8 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
 
-    bool ReadRoot(cIVXPersistResource2* resource, cIVXIStream* stream, cIVXPersistDBSegment* segment) override;
+    bool ReadRoot(cIVXPersistResource2* resource, cIVXIStream* stream,
+                  cIVXPersistDBSegment* segment) override;
     bool SReadBool() override;
     int8_t SReadSint8() override;
     uint8_t SReadUint8() override;

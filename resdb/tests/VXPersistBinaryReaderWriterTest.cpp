@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/KJSerializableStream.h"
 #include "resdb/tests/VXMemoryRecord.h"
 #include "resdb/tests/VXPersistGraphTestSupport.h"
+#include "text/KJString.h"
 
 namespace {
 
@@ -75,7 +77,8 @@ protected:
         return data == nullptr ? Bytes() : Bytes(data, data + stream->GetCurrentSize());
     }
 
-    bool Read(cGraph* graph, const Bytes& bytes, cIVXPersistDBSegment* segment = nullptr, bool viaRecord = false) {
+    bool Read(cGraph* graph, const Bytes& bytes, cIVXPersistDBSegment* segment = nullptr,
+              bool viaRecord = false) {
         cKJAutoRefCount<cIVXPersistReader> reader;
         EXPECT_TRUE(VXCOM()->GetClassObject(cVXPersistBinaryReader::kCLSID, cIVXPersistReader::kIID,
                                             reader.AsPPVoidParam()));
@@ -165,7 +168,8 @@ TEST_F(VXPersistBinaryGraph, ForeignReferenceGoesThroughTheDependentTable) {
     ASSERT_TRUE(Read(back, bytes));
     ASSERT_EQ(back->mRefs.size(), 2u);
     // Both foreign references resolve to the dependent resource itself.
-    EXPECT_EQ(AsNode(back->mRefs[0])->mNext.operator->(), static_cast<cIVXPersistSerializableReferent*>(other));
+    EXPECT_EQ(AsNode(back->mRefs[0])->mNext.operator->(),
+              static_cast<cIVXPersistSerializableReferent*>(other));
     EXPECT_EQ(back->mRefs[1].operator->(), static_cast<cIVXPersistSerializableReferent*>(other));
     mManager->UnregisterResource(kOtherKey);
 }
@@ -186,7 +190,8 @@ TEST_F(VXPersistBinaryGraph, MissingDependentReadsAsNullWithOneMessageAndTheRest
     EXPECT_EQ(back->mValue, 77u);
     const std::string errors = mFramework.ErrorText();
     EXPECT_EQ(CountOf(errors, "Cannot load dependent resource with group ID = "), 1u) << errors;
-    EXPECT_NE(errors.find("group ID = 101u, instance ID = 300u, type = 7e570020u"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("group ID = 101u, instance ID = 300u, type = 7e570020u"), std::string::npos)
+        << errors;
 }
 
 TEST_F(VXPersistBinaryGraph, OlderFormHasTheDependentCountFirstAndThreeWordKeys) {
@@ -385,6 +390,89 @@ TEST_F(VXPersistBinaryGraph, CorruptRecordsAreRefusedWithAReason) {
                       std::string::npos)
                 << mFramework.ErrorText();
             EXPECT_FALSE(mManager->HasRegisteredResource(kRootKey));
+        }
+    }
+}
+
+// A root that makes one read the reader refuses without its stream failing, then looks at what is left.
+class cProbe final : public cGraph {
+public:
+    explicit cProbe(std::function<void(cIVXPersistReader*)> step) : mStep(std::move(step)) {}
+    bool ReadFrom(cIVXPersistReader* reader) override {
+        mStep(reader);
+        cIVXIStream* stream = reader->InputStream();
+        mStreamFailed = stream == nullptr || stream->GetError();
+        mAfter = reader->SReadUint32();
+        cKJString text;
+        mStringRead = reader->SReadString(text);
+        return true;
+    }
+
+    std::function<void(cIVXPersistReader*)> mStep;
+    bool mStreamFailed = false;
+    uint32_t mAfter = 0xDEADBEEF;
+    bool mStringRead = true;
+};
+
+struct RefusedReadCase {
+    const char* name;
+    // The bytes the step reads.
+    Bytes stepBytes;
+    // Whether the case is also read through a record (whose strings have a form of their own).
+    bool viaRecordToo;
+    std::function<void(cIVXPersistReader*)> step;
+};
+
+TEST_F(VXPersistBinaryGraph, AfterARefusedReadTheFrameReadsNothingMore) {
+    const std::vector<RefusedReadCase> cases = {
+        // Five length groups, the last with more than four bits: no string of a record has that length.
+        {"type info whose name length no record holds",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         false,
+         [](cIVXPersistReader* reader) { reader->ReadTypeInfo(); }},
+        {"reference beyond the object table",
+         {1, 0, 5, 0, 0, 0},
+         true,
+         [](cIVXPersistReader* reader) {
+             void* out = nullptr;
+             EXPECT_FALSE(reader->SReadObjectRef(cIVXPersistSerializableReferent::kIID, &out));
+         }},
+        {"reference beyond the dependent table",
+         {1, 1, 0, 0, 0, 0},
+         true,
+         [](cIVXPersistReader* reader) {
+             void* out = nullptr;
+             EXPECT_FALSE(reader->SReadObjectRef(cIVXPersistSerializableReferent::kIID, &out));
+         }},
+        {"embedded object of a class that is not persistable",
+         {0x78, 0x56, 0x34, 0x12},
+         true,
+         [](cIVXPersistReader* reader) {
+             void* out = nullptr;
+             EXPECT_FALSE(reader->SReadObject(cIVXPersistSerializable2::kIID, &out));
+         }},
+    };
+    for (const RefusedReadCase& refused : cases) {
+        for (bool viaRecord : {false, true}) {
+            if (viaRecord && !refused.viaRecordToo) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(refused.name) + (viaRecord ? " (record)" : " (stream)"));
+            // What follows would read well: a value and an empty string in either form.
+            Bytes bytes = Head({kGraphCLSID});
+            bytes.insert(bytes.end(), refused.stepBytes.begin(), refused.stepBytes.end());
+            PutU32(bytes, 0x55);
+            if (viaRecord) {
+                PutU32(bytes, 0);
+            } else {
+                bytes.push_back(0);
+            }
+            cKJAutoRefCount<cProbe> probe(new cProbe(refused.step));
+            probe->SetKey(kRootKey);
+            EXPECT_FALSE(Read(probe, bytes, nullptr, viaRecord));
+            EXPECT_TRUE(probe->mStreamFailed) << "the objects still reading see the failure";
+            EXPECT_EQ(probe->mAfter, 0u) << "nothing more is read";
+            EXPECT_FALSE(probe->mStringRead);
         }
     }
 }

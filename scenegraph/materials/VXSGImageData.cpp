@@ -142,12 +142,14 @@ bool cImageData::Clone(cIImageData** out) {
 }
 
 void cImageData::InitImage(cSubImage& subImage, uint32_t width, uint32_t height, uint32_t levels,
-                           tFormat format) {
+                           tFormat format, bool allocate) {
     subImage.levels.clear();
     const bool powersOfTwo = IsPowerOfTwo(width) && IsPowerOfTwo(height);
     for (uint32_t level = 0;; ++level) {
         cKJAutoRefCount<cLevelInfo> info(new cLevelInfo(width, height, format));
-        info->AllocateBuffer(info->DataSize(), false);
+        if (allocate) {
+            info->AllocateBuffer(info->DataSize(), false);
+        }
         subImage.levels.push_back(info);
         if (level + 1 >= levels || !powersOfTwo || (width <= 1 && height <= 1)) {
             break;
@@ -162,14 +164,19 @@ bool cImageData::Init(uint32_t width, uint32_t height, uint32_t levels, tFormat 
     if (width == 0 || height == 0) {
         return false;
     }
+    Shape(width, height, levels, format, relativeResolution, subImages, true);
+    return true;
+}
+
+void cImageData::Shape(uint32_t width, uint32_t height, uint32_t levels, tFormat format,
+                       float relativeResolution, uint32_t subImages, bool allocate) {
     mFormat = format;
     mRelativeResolution = relativeResolution;
     mSelected = 0;
     mSubImages.resize(subImages);
     for (cSubImage& subImage : mSubImages) {
-        InitImage(subImage, width, height, levels, format);
+        InitImage(subImage, width, height, levels, format, allocate);
     }
-    return true;
 }
 
 cImageData::cSubImage* cImageData::Selected() {

@@ -193,9 +193,11 @@ private:
 //
 // Reading drops the largest levels when the global property "imageDataSizeReductionOnLoad" asks for it
 // (and "ignoreImageDataSizeReductionOnLoad" is not true), without reading them. A block with sizes or
-// counts out of range is refused with a log line and builds nothing; a level resource that cannot be
-// loaded, or does not fit the level it stands for, turns the image into one 32-bit level showing the
-// missing name, and the read still succeeds.
+// counts out of range, an inline entry shorter than its level, or a sub-image whose stored entries do not
+// reach every level of its chain is refused with a log line and builds nothing; a level's buffer is made
+// only once its bytes have been read, so a block allocates no more than it holds. A level resource that
+// cannot be loaded, or does not fit the level it stands for, turns the image into one 32-bit level showing
+// the missing name, and the read still succeeds.
 class cImageData : public cSGResource, public cIImageData {
 public:
     static constexpr uint32_t kCLSID = 0x1C4A276C;
@@ -281,9 +283,13 @@ protected:
     void SetFormatCode(tFormat format) { mFormat = format; }
 
 private:
-    // Rebuilds the chain of `subImage` from (width, height) with at most `levels` levels of `format`.
+    // Rebuilds the chain of `subImage` from (width, height) with at most `levels` levels of `format`;
+    // without `allocate` the levels get no buffers (reading gives each its bytes as they come).
     static void InitImage(cSubImage& subImage, uint32_t width, uint32_t height, uint32_t levels,
-                          tFormat format);
+                          tFormat format, bool allocate = true);
+    // Init, the levels without buffers when `allocate` is false.
+    void Shape(uint32_t width, uint32_t height, uint32_t levels, tFormat format, float relativeResolution,
+               uint32_t subImages, bool allocate);
     cSubImage* Selected();
     const cSubImage* Selected() const;
     // The pixel of the selected sub-image's level, null when the format has none of that size.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "framework/KJSysServPtr.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
@@ -82,6 +83,20 @@ void TakeStoredLevel(cLevelInfo* level, cIImageData::tFormat format) {
     level->SwizzleToBigEndian();
 }
 
+// Reads the level's bytes (its data size) and only then gives it a buffer holding them, in file order.
+bool ReadLevelBytes(cIVXPersistReader* reader, cLevelInfo* level) {
+    std::vector<uint8_t> bytes;
+    if (!ReadImageBytes(reader, level->DataSize(), bytes)) {
+        return false;
+    }
+    level->AllocateBuffer(level->DataSize(), false);
+    if (!bytes.empty()) {
+        std::memcpy(level->Buffer(), bytes.data(), bytes.size());
+    }
+    level->SetFileOrder();
+    return true;
+}
+
 } // namespace
 
 struct cImageData::cBlockHeader {
@@ -135,8 +150,9 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
             request = 0;
         }
         const uint32_t skipped = AdjustDimensions(request, header.format, width, height);
-        Init(width, height, header.levels - request, header.format, header.relativeResolution,
-             header.subImages);
+        // The levels get their buffers as their bytes are read.
+        Shape(width, height, header.levels - request, header.format, header.relativeResolution,
+              header.subImages, false);
         if (version >= 7 && !reader->SReadString(mImageName)) {
             outcome = eLevelsRead::kFailed;
         }
@@ -155,7 +171,7 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
         const uint32_t skipped = AdjustDimensions(kept, header.format, width, height);
         std::vector<cSubImage> stored(header.subImages);
         for (cSubImage& subImage : stored) {
-            InitImage(subImage, width, height, 1, header.format);
+            InitImage(subImage, width, height, 1, header.format, false);
         }
         uint32_t targetWidth = request >= 32 ? 1 : std::max(width >> request, 1u);
         uint32_t targetHeight = request >= 32 ? 1 : std::max(height >> request, 1u);
@@ -163,7 +179,8 @@ bool cImageData::ReadFrom(cIVXPersistReader* reader) {
             targetWidth = width;
             targetHeight = height;
         }
-        Init(targetWidth, targetHeight, 1, header.format, header.relativeResolution, header.subImages);
+        Shape(targetWidth, targetHeight, 1, header.format, header.relativeResolution, header.subImages,
+              false);
         if (version >= 7 && !reader->SReadString(mImageName)) {
             outcome = eLevelsRead::kFailed;
         }
@@ -200,6 +217,8 @@ void cImageData::ResizeInto(cLevelInfo* from, cKJAutoRefCount<cLevelInfo>& to) c
         return;
     }
     nVXGraphic4::cIPixelFormat* format = PixelFormat();
+    // The smaller level gets its buffer once the stored one has been read.
+    to->AllocateBuffer(to->DataSize(), false);
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> source = LevelTexture(from, format);
     cKJAutoRefCount<nKJGraphic4::cMemBlockAsTexture> dest = LevelTexture(to, format);
     // A format the graphics layer cannot resample keeps the stored level at its own size rather than a
@@ -220,11 +239,9 @@ cImageData::eLevelsRead cImageData::ReadLevels(cIVXPersistReader* reader, uint32
             return (eLevelsRead::kFailed);
         }
         for (cKJAutoRefCount<cLevelInfo>& level : subImage.levels) {
-            const uint32_t size = ImageLevelSize(level->Width(), level->Height(), mFormat);
-            if (!ReadImageBytes(reader, level->Buffer(), std::min(size, level->BufferSize()))) {
+            if (!ReadLevelBytes(reader, level)) {
                 return (eLevelsRead::kFailed);
             }
-            level->SetFileOrder();
             TakeStoredLevel(level, mFormat);
         }
         return (eLevelsRead::kRead);
@@ -236,6 +253,12 @@ cImageData::eLevelsRead cImageData::ReadLevels(cIVXPersistReader* reader, uint32
     }
     if (stored == 0 || stored > kMaxLevels) {
         RefuseImageBlock(kClassName, "a sub-image's stored level count is out of range");
+        return (eLevelsRead::kFailed);
+    }
+    // The writer stores every level of the chain; fewer entries would leave the largest levels without
+    // pixels.
+    if (stored < levelCount) {
+        RefuseImageBlock(kClassName, "a sub-image stores fewer levels than its chain has");
         return (eLevelsRead::kFailed);
     }
     for (uint32_t i = 0; i < stored; ++i) {
@@ -256,16 +279,16 @@ cImageData::eLevelsRead cImageData::ReadLevels(cIVXPersistReader* reader, uint32
                 }
                 continue;
             }
-            // The entry's own count decides how far the block goes on; the level takes what fits.
+            // The writer stores the whole level; a shorter entry would have a few bytes stand for a level
+            // of any size. Bytes beyond the level are passed over by the entry's own count.
             cLevelInfo* level = *target;
-            const uint32_t taken = std::min(count, level->BufferSize());
-            if (!ReadImageBytes(reader, level->Buffer(), taken) || !SkipBytes(reader, count - taken)) {
+            if (count < level->DataSize()) {
+                RefuseImageBlock(kClassName, "an inline level holds fewer bytes than the level");
                 return (eLevelsRead::kFailed);
             }
-            if (taken < level->BufferSize()) {
-                std::memset(level->Buffer() + taken, 0, level->BufferSize() - taken);
+            if (!ReadLevelBytes(reader, level) || !SkipBytes(reader, count - level->DataSize())) {
+                return (eLevelsRead::kFailed);
             }
-            level->SetFileOrder();
             TakeStoredLevel(level, mFormat);
             continue;
         }
@@ -280,7 +303,7 @@ cImageData::eLevelsRead cImageData::ReadLevels(cIVXPersistReader* reader, uint32
         cLevelInfo* replaced = *target;
         // A level of another size would leave the accessors reading past its buffer.
         if (loaded == nullptr || loaded->Width() != replaced->Width() ||
-            loaded->Height() != replaced->Height() || loaded->BufferSize() != replaced->BufferSize()) {
+            loaded->Height() != replaced->Height() || loaded->BufferSize() != replaced->DataSize()) {
             missingName = name;
             return (eLevelsRead::kMissing);
         }

@@ -26,10 +26,12 @@ bool ImageStreamFailed(cIVXPersistReader* reader) {
     return stream == nullptr || stream->GetError();
 }
 
-bool ReadImageBytes(cIVXPersistReader* reader, uint8_t* to, uint32_t count) {
+bool ReadImageBytes(cIVXPersistReader* reader, uint32_t count, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     for (uint32_t done = 0; done < count;) {
         const uint32_t piece = std::min(kReadPiece, count - done);
-        if (!reader->SReadUint8Array(to + done, piece)) {
+        bytes.resize(done + piece);
+        if (!reader->SReadUint8Array(bytes.data() + done, piece)) {
             return false;
         }
         done += piece;
@@ -118,16 +120,11 @@ bool cLevelInfo::ReadFrom(cIVXPersistReader* reader) {
         uint64_t{size} > uint64_t{4} * width * height) {
         return RefuseImageBlock("cLevelInfo", "its size or byte count is out of range");
     }
-    // The bytes are read in pieces before the buffer is made, so a block that ends early allocates
-    // no more than it holds.
+    // The bytes are read before the buffer is made, so a block that ends early allocates no more than
+    // it holds.
     std::vector<uint8_t> bytes;
-    for (uint32_t done = 0; done < size;) {
-        const uint32_t piece = std::min(kReadPiece, size - done);
-        bytes.resize(done + piece);
-        if (!reader->SReadUint8Array(bytes.data() + done, piece)) {
-            return RefuseImageBlock("cLevelInfo", "the pixel bytes end early");
-        }
-        done += piece;
+    if (!ReadImageBytes(reader, size, bytes)) {
+        return RefuseImageBlock("cLevelInfo", "the pixel bytes end early");
     }
     mWidth = width;
     mHeight = height;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,57 @@
 #include "testing/VXTempHome.h"
 #include "text/VXAny.h"
 #include "text/VXPropertyManager.h"
+
+// Every allocation of the test program goes through these, so that a test can see the largest single
+// allocation a piece of code makes.
+namespace {
+thread_local bool tWatching = false;
+thread_local std::size_t tLargest = 0;
+
+void* Allocate(std::size_t size) noexcept {
+    if (tWatching && size > tLargest) {
+        tLargest = size;
+    }
+    return std::malloc(size == 0 ? 1 : size);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* block = Allocate(size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* block = Allocate(size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}
 
 namespace {
 
@@ -575,7 +628,8 @@ TEST_F(VXSGImageDataStore, InlineEntriesTakeExactlyTheirByteCounts) {
         const char* name;
         uint32_t count;
     };
-    for (const Case c : {Case{"longer than the level", 80}, Case{"shorter than the level", 40}}) {
+    // The level takes its 64 bytes of a longer entry, and what follows the entry is read after it.
+    for (const Case c : {Case{"as long as the level", 64}, Case{"longer than the level", 80}}) {
         SCOPED_TRACE(c.name);
         tHeader header;
         cBytes b = ImageHeader(header);
@@ -583,11 +637,63 @@ TEST_F(VXSGImageDataStore, InlineEntriesTakeExactlyTheirByteCounts) {
         b.Word(1).Bool(false).Word(c.count).Raw(stored).Word(0xFF0000FF).Float(6.0f);
         cKJAutoRefCount<cImageData> image(new cImageData());
         ASSERT_TRUE(ReadInto(image, b));
-        tBytes expected(64, 0);
-        std::copy_n(stored.begin(), std::min<size_t>(64, c.count), expected.begin());
-        EXPECT_EQ(LevelBytes(image, 0), expected);
+        EXPECT_EQ(LevelBytes(image, 0), tBytes(stored.begin(), stored.begin() + 64));
         EXPECT_EQ(image->RepresentativeColor(), (cColorARGB{1.0f, 0.0f, 0.0f, 1.0f}));
         EXPECT_EQ(image->BumpScale(), 6.0f);
+    }
+}
+
+// A few bytes of a downloaded package may claim the largest image there is: what reading allocates
+// stays within what the block holds (the stand-in of a missing level included).
+TEST_F(VXSGImageDataStore, AHugeImageClaimedByAFewBytesAllocatesLittle) {
+    struct Case {
+        const char* name;
+        tHeader header;
+        cBytes entries;
+        bool read;
+    };
+    auto huge = [](uint32_t version, uint32_t format, uint32_t subImages) {
+        tHeader header;
+        header.version = version;
+        header.width = cImageData::kMaxSide;
+        header.height = cImageData::kMaxSide;
+        header.format = format;
+        header.levels = 15;
+        header.subImages = subImages;
+        return header;
+    };
+    std::vector<Case> cases;
+    cases.push_back(
+        {"six sub-images whose entry ends early", huge(9, cIImageData::kFormatARGB8888, 6), {}, false});
+    cases.back().header.levels = 1;
+    cases.back().entries.Word(1).Bool(false).Word(0x40000000).Raw(Pattern(0, 0, 64));
+    cases.push_back({"an entry shorter than its level", huge(9, cIImageData::kFormatARGB8888, 1), {}, false});
+    cases.back().header.levels = 1;
+    cases.back().entries.Word(1).Bool(false).Word(4).Raw(Pattern(0, 0, 4)).Word(0xFFFFFFFF).Float(1.0f);
+    cases.push_back({"fewer entries than levels", huge(9, cIImageData::kFormatARGB8888, 1), {}, false});
+    cases.back().entries.Word(1).Bool(false).Word(4).Raw(Pattern(0, 0, 4)).Word(0xFFFFFFFF).Float(1.0f);
+    cases.push_back({"an older block cut short", huge(8, cIImageData::kFormatDXT1, 6), {}, false});
+    cases.back().entries.Word(0).Raw(Pattern(0, 0, 64));
+    cases.push_back({"a level stored apart that is missing", huge(9, cIImageData::kFormatDXT5, 1), {}, true});
+    cases.back().header.levels = 1;
+    cases.back().entries.Word(1).Bool(true).Text("nowhere_lifo").Word(0xFFFFFFFF).Float(1.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cBytes b = ImageHeader(c.header);
+        b.Raw(c.entries.bytes);
+        cKJAutoRefCount<cImageData> image(new cImageData());
+        tLargest = 0;
+        tWatching = true;
+        const bool read = ReadInto(image, b);
+        tWatching = false;
+        EXPECT_EQ(read, c.read);
+        // The reader's pieces of a megabyte and the 512 x 512 stand-in, far from the gigabyte claimed.
+        EXPECT_LE(tLargest, size_t{4} << 20);
+        if (c.read) {
+            EXPECT_EQ(image->Width(0), cImageData::kMaxMissingSide);
+        } else {
+            EXPECT_EQ(image->NumSubImages(), 0u);
+        }
     }
 }
 
@@ -612,6 +718,7 @@ TEST_F(VXSGImageDataStore, BlocksWithCountsOutOfRangeAreRefusedAndBuildNothing) 
         {"no sub-images", with([](tHeader& h) { h.subImages = 0; }), 1, true},
         {"7 sub-images", with([](tHeader& h) { h.subImages = 7; }), 1, true},
         {"no stored entries", tHeader{}, 0, true},
+        {"fewer stored entries than levels", with([](tHeader& h) { h.levels = 3; }), 1, true},
         {"33 stored entries", tHeader{}, 33, true},
         {"bytes missing", tHeader{}, 1, false},
     };
