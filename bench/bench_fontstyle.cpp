@@ -1,5 +1,5 @@
-// Font-style specifications read at start-up: 1,000 CreateFontStyleFromSpecification calls for shared
-// DejaVu Sans fonts (ten specifications with style, colour and antialiasing attributes, with the control
+// Font-style lines read at start-up: 1,000 CreateFontStyleFromSpecification calls for shared
+// DejaVu Sans fonts (ten style lines with style, colour and antialiasing attributes, with the control
 // factory present so that every setting is made) against FontAcquire of the same fonts alone.
 #include <benchmark/benchmark.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kCalls = 1000;
 constexpr uint32_t kFirstSize = 10;
-constexpr uint32_t kSpecifications = 10;
+constexpr uint32_t kStyleLines = 10;
 
 struct Fonts {
     Fonts() {
@@ -34,16 +34,16 @@ struct Fonts {
         framework.AddSystemService(fonts);
         framework.AddSystemService(graphics);
         framework.AddSystemService(controls);
-        for (uint32_t i = 0; i < kSpecifications; ++i)
-            specifications.emplace_back("DejaVu Sans," + std::to_string(kFirstSize + i) +
-                                        ",\"bold|aa=color|color=255,0,0\"," + std::to_string(i + 1));
+        for (uint32_t i = 0; i < kStyleLines; ++i)
+            styleLines.emplace_back("DejaVu Sans," + std::to_string(kFirstSize + i) +
+                                    ",\"bold|aa=color|color=255,0,0\"," + std::to_string(i + 1));
     }
     vx::testing::FakeFrameWork framework;
     cKJAutoRefCount<cVXFontSys> fonts{new cVXFontSys()};
     cKJAutoRefCount<vx::testing::FakeGraphicSystem> graphics{new vx::testing::FakeGraphicSystem()};
     cKJAutoRefCount<vx::testing::WinCtrlMgrStandIn> controls{new vx::testing::WinCtrlMgrStandIn()};
     cKJAutoRefCount<cVXBuffer> screen{new cVXBuffer()};
-    std::vector<cKJString> specifications;
+    std::vector<cKJString> styleLines;
     bool ok = true;
 };
 
@@ -61,7 +61,7 @@ void BM_CreateFontStyleFromSpecification(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
             uint32_t id = 0;
-            cIVXFont* font = CreateFontStyleFromSpecification(fonts.specifications[i % kSpecifications], &id);
+            cIVXFont* font = CreateFontStyleFromSpecification(fonts.styleLines[i % kStyleLines], &id);
             benchmark::DoNotOptimize(id);
             if (font == nullptr) {
                 state.SkipWithError("no font");
@@ -82,7 +82,7 @@ void BM_FontAcquire(benchmark::State& state) {
     const cKJString face("DejaVu Sans");
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i) {
-            cIVXFont* font = KJ::FO()->FontAcquire(face, 0, kFirstSize + i % kSpecifications, 0x01, true);
+            cIVXFont* font = KJ::FO()->FontAcquire(face, 0, kFirstSize + i % kStyleLines, 0x01, true);
             if (font == nullptr) {
                 state.SkipWithError("no font");
                 return;

@@ -271,15 +271,15 @@ void ApplySettings(cIVXFont& font, const tFontStyle& style) {
 
 } // namespace
 
-cIVXFont* CreateFontStyleFromSpecification(const cKJString& specification, uint32_t* styleId) {
+cIVXFont* CreateFontStyleFromSpecification(const cKJString& styleLine, uint32_t* styleId) {
     cIVXFontSys* fonts = KJ::FO();
     if (fonts == nullptr) {
         return nullptr;
     }
     cKJString fields[kFieldCount];
     unsigned int count = kFieldCount;
-    KJParseDelimitedText(specification.c_str(), static_cast<unsigned int>(specification.Strlen()), ',',
-                         fields, count);
+    KJParseDelimitedText(styleLine.c_str(), static_cast<unsigned int>(styleLine.Strlen()), ',', fields,
+                         count);
     const uint32_t size = KJConvertToUint32A(fields[1].c_str());
     tFontStyle style;
     string_view attributes[kMaximumAttributes];

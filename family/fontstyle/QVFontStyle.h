@@ -5,7 +5,7 @@
 class cIVXFont;
 class cKJString;
 
-// Makes a font from a font-style specification: up to four comma-separated fields, split as delimited text
+// Makes a font from a font-style line: up to four comma-separated fields, split as delimited text
 // (blanks around fields dropped, double quotes keep commas in a field):
 //   0 face name, given to the font system as it is;
 //   1 size (decimal, or hexadecimal after "0x");
@@ -20,4 +20,4 @@ class cKJString;
 //
 // Returns the font with one reference for the caller, or null: without the font system (`styleId` is then
 // left alone) or when it finds no font (`styleId` is written). `styleId` may be null. Main thread.
-cIVXFont* CreateFontStyleFromSpecification(const cKJString& specification, uint32_t* styleId);
+cIVXFont* CreateFontStyleFromSpecification(const cKJString& styleLine, uint32_t* styleId);

@@ -14,7 +14,7 @@
 #include "testing/VXWinCtrlMgrStandIn.h"
 #include "text/KJString.h"
 
-// Font-style specifications on the real font system with Debian's DejaVu fonts, a graphic system whose
+// Font-style lines on the real font system with Debian's DejaVu fonts, a graphic system whose
 // screen is a 16-bit buffer (so that native colours differ from packed ones) and a control factory.
 namespace {
 
@@ -52,15 +52,15 @@ protected:
         mFramework.RemoveSystemService(mControls);
         KJ::ResetServiceCaches();
     }
-    // The font of the specification, held; `id` keeps what the call wrote.
-    cKJAutoRefCount<cIVXFont> Make(const std::string& specification, uint32_t& id) {
+    // The font the style line names, held; `id` keeps what the call wrote.
+    cKJAutoRefCount<cIVXFont> Make(const std::string& styleLine, uint32_t& id) {
         cKJAutoRefCount<cIVXFont> font;
-        *font.AsPPTypeParam() = CreateFontStyleFromSpecification(cKJString(specification), &id);
+        *font.AsPPTypeParam() = CreateFontStyleFromSpecification(cKJString(styleLine), &id);
         return font;
     }
-    cKJAutoRefCount<cIVXFont> Make(const std::string& specification) {
+    cKJAutoRefCount<cIVXFont> Make(const std::string& styleLine) {
         uint32_t id = 0;
-        return Make(specification, id);
+        return Make(styleLine, id);
     }
     uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) {
         return mScreen->ConvertRGBValueToNative(red, green, blue);
