@@ -6,6 +6,7 @@
 
 #include "app/core/JQUIController.h"
 #include "app/core/shared/internal/JQApplicationAccess.h"
+#include "app/core/shared/internal/JQTexturedFan.h"
 #include "app/projects/JQProjectIds.h"
 #include "draw/VXBuffer.h"
 #include "framework/VXCOM.h"
@@ -152,36 +153,11 @@ nVXGraphic4::cIStateBlock* cJQBrush::OnBrushSelected(nVXGraphic4::cIDraw2D*, nVX
 
 bool cJQBrush::Draw(nVXGraphic4::cIDraw2D* draw2D, tShapeType, int32_t count,
                     const nVXNumerics::cVector2f* points, const float*) {
-    using nVXGraphic4::cIDraw2D;
     if (draw2D == nullptr || points == nullptr || count < 3 || mWidth <= 0.0f || mHeight <= 0.0f) {
         return false;
     }
-    float* positions = nullptr;
-    nVXGraphic4::cColorARGBPacked* colors = nullptr;
-    float* uvs = nullptr;
-    uint16_t* indices = nullptr;
-    const auto vertices = static_cast<uint32_t>(count);
-    if (!draw2D->ReserveVertexData(vertices, 3 * (vertices - 2), &positions, &colors, &uvs, &indices)) {
-        return false;
-    }
     const nVXGraphic4::cColorARGBPacked white{0xFF, 0xFF, 0xFF, 0xFF};
-    for (uint32_t i = 0; i < vertices; ++i) {
-        const size_t offset = static_cast<size_t>(i) * cIDraw2D::kVertexSize;
-        auto* p = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(positions) + offset);
-        p[0] = points[i][0];
-        p[1] = points[i][1];
-        *reinterpret_cast<nVXGraphic4::cColorARGBPacked*>(reinterpret_cast<uint8_t*>(colors) + offset) =
-            white;
-        auto* t = reinterpret_cast<float*>(reinterpret_cast<uint8_t*>(uvs) + offset);
-        t[0] = points[i][0] / mWidth;
-        t[1] = points[i][1] / mHeight;
-    }
-    for (uint32_t k = 0; k + 2 < vertices; ++k) {
-        indices[3 * k] = 0;
-        indices[3 * k + 1] = static_cast<uint16_t>(k + 1);
-        indices[3 * k + 2] = static_cast<uint16_t>(k + 2);
-    }
-    return draw2D->DrawTriangleList();
+    return DrawTexturedFan(draw2D, count, points, white, mWidth, mHeight);
 }
 
 void cJQBrush::GetSlotBuffer(uint32_t slot, cIVXBuffer** out) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/core/shared/internal/JQTexturedFan.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/VXGraphic4DeviceState.h"
 #include "graphics/device/VXGraphic4Interfaces.h"
@@ -119,46 +120,16 @@ bool cTextureBrush::Draw(nVXGraphic4::cIDraw2D* draw2D, tShapeType, int32_t coun
 bool cTextureBrush::DrawFan(nVXGraphic4::cIDraw2D* draw2D, int32_t count,
                             const nVXNumerics::cVector2f* points, const nVXGraphic4::cColorARGBPacked& color,
                             bool normalised) {
-    using nVXGraphic4::cIDraw2D;
     // Fewer than three points would wrap the index count; without a texture there is no size to divide by.
     const int32_t width = Width();
     const int32_t height = Height();
     if (draw2D == nullptr || points == nullptr || count < 3 || width <= 0 || height <= 0) {
         return false;
     }
-    float* positions = nullptr;
-    nVXGraphic4::cColorARGBPacked* colors = nullptr;
-    float* uvs = nullptr;
-    uint16_t* indices = nullptr;
-    const auto vertices = static_cast<uint32_t>(count);
-    if (!draw2D->ReserveVertexData(vertices, 3 * (vertices - 2), &positions, &colors, &uvs, &indices)) {
-        return false;
-    }
-    const float scaleU = normalised ? 1.0f / static_cast<float>(width) : 1.0f;
-    const float scaleV = normalised ? 1.0f / static_cast<float>(height) : 1.0f;
-    auto* position = reinterpret_cast<uint8_t*>(positions);
-    auto* vertexColor = reinterpret_cast<uint8_t*>(colors);
-    auto* uv = reinterpret_cast<uint8_t*>(uvs);
-    for (uint32_t i = 0; i < vertices; ++i) {
-        const float x = points[i][0];
-        const float y = points[i][1];
-        float* p = reinterpret_cast<float*>(position);
-        p[0] = x;
-        p[1] = y;
-        *reinterpret_cast<nVXGraphic4::cColorARGBPacked*>(vertexColor) = color;
-        float* t = reinterpret_cast<float*>(uv);
-        t[0] = x * scaleU;
-        t[1] = y * scaleV;
-        position += cIDraw2D::kVertexSize;
-        vertexColor += cIDraw2D::kVertexSize;
-        uv += cIDraw2D::kVertexSize;
-    }
-    for (uint32_t k = 0; k + 2 < vertices; ++k) {
-        indices[3 * k] = 0;
-        indices[3 * k + 1] = static_cast<uint16_t>(k + 1);
-        indices[3 * k + 2] = static_cast<uint16_t>(k + 2);
-    }
-    return draw2D->DrawTriangleList();
+    // Normalised coordinates come only with sizes that are powers of two, which divide exactly.
+    const float divisorU = normalised ? static_cast<float>(width) : 1.0f;
+    const float divisorV = normalised ? static_cast<float>(height) : 1.0f;
+    return DrawTexturedFan(draw2D, count, points, color, divisorU, divisorV);
 }
 
 } // namespace nPendra
