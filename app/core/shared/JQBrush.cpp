@@ -19,8 +19,6 @@
 namespace nPendra {
 namespace {
 
-constexpr uint32_t kClearTargetAndDepth = 3;
-
 using tSceneFactory = cKJSysServPtr<cIJQSceneFactoryService, cIJQSceneFactoryService::kIID,
                                     cIJQSceneFactoryService::kServiceID>;
 
@@ -234,15 +232,7 @@ void cJQBrush::RenderSlot(uint32_t slot, cIScene* scene) {
     if (rect.right <= rect.left || rect.bottom <= rect.top) {
         return;
     }
-    nVXSceneGraph::cIViewerRefNodeBase::cClearValues clear;
-    clear.flags = kClearTargetAndDepth;
-    clear.color[0] = mClearColor.a;
-    clear.color[1] = mClearColor.r;
-    clear.color[2] = mClearColor.g;
-    clear.color[3] = mClearColor.b;
-    clear.z = 1.0f;
-    clear.stencil = 0;
-    viewer->SetClearValues(clear);
+    nFragmentAnimation::SetClearValues(scene, mClearColor);
     viewer->SetRenderTargetTexture(mTexture.Handle());
     viewer->SetViewportRect(0, static_cast<float>(rect.left) / width, static_cast<float>(rect.top) / height,
                             static_cast<float>(rect.right - rect.left) / width,
