@@ -124,6 +124,20 @@ void AppendScriptRGB(cIVXString& text, const char* name, uint32_t red, uint32_t 
     AppendFormatted(text, "%s=(%u,%u,%u) ", name, red & 0xFF, green & 0xFF, blue & 0xFF);
 }
 
+void AppendScriptRGB2(cIVXString& text, const char* name, const tScriptRGB& first, const tScriptRGB& second) {
+    AppendFormatted(text, "%s=(%u,%u,%u)(%u,%u,%u) ", name, first.red & 0xFF, first.green & 0xFF,
+                    first.blue & 0xFF, second.red & 0xFF, second.green & 0xFF, second.blue & 0xFF);
+}
+
+void AppendScriptRGB4(cIVXString& text, const char* name, const tScriptRGB (&colours)[4]) {
+    text.Append(name, static_cast<uint32_t>(std::strlen(name)));
+    text.Append("=", 1);
+    for (const tScriptRGB& colour : colours) {
+        AppendFormatted(text, "(%u,%u,%u)", colour.red & 0xFF, colour.green & 0xFF, colour.blue & 0xFF);
+    }
+    text.Append(" ", 1);
+}
+
 void AppendScriptInt(cIVXString& text, const char* name, int32_t value) {
     AppendFormatted(text, "%s=%d ", name, value);
 }
@@ -178,6 +192,32 @@ void AppendScriptQuoted(cIVXString& text, const char* name, const char* value) {
 void AppendScriptRaw(cIVXString& text, const char* raw) {
     text.Append(raw, static_cast<uint32_t>(std::strlen(raw)));
     text.Append(" ", 1);
+}
+
+void AppendScriptOption(cIVXString& text, const char* name, uint32_t number, const char* label, uint32_t value,
+                        uint32_t group, uint32_t instance, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom) {
+    text.Append(name, static_cast<uint32_t>(std::strlen(name)));
+    AppendFormatted(text, "=\"%u:", number);
+    EscapeScriptText(label, text);
+    if (group != 0 && instance != 0) {
+        AppendFormatted(text, ":%u:{%08x,%08x}:(%d,%d,%d,%d)\" ", value, group, instance, left, top, right,
+                        bottom);
+    } else {
+        AppendFormatted(text, ":%u::\" ", value);
+    }
+}
+
+void AppendScriptOptionPos(cIVXString& text, const char* name, uint32_t number, int32_t x, int32_t y) {
+    AppendFormatted(text, "%s=\"%u:(%d,%d)\" ", name, number, x, y);
+}
+
+void AppendScriptFlagTable(cIVXString& text, uint32_t flags, uint32_t defaultFlags, const tScriptFlagRow* table) {
+    for (const tScriptFlagRow* row = table; row->word != nullptr; ++row) {
+        if (row->alwaysWrite || ((flags ^ defaultFlags) & row->mask) != 0) {
+            AppendScriptYesNo(text, row->word, (flags & row->mask) != 0);
+        }
+    }
 }
 
 bool FormatScriptWinParam(uint32_t id, const cIVXVariant& value, cKJString& text) {

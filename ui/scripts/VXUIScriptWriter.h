@@ -37,7 +37,24 @@ bool FormatScriptWinParam(uint32_t id, const cIVXVariant& value, cKJString& text
 // "&", "<", ">", "'" and the double quote as their entities.
 void EscapeScriptText(const char* text, cIVXString& escaped);
 
+// A colour as the writers take it; each part is written cut to 8 bits.
+struct tScriptRGB {
+    uint32_t red;
+    uint32_t green;
+    uint32_t blue;
+};
+
+// One row of a flag table: the bit, its word, and whether the row is written even when the bit equals the
+// default. A table ends with a row whose word is null.
+struct tScriptFlagRow {
+    uint32_t mask;
+    const char* word;
+    bool alwaysWrite;
+};
+
 void AppendScriptRGB(cIVXString& text, const char* name, uint32_t red, uint32_t green, uint32_t blue);
+void AppendScriptRGB2(cIVXString& text, const char* name, const tScriptRGB& first, const tScriptRGB& second);
+void AppendScriptRGB4(cIVXString& text, const char* name, const tScriptRGB (&colours)[4]);
 void AppendScriptInt(cIVXString& text, const char* name, int32_t value);
 void AppendScriptHex(cIVXString& text, const char* name, uint32_t value);
 void AppendScriptIDPair(cIVXString& text, const char* name, uint32_t group, uint32_t instance);
@@ -50,6 +67,16 @@ void AppendScriptYesNo(cIVXString& text, const char* name, bool flag);
 void AppendScriptYesNoIfChanged(cIVXString& text, const char* name, bool flag, bool defaultFlag);
 void AppendScriptQuoted(cIVXString& text, const char* name, const char* value);
 void AppendScriptRaw(cIVXString& text, const char* raw);
+// An option-group option, quoted: "number:text:value:{group,instance}:(l,t,r,b)" with the text escaped, or
+// "number:text:value::" when the image key (group, instance) is not wholly set.
+void AppendScriptOption(cIVXString& text, const char* name, uint32_t number, const char* label, uint32_t value,
+                        uint32_t group, uint32_t instance, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom);
+// An option's position, quoted: "number:(x,y)".
+void AppendScriptOptionPos(cIVXString& text, const char* name, uint32_t number, int32_t x, int32_t y);
+// Each row of the table that is always written, or whose bit differs between the flags and the defaults, as
+// its word with "yes" or "no" by the bit in the flags.
+void AppendScriptFlagTable(cIVXString& text, uint32_t flags, uint32_t defaultFlags, const tScriptFlagRow* table);
 
 // The window parameter 0xDAA3B860 + n as (group, instance): needs an array of at least 8 bytes.
 bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, uint32_t n);

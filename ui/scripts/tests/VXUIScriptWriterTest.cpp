@@ -109,4 +109,45 @@ TEST(VXUIScriptWriter, EscapesAndTypedParameters) {
     EXPECT_FALSE(FormatScriptWinParam(0x03000000, cKJVariant(static_cast<const void*>(nullptr)), outside));
 }
 
+TEST(VXUIScriptWriter, ColourOptionAndFlagTableWriters) {
+    cKJString text;
+    AppendScriptRGB2(text, "outlinecolor", {1, 2, 3}, {0x104, 5, 255});
+    EXPECT_STREQ(text.ToChar(), "outlinecolor=(1,2,3)(4,5,255) ");
+
+    text.clear();
+    AppendScriptRGB4(text, "colors", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 0x1FF}});
+    EXPECT_STREQ(text.ToChar(), "colors=(0,0,0)(1,1,1)(2,2,2)(3,3,255) ");
+
+    struct OptionCase {
+        uint32_t group;
+        uint32_t instance;
+        const char* text;
+    };
+    const OptionCase kOptions[] = {
+        {0x10, 0x20, "option=\"2:a&lt;b:7:{00000010,00000020}:(1,-2,3,4)\" "},
+        {0x10, 0, "option=\"2:a&lt;b:7::\" "},
+        {0, 0x20, "option=\"2:a&lt;b:7::\" "},
+    };
+    for (const OptionCase& c : kOptions) {
+        SCOPED_TRACE(c.text);
+        text.clear();
+        AppendScriptOption(text, "option", 2, "a<b", 7, c.group, c.instance, 1, -2, 3, 4);
+        EXPECT_STREQ(text.ToChar(), c.text);
+    }
+    text.clear();
+    AppendScriptOptionPos(text, "optionpos", 3, -5, 6);
+    EXPECT_STREQ(text.ToChar(), "optionpos=\"3:(-5,6)\" ");
+
+    // Always-written rows come whatever their bit; the others only when they differ from the default.
+    const tScriptFlagRow kRows[] = {
+        {0x1, "one", true}, {0x2, "two", false}, {0x4, "four", false}, {0x8, "eight", true}, {0x10, nullptr, true},
+    };
+    text.clear();
+    AppendScriptFlagTable(text, 0x5, 0x3, kRows);
+    EXPECT_STREQ(text.ToChar(), "one=yes two=no four=yes eight=no ");
+    text.clear();
+    AppendScriptFlagTable(text, 0x3, 0x3, kRows);
+    EXPECT_STREQ(text.ToChar(), "one=yes eight=no ");
+}
+
 } // namespace
