@@ -23,9 +23,52 @@ cIVXScriptVocab* cVXLegacyControl::spLocalVocab = nullptr;
 uint32_t cVXLegacyControl::sVocabularyHolders = 0;
 std::map<uint32_t, cVXLegacyControl::tInterpretFunction> cVXLegacyControl::sInterpretVocab;
 std::map<uint32_t, uint32_t> cVXLegacyControl::sCLSIDtoIIDMap;
-// Row 1 holds the common words; every kind fills its own row.
+// One row a kind, in the order the vocabulary is built; the common words come first.
 cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVocabularyRows] = {
+    // common window properties
     &cVXLegacyControl::ControlVocabularyVXWinCommon,
+    // flat rectangle
+    nullptr,
+    // static text
+    nullptr,
+    // text editor
+    nullptr,
+    // list box
+    nullptr,
+    // combo box
+    nullptr,
+    // button
+    nullptr,
+    // bitmap
+    nullptr,
+    // slider
+    nullptr,
+    // scroll bar
+    nullptr,
+    // line input
+    nullptr,
+    // option group
+    nullptr,
+    // spinner
+    nullptr,
+    // outline
+    nullptr,
+    // text ticker
+    nullptr,
+    // file browser
+    nullptr,
+    // tree view
+    nullptr,
+    // folders
+    nullptr,
+    // grid
+    nullptr,
+    // custom window
+    nullptr,
+    // image scroll bar
+    nullptr,
+    // framed window
+    nullptr,
 };
 
 void cVXLegacyControl::RegisterKind(uint32_t clsid, uint32_t iid, tInterpretFunction reader) {
