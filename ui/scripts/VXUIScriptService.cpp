@@ -11,6 +11,7 @@
 #include "text/KJNumberText.h"
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXScriptProperties.h"
+#include "ui/scripts/VXScriptTerp.h"
 
 namespace {
 
@@ -158,7 +159,14 @@ template <typename Run> cIVXScriptableControlSet* cVXUIScriptService::Execute(Ru
         return nullptr;
     }
     mTerp->SetScriptTarget(static_cast<cIVXScriptTarget*>(this));
-    if (!run(mTerp.operator->())) {
+    const bool succeeded = run(mTerp.operator->());
+    // Another interpreter class may stand behind the interface; only ours tells where it stopped.
+    if (const auto* terp = dynamic_cast<const cVXScriptTerp*>(mTerp.operator->());
+        terp != nullptr && terp->GetLastError().code != cVXScriptTerp::eError::kNone) {
+        mLastError.line = terp->GetLastError().line;
+        mLastError.column = terp->GetLastError().column;
+    }
+    if (!succeeded) {
         if (mLastError.code == eError::kNone) {
             mLastError.code = eError::kScriptFailed;
         }

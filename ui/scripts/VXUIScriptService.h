@@ -31,10 +31,14 @@ public:
         kTooManyControls,
         kNested
     };
-    // Why the last run failed; `tag` counts the tags read when it failed (from 1).
+    // Why the last run failed; `tag` counts the tags read when it failed (from 1). When the interpreter
+    // itself stopped at a place in the text, `line` and `column` give it (both from 1, columns in bytes);
+    // otherwise they are 0.
     struct tError {
         eError code = eError::kNone;
         uint32_t tag = 0;
+        uint32_t line = 0;
+        uint32_t column = 0;
     };
 
     cVXUIScriptService();

@@ -121,6 +121,10 @@ TEST_F(VXUIScriptServiceTest, FailedRunsReleaseEverythingTheyMade) {
     EXPECT_EQ(Run(Tag(1) + Tag(2) + "<LEGACY id=>"), nullptr);
     EXPECT_EQ(mParent->GetChildCount(), 0u);
     EXPECT_EQ(mService->GetLastError().code, cVXUIScriptService::eError::kScriptFailed);
+    // The interpreter's stop is given as line and column.
+    EXPECT_EQ(Run(Tag(1) + "\n\n  <LEGACY id=>"), nullptr);
+    EXPECT_EQ(mService->GetLastError().line, 3u);
+    EXPECT_EQ(mService->GetLastError().column, 14u);
 
     // Too deep a nesting fails the whole run.
     std::string deep;
