@@ -3,10 +3,12 @@
 #include "draw/VXDrawSystem.h"
 #include "draw/draw2d/VXGraphic4Draw2D.h"
 #include "framework/VXFrameWork.h"
+#include "graphics/device/KJGraphic4CurrentDevice.h"
 
 namespace nVXGraphic4 {
 
 cDraw2DSystemService::~cDraw2DSystemService() {
+    nKJGraphic4::ForgetCachedObjects();
     if (mDraw2D != nullptr) {
         mDraw2D->Release();
         mDraw2D = nullptr;
@@ -60,6 +62,7 @@ bool cDraw2DSystemService::Init() {
 }
 
 bool cDraw2DSystemService::Shutdown() {
+    nKJGraphic4::ForgetCachedObjects();
     if (mDraw2D != nullptr) {
         mDraw2D->Release();
         mDraw2D = nullptr;

@@ -29,9 +29,17 @@ cIGraphicSystem* GraphicSystem() {
     return gGraphicSystem;
 }
 
+// Bumped whenever the cached objects go away, so that every cache below is taken anew.
+uint32_t gCacheGeneration = 0;
+
 // The getter of one manager of the graphic system, cached on the first call that finds it.
 template <class T, T* (cIGraphicSystem::*Getter)() const> T* CachedManager() {
     static T* cache = nullptr;
+    static uint32_t generation = 0;
+    if (generation != gCacheGeneration) {
+        cache = nullptr;
+        generation = gCacheGeneration;
+    }
     if (cache == nullptr) {
         if (cIGraphicSystem* system = LookUp<cIGraphicSystem>(cIGraphicSystem::kServiceID)) {
             cache = (system->*Getter)();
@@ -41,6 +49,11 @@ template <class T, T* (cIGraphicSystem::*Getter)() const> T* CachedManager() {
 }
 
 } // namespace
+
+void ForgetCachedObjects() {
+    gGraphicSystem = nullptr;
+    ++gCacheGeneration;
+}
 
 cIDevice* CurrentDevice() {
     cIGraphicSystem* system = GraphicSystem();
@@ -72,6 +85,11 @@ cIImageManip* ImageManipulation() { return CachedManager<cIImageManip, &cIGraphi
 
 cIDraw2D* Draw2D() {
     static cIDraw2D* cache = nullptr;
+    static uint32_t generation = 0;
+    if (generation != gCacheGeneration) {
+        cache = nullptr;
+        generation = gCacheGeneration;
+    }
     if (cache == nullptr) {
         if (cIDraw2DSystemService* service = LookUp<cIDraw2DSystemService>(cIDraw2DSystemService::kServiceID)) {
             cache = service->Draw2D();

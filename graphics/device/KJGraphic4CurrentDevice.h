@@ -6,7 +6,8 @@
 
 // Short access to the graphics device layer for the rest of the system. The getters keep the object
 // they find in a process-wide pointer, filled by the first call that finds something and kept until the
-// program ends; they hold no reference (the framework keeps its services until shutdown). Main thread only.
+// graphic system or the Draw2D service goes away (a later framework's are then found anew); they hold no
+// reference (the framework keeps its services until shutdown). Main thread only.
 namespace nKJGraphic4 {
 
 struct tBackbufferInfo {
@@ -15,6 +16,9 @@ struct tBackbufferInfo {
     float aspect = 0.0f;
     nVXGraphic4::cIPixelFormat* format = nullptr;
 };
+
+// Drops every cached object; the graphic system and the Draw2D service call it when they are destroyed.
+void ForgetCachedObjects();
 
 // The current device, or null when the graphic system has none.
 nVXGraphic4::cIDevice* CurrentDevice();

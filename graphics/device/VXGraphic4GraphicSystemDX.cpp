@@ -7,6 +7,7 @@
 #include "d3demu/D3DObject.h"
 #include "d3demu/D3DXMesh.h"
 #include "framework/VXFrameWork.h"
+#include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "graphics/device/KJGraphic4D3DException.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
 #include "graphics/device/VXGraphic4NullDevice.h"
@@ -56,6 +57,7 @@ cGraphicSystemDX::cGraphicSystemDX() {
 }
 
 cGraphicSystemDX::~cGraphicSystemDX() {
+    nKJGraphic4::ForgetCachedObjects();
     mDevices.clear();
     if (mDirect3D != nullptr) {
         mDirect3D->Release();
