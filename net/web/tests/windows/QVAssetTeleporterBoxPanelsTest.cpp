@@ -9,40 +9,21 @@
 #include "framework/KJServiceGetters.h"
 #include "net/web/QVWebService.h"
 #include "ui/controls/VXWinCtrlMgr.h"
+#include "ui/controls/VXWinGen.h"
+#include "ui/controls/VXWinMsgBox.h"
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/controls/tests/VXControlsTestHost.h"
+#include "ui/controls/tests/VXModalScript.h"
 #include "ui/core/VXWin.h"
 
-// The login panel on real windows of the program (run under xvfb-run -a): text edits, buttons and the
-// window manager's key routing. Until the framed window and the UI-script loader are part of the program,
-// the dialog's tree is built by direct calls, and a window that offers every message to its window
-// procedure first stands for the framed window.
+// The login panel on real windows of the program (run under xvfb-run -a): the dialog is the window
+// procedure of a framed window holding text edits and buttons, under the window manager's key routing and
+// its message box. Until the UI-script loader is part of the program, the dialog's tree is built by direct
+// calls.
 namespace {
 
 using Box = cQVAssetTeleporterBox;
 using Edit = cVXWinTextEdit;
-
-// Offers each message to the dialog first, as the framed window offers it to its window procedure.
-class ProcedureWin : public cVXWin {
-public:
-    ProcedureWin(cIVXWinMgr* manager, Box* box) : cVXWin(manager, manager->GetKeyboard()), mBox(box) {
-        cVXMessage attach{cKJWinProc4::kAttach};
-        mBox->DoWinProcMessage(this, attach);
-    }
-    bool DoMessage(cVXMessage& message) override {
-        if (mBox && mBox->DoWinProcMessage(this, message))
-            return true;
-        return cVXWin::DoMessage(message);
-    }
-    void Detach() {
-        cVXMessage detach{cKJWinProc4::kDetach};
-        mBox->DoWinProcMessage(this, detach);
-        mBox = nullptr;
-    }
-
-private:
-    cKJAutoRefCount<Box> mBox;
-};
 
 // The web service's automatic-login setting as the dialog reads and changes it.
 class AutoLoginWeb : public cQVWebService {
@@ -63,9 +44,11 @@ protected:
         KJGetFramework()->AddSystemService(mWeb);
         KJ::ResetServiceCaches();
         mBox = new Box();
-        mFramed = Own(new ProcedureWin(manager, mBox));
+        mFramed = Own(new cVXWinGen(manager, manager->GetKeyboard()));
         mFramed->SetArea(100, 100, 500, 400);
         ASSERT_TRUE(background->ChildAdd(mFramed));
+        mFramed->SetArea(100, 100, 500, 400);
+        mFramed->SetWinProc(mBox);
         cVXWin* panel = Own(new cVXWin(manager, manager->GetKeyboard()));
         panel->SetID(Box::kLoginPanel);
         panel->SetArea(0, 40, 400, 240);
@@ -100,8 +83,9 @@ protected:
         }
     }
     void TearDown() override {
+        manager->SetMsgBoxFallback(nullptr);
         if (mFramed != nullptr)
-            mFramed->Detach();
+            mFramed->SetWinProc(nullptr);
         mBox = nullptr;
         KJGetFramework()->RemoveSystemService(mWeb);
         KJ::ResetServiceCaches();
@@ -142,7 +126,7 @@ protected:
 
     cKJAutoRefCount<AutoLoginWeb> mWeb{new AutoLoginWeb()};
     cKJAutoRefCount<Box> mBox;
-    ProcedureWin* mFramed = nullptr;
+    cVXWinGen* mFramed = nullptr;
     Edit* mName = nullptr;
     Edit* mPassword = nullptr;
     Edit* mDescription = nullptr;
@@ -219,6 +203,52 @@ TEST_F(PanelsOnWindows, RememberMeFollowsTheWebServiceAndTurningItOffAsksNothing
     ASSERT_TRUE(Init("ab", "cd"));
     Click(mOK);
     EXPECT_TRUE(mWeb->calls.empty());
+}
+
+TEST_F(PanelsOnWindows, TurningRememberMeOnAsksOnceThroughTheMessageBox) {
+    manager->SetMsgBoxFallback(&cVXWinMsgBox::CreateForWindowManager);
+    struct Case {
+        const char* name;
+        uint32_t key;
+        std::vector<bool> calls;
+    };
+    const Case kCases[] = {
+        {"Return answers Yes: the setting is turned on", 0x0D, {true}},
+        {"Escape answers No: the setting stays", 0x1B, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        mWeb->calls.clear();
+        mWeb->autoLogin = false;
+        ASSERT_TRUE(Init("ab", "cd"));
+        // The user clicks the box on.
+        const cKJRect box = mRemember->GetAreaAbsolute();
+        const int32_t x = (box.left + box.right) / 2;
+        const int32_t y = (box.top + box.bottom) / 2;
+        manager->VXWinMsgPost_Mouse(cIVXWin::kWinMsgMouseMove, x, y, 0);
+        manager->VXWinMsgPost_Mouse(cIVXWin::kWinMsgMouseDownL, x, y, cIVXWin::kKeyFlagButtonL);
+        manager->VXWinMsgPost_Mouse(cIVXWin::kWinMsgMouseUpL, x, y, 0);
+        vx::controlstest::ControlsProgram::PumpHostQueue();
+        // The box tells the dialog by a posted command.
+        manager->ProcessPostedMessages();
+        cKJAutoRefCount<cIVXWinBtn> remember;
+        ASSERT_TRUE(mRemember->QueryInterface(cIVXWinBtn::kIID, remember.AsPPVoidParam()));
+        ASSERT_TRUE(remember->IsChecked());
+        cKJAutoRefCount<vx::controlstest::ModalScript> script(new vx::controlstest::ModalScript());
+        uint32_t boxes = 0;
+        script->script = [&](cIVXWin* window) {
+            ++boxes;
+            manager->PostMessageToTarget(window, cIVXWin::kWinMsgKeyDown, c.key, 0, 0);
+        };
+        const int32_t ended = script->Run(program->DeviceCanvas()->Handle(), std::chrono::seconds(20), [&] {
+            Click(mOK);
+            return 0;
+        });
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(boxes, 1u);
+        EXPECT_EQ(mWeb->calls, c.calls);
+        EXPECT_EQ(mBox->GetLoginOutcome(), Box::kAccepted);
+    }
 }
 
 TEST_F(PanelsOnWindows, EscapeCancelsTheLogin) {
