@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/KJString.h"
+
+// What the editor's start-up shares with the installer: reading the game's registry values, turning the
+// resource-registration file's factories into resource-manager factories, and the game's language values.
+// Links no application object.
+namespace nPendra {
+
+// A string value of the game's registry key (the "Game Registry" value of the "Kivos2.exe" application-paths
+// entry), with `subKey` appended to the key's path when given. `value` gets the text read, without its
+// terminator. False, with `value` untouched, for no name, a key path and sub-key longer than 258 bytes
+// together (the key is then not opened), a key that cannot be opened, a missing value, one of another type
+// than a string, or one longer than 259 bytes.
+bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey = nullptr);
+
+// One entry of the registry category "CN_PRF" (the callback form of the registry's EnumCategory): the
+// resource type is the key, the factory class the value, each "0x" and hexadecimal or else decimal; the
+// factory is registered with the resource manager, which makes it by class id. Nothing happens without a
+// resource manager or when the class cannot be made.
+void CreateResourceFactoryCallback(const cIVXString& key, const cIVXString& value, void* context);
+
+// The language id the game's registry value "Language" (1 to 23) selects; -1 for any other value and for
+// the values that select none.
+int32_t LanguageFromGameValue(uint32_t value);
+
+} // namespace nPendra
