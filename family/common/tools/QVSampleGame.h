@@ -149,6 +149,11 @@ bool WriteProjectContent(const tLayout& layout);
 // "Projects/" and a saved character in "SavedKivos/", the two folders the preview utility merges into the
 // game's user data. In the same library; needs the component object. Not part of Generate.
 bool WritePreviewEdition(const tLayout& layout);
+// The application's data (defined in app/core/tools, vx_app_core_tools): "Res/UserData/" with the seven
+// template folders of the user data and the group-cache file, and "Sys/VNResources.ini" with its three
+// sections and one database segment, "Res/Locale/<language>/VNSample.package", written beside it. Not part
+// of Generate.
+bool WriteApplicationData(const tLayout& layout);
 
 // Adds the directors whose classes the generator and the archive code create (XML writer, XML parser, the
 // common library) to the module director, once per process.

@@ -1,11 +1,12 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
-//                [--no-project-content] [--no-preview-edition]
+//                [--no-project-content] [--no-preview-edition] [--no-application-data]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
 // the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data,
-// the project content beside it and the preview edition's user data (for the preview utility to merge)
-// are written unless left out.
+// the project content beside it, the preview edition's user data (for the preview utility to merge) and
+// the editor's application data (its user-data templates and resource registrations) are written unless
+// left out.
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
-                 "[--no-character-data] [--no-project-content] [--no-preview-edition]\n");
+                 "[--no-character-data] [--no-project-content] [--no-preview-edition] "
+                 "[--no-application-data]\n");
     return 2;
 }
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     bool characterData = true;
     bool projectContent = true;
     bool previewEdition = true;
+    bool applicationData = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -60,6 +63,8 @@ int main(int argc, char** argv) {
             projectContent = false;
         } else if (argument == "--no-preview-edition") {
             previewEdition = false;
+        } else if (argument == "--no-application-data") {
+            applicationData = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
             installDir = argument;
         } else {
@@ -93,7 +98,8 @@ int main(int argc, char** argv) {
                    nQVSampleGame::WriteWebTexts(layout) &&
                    (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
                    (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
-                   (!previewEdition || nQVSampleGame::WritePreviewEdition(layout));
+                   (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
+                   (!applicationData || nQVSampleGame::WriteApplicationData(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// What `WriteApplicationData` (declared with the other areas in family/common/tools/QVSampleGame.h) writes,
+// for the tests that read it back.
+namespace nQVSampleGame::nApplicationData {
+
+// The seven template folders of "Res/UserData/", in the order the editor copies them.
+inline constexpr const char* kTemplateFolders[] = {
+    "Neighborhoods/", "Collections/", "Storytelling/", "Thumbnails/", "QX4Terrains/", "Cameras/", "Config/"};
+inline constexpr const char* kGroupCacheFile = "Groups.cache";
+
+// The one database segment of "Sys/VNResources.ini": its id, the package's name in the locale folder and
+// the record it holds.
+inline constexpr uint32_t kSegmentID = 0x7F5A3101;
+inline constexpr const char* kPackageName = "VNSample.package";
+inline constexpr uint32_t kRecordType = 0x53414D50;
+inline constexpr uint32_t kRecordGroup = 0x7F5A3101;
+inline constexpr uint32_t kRecordInstance = 0x00000001;
+
+// The resource factory the file registers: the binary resources' factory for the record's type.
+inline constexpr uint32_t kFactoryType = kRecordType;
+inline constexpr uint32_t kFactoryClass = 0x0A63DF8C;
+
+} // namespace nQVSampleGame::nApplicationData
