@@ -1,11 +1,11 @@
 #include "ui/core/library/VXWinIMEComposition.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "draw/VXDrawContext.h"
 #include "draw/VXFont.h"
 #include "framework/VXWinMgr.h"
-#include "text/KJString.h"
 #include "text/KJTextEncoding.h"
 
 namespace {
@@ -20,6 +20,24 @@ uint32_t CodeUnitsOf(uint32_t bytes) {
     return bytes >= kSurrogatePairBytes ? 2 : 1;
 }
 
+// GetCharLength of the framework's encoding (UTF-8) at `text` with `left` > 0 bytes left, without the
+// encoding look-up of each call: the walks below ask it once per character of every update. A lead byte
+// followed by a trail byte gives its sequence's length (capped at what is left), anything else one byte.
+uint32_t CharLengthUTF8(const char* text, uint32_t left) {
+    const auto lead = static_cast<uint8_t>(text[0]);
+    if (lead < 0xC0 || lead > 0xFD || left < 2 || (static_cast<uint8_t>(text[1]) & 0xC0) != 0x80) {
+        return 1;
+    }
+    const uint32_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : 6;
+    return std::min(length, left);
+}
+
+// Room for the UTF-8 form of a composition of this many UTF-16 units without an allocation: the input
+// method's strings are short.
+constexpr uint32_t kShortComposition = 64;
+// UTF-8 bytes per UTF-16 unit at most (a surrogate pair takes 4 bytes for 2 units).
+constexpr uint32_t kBytesPerUnit = 3;
+
 } // namespace
 
 bool cVXWinIMEComposition::SetCompositionString(const cVXIMECompositionStringData* record) {
@@ -27,12 +45,21 @@ bool cVXWinIMEComposition::SetCompositionString(const cVXIMECompositionStringDat
         return true;
     }
     if (record->mText != nullptr) {
-        cKJString text;
-        ConvertStringEncoding(record->mText, record->mLength, kEncodingUTF16, text);
+        // Converted into a buffer on the stack for the short strings an input method composes.
+        char shortText[kShortComposition * kBytesPerUnit];
+        std::vector<char> longText;
+        char* bytes = shortText;
+        uint32_t capacity = sizeof(shortText);
+        if (record->mLength > kShortComposition) {
+            longText.resize(size_t(record->mLength) * kBytesPerUnit);
+            bytes = longText.data();
+            capacity = uint32_t(longText.size());
+        }
+        ConvertStringEncoding(record->mText, record->mLength, kEncodingUTF16, bytes, capacity, kEncodingUTF8);
         cIVXFont* font = cVXWinTextEdit::GetFont();
-        const int32_t width = font != nullptr ? font->GetStringWidth(text.Data(), text.Strlen()) : 0;
+        const int32_t width = font != nullptr ? font->GetStringWidth(bytes, capacity) : 0;
         SetW(width + 2 * int32_t(cVXWinTextEdit::GetTextGutterX()) + 4);
-        cVXWinTextEdit::SetText(text, false);
+        cVXWinTextEdit::SetText(bytes, capacity, false);
     }
     if (record->mAttributes != nullptr) {
         mAttributes.assign(record->mAttributes, record->mAttributes + record->mLength);
@@ -55,8 +82,7 @@ bool cVXWinIMEComposition::SetCompositionCaretPosition(const cVXIMECompositionSt
     const uint32_t length = cVXWinTextEdit::GetTextLength();
     uint32_t index = 0;
     for (uint32_t units = 0; units < record->mCaret && index < length;) {
-        const uint32_t bytes =
-            std::max<uint32_t>(GetCharLength(text + index, length - index, kEncodingUTF8), 1);
+        const uint32_t bytes = CharLengthUTF8(text + index, length - index);
         index += bytes;
         units += CodeUnitsOf(bytes);
     }
@@ -151,8 +177,7 @@ bool cVXWinIMEComposition::VXPaint() {
     // the marks after it stay under their characters.
     uint32_t unit = 0;
     for (uint32_t index = 0; index < length && unit < mAttributes.size();) {
-        const uint32_t bytes =
-            std::max<uint32_t>(GetCharLength(text + index, length - index, kEncodingUTF8), 1);
+        const uint32_t bytes = CharLengthUTF8(text + index, length - index);
         const uint8_t attribute = mAttributes[unit];
         if (attribute != kIMEAttrNone) {
             uint32_t line = 0;
