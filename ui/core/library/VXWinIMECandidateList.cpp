@@ -4,9 +4,7 @@
 
 #include "draw/VXFont.h"
 #include "framework/KJServiceGetters.h"
-#include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
-#include "ui/core/library/internal/VXWinIMEServices.h"
 #include "ui/views/VXWinGrid.h"
 
 namespace {
@@ -72,13 +70,11 @@ bool cVXWinIMECandidateList::Init() {
     SetID(kIMECandidateListWinID);
     int32_t x = kNoFocusCorner;
     int32_t y = kNoFocusCorner;
-    if (cIVXWinMgr* manager = GetWindowManager()) {
-        mFocusWindow = manager->VXGetFocus();
-    }
-    if (mFocusWindow != nullptr) {
+    mLink.HoldFocusWindow(this);
+    if (cIVXWin* focus = mLink.FocusWindow()) {
         x = 0;
-        y = mFocusWindow->GetH() + kGapBelowFocus;
-        mFocusWindow->WindowToWindowCoordinates(GetParentWin(), x, y);
+        y = focus->GetH() + kGapBelowFocus;
+        focus->WindowToWindowCoordinates(GetParentWin(), x, y);
     }
     VXWinMoveTo(x, y);
     for (const WinGenFlag& setting : kWinGenFlags) {
@@ -117,11 +113,7 @@ bool cVXWinIMECandidateList::Init() {
         }
         ChildAdd(mGrid->AsIVXWin());
     }
-    if (vx::ime::TakeService(cVXMessageServer::kServiceID, mMessageServer)) {
-        for (uint32_t type : kMessages) {
-            mMessageServer->AddNotification(static_cast<cIVXMessageTarget*>(this), type);
-        }
-    }
+    mLink.Register(this, kMessages);
     return true;
 }
 
@@ -129,24 +121,9 @@ bool cVXWinIMECandidateList::Shutdown() {
     if (!get_init_flag()) {
         return true;
     }
-    // The message server's registration may hold the last reference: keep the window to the end.
+    // The link may hold the last reference: keep the window to the end.
     const cKJAutoRefCount<cIVXWin> hold(AsIVXWin());
-    if (VXAmCapturing()) {
-        VXReleaseCapture();
-    }
-    if (mFocusWindow != nullptr) {
-        cIVXWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && manager->IsWindowValid(mFocusWindow)) {
-            manager->VXSetFocus(mFocusWindow);
-        }
-        mFocusWindow = nullptr;
-    }
-    if (mMessageServer != nullptr) {
-        for (uint32_t type : kMessages) {
-            mMessageServer->RemoveNotification(static_cast<cIVXMessageTarget*>(this), type);
-        }
-        mMessageServer = nullptr;
-    }
+    mLink.Release(this);
     return cVXWinGen::Shutdown();
 }
 
@@ -193,8 +170,8 @@ bool cVXWinIMECandidateList::ClearCandidateListFlag(uint32_t bits) {
 bool cVXWinIMECandidateList::DoMessage(cVXMessage& message) {
     switch (message.mType) {
     case kWinMsgCharacter:
-        if (mFocusWindow != nullptr) {
-            return mFocusWindow->DoMessage(message);
+        if (bool answer = false; mLink.ForwardCharacter(message, answer)) {
+            return answer;
         }
         break;
     case kMsgIMECandidateListChange:

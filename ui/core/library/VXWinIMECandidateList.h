@@ -5,9 +5,9 @@
 #include "framework/KJAutoRefCount.h"
 #include "ui/controls/VXWinGen.h"
 #include "ui/core/library/VXWinIMEServer.h"
+#include "ui/core/library/internal/VXWinIMEWindowLink.h"
 
 class cIVXFont;
-class cIVXMessageServer;
 class cVXWinGrid;
 
 // The candidate window: the input method's candidates as a numbered list under the focused window.
@@ -84,7 +84,7 @@ public:
 
     // The grid, borrowed (null before Init).
     cVXWinGrid* GetGrid() const { return mGrid; }
-    cIVXWin* GetFocusWindow() const { return mFocusWindow; }
+    cIVXWin* GetFocusWindow() const { return mLink.FocusWindow(); }
 
 private:
     static constexpr uint32_t kMessages[] = {kMsgIMECandidateListChange, kMsgIMECandidateListSelection};
@@ -95,8 +95,7 @@ private:
 
     uint32_t mCandidateListFlags = 0;
     uint32_t mColors[kColorCount] = {};
-    cKJAutoRefCount<cIVXWin> mFocusWindow;
+    vx::ime::cWindowLink mLink;
     cKJAutoRefCount<cVXWinGrid> mGrid;
     cKJAutoRefCount<cIVXFont> mFont;
-    cKJAutoRefCount<cIVXMessageServer> mMessageServer;
 };

@@ -4,9 +4,7 @@
 
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
-#include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
-#include "ui/core/library/internal/VXWinIMEServices.h"
 
 namespace {
 
@@ -58,20 +56,14 @@ bool cVXWinIMEComposition::Init() {
         }
     }
     cVXWinTextEdit::Init();
-    if (cIVXWinMgr* manager = GetWindowManager()) {
-        mFocusWindow = manager->VXGetFocus();
-        if (mFocusWindow != nullptr) {
-            mFocusWindow->QueryInterface(cIVXWinTextEdit::kIID, mFocusTextEdit.AsPPVoidParam());
-        }
+    mLink.HoldFocusWindow(this);
+    if (cIVXWin* focus = mLink.FocusWindow()) {
+        focus->QueryInterface(cIVXWinTextEdit::kIID, mFocusTextEdit.AsPPVoidParam());
     }
     SetWindowColors();
     SetWindowPosition();
     VXSetCapture();
-    if (vx::ime::TakeService(cVXMessageServer::kServiceID, mMessageServer)) {
-        for (uint32_t type : kMessages) {
-            mMessageServer->AddNotification(static_cast<cIVXMessageTarget*>(this), type);
-        }
-    }
+    mLink.Register(this, kMessages);
     return true;
 }
 
@@ -79,25 +71,10 @@ bool cVXWinIMEComposition::Shutdown() {
     if (!get_init_flag()) {
         return true;
     }
-    // The message server's registration may hold the last reference: keep the window to the end.
+    // The link may hold the last reference: keep the window to the end.
     const cKJAutoRefCount<cIVXWin> hold(AsIVXWin());
-    if (VXAmCapturing()) {
-        VXReleaseCapture();
-    }
-    if (mFocusWindow != nullptr) {
-        cIVXWinMgr* manager = GetWindowManager();
-        if (manager != nullptr && manager->IsWindowValid(mFocusWindow)) {
-            manager->VXSetFocus(mFocusWindow);
-        }
-        mFocusWindow = nullptr;
-    }
+    mLink.Release(this);
     mFocusTextEdit = nullptr;
-    if (mMessageServer != nullptr) {
-        for (uint32_t type : kMessages) {
-            mMessageServer->RemoveNotification(static_cast<cIVXMessageTarget*>(this), type);
-        }
-        mMessageServer = nullptr;
-    }
     return cVXWinTextEdit::Shutdown();
 }
 
@@ -148,8 +125,8 @@ bool cVXWinIMEComposition::ClearCompositionFlag(uint32_t bits) {
 bool cVXWinIMEComposition::DoMessage(cVXMessage& message) {
     switch (message.mType) {
     case kWinMsgCharacter:
-        if (mFocusWindow != nullptr) {
-            return mFocusWindow->DoMessage(message);
+        if (bool answer = false; mLink.ForwardCharacter(message, answer)) {
+            return answer;
         }
         break;
     case kMsgIMECompositionString: {

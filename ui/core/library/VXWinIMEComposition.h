@@ -6,9 +6,9 @@
 #include "framework/KJAutoRefCount.h"
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/core/library/VXWinIMEServer.h"
+#include "ui/core/library/internal/VXWinIMEWindowLink.h"
 
 class cIVXFont;
-class cIVXMessageServer;
 class cIVXString;
 
 // The composition window: shows the string being composed over the insertion point of the focused text
@@ -135,7 +135,7 @@ public:
     uint32_t GetAttributeColor(uint32_t attribute) const {
         return attribute < 4 ? mAttributeColors[attribute] : 0;
     }
-    cIVXWin* GetFocusWindow() const { return mFocusWindow; }
+    cIVXWin* GetFocusWindow() const { return mLink.FocusWindow(); }
 
 private:
     // The messages the window registers for between Init and Shutdown.
@@ -143,10 +143,9 @@ private:
                                              kMsgIMECompositionResult};
 
     uint32_t mCompositionFlags = 0;
-    cKJAutoRefCount<cIVXWin> mFocusWindow;
+    vx::ime::cWindowLink mLink;
     cKJAutoRefCount<cIVXWinTextEdit> mFocusTextEdit;
     uint32_t mLanguage = 0;
     std::vector<uint8_t> mAttributes;
     uint32_t mAttributeColors[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-    cKJAutoRefCount<cIVXMessageServer> mMessageServer;
 };

@@ -92,7 +92,7 @@ bool cVXWinIMEComposition::SetCompositionCaretPosition(const cVXIMECompositionSt
 bool cVXWinIMEComposition::SetWindowPosition() {
     int32_t x = kPlainCorner;
     int32_t y = kPlainCorner;
-    if (mFocusWindow != nullptr) {
+    if (cIVXWin* focus = mLink.FocusWindow()) {
         if (mFocusTextEdit != nullptr) {
             if (cIVXFont* font = mFocusTextEdit->GetFont()) {
                 cVXWinTextEdit::SetFont(font);
@@ -101,10 +101,10 @@ bool cVXWinIMEComposition::SetWindowPosition() {
             uint32_t column = 0;
             mFocusTextEdit->GetInsertionLineAndColumn(line, column);
             mFocusTextEdit->GetPositionFromLineAndColumn(line, column, x, y);
-            x = std::min(x, mFocusWindow->GetW());
-            y = std::min(y, mFocusWindow->GetH());
+            x = std::min(x, focus->GetW());
+            y = std::min(y, focus->GetH());
         }
-        mFocusWindow->WindowToWindowCoordinates(GetParentWin(), x, y);
+        focus->WindowToWindowCoordinates(GetParentWin(), x, y);
     }
     VXWinMoveTo(x, y);
     cVXWinTextEdit::ResizeWindowForExactLineHeights();
@@ -143,7 +143,7 @@ bool cVXWinIMEComposition::SetWindowColors() {
                 cVXWinTextEdit::SetFontColor(ColorIndex(index), color);
             }
         }
-        fill = mFocusWindow->GetFillColor();
+        fill = mLink.FocusWindow()->GetFillColor();
     }
     if (mLanguage == kIMELanguageKorean) {
         // Korean input shows the composed syllable highlighted instead of marking it.
