@@ -18,6 +18,9 @@
 #include "ui/core/VXWinMgrW32.h"
 #include "ui/core/VXWinToolTipMgr.h"
 #include "ui/core/library/VXWin32COMDirector.h"
+#include "ui/core/library/VXWinIMECandidateList.h"
+#include "ui/core/library/VXWinIMEComposition.h"
+#include "ui/core/library/VXWinIMEProxy.h"
 #include "ui/views/VXWinViewsCOMDirector.h"
 
 namespace {
@@ -56,6 +59,9 @@ cVXWinCOMDirector::cVXWinCOMDirector() {
     AddCls(cKJWinKeyAccelerator::kCLSID, CreatecVXWinKeyAccelerator);
     AddCls(cVXRealtimeDebugDisplay::kCLSID, cVXRealtimeDebugDisplay::CreateNewObject);
     AddCls(cVXWinDebugDisplay::kCLSID, cVXWinDebugDisplay::CreateNewObject);
+    AddCls(cVXWinIMEProxy::kCLSID, cVXWinIMEProxy::CreateNewObject);
+    AddCls(cVXWinIMEComposition::kCLSID, cVXWinIMEComposition::CreateNewObject);
+    AddCls(cVXWinIMECandidateList::kCLSID, cVXWinIMECandidateList::CreateNewObject);
 }
 
 bool cVXWinCOMDirector::OnStart(cIVXCOM* com) {

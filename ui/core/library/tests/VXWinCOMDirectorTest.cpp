@@ -59,7 +59,7 @@ TEST(VXWinCOMDirectorTree, OneDirectorChainsTheHostControlsAndViewsDirectorsOnce
     // The controls' and views' rows are theirs: the window library's count is the sum of the four tables.
     EXPECT_EQ(classes.size(), EnumeratedClasses(GetVXWin32COMDllDirector()).size() +
                                   EnumeratedClasses(GetVXWinControlsCOMDllDirector()).size() +
-                                  EnumeratedClasses(GetVXWinViewsCOMDllDirector()).size() + 6);
+                                  EnumeratedClasses(GetVXWinViewsCOMDllDirector()).size() + 9);
 }
 
 TEST_F(VXWinCOMDirector, GivesAPlainWindowAndTheBridgeThroughItsChild) {
@@ -77,9 +77,8 @@ TEST_F(VXWinCOMDirector, GivesAPlainWindowAndTheBridgeThroughItsChild) {
 }
 
 // The classes of the window library that are in the tree. Not yet here, to be added with their classes:
-// the combo box 0x0000059B, the file browser 0x1AA52EA4, the tree view 0x3AE8BAE1, the grid 0xDAA6B9BF,
-// the input-method proxy 0x2AC4516D, composition 0x2AC45170 and candidate list 0x2AC45173, and the host
-// input-method server 0x2AC4516B.
+// the file browser 0x1AA52EA4 and the host input-method server 0x2AC4516B (the base server has no class
+// id of its own).
 struct ClassCase {
     const char* name;
     uint32_t clsid;
@@ -116,6 +115,9 @@ const ClassCase kClasses[] = {
     {"real-time debug display", 0x0414A2B1, 1, false},
     {"debug display window", 0xC414BAE9, 1, true},
     {"window manager bridge", 0x84174448, 1, false},
+    {"input-method proxy", 0x2AC4516D, 0x2AC44AE9, false},
+    {"input-method composition window", 0x2AC45170, 0x2AC44A90, true},
+    {"input-method candidate window", 0x2AC45173, 0x2AC44A93, true},
 };
 
 TEST_F(VXWinCOMDirector, EachClassMakesAnObjectAndOneThatRefusesTheInterfaceIsReleased) {
