@@ -84,6 +84,13 @@ bool cVXWinProcShowProperties::DoWinProcMessage(cIVXWin* window, cVXMessage& mes
         }
         return true;
     case cIVXWinGen::kWinGenMsgProcDetached:
+        // The grid only takes its cell windows out of the tree; the size edit's caret timer holds the
+        // edit until the edit is shut down.
+        if (mGrid != nullptr) {
+            if (cIVXWin* edit = mGrid->AsIVXWin()->GetChildWindowFromIDRecursive(kSizeEditID)) {
+                edit->Shutdown();
+            }
+        }
         if (mWindow != nullptr) {
             // The window's filter list may hold the last reference but the framed window's.
             const cKJAutoRefCount<cIVXWinProc> self(this);

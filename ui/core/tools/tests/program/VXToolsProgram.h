@@ -14,9 +14,11 @@
 #include "draw/VXFont.h"
 #include "draw/VXFontSys.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/VXCOM.h"
 #include "shell/KRNEventTranslation.h"
 #include "testing/VXWindowProgram.h"
 #include "text/KJString.h"
+#include "text/KJVariantInterface.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/core/VXWin.h"
 #include "ui/core/VXWinMgrW32.h"
@@ -94,11 +96,53 @@ protected:
         if (cIVXWin* spy = main->GetChildWindowFromID(cVXWinProcSpy::kSpyWindowID)) {
             manager->DestroyWindow(spy);
         }
+        // The detail windows and image windows the inspector's tools opened.
+        for (cIVXWin* own : OwnWindows()) {
+            manager->DestroyWindow(own);
+        }
         for (cIVXWin* window : mOwned) {
             manager->DestroyWindow(window);
         }
         mOwned.clear();
         vx::testing::WindowProgram::PumpHostQueue();
+        manager->OnTick(0);
+    }
+    // The main window's children that carry the inspector's own-window mark, front first.
+    std::vector<cIVXWin*> OwnWindows() {
+        std::vector<cIVXWin*> found;
+        main->EnumChildren(
+            cIVXWin::kIID,
+            [](cIVXWin*, uint32_t, void* child, cIVXWin* context) {
+                auto* window = static_cast<cIVXWin*>(child);
+                cKJAutoRefCount<cIVXVariant> mark;
+                if (window->GetParam(cVXWinProcSpy::kSpyOwnWindowParam, mark.AsPPTypeParam())) {
+                    reinterpret_cast<std::vector<cIVXWin*>*>(context)->push_back(window);
+                }
+                return true;
+            },
+            reinterpret_cast<cIVXWin*>(&found));
+        return found;
+    }
+    // The first of them whose framed window runs a procedure of the class, or null.
+    template <typename Procedure> cIVXWin* FrameWith() {
+        for (cIVXWin* own : OwnWindows()) {
+            if (ProcedureOf<Procedure>(own) != nullptr) {
+                return own;
+            }
+        }
+        return nullptr;
+    }
+    // A framed window running the procedure, added to the main window; null when it cannot be made.
+    cIVXWin* OpenFrame(cIVXWinProc* procedure) {
+        cKJAutoRefCount<cIVXWinProc> held(procedure);
+        cKJAutoRefCount<cIVXWinGen> framed;
+        cIVXCOM* com = VXCOM();
+        if (com == nullptr || !com->GetClassObject(0x4386D516, cIVXWinGen::kIID, framed.AsPPVoidParam())) {
+            return nullptr;
+        }
+        framed->SetWinProc(held);
+        EXPECT_TRUE(main->ChildAdd(framed->AsIVXWin()));
+        return framed->AsIVXWin();
     }
     template <typename Window> Window* Add(cIVXWin* parent, Window* window, const cKJRect& area) {
         mOwned.emplace_back(static_cast<cIVXWin*>(window));
