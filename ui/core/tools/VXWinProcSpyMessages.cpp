@@ -165,6 +165,10 @@ bool cVXWinProcSpyMessages::Create(cIVXWin* frame) {
     return true;
 }
 
+void cVXWinProcSpyMessages::SetGrid(cIVXWinGrid* grid) {
+    mGrid = grid;
+}
+
 void cVXWinProcSpyMessages::CheckWindow() {
     if (mWindow == nullptr || mFrame == nullptr) {
         return;

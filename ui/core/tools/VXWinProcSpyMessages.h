@@ -46,6 +46,8 @@ public:
     cIVXWin* Frame() const { return mFrame; }
     cIVXWin* Window() const { return mWindow; }
     cIVXWinGrid* Grid() const { return mGrid; }
+    // The grid the rows go to (held); Create makes its own.
+    void SetGrid(cIVXWinGrid* grid);
     uint32_t RowCount() const { return mRowCount; }
 
 private:
