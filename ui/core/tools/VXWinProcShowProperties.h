@@ -54,7 +54,7 @@ public:
 
     // The steps, public for tests.
     bool Create(cIVXWin* frame);
-    // The button of the id acts on the window; nothing once the window is gone.
+    // The button of the id acts on the window; nothing once the window has been destroyed.
     void Command(uint32_t id);
     // Reads the size edit as "width , height" and resizes the window, keeping its top-left corner; text
     // that is not two numbers up to kLargestSize changes nothing.

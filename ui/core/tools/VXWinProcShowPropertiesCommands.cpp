@@ -46,12 +46,15 @@ const char* ReadNumber(const char* text, uint32_t largest, uint32_t& value) {
 } // namespace
 
 bool cVXWinProcShowProperties::IsWindowAlive() {
+    // The sheet's reference keeps a destroyed window's object, so the manager still knows it; its
+    // shutdown has cleared its initialised flag.
     cIVXWinMgr* manager = mWindow != nullptr ? mWindow->GetWindowManager() : nullptr;
-    return manager != nullptr && manager->IsWindowValid(mWindow);
+    return manager != nullptr && manager->IsWindowValid(mWindow) &&
+           mWindow->GetFlag(cIVXWin::kWinFlagInitialized);
 }
 
 void cVXWinProcShowProperties::Command(uint32_t id) {
-    // The sheet keeps the window's object, but a window destroyed meanwhile is not acted on.
+    // A window destroyed meanwhile is not acted on.
     if (!IsWindowAlive()) {
         return;
     }

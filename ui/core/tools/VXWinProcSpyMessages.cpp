@@ -1,6 +1,9 @@
 #include "ui/core/tools/VXWinProcSpyMessages.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
@@ -189,7 +192,9 @@ bool cVXWinProcSpyMessages::FormatMessage(const cVXMessage& message, char* name,
     }
     const MessageKind kind = type <= kLastNamedType ? kKinds[type] : MessageKind{nullptr, Data::kWords};
     if (kind.name != nullptr) {
-        std::snprintf(name, nameSize, "%s", kind.name);
+        const size_t length = std::min(std::strlen(kind.name), nameSize - 1);
+        std::memcpy(name, kind.name, length);
+        name[length] = '\0';
     } else {
         std::snprintf(name, nameSize, "%08lx", static_cast<unsigned long>(type));
     }
@@ -244,11 +249,12 @@ void cVXWinProcSpyMessages::CapturedMessage(cIVXWin*, cVXMessage& message) {
     }
     ++mRowCount;
     const auto row = int32_t(mRowCount);
+    // Three cells for every message: the number and both texts go with their lengths.
     char number[16];
-    std::snprintf(number, sizeof number, "%d", row);
-    mGrid->SetCellTextValue(0, row, number, kWholeText, kReplaceCell, false);
-    mGrid->SetCellTextValue(1, row, name, kWholeText, kReplaceCell, false);
-    mGrid->SetCellTextValue(2, row, data, kWholeText, kReplaceCell, false);
+    const auto written = std::to_chars(number, number + sizeof number, row);
+    mGrid->SetCellTextValue(0, row, number, uint32_t(written.ptr - number), kReplaceCell, false);
+    mGrid->SetCellTextValue(1, row, name, uint32_t(std::strlen(name)), kReplaceCell, false);
+    mGrid->SetCellTextValue(2, row, data, uint32_t(std::strlen(data)), kReplaceCell, false);
 }
 
 cIVXWinProc* VXToolsCreateSpyMessages(cIVXWin* window) {

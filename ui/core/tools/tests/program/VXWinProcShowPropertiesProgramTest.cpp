@@ -302,4 +302,27 @@ TEST_F(VXWinProcShowPropertiesProgram, ShowOpensAFramedWindowHoldingTheButtonsIm
     EXPECT_EQ(OwnWindows().size(), count);
 }
 
+TEST_F(VXWinProcShowPropertiesProgram, AWindowDestroyedWhileItsSheetIsOpenIsNotActedOn) {
+    NamedWin* window = Add(main, new NamedWin(0x69, "destroyed"), {400, 300, 460, 340});
+    cVXWinProcShowProperties* sheet = OpenSheet(window);
+    ASSERT_NE(sheet, nullptr);
+    cIVXWin* visible = Control(sheet, cVXWinProcShowProperties::kFlagButtonID + 0);
+    ASSERT_NE(visible, nullptr);
+    manager->DestroyWindow(window);
+    manager->OnTick(0);
+    ASSERT_FALSE(window->GetFlag(cIVXWin::kWinFlagInitialized));
+    for (uint32_t id : {cVXWinProcShowProperties::kFlagButtonID + 0, cVXWinProcShowProperties::kBreakButtonID,
+                        cVXWinProcShowProperties::kRepaintButtonID, cVXWinProcShowProperties::kFindButtonID,
+                        cVXWinProcShowProperties::kShowButtonID}) {
+        sheet->Command(id);
+    }
+    sheet->ApplySize("20, 10");
+    EXPECT_STREQ(visible->GetCaption().Data(), "Yes");
+    EXPECT_EQ(window->GetW(), 60);
+    // Closing the sheet afterwards takes it off the dead window's filters without harm.
+    manager->DestroyWindow(mFrame);
+    manager->OnTick(0);
+    program->Frame();
+}
+
 } // namespace
