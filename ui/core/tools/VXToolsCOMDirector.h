@@ -38,8 +38,8 @@ bool VXToolsInstallWinSpyHotKey();
 // container that fills the main window, and returns when it closes.
 void VXToolsOpenWinSpy(bool interrupt);
 
-// The procedures of the inspector's detail windows: the message log of a window and its property sheet.
-// Each answers a new procedure (count 0) or null when the detail windows are not part of the program, in
-// which case nothing opens.
+// The procedures of the inspector's detail windows: the message log of a window (cVXWinProcSpyMessages)
+// and its property sheet (cVXWinProcShowProperties). Each answers a new procedure (count 0); null opens
+// nothing.
 cIVXWinProc* VXToolsCreateSpyMessages(cIVXWin* window);
 cIVXWinProc* VXToolsCreateShowProperties(cIVXWin* window, cIVXWinProcSpy* inspector, uint32_t textColor);

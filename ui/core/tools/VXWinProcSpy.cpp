@@ -320,12 +320,3 @@ void cVXWinProcSpy::Close() {
     mFindButton = nullptr;
     mMoreButton = nullptr;
 }
-
-// The detail windows are not part of the tools yet: no procedure, so nothing opens.
-cIVXWinProc* VXToolsCreateSpyMessages(cIVXWin*) {
-    return nullptr;
-}
-
-cIVXWinProc* VXToolsCreateShowProperties(cIVXWin*, cIVXWinProcSpy*, uint32_t) {
-    return nullptr;
-}

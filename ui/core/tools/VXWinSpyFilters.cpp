@@ -89,3 +89,56 @@ void cVXWinSpyMessageFilterProfiler::Reset() {
     mRepaintCount = 0;
     mElapsed = 0;
 }
+
+cVXWinSpyMessageFilter::cVXWinSpyMessageFilter(cIVXWin* window, cIVXWinSpyTarget* target)
+    : mWindow(window), mTarget(target) {
+    if (mWindow != nullptr) {
+        // The window's reference keeps the filter alive while it is attached.
+        const cKJAutoRefCount<cIVXWinMessageFilter> self(this);
+        mWindow->AddMessageFilter(this);
+    }
+}
+
+bool cVXWinSpyMessageFilter::DoMessage(cIVXWin* window, cVXMessage& message) {
+    if (mWindow != nullptr && mTarget != nullptr) {
+        mTarget->CapturedMessage(window, message);
+    }
+    return false;
+}
+
+void cVXWinSpyMessageFilter::Detach() {
+    // The window may hold the last reference.
+    const cKJAutoRefCount<cIVXWinMessageFilter> self(this);
+    if (mWindow != nullptr) {
+        cIVXWin* window = mWindow;
+        mWindow = nullptr;
+        window->RemoveMessageFilter(this);
+    }
+}
+
+namespace {
+
+cIVXWin* sBreakWindow = nullptr;
+
+} // namespace
+
+bool cVXWinSpyMessageFilterBreak::DoMessage(cIVXWin*, cVXMessage& message) {
+    if (message.mType != cIVXWin::kWinMsgPlot || mWindow == nullptr) {
+        return false;
+    }
+    // Removing the filter may drop its last reference.
+    const cKJAutoRefCount<cIVXWinMessageFilter> self(this);
+    cIVXWin* window = mWindow;
+    mWindow = nullptr;
+    window->RemoveMessageFilter(this);
+    sBreakWindow = window;
+    return false;
+}
+
+cIVXWin* cVXWinSpyMessageFilterBreak::BreakWindow() {
+    return sBreakWindow;
+}
+
+void cVXWinSpyMessageFilterBreak::ClearBreakWindow() {
+    sBreakWindow = nullptr;
+}

@@ -71,3 +71,51 @@ private:
     uint64_t mElapsed = 0;
     cKJAutoRefCount<cIVXWin> mWindow;
 };
+
+// What the capture filter reports to: one call for every message the watched window receives, before the
+// window handles it. Not reference counted.
+class cIVXWinSpyTarget {
+public:
+    virtual void CapturedMessage(cIVXWin* window, cVXMessage& message) = 0;
+
+protected:
+    ~cIVXWinSpyTarget() = default;
+};
+
+// The message log's capture filter: attached to the window when made (the window holds it), it hands
+// every message on to its target and lets it pass. Window and target are plain pointers: the target
+// detaches the filter before it goes, or drops it once the window is gone.
+class cVXWinSpyMessageFilter : public cVXWinSpyMessageFilterBase {
+public:
+    cVXWinSpyMessageFilter(cIVXWin* window, cIVXWinSpyTarget* target);
+
+    // Reports the message to the target while the filter is attached; false, so the message goes on.
+    bool DoMessage(cIVXWin* window, cVXMessage& message) override;
+    // Takes the filter off its window; afterwards it reports nothing.
+    void Detach();
+
+    cIVXWin* GetWindow() const { return mWindow; }
+
+private:
+    cIVXWin* mWindow;
+    cIVXWinSpyTarget* mTarget;
+};
+
+// The property sheet's break filter: at the window's next plot it takes itself off the window and records
+// the window in the process-wide break pointer, once; the window paints normally. The window's filter list
+// holds its only reference.
+class cVXWinSpyMessageFilterBreak : public cVXWinSpyMessageFilterBase {
+public:
+    explicit cVXWinSpyMessageFilterBreak(cIVXWin* window) : mWindow(window) {}
+
+    // False always.
+    bool DoMessage(cIVXWin* window, cVXMessage& message) override;
+
+    // The last window at which a break filter fired, or null; nothing in the program reads it but a
+    // debugger.
+    static cIVXWin* BreakWindow();
+    static void ClearBreakWindow();
+
+private:
+    cIVXWin* mWindow;
+};

@@ -95,4 +95,66 @@ TEST_F(VXWinSpyMessageFilterProfiler, CountsPlotsAndPrivateBufferRedrawsAndLetsT
     EXPECT_EQ(profiler->GetPlotCount(), 0u) << "detached";
 }
 
+// Keeps the messages the capture filter reports.
+class RecordingTarget : public cIVXWinSpyTarget {
+public:
+    void CapturedMessage(cIVXWin* window, cVXMessage& message) override {
+        windows.push_back(window);
+        types.push_back(message.mType);
+    }
+    std::vector<cIVXWin*> windows;
+    std::vector<uint32_t> types;
+};
+
+class VXWinSpyMessageFilter : public vx::controlstest::ControlsTest {};
+
+TEST_F(VXWinSpyMessageFilter, ReportsEveryMessageAndLetsItPassUntilDetached) {
+    auto* window = Own(new vx::controlstest::RecordingWin(manager, 0x30A050));
+    RecordingTarget target;
+    cKJAutoRefCount<cVXWinSpyMessageFilter> filter(new cVXWinSpyMessageFilter(window, &target));
+    EXPECT_EQ(filter->GetWindow(), window);
+    cVXMessage key{cIVXWin::kWinMsgKeyDown, 0x41, 1, 0};
+    cVXMessage command{cIVXWin::kWinMsgCommand, 1, 2, 3};
+    window->DoMessage(key);
+    window->DoMessage(command);
+    EXPECT_EQ(target.types, (std::vector<uint32_t>{cIVXWin::kWinMsgKeyDown, cIVXWin::kWinMsgCommand}));
+    EXPECT_EQ(target.windows, (std::vector<cIVXWin*>{window, window}));
+    // The window still got both.
+    EXPECT_EQ(window->Of(cIVXWin::kWinMsgKeyDown).size(), 1u);
+    EXPECT_EQ(window->Of(cIVXWin::kWinMsgCommand).size(), 1u);
+    // Detached, the filter's own reference is the last: dropping it must not leave the window a dangling
+    // filter.
+    filter->Detach();
+    EXPECT_EQ(filter->GetWindow(), nullptr);
+    filter = nullptr;
+    window->DoMessage(key);
+    EXPECT_EQ(target.types.size(), 2u);
+    EXPECT_EQ(window->Of(cIVXWin::kWinMsgKeyDown).size(), 2u);
+}
+
+class VXWinSpyMessageFilterBreak : public vx::controlstest::ControlsTest {};
+
+TEST_F(VXWinSpyMessageFilterBreak, FiresAtTheNextPlotOnlyAndTheWindowPaints) {
+    auto* window = Own(new vx::controlstest::RecordingWin(manager, 0x30A050));
+    window->SetArea(10, 10, 60, 40);
+    ASSERT_TRUE(background->ChildAdd(window));
+    cVXWinSpyMessageFilterBreak::ClearBreakWindow();
+    // The window's filter list holds the filter's only reference.
+    window->AddMessageFilter(
+        cKJAutoRefCount<cVXWinSpyMessageFilterBreak>(new cVXWinSpyMessageFilterBreak(window)));
+    cVXMessage key{cIVXWin::kWinMsgKeyDown, 0x41, 0, 0};
+    window->DoMessage(key);
+    EXPECT_EQ(cVXWinSpyMessageFilterBreak::BreakWindow(), nullptr) << "only a plot breaks";
+    window->InvalidateSelf();
+    manager->Plot();
+    EXPECT_EQ(cVXWinSpyMessageFilterBreak::BreakWindow(), window);
+    const vx::testing::BackBufferPicture picture = Frame({10, 10, 60, 40});
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_EQ(picture.At(5, 5) & 0xFFFFFF, 0x30A050u) << "the window painted normally";
+    cVXWinSpyMessageFilterBreak::ClearBreakWindow();
+    window->InvalidateSelf();
+    manager->Plot();
+    EXPECT_EQ(cVXWinSpyMessageFilterBreak::BreakWindow(), nullptr) << "fired once";
+}
+
 } // namespace

@@ -26,58 +26,15 @@
 #include "ui/core/VXWinMgrW32.h"
 #include "ui/core/library/VXWinCOMDirector.h"
 #include "ui/core/tools/VXToolsCOMDirector.h"
+#include "ui/core/tools/tests/program/VXToolsProgram.h"
 #include "ui/views/VXWinTreeView.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 640;
-constexpr uint32_t kHeight = 480;
-constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// The application's director chains the window library's and the tools' directors and starts them.
-vx::testing::WindowProgram* Program() {
-    static vx::testing::WindowProgram* sProgram = [] {
-        auto* program = new vx::testing::WindowProgram(kWidth, kHeight, [](cIVXCOM* com) {
-            KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
-            KJGetCOMDllDirector()->AddDirector(cVXToolsCOMDirector::Get());
-            GetVXWinCOMDllDirector()->OnStart(com);
-            cVXToolsCOMDirector::Get()->OnStart(com);
-        });
-        class Stopper : public ::testing::Environment {
-        public:
-            explicit Stopper(vx::testing::WindowProgram* owned) : mOwned(owned) {}
-            void TearDown() override {
-                KRN::SetEventTranslator(nullptr);
-                delete mOwned;
-            }
-            vx::testing::WindowProgram* mOwned;
-        };
-        ::testing::AddGlobalTestEnvironment(new Stopper(program));
-        if (!program->Start()) {
-            return static_cast<vx::testing::WindowProgram*>(nullptr);
-        }
-        cIVXFont* font = KJ::FO()->FontAcquire(cKJString(kDejaVuSans), 11, 0, false);
-        auto* factory = dynamic_cast<cVXWinCtrlMgr*>(KJ::WCM());
-        if (font == nullptr || factory == nullptr) {
-            return static_cast<vx::testing::WindowProgram*>(nullptr);
-        }
-        for (uint32_t id : {0x68963C4Cu, 0x68963C54u}) {
-            factory->SetSystemFont(id, font);
-        }
-        font->Release();
-        return program;
-    }();
-    return sProgram;
-}
-
-// A plain window with an id and a caption.
-class NamedWin : public cVXWin {
-public:
-    NamedWin(uint32_t id, const char* caption) {
-        SetID(id);
-        SetCaption(cKJString(caption));
-    }
-};
+using vx::toolstest::NamedWin;
+using vx::toolstest::Program;
+constexpr uint32_t kWidth = vx::toolstest::kWidth;
+constexpr uint32_t kHeight = vx::toolstest::kHeight;
 
 // A window answering the flat rectangle's and the title bar's interfaces, as a title bar does.
 class TitleBarLike : public NamedWin {
@@ -93,48 +50,8 @@ public:
     }
 };
 
-class VXWinProcSpyProgram : public ::testing::Test {
+class VXWinProcSpyProgram : public vx::toolstest::ToolsProgram {
 protected:
-    void SetUp() override {
-        program = Program();
-        ASSERT_NE(program, nullptr) << "the program did not start: run the tests under xvfb-run -a";
-        KJ::ResetServiceCaches();
-        manager = program->Manager();
-        main = manager->GetMainWindow();
-        ASSERT_NE(main, nullptr);
-        main->SetArea(0, 0, int32_t(kWidth), int32_t(kHeight));
-        main->SetBufferToDrawToRecursive();
-    }
-    void TearDown() override {
-        if (main == nullptr) {
-            return;
-        }
-        if (cIVXWin* spy = main->GetChildWindowFromID(cVXWinProcSpy::kSpyWindowID)) {
-            manager->DestroyWindow(spy);
-        }
-        for (cIVXWin* window : mOwned) {
-            manager->DestroyWindow(window);
-        }
-        mOwned.clear();
-        vx::testing::WindowProgram::PumpHostQueue();
-    }
-    template <typename Window> Window* Add(cIVXWin* parent, Window* window, const cKJRect& area) {
-        mOwned.emplace_back(static_cast<cIVXWin*>(window));
-        window->SetArea(area);
-        EXPECT_TRUE(parent->ChildAdd(window));
-        return window;
-    }
-    cIVXWin* OpenInspector() {
-        VXToolsOpenWinSpy(false);
-        return main->GetChildWindowFromID(cVXWinProcSpy::kSpyWindowID);
-    }
-    static cVXWinProcSpy* InspectorOf(cIVXWin* frame) {
-        cKJAutoRefCount<cIVXWinGen> framed;
-        if (frame == nullptr || !frame->QueryInterface(cIVXWinGen::kIID, framed.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return dynamic_cast<cVXWinProcSpy*>(framed->GetWinProc());
-    }
     // The node texts in list (pre-order) order.
     static std::vector<std::string> NodeTexts(cVXWinProcSpy* spy) {
         std::vector<std::string> texts;
@@ -166,13 +83,6 @@ protected:
             reinterpret_cast<cIVXWin*>(&count));
         return count;
     }
-
-    vx::testing::WindowProgram* program = nullptr;
-    cVXWinMgrW32* manager = nullptr;
-    cIVXWin* main = nullptr;
-
-private:
-    std::vector<cKJAutoRefCount<cIVXWin>> mOwned;
 };
 
 TEST_F(VXWinProcSpyProgram, TheTreeListsTheMainWindowsSubtreeInPreOrderWithoutTheInspectorsOwnWindows) {
