@@ -1,4 +1,5 @@
 // The framed window's words, its reader of both passes and its writer.
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -60,11 +61,74 @@ constexpr FrameFlag kInvertedFlags[] = {
     {"paint", kPaint, cIVXWinGen::kWinGenNoPaint},
 };
 
-void ReadImage(cIVXWinGen* framed, const cVXScriptPropertyArray& properties) {
-    cKJString text;
+// The text of a text value, NUL-terminated: in `buffer` when it fits, else in `spill`. Patterns of numbers
+// fit the buffer, so reading them allocates nothing.
+const char* TextOf(const cIVXVariant* value, char (&buffer)[96], std::string& spill) {
+    const uint32_t count = value->GetCount();
+    if (count < sizeof(buffer)) {
+        std::memcpy(buffer, value->RefKJChar(), count);
+        buffer[count] = 0;
+        return buffer;
+    }
+    spill.assign(value->RefKJChar(), count);
+    return spill.c_str();
+}
+
+// The first value of each property the first pass reads, found in one walk over the array (the readers of
+// the legacy control would walk it once per property): numbers by id, and the first text of "image" and
+// of "gutters".
+class FirstPassValues {
+public:
+    explicit FirstPassValues(const cVXScriptPropertyArray& properties) {
+        for (const auto& [id, value] : properties) {
+            if (value == nullptr) {
+                continue;
+            }
+            if (value->GetType() == tagKJVariant::kUint32) {
+                const int slot = NumberSlot(id);
+                if (slot >= 0 && mNumbers[slot] == nullptr) {
+                    mNumbers[slot] = value;
+                }
+            } else if (value->GetType() == tagKJVariant::kText) {
+                if (id == kImage && mImage == nullptr) {
+                    mImage = value;
+                } else if (id == kGutters && mGutters == nullptr) {
+                    mGutters = value;
+                }
+            }
+        }
+    }
+    bool Number(uint32_t id, uint32_t& value) const {
+        const int slot = NumberSlot(id);
+        if (slot < 0 || mNumbers[slot] == nullptr) {
+            return false;
+        }
+        value = mNumbers[slot]->AsUint32();
+        return true;
+    }
+    const cIVXVariant* Image() const { return mImage; }
+    const cIVXVariant* Gutters() const { return mGutters; }
+
+private:
+    // The kind's ids 0x10000-0x1000F, then the shared "fill" and "outline".
+    static int NumberSlot(uint32_t id) {
+        if (id >= kUserData && id <= kSideBar) {
+            return static_cast<int>(id - kUserData);
+        }
+        return id == kFill ? 16 : id == kOutline ? 17 : -1;
+    }
+
+    const cIVXVariant* mNumbers[18] = {};
+    const cIVXVariant* mImage = nullptr;
+    const cIVXVariant* mGutters = nullptr;
+};
+
+void ReadImage(cIVXWinGen* framed, const FirstPassValues& values) {
+    char buffer[96];
+    std::string spill;
     int32_t ids[2] = {};
-    if (!GetScriptPropertyString(properties, kImage, text) ||
-        ScanScriptText(text.ToChar(), "{%x,%x}", ids, 2) != 2) {
+    if (values.Image() == nullptr ||
+        ScanScriptText(TextOf(values.Image(), buffer, spill), "{%x,%x}", ids, 2) != 2) {
         return;
     }
     const uint32_t group = static_cast<uint32_t>(ids[0]);
@@ -73,7 +137,7 @@ void ReadImage(cIVXWinGen* framed, const cVXScriptPropertyArray& properties) {
     *image.AsPPTypeParam() = LoadScriptImageByID(group, instance);
     // An image given without a blit type is tiled; a number the window does not know is one plain blit.
     uint32_t type = uint32_t{cIVXWinGen::kBGBltTile};
-    GetScriptPropertyUint32(properties, kBltType, type);
+    values.Number(kBltType, type);
     if (type > uint32_t{cIVXWinGen::kBGBltEdge}) {
         type = cIVXWinGen::kBGBltCopy;
     }
@@ -88,28 +152,31 @@ void ReadImage(cIVXWinGen* framed, const cVXScriptPropertyArray& properties) {
 }
 
 void FirstPass(cIVXWinGen* framed, const cVXScriptPropertyArray& properties) {
+    const FirstPassValues values(properties);
     uint32_t value = 0;
     for (const FrameFlag& entry : kDirectFlags) {
-        if (GetScriptPropertyUint32(properties, entry.id, value)) {
+        if (values.Number(entry.id, value)) {
             framed->SetWinGenFlag(entry.flag, value != 0);
         }
     }
     for (const FrameFlag& entry : kInvertedFlags) {
-        if (GetScriptPropertyUint32(properties, entry.id, value)) {
+        if (values.Number(entry.id, value)) {
             framed->SetWinGenFlag(entry.flag, value == 0);
         }
     }
-    if (GetScriptPropertyUint32(properties, kSideBar, value)) {
+    if (values.Number(kSideBar, value)) {
         framed->SetWinGenFlag(cIVXWinGen::kWinGenSideBar, value != 0);
     }
-    if (GetScriptPropertyUint32(properties, kUserData, value)) {
+    if (values.Number(kUserData, value)) {
         framed->SetUserData(value);
     }
-    ReadImage(framed, properties);
-    int32_t horizontal = 0;
-    int32_t vertical = 0;
-    if (GetScriptPropertyPair(properties, kGutters, horizontal, vertical)) {
-        framed->SetGutters(static_cast<uint8_t>(horizontal), static_cast<uint8_t>(vertical));
+    ReadImage(framed, values);
+    char buffer[96];
+    std::string spill;
+    int32_t gutters[2] = {};
+    if (values.Gutters() != nullptr &&
+        ScanScriptText(TextOf(values.Gutters(), buffer, spill), "(%d,%d)", gutters, 2) == 2) {
+        framed->SetGutters(static_cast<uint8_t>(gutters[0]), static_cast<uint8_t>(gutters[1]));
     }
     // The framed window's Init lays it out only when its procedure answers; a procedure the script's
     // caller gave replaces this one right after the first pass.
@@ -124,14 +191,16 @@ void SecondPass(cIVXWinGen* framed, const cVXScriptPropertyArray& properties) {
             value->GetType() != tagKJVariant::kText) {
             continue;
         }
-        const std::string text(value->RefKJChar(), value->RefKJChar() + value->GetCount());
+        char buffer[96];
+        std::string spill;
+        const char* text = TextOf(value, buffer, spill);
         int32_t numbers[5] = {};
         if (id == kBlueBar) {
-            if (ScanScriptText(text.c_str(), "(%d,%d,%d,%d,%d)", numbers, 5) == 5) {
+            if (ScanScriptText(text, "(%d,%d,%d,%d,%d)", numbers, 5) == 5) {
                 framed->AddColorBar(static_cast<uint32_t>(numbers[0]), 0, 0,
                                     cKJRect{numbers[1], numbers[2], numbers[3], numbers[4]});
             }
-        } else if (ScanScriptText(text.c_str(), "(%d,%d)", numbers, 2) == 2) {
+        } else if (ScanScriptText(text, "(%d,%d)", numbers, 2) == 2) {
             framed->AddDividerH(static_cast<uint32_t>(numbers[0]), numbers[1]);
         }
     }
