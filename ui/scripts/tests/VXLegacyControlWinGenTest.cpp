@@ -192,6 +192,8 @@ TEST_F(VXLegacyControlWinGenTest, FlagWordsSetTheFrameFlags) {
         {"closedisabled=yes gobackdisabled=yes minmaxdisabled=yes", 0x100 | 0x200 | 0x400, 0,
          "closedisabled=yes gobackdisabled=yes minmaxdisabled=yes "},
         {"titlebar=\"no\" fill=\"0\"", 0, 0x1000 | 0x2000, "titlebar=yes fill=yes "},
+        // The first number of a word decides; texts before it are passed over.
+        {"sizeable=\"0\" sizeable=1 sizeable=0 titlebar titlebar=0", 0x2 | 0x1000, 0, "sizeable=yes "},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.tag);
