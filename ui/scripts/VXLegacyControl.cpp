@@ -60,15 +60,15 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // tree view
     nullptr,
     // folders
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinFolders,
     // grid
     nullptr,
     // custom window
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinCustom,
     // image scroll bar
     nullptr,
     // framed window
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyQX3WinGen,
 };
 
 void cVXLegacyControl::RegisterKind(uint32_t clsid, uint32_t iid, tInterpretFunction reader) {

@@ -38,6 +38,17 @@ public:
     static void ControlVocabularyVXWinCommon(cIVXScriptVocab* vocabulary);
     static bool InterpretPropertiesVXWinCommon(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                                bool first);
+    // framed window, tabbed folders view, custom window
+    static void ControlVocabularyQX3WinGen(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesQX3WinGen(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                             bool first);
+    static void ControlVocabularyVXWinFolders(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinFolders(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                bool first);
+    static void ControlVocabularyVXWinCustom(cIVXScriptVocab* vocabulary);
+    // Does nothing: the custom window has no properties of its own.
+    static bool InterpretPropertiesVXWinCustom(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                               bool first);
 
     cVXLegacyControl();
     cVXLegacyControl(const cVXLegacyControl&) = delete;

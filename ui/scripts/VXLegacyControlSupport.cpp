@@ -85,11 +85,8 @@ cIVXBuffer* LoadScriptImage(const cVXPersistResourceKey& key) {
         resource == nullptr) {
         return nullptr;
     }
-    cIVXBuffer* buffer = resource->GetBuffer();
-    if (buffer != nullptr) {
-        buffer->AddRef();
-    }
-    return buffer;
+    // The resource hands out its buffer with a reference added already: that one is the caller's.
+    return resource->GetBuffer();
 }
 
 cIVXBuffer* LoadScriptImageByID(uint32_t group, uint32_t instance) {

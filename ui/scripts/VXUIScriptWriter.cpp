@@ -12,6 +12,7 @@
 #include "framework/KJWinProcInterfaces.h"
 #include "text/KJVariant.h"
 #include "ui/scripts/VXLegacyControl.h"
+#include "ui/scripts/VXScriptFragmentFrames.h"
 
 tScriptKindRow sScriptKindTable[kScriptKindRows] = {
     {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", nullptr},
@@ -28,10 +29,16 @@ tScriptKindRow sScriptKindTable[kScriptKindRows] = {
     {0x612CE0C4, 0x612CE0C3, "VXWinSpinner", nullptr},
     {0x4303E5B6, 0xE303E5AE, "VXWinOutline", nullptr},
     {0xE32F0B31, 0x032F0B3C, "VXWinTextTicker", nullptr},
-    {0x4386D516, 0x5386D516, "VXWinGen", nullptr},
+    {0x4386D516, 0x5386D516, "VXWinGen",
+     [](void* kind, cIVXString& text) {
+         return ScriptFragmentVXWinGen(static_cast<cIVXWinGen*>(kind), text);
+     }},
     {0x1AA52EA4, 0x3AA52E64, "VXWinFileBrowser", nullptr},
     {0x3AE8BAE1, 0x3AE8BAD2, "VXWinTreeView", nullptr},
-    {0x078E8055, 0xA13351B8, "VXWinFolders", nullptr},
+    {0x078E8055, 0xA13351B8, "VXWinFolders",
+     [](void* kind, cIVXString& text) {
+         return ScriptFragmentVXWinFolders(static_cast<cIVXWinFolders*>(kind), text);
+     }},
     {0xDAA6B9BF, 0xDAA6B9BE, "VXWinGrid", nullptr},
     {0x4B42DA5D, 0x4B42DA53, "VXWinScrollbar2", nullptr},
     {0x478D1E6F, 0x678D1E84, "VXWinCustom", nullptr},
