@@ -109,6 +109,8 @@ protected:
 // manager.
 class cIVXUIScriptServiceResourceFactory : public cIVXUnknown {
 public:
+    static constexpr uint32_t kIID = 0x8AA22237;
+
     // An image buffer with one reference, or null.
     virtual cIVXBuffer* VXUIScriptLoadBuffer(const cVXPersistResourceKey& key) = 0;
     // A string with one reference, or null.

@@ -29,7 +29,7 @@ protected:
         vx::scripttest::AddImagePackage(
             mResources, mDir / "images.package",
             {{cVXPersistResourceKey(vx::scripttest::kImageType, 0xA, 0xB, 0),
-              vx::scripttest::BitmapFile(40, 12, [](uint32_t, uint32_t y) { return y * 0x101010u; })}});
+              vx::testing::BitmapFile(40, 12, [](uint32_t, uint32_t y) { return y * 0x101010u; })}});
     }
     void TearDown() override {
         mSet = nullptr;

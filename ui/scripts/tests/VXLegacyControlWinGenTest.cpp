@@ -32,7 +32,7 @@ protected:
         // One image in a real package: group 0x10, instance 0x20.
         vx::scripttest::AddImagePackage(mResources, mDir / "images.package",
                                         {{cVXPersistResourceKey(vx::scripttest::kImageType, 0x10, 0x20, 0),
-                                          vx::scripttest::BitmapFile(6, 6, [](uint32_t x, uint32_t) {
+                                          vx::testing::BitmapFile(6, 6, [](uint32_t x, uint32_t) {
                                               return x < 3 ? 0xFF0000u : 0x0000FFu;
                                           })}});
     }

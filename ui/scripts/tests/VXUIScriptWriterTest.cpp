@@ -140,7 +140,8 @@ TEST(VXUIScriptWriter, ColourOptionAndFlagTableWriters) {
 
     // Always-written rows come whatever their bit; the others only when they differ from the default.
     const tScriptFlagRow kRows[] = {
-        {0x1, "one", true}, {0x2, "two", false}, {0x4, "four", false}, {0x8, "eight", true}, {0x10, nullptr, true},
+        {0x1, "one", true},   {0x2, "two", false},   {0x4, "four", false},
+        {0x8, "eight", true}, {0x10, nullptr, true},
     };
     text.clear();
     AppendScriptFlagTable(text, 0x5, 0x3, kRows);

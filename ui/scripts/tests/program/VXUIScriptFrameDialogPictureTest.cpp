@@ -107,9 +107,9 @@ protected:
         KJ::ResetServiceCaches();
         vx::scripttest::AddImagePackage(mResources, mDir / "dialog.package",
                                         {{cVXPersistResourceKey(vx::scripttest::kImageType, 0xE1, 0xE2, 0),
-                                          vx::scripttest::BitmapFile(30, 30, FrameImagePixel)},
+                                          vx::testing::BitmapFile(30, 30, FrameImagePixel)},
                                          {cVXPersistResourceKey(vx::scripttest::kImageType, 0xE1, 0xE3, 0),
-                                          vx::scripttest::BitmapFile(64, 20, OutlinePixel)}});
+                                          vx::testing::BitmapFile(64, 20, OutlinePixel)}});
         mService = new cVXUIScriptService();
         mService->Init();
         mWords = std::make_unique<vx::scripttest::BorrowedListBoxWords>();
