@@ -14,12 +14,12 @@
 #include "ui/scripts/VXLegacyControl.h"
 
 tScriptKindRow sScriptKindTable[kScriptKindRows] = {
-    {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", nullptr},
-    {0x00000592, 0x212CDC1F, "VXWinText", nullptr},
-    {0x231A1C58, 0x231A1C57, "VXWinTextEdit", nullptr},
-    {0x00000598, 0x4132242B, "VXWinListBox", nullptr},
+    {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", &ScriptFragmentVXWinFlatRect},
+    {0x00000592, 0x212CDC1F, "VXWinText", &ScriptFragmentVXWinText},
+    {0x231A1C58, 0x231A1C57, "VXWinTextEdit", &ScriptFragmentVXWinTextEdit},
+    {0x00000598, 0x4132242B, "VXWinListBox", &ScriptFragmentVXWinListBox},
     {0x21335C5A, 0x21335C59, "VXWinLineInput", nullptr},
-    {0x0000059B, 0x412CE496, "VXWinCombo", nullptr},
+    {0x0000059B, 0x412CE496, "VXWinCombo", &ScriptFragmentVXWinCombo},
     {0x22ECFC47, 0x00008810, "VXWinBtn", nullptr},
     {0x82FE68C4, 0xC12CEA13, "VXWinBMP", nullptr},
     {0x61325A2E, 0x61325A2D, "VXWinScrollbar", nullptr},
