@@ -1,6 +1,4 @@
 // The combo box's words, reader and writer.
-#include <string>
-
 #include "draw/VXBuffer.h"
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -80,7 +78,7 @@ void SecondPass(cIVXWinCombo* combo, const cVXScriptPropertyArray& properties) {
     }
     for (const auto& [id, entry] : properties) {
         if (id == kListElement && entry != nullptr && entry->GetType() == tagKJVariant::kText) {
-            const cKJString line(std::string(entry->RefKJChar(), entry->RefKJChar() + entry->GetCount()));
+            const cKJString line(entry->RefKJChar(), entry->GetCount());
             combo->InsertString(line, kAppend, 0);
         }
     }

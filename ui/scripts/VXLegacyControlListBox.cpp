@@ -1,6 +1,4 @@
 // The list box's words, reader and writer.
-#include <string>
-
 #include "draw/VXGraphicSystem.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
@@ -110,7 +108,7 @@ void FirstPass(cIVXWin* window, cIVXWinListBox* listBox, const cVXScriptProperty
 void SecondPass(cIVXWin* window, cIVXWinListBox* listBox, const cVXScriptPropertyArray& properties) {
     for (const auto& [id, value] : properties) {
         if (id == kListElement && value != nullptr && value->GetType() == tagKJVariant::kText) {
-            const cKJString line(std::string(value->RefKJChar(), value->RefKJChar() + value->GetCount()));
+            const cKJString line(value->RefKJChar(), value->GetCount());
             listBox->InsertString(line, kAppend, 0);
         }
     }
