@@ -28,15 +28,15 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // common window properties
     &cVXLegacyControl::ControlVocabularyVXWinCommon,
     // flat rectangle
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinFlatRect,
     // static text
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinText,
     // text editor
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinTextEdit,
     // list box
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinListBox,
     // combo box
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinCombo,
     // button
     nullptr,
     // bitmap

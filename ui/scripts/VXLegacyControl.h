@@ -49,6 +49,22 @@ public:
     // Does nothing: the custom window has no properties of its own.
     static bool InterpretPropertiesVXWinCustom(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                                bool first);
+    // flat rectangle, static text, text editor, list box, combo box
+    static void ControlVocabularyVXWinFlatRect(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinFlatRect(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                 bool first);
+    static void ControlVocabularyVXWinText(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinText(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                             bool first);
+    static void ControlVocabularyVXWinTextEdit(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinTextEdit(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                 bool first);
+    static void ControlVocabularyVXWinListBox(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinListBox(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                bool first);
+    static void ControlVocabularyVXWinCombo(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinCombo(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                              bool first);
 
     cVXLegacyControl();
     cVXLegacyControl(const cVXLegacyControl&) = delete;

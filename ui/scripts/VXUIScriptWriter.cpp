@@ -15,12 +15,12 @@
 #include "ui/scripts/VXScriptFragmentFrames.h"
 
 tScriptKindRow sScriptKindTable[kScriptKindRows] = {
-    {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", nullptr},
-    {0x00000592, 0x212CDC1F, "VXWinText", nullptr},
-    {0x231A1C58, 0x231A1C57, "VXWinTextEdit", nullptr},
-    {0x00000598, 0x4132242B, "VXWinListBox", nullptr},
+    {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", &ScriptFragmentVXWinFlatRect},
+    {0x00000592, 0x212CDC1F, "VXWinText", &ScriptFragmentVXWinText},
+    {0x231A1C58, 0x231A1C57, "VXWinTextEdit", &ScriptFragmentVXWinTextEdit},
+    {0x00000598, 0x4132242B, "VXWinListBox", &ScriptFragmentVXWinListBox},
     {0x21335C5A, 0x21335C59, "VXWinLineInput", nullptr},
-    {0x0000059B, 0x412CE496, "VXWinCombo", nullptr},
+    {0x0000059B, 0x412CE496, "VXWinCombo", &ScriptFragmentVXWinCombo},
     {0x22ECFC47, 0x00008810, "VXWinBtn", nullptr},
     {0x82FE68C4, 0xC12CEA13, "VXWinBMP", nullptr},
     {0x61325A2E, 0x61325A2D, "VXWinScrollbar", nullptr},
@@ -71,6 +71,66 @@ void AppendFormatted(cIVXString& text, const char* format, ...) {
     va_end(arguments);
     text.Append(large.data(), static_cast<uint32_t>(length));
 }
+
+// One item put together in place and appended at once: the number items make up much of a tag, and a
+// formatted print or an append per piece costs more than the rest of the item.
+class ItemBuilder {
+public:
+    explicit ItemBuilder(cIVXString& text) : mText(text) {}
+    ~ItemBuilder() { Flush(); }
+    ItemBuilder(const ItemBuilder&) = delete;
+    ItemBuilder& operator=(const ItemBuilder&) = delete;
+
+    ItemBuilder& Text(const char* text) {
+        for (const char* c = text; *c != 0; ++c) {
+            Put(*c);
+        }
+        return *this;
+    }
+    ItemBuilder& Decimal(int64_t value) {
+        char digits[24];
+        char* start = digits + sizeof(digits);
+        uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+        do {
+            *--start = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0) {
+            *--start = '-';
+        }
+        for (const char* c = start; c != digits + sizeof(digits); ++c) {
+            Put(*c);
+        }
+        return *this;
+    }
+    // "(r,g,b)" with each part cut to 8 bits.
+    ItemBuilder& Colour(uint32_t red, uint32_t green, uint32_t blue) {
+        return Text("(")
+            .Decimal(red & 0xFF)
+            .Text(",")
+            .Decimal(green & 0xFF)
+            .Text(",")
+            .Decimal(blue & 0xFF)
+            .Text(")");
+    }
+
+private:
+    void Put(char c) {
+        if (mLength == sizeof(mBytes)) {
+            Flush();
+        }
+        mBytes[mLength++] = c;
+    }
+    void Flush() {
+        if (mLength != 0) {
+            mText.Append(mBytes, mLength);
+            mLength = 0;
+        }
+    }
+    cIVXString& mText;
+    char mBytes[128];
+    uint32_t mLength = 0;
+};
 
 bool ReadUint32Param(cIVXWin* window, uint32_t id, uint32_t& value) {
     cKJAutoRefCount<cIVXVariant> variant;
@@ -128,12 +188,16 @@ void EscapeScriptText(const char* text, cIVXString& escaped) {
 }
 
 void AppendScriptRGB(cIVXString& text, const char* name, uint32_t red, uint32_t green, uint32_t blue) {
-    AppendFormatted(text, "%s=(%u,%u,%u) ", name, red & 0xFF, green & 0xFF, blue & 0xFF);
+    ItemBuilder(text).Text(name).Text("=").Colour(red, green, blue).Text(" ");
 }
 
 void AppendScriptRGB2(cIVXString& text, const char* name, const tScriptRGB& first, const tScriptRGB& second) {
-    AppendFormatted(text, "%s=(%u,%u,%u)(%u,%u,%u) ", name, first.red & 0xFF, first.green & 0xFF,
-                    first.blue & 0xFF, second.red & 0xFF, second.green & 0xFF, second.blue & 0xFF);
+    ItemBuilder(text)
+        .Text(name)
+        .Text("=")
+        .Colour(first.red, first.green, first.blue)
+        .Colour(second.red, second.green, second.blue)
+        .Text(" ");
 }
 
 void AppendScriptRGB4(cIVXString& text, const char* name, const tScriptRGB (&colours)[4]) {
@@ -146,7 +210,7 @@ void AppendScriptRGB4(cIVXString& text, const char* name, const tScriptRGB (&col
 }
 
 void AppendScriptInt(cIVXString& text, const char* name, int32_t value) {
-    AppendFormatted(text, "%s=%d ", name, value);
+    ItemBuilder(text).Text(name).Text("=").Decimal(value).Text(" ");
 }
 
 void AppendScriptHex(cIVXString& text, const char* name, uint32_t value) {
@@ -162,21 +226,27 @@ void AppendScriptKey(cIVXString& text, const char* name, const cVXPersistResourc
 }
 
 void AppendScriptPair(cIVXString& text, const char* name, int32_t first, int32_t second) {
-    AppendFormatted(text, "%s=(%d,%d) ", name, first, second);
+    ItemBuilder(text).Text(name).Text("=(").Decimal(first).Text(",").Decimal(second).Text(") ");
 }
 
 void AppendScriptRect(cIVXString& text, const char* name, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) {
-    AppendFormatted(text, "%s=(%d,%d,%d,%d) ", name, left, top, right, bottom);
+    ItemBuilder(text)
+        .Text(name)
+        .Text("=(")
+        .Decimal(left)
+        .Text(",")
+        .Decimal(top)
+        .Text(",")
+        .Decimal(right)
+        .Text(",")
+        .Decimal(bottom)
+        .Text(") ");
 }
 
 void AppendScriptWord(cIVXString& text, const char* name, const char* word) {
-    // Plain appends: the flag words make up most items of a tag, and a formatted print each costs more
-    // than the rest of the tag.
-    text.Append(name, static_cast<uint32_t>(std::strlen(name)));
-    text.Append("=", 1);
-    text.Append(word, static_cast<uint32_t>(std::strlen(word)));
-    text.Append(" ", 1);
+    // The flag words make up most items of a tag.
+    ItemBuilder(text).Text(name).Text("=").Text(word).Text(" ");
 }
 
 void AppendScriptYesNo(cIVXString& text, const char* name, bool flag) {

@@ -83,3 +83,12 @@ bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, 
 // The font of parameter 0xFAA3BE85 + n as the script gave it: a font id's name, or the text.
 bool GetWinScriptFontText(cIVXWin* window, cIVXString& text, uint32_t n);
 bool GetScriptFontStyleText(uint32_t fontId, cIVXString& text);
+
+// The kind writers of the flat rectangle, static text, text editor, list box and combo box; each gets the
+// window's interface of its row (cIVXWinFlatRect, cIVXWinText, cIVXWinTextEdit, cIVXWinListBox,
+// cIVXWinCombo) and appends the kind's items. True.
+bool ScriptFragmentVXWinFlatRect(void* flatRect, cIVXString& text);
+bool ScriptFragmentVXWinText(void* staticText, cIVXString& text);
+bool ScriptFragmentVXWinTextEdit(void* textEdit, cIVXString& text);
+bool ScriptFragmentVXWinListBox(void* listBox, cIVXString& text);
+bool ScriptFragmentVXWinCombo(void* combo, cIVXString& text);

@@ -1,0 +1,88 @@
+#include "ui/scripts/internal/VXScriptTextKinds.h"
+
+#include "draw/VXGraphicSystem.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/KJWinProcInterfaces.h"
+#include "text/KJVariant.h"
+#include "ui/scripts/VXLegacyControl.h"
+#include "ui/scripts/VXScriptProperties.h"
+#include "ui/scripts/VXUIScriptWriter.h"
+
+namespace nsVXScriptTextKinds {
+
+bool GetScriptPropertyNative(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native) {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    if (!GetScriptPropertyRGB(properties, id, red, green, blue)) {
+        return false;
+    }
+    cIVXGraphicSystem* graphics = KJ::GS();
+    native = graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
+    return true;
+}
+
+void AppendScriptNative(cIVXString& text, const char* name, uint32_t native) {
+    uint8_t red = 0;
+    uint8_t green = 0;
+    uint8_t blue = 0;
+    if (cIVXGraphicSystem* graphics = KJ::GS()) {
+        graphics->ConvertNativeValueToRGB(native, red, green, blue);
+    }
+    AppendScriptRGB(text, name, red, green, blue);
+}
+
+bool GetScriptPropertyFont(const cVXScriptPropertyArray& properties, uint32_t& fontId, cKJString& fontName,
+                           bool& isNumber) {
+    if (GetScriptPropertyUint32(properties, kFont, fontId)) {
+        isNumber = true;
+        return true;
+    }
+    if (GetScriptPropertyString(properties, kFont, fontName)) {
+        isNumber = false;
+        return true;
+    }
+    return false;
+}
+
+void SetFontParam(cIVXWin* window, uint32_t fontId) {
+    SetWinScriptUint32Param(window, fontId, 0);
+}
+
+void SetFontParam(cIVXWin* window, const cIVXString& fontName) {
+    SetWinScriptStringParam(window, fontName, 0);
+}
+
+void AppendScriptFontStyle(cIVXString& text, bool hasFontId, uint32_t fontId) {
+    cKJString word;
+    if (hasFontId && GetScriptFontStyleText(fontId, word)) {
+        AppendScriptWord(text, "font", word.ToChar());
+    }
+}
+
+void SetAutofitParam(cIVXWin* window, bool autofit) {
+    cKJAutoRefCount<cIVXVariant> value(new cKJVariant(autofit));
+    window->SetParam(kAutofitParam, value);
+}
+
+bool GetAutofitParam(cIVXWin* window) {
+    cKJAutoRefCount<cIVXVariant> value;
+    return window->GetParam(kAutofitParam, value.AsPPTypeParam()) && value != nullptr &&
+           value->GetType() == tagKJVariant::kBool && value->AsBool();
+}
+
+bool GetScriptPropertyKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
+                              uint32_t& instance) {
+    cKJString text;
+    int32_t values[2] = {};
+    if (!GetScriptPropertyString(properties, id, text) ||
+        ScanScriptText(text.ToChar(), "{%x,%x}", values, 2) != 2) {
+        return false;
+    }
+    group = static_cast<uint32_t>(values[0]);
+    instance = static_cast<uint32_t>(values[1]);
+    return true;
+}
+
+} // namespace nsVXScriptTextKinds
