@@ -14,7 +14,7 @@ using namespace nsVXScriptKindValues;
 
 namespace {
 
-constexpr uint32_t kCLSID = 0x21335C5A;
+constexpr uint32_t kLineInputCLSID = 0x21335C5A;
 
 enum : uint32_t {
     kFilled = 0x0E00,
@@ -136,9 +136,9 @@ void SecondPass(cIVXWin* window, cIVXWinLineInput* input, const cVXScriptPropert
 } // namespace
 
 void cVXLegacyControl::ControlVocabularyVXWinLineInput(cIVXScriptVocab* vocabulary) {
-    vocabulary->AddTranslation("VXWinLineInput", kCLSID);
+    vocabulary->AddTranslation("VXWinLineInput", kLineInputCLSID);
     vocabulary->AddTranslation("IVXWinLineInput", cIVXWinLineInput::kIID);
-    RegisterKind(kCLSID, cIVXWinLineInput::kIID, &InterpretPropertiesVXWinLineInput);
+    RegisterKind(kLineInputCLSID, cIVXWinLineInput::kIID, &InterpretPropertiesVXWinLineInput);
     for (uint32_t i = 0; i < std::size(kWords); ++i) {
         vocabulary->AddTranslation(kWords[i], kFilled + i);
     }

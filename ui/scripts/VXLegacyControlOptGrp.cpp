@@ -17,7 +17,7 @@ using namespace nsVXScriptKindValues;
 
 namespace {
 
-constexpr uint32_t kCLSID = 0xA1336CC1;
+constexpr uint32_t kOptGrpCLSID = 0xA1336CC1;
 constexpr uint32_t kImageType = 0x856DDBAC;
 constexpr uint32_t kCaptionTextParam = 0x4A4AF4AC;
 constexpr uint32_t kBackImageKeyParam = 0x2B343BEC;
@@ -279,7 +279,15 @@ bool ScriptFragmentVXWinOptGrpOption(cIVXWin*, uint32_t childId, cIVXWinBtn* but
     if (!GetWinScriptKeyParam(window, group, instance, 0) || group == 0 || instance == 0) {
         group = instance = 0;
     } else {
+        // The button answers one frame of its image strip; the option names the whole strip, as the
+        // group was given it, so the frame is widened by the style's frame count again.
         button->GetImageArea(imageArea);
+        const int32_t style = button->GetStyle();
+        const int32_t frames =
+            style == cIVXWinBtn::kBtnStyleRadioCheck                                         ? 8
+            : style == cIVXWinBtn::kBtnStyleStandard || style == cIVXWinBtn::kBtnStyleToggle ? 4
+                                                                                             : 1;
+        imageArea.right = imageArea.left + (imageArea.right - imageArea.left) * frames;
     }
     AppendScriptOption(text, "option", childId, button->GetCaption().ToChar(), 0, group, instance,
                        imageArea.left, imageArea.top, imageArea.right, imageArea.bottom);
@@ -292,9 +300,9 @@ bool ScriptFragmentVXWinOptGrpOption(cIVXWin*, uint32_t childId, cIVXWinBtn* but
 } // namespace
 
 void cVXLegacyControl::ControlVocabularyVXWinOptGrp(cIVXScriptVocab* vocabulary) {
-    vocabulary->AddTranslation("VXWinOptGrp", kCLSID);
+    vocabulary->AddTranslation("VXWinOptGrp", kOptGrpCLSID);
     vocabulary->AddTranslation("IVXWinOptGrp", cIVXWinOptGrp::kIID);
-    RegisterKind(kCLSID, cIVXWinOptGrp::kIID, &InterpretPropertiesVXWinOptGrp);
+    RegisterKind(kOptGrpCLSID, cIVXWinOptGrp::kIID, &InterpretPropertiesVXWinOptGrp);
     for (uint32_t i = 0; i < std::size(kWords); ++i) {
         vocabulary->AddTranslation(kWords[i], kMainCaption + i);
     }
