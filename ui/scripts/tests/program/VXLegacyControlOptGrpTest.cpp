@@ -192,6 +192,13 @@ TEST_F(VXLegacyControlOptGrpTest, FlagsFontsColoursAndRecordedParameters) {
           "outlinecolor=(1,1,1)(2,2,2)(3,3,3)(4,4,4) "}) {
         EXPECT_TRUE(Has(written, item)) << item << " in " << written;
     }
+    // The marker the text kinds' "autofit" leaves is written as the bare word.
+    EXPECT_EQ(written.find(" autofit "), std::string::npos);
+    cKJAutoRefCount<cIVXVariant> autofit(new cKJVariant(true));
+    window->SetParam(0xDACF8F9C, autofit);
+    const std::string marked = Written();
+    EXPECT_EQ(marked.substr(marked.size() - 11), " autofit >\n") << marked;
+
     // A text that is not found leaves the caption but is kept and written.
     group = Make("caption=\"Own\" captiontextresid={31,41}");
     ASSERT_NE(group, nullptr);
