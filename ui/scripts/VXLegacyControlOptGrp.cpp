@@ -253,22 +253,6 @@ bool CollectOption(cIVXWin*, uint32_t childId, void* child, cIVXWin* context) {
     return true;
 }
 
-bool ReadCaptionTextIds(cIVXWin* window, uint32_t& group, uint32_t& instance) {
-    cKJAutoRefCount<cIVXVariant> value;
-    if (!window->GetParam(kCaptionTextParam, value.AsPPTypeParam()) || value == nullptr ||
-        !tagKJVariant::IsArray(value->GetType()) || value->GetCount() < 8) {
-        return false;
-    }
-    uint32_t words[2] = {};
-    uint32_t length = sizeof(words);
-    if (!value->GetValVoid(words, length) || length != sizeof(words)) {
-        return false;
-    }
-    group = words[0];
-    instance = words[1];
-    return true;
-}
-
 // One option button as its three items: "option", "optionmoveto" and "optionsetsize", with the child's
 // window id as the option id. True.
 bool ScriptFragmentVXWinOptGrpOption(cIVXWin*, uint32_t childId, cIVXWinBtn* button, cIVXString& text) {
@@ -335,7 +319,7 @@ bool cVXLegacyControl::ScriptFragmentVXWinOptGrp(void* kind, cIVXString& text) {
     AppendScriptFontItem(text, "labelfont", window, 0);
     AppendScriptFontItem(text, "buttonfont", window, 1);
     uint32_t ids[2] = {};
-    if (ReadCaptionTextIds(window, ids[0], ids[1]) && (ids[0] != 0 || ids[1] != 0)) {
+    if (GetWinScriptIDPairParam(window, kCaptionTextParam, ids[0], ids[1]) && (ids[0] != 0 || ids[1] != 0)) {
         AppendScriptIDPair(text, "captiontextresid", ids[0], ids[1]);
     }
     cVXPersistResourceKey key;

@@ -330,8 +330,12 @@ bool ScriptFragmentLegacy(cIVXWin* window, cIVXString& text) {
 }
 
 bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, uint32_t n) {
+    return GetWinScriptIDPairParam(window, kScriptKeyParamBase + n, group, instance);
+}
+
+bool GetWinScriptIDPairParam(cIVXWin* window, uint32_t id, uint32_t& group, uint32_t& instance) {
     cKJAutoRefCount<cIVXVariant> value;
-    if (window == nullptr || !window->GetParam(kScriptKeyParamBase + n, value.AsPPTypeParam()) ||
+    if (window == nullptr || !window->GetParam(id, value.AsPPTypeParam()) ||
         value == nullptr || !tagKJVariant::IsArray(value->GetType()) || value->GetCount() < 8) {
         return false;
     }

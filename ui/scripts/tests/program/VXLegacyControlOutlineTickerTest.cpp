@@ -145,6 +145,7 @@ TEST_F(VXLegacyControlOutlineTickerTest, TagsWrittenReadAndWrittenAgainAreByteEq
         "<LEGACY clsid=VXWinOutline area=(3,4,60,60) style=sunken style=fill colordark=(1,2,3) "
         "colorlight=(4,5,6) node=(10,30) node=(20,5) node=(30,30) node=(20,40) node=(5,35)>",
         "<LEGACY clsid=VXWinOutline style=raised node=(0,0) node=(40,0) node=(40,20)>",
+        "<LEGACY clsid=VXWinOutline area=(5,6,55,46) style=sunken>",
         "<LEGACY clsid=VXWinTextTicker area=(0,0,150,20) font=0x7E570009 speed=5 frequency=80 message=\"a\">",
         "<LEGACY clsid=VXWinTextTicker area=(0,0,150,20) font=\"Sans\" message=\"a\">",
     };
