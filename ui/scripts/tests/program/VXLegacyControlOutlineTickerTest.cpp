@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "text/KJVariant.h"
 #include "ui/controls/VXWinOutline.h"
 #include "ui/controls/VXWinTextTicker.h"
 #include "ui/scripts/internal/VXScriptKindValues.h"
@@ -166,6 +167,29 @@ TEST_F(VXLegacyControlOutlineTickerTest, TagsWrittenReadAndWrittenAgainAreByteEq
     EXPECT_TRUE(Messages(ticker).empty());
     EXPECT_TRUE(Has(once, "clsid=VXWinTextTicker iid=IVXWinTextTicker ")) << once;
     EXPECT_TRUE(Has(once, "font=\"DejaVu Sans\" speed=7 frequency=90 >\n")) << once;
+}
+
+TEST_F(VXLegacyControlOutlineTickerTest, ReadersLeaveWindowsOfOtherKindsAlone) {
+    cKJAutoRefCount<cVXWin> plain(new cVXWin());
+    plain->SetCaption(cKJString("kept"));
+    cVXScriptPropertyArray properties;
+    cKJAutoRefCount<cIVXVariant> text(new cKJVariant(cKJString("1:x:0::")));
+    for (uint32_t id : {0xF000u, 0x0F0Du, 0x1102u, 0x1202u}) {
+        properties.push_back({id, text});
+    }
+    for (auto reader : {&cVXLegacyControl::InterpretPropertiesVXWinLineInput,
+                        &cVXLegacyControl::InterpretPropertiesVXWinOptGrp,
+                        &cVXLegacyControl::InterpretPropertiesVXWinOutline,
+                        &cVXLegacyControl::InterpretPropertiesVXWinTextTicker}) {
+        for (bool first : {true, false}) {
+            EXPECT_FALSE(reader(plain, properties, first));
+            EXPECT_FALSE(reader(nullptr, properties, first));
+        }
+    }
+    EXPECT_STREQ(plain->GetCaption().ToChar(), "kept");
+    EXPECT_EQ(plain->GetChildCount(), 0u);
+    cKJAutoRefCount<cIVXVariant> font;
+    EXPECT_FALSE(plain->GetParam(0xFAA3BE85, font.AsPPTypeParam()));
 }
 
 } // namespace
