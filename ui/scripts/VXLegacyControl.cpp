@@ -46,15 +46,15 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // scroll bar
     nullptr,
     // line input
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinLineInput,
     // option group
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinOptGrp,
     // spinner
     nullptr,
     // outline
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinOutline,
     // text ticker
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinTextTicker,
     // file browser
     nullptr,
     // tree view

@@ -66,6 +66,24 @@ public:
     static bool InterpretPropertiesVXWinCombo(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                               bool first);
 
+    // Line input, option group, outline and text ticker; each writer gets the kind's interface of its row.
+    static void ControlVocabularyVXWinLineInput(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinLineInput(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                  bool first);
+    static bool ScriptFragmentVXWinLineInput(void* lineInput, cIVXString& text);
+    static void ControlVocabularyVXWinOptGrp(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinOptGrp(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                               bool first);
+    static bool ScriptFragmentVXWinOptGrp(void* optionGroup, cIVXString& text);
+    static void ControlVocabularyVXWinOutline(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinOutline(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                bool first);
+    static bool ScriptFragmentVXWinOutline(void* outline, cIVXString& text);
+    static void ControlVocabularyVXWinTextTicker(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinTextTicker(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                   bool first);
+    static bool ScriptFragmentVXWinTextTicker(void* ticker, cIVXString& text);
+
     cVXLegacyControl();
     cVXLegacyControl(const cVXLegacyControl&) = delete;
     cVXLegacyControl& operator=(const cVXLegacyControl&) = delete;

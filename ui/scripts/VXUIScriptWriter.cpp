@@ -19,16 +19,16 @@ tScriptKindRow sScriptKindTable[kScriptKindRows] = {
     {0x00000592, 0x212CDC1F, "VXWinText", &ScriptFragmentVXWinText},
     {0x231A1C58, 0x231A1C57, "VXWinTextEdit", &ScriptFragmentVXWinTextEdit},
     {0x00000598, 0x4132242B, "VXWinListBox", &ScriptFragmentVXWinListBox},
-    {0x21335C5A, 0x21335C59, "VXWinLineInput", nullptr},
+    {0x21335C5A, 0x21335C59, "VXWinLineInput", &cVXLegacyControl::ScriptFragmentVXWinLineInput},
     {0x0000059B, 0x412CE496, "VXWinCombo", &ScriptFragmentVXWinCombo},
     {0x22ECFC47, 0x00008810, "VXWinBtn", nullptr},
     {0x82FE68C4, 0xC12CEA13, "VXWinBMP", nullptr},
     {0x61325A2E, 0x61325A2D, "VXWinScrollbar", nullptr},
     {0x21325208, 0x21325207, "VXWinSlider", nullptr},
-    {0xA1336CC1, 0xA1336CC0, "VXWinOptGrp", nullptr},
+    {0xA1336CC1, 0xA1336CC0, "VXWinOptGrp", &cVXLegacyControl::ScriptFragmentVXWinOptGrp},
     {0x612CE0C4, 0x612CE0C3, "VXWinSpinner", nullptr},
-    {0x4303E5B6, 0xE303E5AE, "VXWinOutline", nullptr},
-    {0xE32F0B31, 0x032F0B3C, "VXWinTextTicker", nullptr},
+    {0x4303E5B6, 0xE303E5AE, "VXWinOutline", &cVXLegacyControl::ScriptFragmentVXWinOutline},
+    {0xE32F0B31, 0x032F0B3C, "VXWinTextTicker", &cVXLegacyControl::ScriptFragmentVXWinTextTicker},
     {0x4386D516, 0x5386D516, "VXWinGen",
      [](void* kind, cIVXString& text) {
          return ScriptFragmentVXWinGen(static_cast<cIVXWinGen*>(kind), text);
@@ -407,8 +407,12 @@ bool ScriptFragmentLegacy(cIVXWin* window, cIVXString& text) {
 }
 
 bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, uint32_t n) {
+    return GetWinScriptIDPairParam(window, kScriptKeyParamBase + n, group, instance);
+}
+
+bool GetWinScriptIDPairParam(cIVXWin* window, uint32_t id, uint32_t& group, uint32_t& instance) {
     cKJAutoRefCount<cIVXVariant> value;
-    if (window == nullptr || !window->GetParam(kScriptKeyParamBase + n, value.AsPPTypeParam()) ||
+    if (window == nullptr || !window->GetParam(id, value.AsPPTypeParam()) ||
         value == nullptr || !tagKJVariant::IsArray(value->GetType()) || value->GetCount() < 8) {
         return false;
     }

@@ -80,6 +80,8 @@ void AppendScriptFlagTable(cIVXString& text, uint32_t flags, uint32_t defaultFla
 
 // The window parameter 0xDAA3B860 + n as (group, instance): needs an array of at least 8 bytes.
 bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, uint32_t n);
+// The same for the window parameter `id`.
+bool GetWinScriptIDPairParam(cIVXWin* window, uint32_t id, uint32_t& group, uint32_t& instance);
 // The font of parameter 0xFAA3BE85 + n as the script gave it: a font id's name, or the text.
 bool GetWinScriptFontText(cIVXWin* window, cIVXString& text, uint32_t n);
 bool GetScriptFontStyleText(uint32_t fontId, cIVXString& text);
