@@ -11,28 +11,6 @@
 
 namespace nsVXScriptTextKinds {
 
-bool GetScriptPropertyNative(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native) {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    if (!GetScriptPropertyRGB(properties, id, red, green, blue)) {
-        return false;
-    }
-    cIVXGraphicSystem* graphics = KJ::GS();
-    native = graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
-    return true;
-}
-
-void AppendScriptNative(cIVXString& text, const char* name, uint32_t native) {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    if (cIVXGraphicSystem* graphics = KJ::GS()) {
-        graphics->ConvertNativeValueToRGB(native, red, green, blue);
-    }
-    AppendScriptRGB(text, name, red, green, blue);
-}
-
 bool GetScriptPropertyFont(const cVXScriptPropertyArray& properties, uint32_t& fontId, cKJString& fontName,
                            bool& isNumber) {
     if (GetScriptPropertyUint32(properties, kFont, fontId)) {

@@ -8,6 +8,7 @@
 
 #include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
+#include "ui/scripts/internal/VXScriptKindValues.h"
 
 class cIVXWin;
 
@@ -53,10 +54,9 @@ constexpr uint32_t kListElement = 1282;
 // Whether "autofit" was given (a boolean window parameter).
 constexpr uint32_t kAutofitParam = 0xDACF8F9C;
 
-// The colour of `id` as the screen's native value (through the graphic system; 0 without one).
-bool GetScriptPropertyNative(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native);
-// The native value written as a colour item.
-void AppendScriptNative(cIVXString& text, const char* name, uint32_t native);
+// Native colours as every kind reads and writes them.
+using nsVXScriptKindValues::AppendScriptNative;
+using nsVXScriptKindValues::GetScriptPropertyNative;
 
 // The "font" rule: a number is handed to `setFontStyle` and kept in window parameter 0xFAA3BE85, a text is
 // only kept there.
