@@ -12,8 +12,9 @@ namespace nPendra::testing {
 class TestAppFW : public cJQAppFW {
 public:
     // `gameData` ends in "/"; empty keeps the application's own base folders.
-    explicit TestAppFW(std::string gameData = {})
-        : cJQAppFW(kServiceID, ""), mGameData(std::move(gameData)) {}
+    // `userData`, when given, becomes the user-data root.
+    explicit TestAppFW(std::string gameData = {}, std::string userData = {})
+        : cJQAppFW(kServiceID, ""), mGameData(std::move(gameData)), mUserData(std::move(userData)) {}
 
     // The configuration folder of the registered rows, where the log settings files are read.
     std::string ConfigFolder() const { return mGameData + "Res/Config/"; }
@@ -28,10 +29,14 @@ protected:
         mGameDataDir = mGameData;
         mViewerDataDir = mGameData;
         mAppDataDir = mGameData;
+        if (!mUserData.empty()) {
+            RegisterDir(nQVDirectoryIds::kUserDataRoot, 0, mUserData.c_str(), false);
+        }
     }
 
 private:
     std::string mGameData;
+    std::string mUserData;
 };
 
 } // namespace nPendra::testing
