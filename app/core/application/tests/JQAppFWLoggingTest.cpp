@@ -14,6 +14,7 @@
 #include "cmdparser/VXLogConfig.h"
 #include "family/config/QVWinCheatConsole.h"
 #include "files/KJNullStream.h"
+#include "family/common/QVServiceAccessors.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXFrameworkObject.h"
 #include "system/KJCmdLine.h"
@@ -61,6 +62,8 @@ protected:
         nVXLog::cVXLogConfig::Global().SetLogService(nullptr);
         mFramework.reset();
         KJ::ResetServiceCaches();
+        // The next framework may take this one's address, under which the table is kept.
+        QV::ResetServiceCaches();
         mApp.reset();
     }
 
