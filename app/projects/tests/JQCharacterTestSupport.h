@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/JQUIController.h"
+#include "app/core/tests/JQUIControllerStandIn.h"
 #include "draw/KJColor.h"
 #include "family/charcore/compositing/tests/QVCompositingMaterialManager.h"
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
@@ -60,7 +61,7 @@ public:
 
 // The UI controller as the helpers use it: no preview character, the bins' fragments kept per bin key
 // as the application's controller keeps them (loaded once through the bin catalog).
-class cTestUIController : public cKJUnknown, public nPendra::cIJQUIController {
+class cTestUIController : public cKJUnknown, public nPendra::testing::UIControllerStandInBase {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
         if (iid != nPendra::cIJQUIController::kIID) {

@@ -13,6 +13,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/projects/JQProjectSkin.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/outfits/QVBinInfo.h"
@@ -81,7 +82,7 @@ public:
 
 // The UI controller as the project sees it: the preview character is the outfit data last merged in;
 // every call the project makes is noted.
-class UIControllerStandIn : public nPendra::cIJQUIController {
+class UIControllerStandIn : public nPendra::testing::UIControllerStandInBase {
 public:
     bool QueryInterface(uint32_t iid, void** out) override {
         if (out == nullptr || (iid != 1 && iid != kIID)) {
@@ -154,6 +155,7 @@ public:
     uint32_t AddRef() override { return cQVSampleGameApp::AddRef(); }
     uint32_t Release() override { return cQVSampleGameApp::Release(); }
     nPendra::cIJQUIController* GetUIController() override { return mController; }
+    cIQVConfigurationChangeManager* GetConfigurationChangeManager() override { return nullptr; }
 
     nPendra::cIJQUIController* mController = nullptr;
 };
@@ -168,7 +170,8 @@ public:
     // The home is written once per program object.
     // False when a part of the program did not start.
     bool Start(bool withApp = true) {
-        static const bool sAdded = (KJGetCOMDllDirector()->AddDirector(new cSceneGraphClassesDirector()), true);
+        static const bool sAdded =
+            (KJGetCOMDllDirector()->AddDirector(new cSceneGraphClassesDirector()), true);
         (void)sAdded;
         if (!mWritten) {
             VX_PROGRAM_CHECK(mSample.StartComponents());
@@ -193,8 +196,9 @@ public:
         for (auto table : {nVXSceneGraph::CoreClasses(), nVXSceneGraph::MaterialsClasses()}) {
             for (const nVXSceneGraph::tClassEntry& entry : table) {
                 if (entry.persisted) {
-                    mPersist->RegisterObjectFactory(nVXSceneGraph::cSceneGraphFactory::kCLSID, entry.clsid,
-                                                    nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory());
+                    mPersist->RegisterObjectFactory(
+                        nVXSceneGraph::cSceneGraphFactory::kCLSID, entry.clsid,
+                        nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory());
                 }
             }
         }
@@ -212,9 +216,10 @@ public:
         // The fragments' bin keys are cached attributes of the segment-cache segment.
         if (mPersist->GetSegmentCacheSegment() == nullptr) {
             mCacheSegment = new cVXDBSegmentPackedFile();
-            VX_PROGRAM_CHECK(mCacheSegment->Init() &&
-                             mCacheSegment->SetPath(cKJString((mSample.Layout().userDataDir + "segment.cache").c_str())) &&
-                             mCacheSegment->Open(true, true));
+            VX_PROGRAM_CHECK(
+                mCacheSegment->Init() &&
+                mCacheSegment->SetPath(cKJString((mSample.Layout().userDataDir + "segment.cache").c_str())) &&
+                mCacheSegment->Open(true, true));
             mPersist->SetSegmentCacheSegment(mCacheSegment->AsIVXPersistDBSegment());
         }
         KJ::ResetServiceCaches();
@@ -286,9 +291,9 @@ public:
 
     bool Open(const std::string& folder, const char* name) {
         cKJAutoRefCount<cIVXPersistDBSegment> package;
-        VX_PROGRAM_CHECK(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1,
-                                                         folder.c_str(), name, cIQVPersistSystem::kSegmentTypePackage,
-                                                         true));
+        VX_PROGRAM_CHECK(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, package.AsPPVoidParam(),
+                                                         1, folder.c_str(), name,
+                                                         cIQVPersistSystem::kSegmentTypePackage, true));
         mPackages.push_back(package);
         return true;
     }

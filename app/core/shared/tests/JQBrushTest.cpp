@@ -10,6 +10,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/core/shared/JQRenderTargetPool.h"
 #include "app/core/shared/tests/JQSharedTestSupport.h"
 #include "draw/VXBuffer.h"
@@ -159,7 +160,7 @@ TEST(JQBrushGrid, AttributesAndInterfaces) {
 }
 
 // The UI controller as the brush reaches it: the real pool behind GetRenderTarget and PutRenderTarget.
-class cPoolController : public cKJUnknown, public nPendra::cIJQUIController {
+class cPoolController : public cKJUnknown, public nPendra::testing::UIControllerStandInBase {
 public:
     bool QueryInterface(uint32_t iid, void** out) override { return cKJUnknown::QueryInterface(iid, out); }
     uint32_t AddRef() override { return cKJUnknown::AddRef(); }
@@ -201,6 +202,7 @@ public:
     uint32_t AddRef() override { return 1; }
     uint32_t Release() override { return 1; }
     nPendra::cIJQUIController* GetUIController() override { return &controller; }
+    cIQVConfigurationChangeManager* GetConfigurationChangeManager() override { return nullptr; }
     cPoolController controller;
 };
 

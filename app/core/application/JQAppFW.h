@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include "app/core/JQAppFW.h"
+#include "app/core/JQUIController.h"
+#include "family/common/QVAppCommon.h"
+#include "files/KJFile.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJMessageAutoNotification.h"
+#include "framework/VXApp.h"
+#include "framework/VXMessage.h"
+#include "framework/VXMessage2.h"
+#include "graphics/device/VXGraphic4CanvasW32.h"
+#include "system/KJExceptionHandler.h"
+#include "system/KJMutex.h"
+
+class cIQVConfigurationChangeManager;
+class cQVConfigMaterialSettings;
+class cQVConfigPropertyHelper;
+
+namespace nPendra {
+
+// Morphery's application object: the application the framework drives through its start-up hooks, the
+// holder of the registered-directory table, a message target and the owner of the UI controller. There
+// is one per process, made before the framework starts and destroyed after it shut down; main thread only.
+//
+// The constructor records whether another copy of Morphery or the game runs (the two named locks); it
+// never fails. The instance lock stays held, when it was taken, for the object's whole life.
+class cJQAppFW : public cVXApp,
+                 public cQVAppCommonImpl,
+                 public cIVXMessageTarget,
+                 public cIVXMessageTarget2,
+                 public cIJQAppFW,
+                 public cIVXWinProcFilterW32 {
+public:
+    // The id the program makes the object with.
+    static constexpr uint32_t kServiceID = 0x0C3F4084;
+    // cIVXWinProcFilterW32's interface id.
+    static constexpr uint32_t kWinProcFilterIID = 0xCAD6CBF0;
+    // The first-generation message that ends the main loop with code 0.
+    static constexpr uint32_t kMsgQuit = 0xAD5376FB;
+    static constexpr const char* kInstanceMutexName = "Global\\The Kivos 2 Morphery";
+    static constexpr const char* kGameMutexName = "Global\\The Kivos 2";
+    // The base name of crash reports.
+    static constexpr const char* kReportBaseName = "QV2Morphery";
+
+    cJQAppFW(uint32_t serviceId, const char* moduleName);
+    ~cJQAppFW() override;
+    cJQAppFW(const cJQAppFW&) = delete;
+    cJQAppFW& operator=(const cJQAppFW&) = delete;
+
+    // The message targets, the application interface, the window-procedure filter and the directory table;
+    // every other id as cVXApp. A null out pointer gives false.
+    bool QueryInterface(uint32_t iid, void** out) override;
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    // The start-up, tick and shutdown of the application; they answer true until the start-up is built.
+    bool Init() override;
+    bool Shutdown() override;
+    bool OnTick(uint32_t frame) override;
+    bool PreFrameWorkInit() override;
+    bool PostFrameWorkInit() override;
+    bool PreFrameWorkShutdown() override;
+    bool LoadRegistry() override;
+
+    // Does nothing: the program loads no libraries.
+    void AddDynamicLibrariesHere() override;
+    // Chains the application's director under the program's root director (once per process) and starts
+    // it, so that the application-level services exist before PreFrameWorkInit.
+    void AddCOMDirectorsHere() override;
+    // Adds the program's system services in their fixed order, with the directory and logging set-up
+    // between the file system and the registry. A service the framework refuses is simply not added.
+    void AddApplicationServicesHere() override;
+
+    cIJQUIController* GetUIController() override;
+    cIQVConfigurationChangeManager* GetConfigurationChangeManager() override;
+    // kMsgQuit asks the framework to quit with code 0 (true); any other type gives false.
+    bool DoMessage(cVXMessage& message) override;
+    bool DoMessage(cIVXMessage2* message) override;
+    // Does nothing.
+    void SetModuleName(const char* name) override;
+    // Handles nothing yet (`handled` stays false, result 0).
+    LRESULT WindowProcW32(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
+
+    // Connects the framework's debug level and standard streams, the log service's reporters, the cheat
+    // console and the log settings files, from the framework's command line. Called once by
+    // AddApplicationServicesHere; without a framework or log service it does only what it can.
+    void SetupLogging();
+
+    bool IsOtherInstanceRunning() const { return mOtherInstanceRunning; }
+    bool IsGameRunning() const { return mGameRunning; }
+    uint32_t ActivationMessage() const { return mActivationMessage; }
+
+protected:
+    // The four base folders: the program's folder for each, until the directory set-up reads them from
+    // its settings (W7-02).
+    void directory_accessor_set_base_dirs() override;
+
+private:
+    cKJAutoMsg2Notification mNotifications;
+    bool mLoading = true;
+    int32_t mLoaderStage = 0;
+    cKJProcessExceptionHandler mExceptionHandler;
+    cKJAutoRefCount<cIJQUIController> mUIController;
+    cKJAutoRefCount<cIQVConfigurationChangeManager> mConfigurationChangeManager;
+    // Made in PreFrameWorkInit, deleted in PreFrameWorkShutdown.
+    std::unique_ptr<cQVConfigPropertyHelper> mPropertyHelper;
+    std::unordered_set<std::string> mKnownDownloads;
+    cKJAutoRefCount<cKJFile> mUIPackageFile;
+    cKJAutoRefCount<cKJFile> mUITextPackageFile;
+    cKJAutoRefCount<cQVConfigMaterialSettings> mMaterialSettings;
+    // The device settings with the application's set-up hook join here with the start-up (W7-09).
+    std::unique_ptr<cKJMutex> mInstanceMutex;
+    // Set only while the constructor probes the game's lock.
+    std::unique_ptr<cKJMutex> mGameMutex;
+    uint32_t mActivationMessage = 0;
+    bool mOtherInstanceRunning = false;
+    bool mGameRunning = false;
+    // Whether TryLock took the instance lock, so that only a held lock is given back.
+    bool mInstanceMutexHeld = false;
+};
+
+} // namespace nPendra

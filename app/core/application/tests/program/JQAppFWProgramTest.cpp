@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/application/JQAppFW.h"
+#include "app/core/application/JQAppFWCOMDirector.h"
+#include "app/core/application/tests/JQAppFWTestSupport.h"
+#include "draw/VXFontSys.h"
+#include "draw/draw2d/VXGraphicSystem.h"
+#include "family/common/tools/QVSampleGame.h"
+#include "family/config/QVWinCheatConsole.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJMessage2Standard.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/VXCOM.h"
+#include "framework/VXFrameworkObject.h"
+#include "framework/VXMessageServer2.h"
+#include "shell/KRNHost.h"
+#include "shell/Win32MessageEvents.h"
+#include "shell/Win32Cursor.h"
+#include "shell/Win32Message.h"
+#include "shell/Win32Window.h"
+#include "graphics/device/VXGraphic4CanvasW32.h"
+#include "system/KJCmdLine.h"
+#include "system/VXLog.h"
+#include "testing/VXFakeFrameWork.h"
+#include "testing/VXSampleGameHome.h"
+#include "testing/VXWindowTestHost.h"
+#include "ui/controls/VXWinTextEdit.h"
+
+// The application on a real program start over the sample installation: the framework's sInit with the
+// application's three hooks, its director and every service band, under xvfb-run -a.
+namespace {
+
+using nPendra::cJQAppFW;
+using nPendra::cJQAppFWCOMDirector;
+
+// The framework, noting the ids of the services added while the application adds its own.
+class RecordingFramework : public cVXFramework {
+public:
+    bool AddSystemService(cIVXSystemService* service) override {
+        if (recording && service != nullptr) {
+            added.push_back(service->GetServiceID());
+        }
+        return cVXFramework::AddSystemService(service);
+    }
+    bool recording = false;
+    std::vector<uint32_t> added;
+};
+
+class ProgramApp : public nPendra::testing::TestAppFW {
+public:
+    ProgramApp(const nQVSampleGame::tLayout& layout, RecordingFramework& framework)
+        : TestAppFW(layout.gameDataDir, layout.userDataDir), mFramework(framework) {}
+    void AddApplicationServicesHere() override {
+        mFramework.recording = true;
+        TestAppFW::AddApplicationServicesHere();
+        mFramework.recording = false;
+    }
+    // The device's window size and mode, which the application's start-up takes from its configuration.
+    void AddCOMDirectorsHere() override {
+        TestAppFW::AddCOMDirectorsHere();
+        if (auto* system = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS())) {
+            cVXDisplayMetrics resolution;
+            resolution.width = 640;
+            resolution.height = 480;
+            resolution.bitsPerPixel = 32;
+            system->PreInitSetDesiredGameResolution(resolution);
+            system->PreInitSetWindowedMode(true);
+        }
+    }
+
+private:
+    RecordingFramework& mFramework;
+};
+
+// The one program of the test process, started on first use and stopped after the last test.
+class Program {
+public:
+    static Program* Shared() {
+        static Program* sProgram = [] {
+            auto* program = new Program();
+            class Stopper : public ::testing::Environment {
+            public:
+                explicit Stopper(Program* owned) : mOwned(owned) {}
+                void TearDown() override { delete mOwned; }
+                Program* mOwned;
+            };
+            ::testing::AddGlobalTestEnvironment(new Stopper(program));
+            return program;
+        }();
+        return sProgram->mStarted ? sProgram : nullptr;
+    }
+
+    Program() {
+        // The sample installation is written through a COM object of its own before the program starts.
+        nQVSampleGame::AddComponentDirectors();
+        {
+            vx::testing::FakeFrameWork writer;
+            if (!writer.COM().RealInit()) {
+                return;
+            }
+            mHome = std::make_unique<vx::testing::SampleGameHome>();
+            writer.COM().RealShutdown();
+        }
+        if (!mHome->Ok() || !vx::testing::SDLHost().Ready()) {
+            return;
+        }
+        KRN::SetEventSource(vx::testing::SDLHost().source.get());
+        KRN::SetDisplayServices(vx::testing::SDLHost().display.get());
+        KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
+        KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
+        cVXFramework::sSetFrameWork(&mFramework);
+        mApp = std::make_unique<ProgramApp>(mHome->Layout(), mFramework);
+        cVXFramework::sSetApplication(mApp.get());
+        mStarted = cVXFramework::sInit(cKJCmdLine(""), false);
+    }
+    ~Program() {
+        // The device canvas's window outlives the services, as the program's main window does.
+        HWND window = nullptr;
+        void* canvasOut = nullptr;
+        if (mFramework.GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID,
+                                        &canvasOut)) {
+            auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(canvasOut);
+            window = canvas->Handle();
+            canvas->Release();
+        }
+        if (cVXFramework::FrameWork() != nullptr) {
+            cVXFramework::sShutdown();
+        }
+        cVXFramework::mpApp = nullptr;
+        cVXFramework::mnReturnCode = 0;
+        if (window != nullptr) {
+            DestroyWindow(window);
+        }
+        PurgeMSGQueue(nullptr);
+        KRN::ResetCursorsForTesting();
+        KRN::SetEventSource(nullptr);
+        KRN::SetDisplayServices(nullptr);
+        KRN::SetWindowFactory(nullptr);
+        KRN::SetKeyboardLayout(nullptr);
+    }
+
+    RecordingFramework& Framework() { return mFramework; }
+    ProgramApp& App() { return *mApp; }
+    bool IsService(uint32_t serviceId) {
+        void* out = nullptr;
+        if (!mFramework.GetSystemService(serviceId, cIVXSystemService::kIID, &out)) {
+            return false;
+        }
+        static_cast<cIVXSystemService*>(out)->Release();
+        return true;
+    }
+
+private:
+    std::unique_ptr<vx::testing::SampleGameHome> mHome;
+    // The framework keeps the application in its service table, so it goes first.
+    std::unique_ptr<ProgramApp> mApp;
+    RecordingFramework mFramework;
+    bool mStarted = false;
+};
+
+class JQAppFWProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = Program::Shared();
+        ASSERT_NE(program, nullptr) << "the program did not start: run the tests under xvfb-run -a";
+    }
+    Program* program = nullptr;
+};
+
+TEST_F(JQAppFWProgram, AddsItsServicesInTableOrderWithTheConsoleAfterTheFileSystem) {
+    const std::vector<uint32_t> expected = {0x3AE4BEA3, 0x654383C9, 0x2C805C54, 0x09B69C4E,
+                                            0x0AC1887E, 0x68E9565A, 0x2073215D, 0x67780399,
+                                            0x25076B9E, 0x27EBFFFD, 0x8BFC2F67, 0xA76C78E7};
+    EXPECT_EQ(program->Framework().added, expected);
+    for (uint32_t id : expected) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(program->IsService(id));
+    }
+}
+
+TEST_F(JQAppFWProgram, TheDirectorsStartAddsTheApplicationLevelServices) {
+    struct Case {
+        const char* name;
+        uint32_t serviceId;
+    };
+    const Case cases[] = {
+        {"second-generation message server", 0x04FA845B},
+        {"language manager", 0x441E5070},
+        {"message server", 0x64063387},
+        {"drag-and-drop manager", 0x0C0874C6},
+        {"project system", 0x0CA398CA},
+        {"scene factory", 0xECBF23D2},
+        {"window manager", 0xA417445E},
+        {"cheat console", 0x67780399},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(program->IsService(c.serviceId));
+    }
+}
+
+void CountClass(uint32_t, uint32_t, void* context) {
+    ++*static_cast<int*>(context);
+}
+
+int ClassCount(cKJCOMDllDirector* director) {
+    int count = 0;
+    director->EnumClassObjects(CountClass, &count);
+    return count;
+}
+
+TEST_F(JQAppFWProgram, ASecondGetAddsNothingTwice) {
+    cJQAppFWCOMDirector* first = cJQAppFWCOMDirector::Get();
+    const int own = ClassCount(first);
+    const int all = ClassCount(KJGetCOMDllDirector());
+    EXPECT_GT(own, 0);
+    EXPECT_EQ(cJQAppFWCOMDirector::Get(), first);
+    EXPECT_EQ(ClassCount(first), own);
+    EXPECT_EQ(ClassCount(KJGetCOMDllDirector()), all);
+    EXPECT_EQ(first->GetDirectorID(), 0x4C3F67B3u);
+}
+
+TEST_F(JQAppFWProgram, EveryClassOfTheTableCreatesItsObject) {
+    struct Case {
+        const char* name;
+        uint32_t clsid;
+        uint32_t iid;
+    };
+    const Case cases[] = {
+        {"language manager", 0xA3024279, cIVXSystemService::kIID},
+        {"message server", 0x04063236, cIVXSystemService::kIID},
+        {"file", 0xEB0ABB55, 1},
+        {"project system", 0xECA398A7, cIVXSystemService::kIID},
+        {"project", 0xECA3A0A8, 1},
+        {"clothing project", 0x6CC631BF, 1},
+        {"skin-tone project", 0x6CC603F8, 1},
+        {"eye-colour project", 0x6D1BA05D, 1},
+        {"texture-overlay project", 0x8CC631E2, 1},
+        {"mesh-overlay project", 0xACC63204, 1},
+        {"hair project", 0xECC6313D, 1},
+        {"scene factory", 0xCCBF23AD, cIVXSystemService::kIID},
+        {"callout box", 0xC9B432D0, 1},
+        {"property-set factory", 0xEBFEEC33, 1},
+        {"drag-and-drop manager", 0xAC0874D8, cIVXSystemService::kIID},
+        {"cheat console", 0xE777F79D, cIVXSystemService::kIID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        void* out = nullptr;
+        ASSERT_TRUE(VXCOM()->GetClassObject(c.clsid, c.iid, &out));
+        ASSERT_NE(out, nullptr);
+        static_cast<cIVXUnknown*>(out)->Release();
+    }
+    // The login box's library has not joined the program, so no factory stands in for it.
+    void* out = nullptr;
+    EXPECT_FALSE(VXCOM()->GetClassObject(0xCD22FE2F, 1, &out));
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(JQAppFWProgram, TheConsoleShowsAlwaysMessagesAndNotInfoOnes) {
+    ASSERT_NE(KJ::FO(), nullptr);
+    KJ::FO()->AddAllFontsFromDirectory(cKJString("/usr/share/fonts/truetype/dejavu"));
+    void* out = nullptr;
+    ASSERT_TRUE(program->Framework().GetSystemService(cQVWinCheatConsole::kServiceID,
+                                                      cIQVWinCheatConsole::kIID, &out));
+    cKJAutoRefCount<cIQVWinCheatConsole> held(static_cast<cIQVWinCheatConsole*>(out));
+    static_cast<cIQVWinCheatConsole*>(out)->Release();
+    auto* console = static_cast<cQVWinCheatConsole*>(held.operator cIQVWinCheatConsole*());
+    // The end of loading, on which the console builds its window.
+    cKJAutoRefCount<cIVXMessage2> loaded(new cKJMessage2Standard());
+    loaded->SetType(cQVWinCheatConsole::kMsgLoadingFinished);
+    ASSERT_NE(KJ::MS2(), nullptr);
+    KJ::MS2()->MessageSend(loaded);
+    ASSERT_NE(console->OutputPane(), nullptr);
+
+    void* found = nullptr;
+    ASSERT_TRUE(program->Framework().GetSystemService(nVXLog::cIService::kServiceID, nVXLog::cIService::kIID,
+                                                      &found));
+    cKJAutoRefCount<nVXLog::cIService> log(static_cast<nVXLog::cIService*>(found));
+    log->Release();
+    log->OutputLevel(nullptr, 0, "NoGroup", 4, "an always message", nullptr);
+    log->OutputLevel(nullptr, 0, "NoGroup", 5, "an info message", nullptr);
+    console->OnTick(1);
+    const std::string shown = console->OutputPane()->GetText();
+    EXPECT_NE(shown.find("an always message"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("an info message"), std::string::npos) << shown;
+}
+
+} // namespace
