@@ -1,4 +1,6 @@
 // The combo box's words, reader and writer.
+#include <charconv>
+
 #include "draw/VXBuffer.h"
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -30,6 +32,24 @@ constexpr struct {
                    {kColorFontDisabled, "colorfontdisabled", cIVXWinCombo::kComboColorTextDisabled},
                    {kColorFontHilited, "colorfonthilited", cIVXWinCombo::kComboColorTextHilited}};
 
+// "buttongutter" as a number. The writer gives a negative gutter as "-56", which the interpreter keeps as a
+// text (only words that begin with a digit are numbers to it); that text is read as the signed number it
+// is, or the gutter would be lost when a written combo box is read back.
+bool GetButtonGutter(const cVXScriptPropertyArray& properties, int32_t& gutter) {
+    uint32_t value = 0;
+    if (GetScriptPropertyUint32(properties, kButtonGutter, value)) {
+        gutter = static_cast<int32_t>(value);
+        return true;
+    }
+    cKJString text;
+    if (!GetScriptPropertyString(properties, kButtonGutter, text)) {
+        return false;
+    }
+    const char* end = text.ToChar() + text.Strlen();
+    const auto [stop, error] = std::from_chars(text.ToChar(), end, gutter);
+    return error == std::errc() && stop == end;
+}
+
 void FirstPass(cIVXWin* window, cIVXWinCombo* combo, const cVXScriptPropertyArray& properties) {
     ReadScriptFont(window, properties, [combo](uint32_t fontId) { combo->SetFontStyle(fontId); });
     uint32_t group = 0;
@@ -45,9 +65,9 @@ void FirstPass(cIVXWin* window, cIVXWinCombo* combo, const cVXScriptPropertyArra
         // Kept whether or not the image loaded, so that the writer gives the key back.
         SetWinScriptKeyParam(window, group, instance, 0);
     }
-    uint32_t value = 0;
-    if (GetScriptPropertyUint32(properties, kButtonGutter, value)) {
-        combo->SetBtnGutter(Signed8(static_cast<int32_t>(value)));
+    int32_t gutter = 0;
+    if (GetButtonGutter(properties, gutter)) {
+        combo->SetBtnGutter(Signed8(gutter));
     }
     int32_t x = 0;
     int32_t y = 0;

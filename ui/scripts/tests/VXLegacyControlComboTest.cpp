@@ -27,6 +27,18 @@ TEST_F(VXLegacyControlComboTest, GuttersAreCutToEightSignedBits) {
     EXPECT_EQ(y, 4);
     const std::string written = Written(combo->AsIVXWin());
     EXPECT_TRUE(Has(written, " buttongutter=-56 gutters=(-3,4) ")) << written;
+    // The written form reads back; a text that is no whole number is refused.
+    for (const char* given : {"buttongutter=-56", "buttongutter=\"-56\""}) {
+        SCOPED_TRACE(given);
+        gutter = 0;
+        ASSERT_TRUE(Combo(given)->GetBtnGutter(gutter));
+        EXPECT_EQ(gutter, -56);
+    }
+    int8_t untouched = 0;
+    Combo("buttongutter=-5x")->GetBtnGutter(untouched);
+    int8_t fresh = 0;
+    Combo("")->GetBtnGutter(fresh);
+    EXPECT_EQ(untouched, fresh);
 }
 
 TEST_F(VXLegacyControlComboTest, AnArrowImageThatDoesNotLoadIsStillWrittenBack) {
