@@ -78,16 +78,18 @@ cIVXFont* Main9Font() {
     return factory->SystemFont(static_cast<uint32_t>(factory->GetFontMappingID(&name)));
 }
 
+void AppendScriptFontText(cIVXString& text, const char* name, const char* font) {
+    if (*font == 0 || std::strpbrk(font, " \t\r\n\"'<>=") != nullptr) {
+        AppendScriptQuoted(text, name, font);
+    } else {
+        AppendScriptWord(text, name, font);
+    }
+}
+
 void AppendScriptFontItem(cIVXString& text, const char* name, cIVXWin* window, uint32_t n) {
     cKJString font;
-    if (!GetWinScriptFontText(window, font, n)) {
-        return;
-    }
-    const char* value = font.ToChar();
-    if (*value == 0 || std::strpbrk(value, " \t\r\n\"'<>=") != nullptr) {
-        AppendScriptQuoted(text, name, value);
-    } else {
-        AppendScriptWord(text, name, value);
+    if (GetWinScriptFontText(window, font, n)) {
+        AppendScriptFontText(text, name, font.ToChar());
     }
 }
 

@@ -38,6 +38,8 @@ cIVXFont* Main9Font();
 // bare word cannot carry (a blank, a quote, "<", ">" or "=" in it, or empty) is written quoted, so that a
 // family name such as "DejaVu Sans" reads back whole.
 void AppendScriptFontItem(cIVXString& text, const char* name, cIVXWin* window, uint32_t n);
+// "name=font " of a font text, quoted by the same rule.
+void AppendScriptFontText(cIVXString& text, const char* name, const char* font);
 
 // The leading decimal number of a field (white space, a sign and digits that fit in 32 bits), as a
 // 32-bit value; 0 when the field does not start with one.

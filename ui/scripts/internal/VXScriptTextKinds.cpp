@@ -35,7 +35,7 @@ void SetFontParam(cIVXWin* window, const cIVXString& fontName) {
 void AppendScriptFontStyle(cIVXString& text, bool hasFontId, uint32_t fontId) {
     cKJString word;
     if (hasFontId && GetScriptFontStyleText(fontId, word)) {
-        AppendScriptWord(text, "font", word.ToChar());
+        nsVXScriptKindValues::AppendScriptFontText(text, "font", word.ToChar());
     }
 }
 
