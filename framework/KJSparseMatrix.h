@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -103,6 +104,55 @@ public:
             ForgetColumnCell(column);
         }
         EraseRowEntry(foundRow);
+        return true;
+    }
+
+    // Gives rows new numbers; each pair is (row, its new number), and the cells keep their columns and
+    // values. The rows named must exist, the new numbers must lie within the bounds, differ from each other
+    // and from every row that keeps its number. False, changing nothing, when a pair breaks these rules.
+    // Costs follow the rows moved, not their cells.
+    bool RenumberRows(const std::vector<std::pair<int32_t, int32_t>>& moves) {
+        std::vector<int32_t> olds;
+        std::vector<int32_t> news;
+        olds.reserve(moves.size());
+        news.reserve(moves.size());
+        for (const auto& [from, to] : moves) {
+            if (to < mLowestRow || to > mHighestRow) {
+                return false;
+            }
+            olds.push_back(from);
+            news.push_back(to);
+        }
+        std::sort(olds.begin(), olds.end());
+        std::sort(news.begin(), news.end());
+        if (std::adjacent_find(olds.begin(), olds.end()) != olds.end() ||
+            std::adjacent_find(news.begin(), news.end()) != news.end()) {
+            return false;
+        }
+        for (int32_t from : olds) {
+            if (mRows.count(from) == 0) {
+                return false;
+            }
+        }
+        for (int32_t to : news) {
+            if (mRows.count(to) != 0 && !std::binary_search(olds.begin(), olds.end(), to)) {
+                return false;
+            }
+        }
+        std::vector<typename tRows::node_type> nodes;
+        nodes.reserve(moves.size());
+        for (const auto& [from, to] : moves) {
+            nodes.push_back(mRows.extract(from));
+            nodes.back().key() = to;
+            nodes.back().mapped().mRow = to;
+        }
+        mLastRow = mRows.end();
+        for (auto& node : nodes) {
+            // Rows given in ascending new order go in at the end without a search.
+            mRows.insert(mRows.empty() || mRows.rbegin()->first < node.key() ? mRows.end()
+                                                                             : mRows.upper_bound(node.key()),
+                         std::move(node));
+        }
         return true;
     }
 
