@@ -372,7 +372,7 @@ private:
     void sort_lines(tAxis axis, int32_t keyLine, bool descending, bool allLines, tSortFunction compare);
     // Moves whole rows to the sorted positions of their key cells; false, changing nothing, unless every
     // row holds a key cell and every entry a record.
-    bool renumber_whole_rows(int32_t keyColumn, const std::vector<int32_t>& sortedPosition, size_t keyCount);
+    bool renumber_whole_rows(const std::vector<int32_t>& sortedPosition, size_t keyCount);
 
     uint32_t mStyleFlags;
     bool mNeedsRecalculation = true;

@@ -351,29 +351,25 @@ bool cVXWinGrid::DoCursorHitTest(int32_t x, int32_t y, CursorHitTestResult& resu
         }
     }
     if (result == kHitTestRowHeading || result == kHitTestColumnHeading || result == kHitTestCell) {
-        // Only the columns and rows in view are tried, each placed through GetCellRect.
+        // Only the columns and rows in view are tried. The first visible column (row) starts at the cell
+        // area's edge, as its GetCellRect does, and each further one follows by its size, so a far scroll
+        // position costs no more than the first.
         const struct {
             tAxis axis;
+            int32_t point;
+            int32_t start;
             int32_t* index;
-        } axes[] = {{kColumns, &cell.column}, {kRows, &cell.row}};
+        } axes[] = {{kColumns, x, area.left, &cell.column}, {kRows, y, area.top, &cell.row}};
         for (const auto& entry : axes) {
             const int64_t first = mFirstVisible[entry.axis];
             const int64_t end = std::min<int64_t>(
                 first + int64_t(std::ceil(double(mVisibleCount[entry.axis]))), int64_t(INT32_MAX) + 1);
+            int64_t edge = entry.start;
             for (int64_t index = first; index < end; ++index) {
-                cKJRect rect;
-                if (entry.axis == kColumns) {
-                    GetCellRect(int32_t(index), 0, rect);
-                    if (rect.right > x) {
-                        *entry.index = int32_t(index);
-                        break;
-                    }
-                } else {
-                    GetCellRect(0, int32_t(index), rect);
-                    if (rect.bottom > y) {
-                        *entry.index = int32_t(index);
-                        break;
-                    }
+                edge += size_internal(entry.axis, int32_t(index));
+                if (edge > entry.point) {
+                    *entry.index = int32_t(index);
+                    break;
                 }
             }
         }

@@ -90,10 +90,19 @@ void cVXWinGrid::sort_lines(tAxis axis, int32_t keyLine, bool descending, bool a
     };
 
     std::vector<tKeyCell> keys;
-    for (int32_t position : line_positions(axis, keyLine)) {
-        const auto [column, row] = at(keyLine, position);
-        if (const CellData* record = find_cell(column, row)) {
-            keys.push_back({position, record});
+    if (axis == kRows) {
+        // A column's cells are found row by row.
+        for (const auto& [row, line] : mCells.Rows()) {
+            const auto cell = line.mCells.find(keyLine);
+            if (cell != line.mCells.end() && cell->second.mValue != nullptr) {
+                keys.push_back({row, cell->second.mValue});
+            }
+        }
+    } else if (const auto* cells = mCells.CellsOfRow(keyLine)) {
+        for (const auto& [column, cell] : *cells) {
+            if (cell.mValue != nullptr) {
+                keys.push_back({column, cell.mValue});
+            }
         }
     }
     std::vector<uint32_t> order(keys.size());
@@ -104,15 +113,32 @@ void cVXWinGrid::sort_lines(tAxis axis, int32_t keyLine, bool descending, bool a
     // it is not called again.
     const uint32_t version = mCellsVersion;
     bool changed = false;
-    MergeSort(order, [&](uint32_t first, uint32_t second) {
-        if (changed) {
-            return false;
+    if (compare == DefaultSortFunction) {
+        // The grid's own comparison calls nothing outside: it runs on the texts gathered beforehand, which
+        // spares each comparison the walk through the records.
+        std::vector<const char*> texts(keys.size(), nullptr);
+        for (size_t index = 0; index < keys.size(); ++index) {
+            const CellData* record = keys[index].record;
+            if (record->mType == kCellTypeText && record->mValue != nullptr) {
+                texts[index] = static_cast<const cKJString*>(record->mValue)->Data();
+            }
         }
-        const int32_t answer = descending ? compare(keys[second].record, keys[first].record)
-                                          : compare(keys[first].record, keys[second].record);
-        changed = mCellsVersion != version;
-        return !changed && answer < 0;
-    });
+        MergeSort(order, [&](uint32_t first, uint32_t second) {
+            const char* a = texts[first];
+            const char* b = texts[second];
+            return a != nullptr && b != nullptr && (descending ? stricmp(b, a) : stricmp(a, b)) < 0;
+        });
+    } else {
+        MergeSort(order, [&](uint32_t first, uint32_t second) {
+            if (changed) {
+                return false;
+            }
+            const int32_t answer = descending ? compare(keys[second].record, keys[first].record)
+                                              : compare(keys[first].record, keys[second].record);
+            changed = mCellsVersion != version;
+            return !changed && answer < 0;
+        });
+    }
     if (changed) {
         mNeedsRecalculation = true;
         Invalidate();
@@ -133,7 +159,7 @@ void cVXWinGrid::sort_lines(tAxis axis, int32_t keyLine, bool descending, bool a
                    : -1;
     };
 
-    if (!(axis == kRows && allLines && renumber_whole_rows(keyLine, sortedPosition, keys.size()))) {
+    if (!(axis == kRows && allLines && renumber_whole_rows(sortedPosition, keys.size()))) {
         std::vector<int32_t> lines;
         if (allLines) {
             if (axis == kRows) {
@@ -198,43 +224,50 @@ void cVXWinGrid::sort_lines(tAxis axis, int32_t keyLine, bool descending, bool a
 }
 
 // The quick form of a sort of whole rows: when every row holds a key cell and no entry is without a record,
-// every cell of a row goes where its key cell goes, so the rows are renumbered as they are.
-bool cVXWinGrid::renumber_whole_rows(int32_t keyColumn, const std::vector<int32_t>& sortedPosition,
-                                     size_t keyCount) {
-    if (size_t(mCells.Rows().size()) != keyCount) {
+// every cell of a row goes where its key cell goes, so the rows are renumbered as they are. One walk over the
+// cells writes the new rows into the records; an entry without a record found on the way undoes the walk.
+bool cVXWinGrid::renumber_whole_rows(const std::vector<int32_t>& sortedPosition, size_t keyCount) {
+    const auto& rows = mCells.Rows();
+    if (rows.size() != keyCount) {
         return false;
     }
-    for (const auto& [row, line] : mCells.Rows()) {
-        for (const auto& [column, cell] : line.mCells) {
-            if (cell.mValue == nullptr) {
-                return false;
-            }
-        }
-    }
-    // Every row holds a key cell, so the key cells are the rows in ascending order.
     std::vector<std::pair<int32_t, int32_t>> moves;
     moves.reserve(keyCount);
+    std::vector<CellData*> windows;
+    bool complete = true;
+    // The key cells were gathered in ascending rows, one per row: the rows' order is theirs.
     size_t index = 0;
-    for (const auto& [row, line] : mCells.Rows()) {
-        if (line.mCells.count(keyColumn) == 0) {
-            return false;
-        }
-        moves.emplace_back(row, sortedPosition[index++]);
-    }
-    ++mCellsVersion;
-    std::sort(moves.begin(), moves.end(),
-              [](const auto& first, const auto& second) { return first.second < second.second; });
-    if (!mCells.RenumberRows(moves)) {
-        return false;
-    }
-    for (const auto& [row, line] : mCells.Rows()) {
-        note_pending(kRows, row);
-        for (const auto& [column, cell] : line.mCells) {
+    auto line = rows.begin();
+    for (; line != rows.end() && complete; ++line, ++index) {
+        const int32_t row = sortedPosition[index];
+        for (const auto& [column, cell] : line->second.mCells) {
+            if (cell.mValue == nullptr) {
+                complete = false;
+                break;
+            }
             cell.mValue->mRow = row;
             if (cell.mValue->mType == kCellTypeWindow) {
-                DoCellWindowMove(*cell.mValue);
+                windows.push_back(cell.mValue);
             }
         }
+        moves.emplace_back(line->first, row);
+    }
+    ++mCellsVersion;
+    if (!complete || !mCells.RenumberRows(moves)) {
+        for (const auto& [row, cells] : rows) {
+            for (const auto& [column, cell] : cells.mCells) {
+                if (cell.mValue != nullptr) {
+                    cell.mValue->mRow = row;
+                }
+            }
+        }
+        return false;
+    }
+    for (const auto& [row, cells] : rows) {
+        note_pending(kRows, row);
+    }
+    for (CellData* window : windows) {
+        DoCellWindowMove(*window);
     }
     return true;
 }
@@ -261,8 +294,9 @@ bool cVXWinGrid::FindCellText(const char* text, uint32_t length, int32_t firstCo
             if (record == nullptr || record->mType != kCellTypeText || record->mValue == nullptr) {
                 continue;
             }
-            const auto* value = static_cast<const cKJString*>(record->mValue);
-            const std::string_view held(value->Data(), value->Strlen());
+            // The grid's texts are cKJStrings, whose bytes their std::string part holds.
+            const std::string_view held(
+                *static_cast<const std::string*>(static_cast<const cKJString*>(record->mValue)));
             // An empty cell text holds no text to find, not even an empty one.
             if (held.empty() || (wholeText && held.size() != wanted.size()) ||
                 held.find(wanted) == std::string_view::npos) {
