@@ -356,6 +356,8 @@ private:
     void append_to_selection(int32_t column, int32_t row);
     void empty_selection();
     void rebuild_selection_index();
+    // AddCellToSelection (c, r, true) over the block (inclusive), column by column and top to bottom.
+    void select_block(int64_t left, int64_t top, int64_t right, int64_t bottom);
     // Takes out every entry that selects a position of the rectangle (inclusive).
     void deselect_rect(int64_t left, int64_t top, int64_t right, int64_t bottom);
     // Sends a notification (data word 1 the grid, 3 zero) to the notification target.

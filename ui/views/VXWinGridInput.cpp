@@ -225,29 +225,18 @@ bool cVXWinGrid::VXOnMouseDownL(int32_t x, int32_t y, uint32_t modifiers) {
     GetCellUsedRange(used);
     if (result == kHitTestRowHeading) {
         empty_selection();
-        for (int64_t column = used.left; column <= used.right; ++column) {
-            AddCellToSelection(int32_t(column), cell.row, true);
-        }
+        select_block(used.left, cell.row, used.right, cell.row);
     } else if (result == kHitTestColumnHeading) {
         empty_selection();
-        for (int64_t row = used.top; row <= used.bottom; ++row) {
-            AddCellToSelection(cell.column, int32_t(row), true);
-        }
+        select_block(cell.column, used.top, cell.column, used.bottom);
     } else if (result == kHitTestCell && keys == kModifierShift) {
         if (mSelection.empty()) {
             append_to_selection(cell.column, cell.row);
             Invalidate();
         } else {
             const CellCoordinates anchor = mSelection.back();
-            const int64_t left = std::min(anchor.column, cell.column);
-            const int64_t right = std::max(anchor.column, cell.column);
-            const int64_t top = std::min(anchor.row, cell.row);
-            const int64_t bottom = std::max(anchor.row, cell.row);
-            for (int64_t column = left; column <= right; ++column) {
-                for (int64_t row = top; row <= bottom; ++row) {
-                    AddCellToSelection(int32_t(column), int32_t(row), true);
-                }
-            }
+            select_block(std::min(anchor.column, cell.column), std::min(anchor.row, cell.row),
+                         std::max(anchor.column, cell.column), std::max(anchor.row, cell.row));
         }
     } else if (result == kHitTestCell && keys == kModifierControl) {
         AddCellToSelection(cell.column, cell.row, !GetCellIsSelected(cell.column, cell.row));
@@ -269,6 +258,28 @@ bool cVXWinGrid::VXOnMouseDownL(int32_t x, int32_t y, uint32_t modifiers) {
         Invalidate();
     }
     return true;
+}
+
+void cVXWinGrid::select_block(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    Invalidate();
+    for (int64_t column = left; column <= right; ++column) {
+        for (int64_t row = top; row <= bottom; ++row) {
+            // At the maximum every further cell is refused; under the column rule the rest of the column
+            // is selected once one of its cells is, and under the row rule the rest of the columns once
+            // the first has been walked. Stopping there changes nothing and spares a walk over a span of
+            // indexes that may be as wide as the used range.
+            if (int64_t(mSelection.size()) >= mSelectionMaximum) {
+                return;
+            }
+            AddCellToSelection(int32_t(column), int32_t(row), true);
+            if (mSelectionRule == kSelectByColumn) {
+                break;
+            }
+        }
+        if (mSelectionRule == kSelectByRow) {
+            return;
+        }
+    }
 }
 
 bool cVXWinGrid::VXOnMouseUpL(int32_t x, int32_t y, uint32_t modifiers) {

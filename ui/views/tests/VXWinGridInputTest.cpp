@@ -459,6 +459,37 @@ TEST_F(VXWinGridInput, ShiftAndControlPressesByRule) {
     EXPECT_EQ(Selection(grid), (Cells{{2, 1}}));
 }
 
+TEST_F(VXWinGridInput, HeadingPressesSelectTheUsedRangeByRule) {
+    struct Case {
+        const char* name;
+        int32_t rule;
+        int32_t maximum;
+        int32_t x;
+        int32_t y;
+        Cells selection;
+    };
+    // Cells at columns 0 to 2 and in column 2,000,000,000; row 1's heading at (40, 55), column 1's at (190,
+    // 10).
+    const Case cases[] = {
+        {"row heading by rows", Grid::kSelectByRow, 0x7FFFFFFF, 40, 55, {{0, 1}}},
+        {"row heading by cells to the maximum", Grid::kSelectByCell, 3, 40, 55, {{0, 1}, {1, 1}, {2, 1}}},
+        {"column heading by columns", Grid::kSelectByColumn, 0x7FFFFFFF, 190, 10, {{1, 0}}},
+        {"column heading by cells", Grid::kSelectByCell, 0x7FFFFFFF, 190, 10, {{1, 0}, {1, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cVXWinGrid* grid = Grid(Grid::kGridFlagsDefault);
+        Text(grid, 1, 2, "b");
+        Text(grid, 2, 0, "c");
+        Text(grid, 2000000000, 1, "far");
+        grid->SetSelectionRules(c.rule, c.maximum);
+        grid->SetSelection(5, 5);
+        EXPECT_TRUE(Press(grid, c.x, c.y));
+        EXPECT_EQ(Selection(grid), c.selection);
+        grid->AsIVXWin()->HideWindow();
+    }
+}
+
 TEST_F(VXWinGridInput, SelectionOperationsKeepToTheRuleAndTheMaximum) {
     cVXWinGrid* grid = Grid(Grid::kGridFlagsDefault);
     int32_t rule = -1;
