@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
@@ -103,6 +104,73 @@ public:
             ForgetColumnCell(column);
         }
         EraseRowEntry(foundRow);
+        return true;
+    }
+
+    // Gives rows new numbers; each pair is (row, its new number), and the cells keep their columns and
+    // values. The rows named must exist, the new numbers must lie within the bounds, differ from each other
+    // and from every row that keeps its number. False, changing nothing, when a pair breaks these rules.
+    // Costs follow the rows moved, not their cells.
+    bool RenumberRows(const std::vector<std::pair<int32_t, int32_t>>& moves) {
+        std::vector<std::pair<int32_t, int32_t>> byRow(moves);
+        std::sort(byRow.begin(), byRow.end());
+        // One walk over the rows beside the sorted moves finds the rows named and those that stay.
+        std::vector<int32_t> staying;
+        auto row = mRows.begin();
+        for (size_t index = 0; index < byRow.size(); ++index) {
+            const int32_t from = byRow[index].first;
+            if (index > 0 && byRow[index - 1].first == from) {
+                return false;
+            }
+            for (; row != mRows.end() && row->first < from; ++row) {
+                staying.push_back(row->first);
+            }
+            if (row == mRows.end() || row->first != from) {
+                return false;
+            }
+            ++row;
+        }
+        for (; row != mRows.end(); ++row) {
+            staying.push_back(row->first);
+        }
+        std::vector<int32_t> news;
+        news.reserve(moves.size());
+        for (const auto& [from, to] : moves) {
+            if (to < mLowestRow || to > mHighestRow ||
+                std::binary_search(staying.begin(), staying.end(), to)) {
+                return false;
+            }
+            news.push_back(to);
+        }
+        std::sort(news.begin(), news.end());
+        if (std::adjacent_find(news.begin(), news.end()) != news.end()) {
+            return false;
+        }
+        std::vector<typename tRows::node_type> nodes;
+        nodes.reserve(byRow.size());
+        row = mRows.begin();
+        for (const auto& [from, to] : byRow) {
+            while (row->first != from) {
+                ++row;
+            }
+            nodes.push_back(mRows.extract(row++));
+            nodes.back().key() = to;
+            nodes.back().mapped().mRow = to;
+        }
+        mLastRow = mRows.end();
+        std::vector<uint32_t> order(nodes.size());
+        for (uint32_t index = 0; index < order.size(); ++index) {
+            order[index] = index;
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t first, uint32_t second) { return nodes[first].key() < nodes[second].key(); });
+        for (uint32_t index : order) {
+            // In ascending order each row goes in at the end without a search.
+            auto hint = mRows.empty() || mRows.rbegin()->first < nodes[index].key()
+                            ? mRows.end()
+                            : mRows.upper_bound(nodes[index].key());
+            mRows.insert(hint, std::move(nodes[index]));
+        }
         return true;
     }
 

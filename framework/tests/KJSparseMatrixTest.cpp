@@ -173,3 +173,46 @@ TEST(KJSparseMatrix, FindsTheEndsOfRowsAndColumnsAfterChanges) {
 }
 
 } // namespace
+
+TEST(KJSparseMatrix, RenumbersRowsWithTheirCellsOrRefusesWholly) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> moves;
+        bool ok;
+        tCells after;
+    };
+    // Rows 2 (columns 0 and 5), 4 (column 1) and 9 (column 0).
+    const tCells before{{2, 0}, {2, 5}, {4, 1}, {9, 0}};
+    const Case cases[] = {
+        {"a permutation", {{2, 9}, {9, 2}}, true, {{2, 0}, {4, 1}, {9, 0}, {9, 5}}},
+        {"onto free rows", {{4, 0}, {2, 7}}, true, {{0, 1}, {7, 0}, {7, 5}, {9, 0}}},
+        {"onto a row that stays", {{2, 4}}, false, before},
+        {"a missing row", {{3, 0}}, false, before},
+        {"two onto one", {{2, 0}, {4, 0}}, false, before},
+        {"one row twice", {{2, 0}, {2, 1}}, false, before},
+        {"outside the bounds", {{2, -2147483647 - 1}}, false, before},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJSparseMatrix<uint32_t> matrix;
+        for (const auto& [row, column] : before) {
+            ASSERT_TRUE(matrix.Set(row, column, uint32_t(row * 10 + column)));
+        }
+        EXPECT_EQ(matrix.RenumberRows(c.moves), c.ok);
+        EXPECT_EQ(WalkCells(matrix), c.after);
+        EXPECT_EQ(matrix.CellCount(), 4);
+        int32_t lowest = -1;
+        ASSERT_TRUE(matrix.LowestUsedColumn(lowest));
+        EXPECT_EQ(lowest, 0);
+        // Each value names the row it was stored in: it travels with its row.
+        for (const auto& [row, line] : matrix.Rows()) {
+            for (const auto& [column, cell] : line.mCells) {
+                int32_t from = row;
+                for (const auto& [old, to] : c.moves) {
+                    from = c.ok && to == row ? old : from;
+                }
+                EXPECT_EQ(cell.mValue, uint32_t(from * 10 + column));
+            }
+        }
+    }
+}

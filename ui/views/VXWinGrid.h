@@ -4,11 +4,13 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "draw/KJRect.h"
 #include "framework/KJSparseMatrix.h"
+#include "system/KJTimer.h"
 #include "text/KJString.h"
 #include "ui/core/VXWin.h"
 #include "ui/views/VXWinGridInterface.h"
@@ -23,8 +25,10 @@ class cIVXWinScrollbar;
 // known sizes of columns and rows are summed through size indexes, and columns and rows that gained cells
 // or lost their cached size wait in a list until a size of theirs is asked for.
 //
-// Built so far: the cell store, row and column editing, metrics, scrolling with the two scroll bars, cell
-// windows and painting. The selection stays empty, and input, sorting and search answer false.
+// The selection is a list of entries, oldest first, with a count of the entries per selected column, row
+// or cell (by the selection rule) beside it, so whether a cell is selected is found without a walk.
+// Notifications go to the notification target with SendMsg; the grid holds a reference to itself while it
+// sends and reads its state afresh afterwards, so a target may destroy it or change its cells.
 class cVXWinGrid : public cIVXWinGrid, public cVXWin {
 public:
     static constexpr uint32_t kCLSID = 0xDAA6B9BF;
@@ -85,7 +89,7 @@ public:
     bool SetOutlineColor(cKJColor color) override;
     bool GetOutlineColor(cKJColor& color) override;
     int32_t PauseRecalculations(bool pause) override;
-    bool ActLikeAListbox(int32_t, int32_t, bool) override { return false; }
+    bool ActLikeAListbox(int32_t columns, int32_t maximumSelection, bool allowNoSelection) override;
     bool ScrollCellsVertically(int32_t rows) override;
     bool ScrollCellsHorizontally(int32_t columns) override;
     bool ScrollPagesVertically(int32_t pages) override;
@@ -93,16 +97,16 @@ public:
     bool ScrollToColumn(int32_t column) override;
     bool ScrollToRow(int32_t row) override;
     bool ScrollToCell(int32_t column, int32_t row) override;
-    bool GetSelectionRules(int32_t&, int32_t&) override { return false; }
-    bool SetSelectionRules(int32_t, int32_t) override { return false; }
-    int32_t GetSelectionCount() override { return 0; }
-    bool GetSelection(int32_t&, int32_t&) override { return false; }
-    bool GetSelection(CellCoordinates*, int32_t&) override { return false; }
-    bool SetSelection(int32_t, int32_t) override { return false; }
-    bool AddCellToSelection(int32_t, int32_t, bool) override { return false; }
-    bool GetCellIsSelected(int32_t, int32_t) override { return false; }
-    bool ClearSelection() override { return false; }
-    bool EnableFixedRanges(bool, bool) override { return false; }
+    bool GetSelectionRules(int32_t& rule, int32_t& maximum) override;
+    bool SetSelectionRules(int32_t rule, int32_t maximum) override;
+    int32_t GetSelectionCount() override { return int32_t(mSelection.size()); }
+    bool GetSelection(int32_t& column, int32_t& row) override;
+    bool GetSelection(CellCoordinates* cells, int32_t& count) override;
+    bool SetSelection(int32_t column, int32_t row) override;
+    bool AddCellToSelection(int32_t column, int32_t row, bool select) override;
+    bool GetCellIsSelected(int32_t column, int32_t row) override;
+    bool ClearSelection() override;
+    bool EnableFixedRanges(bool columns, bool rows) override;
     bool SetCellLimits(int32_t columns, int32_t rows) override;
     bool GetCellLimits(int32_t& columns, int32_t& rows) override;
     bool GetCellUsedRange(cKJRect& range) override;
@@ -165,7 +169,7 @@ public:
     bool GetFirstVisibleCell(int32_t& column, int32_t& row) override;
     bool SetFirstVisibleCell(int32_t column, int32_t row) override;
     bool GetVisibleColumnAndRowCount(float& columns, float& rows) override;
-    bool DoCursorHitTest(int32_t, int32_t, CursorHitTestResult&, CellCoordinates&) override { return false; }
+    bool DoCursorHitTest(int32_t x, int32_t y, CursorHitTestResult& result, CellCoordinates& cell) override;
     bool GetCellTextValue(int32_t column, int32_t row, cIVXString& text) override;
     bool SetCellTextValue(int32_t column, int32_t row, const char* text, uint32_t length, int32_t mode,
                           bool edit) override;
@@ -188,18 +192,19 @@ public:
     bool SetCellExtraDataObject(int32_t column, int32_t row, cIVXUnknown* object) override;
     bool GetExtraDataObject(uint32_t iid, void** out) override;
     bool SetExtraDataObject(cIVXUnknown* object) override;
-    void SortColumn(int32_t, int32_t, bool, tSortFunction) override {}
-    void SortRow(int32_t, int32_t, bool, tSortFunction) override {}
-    bool FindCellText(const char*, uint32_t, int32_t, int32_t, int32_t, int32_t, int32_t&, int32_t&,
-                      bool) override {
-        return false;
-    }
+    // Stable for any comparison: a merge sort that compares only elements of the range and always ends.
+    // A comparison that changes the grid's cells ends the sort with nothing moved.
+    void SortColumn(int32_t keyColumn, int32_t descending, bool allColumns, tSortFunction compare) override;
+    void SortRow(int32_t keyRow, int32_t descending, bool allRows, tSortFunction compare) override;
+    bool FindCellText(const char* text, uint32_t length, int32_t firstColumn, int32_t columnCount,
+                      int32_t firstRow, int32_t rowCount, int32_t& column, int32_t& row,
+                      bool wholeText) override;
     bool SetOwnerDrawNotification(cIVXMessageTarget* target) override;
     bool GetBufferToDrawTo(cIVXBuffer*& buffer, cKJRect& area) override;
     bool SetScrollBarImageVertical(cIVXBuffer* image, const cKJRect& rect) override;
     bool SetScrollBarImageHorizontal(cIVXBuffer* image, const cKJRect& rect) override;
-    bool SetSoundID(int32_t, uint32_t) override { return false; }
-    bool MakeDropDown() override { return false; }
+    bool SetSoundID(int32_t slot, uint32_t soundId) override;
+    bool MakeDropDown() override;
 
     // The window side.
     bool VXPaint() override;
@@ -208,7 +213,28 @@ public:
     // The enabled flag goes to both scroll bars as well.
     uint32_t SetFlag(uint32_t flags, bool on) override;
     virtual bool GetMatrixData(tCellMatrix*& matrix);
-    virtual bool VXPlaySound(int32_t) { return false; }
+    // Slots 0 to 2; false without a sound id in the slot or without the sound service.
+    virtual bool VXPlaySound(int32_t slot);
+    // Text cells by their texts (stricmp); any other pair is equal.
+    static int32_t DefaultSortFunction(const CellData* first, const CellData* second);
+
+    // Input (window coordinates; modifiers 1 Shift, 2 Control, 4 Option).
+    bool VXOnCharacter(char character) override { return cVXWin::VXOnCharacter(character); }
+    bool VXOnKeyDown(uint32_t key, uint32_t modifiers) override;
+    bool VXOnKeyUp(uint32_t key, uint32_t modifiers) override;
+    bool VXOnMouseDownL(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool VXOnMouseUpL(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool VXOnMouseMove(int32_t x, int32_t y, uint32_t modifiers) override;
+    bool VXOnMouseWheel(int32_t x, int32_t y, uint32_t modifiers, int32_t delta) override;
+    bool VXOnSetFocus(cIVXWin* previous) override;
+    bool VXOnKillFocus(cIVXWin* next) override;
+    bool DoPageUp() { return DoPageUpDown(true); }
+    bool DoPageDown() { return DoPageUpDown(false); }
+    bool DoPageUpDown(bool up);
+    bool DoPageLeft() { return DoPageLeftRight(true); }
+    bool DoPageRight() { return DoPageLeftRight(false); }
+    bool DoPageLeftRight(bool left);
+    bool DoArrowKey(uint32_t key, uint32_t modifiers);
     using cVXWin::GetBufferToDrawTo;
     using cVXWin::SetFillColor;
 
@@ -258,6 +284,8 @@ public:
     const tFormatMatrix& ColumnRecords() const { return mColumnFormats; }
     const tFormatMatrix& RowRecords() const { return mRowFormats; }
     const tCellMatrix& Cells() const { return mCells; }
+    const CursorHitTestResultData& LastClick() const { return mLastClick; }
+    const CursorHitTestResultData& LastHover() const { return mLastHover; }
 
 private:
     enum tAxis : int { kColumns = 0, kRows = 1 };
@@ -322,6 +350,32 @@ private:
                         bool fitHeight, const cKJRect* rectInView = nullptr);
     void release_bars_and_images();
 
+    // Selection helpers: the index key of a cell under the rule, appending without the maximum test, and
+    // emptying without a redraw.
+    int64_t selection_key(int32_t column, int32_t row) const;
+    void append_to_selection(int32_t column, int32_t row);
+    void empty_selection();
+    void rebuild_selection_index();
+    // AddCellToSelection (c, r, true) over the block (inclusive), column by column and top to bottom.
+    void select_block(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    // Takes out every entry that selects a position of the rectangle (inclusive).
+    void deselect_rect(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    // Sends a notification (data word 1 the grid, 3 zero) to the notification target.
+    void notify(uint32_t type, uintptr_t data);
+    // A reference to the grid for the length of a handler that calls out.
+    cKJAutoRefCount<cIVXWin> hold_self();
+    // Drop-down mode: the grid holds the capture with the drop-down flag set.
+    bool in_drop_down();
+    bool drop_down_input(uint32_t type, int32_t x, int32_t y, uint32_t modifiers);
+    // A press, release or move handed to a scroll bar under the point, if any; false when none is there.
+    bool forward_to_bar(uint32_t type, int32_t x, int32_t y, uint32_t modifiers, bool& answer);
+    // The arrow step along one axis; false when the key cannot move (slot 2 has played).
+    bool arrow_step(tAxis axis, bool forward, int32_t& index);
+    void sort_lines(tAxis axis, int32_t keyLine, bool descending, bool allLines, tSortFunction compare);
+    // Moves whole rows to the sorted positions of their key cells; false, changing nothing, unless every
+    // row holds a key cell and every entry a record.
+    bool renumber_whole_rows(const std::vector<int32_t>& sortedPosition, size_t keyCount);
+
     uint32_t mStyleFlags;
     bool mNeedsRecalculation = true;
     int32_t mPauseCount = 0;
@@ -382,6 +436,19 @@ private:
     using tCellWindows = std::vector<std::pair<cIVXWin*, tCellWindowEntry>>;
     tCellWindows mCellWindows;
     tCellWindows::iterator find_window(cIVXWin* window);
+
+    // Raised by every change of the cell matrix or of a cell record's life, so that code calling out (a
+    // sort's comparison) sees whether the records it holds may be gone.
+    uint32_t mCellsVersion = 0;
+    int32_t mSelectionRule = 1;
+    int32_t mSelectionMaximum = 0x7FFFFFFF;
+    std::vector<CellCoordinates> mSelection;
+    // Entries per key of the rule (column, row or cell).
+    std::unordered_map<int64_t, int32_t> mSelectedKeys;
+    cKJTimer mClickTimer;
+    CursorHitTestResultData mLastClick;
+    CursorHitTestResultData mLastHover;
+    uint32_t mSoundIds[3] = {0, 0, 0};
 };
 
 // The class table's factory: a grid with the default style flags.

@@ -272,7 +272,8 @@ bool cVXWinGrid::ClearCellRect(int32_t column, int32_t row, int32_t width, int32
     if (left > right || top > bottom) {
         return true;
     }
-    // Only positions holding a cell change: empty ones have nothing to clear while the selection is empty.
+    // Positions holding a cell are cleared one by one; empty ones only leave the selection, which is done
+    // for all of them at the end, so the cost follows the cells and entries rather than the rectangle.
     std::vector<std::pair<int32_t, int32_t>> cells;
     const auto& rows = mCells.Rows();
     for (auto at = rows.lower_bound(int32_t(top)); at != rows.end() && at->first <= bottom; ++at) {
@@ -287,6 +288,7 @@ bool cVXWinGrid::ClearCellRect(int32_t column, int32_t row, int32_t width, int32
     for (const auto& [cellColumn, cellRow] : cells) {
         ClearCell(cellColumn, cellRow);
     }
+    deselect_rect(left, top, right, bottom);
     Invalidate();
     return true;
 }

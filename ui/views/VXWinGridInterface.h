@@ -131,6 +131,27 @@ public:
         static void operator delete(void* block) noexcept;
     };
 
+    // What one selection entry (column, row) selects.
+    enum tSelectionRule : int32_t {
+        kSelectByColumn = 0,
+        kSelectByRow = 1,
+        // This and any other value.
+        kSelectByCell = 2,
+    };
+
+    // The sound slot the grid plays itself, when an arrow key cannot move.
+    static constexpr int32_t kGridSoundCannotMove = 2;
+
+    // Notifications to the notification target: data word 1 the grid (cIVXWinGrid*), 3 zero; word 2 the
+    // address of a CellCoordinates (selection changed), of the last-click CursorHitTestResultData (click,
+    // double click) or of a hover record, each valid during the call, or the key code (key down).
+    static constexpr uint32_t kGridMsgSelectionChanged = 0x9A1552D2;
+    static constexpr uint32_t kGridMsgClick = 0x9A1552D3;
+    static constexpr uint32_t kGridMsgDoubleClick = 0x9A1552D4;
+    static constexpr uint32_t kGridMsgKeyDown = 0x9A1552D5;
+    static constexpr uint32_t kGridMsgHover = 0x9A1552D6;
+    static constexpr uint32_t kGridMsgDropDownDismiss = 0x9A1552D7;
+
     // Messages to the owner-draw target (data word 1 the grid, 2 the OwnerDrawInfo, 3 zero): true lets the
     // grid draw the item, false means the owner drew it or wants it left out.
     static constexpr uint32_t kGridMsgOwnerDrawColumnLine = 0xFA785CB0;

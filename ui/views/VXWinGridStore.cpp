@@ -62,6 +62,7 @@ cIVXWinGrid::CellData* cVXWinGrid::find_cell(int32_t column, int32_t row) {
 }
 
 bool cVXWinGrid::store_cell(int32_t column, int32_t row, CellData* record) {
+    ++mCellsVersion;
     if (!mCells.Set(row, column, record)) {
         return false;
     }
@@ -71,6 +72,7 @@ bool cVXWinGrid::store_cell(int32_t column, int32_t row, CellData* record) {
 }
 
 void cVXWinGrid::erase_cell_entry(int32_t column, int32_t row) {
+    ++mCellsVersion;
     mCells.EraseCell(row, column);
 }
 
@@ -534,6 +536,7 @@ bool cVXWinGrid::GetExtraDataObject(uint32_t iid, void** out) {
 // ---- disposal ----
 
 bool cVXWinGrid::DisposeOfCellData(int32_t column, int32_t row, CellData* record, bool deleteRecord) {
+    ++mCellsVersion;
     if (record == nullptr) {
         record = find_cell(column, row);
         if (record == nullptr) {
@@ -586,6 +589,7 @@ bool cVXWinGrid::DisposeOfAllCellData() {
             DisposeOfCellData(entry.column, entry.row, entry.record, true);
         }
     }
+    ++mCellsVersion;
     mCells.Clear();
     return true;
 }

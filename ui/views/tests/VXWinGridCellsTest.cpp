@@ -135,6 +135,30 @@ TEST_F(VXWinGridCells, MovedCellsTakeTheirWindowsAlong) {
     EXPECT_EQ(button->GetParentWin(), nullptr);
 }
 
+TEST_F(VXWinGridCells, SortingCarriesWindowsToTheirNewRows) {
+    cVXWinGrid* grid = Make(Grid::kGridFlagsDefault, {0, 0, 600, 300});
+    Text(grid, 0, 0, "c");
+    Text(grid, 0, 1, "a");
+    Text(grid, 0, 2, "b");
+    cVXWinBtn* keyed = Button(40, 16);
+    ASSERT_TRUE(grid->SetCellWindow(1, 1, keyed, false, false, 1));
+    program->Program().Frame();
+    // Every row holds a key: whole rows move.
+    grid->SortColumn(0, 0, true, nullptr);
+    EXPECT_EQ(Where(grid, keyed), "1,0");
+    program->Program().Frame();
+    EXPECT_EQ(keyed->GetArea(), (cKJRect{186, 26, 226, 42}));
+    // A row without a key: its window goes after the keys.
+    cVXWinBtn* loose = Button(30, 12);
+    ASSERT_TRUE(grid->SetCellWindow(2, 5, loose, false, false, 1));
+    grid->SortColumn(0, 1, true, nullptr);
+    EXPECT_EQ(Where(grid, keyed), "1,2");
+    EXPECT_EQ(Where(grid, loose), "2,3");
+    program->Program().Frame();
+    EXPECT_EQ(keyed->GetArea(), (cKJRect{186, 66, 226, 82}));
+    EXPECT_EQ(loose->GetArea(), (cKJRect{286, 86, 316, 98}));
+}
+
 TEST_F(VXWinGridCells, ColumnsWidenAndRowsGrowToTheirWindows) {
     // Not yet shown: placing the windows would give column 2 a record of the default width.
     cVXWinGrid* grid = Make(Grid::kGridFlagsDefault, {0, 0, 600, 300}, false);

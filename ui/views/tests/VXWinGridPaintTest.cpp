@@ -85,14 +85,10 @@ protected:
         Text(grid, 1, 1, "D");
         return grid;
     }
-    // Selects the cell through the owner, as the selection would.
-    static void SelectThroughOwner(RecordingOwner& owner, int32_t column, int32_t row) {
-        owner.answer = [column, row](uint32_t type, Grid::OwnerDrawInfo& info) {
-            if (type == Grid::kGridMsgOwnerDrawCell && info.column == column && info.row == row) {
-                info.selected = true;
-            }
-            return true;
-        };
+    // Selects that cell alone.
+    static void SelectCell(cVXWinGrid* grid, int32_t column, int32_t row) {
+        ASSERT_TRUE(grid->SetSelectionRules(Grid::kSelectByCell, 0x7FFFFFFF));
+        ASSERT_TRUE(grid->SetSelection(column, row));
     }
 };
 
@@ -154,14 +150,14 @@ TEST_F(VXWinGridPaint, GridsMatchTheirPictures) {
         {"grid_default",
          Grid::kGridFlagsDefault | Grid::kGridFlagDrawGridOutline | Grid::kGridFlagAutoHeadings,
          {10, 10, 330, 140},
-         [&](cVXWinGrid* grid, RecordingOwner& owner) {
+         [&](cVXWinGrid* grid, RecordingOwner&) {
              Text(grid, 0, 0, "one");
              Text(grid, 1, 1, "two");
              Text(grid, 0, 2, "three");
              grid->SetOutlineColor(cKJColor(0xC00000));
              grid->SetCellColors(1, 1, 4, Native(255, 255, 255));
              grid->SetCellColors(1, 1, 5, Native(0, 0, 160));
-             SelectThroughOwner(owner, 1, 1);
+             SelectCell(grid, 1, 1);
          }},
         {"grid_vertical_alignment",
          0x160,
@@ -193,14 +189,14 @@ TEST_F(VXWinGridPaint, GridsMatchTheirPictures) {
         {"grid_highlight",
          0x160 | Grid::kGridFlagHighlightCellData | Grid::kGridFlagCellOverlap,
          {10, 10, 230, 60},
-         [&](cVXWinGrid* grid, RecordingOwner& owner) {
+         [&](cVXWinGrid* grid, RecordingOwner&) {
              grid->SetCellWrapping(0, 0, 1);
              grid->SetRowHeight(0, 1, 40);
              Text(grid, 0, 0, "two words");
              Text(grid, 1, 0, "plain");
              grid->SetCellColors(0, 0, 4, Native(255, 255, 255));
              grid->SetCellColors(0, 0, 5, Native(200, 0, 0));
-             SelectThroughOwner(owner, 0, 0);
+             SelectCell(grid, 0, 0);
          }},
         {"grid_disabled",
          0x160,
@@ -373,11 +369,12 @@ TEST_F(VXWinGridPaint, AHighlightWalkEndsWhereNoLetterFits) {
     grid->SetColumnWidth(0, 1, 6);
     Text(grid, 0, 0, "WWW WWW");
     grid->SetCellColors(0, 0, 5, Native(200, 0, 0));
+    SelectCell(grid, 0, 0);
     RecordingOwner owner;
-    SelectThroughOwner(owner, 0, 0);
     grid->SetOwnerDrawNotification(&owner);
     const BackBufferPicture shot = Shot(grid);
     ASSERT_EQ(owner.Of(Grid::kGridMsgOwnerDrawCell).size(), 1u);
+    EXPECT_TRUE(owner.Of(Grid::kGridMsgOwnerDrawCell)[0].selected) << "the owner is told of the selection";
     // The paint ended, and whatever the walk filled stayed within the cell (x 6 to 10).
     for (int32_t y = 6; y < 25; ++y) {
         for (int32_t x = 11; x < 100; ++x) {
