@@ -38,10 +38,12 @@ void cVXWinProcSpy::ShowMoreMenu() {
         !com->GetClassObject(kListBoxClassID, cIVXWinListBox::kIID, box.AsPPVoidParam()) || box == nullptr) {
         return;
     }
+    // A drop list takes the mouse capture in its Init, which ChildAdd runs: set it dropping before, or the
+    // first click on a line only selects it and a second one is needed to choose.
+    box->SetDrop(true);
     if (!root->ChildAdd(box->AsIVXWin())) {
         return;
     }
-    box->SetDrop(true);
     cKJString line;
     box->InsertString(cKJString("  Flush buffer caches"), -2, 0);
     line.Sprintf("%c Profiling mode", mProfiling ? 'x' : ' ');

@@ -419,7 +419,7 @@ TEST_F(VXWinProcSpyProgram, FindSelectsTheNodeOfTheWindowUnderThePointer) {
     EXPECT_EQ(main->GetChildCount(), children) << "the finder is gone";
 }
 
-TEST_F(VXWinProcSpyProgram, TheMoreMenuOpensLeftOfAndAboveAPointerNearTheCornerAndEscapeChangesNothing) {
+TEST_F(VXWinProcSpyProgram, TheMoreMenuOpensNearThePointerEscapeChoosesNothingAndAClickChoosesALine) {
     ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
     nVXGraphic4::cICanvasW32* canvas = program->DeviceCanvas();
     ASSERT_NE(canvas, nullptr);
@@ -461,6 +461,23 @@ TEST_F(VXWinProcSpyProgram, TheMoreMenuOpensLeftOfAndAboveAPointerNearTheCornerA
     EXPECT_GT(box.Width(), 0);
     // Closed without a choice: nothing changes.
     EXPECT_FALSE(spy->IsShowingAddresses());
+    EXPECT_FALSE(spy->IsProfiling());
+    EXPECT_EQ(main->GetChildCount(), children) << "the menu is gone";
+
+    // One real click on a line chooses it.
+    actions = new ModalActions();
+    actions->mMakeActions = [&](cIVXWin* menu) {
+        cKJAutoRefCount<cIVXWinListBox> list;
+        menu->QueryInterface(cIVXWinListBox::kIID, list.AsPPVoidParam());
+        const cKJRect area = menu->GetAreaAbsolute();
+        const int32_t lineHeight = list != nullptr ? list->GetLineHeight() : 0;
+        const int32_t lineY = area.top + lineHeight * 2 + lineHeight / 2 + 2;
+        return "mousemove --window $w " + std::to_string(area.left + 10) + " " + std::to_string(lineY) +
+               " sleep 0.2 click 1";
+    };
+    actions->Run(canvas->Handle(), "", [&] { spy->ShowMoreMenu(); });
+    EXPECT_EQ(actions->mResult, 0) << "xdotool did not find the program's window";
+    EXPECT_TRUE(spy->IsShowingAddresses()) << "the third line was chosen";
     EXPECT_FALSE(spy->IsProfiling());
     EXPECT_EQ(main->GetChildCount(), children) << "the menu is gone";
 }
