@@ -1,0 +1,198 @@
+#include "family/common/ui/QVUIScriptLoading.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "family/common/ui/tests/QVUIScriptLoadingTestSupport.h"
+#include "framework/KJSystemService.h"
+#include "framework/KJWinProc4.h"
+#include "testing/VXFakeFrameWork.h"
+#include "testing/VXRefBalance.h"
+#include "ui/core/VXWin.h"
+
+namespace {
+
+using vx::uiloadtest::UIScriptLoadingTest;
+
+constexpr uint32_t kScript = 0xEECA0099;
+
+// A framed window whose id tells which variant of the script ran.
+std::string Frame(uint32_t id) {
+    return "<LEGACY clsid=VXWinGen id=" + std::to_string(id) + " area=(0,0,60,40) defaultkeys=yes>";
+}
+
+// The id of the set's first window, 0 when there is none.
+uint32_t FirstId(cIVXScriptableControlSet* set) {
+    cIVXWin* first = set != nullptr && set->GetSize() > 0 ? set->GetByIndexAsIVXWin(0) : nullptr;
+    return first != nullptr ? first->GetID() : 0;
+}
+
+// A procedure that counts the framed windows it is attached to.
+class CountingProc : public cKJWinProc4 {
+public:
+    bool onAttach(cIVXWin*, cVXMessage&) override {
+        ++attached;
+        return true;
+    }
+    int attached = 0;
+};
+
+// A window that ends the modal loop it runs in when its posted message arrives.
+class EndingWin : public cVXWin {
+public:
+    static constexpr uint32_t kEndNow = 0x7E570001;
+    using cVXWin::cVXWin;
+    bool DoMessage(cVXMessage& message) override {
+        if (message.mType == kEndNow) {
+            nQVUI::VXEndDialog(this, 7);
+            return true;
+        }
+        return cVXWin::DoMessage(message);
+    }
+};
+
+// A UI-script service that offers no legacy interface.
+class BareScriptService : public cKJSystemService, public cIVXUIScriptService {
+public:
+    BareScriptService() : cKJSystemService(kServiceID, 0) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid != cIVXUIScriptService::kIID) {
+            return cKJSystemService::QueryInterface(iid, out);
+        }
+        *out = static_cast<cIVXUIScriptService*>(this);
+        AddRef();
+        return true;
+    }
+    uint32_t AddRef() override { return cKJSystemService::AddRef(); }
+    uint32_t Release() override { return cKJSystemService::Release(); }
+    cIVXWin* CreateWindowFromScript(const cVXPersistResourceKey&, cIVXWin*, uint32_t) override {
+        return nullptr;
+    }
+    bool CreateWindowFromScript(const cVXPersistResourceKey&, cIVXWin*, uint32_t, uint32_t, void**) override {
+        return false;
+    }
+    cIVXScriptableControlSet* ExecuteScriptString(const cIVXString&) override { return nullptr; }
+    cIVXScriptableControlSet* ExecuteScriptFile(const cIVXString&) override { return nullptr; }
+    cIVXScriptableControlSet* ExecuteScriptResource(const cVXPersistResourceKey&) override { return nullptr; }
+    cIVXScriptTerp* GetScriptInterpreter() override { return nullptr; }
+    cIVXUIScriptServiceResourceFactory* GetResourceFactory() override { return nullptr; }
+    bool SetResourceFactory(cIVXUIScriptServiceResourceFactory*) override { return false; }
+};
+
+TEST_F(UIScriptLoadingTest, TheVariantOfTheScreenResolutionRunsWhenThePackageHasIt) {
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript), Frame(1)},
+                {Key(0x08000600, kScript), Frame(2)},
+                {Key(0x10240768, kScript), Frame(3)}});
+    struct Case {
+        int32_t width;
+        int32_t height;
+        uint32_t id;
+    };
+    const Case kCases[] = {{800, 600, 2},  {1024, 700, 2}, {640, 480, 2},
+                           {1023, 768, 2}, {1024, 768, 3}, {1280, 1024, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        nQVUI::ResetUIScriptLoadResolution();
+        main->SetArea(0, 0, c.width, c.height);
+        cIVXScriptableControlSet* set = nullptr;
+        ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, true));
+        EXPECT_EQ(FirstId(set), c.id);
+        set->Release();
+    }
+    // The resolution is kept: a later size change needs an update.
+    main->SetArea(0, 0, 1024, 768);
+    cIVXScriptableControlSet* set = nullptr;
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, true));
+    EXPECT_EQ(FirstId(set), 1u);
+    set->Release();
+
+    AddPackage({{Key(0x12801024, kScript), Frame(4)}});
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, true));
+    EXPECT_EQ(FirstId(set), 4u);
+    set->Release();
+    // Without the flag the default group runs whatever the size.
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false));
+    EXPECT_EQ(FirstId(set), 1u);
+    set->Release();
+}
+
+TEST_F(UIScriptLoadingTest, WithoutAWindowManagerTheResolutionStaysAsItWas) {
+    main->SetArea(0, 0, 1024, 768);
+    nQVUI::UpdateUIScriptLoadResolution();
+    EXPECT_EQ(nQVUI::GetUIScriptResolutionGroup(), 0x10240768u);
+    {
+        vx::testing::FakeFrameWork other;
+        KJ::ResetServiceCaches();
+        nQVUI::UpdateUIScriptLoadResolution();
+        EXPECT_EQ(nQVUI::GetUIScriptResolutionGroup(), 0x10240768u);
+    }
+    KJSetFramework(&sProgram->Framework());
+    KJ::ResetServiceCaches();
+}
+
+TEST_F(UIScriptLoadingTest, FramedWindowsLoseTheirDefaultKeysAndTheFirstGetsTheProcedure) {
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript), Frame(1) + Frame(2)}});
+    cKJAutoRefCount<CountingProc> procedure(new CountingProc());
+    cIVXScriptableControlSet* set = nullptr;
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, procedure, &set, false));
+    ASSERT_EQ(set->GetSize(), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        cKJAutoRefCount<cIVXWinGen> framed;
+        ASSERT_TRUE(set->GetByIndexAsIVXWin(i)->QueryInterface(cIVXWinGen::kIID, framed.AsPPVoidParam()));
+        EXPECT_FALSE(framed->GetWinGenFlag(4)) << i;
+    }
+    EXPECT_EQ(procedure->attached, 1);
+    set->Release();
+}
+
+TEST_F(UIScriptLoadingTest, TheSetGoesToTheCallerOrTheWindowsStayUnderTheParent) {
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript), Frame(0x51)}});
+    const uint32_t before = main->GetChildCount();
+    cIVXScriptableControlSet* set = nullptr;
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false));
+    EXPECT_EQ(main->GetChildCount(), before + 1);
+    set->Release();
+    EXPECT_EQ(main->GetChildCount(), before) << "releasing the set removes its windows";
+
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, nullptr, false));
+    cIVXWin* kept = main->GetChildWindowFromID(0x51);
+    ASSERT_NE(kept, nullptr) << "the window stays under the parent";
+    EXPECT_EQ(vx::testing::CurrentRefs(kept), 1u) << "only the parent holds it";
+    main->ChildDelete(kept);
+}
+
+TEST_F(UIScriptLoadingTest, FailuresGiveNothingBack) {
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript), "<LEGACY id=>"}});
+    cIVXScriptableControlSet* const untouched = reinterpret_cast<cIVXScriptableControlSet*>(0x10);
+    cIVXScriptableControlSet* set = untouched;
+    EXPECT_FALSE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false)) << "a script with an error";
+    EXPECT_FALSE(nQVUI::LoadUIScript(kScript + 1, main, nullptr, &set, false)) << "a key no segment holds";
+    EXPECT_EQ(set, untouched);
+
+    sProgram->Framework().RemoveSystemService(mService);
+    KJ::ResetServiceCaches();
+    EXPECT_FALSE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false)) << "no service";
+    cKJAutoRefCount<BareScriptService> bare(new BareScriptService());
+    ASSERT_TRUE(sProgram->Framework().AddSystemService(bare));
+    EXPECT_FALSE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false)) << "no legacy interface";
+    EXPECT_TRUE(vx::testing::RefsBalanced(bare.operator->(),
+                                          [&] { nQVUI::LoadUIScript(kScript, main, nullptr, &set, false); }));
+    sProgram->Framework().RemoveSystemService(bare);
+    ASSERT_TRUE(sProgram->Framework().AddSystemService(mService));
+    KJ::ResetServiceCaches();
+    EXPECT_EQ(set, untouched);
+}
+
+TEST_F(UIScriptLoadingTest, EndDialogEndsTheModalLoopWithItsCode) {
+    cKJAutoRefCount<EndingWin> dialog(new EndingWin(sProgram->Manager(), sProgram->Manager()->GetKeyboard()));
+    dialog->SetArea(0, 0, 40, 40);
+    ASSERT_TRUE(main->ChildAdd(dialog));
+    sProgram->Manager()->PostMessageToTarget(dialog, EndingWin::kEndNow, 0, 0, 0);
+    EXPECT_EQ(sProgram->Manager()->DoModalWin(dialog), 7);
+    main->ChildDelete(dialog);
+    // Nothing to end: posts nothing.
+    nQVUI::VXEndDialog(nullptr, 3);
+}
+
+} // namespace
