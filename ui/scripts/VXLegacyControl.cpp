@@ -38,19 +38,19 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // combo box
     nullptr,
     // button
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinBtn,
     // bitmap
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinBMP,
     // slider
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinSlider,
     // scroll bar
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinScrollbar,
     // line input
     nullptr,
     // option group
     nullptr,
     // spinner
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinSpinner,
     // outline
     nullptr,
     // text ticker
@@ -66,7 +66,7 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // custom window
     nullptr,
     // image scroll bar
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinScrollbar2,
     // framed window
     nullptr,
 };

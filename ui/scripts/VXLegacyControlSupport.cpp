@@ -85,11 +85,8 @@ cIVXBuffer* LoadScriptImage(const cVXPersistResourceKey& key) {
         resource == nullptr) {
         return nullptr;
     }
-    cIVXBuffer* buffer = resource->GetBuffer();
-    if (buffer != nullptr) {
-        buffer->AddRef();
-    }
-    return buffer;
+    // The resource's getter already adds the caller's reference.
+    return resource->GetBuffer();
 }
 
 cIVXBuffer* LoadScriptImageByID(uint32_t group, uint32_t instance) {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+
+#include "resdb/VXPersistResourceKey.h"
+#include "ui/scripts/VXScriptInterfaces.h"
+#include "ui/scripts/VXUIScriptWriter.h"
+
+class cIVXFont;
+class cIVXWin;
+
+// Value forms and look-ups the readers and writers of the pressable and adjustable kinds share.
+namespace nsVXScriptKindValues {
+
+constexpr uint32_t kImageType = 0x856DDBAC;
+
+// A text read as "{%x,%x}": true only when both numbers read.
+bool GetScriptKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
+                      uint32_t& instance);
+// A text read as "{%x,%x,%x}" (type, group, instance): true only when all three read.
+bool GetScriptKey(const cVXScriptPropertyArray& properties, uint32_t id, cVXPersistResourceKey& key);
+// A signed number: an unsigned 32-bit value taken as signed, or else a text of a minus sign and decimal
+// digits within 32 bits (the interpreter reads only values that begin with a digit as numbers, and the
+// writers write negative values with a minus sign).
+bool GetScriptSignedNumber(const cVXScriptPropertyArray& properties, uint32_t id, int32_t& value);
+// A colour property as a native colour of the graphic system; false when the property is no colour.
+// Without a graphic system the native colour is 0.
+bool GetScriptNativeColour(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native);
+// A native colour back as red, green and blue; black without a graphic system.
+tScriptRGB ScriptColourOfNative(uint32_t native);
+// The control manager's font mapped to "main9", borrowed; null without the manager or the mapping.
+cIVXFont* ScriptDefaultFont();
+// Records an image's key in the parameter `id` (type 0x856DDBAC) and its two words under
+// kScriptKeyParamBase + 0, as the writers read them back.
+void StoreScriptImageKey(cIVXWin* window, uint32_t id, uint32_t group, uint32_t instance);
+
+} // namespace nsVXScriptKindValues
