@@ -16,6 +16,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "testing/VXBitmapBytes.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "ui/controls/VXWinCtrlMgr.h"
@@ -35,34 +36,6 @@ constexpr int kButtons = 1000;
 constexpr uint32_t kImageType = 0x856DDBAC;
 constexpr uint32_t kImageGroup = 0x100;
 constexpr uint32_t kButtonCLSID = 0x22ECFC47;
-
-// A 24-bit bitmap of a four-frame strip.
-std::string StripBitmap(uint32_t width, uint32_t height) {
-    const uint32_t stride = (width * 3 + 3) & ~3u;
-    const uint32_t size = 54 + stride * height;
-    std::string bytes(size, '\0');
-    auto put = [&bytes](size_t at, uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
-        }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, width, 4);
-    put(22, height, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, stride * height, 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            put(54 + size_t(y) * stride + x * 3, 0x204080 + 0x101010 * (x / (width / 4)), 3);
-        }
-    }
-    return bytes;
-}
 
 struct Setup {
     vx::testing::FakeFrameWork framework;
@@ -100,7 +73,8 @@ struct Setup {
     }
     bool AddPackage() {
         const std::string path = folder / "buttons.package";
-        const std::string strip = StripBitmap(96, 24);
+        const std::string strip = vx::testing::BitmapBytes(
+            96, 24, [](uint32_t x, uint32_t) { return 0x204080u + 0x101010u * (x / 24); });
         {
             cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
             writer->Init();

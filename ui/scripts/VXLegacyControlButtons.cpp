@@ -22,21 +22,6 @@ constexpr uint32_t kButtonCLSID = 0x22ECFC47;
 constexpr uint32_t kBitmapCLSID = 0x82FE68C4;
 constexpr uint32_t kStringType = 0x2026960B;
 
-// Shared words of the common vocabulary.
-enum : uint32_t {
-    kFont = 0xF000,
-    kNotify = 0xF003,
-    kGutters = 0xF004,
-    kStyle = 0xF005,
-    kLeft = 0xF006,
-    kRight = 0xF007,
-    kCenter = 0xF008,
-    kFill = 0xF00D,
-    kAlign = 0xF015,
-    kImage = 0xF016,
-    kImageRect = 0xF018,
-};
-
 // The button's words, from 0xA00 in the order the vocabulary adds them.
 enum : uint32_t {
     kToggle = 0xA00,

@@ -17,10 +17,6 @@ constexpr uint32_t kScrollbarCLSID = 0x61325A2E;
 constexpr uint32_t kScrollbar2CLSID = 0x4B42DA5D;
 
 enum : uint32_t {
-    kImage = 0xF016,
-    kImageRect = 0xF018,
-    // The text editor's word, which these kinds read as their current value.
-    kInitValue = 0x040B,
     kMinMaxValue = 0x0C00,
     kDirection = 0x0C01,
     kHorizontal = 0x0C02,

@@ -18,17 +18,6 @@ constexpr uint32_t kSpinnerCLSID = 0x612CE0C4;
 constexpr uint32_t kSpinnerImageKeyParam = 0x8BD1333A;
 
 enum : uint32_t {
-    kFont = 0xF000,
-    kGutters = 0xF004,
-    kLeft = 0xF006,
-    kRight = 0xF007,
-    kCenter = 0xF008,
-    kFill = 0xF00D,
-    kAlign = 0xF015,
-    kImage = 0xF016,
-    kOutline = 0xF019,
-    // The text editor's word, which the spinner reads as its value.
-    kInitValue = 0x040B,
     kDigits = 0x1000,
     kAutoNumber,
     kAutoNumberComma,

@@ -14,6 +14,24 @@ namespace nsVXScriptKindValues {
 
 constexpr uint32_t kImageType = 0x856DDBAC;
 
+// The common vocabulary's words the kinds read, and the text editor's "initvalue", which the slider, the
+// scroll bar and the spinner read as their value.
+enum tSharedWord : uint32_t {
+    kFont = 0xF000,
+    kNotify = 0xF003,
+    kGutters = 0xF004,
+    kStyle = 0xF005,
+    kLeft = 0xF006,
+    kRight = 0xF007,
+    kCenter = 0xF008,
+    kFill = 0xF00D,
+    kAlign = 0xF015,
+    kImage = 0xF016,
+    kImageRect = 0xF018,
+    kOutline = 0xF019,
+    kInitValue = 0x040B,
+};
+
 // A text read as "{%x,%x}": true only when both numbers read.
 bool GetScriptKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
                       uint32_t& instance);

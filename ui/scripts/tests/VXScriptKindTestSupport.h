@@ -14,7 +14,10 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "testing/VXBitmapBytes.h"
 #include "testing/VXFakeGraphicSystem.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/scripts/VXLegacyControl.h"
@@ -25,34 +28,37 @@ namespace vx::scripttest {
 constexpr uint32_t kImageType = 0x856DDBAC;
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// A 24-bit Windows bitmap of the size, each pixel from `pixel` (0xRRGGBB), as an image record holds it.
-inline std::string BitmapBytes(uint32_t width, uint32_t height, uint32_t (*pixel)(uint32_t x, uint32_t y)) {
-    const uint32_t stride = (width * 3 + 3) & ~3u;
-    const uint32_t size = 54 + stride * height;
-    std::string bytes(size, '\0');
-    auto put = [&bytes](size_t at, uint32_t value, int count) {
-        for (int i = 0; i < count; ++i) {
-            bytes[at + size_t(i)] = char((value >> (8 * i)) & 0xFF);
+using vx::testing::BitmapBytes;
+
+// Images of type 0x856DDBAC: (group, instance, width, height, pixel).
+struct ScriptImage {
+    uint32_t group;
+    uint32_t instance;
+    uint32_t width;
+    uint32_t height;
+    uint32_t (*pixel)(uint32_t x, uint32_t y);
+};
+
+// Writes the images into a new package at `path` and registers it in front of the resource manager.
+inline void AddImagePackage(const std::string& path, const std::vector<ScriptImage>& images,
+                            cIVXPersistResourceManager* resources) {
+    {
+        cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
+        writer->Init();
+        writer->SetPath(cKJString(path));
+        ASSERT_TRUE(writer->Open(true, true));
+        for (const ScriptImage& image : images) {
+            const std::string bytes = BitmapBytes(image.width, image.height, image.pixel);
+            ASSERT_TRUE(writer->WriteRecord(cVXPersistResourceKey(kImageType, image.group, image.instance, 0),
+                                            bytes.data(), uint32_t(bytes.size())));
         }
-    };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, width, 4);
-    put(22, height, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, stride * height, 4);
-    for (uint32_t y = 0; y < height; ++y) {
-        // Rows go bottom up.
-        const size_t row = 54 + size_t(height - 1 - y) * stride;
-        for (uint32_t x = 0; x < width; ++x) {
-            put(row + x * 3, pixel(x, y), 3);
-        }
+        ASSERT_TRUE(writer->Flush());
     }
-    return bytes;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(cKJString(path));
+    ASSERT_TRUE(package->Open(true, false));
+    ASSERT_TRUE(resources->RegisterDBSegmentFront(package));
 }
 
 // The script fixture with what the kinds need around them: a graphic system whose native colours are
@@ -102,21 +108,8 @@ protected:
         cVXLegacyControl::spLocalVocab->AddTranslation("initvalue", 1035);
     }
 
-    // Images of type 0x856DDBAC in a new package: (group, instance, width, height, pixel).
-    struct Image {
-        uint32_t group;
-        uint32_t instance;
-        uint32_t width;
-        uint32_t height;
-        uint32_t (*pixel)(uint32_t x, uint32_t y);
-    };
-    void AddImages(const std::vector<Image>& images) {
-        std::vector<std::pair<cVXPersistResourceKey, std::string>> records;
-        for (const Image& image : images) {
-            records.push_back({cVXPersistResourceKey(kImageType, image.group, image.instance, 0),
-                               BitmapBytes(image.width, image.height, image.pixel)});
-        }
-        AddPackage(records);
+    void AddImages(const std::vector<ScriptImage>& images) {
+        AddImagePackage(mDir / ("images" + std::to_string(mPackages++) + ".package"), images, mResources);
     }
 
     // The tag the legacy control of the set's first window writes, or "".

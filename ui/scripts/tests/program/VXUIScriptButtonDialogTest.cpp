@@ -11,7 +11,6 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
-#include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
 #include "testing/VXPictureCheck.h"
@@ -190,36 +189,13 @@ protected:
     }
 
     void AddImages() {
-        struct Image {
-            uint32_t instance;
-            uint32_t width;
-            uint32_t height;
-            uint32_t (*pixel)(uint32_t, uint32_t);
-        };
-        const Image kImages[] = {{1, 288, 22, &BlueStrip},
-                                 {2, 288, 22, &GreenStrip},
-                                 {3, 128, 16, &CheckStrip},
-                                 {4, 80, 60, &Bands},
-                                 {5, 64, 24, &Arrows}};
-        const std::string path = mDir / "dialog.package";
-        {
-            cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
-            writer->Init();
-            writer->SetPath(cKJString(path));
-            ASSERT_TRUE(writer->Open(true, true));
-            for (const Image& image : kImages) {
-                const std::string bytes = vx::scripttest::BitmapBytes(image.width, image.height, image.pixel);
-                ASSERT_TRUE(writer->WriteRecord(
-                    cVXPersistResourceKey(vx::scripttest::kImageType, kImageGroup, image.instance, 0),
-                    bytes.data(), uint32_t(bytes.size())));
-            }
-            ASSERT_TRUE(writer->Flush());
-        }
-        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-        package->Init();
-        package->SetPath(cKJString(path));
-        ASSERT_TRUE(package->Open(true, false));
-        ASSERT_TRUE(mResources->RegisterDBSegmentFront(package));
+        vx::scripttest::AddImagePackage(mDir / "dialog.package",
+                                        {{kImageGroup, 1, 288, 22, &BlueStrip},
+                                         {kImageGroup, 2, 288, 22, &GreenStrip},
+                                         {kImageGroup, 3, 128, 16, &CheckStrip},
+                                         {kImageGroup, 4, 80, 60, &Bands},
+                                         {kImageGroup, 5, 64, 24, &Arrows}},
+                                        mResources);
     }
 
     vx::testing::WindowProgram* program = nullptr;
