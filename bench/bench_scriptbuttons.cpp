@@ -16,7 +16,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
-#include "testing/VXBitmapBytes.h"
+#include "testing/VXBitmapFile.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "ui/controls/VXWinCtrlMgr.h"
@@ -73,7 +73,7 @@ struct Setup {
     }
     bool AddPackage() {
         const std::string path = folder / "buttons.package";
-        const std::string strip = vx::testing::BitmapBytes(
+        const std::string strip = vx::testing::BitmapFile(
             96, 24, [](uint32_t x, uint32_t) { return 0x204080u + 0x101010u * (x / 24); });
         {
             cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());

@@ -12,6 +12,7 @@
 #include "ui/scripts/VXScriptProperties.h"
 #include "ui/scripts/VXUIScriptUtils.h"
 #include "ui/scripts/VXUIScriptWriter.h"
+#include "ui/scripts/internal/VXScriptKindKeys.h"
 #include "ui/scripts/internal/VXScriptKindValues.h"
 
 using namespace nsVXScriptKindValues;
@@ -164,7 +165,7 @@ void ReadButtonFont(cIVXWin* window, cIVXWinBtn* button, const cVXScriptProperty
         SetWinScriptUint32Param(window, fontId, 0);
     } else if (GetScriptPropertyString(properties, kFont, fontName)) {
         SetWinScriptStringParam(window, fontName, 0);
-    } else if (cIVXFont* font = ScriptDefaultFont()) {
+    } else if (cIVXFont* font = Main9Font()) {
         button->SetFont(font);
     }
 }
@@ -252,7 +253,7 @@ void ReadButtonFirstPass(cIVXWin* window, cIVXWinBtn* button, const cVXScriptPro
     ReadButtonFont(window, button, properties);
     for (const ButtonColour& colour : kButtonColours) {
         uint32_t native = 0;
-        if (GetScriptNativeColour(properties, colour.id, native)) {
+        if (GetScriptPropertyNative(properties, colour.id, native)) {
             button->SetFontColor(colour.index, native);
         }
     }
@@ -311,14 +312,18 @@ bool ScriptFragmentVXWinBtn(void* kind, cIVXString& text) {
     }
     uint32_t fontId = 0;
     cKJString fontText;
-    if (button->GetFontStyle(fontId) && GetScriptFontStyleText(fontId, fontText)) {
-        AppendScriptWord(text, "font", fontText.ToChar());
+    if (button->GetFontStyle(fontId)) {
+        if (GetScriptFontStyleText(fontId, fontText)) {
+            AppendScriptFontText(text, "font", fontText.ToChar());
+        }
+    } else {
+        // A font given by name is kept only in the parameter; written from there it is not lost.
+        AppendScriptFontItem(text, "font", window, 0);
     }
     for (const ButtonColour& colour : kButtonColours) {
         uint32_t native = 0;
         if (button->GetFontColor(colour.index, native)) {
-            const tScriptRGB rgb = ScriptColourOfNative(native);
-            AppendScriptRGB(text, colour.word, rgb.red, rgb.green, rgb.blue);
+            AppendScriptNative(text, colour.word, native);
         }
     }
     for (const ButtonFlag& flag : kButtonFlags) {

@@ -6,6 +6,7 @@
 #include "ui/scripts/VXScriptProperties.h"
 #include "ui/scripts/VXUIScriptUtils.h"
 #include "ui/scripts/VXUIScriptWriter.h"
+#include "ui/scripts/internal/VXScriptKindKeys.h"
 #include "ui/scripts/internal/VXScriptKindValues.h"
 
 using namespace nsVXScriptKindValues;

@@ -8,6 +8,7 @@
 #include "ui/scripts/VXScriptProperties.h"
 #include "ui/scripts/VXUIScriptUtils.h"
 #include "ui/scripts/VXUIScriptWriter.h"
+#include "ui/scripts/internal/VXScriptKindKeys.h"
 #include "ui/scripts/internal/VXScriptKindValues.h"
 
 using namespace nsVXScriptKindValues;
@@ -61,28 +62,29 @@ const struct {
 };
 
 void ReadSpinnerFont(cIVXWin* window, cIVXWinSpinner* spinner, const cVXScriptPropertyArray& properties) {
-    uint32_t fontId = 0;
-    cKJString fontName;
-    if (GetScriptPropertyUint32(properties, kFont, fontId)) {
-        if (cIVXWinCtrlMgr* manager = KJ::WCM()) {
-            spinner->SetFont(manager->SystemFont(fontId));
-        }
-        SetWinScriptUint32Param(window, fontId, 0);
-    } else if (GetScriptPropertyString(properties, kFont, fontName)) {
-        SetWinScriptStringParam(window, fontName, 0);
-    } else if (cIVXFont* font = ScriptDefaultFont()) {
+    cIVXFont* font = nullptr;
+    switch (ReadScriptFont(window, properties, kFont, 0, font)) {
+    case tScriptFontForm::kId:
         spinner->SetFont(font);
+        break;
+    case tScriptFontForm::kName:
+        break;
+    case tScriptFontForm::kAbsent:
+        if (cIVXFont* main9 = Main9Font()) {
+            spinner->SetFont(main9);
+        }
+        break;
     }
 }
 
 // "coloroutline" for every side, each side's own word before it; 0 for a side without either.
 void ReadSpinnerOutlineColours(cIVXWinSpinner* spinner, const cVXScriptPropertyArray& properties) {
     uint32_t all = 0;
-    const bool hasAll = GetScriptNativeColour(properties, kColorOutline, all);
+    const bool hasAll = GetScriptPropertyNative(properties, kColorOutline, all);
     bool any = hasAll;
     uint32_t sides[4] = {};
     for (uint32_t side = 0; side < 4; ++side) {
-        if (GetScriptNativeColour(properties, kColorOutlineLeft + side, sides[side])) {
+        if (GetScriptPropertyNative(properties, kColorOutlineLeft + side, sides[side])) {
             any = true;
         } else {
             sides[side] = hasAll ? all : 0;
@@ -114,7 +116,7 @@ void ReadSpinnerFirstPass(cIVXWin* window, cIVXWinSpinner* spinner,
     ReadSpinnerFont(window, spinner, properties);
     for (const auto& entry : kSpinnerColours) {
         uint32_t native = 0;
-        if (GetScriptNativeColour(properties, entry.id, native)) {
+        if (GetScriptPropertyNative(properties, entry.id, native)) {
             spinner->SetFontColor(entry.index, native);
         }
     }
@@ -192,10 +194,7 @@ bool ScriptFragmentVXWinSpinner(void* kind, cIVXString& text) {
     if (nsVXUIScriptUtils::GetResourceKeyParam(window, kSpinnerImageKeyParam, key)) {
         AppendScriptIDPair(text, "image", key.group, key.instance);
     }
-    cKJString font;
-    if (GetWinScriptFontText(window, font, 0)) {
-        AppendScriptWord(text, "font", font.ToChar());
-    }
+    AppendScriptFontItem(text, "font", window, 0);
     for (const auto& entry : kSpinnerFlags) {
         AppendScriptYesNo(text, entry.word, spinner->GetSpinnerFlag(entry.flag));
     }
@@ -212,8 +211,7 @@ bool ScriptFragmentVXWinSpinner(void* kind, cIVXString& text) {
     static const char* const kSideWords[] = {"coloroutlinel", "coloroutlinet", "coloroutliner",
                                              "coloroutlineb"};
     for (uint32_t side = 0; side < 4; ++side) {
-        const tScriptRGB rgb = ScriptColourOfNative(sides[side]);
-        AppendScriptRGB(text, kSideWords[side], rgb.red, rgb.green, rgb.blue);
+        AppendScriptNative(text, kSideWords[side], sides[side]);
     }
     static const char* const kTypeWords[] = {"no", "left", "right"};
     cIVXWinSpinner::tSpinnerType type{};
@@ -228,8 +226,7 @@ bool ScriptFragmentVXWinSpinner(void* kind, cIVXString& text) {
     for (const auto& entry : kSpinnerColours) {
         uint32_t native = 0;
         if (spinner->GetFontColor(entry.index, native)) {
-            const tScriptRGB rgb = ScriptColourOfNative(native);
-            AppendScriptRGB(text, entry.word, rgb.red, rgb.green, rgb.blue);
+            AppendScriptNative(text, entry.word, native);
         }
     }
     uint8_t horizontal = 0;

@@ -1,101 +1,101 @@
 #include "ui/scripts/internal/VXScriptKindValues.h"
 
+#include <cstring>
+
 #include "draw/VXGraphicSystem.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
-#include "text/KJString.h"
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXScriptProperties.h"
-#include "ui/scripts/VXUIScriptUtils.h"
+#include "ui/scripts/VXUIScriptWriter.h"
 
 namespace nsVXScriptKindValues {
 
-bool GetScriptKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
-                      uint32_t& instance) {
-    cKJString text;
-    int32_t values[2] = {};
-    if (!GetScriptPropertyString(properties, id, text) ||
-        ScanScriptText(text.ToChar(), "{%x,%x}", values, 2) != 2) {
-        return false;
-    }
-    group = static_cast<uint32_t>(values[0]);
-    instance = static_cast<uint32_t>(values[1]);
-    return true;
+uint32_t NativeFromRGB(uint8_t red, uint8_t green, uint8_t blue) {
+    cIVXGraphicSystem* graphics = KJ::GS();
+    return graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
 }
 
-bool GetScriptKey(const cVXScriptPropertyArray& properties, uint32_t id, cVXPersistResourceKey& key) {
-    cKJString text;
-    int32_t values[3] = {};
-    if (!GetScriptPropertyString(properties, id, text) ||
-        ScanScriptText(text.ToChar(), "{%x,%x,%x}", values, 3) != 3) {
-        return false;
-    }
-    key = cVXPersistResourceKey(static_cast<uint32_t>(values[0]), static_cast<uint32_t>(values[1]),
-                                static_cast<uint32_t>(values[2]), 0);
-    return true;
-}
-
-bool GetScriptSignedNumber(const cVXScriptPropertyArray& properties, uint32_t id, int32_t& value) {
-    if (GetScriptPropertySint32(properties, id, value)) {
-        return true;
-    }
-    cKJString text;
-    if (!GetScriptPropertyString(properties, id, text)) {
-        return false;
-    }
-    const char* chars = text.ToChar();
-    if (chars[0] != '-' || chars[1] == 0) {
-        return false;
-    }
-    uint64_t magnitude = 0;
-    for (const char* c = chars + 1; *c != 0; ++c) {
-        if (*c < '0' || *c > '9') {
-            return false;
-        }
-        magnitude = magnitude * 10 + uint64_t(*c - '0');
-        if (magnitude > 0x80000000ull) {
-            return false;
-        }
-    }
-    value = static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude));
-    return true;
-}
-
-bool GetScriptNativeColour(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native) {
+bool GetScriptPropertyNative(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native) {
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;
     if (!GetScriptPropertyRGB(properties, id, red, green, blue)) {
         return false;
     }
-    cIVXGraphicSystem* graphics = KJ::GS();
-    native = graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
+    native = NativeFromRGB(red, green, blue);
     return true;
 }
 
-tScriptRGB ScriptColourOfNative(uint32_t native) {
+bool NativeFromText(const char* text, uint32_t& native) {
+    int32_t values[3] = {};
+    if (ScanScriptText(text, "(%d,%d,%d)", values, 3) != 3) {
+        return false;
+    }
+    native = NativeFromRGB(uint8_t(values[0]), uint8_t(values[1]), uint8_t(values[2]));
+    return true;
+}
+
+tScriptRGB RGBFromNative(uint32_t native) {
     uint8_t red = 0;
     uint8_t green = 0;
     uint8_t blue = 0;
-    cIVXGraphicSystem* graphics = KJ::GS();
-    if (graphics == nullptr || !graphics->ConvertNativeValueToRGB(native, red, green, blue)) {
-        return {0, 0, 0};
+    if (cIVXGraphicSystem* graphics = KJ::GS()) {
+        graphics->ConvertNativeValueToRGB(native, red, green, blue);
     }
-    return {red, green, blue};
+    return tScriptRGB{red, green, blue};
 }
 
-cIVXFont* ScriptDefaultFont() {
-    cIVXWinCtrlMgr* manager = KJ::WCM();
-    if (manager == nullptr) {
+void AppendScriptNative(cIVXString& text, const char* name, uint32_t native) {
+    const tScriptRGB colour = RGBFromNative(native);
+    AppendScriptRGB(text, name, colour.red, colour.green, colour.blue);
+}
+
+tScriptFontForm ReadScriptFont(cIVXWin* window, const cVXScriptPropertyArray& properties, uint32_t id,
+                               uint32_t n, cIVXFont*& font) {
+    font = nullptr;
+    uint32_t fontId = 0;
+    if (GetScriptPropertyUint32(properties, id, fontId)) {
+        SetWinScriptUint32Param(window, fontId, n);
+        cIVXWinCtrlMgr* factory = KJ::WCM();
+        font = factory != nullptr ? factory->SystemFont(fontId) : nullptr;
+        return tScriptFontForm::kId;
+    }
+    cKJString name;
+    if (GetScriptPropertyString(properties, id, name)) {
+        SetWinScriptStringParam(window, name, n);
+        return tScriptFontForm::kName;
+    }
+    return tScriptFontForm::kAbsent;
+}
+
+cIVXFont* Main9Font() {
+    cIVXWinCtrlMgr* factory = KJ::WCM();
+    if (factory == nullptr) {
         return nullptr;
     }
     const cKJString name("main9");
-    return manager->SystemFont(static_cast<uint32_t>(manager->GetFontMappingID(&name)));
+    return factory->SystemFont(static_cast<uint32_t>(factory->GetFontMappingID(&name)));
 }
 
-void StoreScriptImageKey(cIVXWin* window, uint32_t id, uint32_t group, uint32_t instance) {
-    nsVXUIScriptUtils::SetResourceKeyParam(window, id, cVXPersistResourceKey(kImageType, group, instance, 0));
-    SetWinScriptKeyParam(window, group, instance, 0);
+void AppendScriptFontText(cIVXString& text, const char* name, const char* font) {
+    if (*font == 0 || std::strpbrk(font, " \t\r\n\"'<>=") != nullptr) {
+        AppendScriptQuoted(text, name, font);
+    } else {
+        AppendScriptWord(text, name, font);
+    }
+}
+
+void AppendScriptFontItem(cIVXString& text, const char* name, cIVXWin* window, uint32_t n) {
+    cKJString font;
+    if (GetWinScriptFontText(window, font, n)) {
+        AppendScriptFontText(text, name, font.ToChar());
+    }
+}
+
+uint32_t ScanScriptDecimal(const char* text) {
+    int32_t value = 0;
+    return ScanScriptText(text, "%d", &value, 1) == 1 ? static_cast<uint32_t>(value) : 0;
 }
 
 } // namespace nsVXScriptKindValues

@@ -1,55 +1,48 @@
 #pragma once
 
+// Values the kinds' readers and writers share: colours in the screen's native format, fonts given by id or
+// by name, and decimal fields of option strings. Main thread only.
+
 #include <cstdint>
 
-#include "resdb/VXPersistResourceKey.h"
+#include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
 #include "ui/scripts/VXUIScriptWriter.h"
 
 class cIVXFont;
 class cIVXWin;
 
-// Value forms and look-ups the readers and writers of the pressable and adjustable kinds share.
 namespace nsVXScriptKindValues {
 
-constexpr uint32_t kImageType = 0x856DDBAC;
+// The graphic system's native value of a colour, 0 without a graphic system.
+uint32_t NativeFromRGB(uint8_t red, uint8_t green, uint8_t blue);
+// A colour property "(r,g,b)" as a native value; false (native untouched) when absent or no colour.
+bool GetScriptPropertyNative(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native);
+// "(r,g,b)" read from a text as a native value; false when it is no colour.
+bool NativeFromText(const char* text, uint32_t& native);
+// The colour of a native value for the writers; black when the graphic system cannot convert it.
+tScriptRGB RGBFromNative(uint32_t native);
+// "name=(r,g,b) " of a native value; (0,0,0) when the graphic system cannot convert it.
+void AppendScriptNative(cIVXString& text, const char* name, uint32_t native);
 
-// The common vocabulary's words the kinds read, and the text editor's "initvalue", which the slider, the
-// scroll bar and the spinner read as their value.
-enum tSharedWord : uint32_t {
-    kFont = 0xF000,
-    kNotify = 0xF003,
-    kGutters = 0xF004,
-    kStyle = 0xF005,
-    kLeft = 0xF006,
-    kRight = 0xF007,
-    kCenter = 0xF008,
-    kFill = 0xF00D,
-    kAlign = 0xF015,
-    kImage = 0xF016,
-    kImageRect = 0xF018,
-    kOutline = 0xF019,
-    kInitValue = 0x040B,
-};
+// How a font property was given.
+enum class tScriptFontForm { kAbsent, kId, kName };
+// Reads the font property `id`: a number is a font id, recorded under the value parameter n and looked up
+// in the control factory (`font` is then that font, or null when the factory has none); a text is a font
+// name, recorded only (`font` null). Anything else records nothing.
+tScriptFontForm ReadScriptFont(cIVXWin* window, const cVXScriptPropertyArray& properties, uint32_t id,
+                               uint32_t n, cIVXFont*& font);
+// The control factory's font mapped to "main9" (borrowed), or null.
+cIVXFont* Main9Font();
+// "name=font " with the font text of the value parameter n, nothing without that parameter. A text that a
+// bare word cannot carry (a blank, a quote, "<", ">" or "=" in it, or empty) is written quoted, so that a
+// family name such as "DejaVu Sans" reads back whole.
+void AppendScriptFontItem(cIVXString& text, const char* name, cIVXWin* window, uint32_t n);
+// "name=font " of a font text, quoted by the same rule.
+void AppendScriptFontText(cIVXString& text, const char* name, const char* font);
 
-// A text read as "{%x,%x}": true only when both numbers read.
-bool GetScriptKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
-                      uint32_t& instance);
-// A text read as "{%x,%x,%x}" (type, group, instance): true only when all three read.
-bool GetScriptKey(const cVXScriptPropertyArray& properties, uint32_t id, cVXPersistResourceKey& key);
-// A signed number: an unsigned 32-bit value taken as signed, or else a text of a minus sign and decimal
-// digits within 32 bits (the interpreter reads only values that begin with a digit as numbers, and the
-// writers write negative values with a minus sign).
-bool GetScriptSignedNumber(const cVXScriptPropertyArray& properties, uint32_t id, int32_t& value);
-// A colour property as a native colour of the graphic system; false when the property is no colour.
-// Without a graphic system the native colour is 0.
-bool GetScriptNativeColour(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& native);
-// A native colour back as red, green and blue; black without a graphic system.
-tScriptRGB ScriptColourOfNative(uint32_t native);
-// The control manager's font mapped to "main9", borrowed; null without the manager or the mapping.
-cIVXFont* ScriptDefaultFont();
-// Records an image's key in the parameter `id` (type 0x856DDBAC) and its two words under
-// kScriptKeyParamBase + 0, as the writers read them back.
-void StoreScriptImageKey(cIVXWin* window, uint32_t id, uint32_t group, uint32_t instance);
+// The leading decimal number of a field (white space, a sign and digits that fit in 32 bits), as a
+// 32-bit value; 0 when the field does not start with one.
+uint32_t ScanScriptDecimal(const char* text);
 
 } // namespace nsVXScriptKindValues

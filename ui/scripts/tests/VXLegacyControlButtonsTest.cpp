@@ -141,7 +141,7 @@ TEST_F(VXLegacyControlButtons, WithoutAFontTheMain9FontIsSetAndAFontNameIsOnlyKe
     cKJString name;
     ASSERT_TRUE(GetWinScriptFontText(button, name, 0));
     EXPECT_STREQ(name.ToChar(), "Serif");
-    EXPECT_FALSE(Has(FragmentOf(set), "font="));
+    EXPECT_TRUE(Has(FragmentOf(set), " font=Serif ")) << "the name goes back from its parameter";
 
     set = Run(Button("font=0x1234"));
     uint32_t fontId = 0;
@@ -255,6 +255,7 @@ TEST_F(VXLegacyControlButtons, WrittenTagsReadBackToTheSameText) {
                "tiptext=\"q&quot;\" tipres={11,22} tipoffsets=(4,-5) tipflag=0x10002 btnclicksnd={5,6} "
                "btnupsnd={7,8} showcaption=1 caption=\"Go\""),
         Button("style=label font=0x1234 tipsdelay=yes tipstimeout=no triggerondown=1"),
+        Button("font=\"DejaVu Sans\""),
         Bitmap("image={10,21} alpha=128 transparentbkg=0 edgeimage=1 notify=1"),
         Bitmap("image={1,2} imagerect=(1,2,3,4) alpha=0"),
         Bitmap("area=(1,2,30,40)"),

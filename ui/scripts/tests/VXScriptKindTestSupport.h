@@ -17,7 +17,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
-#include "testing/VXBitmapBytes.h"
+#include "testing/VXBitmapFile.h"
 #include "testing/VXFakeGraphicSystem.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/scripts/VXLegacyControl.h"
@@ -27,8 +27,6 @@ namespace vx::scripttest {
 
 constexpr uint32_t kImageType = 0x856DDBAC;
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-using vx::testing::BitmapBytes;
 
 // Images of type 0x856DDBAC: (group, instance, width, height, pixel).
 struct ScriptImage {
@@ -48,7 +46,7 @@ inline void AddImagePackage(const std::string& path, const std::vector<ScriptIma
         writer->SetPath(cKJString(path));
         ASSERT_TRUE(writer->Open(true, true));
         for (const ScriptImage& image : images) {
-            const std::string bytes = BitmapBytes(image.width, image.height, image.pixel);
+            const std::string bytes = vx::testing::BitmapFile(image.width, image.height, image.pixel);
             ASSERT_TRUE(writer->WriteRecord(cVXPersistResourceKey(kImageType, image.group, image.instance, 0),
                                             bytes.data(), uint32_t(bytes.size())));
         }
