@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -236,6 +238,59 @@ TEST_F(VXLegacyControlButtons, ABitmapTakesItsImagesSizeFirstAndTheImageAreaOnly
     EXPECT_TRUE(bitmap->GetWinBMPFlag(0x10));
     bitmap->GetImageArea(area);
     EXPECT_EQ(area, (cKJRect{2, 1, 5, 3}));
+}
+
+TEST_F(VXLegacyControlButtons, TheKindsWordsCarryTheirIds) {
+    struct Case {
+        const char* word;
+        uint32_t id;
+    };
+    const Case kCases[] = {
+        {"VXWinBtn", 0x22ECFC47},
+        {"IVXWinBtn", 0x8810},
+        {"toggle", 2560},
+        {"tipstimeout", 2568},
+        {"radiobtn", 2575},
+        {"tipres", 2578},
+        {"tipflag", 2584},
+        {"radiocheck", 2587},
+        {"VXWinBMP", 0x82FE68C4},
+        {"IVXWinBMP", 0xC12CEA13},
+        {"alpha", 0xB00},
+        {"edgeimage", 0xB02},
+        {"VXWinSlider", 0x21325208},
+        {"IVXWinSlider", 0x21325207},
+        {"vertical", 0xC03},
+        {"VXWinScrollbar", 0x61325A2E},
+        {"IVXWinScrollbar", 0x61325A2D},
+        {"linepagecount", 0xD02},
+        {"VXWinSpinner", 0x612CE0C4},
+        {"IVXWinSpinner", 0x612CE0C3},
+        {"digits", 0x1000},
+        {"stepsize", 0x1005},
+        {"coloroutlineb", 0x100A},
+        {"VXWinScrollbar2", 0x4B42DA5D},
+        {"IVXWinScrollbar2", 0x4B42DA53},
+        {"orientation", 0x1700},
+        {"increment", 0x1706},
+        {"thumbimage", 0x1709},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.word);
+        cKJAutoRefCount<cIVXVariant> value;
+        ASSERT_TRUE(cVXLegacyControl::spLocalVocab->GetTranslation(c.word, value.AsPPTypeParam()));
+        EXPECT_EQ(value->AsUint32(), c.id);
+    }
+    // The kinds' classes are known to the maps, so a tag may name them without an interface.
+    for (const auto& [clsid, iid] : std::vector<std::pair<uint32_t, uint32_t>>{{0x22ECFC47, 0x8810},
+                                                                               {0x82FE68C4, 0xC12CEA13},
+                                                                               {0x21325208, 0x21325207},
+                                                                               {0x61325A2E, 0x61325A2D},
+                                                                               {0x612CE0C4, 0x612CE0C3},
+                                                                               {0x4B42DA5D, 0x4B42DA53}}) {
+        EXPECT_EQ(cVXLegacyControl::sCLSIDtoIIDMap[clsid], iid);
+        EXPECT_EQ(cVXLegacyControl::sInterpretVocab.count(iid), 1u);
+    }
 }
 
 TEST_F(VXLegacyControlButtons, ReadersLeaveOtherKindsAlone) {

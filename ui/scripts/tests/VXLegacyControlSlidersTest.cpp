@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -129,6 +131,29 @@ TEST_F(VXLegacyControlSliders, AMissingImageLeavesNoImageButItsKeyIsWritten) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), 32u);
     EXPECT_FALSE(Has(FragmentOf(set), "imagerect"));
+    // The scroll bar takes the "imagerect" strip, or else the whole image.
+    for (const auto& [items, expected] : std::vector<std::pair<std::string, cKJRect>>{
+             {"image={10,20} imagerect=(0,0,16,8)", {0, 0, 16, 8}}, {"image={10,20}", {0, 0, 32, 8}}}) {
+        SCOPED_TRACE(items);
+        set = Run("<LEGACY clsid=VXWinScrollbar direction=horizontal " + items + ">");
+        cIVXWinScrollbar* scrollbar = KindOf<cIVXWinScrollbar>(set);
+        ASSERT_NE(scrollbar, nullptr);
+        cKJRect barStrip;
+        cIVXBuffer* barImage = nullptr;
+        int32_t value = -1;
+        scrollbar->GetImage(barStrip, barImage, value);
+        ASSERT_NE(barImage, nullptr);
+        // The bar keeps what it cuts from the strip; a bar given the strip by hand cuts the same.
+        cKJAutoRefCount<cIVXWinScrollbar> byHand;
+        ASSERT_TRUE(VXCOM()->GetClassObject(0x61325A2E, cIVXWinScrollbar::kIID, byHand.AsPPVoidParam()));
+        byHand->SetOrientation(1);
+        byHand->ImageSetup(expected, barImage, 0);
+        cKJRect handStrip;
+        cIVXBuffer* handImage = nullptr;
+        byHand->GetImage(handStrip, handImage, value);
+        EXPECT_EQ(barStrip, handStrip);
+        byHand->AsIVXWin()->Shutdown();
+    }
 }
 
 TEST_F(VXLegacyControlSliders, TheImageScrollBarLimitsItsValueBeforeTheScriptedRange) {
