@@ -38,19 +38,19 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // combo box
     &cVXLegacyControl::ControlVocabularyVXWinCombo,
     // button
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinBtn,
     // bitmap
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinBMP,
     // slider
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinSlider,
     // scroll bar
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinScrollbar,
     // line input
     &cVXLegacyControl::ControlVocabularyVXWinLineInput,
     // option group
     &cVXLegacyControl::ControlVocabularyVXWinOptGrp,
     // spinner
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinSpinner,
     // outline
     &cVXLegacyControl::ControlVocabularyVXWinOutline,
     // text ticker
@@ -66,7 +66,7 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // custom window
     &cVXLegacyControl::ControlVocabularyVXWinCustom,
     // image scroll bar
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinScrollbar2,
     // framed window
     &cVXLegacyControl::ControlVocabularyQX3WinGen,
 };

@@ -83,6 +83,25 @@ public:
     static bool InterpretPropertiesVXWinTextTicker(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                                    bool first);
     static bool ScriptFragmentVXWinTextTicker(void* ticker, cIVXString& text);
+    // button, bitmap, slider, scroll bar, spinner, image scroll bar
+    static void ControlVocabularyVXWinBtn(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinBtn(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                            bool first);
+    static void ControlVocabularyVXWinBMP(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinBMP(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                            bool first);
+    static void ControlVocabularyVXWinSlider(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinSlider(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                               bool first);
+    static void ControlVocabularyVXWinScrollbar(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinScrollbar(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                  bool first);
+    static void ControlVocabularyVXWinSpinner(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinSpinner(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                bool first);
+    static void ControlVocabularyVXWinScrollbar2(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinScrollbar2(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                   bool first);
 
     cVXLegacyControl();
     cVXLegacyControl(const cVXLegacyControl&) = delete;
@@ -136,6 +155,15 @@ constexpr uint32_t kScriptClassIDParam = 0xE85EEBDE;
 constexpr uint32_t kScriptInterfaceIDParam = 0x08D6E462;
 constexpr uint32_t kScriptKeyParamBase = 0xDAA3B860;
 constexpr uint32_t kScriptValueParamBase = 0xFAA3BE85;
+
+// The writers of the button, bitmap, slider, scroll bar, spinner and image scroll bar (the kind table's
+// rows 6-9, 11 and 19): each gets the window's interface of its kind.
+bool ScriptFragmentVXWinBtn(void* button, cIVXString& text);
+bool ScriptFragmentVXWinBMP(void* bitmap, cIVXString& text);
+bool ScriptFragmentVXWinSlider(void* slider, cIVXString& text);
+bool ScriptFragmentVXWinScrollbar(void* scrollbar, cIVXString& text);
+bool ScriptFragmentVXWinSpinner(void* spinner, cIVXString& text);
+bool ScriptFragmentVXWinScrollbar2(void* scrollbar, cIVXString& text);
 
 bool SetWinScriptKeyParam(cIVXWin* window, uint32_t group, uint32_t instance, uint32_t n);
 bool SetWinScriptUint32Param(cIVXWin* window, uint32_t value, uint32_t n);

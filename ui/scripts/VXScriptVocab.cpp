@@ -78,14 +78,13 @@ bool cVXScriptVocab::AddTranslation(const char* word, cIVXVariant* value) {
     char buffer[64];
     std::string spill;
     const std::string_view folded = Fold(word, buffer, spill);
-    auto found = mWords.lower_bound(folded);
-    if (found != mWords.end() && std::string_view(found->first) == folded) {
+    if (mWords.find(folded) != mWords.end()) {
         return false;
     }
     if (value != nullptr) {
         value->AddRef();
     }
-    mWords.emplace_hint(found, cKJString(folded.data(), uint32_t(folded.size())), value);
+    mWords.emplace(std::string(folded), value);
     return true;
 }
 
@@ -126,7 +125,7 @@ bool cVXScriptVocab::GetTranslation(const char* word, cIVXVariant** value) {
 bool cVXScriptVocab::Clear() {
     // Values are released after the map is empty, so that a value whose release reaches back into this
     // vocabulary finds it consistent.
-    std::map<cKJString, cIVXVariant*, tFoldedOrder> words;
+    std::unordered_map<std::string, cIVXVariant*, tFoldedHash, std::equal_to<>> words;
     words.swap(mWords);
     for (auto& [word, value] : words) {
         if (value != nullptr) {

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
 
-// The script vocabulary (see cIVXScriptVocab): an ordered map from word to held variant, ordered by
-// l_stricmp. The count is plain; Release destroys the vocabulary when it finds a count below 2. The
+// The script vocabulary (see cIVXScriptVocab): a hash table from the word folded as l_stricmp folds it
+// to a held variant. The count is plain; Release destroys the vocabulary when it finds a count below 2. The
 // destructor releases every value. Main thread only.
 class cVXScriptVocab : public cIVXScriptVocab {
 public:
@@ -39,16 +39,16 @@ public:
     static int l_stricmp(const char* left, const char* right);
 
 private:
-    // The map is keyed by the folded word, so that its byte order is the order of l_stricmp and a lookup
-    // folds the word once instead of at every comparison.
-    struct tFoldedOrder {
+    // The table is keyed by the folded word, so that a lookup folds the word once and hashes it once: every
+    // property name and value word of a script is looked up, and the table holds every kind's words.
+    struct tFoldedHash {
         using is_transparent = void;
-        bool operator()(std::string_view left, std::string_view right) const { return left < right; }
+        size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
     };
 
     // The word folded into `buffer` when it fits, else into `spill`.
     static std::string_view Fold(const char* word, char (&buffer)[64], std::string& spill);
 
     uint32_t mRefCount = 0;
-    std::map<cKJString, cIVXVariant*, tFoldedOrder> mWords;
+    std::unordered_map<std::string, cIVXVariant*, tFoldedHash, std::equal_to<>> mWords;
 };
