@@ -155,9 +155,11 @@ void cKJAppResourceInitializer::CreateDBSegmentCallback(const cIVXString& key, c
     }
     const char* valueText = value.ToChar();
     const char* separator = std::strchr(valueText, ';');
+    // Without ";" the whole value is the path and the class id is 0, which names no class: a value that
+    // merely begins like a class id must not open a segment at a path relative to the working folder.
     const uint32_t classId =
         separator != nullptr ? KJAtoUint32HexA(cKJString(valueText, uint32_t(separator - valueText)).ToChar())
-                             : KJAtoUint32HexA(valueText);
+                             : 0;
     cKJString path = WithBackslashes(separator != nullptr ? separator + 1 : valueText);
 
     cKJAutoRefCount<cIVXPersistDBSegment> segment;

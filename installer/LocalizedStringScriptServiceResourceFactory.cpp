@@ -27,9 +27,9 @@ bool ReadText(cIVXPersistResourceManager* resources, const cVXPersistResourceKey
     const uint32_t size = record->GetSize();
     bool read = size <= cLocalizedStringScriptServiceResourceFactory::kLargestText;
     if (read) {
-        std::string bytes(size, '\0');
-        read = size == 0 || record->GetFieldVoid(bytes.data(), size);
-        text.assign(bytes);
+        // Read in place: the text is the record's bytes.
+        text.resize(size);
+        read = size == 0 || record->GetFieldVoid(text.data(), size);
     }
     resources->CloseDBRecord(key, record);
     return read;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,14 +84,22 @@ TEST_F(KJAppResourceInitializerTest, SegmentLinesThatCannotOpenAreSkippedAndTheR
     WritePackage(Dir() + "German/%Language%.package", {{kRecord, "German"}});
     WriteFile(Dir() + "Bad.package", "this is no package");
     WriteFile(Dir() + "Loose/note0000002A.txt", "loose");
-    ASSERT_TRUE(Setup("[DBSegments]\n"
-                      "0x00000C01=086D4A89\n"
-                      "0x00000C02=086D4A89;%DataDirectory%Bad.package\n"
-                      "0x00000C03=086D4A89;%DataDirectory%%Language%/%Language%.package\n"
-                      "0x123456789=086D4A89;%DataDirectory%%Language%/%Language%.package\n"
-                      "0x00000C04=A079CE1B;%DataDirectory%Loose/\n"
-                      "[DBSegmentDirectoryFiles]\n"
-                      "00000C04=53414d50:txt\n"));
+    // A value without ";" names no class, even when it reads as a class id and a folder of that name lies
+    // where a relative path would lead.
+    WriteFile(Dir() + "A079CE1B/note0000002B.txt", "loose");
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(Dir());
+    const bool setUp = Setup("[DBSegments]\n"
+                             "0x00000C01=086D4A89\n"
+                             "0x00000C05=A079CE1B\n"
+                             "0x00000C02=086D4A89;%DataDirectory%Bad.package\n"
+                             "0x00000C03=086D4A89;%DataDirectory%%Language%/%Language%.package\n"
+                             "0x123456789=086D4A89;%DataDirectory%%Language%/%Language%.package\n"
+                             "0x00000C04=A079CE1B;%DataDirectory%Loose/\n"
+                             "[DBSegmentDirectoryFiles]\n"
+                             "00000C04=53414d50:txt\n");
+    std::filesystem::current_path(current);
+    ASSERT_TRUE(setUp);
     EXPECT_EQ(SegmentIds(), (std::set<uint32_t>{0xC03, 0xC04}));
     EXPECT_TRUE(mResources->TestForKey(kRecord));
     // The folder segment (its group is its id) takes ids at either end of a file name: this one's is at
