@@ -9,6 +9,8 @@
 #include "framework/KJWinProc4.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXRefBalance.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/controls/VXWinTextEdit.h"
 #include "ui/core/VXWin.h"
 
 namespace {
@@ -193,6 +195,65 @@ TEST_F(UIScriptLoadingTest, EndDialogEndsTheModalLoopWithItsCode) {
     main->ChildDelete(dialog);
     // Nothing to end: posts nothing.
     nQVUI::VXEndDialog(nullptr, 3);
+}
+
+} // namespace
+
+namespace {
+
+// The one image scroll bar among the window's children, or null.
+cIVXWin* OnlyBar(cIVXWin* window) {
+    cIVXWin* found = nullptr;
+    window->EnumChildren(
+        cIVXWinScrollbar2::kIID,
+        [](cIVXWin*, uint32_t, void* child, cIVXWin* context) {
+            auto** out = reinterpret_cast<cIVXWin**>(context);
+            *out = static_cast<cIVXWinScrollbar2*>(child)->AsIVXWin();
+            return true;
+        },
+        reinterpret_cast<cIVXWin*>(&found));
+    return found;
+}
+
+TEST_F(UIScriptLoadingTest, ButtonsLeaveTheFocusOrderAndTextEditorsTakeTheirScrollBars) {
+    // One editor whose only bar is child 1 (vertical), one whose only bar is child 0 (horizontal).
+    const std::string editors =
+        "<LEGACY clsid=VXWinTextEdit id=0x71 area=(0,0,120,80) vscrollbar=yes>"
+        "<children><LEGACY clsid=VXWinScrollbar2 id=1 area=(0,0,10,10) orientation=vertical></children>"
+        "<LEGACY clsid=VXWinTextEdit id=0x72 area=(0,0,120,80) wrapped=no hscrollbar=yes vscrollbar=no>"
+        "<children><LEGACY clsid=VXWinScrollbar2 id=0 area=(0,0,10,10) orientation=horizontal></children>";
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript),
+                 "<LEGACY clsid=VXWinBtn id=0x61 area=(0,0,40,20) winflag_acceptfocus=yes>" + editors}});
+    cKJAutoRefCount<CountingProc> procedure(new CountingProc());
+    cIVXScriptableControlSet* set = nullptr;
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, procedure, &set, false));
+    cIVXWin* button = main->GetChildWindowFromID(0x61);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->GetFlag(0x8000)) << "no keyboard focus";
+    EXPECT_EQ(procedure->attached, 0) << "control 0 is a button";
+
+    struct Case {
+        uint32_t id;
+        std::string text;
+        bool vertical;
+    };
+    const Case kCases[] = {{0x71, std::string(20 * 4, '\n'), true}, {0x72, std::string(200, 'w'), false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.id);
+        cIVXWin* window = main->GetChildWindowFromID(c.id);
+        ASSERT_NE(window, nullptr);
+        cKJAutoRefCount<cIVXWinTextEdit> edit;
+        ASSERT_TRUE(window->QueryInterface(cIVXWinTextEdit::kIID, edit.AsPPVoidParam()));
+        cIVXWin* bar = OnlyBar(window);
+        ASSERT_NE(bar, nullptr);
+        // Text that overflows shows the editor's bar, and the one shown is the script's, along its edge.
+        edit->SetText(c.text.data(), uint32_t(c.text.size()), false);
+        EXPECT_TRUE(c.vertical ? edit->IsVerticalScrollBarShown() : edit->IsHorizontalScrollBarShown());
+        EXPECT_EQ(OnlyBar(window), bar) << "the editor made no bar of its own";
+        EXPECT_TRUE(bar->IsVisible());
+        EXPECT_GT(c.vertical ? bar->GetArea().left : bar->GetArea().top, 0);
+    }
+    set->Release();
 }
 
 } // namespace
