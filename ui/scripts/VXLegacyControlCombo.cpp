@@ -1,6 +1,4 @@
 // The combo box's words, reader and writer.
-#include <charconv>
-
 #include "draw/VXBuffer.h"
 #include "framework/KJAutoRefCount.h"
 #include "text/KJVariant.h"
@@ -8,6 +6,7 @@
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXScriptProperties.h"
 #include "ui/scripts/VXUIScriptWriter.h"
+#include "ui/scripts/internal/VXScriptKindKeys.h"
 #include "ui/scripts/internal/VXScriptTextKinds.h"
 
 using namespace nsVXScriptTextKinds;
@@ -32,24 +31,6 @@ constexpr struct {
                    {kColorFontDisabled, "colorfontdisabled", cIVXWinCombo::kComboColorTextDisabled},
                    {kColorFontHilited, "colorfonthilited", cIVXWinCombo::kComboColorTextHilited}};
 
-// "buttongutter" as a number. The writer gives a negative gutter as "-56", which the interpreter keeps as a
-// text (only words that begin with a digit are numbers to it); that text is read as the signed number it
-// is, or the gutter would be lost when a written combo box is read back.
-bool GetButtonGutter(const cVXScriptPropertyArray& properties, int32_t& gutter) {
-    uint32_t value = 0;
-    if (GetScriptPropertyUint32(properties, kButtonGutter, value)) {
-        gutter = static_cast<int32_t>(value);
-        return true;
-    }
-    cKJString text;
-    if (!GetScriptPropertyString(properties, kButtonGutter, text)) {
-        return false;
-    }
-    const char* end = text.ToChar() + text.Strlen();
-    const auto [stop, error] = std::from_chars(text.ToChar(), end, gutter);
-    return error == std::errc() && stop == end;
-}
-
 void FirstPass(cIVXWin* window, cIVXWinCombo* combo, const cVXScriptPropertyArray& properties) {
     ReadScriptFont(window, properties, [combo](uint32_t fontId) { combo->SetFontStyle(fontId); });
     uint32_t group = 0;
@@ -65,8 +46,10 @@ void FirstPass(cIVXWin* window, cIVXWinCombo* combo, const cVXScriptPropertyArra
         // Kept whether or not the image loaded, so that the writer gives the key back.
         SetWinScriptKeyParam(window, group, instance, 0);
     }
+    // The writer gives a negative gutter as "-56", which the interpreter keeps as a text: the signed reader
+    // takes that too, or the gutter would be lost when a written combo box is read back.
     int32_t gutter = 0;
-    if (GetButtonGutter(properties, gutter)) {
+    if (nsVXScriptKindValues::GetScriptSignedNumber(properties, kButtonGutter, gutter)) {
         combo->SetBtnGutter(Signed8(gutter));
     }
     int32_t x = 0;

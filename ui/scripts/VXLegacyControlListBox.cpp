@@ -7,6 +7,7 @@
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXScriptProperties.h"
 #include "ui/scripts/VXUIScriptWriter.h"
+#include "ui/scripts/internal/VXScriptKindValues.h"
 #include "ui/scripts/internal/VXScriptTextKinds.h"
 
 using namespace nsVXScriptTextKinds;
@@ -42,25 +43,9 @@ bool GetScriptPropertyTwoNatives(const cVXScriptPropertyArray& properties, uint3
         ScanScriptText(text.ToChar(), "(%d,%d,%d)(%d,%d,%d)", values, 6) != 6) {
         return false;
     }
-    cIVXGraphicSystem* graphics = KJ::GS();
-    const auto native = [graphics](const int32_t* rgb) {
-        return graphics != nullptr
-                   ? graphics->ConvertRGBValueToNative(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]))
-                   : 0u;
-    };
-    first = native(values);
-    second = native(values + 3);
+    first = nsVXScriptKindValues::NativeFromRGB(uint8_t(values[0]), uint8_t(values[1]), uint8_t(values[2]));
+    second = nsVXScriptKindValues::NativeFromRGB(uint8_t(values[3]), uint8_t(values[4]), uint8_t(values[5]));
     return true;
-}
-
-tScriptRGB RGBOf(uint32_t native) {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    if (cIVXGraphicSystem* graphics = KJ::GS()) {
-        graphics->ConvertNativeValueToRGB(native, red, green, blue);
-    }
-    return tScriptRGB{red, green, blue};
 }
 
 void FirstPass(cIVXWin* window, cIVXWinListBox* listBox, const cVXScriptPropertyArray& properties) {
@@ -185,7 +170,8 @@ bool ScriptFragmentVXWinListBox(void* kind, cIVXString& text) {
     }
     uint32_t second = 0;
     if (listBox->GetOutlineColors(native, second)) {
-        AppendScriptRGB2(text, "outlinecolor", RGBOf(native), RGBOf(second));
+        AppendScriptRGB2(text, "outlinecolor", nsVXScriptKindValues::RGBFromNative(native),
+                         nsVXScriptKindValues::RGBFromNative(second));
     }
     // "sunken" only when on: read back, any "sunken" would end the outline drawing written after it.
     if (listBox->GetDrawSunkenRect()) {

@@ -50,17 +50,4 @@ bool GetAutofitParam(cIVXWin* window) {
            value->GetType() == tagKJVariant::kBool && value->AsBool();
 }
 
-bool GetScriptPropertyKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
-                              uint32_t& instance) {
-    cKJString text;
-    int32_t values[2] = {};
-    if (!GetScriptPropertyString(properties, id, text) ||
-        ScanScriptText(text.ToChar(), "{%x,%x}", values, 2) != 2) {
-        return false;
-    }
-    group = static_cast<uint32_t>(values[0]);
-    instance = static_cast<uint32_t>(values[1]);
-    return true;
-}
-
 } // namespace nsVXScriptTextKinds

@@ -8,6 +8,7 @@
 
 #include "text/KJString.h"
 #include "ui/scripts/VXScriptInterfaces.h"
+#include "ui/scripts/internal/VXScriptKindKeys.h"
 #include "ui/scripts/internal/VXScriptKindValues.h"
 
 class cIVXWin;
@@ -69,9 +70,11 @@ void SetAutofitParam(cIVXWin* window, bool autofit);
 // True when the parameter exists and is true.
 bool GetAutofitParam(cIVXWin* window);
 
-// A text "{%x,%x}" with both numbers read.
-bool GetScriptPropertyKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
-                              uint32_t& instance);
+// Key pairs "{%x,%x}" as every kind reads them.
+inline bool GetScriptPropertyKeyPair(const cVXScriptPropertyArray& properties, uint32_t id, uint32_t& group,
+                                     uint32_t& instance) {
+    return nsVXScriptKindValues::GetScriptKeyPair(properties, id, group, instance);
+}
 
 // The low 8 bits as a signed number, as the controls keep gutters.
 inline int8_t Signed8(int32_t value) {
