@@ -14,6 +14,7 @@
 #include "ui/scripts/VXScriptCOMDirector.h"
 #include "ui/scripts/VXUIScriptCOMDirector.h"
 #include "ui/scripts/VXUIScriptService.h"
+#include "ui/scripts/tests/VXScriptPackage.h"
 
 namespace vx::scripttest {
 
@@ -52,22 +53,7 @@ protected:
 
     // Writes the scripts into a real package and registers it in front of the resource manager.
     void AddPackage(const std::vector<std::pair<cVXPersistResourceKey, std::string>>& records) {
-        const std::string path = mDir / ("ui" + std::to_string(mPackages++) + ".package");
-        {
-            cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
-            writer->Init();
-            writer->SetPath(cKJString(path));
-            ASSERT_TRUE(writer->Open(true, true));
-            for (const auto& [key, text] : records) {
-                ASSERT_TRUE(writer->WriteRecord(key, text.data(), uint32_t(text.size())));
-            }
-            ASSERT_TRUE(writer->Flush());
-        }
-        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-        package->Init();
-        package->SetPath(cKJString(path));
-        ASSERT_TRUE(package->Open(true, false));
-        ASSERT_TRUE(mResources->RegisterDBSegmentFront(package));
+        AddScriptPackage(mResources, mDir / ("ui" + std::to_string(mPackages++) + ".package"), records);
     }
 
     // The run's set of a script string (held), or empty.

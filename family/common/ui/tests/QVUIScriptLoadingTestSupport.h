@@ -8,14 +8,14 @@
 
 #include "family/common/ui/QVUIScriptLoading.h"
 #include "framework/KJAutoRefCount.h"
-#include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "testing/VXTempHome.h"
+#include "ui/scripts/tests/VXScriptPackage.h"
 #include "ui/scripts/tests/program/VXScriptKindProgram.h"
 
 namespace vx::uiloadtest {
 
-using tScripts = std::vector<std::pair<cVXPersistResourceKey, std::string>>;
+using tScripts = vx::scripttest::tScriptRecords;
 
 // The real program with the control factory and the UI-script service (the script kinds' program host), a
 // resource manager as a service, and UI scripts in real packages registered in front of it.
@@ -41,22 +41,8 @@ protected:
 
     // Writes the scripts into a package and registers it in front of the resource manager.
     void AddPackage(const tScripts& scripts) {
-        const std::string path = mDir / ("ui" + std::to_string(mCount++) + ".package");
-        {
-            cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
-            writer->Init();
-            writer->SetPath(cKJString(path));
-            ASSERT_TRUE(writer->Open(true, true));
-            for (const auto& [key, text] : scripts) {
-                ASSERT_TRUE(writer->WriteRecord(key, text.data(), uint32_t(text.size())));
-            }
-            ASSERT_TRUE(writer->Flush());
-        }
-        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-        package->Init();
-        package->SetPath(cKJString(path));
-        ASSERT_TRUE(package->Open(true, false));
-        ASSERT_TRUE(mPackages->RegisterDBSegmentFront(package));
+        vx::scripttest::AddScriptPackage(mPackages, mDir / ("ui" + std::to_string(mCount++) + ".package"),
+                                         scripts);
     }
     static cVXPersistResourceKey Key(uint32_t group, uint32_t script) {
         return cVXPersistResourceKey(0, group, script, 0);
