@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchScriptHost.h"
 #include "bench/VXBenchWinMgr.h"
 #include "draw/VXGraphicSystem.h"
 #include "framework/KJCOMDllDirector.h"
@@ -30,26 +31,12 @@ constexpr int kControls = 1000;
 constexpr int kLines = 20;
 constexpr uint32_t kListBoxCLSID = 0x598;
 
-struct Setup {
-    vx::testing::FakeFrameWork framework;
-    cKJAutoRefCount<cBenchWinMgr> manager{new cBenchWinMgr()};
-    cKJAutoRefCount<cVXUIScriptService> service{new cVXUIScriptService()};
-    cKJAutoRefCount<cVXWin> parent;
+struct Setup : vx::bench::ScriptHost {
     std::string listBoxes;
     std::string editors;
 
-    Setup() {
-        KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
-        framework.COM().RealInit();
-        framework.AddSystemService(manager);
-        KJ::ResetServiceCaches();
-        manager->Init();
-        manager->GetMainWindow()->SetArea(0, 0, 1000, 1000);
-        parent = new cVXWin();
-        manager->GetMainWindow()->ChildAdd(parent);
-        service->Init();
+    Setup() : ScriptHost(1000) {
+        StartService();
         for (int index = 0; index < kControls; ++index) {
             char head[128];
             std::snprintf(head, sizeof(head), "<LEGACY clsid=VXWinListBox id=%d area=(%d,0,%d,200)",
@@ -124,41 +111,13 @@ void BM_ListBoxesByDirectCalls(benchmark::State& state) {
 BENCHMARK(BM_ListBoxesByDirectCalls)->Unit(benchmark::kMillisecond);
 
 // The editors of one run, kept for the writers.
-struct Editors {
-    cKJAutoRefCount<cIVXScriptableControlSet> set;
-    std::vector<cIVXLegacyControl*> controls;
-    Editors() {
-        Setup& setup = Shared();
-        setup.service->SetLegacyParent(setup.parent);
-        *set.AsPPTypeParam() = setup.service->ExecuteScriptString(cKJString(setup.editors.c_str()));
-        for (uint32_t i = 0; set != nullptr && i < set->GetSize(); ++i) {
-            cIVXLegacyControl* legacy = nullptr;
-            set->GetByIndex(i)->QueryInterface(cIVXLegacyControl::kIID, reinterpret_cast<void**>(&legacy));
-            legacy->Release();
-            controls.push_back(legacy);
-        }
-    }
-};
-
-Editors& SharedEditors() {
-    static Editors* sEditors = new Editors();
+vx::bench::ScriptRun& SharedEditors() {
+    static auto* sEditors = new vx::bench::ScriptRun(Shared(), Shared().editors);
     return *sEditors;
 }
 
 void BM_WriteTextEditsWithGetScriptFragment(benchmark::State& state) {
-    Editors& editors = SharedEditors();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (cIVXLegacyControl* control : editors.controls) {
-            cIVXString* fragment = nullptr;
-            control->GetScriptFragment(&fragment);
-            bytes += fragment->Strlen();
-            fragment->Release();
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    vx::bench::WriteFragments(state, SharedEditors());
 }
 BENCHMARK(BM_WriteTextEditsWithGetScriptFragment);
 
@@ -221,7 +180,7 @@ size_t PrintEditor(cIVXWin* window, char* out, size_t room) {
 }
 
 void BM_WriteTextEditsWithSnprintf(benchmark::State& state) {
-    Editors& editors = SharedEditors();
+    vx::bench::ScriptRun& editors = SharedEditors();
     std::vector<char> buffer(4 << 20);
     // The peer writes the same text as the writer.
     if (!editors.controls.empty()) {

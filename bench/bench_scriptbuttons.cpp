@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchScriptHost.h"
 #include "bench/VXBenchWinMgr.h"
 #include "draw/VXBuffer.h"
 #include "framework/KJCOMDllDirector.h"
@@ -37,36 +38,22 @@ constexpr uint32_t kImageType = 0x856DDBAC;
 constexpr uint32_t kImageGroup = 0x100;
 constexpr uint32_t kButtonCLSID = 0x22ECFC47;
 
-struct Setup {
-    vx::testing::FakeFrameWork framework;
+struct Setup : vx::bench::ScriptHost {
     vx::testing::TempDir folder;
-    cKJAutoRefCount<cBenchWinMgr> manager{new cBenchWinMgr()};
     cKJAutoRefCount<cVXWinCtrlMgr> controls{new cVXWinCtrlMgr()};
     cKJAutoRefCount<cVXPersistResourceManager> resources{new cVXPersistResourceManager()};
     cKJAutoRefCount<cVXPersistBufferResourceFactory> images{new cVXPersistBufferResourceFactory()};
-    cKJAutoRefCount<cVXUIScriptService> service{new cVXUIScriptService()};
-    cKJAutoRefCount<cVXWin> parent;
     std::string script;
     bool ready = false;
 
-    Setup() {
-        KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
-        framework.COM().RealInit();
-        framework.AddSystemService(manager);
-        framework.AddSystemService(controls);
-        framework.AddSystemService(resources);
-        KJ::ResetServiceCaches();
-        manager->Init();
+    Setup() : ScriptHost(2000) {
+        AddService(controls);
+        AddService(resources);
         controls->Init();
-        manager->GetMainWindow()->SetArea(0, 0, 2000, 2000);
-        parent = new cVXWin();
-        manager->GetMainWindow()->ChildAdd(parent);
         images->SetColorType({cVXBufferColorType::kColorTypeARGB8888, 32});
         resources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID, kImageType, images);
         ready = AddPackage();
-        service->Init();
+        StartService();
         for (int i = 0; i < kButtons; ++i) {
             script += Tag(i);
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchScriptHost.h"
 #include "bench/VXBenchWinMgr.h"
 #include "draw/VXBuffer.h"
 #include "framework/KJCOMDllDirector.h"
@@ -80,29 +81,15 @@ public:
     }
 };
 
-struct Setup {
-    vx::testing::FakeFrameWork framework;
-    cKJAutoRefCount<cBenchWinMgr> manager{new cBenchWinMgr()};
+struct Setup : vx::bench::ScriptHost {
     cKJAutoRefCount<cVXPersistResourceManager> resources{new cVXPersistResourceManager()};
-    cKJAutoRefCount<cVXUIScriptService> service{new cVXUIScriptService()};
-    cKJAutoRefCount<cVXWin> parent;
     Procedure procedure;
     std::string script;
 
-    Setup() {
-        KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
-        framework.COM().RealInit();
-        framework.AddSystemService(manager);
-        framework.AddSystemService(resources);
-        KJ::ResetServiceCaches();
-        manager->Init();
-        manager->GetMainWindow()->SetArea(0, 0, 1000, 1000);
-        parent = new cVXWin();
-        manager->GetMainWindow()->ChildAdd(parent);
+    Setup() : ScriptHost(1000) {
+        AddService(resources);
         AddPackage();
-        service->Init();
+        StartService();
         for (int index = 0; index < kWindows; ++index) {
             script += Tag(index);
         }

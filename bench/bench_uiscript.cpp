@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/VXBenchScriptHost.h"
 #include "bench/VXBenchWinMgr.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/KJServiceGetters.h"
@@ -25,25 +26,11 @@ using vx::bench::cBenchWinMgr;
 
 constexpr int kWindows = 200;
 
-struct Setup {
-    vx::testing::FakeFrameWork framework;
-    cKJAutoRefCount<cBenchWinMgr> manager{new cBenchWinMgr()};
-    cKJAutoRefCount<cVXUIScriptService> service{new cVXUIScriptService()};
-    cKJAutoRefCount<cVXWin> parent;
+struct Setup : vx::bench::ScriptHost {
     std::string script;
 
-    Setup() {
-        KJGetCOMDllDirector()->AddDirector(GetVXWinCOMDllDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXScriptCOMDirector());
-        KJGetCOMDllDirector()->AddDirector(GetVXUIScriptCOMDirector());
-        framework.COM().RealInit();
-        framework.AddSystemService(manager);
-        KJ::ResetServiceCaches();
-        manager->Init();
-        manager->GetMainWindow()->SetArea(0, 0, 1000, 1000);
-        parent = new cVXWin();
-        manager->GetMainWindow()->ChildAdd(parent);
-        service->Init();
+    Setup() : ScriptHost(1000) {
+        StartService();
         // Ten windows with nineteen children each.
         for (int a = 0; a < 10; ++a) {
             script += Tag(a * 20 + 1, a) + "<children>";
@@ -125,46 +112,18 @@ void BM_TreeByDirectCalls(benchmark::State& state) {
 BENCHMARK(BM_TreeByDirectCalls);
 
 // The tree of one run, kept for the writers.
-struct Written {
-    cKJAutoRefCount<cIVXScriptableControlSet> set;
-    std::vector<cIVXLegacyControl*> controls;
-    Written() {
-        Setup& setup = Shared();
-        setup.service->SetLegacyParent(setup.parent);
-        *set.AsPPTypeParam() = setup.service->ExecuteScriptString(cKJString(setup.script.c_str()));
-        for (uint32_t i = 0; set != nullptr && i < set->GetSize(); ++i) {
-            cIVXLegacyControl* legacy = nullptr;
-            set->GetByIndex(i)->QueryInterface(cIVXLegacyControl::kIID, reinterpret_cast<void**>(&legacy));
-            legacy->Release();
-            controls.push_back(legacy);
-        }
-    }
-};
-
-Written& SharedWritten() {
-    static Written* sWritten = new Written();
+vx::bench::ScriptRun& SharedWritten() {
+    static auto* sWritten = new vx::bench::ScriptRun(Shared(), Shared().script);
     return *sWritten;
 }
 
 void BM_WriteWithGetScriptFragment(benchmark::State& state) {
-    Written& written = SharedWritten();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        bytes = 0;
-        for (cIVXLegacyControl* control : written.controls) {
-            cIVXString* fragment = nullptr;
-            control->GetScriptFragment(&fragment);
-            bytes += fragment->Strlen();
-            fragment->Release();
-        }
-        benchmark::DoNotOptimize(bytes);
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    vx::bench::WriteFragments(state, SharedWritten());
 }
 BENCHMARK(BM_WriteWithGetScriptFragment);
 
 void BM_WriteWithSnprintf(benchmark::State& state) {
-    Written& written = SharedWritten();
+    vx::bench::ScriptRun& written = SharedWritten();
     std::vector<char> buffer(1 << 20);
     size_t bytes = 0;
     for (auto _ : state) {
