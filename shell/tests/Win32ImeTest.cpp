@@ -133,6 +133,42 @@ TEST_F(Win32Ime, TextEditsRunAsACompositionOfTheKeyWindow) {
     EXPECT_TRUE(Read().composition.empty());
 }
 
+TEST_F(Win32Ime, AnEventsMessagesKeepTheirOrderWhenTheLoopOnlyPeeks) {
+    // The framework's loop waits with a peek that leaves the message in the queue; the event's first message
+    // must stay ahead of the ones queued behind it.
+    Event edit;
+    edit.kind = EventKind::kTextEditing;
+    std::strcpy(edit.text, "\xE3\x81\x8B");
+    edit.editCursor = 1;
+    Event text;
+    text.kind = EventKind::kTextInput;
+    std::strcpy(text.text, "\xC3\xA9");
+    struct Case {
+        const char* name;
+        Event event;
+        std::vector<UINT> messages;
+        std::vector<WPARAM> words;
+    };
+    const Case cases[] = {
+        {"composition", edit, {WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION}, {0, 0}},
+        {"typed bytes", text, {WM_CHAR, WM_CHAR}, {WPARAM(intptr_t(-0x3D)), WPARAM(intptr_t(-0x57))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRN::GetHostImeComposition().Reset();
+        mSource.Push(c.event);
+        EXPECT_TRUE(WaitMessage());
+        std::vector<UINT> messages;
+        std::vector<WPARAM> words;
+        for (const tagMSG& msg : DrainQueue()) {
+            messages.push_back(msg.message);
+            words.push_back(msg.wParam);
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(words, c.words);
+    }
+}
+
 TEST_F(Win32Ime, CursorAndSelectionCountCharactersAsCodeUnits) {
     // SDL counts characters; a character beyond the Basic Multilingual Plane takes two code units.
     struct Case {
