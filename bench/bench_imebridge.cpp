@@ -40,7 +40,9 @@ public:
 
 struct BridgeProgram {
     BridgeProgram() {
-        if (!host.Start(0x68963C4C) || host.program.DeviceCanvas() == nullptr) {
+        // The host's input goes through the shell's translation to the program's window.
+        if (!host.Start(0x68963C4C) || host.program.DeviceCanvas() == nullptr ||
+            !host.program.SettleInput()) {
             return;
         }
         bridge = new cVXWinIMEServerW32();

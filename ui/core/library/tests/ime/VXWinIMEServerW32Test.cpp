@@ -581,6 +581,16 @@ TEST_F(VXWinIMEServerW32, TheOperationsAnswerForTheHost) {
     EXPECT_FALSE(bridge->SetCandidateListSelection(0)) << "the host's refusal";
     EXPECT_EQ(source.notified, (std::vector<std::vector<DWORD>>{{NI_SELECTCANDIDATESTR, 0, 1},
                                                                 {NI_SELECTCANDIDATESTR, 0, 0}}));
+
+    // Cancelling a composition asks the host with CPS_CANCEL and answers what the host did.
+    source.notified.clear();
+    Deliver(WM_IME_STARTCOMPOSITION);
+    EXPECT_TRUE(bridge->SetCompositionActive(true)) << "nothing to do";
+    EXPECT_FALSE(bridge->SetCompositionActive(false)) << "the host's refusal";
+    source.notifyAnswer = TRUE;
+    EXPECT_TRUE(bridge->SetCompositionActive(false));
+    EXPECT_EQ(source.notified, (std::vector<std::vector<DWORD>>{{NI_COMPOSITIONSTR, CPS_CANCEL, 0},
+                                                                {NI_COMPOSITIONSTR, CPS_CANCEL, 0}}));
 }
 
 TEST(VXWinIMEKeyMessage, StartsWithoutAnEventAndMakesNoOther) {
