@@ -27,6 +27,7 @@ enum class EventKind : uint8_t {
     kKeyUp,
     kModifiersChanged, // A modifier key went down or up; `modifiers` holds the new state.
     kTextInput,        // Text typed without a key event of its own (input methods); see `text`.
+    kTextEditing,      // The input method's composition changed; see `text`, `editCursor`, `editSelection`.
     kMouseDown,
     kMouseUp,
     kMouseMoved,
@@ -70,8 +71,13 @@ struct Event {
     uint8_t button = 0;
     // kMouseDown, kMouseUp: 1 for a single click, 2 for a double click and so on.
     uint8_t clickCount = 0;
-    // kTextInput: the text, UTF-8, NUL-terminated.
+    // kTextInput: the text, UTF-8, NUL-terminated. kTextEditing: the composition so far (empty when it
+    // ended without a result), cut on a character boundary where it does not fit.
     char text[32] = {};
+    // kTextEditing: the cursor, in characters from the start of the composition, and the number of
+    // characters from there that the input method marks as the part it converts (0 for none).
+    int32_t editCursor = 0;
+    int32_t editSelection = 0;
 };
 
 // Where the message loop of the Win32 emulation gets host events from.

@@ -26,12 +26,16 @@ std::unique_ptr<KeyboardLayout> CreateUSKeyboardLayout();
 // Input injection and the bare SDL loop (tests and benchmarks). The event goes into SDL's queue as
 // SDL would have made it from the device: a key event as the key of that Mac key code (with its
 // text input when it types one), a mouse event with its button and clicks, a wheel event. Needs
-// SDL's event subsystem (an SDL event source). SDL gives mouse events the modifiers of its keyboard
+// SDL's event subsystem (an SDL event source). A text edit longer than SDL's 31 bytes is cut on a
+// character boundary. SDL gives mouse events the modifiers of its keyboard
 // state when they are read, so a mouse event sets that state: push and read mouse events with
 // different modifiers one at a time. False when SDL refuses the event.
 bool PushEventAsSDL(const Event& event);
 // Takes every pending SDL event and does nothing with it: the bare SDL_PollEvent loop. Returns how
 // many it took.
 size_t DrainSDLEvents();
+
+// Asks the host input method to drop the composition it is making; nothing without one. Main thread.
+void CancelTextComposition();
 
 } // namespace vx::host

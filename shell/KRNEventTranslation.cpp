@@ -13,6 +13,7 @@
 #include "shell/KRNLanguage.h"
 #include "shell/KRNPreferences.h"
 #include "shell/KRNShellState.h"
+#include "shell/Win32Ime.h"
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
@@ -282,7 +283,12 @@ bool EventToMessage(const Event& event, tagMSG* msg) {
         SetKeyBit(kKeyControl, (event.modifiers & vx::host::kModifierControl) != 0);
         return false;
     case EventKind::kTextInput:
+        if (KRN::GetHostImeComposition().Input(KeyTarget(), event.text, msg))
+            return true;
         return TranslateText(event, msg);
+    case EventKind::kTextEditing:
+        return KRN::GetHostImeComposition().Edit(KeyTarget(), event.text, event.editCursor,
+                                                 event.editSelection, msg);
     case EventKind::kMouseDown:
     case EventKind::kMouseUp:
     case EventKind::kMouseMoved:

@@ -1,6 +1,7 @@
 #include "shell/Win32Message.h"
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 
@@ -102,6 +103,16 @@ void WaitForInput(UINT min, UINT max) {
     queue.mainThreadWaits = false;
 }
 
+// Puts a message that one host event made back in the queue ahead of the messages the same event queued
+// behind it (those at and after `position`), so that the event's messages keep their order.
+void RequeueAt(const tagMSG& msg, size_t position) {
+    MessageQueue& queue = Queue();
+    std::lock_guard<std::mutex> lock(queue.lock);
+    const size_t at = position < queue.messages.size() ? position : queue.messages.size();
+    queue.messages.insert(queue.messages.begin() + static_cast<std::ptrdiff_t>(at), msg);
+    queue.count.store(queue.messages.size(), std::memory_order_release);
+}
+
 } // namespace
 
 void QueueMSG(const tagMSG* msg, bool coalesce) {
@@ -162,6 +173,7 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT min, UINT max, UINT remove) {
     vx::host::Event event;
     const bool hasEvent = KRN::GetEventSource().PollEvent(event);
     const bool handled = !hasEvent || KRN::DispatchEvent(event);
+    const size_t queuedBefore = Queue().count.load(std::memory_order_acquire);
     tagMSG made{};
     const bool translated = !handled && KRN::TranslateEvent(event, &made);
 
@@ -175,9 +187,14 @@ BOOL PeekMessageA(LPMSG msg, HWND, UINT min, UINT max, UINT remove) {
     if (!translated)
         return FALSE;
     const bool wanted = InRange(made.message, min, max);
-    // A message outside the filter, or one only peeked at, waits in the queue for a later call.
-    if (!(take && wanted))
-        QueueMSG(&made, true);
+    // A message outside the filter, or one only peeked at, waits in the queue for a later call, ahead of
+    // the messages its event queued behind it (the rest of a typed text, an input-method sequence).
+    if (!(take && wanted)) {
+        if (Queue().count.load(std::memory_order_acquire) > queuedBefore)
+            RequeueAt(made, queuedBefore);
+        else
+            QueueMSG(&made, true);
+    }
     if (!wanted)
         return FALSE;
     *msg = made;

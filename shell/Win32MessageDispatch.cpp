@@ -3,6 +3,7 @@
 #include "host/VXHostEvents.h"
 #include "shell/KRNConvertEncoding.h"
 #include "shell/KRNConvertTime.h"
+#include "shell/Win32Ime.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Timer.h"
 #include "shell/Win32Window.h"
@@ -134,6 +135,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (lParam)
             reinterpret_cast<TIMERPROC>(lParam)(hwnd, WM_TIMER, wParam, GetTickCount());
         return 0;
+    case WM_IME_COMPOSITION:
+        return KRN::DefaultImeComposition(hwnd, lParam);
     default:
         return 1;
     }

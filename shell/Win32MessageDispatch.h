@@ -29,6 +29,8 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // - WM_WINDOWPOSCHANGED: sends WM_SIZE (cx, cy) and WM_MOVE (x, y) from the WINDOWPOS at lParam,
 //   each packed as the low and high 16 bits; 0.
 // - WM_TIMER: calls the timer procedure at lParam, if any, with the window, the id and the time; 0.
+// - WM_IME_COMPOSITION: a result among the parts goes to the window as WM_CHAR messages
+//   (KRN::DefaultImeComposition); 0.
 // - Anything else: 1.
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

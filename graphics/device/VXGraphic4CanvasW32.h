@@ -19,6 +19,8 @@
 // ends the processing with the returned result.
 class cIVXWinProcFilterW32 : public cIVXUnknown {
 public:
+    static constexpr uint32_t kIID = 0xCAD6CBF0;
+
     virtual LRESULT WindowProcW32(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) = 0;
 
 protected:

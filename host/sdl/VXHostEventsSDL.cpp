@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 
 #include "host/internal/VXHostKeyCodes.h"
+#include "host/internal/VXHostText.h"
 
 namespace vx::host {
 
@@ -137,6 +138,13 @@ bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
         std::memcpy(event.text, sdl.text.text, std::min(sizeof event.text, sizeof sdl.text.text));
         event.text[sizeof event.text - 1] = '\0';
         return true;
+    case SDL_TEXTEDITING:
+        event.kind = EventKind::kTextEditing;
+        event.window = sdl.edit.windowID;
+        CopyUTF8Cut(sdl.edit.text, event.text, sizeof event.text);
+        event.editCursor = sdl.edit.start;
+        event.editSelection = sdl.edit.length;
+        return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (sdl.button.which == SDL_TOUCH_MOUSEID)
@@ -160,7 +168,9 @@ bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
         event.deltaY = static_cast<float>(sdl.motion.yrel);
         // A move with the left or right button held is a drag of that button, as the emulation expects
         // (its key-state bits of a move come from the event's button).
-        event.button = (sdl.motion.state & SDL_BUTTON_LMASK) ? 1 : (sdl.motion.state & SDL_BUTTON_RMASK) ? 2 : 0;
+        event.button = (sdl.motion.state & SDL_BUTTON_LMASK)   ? 1
+                       : (sdl.motion.state & SDL_BUTTON_RMASK) ? 2
+                                                               : 0;
         event.modifiers = ModifiersFromSDL(SDL_GetModState());
         return true;
     case SDL_MOUSEWHEEL: {

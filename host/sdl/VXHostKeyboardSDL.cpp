@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include "host/internal/VXHostKeyCodes.h"
+#include "host/internal/VXHostText.h"
 #include "host/internal/VXUSShift.h"
 #include "host/sdl/VXSDLWindowList.h"
 
@@ -138,6 +139,13 @@ bool PushEventAsSDL(const Event& event) {
         std::memcpy(sdl.text.text, event.text, std::min(sizeof sdl.text.text, sizeof event.text));
         sdl.text.text[sizeof sdl.text.text - 1] = 0;
         return Push(sdl);
+    case EventKind::kTextEditing:
+        sdl.type = SDL_TEXTEDITING;
+        sdl.edit.windowID = event.window;
+        CopyUTF8Cut(event.text, sdl.edit.text, sizeof sdl.edit.text);
+        sdl.edit.start = event.editCursor;
+        sdl.edit.length = event.editSelection;
+        return Push(sdl);
     case EventKind::kMouseDown:
     case EventKind::kMouseUp:
         // Mouse events take their modifiers from SDL's keyboard state when they are read.
@@ -165,12 +173,17 @@ bool PushEventAsSDL(const Event& event) {
         sdl.type = SDL_MOUSEWHEEL;
         sdl.wheel.windowID = event.window;
         sdl.wheel.y = event.wheelDelta;
-        sdl.wheel.preciseY = event.wheelAmount != 0 ? event.wheelAmount : static_cast<float>(event.wheelDelta);
+        sdl.wheel.preciseY =
+            event.wheelAmount != 0 ? event.wheelAmount : static_cast<float>(event.wheelDelta);
         sdl.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         return Push(sdl);
     default:
         return false;
     }
+}
+
+void CancelTextComposition() {
+    SDL_ClearComposition();
 }
 
 size_t DrainSDLEvents() {

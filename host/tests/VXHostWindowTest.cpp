@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,7 +83,9 @@ TEST_P(VXHostWindows, WindowsKeepTheirBoundsTitleAndOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, VXHostWindows, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "SDL" : "Null"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "SDL" : "Null";
+                         });
 
 TEST(VXHostDisplay, SDLReportsTheXServersScreen) {
     std::unique_ptr<vx::host::DisplayServices> display = vx::host::CreateSDLDisplayServices();
@@ -132,7 +136,7 @@ TEST(VXHostKeyboard, SDLLayoutTypesTheUSKeys) {
         bool shift;
         char32_t character;
     };
-    const Case kCases[] = {{0x1B, false, '-'}, {0x18, false, '='}, {0x18, true, '+'}, {0x00, true, 'A'},
+    const Case kCases[] = {{0x1B, false, '-'}, {0x18, false, '='}, {0x18, true, '+'},  {0x00, true, 'A'},
                            {0x12, false, '1'}, {0x12, true, '!'},  {0x2B, false, ','}, {0x2C, true, '?'},
                            {0x7A, false, 0},   {0x24, false, 0}};
     for (const Case& c : kCases) {
@@ -196,6 +200,51 @@ TEST(VXHostKeyboard, InjectedEventsComeBackFromTheSDLSource) {
     ASSERT_TRUE(source->PollEvent(event));
     EXPECT_EQ(event.kind, EventKind::kMouseWheel);
     EXPECT_EQ(event.wheelAmount, 0.5f);
+    EXPECT_EQ(vx::host::DrainSDLEvents(), 0u);
+}
+
+TEST(VXHostKeyboard, TextEditsComeBackWithCursorAndSelectionCutOnACharacter) {
+    std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
+    ASSERT_NE(source, nullptr);
+    Event drained;
+    while (source->PollEvent(drained)) {
+    }
+    // Eleven three-byte characters make 33 bytes: the event's field takes 32 of them without a terminator,
+    // SDL's holds 31, so ten whole characters stay.
+    std::string eleven;
+    for (int i = 0; i < 11; ++i) {
+        eleven += "\xE3\x81\x8B";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string expected;
+        int32_t cursor;
+        int32_t selection;
+    };
+    const Case cases[] = {
+        {"one character", "\xE3\x81\x8B", "\xE3\x81\x8B", 1, 0},
+        {"a selection", "\xE3\x81\x8B\xE3\x81\xAA", "\xE3\x81\x8B\xE3\x81\xAA", 0, 2},
+        {"cut", eleven, eleven.substr(0, 30), 10, 0},
+        {"ended", "", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Event edit;
+        edit.kind = EventKind::kTextEditing;
+        edit.window = 7;
+        std::memcpy(edit.text, c.text.data(), std::min(c.text.size() + 1, sizeof edit.text));
+        edit.editCursor = c.cursor;
+        edit.editSelection = c.selection;
+        ASSERT_TRUE(vx::host::PushEventAsSDL(edit));
+        Event event;
+        ASSERT_TRUE(source->PollEvent(event));
+        EXPECT_EQ(event.kind, EventKind::kTextEditing);
+        EXPECT_EQ(event.window, 7u);
+        EXPECT_EQ(std::string(event.text), c.expected);
+        EXPECT_EQ(event.editCursor, c.cursor);
+        EXPECT_EQ(event.editSelection, c.selection);
+    }
     EXPECT_EQ(vx::host::DrainSDLEvents(), 0u);
 }
 

@@ -6,6 +6,7 @@
 #include "shell/KRNLanguage.h"
 #include "shell/KRNPreferences.h"
 #include "shell/KRNShellState.h"
+#include "shell/Win32Ime.h"
 #include "shell/tests/Win32WindowTestSupport.h"
 #include "host/VXPreferences.h"
 #include "testing/VXTempHome.h"
@@ -167,31 +168,42 @@ TEST_F(KRNEventTranslation, TranslatedKeysMakeCharacterMessages) {
     EXPECT_EQ(msg.message, WM_CHAR);
     EXPECT_EQ(msg.wParam, static_cast<WPARAM>('a'));
 
-    Event text;
-    text.kind = EventKind::kTextInput;
-    std::strcpy(text.text, "x\xC3\xA9\xE2\x82\xAC");
-    mSource.Push(text);
-    std::vector<WPARAM> characters;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_CHAR)
-            characters.push_back(msg.wParam);
-    }
+    // Every message of the text dispatched; WM_CHAR as the window sees it, the composition of text beyond
+    // Latin-1 as the default procedure hands it on.
+    const auto typed = [&](const char* bytes) {
+        Event text;
+        text.kind = EventKind::kTextInput;
+        std::strcpy(text.text, bytes);
+        mSource.Push(text);
+        sCalls.clear();
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_IME_COMPOSITION)
+                DefWindowProcA(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+            else
+                DispatchMessageA(&msg);
+        }
+        std::vector<WPARAM> characters;
+        for (const vx::testing::WindowCall& call : sCalls) {
+            if (call.message == WM_CHAR)
+                characters.push_back(call.wParam);
+        }
+        return characters;
+    };
+    const auto signExtended = [](const std::string& bytes) {
+        std::vector<WPARAM> expected;
+        for (const char byte : bytes)
+            expected.push_back(static_cast<WPARAM>(static_cast<intptr_t>(static_cast<signed char>(byte))));
+        return expected;
+    };
     // The system code page is UTF-8: one message per byte, sign-extended, so that the text controls
     // assemble "\xC3\xA9" and "\xE2\x82\xAC" (and Thai, which Latin-1 lacks) whole.
-    std::vector<WPARAM> expected;
-    for (const char byte : std::string("x\xC3\xA9\xE2\x82\xAC"))
-        expected.push_back(static_cast<WPARAM>(static_cast<intptr_t>(static_cast<signed char>(byte))));
-    EXPECT_EQ(characters, expected);
-
-    // Thai, and a character cut off at the end of the text, which is dropped whole.
-    std::strcpy(text.text, "\xE0\xB8\x81\xE0\xB8");
-    mSource.Push(text);
-    characters.clear();
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_CHAR)
-            characters.push_back(msg.wParam & 0xFF);
+    for (const char* text : {"x\xC3\xA9", "x\xC3\xA9\xE2\x82\xAC", "\xE0\xB8\x81\xE0\xB8\xB4"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(typed(text), signExtended(text));
     }
-    EXPECT_EQ(characters, (std::vector<WPARAM>{0xE0, 0xB8, 0x81}));
+    // A character cut off at the end of the text is dropped whole, on both roads.
+    EXPECT_EQ(typed("x\xE0\xB8"), signExtended("x"));
+    EXPECT_EQ(typed("\xE0\xB8\x81\xE0\xB8"), signExtended("\xE0\xB8\x81"));
 }
 
 TEST_F(KRNEventTranslation, CommandClickIsARightClick) {
