@@ -60,7 +60,7 @@ bool cJQAppFW::QueryInterface(uint32_t iid, void** out) {
     case cIJQAppFW::kIID:
         answer = static_cast<cIJQAppFW*>(this);
         break;
-    case kWinProcFilterIID:
+    case cIVXWinProcFilterW32::kIID:
         answer = static_cast<cIVXWinProcFilterW32*>(this);
         break;
     case cIQVAppCommon::kIID:

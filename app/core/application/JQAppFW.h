@@ -39,8 +39,6 @@ class cJQAppFW : public cVXApp,
 public:
     // The id the program makes the object with.
     static constexpr uint32_t kServiceID = 0x0C3F4084;
-    // cIVXWinProcFilterW32's interface id.
-    static constexpr uint32_t kWinProcFilterIID = 0xCAD6CBF0;
     // The first-generation message that ends the main loop with code 0.
     static constexpr uint32_t kMsgQuit = 0xAD5376FB;
     static constexpr const char* kInstanceMutexName = "Global\\The Kivos 2 Morphery";
