@@ -240,3 +240,57 @@ private:
     int32_t mLowestColumn = kLowestIndex;
     int32_t mHighestColumn = kHighestIndex;
 };
+
+// Walks the cells of a matrix: rows by ascending row number, the cells of a row by ascending column; rows
+// without cells are passed over. The end position lies past the last row. The matrix must outlive the
+// iterator and must not change while it is used.
+template <typename T> class cKJSparseMatrixIterator {
+public:
+    using tRows = typename cKJSparseMatrix<T>::tRows;
+    using tCells = std::map<int32_t, MatrixCell<T>>;
+
+    // At the first cell, or at the end when the matrix holds none.
+    static cKJSparseMatrixIterator Begin(const cKJSparseMatrix<T>& matrix) {
+        cKJSparseMatrixIterator at(matrix, matrix.Rows().begin());
+        at.SkipEmptyRows();
+        return at;
+    }
+    static cKJSparseMatrixIterator End(const cKJSparseMatrix<T>& matrix) {
+        return cKJSparseMatrixIterator(matrix, matrix.Rows().end());
+    }
+
+    int32_t Row() const { return mRow->first; }
+    int32_t Column() const { return mCell->first; }
+    const T& Value() const { return mCell->second.mValue; }
+
+    cKJSparseMatrixIterator& operator++() {
+        if (++mCell == mRow->second.mCells.end()) {
+            ++mRow;
+            SkipEmptyRows();
+        }
+        return *this;
+    }
+    bool operator==(const cKJSparseMatrixIterator& other) const {
+        if (mRow != other.mRow) {
+            return false;
+        }
+        return mRow == mMatrix->Rows().end() || mCell == other.mCell;
+    }
+    bool operator!=(const cKJSparseMatrixIterator& other) const { return !(*this == other); }
+
+private:
+    cKJSparseMatrixIterator(const cKJSparseMatrix<T>& matrix, typename tRows::const_iterator row)
+        : mMatrix(&matrix), mRow(row) {}
+    void SkipEmptyRows() {
+        while (mRow != mMatrix->Rows().end() && mRow->second.mCells.empty()) {
+            ++mRow;
+        }
+        if (mRow != mMatrix->Rows().end()) {
+            mCell = mRow->second.mCells.begin();
+        }
+    }
+
+    const cKJSparseMatrix<T>* mMatrix;
+    typename tRows::const_iterator mRow;
+    typename tCells::const_iterator mCell{};
+};

@@ -65,6 +65,13 @@ public:
     static void ControlVocabularyVXWinCombo(cIVXScriptVocab* vocabulary);
     static bool InterpretPropertiesVXWinCombo(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                               bool first);
+    // tree view, grid
+    static void ControlVocabularyVXWinTreeView(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinTreeView(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                 bool first);
+    static void ControlVocabularyVXWinGrid(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinGrid(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                             bool first);
 
     cVXLegacyControl();
     cVXLegacyControl(const cVXLegacyControl&) = delete;
