@@ -13,31 +13,11 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
+#include "ui/scripts/tests/VXScriptBorrowedViewWords.h"
 #include "ui/scripts/tests/VXScriptFramesTestSupport.h"
 #include "ui/scripts/tests/VXScriptTextKindsTestSupport.h"
 
 namespace vx::scripttest {
-
-// Words of the outline and the file browser, added to the shared vocabulary under the ids their own
-// vocabularies give them (the first definition stays, so both agree once those kinds are there).
-class BorrowedViewWords {
-public:
-    BorrowedViewWords() {
-        if (VXCOM() != nullptr &&
-            VXCOM()->GetClassObject(cVXLegacyControl::kCLSID, cIVXScriptableControl::kIID,
-                                    mHolder.AsPPVoidParam()) &&
-            mHolder->GetControlVocabulary() != nullptr) {
-            cIVXScriptVocab* vocabulary = mHolder->GetControlVocabulary();
-            vocabulary->AddTranslation("node", 0x1102);
-            vocabulary->AddTranslation("rowheight", 0x1336);
-            vocabulary->AddTranslation("backgroundcolor", 0x133F);
-        }
-    }
-    bool Ready() const { return mHolder != nullptr && mHolder->GetControlVocabulary() != nullptr; }
-
-private:
-    cKJAutoRefCount<cIVXScriptableControl> mHolder;
-};
 
 // A control factory with font mappings (names by id) and no fonts.
 class FontMappingCtrlMgr : public BitmapCtrlMgr {
