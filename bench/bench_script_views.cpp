@@ -67,7 +67,8 @@ struct Setup {
         char entry[96];
         for (int row = 0; row < kGridRows; ++row) {
             for (int column = 0; column < kGridColumns; ++column) {
-                std::snprintf(entry, sizeof(entry), " wingridcell=\"%d,%d,40000,cell %d\"", column, row, column);
+                std::snprintf(entry, sizeof(entry), " wingridcell=\"%d,%d,40000,cell %d\"", column, row,
+                              column);
                 gridTag += entry;
             }
         }
@@ -84,7 +85,8 @@ struct Setup {
                 std::snprintf(parentName, sizeof(parentName), child == 0 ? "Root" : "n%d_0", branch);
                 std::snprintf(entry, sizeof(entry), " node=\"%s:Node %s:%s:last\"", name, name, parentName);
                 treeTag += entry;
-                treeNodes.emplace_back(child == 0 ? -1 : branchIndex, cKJString((std::string("Node ") + name).c_str()));
+                treeNodes.emplace_back(child == 0 ? -1 : branchIndex,
+                                       cKJString((std::string("Node ") + name).c_str()));
             }
         }
         treeTag += ">\n";
@@ -149,7 +151,9 @@ void BM_TreeNodesFromScript(benchmark::State& state) {
 }
 BENCHMARK(BM_TreeNodesFromScript)->Unit(benchmark::kMillisecond);
 
-void BM_TreeNodesByDirectCalls(benchmark::State& state) {
+// The same insertions; with `dressed`, each node also gets the ten setter calls the reader makes (four
+// icons, the font, four text colours, the expanded state), which shows what the view's setters cost.
+void TreeByDirectCalls(benchmark::State& state, bool dressed) {
     Setup& setup = Shared();
     std::vector<int32_t> ids(setup.treeNodes.size());
     for (auto _ : state) {
@@ -163,8 +167,19 @@ void BM_TreeNodesByDirectCalls(benchmark::State& state) {
         // The script's depth-first order: each branch, then its children.
         for (size_t index = 0; index < setup.treeNodes.size(); ++index) {
             const auto& [parent, text] = setup.treeNodes[index];
-            ids[index] = tree->InsertNode(parent < 0 ? 0 : ids[size_t(parent)], cIVXWinTreeView::kTVPositionLast,
-                                          text, nullptr);
+            const int32_t id = tree->InsertNode(parent < 0 ? 0 : ids[size_t(parent)],
+                                                cIVXWinTreeView::kTVPositionLast, text, nullptr);
+            ids[index] = id;
+            if (dressed) {
+                for (int32_t slot = 0; slot < 4; ++slot) {
+                    tree->SetNodeIcon(id, cIVXWinTreeView::TV_NodeIconIdx(slot), slot);
+                }
+                tree->SetNodeFont(id, nullptr);
+                for (int32_t slot = 0; slot < 4; ++slot) {
+                    tree->SetNodeTextColor(id, cIVXWinTreeView::TV_NodeTextColorIdx(slot), 0);
+                }
+                tree->SetNodeExpanded(id, false);
+            }
         }
         tree->Release();
         setup.parent->ChildRemove(window);
@@ -172,7 +187,16 @@ void BM_TreeNodesByDirectCalls(benchmark::State& state) {
         window->Release();
     }
 }
+
+void BM_TreeNodesByDirectCalls(benchmark::State& state) {
+    TreeByDirectCalls(state, false);
+}
 BENCHMARK(BM_TreeNodesByDirectCalls)->Unit(benchmark::kMillisecond);
+
+void BM_TreeNodesByDirectCallsWithSetters(benchmark::State& state) {
+    TreeByDirectCalls(state, true);
+}
+BENCHMARK(BM_TreeNodesByDirectCallsWithSetters)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

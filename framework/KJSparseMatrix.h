@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 // One cell of a sparse matrix: its column and its value.
 template <typename T> struct MatrixCell {
     MatrixCell(int32_t column, const T& value) : mColumn(column), mValue(value) {}
+    MatrixCell(int32_t column, T&& value) : mColumn(column), mValue(std::move(value)) {}
 
     int32_t mColumn;
     T mValue;
@@ -44,7 +46,12 @@ public:
 
     // Stores `value` at (row, column), replacing the value of a cell that is there. False, storing
     // nothing, when the row or the column lies outside the bounds.
-    bool Set(int32_t row, int32_t column, const T& value) {
+    bool Set(int32_t row, int32_t column, const T& value) { return Store(row, column, value); }
+    // The same, moving the value in.
+    bool Set(int32_t row, int32_t column, T&& value) { return Store(row, column, std::move(value)); }
+
+private:
+    template <typename Value> bool Store(int32_t row, int32_t column, Value&& value) {
         if (row < mLowestRow || row > mHighestRow || column < mLowestColumn || column > mHighestColumn) {
             return false;
         }
@@ -56,16 +63,19 @@ public:
                            : mRows.try_emplace(row, row).first;
         }
         auto& cells = mLastRow->second.mCells;
-        auto [cell, added] = cells.try_emplace(column, column, value);
-        if (added) {
-            ++mCellCount;
-            ++mColumns[column];
-        } else {
-            cell->second.mValue = value;
+        const auto found = cells.find(column);
+        if (found != cells.end()) {
+            found->second.mValue = std::forward<Value>(value);
+            return true;
         }
+        cells.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(column),
+                           std::forward_as_tuple(column, std::forward<Value>(value)));
+        ++mCellCount;
+        ++mColumns[column];
         return true;
     }
 
+public:
     // The cell at (row, column), or null when there is none. The pointer is valid until the cell is erased.
     const T* Find(int32_t row, int32_t column) const {
         auto foundRow = FindRow(row);

@@ -2,6 +2,7 @@
 // kept on the window as sparse matrices for the writer.
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "draw/VXBuffer.h"
 #include "framework/KJAutoRefCount.h"
@@ -70,18 +71,6 @@ bool ReadColor(cIVXWin* window, const cVXScriptPropertyArray& properties, uint32
     return found;
 }
 
-// The text values of `id` in script order.
-template <typename Visit>
-void ForEachText(const cVXScriptPropertyArray& properties, uint32_t id, Visit visit) {
-    for (const auto& [propertyId, value] : properties) {
-        if (propertyId == id && value != nullptr && value->GetType() == tagKJVariant::kText) {
-            cKJString text;
-            value->GetValString(text, 0, ',');
-            visit(text);
-        }
-    }
-}
-
 // The matrix of the parameter, made and stored on the first entry of its kind.
 template <typename Record>
 cKJSparseMatrix<Record>* MatrixOf(cIVXWin* window, uint32_t id, cKJSparseMatrix<Record>*& matrix) {
@@ -137,11 +126,23 @@ void ReadDefaults(cIVXWinGrid* grid, cIVXWin* window, const cVXScriptPropertyArr
     }
     grid->SetHeaderSizes(Sint32Or(properties, kColumnHeaderSize, 0), Sint32Or(properties, kRowHeaderSize, 0));
     // After the settings above, which drive some of the same bits, so that a flag word decides.
-    for (uint32_t index = 0; index < std::size(kGridFlagWords); ++index) {
-        int32_t value = 0;
-        if (!GetScriptPropertySint32(properties, kFirstFlagWord + index, value)) {
+    // One walk finds the first number of every flag word, as GetScriptPropertySint32 would for each.
+    constexpr uint32_t kFlagWordCount = std::size(kGridFlagWords);
+    int32_t values[kFlagWordCount] = {};
+    bool given[kFlagWordCount] = {};
+    for (const auto& [id, value] : properties) {
+        const uint32_t index = id - kFirstFlagWord;
+        if (index < kFlagWordCount && !given[index] && value != nullptr &&
+            value->GetType() == tagKJVariant::kUint32) {
+            values[index] = static_cast<int32_t>(value->AsUint32());
+            given[index] = true;
+        }
+    }
+    for (uint32_t index = 0; index < kFlagWordCount; ++index) {
+        if (!given[index]) {
             continue;
         }
+        const int32_t value = values[index];
         const uint32_t bits = kGridFlagWords[index].bits;
         if (value != 0) {
             grid->SetFlag(bits);
@@ -188,15 +189,17 @@ void ApplyCell(cIVXWinGrid* grid, int32_t column, int32_t row, const WinGridCell
 
 void ReadCells(cIVXWinGrid* grid, cIVXWin* window, const cVXScriptPropertyArray& properties) {
     cKJSparseMatrix<WinGridCellData>* matrix = nullptr;
-    ForEachText(properties, kCell, [&](const cKJString& text) {
-        tGridCellFormat entry;
+    cKJString text;
+    tGridCellFormat entry;
+    ForEachScriptText(properties, kCell, [&](std::string_view view) {
+        text.FromChar(view.data(), uint32_t(view.size()));
         if (!ParseGridCellFormat(text, entry)) {
             return;
         }
         WinGridCellData cell;
         cell.mFlags = entry.flags;
         if ((entry.flags & kGridCellText) != 0) {
-            cell.mText = entry.text;
+            cell.mText = std::move(entry.text);
         } else {
             int32_t key[2] = {};
             ScanScriptText(entry.text.ToChar(), "%x,%x", key, 2);
@@ -212,18 +215,19 @@ void ReadCells(cIVXWinGrid* grid, cIVXWin* window, const cVXScriptPropertyArray&
         const int32_t column = static_cast<int32_t>(entry.column);
         const int32_t row = static_cast<int32_t>(entry.row);
         ApplyCell(grid, column, row, cell);
-        MatrixOf(window, kGridCellsParam, matrix)->Set(row, column, cell);
+        MatrixOf(window, kGridCellsParam, matrix)->Set(row, column, std::move(cell));
     });
 }
 
 // Three numbers "first,last,size", or false.
-bool ReadSizeEntry(const cKJString& text, int32_t (&numbers)[3]) {
-    return ScanScriptText(text.ToChar(), "%d,%d,%d", numbers, 3) == 3;
+bool ReadSizeEntry(const std::string& text, int32_t (&numbers)[3]) {
+    return ScanScriptText(text.c_str(), "%d,%d,%d", numbers, 3) == 3;
 }
 
 void ReadColumnsAndRows(cIVXWinGrid* grid, cIVXWin* window, const cVXScriptPropertyArray& properties) {
     cKJSparseMatrix<WinGridColData>* columns = nullptr;
-    ForEachText(properties, kColumn, [&](const cKJString& text) {
+    ForEachScriptText(properties, kColumn, [&](std::string_view view) {
+        const std::string text(view);
         int32_t numbers[3] = {};
         if (!ReadSizeEntry(text, numbers)) {
             return;
@@ -234,7 +238,8 @@ void ReadColumnsAndRows(cIVXWinGrid* grid, cIVXWin* window, const cVXScriptPrope
         grid->SetColumnWidth(numbers[0], 1, numbers[2]);
     });
     cKJSparseMatrix<WinGridRowData>* rows = nullptr;
-    ForEachText(properties, kRow, [&](const cKJString& text) {
+    ForEachScriptText(properties, kRow, [&](std::string_view view) {
+        const std::string text(view);
         int32_t numbers[3] = {};
         if (!ReadSizeEntry(text, numbers)) {
             return;

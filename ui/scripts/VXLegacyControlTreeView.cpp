@@ -1,7 +1,10 @@
 // The tree view's words and its reader: style settings, the named images, the root's dressing and the
 // nodes, each naming its parent; the name tables are kept on the window for the writer.
-#include <deque>
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -66,32 +69,52 @@ constexpr uint32_t kStyleFlags[] = {0x2, 0x4, 0x8, 0x10};
 
 // One node entry between reading and attaching.
 struct TVNode {
-    cKJString mName;
-    cKJString mText;
-    cKJString mParent;
+    // Views of the entry's text in the property array, which outlives the pass.
+    std::string_view mName;
+    std::string_view mText;
+    std::string_view mParent;
     int32_t mPosition = cIVXWinTreeView::kTVPositionLast;
     int32_t mIcons[4] = {0, 1, 2, 3};
     uint32_t mColors[4] = {};
     // Not counted: the control manager keeps its fonts.
     cIVXFont* mFont = nullptr;
+    uint32_t mFontId = 0;
     uint8_t mExpanded = 0;
     uint8_t mSelected = 0;
 };
 
-uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) {
+// The services a pass uses, looked up once: a missing service is searched again on every look-up.
+struct tServices {
     cIVXGraphicSystem* graphics = KJ::GS();
-    return graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
-}
+    cIVXWinCtrlMgr* manager = KJ::WCM();
 
-template <typename Visit>
-void ForEachText(const cVXScriptPropertyArray& properties, uint32_t id, Visit visit) {
-    for (const auto& [propertyId, value] : properties) {
-        if (propertyId == id && value != nullptr && value->GetType() == tagKJVariant::kText) {
-            cKJString text;
-            value->GetValString(text, 0, ':');
-            visit(text);
-        }
+    uint32_t Native(uint8_t red, uint8_t green, uint8_t blue) const {
+        return graphics != nullptr ? graphics->ConvertRGBValueToNative(red, green, blue) : 0;
     }
+};
+
+// Cuts fields off the front of a text as cKJString::SplitToken does: the text before the first ':' and the
+// ':' go; without a ':' the field is empty and the text stays.
+class FieldCutter {
+public:
+    explicit FieldCutter(std::string_view text) : mRest(text) {}
+    std::string_view Next() {
+        const size_t colon = mRest.find(':');
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        const std::string_view field = mRest.substr(0, colon);
+        mRest.remove_prefix(colon + 1);
+        return field;
+    }
+    std::string_view Rest() const { return mRest; }
+
+private:
+    std::string_view mRest;
+};
+
+cKJString StringOf(std::string_view text) {
+    return cKJString(text.data(), uint32_t(text.size()));
 }
 
 void FirstPass(cIVXWinTreeView* tree, const cVXScriptPropertyArray& properties) {
@@ -121,12 +144,13 @@ void FirstPass(cIVXWinTreeView* tree, const cVXScriptPropertyArray& properties) 
 // The image entries "name:{group,instance}:(left,top,right,bottom)".
 void ReadImages(cIVXWinTreeView* tree, const cVXScriptPropertyArray& properties, tTreeNameToHandle& handles,
                 tTreeHandleToName& names, tTreeNameToKey& keys) {
-    ForEachText(properties, kImage, [&](cKJString& entry) {
-        const std::string name = entry.SplitToken(":").ToChar();
-        const cKJString keyField = entry.SplitToken(":");
+    ForEachScriptText(properties, kImage, [&](std::string_view text) {
+        FieldCutter entry(text);
+        const std::string name(entry.Next());
+        const std::string keyField(entry.Next());
         int32_t key[2] = {};
         cKJAutoRefCount<cIVXBuffer> bitmap;
-        const bool hasKey = ScanScriptText(keyField.ToChar(), "{%x,%x}", key, 2) == 2;
+        const bool hasKey = ScanScriptText(keyField.c_str(), "{%x,%x}", key, 2) == 2;
         if (!hasKey) {
             key[0] = key[1] = 0;
         } else {
@@ -134,7 +158,7 @@ void ReadImages(cIVXWinTreeView* tree, const cVXScriptPropertyArray& properties,
         }
         keys.mEntries.emplace(name, std::make_pair(uint32_t(key[0]), uint32_t(key[1])));
         int32_t numbers[4] = {};
-        ScanScriptText(entry.ToChar(), "(%d,%d,%d,%d)", numbers, 4);
+        ScanScriptText(std::string(entry.Rest()).c_str(), "(%d,%d,%d,%d)", numbers, 4);
         if (bitmap == nullptr) {
             return;
         }
@@ -148,8 +172,11 @@ void ReadImages(cIVXWinTreeView* tree, const cVXScriptPropertyArray& properties,
     });
 }
 
-int32_t HandleOf(const tTreeNameToHandle& handles, const std::string& name, int32_t slot) {
-    const auto found = handles.mEntries.find(name);
+int32_t HandleOf(const tTreeNameToHandle& handles, std::string_view name, int32_t slot) {
+    if (handles.mEntries.empty()) {
+        return slot;
+    }
+    const auto found = handles.mEntries.find(std::string(name));
     return found != handles.mEntries.end() ? found->second : slot;
 }
 
@@ -189,33 +216,34 @@ void ReadRoot(cIVXWinTreeView* tree, cIVXWin* window, const cVXScriptPropertyArr
 }
 
 // One node entry of fifteen ':' fields; the last takes the rest of the text.
-TVNode ReadNode(cKJString& entry, const tTreeNameToHandle& handles, tTreeNameToFont& fonts) {
-    cKJString fields[14];
-    for (cKJString& field : fields) {
-        field = entry.SplitToken(":");
-    }
+TVNode ReadNode(const tServices& services, std::string_view text, const tTreeNameToHandle& handles) {
+    FieldCutter entry(text);
     TVNode node;
-    node.mName = fields[0];
-    node.mText = fields[1];
-    node.mParent = fields[2];
-    const std::string position = fields[3].ToChar();
+    node.mName = entry.Next();
+    node.mText = entry.Next();
+    node.mParent = entry.Next();
+    const std::string_view position = entry.Next();
     node.mPosition = position == "first"    ? cIVXWinTreeView::kTVPositionFirst
                      : position == "sorted" ? cIVXWinTreeView::kTVPositionSorted
                                             : cIVXWinTreeView::kTVPositionLast;
     for (int32_t slot = 0; slot < 4; ++slot) {
-        node.mIcons[slot] = HandleOf(handles, fields[4 + slot].ToChar(), slot);
+        node.mIcons[slot] = HandleOf(handles, entry.Next(), slot);
     }
     for (int32_t slot = 0; slot < 4; ++slot) {
         int32_t rgb[3] = {};
-        ScanScriptText(fields[8 + slot].ToChar(), "(%d,%d,%d)", rgb, 3);
-        node.mColors[slot] = Native(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]));
+        const std::string_view field = entry.Next();
+        if (!field.empty()) {
+            ScanScriptText(std::string(field).c_str(), "(%d,%d,%d)", rgb, 3);
+        }
+        node.mColors[slot] = services.Native(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]));
     }
-    cIVXWinCtrlMgr* manager = KJ::WCM();
-    const uint32_t fontId = manager != nullptr ? uint32_t(manager->GetFontMappingID(&fields[12])) : 0;
+    cIVXWinCtrlMgr* manager = services.manager;
+    const cKJString fontName = StringOf(entry.Next());
+    const uint32_t fontId = manager != nullptr ? uint32_t(manager->GetFontMappingID(&fontName)) : 0;
     node.mFont = manager != nullptr ? manager->SystemFont(fontId) : nullptr;
-    fonts.mEntries.emplace(node.mName.ToChar(), fontId);
-    node.mExpanded = std::string(fields[13].ToChar()) == "yes" ? 1 : 0;
-    node.mSelected = std::string(entry.ToChar()) == "yes" ? 1 : 0;
+    node.mFontId = fontId;
+    node.mExpanded = entry.Next() == "yes" ? 1 : 0;
+    node.mSelected = entry.Rest() == "yes" ? 1 : 0;
     return node;
 }
 
@@ -236,27 +264,50 @@ void AttachNode(cIVXWinTreeView* tree, int32_t id, const TVNode& node) {
 // Depth first from the root: each node's children, in script order, are attached right after it and
 // before its later siblings. The pending records are indexed by parent name, so that finding a stack top's
 // next child does not search every record again.
+// Fills a name-keyed table that keeps the first entry of a name from entries in script order: sorted once
+// (stably, so the first of a name stays first) and added at the table's end, instead of a search per entry.
+template <typename Value>
+void FillByFirstName(std::map<std::string, Value>& table,
+                     std::vector<std::pair<std::string_view, Value>>& entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& left, const auto& right) { return left.first < right.first; });
+    for (const auto& [name, value] : entries) {
+        if (table.empty() || std::string_view(std::prev(table.end())->first) != name) {
+            table.emplace_hint(table.end(), name, value);
+        }
+    }
+}
+
 void BuildTree(cIVXWinTreeView* tree, const std::vector<TVNode>& nodes, tTreeNameToHandle& ids,
                tTreeHandleToName& names) {
-    std::unordered_map<std::string, std::deque<size_t>> pending;
+    // For each parent name, its records in script order and how many of them were attached.
+    struct tChildren {
+        std::vector<size_t> records;
+        size_t attached = 0;
+    };
+    std::unordered_map<std::string_view, tChildren> pending;
     for (size_t index = 0; index < nodes.size(); ++index) {
-        pending[nodes[index].mParent.ToChar()].push_back(index);
+        pending[nodes[index].mParent].records.push_back(index);
     }
-    std::vector<std::pair<std::string, int32_t>> stack{{"Root", 0}};
+    std::vector<std::pair<std::string_view, int32_t>> stack{{"Root", 0}};
+    std::vector<std::pair<std::string_view, int32_t>> attached;
+    attached.reserve(nodes.size());
     while (!stack.empty()) {
         const auto children = pending.find(stack.back().first);
-        if (children == pending.end() || children->second.empty()) {
+        if (children == pending.end() || children->second.attached == children->second.records.size()) {
             stack.pop_back();
             continue;
         }
-        const TVNode& node = nodes[children->second.front()];
-        children->second.pop_front();
-        const int32_t id = tree->InsertNode(stack.back().second, node.mPosition, node.mText, nullptr);
+        const TVNode& node = nodes[children->second.records[children->second.attached++]];
+        const int32_t id =
+            tree->InsertNode(stack.back().second, node.mPosition, StringOf(node.mText), nullptr);
         AttachNode(tree, id, node);
-        ids.mEntries.emplace(node.mName.ToChar(), id);
-        names.mEntries.emplace(id, node.mName.ToChar());
-        stack.emplace_back(node.mName.ToChar(), id);
+        attached.emplace_back(node.mName, id);
+        // Ids count up, so the end is the place unless InsertNode failed.
+        names.mEntries.emplace_hint(names.mEntries.end(), id, node.mName);
+        stack.emplace_back(node.mName, id);
     }
+    FillByFirstName(ids.mEntries, attached);
 }
 
 void SecondPass(cIVXWinTreeView* tree, cIVXWin* window, const cVXScriptPropertyArray& properties) {
@@ -268,12 +319,20 @@ void SecondPass(cIVXWinTreeView* tree, cIVXWin* window, const cVXScriptPropertyA
     StoreTable(window, kTreeImageNamesParam, imageNames);
     StoreTable(window, kTreeImageKeysParam, keys);
     ReadRoot(tree, window, properties, *handles);
-    tree->SetLineProperties(Native(0, 0, 0), 1);
+    const tServices services;
+    tree->SetLineProperties(services.Native(0, 0, 0), 1);
 
     cKJAutoRefCount<tTreeNameToFont> fonts(new tTreeNameToFont());
     std::vector<TVNode> nodes;
-    ForEachText(properties, kNode,
-                [&](cKJString& entry) { nodes.push_back(ReadNode(entry, *handles, *fonts)); });
+    nodes.reserve(properties.size());
+    ForEachScriptText(properties, kNode,
+                      [&](std::string_view entry) { nodes.push_back(ReadNode(services, entry, *handles)); });
+    std::vector<std::pair<std::string_view, uint32_t>> fontIds;
+    fontIds.reserve(nodes.size());
+    for (const TVNode& node : nodes) {
+        fontIds.emplace_back(node.mName, node.mFontId);
+    }
+    FillByFirstName(fonts->mEntries, fontIds);
     StoreTable(window, kTreeNodeFontsParam, fonts);
     cKJAutoRefCount<tTreeNameToHandle> ids(new tTreeNameToHandle());
     cKJAutoRefCount<tTreeHandleToName> nodeNames(new tTreeHandleToName());

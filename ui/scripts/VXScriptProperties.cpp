@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,8 @@ bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
     // Commas between double quotes stay in their field and a quoted field loses its quotes, so a cell's
     // text may hold commas.
     constexpr unsigned int kMostFields = 11;
-    cKJString fields[kMostFields];
+    // Kept from call to call: a grid tag may hold thousands of entries, and the fields keep their storage.
+    thread_local cKJString fields[kMostFields];
     unsigned int count = kMostFields;
     KJParseDelimitedText(text.ToChar(), text.Strlen(), ',', fields, count);
     if (count < 4) {
@@ -222,13 +224,13 @@ bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
     format.row = KJConvertToUint32A(fields[1].ToChar());
     format.flags = KJAtoUint32HexA(fields[2].ToChar());
     unsigned int next = 4;
-    std::string cell = fields[3].ToChar();
+    format.text = fields[3];
     if ((format.flags & 0x40000) == 0) {
-        cell += ",";
-        cell += field(4);
+        const char* instance = field(4);
+        format.text.Append(",", 1);
+        format.text.Append(instance, static_cast<uint32_t>(std::strlen(instance)));
         next = 5;
     }
-    format.text.FromChar(cell.c_str());
     format.hasFont = (format.flags & 0x1000) != 0;
     format.fontId = 0;
     format.fontName.FromChar("");

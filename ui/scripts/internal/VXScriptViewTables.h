@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "framework/KJAutoRefCount.h"
@@ -15,8 +16,9 @@
 #include "framework/KJUnknownAutoPtr.h"
 #include "framework/KJUnknownImplT.h"
 #include "text/KJString.h"
+#include "text/KJVariantInterface.h"
+#include "ui/scripts/VXScriptInterfaces.h"
 
-class cIVXVariant;
 class cIVXWin;
 
 namespace nsVXScriptViewTables {
@@ -51,6 +53,17 @@ constexpr uint32_t kTreeImageKeysParam = 0x66C20802;
 constexpr uint32_t kTreeNodeFontsParam = 0x86C21DA0;
 constexpr uint32_t kTreeNodeIdsParam = 0xE6C21D83;
 constexpr uint32_t kTreeNodeNamesParam = 0x26C21E35;
+
+// Calls `visit` with a view of each text value of `id`, in script order; values of other types and names
+// without a value are passed over.
+template <typename Visit>
+void ForEachScriptText(const cVXScriptPropertyArray& properties, uint32_t id, Visit visit) {
+    for (const auto& [propertyId, value] : properties) {
+        if (propertyId == id && value != nullptr && value->GetType() == tagKJVariant::kText) {
+            visit(std::string_view(value->RefKJChar(), value->GetCount()));
+        }
+    }
+}
 
 // Stores the table under the window parameter (the parameter holds a reference).
 void StoreTable(cIVXWin* window, uint32_t id, cIVXUnknown* table);
