@@ -257,4 +257,20 @@ TEST_F(VXLegacyControlTreeViewTest, AWindowOfAnotherKindIsLeftAlone) {
     EXPECT_EQ(FindUnknownParam(plain, kTreeNodeIdsParam, holder), nullptr);
 }
 
+TEST_F(VXLegacyControlTreeViewTest, AChainOfThousandsOfNodesIsBuiltInOrder) {
+    // Each node the child of the one before, given in reverse: every stack top finds its child through the
+    // index of pending records, and the stack grows on the heap.
+    constexpr int kDepth = 3000;
+    std::string nodes;
+    for (int index = kDepth; index >= 1; --index) {
+        nodes += Node("n" + std::to_string(index), "t" + std::to_string(index),
+                      index == 1 ? "Root" : "n" + std::to_string(index - 1));
+    }
+    auto tree = Tree(nodes);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(RecordingTree::Inserts().size(), size_t(kDepth));
+    EXPECT_EQ(RecordingTree::Inserts().front(), "t1@Top");
+    EXPECT_EQ(RecordingTree::Inserts().back(), "t3000@t2999");
+}
+
 } // namespace
