@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 // One cell of a sparse matrix: its column and its value.
 template <typename T> struct MatrixCell {
     MatrixCell(int32_t column, const T& value) : mColumn(column), mValue(value) {}
+    MatrixCell(int32_t column, T&& value) : mColumn(column), mValue(std::move(value)) {}
 
     int32_t mColumn;
     T mValue;
@@ -45,7 +47,12 @@ public:
 
     // Stores `value` at (row, column), replacing the value of a cell that is there. False, storing
     // nothing, when the row or the column lies outside the bounds.
-    bool Set(int32_t row, int32_t column, const T& value) {
+    bool Set(int32_t row, int32_t column, const T& value) { return Store(row, column, value); }
+    // The same, moving the value in.
+    bool Set(int32_t row, int32_t column, T&& value) { return Store(row, column, std::move(value)); }
+
+private:
+    template <typename Value> bool Store(int32_t row, int32_t column, Value&& value) {
         if (row < mLowestRow || row > mHighestRow || column < mLowestColumn || column > mHighestColumn) {
             return false;
         }
@@ -57,16 +64,19 @@ public:
                            : mRows.try_emplace(row, row).first;
         }
         auto& cells = mLastRow->second.mCells;
-        auto [cell, added] = cells.try_emplace(column, column, value);
-        if (added) {
-            ++mCellCount;
-            ++mColumns[column];
-        } else {
-            cell->second.mValue = value;
+        const auto found = cells.find(column);
+        if (found != cells.end()) {
+            found->second.mValue = std::forward<Value>(value);
+            return true;
         }
+        cells.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(column),
+                           std::forward_as_tuple(column, std::forward<Value>(value)));
+        ++mCellCount;
+        ++mColumns[column];
         return true;
     }
 
+public:
     // The cell at (row, column), or null when there is none. The pointer is valid until the cell is erased.
     const T* Find(int32_t row, int32_t column) const {
         auto foundRow = FindRow(row);
@@ -307,4 +317,58 @@ private:
     int32_t mHighestRow = kHighestIndex;
     int32_t mLowestColumn = kLowestIndex;
     int32_t mHighestColumn = kHighestIndex;
+};
+
+// Walks the cells of a matrix: rows by ascending row number, the cells of a row by ascending column; rows
+// without cells are passed over. The end position lies past the last row. The matrix must outlive the
+// iterator and must not change while it is used.
+template <typename T> class cKJSparseMatrixIterator {
+public:
+    using tRows = typename cKJSparseMatrix<T>::tRows;
+    using tCells = std::map<int32_t, MatrixCell<T>>;
+
+    // At the first cell, or at the end when the matrix holds none.
+    static cKJSparseMatrixIterator Begin(const cKJSparseMatrix<T>& matrix) {
+        cKJSparseMatrixIterator at(matrix, matrix.Rows().begin());
+        at.SkipEmptyRows();
+        return at;
+    }
+    static cKJSparseMatrixIterator End(const cKJSparseMatrix<T>& matrix) {
+        return cKJSparseMatrixIterator(matrix, matrix.Rows().end());
+    }
+
+    int32_t Row() const { return mRow->first; }
+    int32_t Column() const { return mCell->first; }
+    const T& Value() const { return mCell->second.mValue; }
+
+    cKJSparseMatrixIterator& operator++() {
+        if (++mCell == mRow->second.mCells.end()) {
+            ++mRow;
+            SkipEmptyRows();
+        }
+        return *this;
+    }
+    bool operator==(const cKJSparseMatrixIterator& other) const {
+        if (mRow != other.mRow) {
+            return false;
+        }
+        return mRow == mMatrix->Rows().end() || mCell == other.mCell;
+    }
+    bool operator!=(const cKJSparseMatrixIterator& other) const { return !(*this == other); }
+
+private:
+    cKJSparseMatrixIterator(const cKJSparseMatrix<T>& matrix, typename tRows::const_iterator row)
+        : mMatrix(&matrix), mRow(row) {}
+    void SkipEmptyRows() {
+        while (mRow != mMatrix->Rows().end() && mRow->second.mCells.empty()) {
+            ++mRow;
+        }
+        if (mRow != mMatrix->Rows().end()) {
+            mCell = mRow->second.mCells.begin();
+        }
+    }
+
+    const cKJSparseMatrix<T>* mMatrix;
+    typename tRows::const_iterator mRow;
+    typename tCells::const_iterator mCell{};
 };

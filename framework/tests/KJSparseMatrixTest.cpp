@@ -172,6 +172,33 @@ TEST(KJSparseMatrix, FindsTheEndsOfRowsAndColumnsAfterChanges) {
     EXPECT_EQ(matrix.CellsOfRow(1)->size(), 1u);
 }
 
+TEST(KJSparseMatrixIterator, WalksRowsThenColumnsInAscendingOrder) {
+    cKJSparseMatrix<uint32_t> matrix;
+    using tIterator = cKJSparseMatrixIterator<uint32_t>;
+    EXPECT_TRUE(tIterator::Begin(matrix) == tIterator::End(matrix));
+    matrix.Set(5, 1, 10);
+    matrix.Set(-2, 7, 11);
+    matrix.Set(5, -3, 12);
+    matrix.Set(9, 0, 13);
+    matrix.EraseCell(9, 0);
+    matrix.Set(2147483647, 2147483647, 14);
+    tCells walked;
+    std::vector<uint32_t> values;
+    for (tIterator at = tIterator::Begin(matrix); at != tIterator::End(matrix); ++at) {
+        walked.emplace_back(at.Row(), at.Column());
+        values.push_back(at.Value());
+    }
+    EXPECT_EQ(walked, WalkCells(matrix));
+    EXPECT_EQ(walked, (tCells{{-2, 7}, {5, -3}, {5, 1}, {2147483647, 2147483647}}));
+    EXPECT_EQ(values, (std::vector<uint32_t>{11, 12, 10, 14}));
+    // Two walks at the same cell are equal; a walk one cell on is not.
+    tIterator first = tIterator::Begin(matrix);
+    tIterator second = tIterator::Begin(matrix);
+    EXPECT_TRUE(first == second);
+    ++second;
+    EXPECT_TRUE(first != second);
+}
+
 } // namespace
 
 TEST(KJSparseMatrix, RenumbersRowsWithTheirCellsOrRefusesWholly) {

@@ -58,11 +58,11 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // file browser
     nullptr,
     // tree view
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinTreeView,
     // folders
     &cVXLegacyControl::ControlVocabularyVXWinFolders,
     // grid
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinGrid,
     // custom window
     &cVXLegacyControl::ControlVocabularyVXWinCustom,
     // image scroll bar

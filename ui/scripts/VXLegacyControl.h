@@ -65,6 +65,13 @@ public:
     static void ControlVocabularyVXWinCombo(cIVXScriptVocab* vocabulary);
     static bool InterpretPropertiesVXWinCombo(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                               bool first);
+    // tree view, grid
+    static void ControlVocabularyVXWinTreeView(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinTreeView(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                 bool first);
+    static void ControlVocabularyVXWinGrid(cIVXScriptVocab* vocabulary);
+    static bool InterpretPropertiesVXWinGrid(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                             bool first);
 
     // Line input, option group, outline and text ticker; each writer gets the kind's interface of its row.
     static void ControlVocabularyVXWinLineInput(cIVXScriptVocab* vocabulary);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -208,41 +209,41 @@ bool GetScriptPropertyFlags(const tScriptFlagEntry* table, const cVXScriptProper
 }
 
 bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
-    std::vector<std::string> fields;
-    std::string current;
-    const char* bytes = text.ToChar();
-    for (uint32_t i = 0, length = text.Strlen(); i < length; ++i) {
-        if (bytes[i] == ',' && fields.size() < 10) {
-            fields.push_back(current);
-            current.clear();
-        } else {
-            current += bytes[i];
-        }
-    }
-    fields.push_back(current);
-    if (fields.size() < 4) {
+    // Commas between double quotes stay in their field and a quoted field loses its quotes, so a cell's
+    // text may hold commas.
+    constexpr unsigned int kMostFields = 11;
+    // Kept from call to call: a grid tag may hold thousands of entries, and the fields keep their storage.
+    thread_local cKJString fields[kMostFields];
+    unsigned int count = kMostFields;
+    KJParseDelimitedText(text.ToChar(), text.Strlen(), ',', fields, count);
+    if (count < 4) {
         return false;
     }
-    auto field = [&](size_t index) { return index < fields.size() ? fields[index] : std::string(); };
-    format.row = KJConvertToUint32A(fields[0].c_str());
-    format.column = KJConvertToUint32A(fields[1].c_str());
-    format.flags = KJAtoUint32HexA(fields[2].c_str());
-    size_t next = 4;
-    std::string cell = fields[3];
+    auto field = [&](unsigned int index) { return index < count ? fields[index].ToChar() : ""; };
+    format.column = KJConvertToUint32A(fields[0].ToChar());
+    format.row = KJConvertToUint32A(fields[1].ToChar());
+    format.flags = KJAtoUint32HexA(fields[2].ToChar());
+    unsigned int next = 4;
+    format.text = fields[3];
     if ((format.flags & 0x40000) == 0) {
-        cell += "," + field(4);
+        const char* instance = field(4);
+        format.text.Append(",", 1);
+        format.text.Append(instance, static_cast<uint32_t>(std::strlen(instance)));
         next = 5;
     }
-    format.text.FromChar(cell.c_str());
     format.hasFont = (format.flags & 0x1000) != 0;
+    format.fontId = 0;
+    format.fontName.FromChar("");
+    for (uint32_t& number : format.numbers) {
+        number = 0;
+    }
     if (format.hasFont) {
-        const std::string name = field(next++);
-        format.fontName.FromChar(name.c_str());
+        format.fontName.FromChar(field(next++));
         cIVXWinCtrlMgr* manager = KJ::WCM();
         format.fontId =
             manager != nullptr ? static_cast<uint32_t>(manager->GetFontMappingID(&format.fontName)) : 0;
         for (uint32_t& number : format.numbers) {
-            number = KJConvertToUint32A(field(next++).c_str());
+            number = KJConvertToUint32A(field(next++));
         }
     }
     return true;

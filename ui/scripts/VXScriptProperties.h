@@ -40,10 +40,11 @@ bool GetScriptPropertyFlags(const tScriptFlagEntry* table, const cVXScriptProper
 // of values stored, stopping at the first mismatch, like sscanf.
 int ScanScriptText(const char* text, const char* format, int32_t* values, int maxValues);
 
-// The fields of a grid cell's text.
+// The fields of a grid cell's text: column, row, flags, the text (or the key's two fields joined by a comma),
+// and with flag 0x1000 the font and five numbers.
 struct tGridCellFormat {
-    uint32_t row = 0;
     uint32_t column = 0;
+    uint32_t row = 0;
     uint32_t flags = 0;
     cKJString text;
     bool hasFont = false;
@@ -51,7 +52,8 @@ struct tGridCellFormat {
     uint32_t fontId = 0;
     uint32_t numbers[5] = {};
 };
-// True when the text has at least 4 fields (see the flags 0x40000 and 0x1000).
+// True when the text has at least 4 fields (see the flags 0x40000 and 0x1000). Fields are split at commas
+// outside double quotes, trimmed, and a quoted field loses its quotes.
 bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format);
 
 // One "wparam" text: the id (strtoul with base 0, refused beyond 32 bits), a comma, a type word

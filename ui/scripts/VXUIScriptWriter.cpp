@@ -13,6 +13,7 @@
 #include "text/KJVariant.h"
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXScriptFragmentFrames.h"
+#include "ui/scripts/VXScriptFragmentViews.h"
 
 tScriptKindRow sScriptKindTable[kScriptKindRows] = {
     {0xC2AFA76E, 0xC2AFA76F, "VXWinFlatRect", &ScriptFragmentVXWinFlatRect},
@@ -34,12 +35,18 @@ tScriptKindRow sScriptKindTable[kScriptKindRows] = {
          return ScriptFragmentVXWinGen(static_cast<cIVXWinGen*>(kind), text);
      }},
     {0x1AA52EA4, 0x3AA52E64, "VXWinFileBrowser", nullptr},
-    {0x3AE8BAE1, 0x3AE8BAD2, "VXWinTreeView", nullptr},
+    {0x3AE8BAE1, 0x3AE8BAD2, "VXWinTreeView",
+     [](void* kind, cIVXString& text) {
+         return ScriptFragmentVXWinTreeView(static_cast<cIVXWinTreeView*>(kind), text);
+     }},
     {0x078E8055, 0xA13351B8, "VXWinFolders",
      [](void* kind, cIVXString& text) {
          return ScriptFragmentVXWinFolders(static_cast<cIVXWinFolders*>(kind), text);
      }},
-    {0xDAA6B9BF, 0xDAA6B9BE, "VXWinGrid", nullptr},
+    {0xDAA6B9BF, 0xDAA6B9BE, "VXWinGrid",
+     [](void* kind, cIVXString& text) {
+         return ScriptFragmentVXWinGrid(static_cast<cIVXWinGrid*>(kind), text);
+     }},
     {0x4B42DA5D, 0x4B42DA53, "VXWinScrollbar2", &ScriptFragmentVXWinScrollbar2},
     {0x478D1E6F, 0x678D1E84, "VXWinCustom", nullptr},
     {0xE2BA00EE, 0x22BA0121, "VXWin", nullptr},
@@ -271,9 +278,9 @@ void AppendScriptRaw(cIVXString& text, const char* raw) {
     text.Append(" ", 1);
 }
 
-void AppendScriptOption(cIVXString& text, const char* name, uint32_t number, const char* label, uint32_t value,
-                        uint32_t group, uint32_t instance, int32_t left, int32_t top, int32_t right,
-                        int32_t bottom) {
+void AppendScriptOption(cIVXString& text, const char* name, uint32_t number, const char* label,
+                        uint32_t value, uint32_t group, uint32_t instance, int32_t left, int32_t top,
+                        int32_t right, int32_t bottom) {
     text.Append(name, static_cast<uint32_t>(std::strlen(name)));
     AppendFormatted(text, "=\"%u:", number);
     EscapeScriptText(label, text);
@@ -289,7 +296,8 @@ void AppendScriptOptionPos(cIVXString& text, const char* name, uint32_t number, 
     AppendFormatted(text, "%s=\"%u:(%d,%d)\" ", name, number, x, y);
 }
 
-void AppendScriptFlagTable(cIVXString& text, uint32_t flags, uint32_t defaultFlags, const tScriptFlagRow* table) {
+void AppendScriptFlagTable(cIVXString& text, uint32_t flags, uint32_t defaultFlags,
+                           const tScriptFlagRow* table) {
     for (const tScriptFlagRow* row = table; row->word != nullptr; ++row) {
         if (row->alwaysWrite || ((flags ^ defaultFlags) & row->mask) != 0) {
             AppendScriptYesNo(text, row->word, (flags & row->mask) != 0);

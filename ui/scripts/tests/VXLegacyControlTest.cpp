@@ -183,8 +183,8 @@ TEST(VXScriptProperties, GridCellFormatsSplitTheirFields) {
     tGridCellFormat format;
     EXPECT_FALSE(ParseGridCellFormat(cKJString("1,2,0"), format));
     ASSERT_TRUE(ParseGridCellFormat(cKJString("0x10,2,40000,a,b"), format));
-    EXPECT_EQ(format.row, 16u);
-    EXPECT_EQ(format.column, 2u);
+    EXPECT_EQ(format.column, 16u);
+    EXPECT_EQ(format.row, 2u);
     EXPECT_STREQ(format.text.ToChar(), "a");
     ASSERT_TRUE(ParseGridCellFormat(cKJString("1,2,0,a,b"), format));
     EXPECT_STREQ(format.text.ToChar(), "a,b");

@@ -1,0 +1,10 @@
+#pragma once
+
+class cIVXString;
+class cIVXWinGrid;
+class cIVXWinTreeView;
+
+// The writers of the tree view and the grid: the view's present settings and what its reader kept on the
+// window (name tables, sparse matrices); a view built without a script writes none of the latter. Append.
+bool ScriptFragmentVXWinTreeView(cIVXWinTreeView* treeView, cIVXString& text);
+bool ScriptFragmentVXWinGrid(cIVXWinGrid* grid, cIVXString& text);

@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw/VXBuffer.h"
+#include "framework/KJAutoRefCount.h"
+#include "ui/scripts/VXScriptFragmentViews.h"
+#include "ui/scripts/internal/VXScriptViewTables.h"
+#include "ui/scripts/tests/VXScriptViewsTestSupport.h"
+#include "ui/views/VXWinGrid.h"
+
+namespace {
+
+using namespace nsVXScriptViewTables;
+
+constexpr uint32_t kRecordingGridCLSID = 0x7E57B9BF;
+
+// A grid that keeps the calls the reader makes for entries.
+class RecordingGrid : public cVXWinGrid {
+public:
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> sCalls;
+        return sCalls;
+    }
+    static cIVXUnknown* Create() { return static_cast<cIVXWinGrid*>(new RecordingGrid()); }
+
+    bool SetCellTextValue(int32_t column, int32_t row, const char* text, uint32_t length, int32_t mode,
+                          bool edit) override {
+        Keep("text %d,%d %s %d%s", column, row, std::string(text, length).c_str(), mode, edit ? " edit" : "");
+        return cVXWinGrid::SetCellTextValue(column, row, text, length, mode, edit);
+    }
+    bool SetCellBitmap(int32_t column, int32_t row, cIVXBuffer* bitmap, int32_t mode) override {
+        Keep("bitmap %d,%d %ux%u %d", column, row, bitmap->Width(), bitmap->Height(), mode);
+        return cVXWinGrid::SetCellBitmap(column, row, bitmap, mode);
+    }
+    bool SetCellFormat(int32_t column, int32_t row, const CellFormat& format) override {
+        Keep("format %d,%d colour %x wrap %u align %u %u border %u %x others %x", column, row,
+             format.mColors[0], format.mWrapping, format.mHorizontalAlignment, format.mVerticalAlignment,
+             format.mBorderStyle, format.mBorderColor, format.mColors[1]);
+        return cVXWinGrid::SetCellFormat(column, row, format);
+    }
+    bool SetColumnWidth(int32_t first, int32_t count, int32_t width) override {
+        Keep("width %d %d %d", first, count, width);
+        return cVXWinGrid::SetColumnWidth(first, count, width);
+    }
+    bool SetRowHeight(int32_t first, int32_t count, int32_t height) override {
+        Keep("height %d %d %d", first, count, height);
+        return cVXWinGrid::SetRowHeight(first, count, height);
+    }
+    bool EnableHeaders(bool columns, bool rows) override {
+        Keep("headers %d %d", columns, rows);
+        return cVXWinGrid::EnableHeaders(columns, rows);
+    }
+
+private:
+    template <typename... Arguments> static void Keep(const char* format, Arguments... arguments) {
+        char line[256];
+        std::snprintf(line, sizeof(line), format, arguments...);
+        Calls().push_back(line);
+    }
+};
+
+class VXLegacyControlGridTest : public vx::scripttest::ViewKindsTest {
+protected:
+    void SetUp() override {
+        ViewKindsTest::SetUp();
+        static const bool sAdded = (vx::scripttest::AddTestWindowClass(kRecordingGridCLSID, cIVXWinGrid::kIID,
+                                                                       &RecordingGrid::Create),
+                                    true);
+        (void)sAdded;
+        RecordingGrid::Calls().clear();
+    }
+    cKJAutoRefCount<cIVXWinGrid> Grid(const std::string& properties) {
+        RecordingGrid::Calls().clear();
+        return As<cIVXWinGrid>(
+            Make("<LEGACY clsid=0x7E57B9BF iid=IVXWinGrid area=(0,0,200,100) " + properties + ">"));
+    }
+    static std::string KindText(cIVXWinGrid* grid) {
+        cKJString text;
+        ScriptFragmentVXWinGrid(grid, text);
+        return text.ToChar();
+    }
+    static const cKJSparseMatrix<WinGridCellData>* Cells(cIVXWinGrid* grid,
+                                                         cKJAutoRefCount<cIVXUnknown>& holder) {
+        return FindMatrix<WinGridCellData>(grid->AsIVXWin(), kGridCellsParam, holder);
+    }
+    // The words of the items in order.
+    static std::vector<std::string> Words(const std::string& text) {
+        std::vector<std::string> words;
+        std::istringstream items(text);
+        std::string item;
+        while (items >> item) {
+            const size_t equals = item.find('=');
+            if (equals != std::string::npos && equals > 0) {
+                words.push_back(item.substr(0, equals));
+            }
+        }
+        return words;
+    }
+};
+
+TEST_F(VXLegacyControlGridTest, CellEntriesReachTheGridAndAreKept) {
+    struct Case {
+        const char* name;
+        const char* entry;
+        std::vector<std::string> calls;
+        bool stored;
+        int32_t column;
+        int32_t row;
+        uint32_t flags;
+        const char* text;
+        uint32_t group;
+        uint32_t instance;
+        uint32_t fontId;
+    };
+    const Case kCases[] = {
+        {"text cell", "1,2,40000,hello", {"text 1,2 hello 1"}, true, 1, 2, 0x40000, "hello", 0, 0, 0},
+        {"editable text",
+         "0x10, 3 ,c0000, ed ",
+         {"text 16,3 ed 1 edit"},
+         true,
+         16,
+         3,
+         0xC0000,
+         "ed",
+         0,
+         0,
+         0},
+        {"image cell of no image", "0,0,2000,0000abcd,00000012", {}, true, 0, 0, 0x2000, "", 0xABCD, 0x12, 0},
+        {"image cell",
+         "3,4,2000,0000000a,0000000b",
+         {"bitmap 3,4 40x12 1"},
+         true,
+         3,
+         4,
+         0x2000,
+         "",
+         0xA,
+         0xB,
+         0},
+        {"formatted text",
+         "0,0,41000,Hi,main9,255,1,2,3,0x40000000",
+         {"text 0,0 Hi 1", "format 0,0 colour ff wrap 255 align 1 2 border 3 40000000 others 40000000"},
+         true,
+         0,
+         0,
+         0x41000,
+         "Hi",
+         0,
+         0,
+         vx::scripttest::kMain9FontID},
+        {"wrapped format of an unknown font",
+         "2,1,141000,w,nofont,0x1ff,0,0,0,0",
+         {"text 2,1 w 1", "format 2,1 colour 1ff wrap 1 align 0 0 border 0 0 others 40000000"},
+         true,
+         2,
+         1,
+         0x141000,
+         "w",
+         0,
+         0,
+         0},
+        {"quoted text keeps its commas",
+         "5,6,40000,&quot;a,b&quot;",
+         {"text 5,6 a,b 1"},
+         true,
+         5,
+         6,
+         0x40000,
+         "a,b",
+         0,
+         0,
+         0},
+        {"unquoted text is cut", "5,6,40000,a,b", {"text 5,6 a 1"}, true, 5, 6, 0x40000, "a", 0, 0, 0},
+        {"lowest index reaches the grid only",
+         "-2147483648,0,40000,x",
+         {"text -2147483648,0 x 1"},
+         false,
+         0,
+         0,
+         0,
+         "",
+         0,
+         0,
+         0},
+        {"too few fields", "1,2,40000", {}, false, 0, 0, 0, "", 0, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto grid = Grid(std::string("wingridcell=\"") + c.entry + "\" wingridcell=5 wingridcell");
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(RecordingGrid::Calls(), c.calls);
+        cKJAutoRefCount<cIVXUnknown> holder;
+        const auto* cells = Cells(grid, holder);
+        if (!c.stored) {
+            EXPECT_TRUE(cells == nullptr || cells->CellCount() == 0);
+            continue;
+        }
+        ASSERT_NE(cells, nullptr);
+        EXPECT_EQ(cells->CellCount(), 1);
+        const WinGridCellData* cell = cells->Find(c.row, c.column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->mFlags, c.flags);
+        EXPECT_STREQ(cell->mText.ToChar(), c.text);
+        EXPECT_EQ(cell->mGroup, c.group);
+        EXPECT_EQ(cell->mInstance, c.instance);
+        EXPECT_EQ(cell->mFontId, c.fontId);
+    }
+}
+
+TEST_F(VXLegacyControlGridTest, ALaterEntryForACellReplacesTheRecordAndIsAppliedLast) {
+    auto grid = Grid(
+        "wingridcell=\"1,1,40000,first\" wingridcell=\"0,1,40000,other\" wingridcell=\"1,1,40000,second\"");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(RecordingGrid::Calls(),
+              (std::vector<std::string>{"text 1,1 first 1", "text 0,1 other 1", "text 1,1 second 1"}));
+    cKJString text;
+    EXPECT_TRUE(grid->GetCellTextValue(1, 1, text));
+    EXPECT_STREQ(text.ToChar(), "second");
+    const std::string written = KindText(grid);
+    // Row order, then column order; one entry for the cell.
+    EXPECT_TRUE(Has(written, "wingridcell=\"0,1,00040000,other\" wingridcell=\"1,1,00040000,second\" "))
+        << written;
+    EXPECT_FALSE(Has(written, "first")) << written;
+}
+
+TEST_F(VXLegacyControlGridTest, ColumnEntriesSizeTheirFirstColumnAndRowEntriesTheirRange) {
+    struct Case {
+        const char* name;
+        const char* properties;
+        std::vector<std::string> calls;
+        const char* written;
+    };
+    const Case kCases[] = {
+        {"column", "wingridcol=\"2,5,40\"", {"width 2 1 40"}, "wingridcol=\"2,5,40 \" "},
+        {"row", "wingridrow=\"2,5,40\"", {"height 2 4 40"}, "wingridrow=\"2,5,40 \" "},
+        {"later column entry replaces",
+         "wingridcol=\"2,5,40\" wingridcol=\"2,3,9\"",
+         {"width 2 1 40", "width 2 1 9"},
+         "wingridcol=\"2,3,9 \" "},
+        {"two numbers", "wingridcol=\"2,5\" wingridrow=\"1,1\"", {}, nullptr},
+        {"last row below the first", "wingridrow=\"5,2,10\"", {}, nullptr},
+        {"more than 65536 rows", "wingridrow=\"0,65536,10\"", {}, nullptr},
+        {"widest range", "wingridrow=\"-2147483647,2147483647,1\"", {}, nullptr},
+        {"65536 rows", "wingridrow=\"1,65536,10\"", {"height 1 65536 10"}, "wingridrow=\"1,65536,10 \" "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto grid = Grid(c.properties);
+        ASSERT_NE(grid, nullptr);
+        std::vector<std::string> sizes;
+        for (const std::string& call : RecordingGrid::Calls()) {
+            if (call.rfind("width", 0) == 0 || call.rfind("height", 0) == 0) {
+                sizes.push_back(call);
+            }
+        }
+        EXPECT_EQ(sizes, c.calls);
+        const std::string written = KindText(grid);
+        if (c.written != nullptr) {
+            EXPECT_TRUE(Has(written, c.written)) << written;
+        } else {
+            EXPECT_FALSE(Has(written, "wingridcol") || Has(written, "wingridrow")) << written;
+        }
+    }
+    auto grid = Grid("wingridcol=\"2,5,40\"");
+    EXPECT_EQ(grid->GetColumnWidth(2, 1), 40);
+    EXPECT_EQ(grid->GetColumnWidth(3, 1), grid->GetDefaultColumnWidth());
+}
+
+TEST_F(VXLegacyControlGridTest, FlagWordsDecideAfterTheSettingsThatDriveTheSameBits) {
+    struct Case {
+        const char* name;
+        const char* properties;
+        uint32_t bits;
+        bool set;
+    };
+    const Case kCases[] = {
+        {"wrapping alone", "textwrapping=1", 0x800, true},
+        {"wrapping with fcellwrap=no", "textwrapping=1 fcellwrap=no", 0x800, false},
+        {"no wrapping", "", 0x800, false},
+        {"outline", "fdoutline=1", 0x200, true},
+        {"headers 0 then no column heading", "enablehdr=0 fcolheading=no", 0x8, false},
+        {"headers 0", "enablehdr=0", 0x18, true},
+        // fdefault sets nothing while any of its bits is set.
+        {"fdefault after clearing one of its bits", "fhscroll=no fdefault=yes", 0x2, false},
+        {"fall=no", "fedit=yes fall=no", 0xFFFFFFFF, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto grid = Grid(c.properties);
+        ASSERT_NE(grid, nullptr);
+        if (c.bits == 0x18) {
+            EXPECT_TRUE(grid->IsFlagSet(0x8) && grid->IsFlagSet(0x10));
+        } else {
+            EXPECT_EQ(grid->IsFlagSet(c.bits), c.set);
+        }
+    }
+}
+
+TEST_F(VXLegacyControlGridTest, HeaderStatesFollowEnableHdrAndStayWithoutIt) {
+    const struct {
+        const char* properties;
+        std::vector<std::string> calls;
+    } kCases[] = {
+        {"", {}},
+        {"enablehdr=0", {"headers 1 1"}},
+        {"enablehdr=1", {"headers 1 0"}},
+        {"enablehdr=2", {"headers 0 1"}},
+        {"enablehdr=7", {"headers 0 0"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.properties);
+        auto grid = Grid(c.properties);
+        ASSERT_NE(grid, nullptr);
+        std::vector<std::string> headers;
+        for (const std::string& call : RecordingGrid::Calls()) {
+            if (call.rfind("headers", 0) == 0) {
+                headers.push_back(call);
+            }
+        }
+        EXPECT_EQ(headers, c.calls);
+    }
+}
+
+TEST_F(VXLegacyControlGridTest, TheWriterWritesDefaultsFlagsAndRecordsInItsOrder) {
+    auto grid = Grid("textalign=4 gutters=(1,2,3,4) selrule=3 maxselcount=5 olinecolor=(9,8,7) dcolwidth=60 "
+                     "drowheight=15 colhdrsz=12 rowhdrsz=14 colgridclr=(1,2,3) rowgridclr=(4,5,6) "
+                     "fontcolor=(200,100,50) wingridcell=\"0,0,41000,Hi,main9,255,1,2,3,0x40000000\" "
+                     "wingridcell=\"-3,-4,40000,neg\" wingridcell=\"1,0,2000,0000000a,0000000b\"");
+    ASSERT_NE(grid, nullptr);
+    uint32_t column = 0;
+    uint32_t row = 0;
+    grid->GetGridColors(column, row);
+    EXPECT_EQ(column, Native(1, 2, 3));
+    EXPECT_EQ(row, Native(4, 5, 6));
+    const std::string text = KindText(grid);
+    // The selection rules and the outline colour are the grid's to keep (its Init sets the outline colour
+    // again); their items are checked for place only.
+    EXPECT_EQ(text.rfind("fontcolor=(200,100,50) textalign=4 textwrapping=0 gutters=(1,2,3,4) selrule=", 0),
+              0u)
+        << text;
+    EXPECT_TRUE(Has(text, " dcolwidth=60 drowheight=15 colhdrsz=12 rowhdrsz=14 fnone=no ")) << text;
+    const std::vector<std::string> expected = {
+        "fontcolor",   "textalign",   "textwrapping", "gutters",       "selrule",       "maxselcount",
+        "olinecolor",  "dcolwidth",   "drowheight",   "colhdrsz",      "rowhdrsz",      "fnone",
+        "fedit",       "fhscroll",    "fvscroll",     "fcolheading",   "frowheading",   "fcolgrid",
+        "frowgrid",    "finsmode",    "fopqbkgnd",    "fdoutline",     "fdgridoutline", "fcellwrap",
+        "fallownosel", "ffixcolcnt",  "ffixrowcnt",   "fdpastlastcol", "fdpastlastrow", "fcelloverlap",
+        "fdrpdnmenu",  "fhlcelldata", "fdefault",     "fall",          "colgridclr",    "rowgridclr",
+        "wingridcell", "wingridcell", "wingridcell"};
+    EXPECT_EQ(Words(text), expected) << text;
+    EXPECT_TRUE(Has(text, "colgridclr=(1,2,3) rowgridclr=(4,5,6) wingridcell=\"-3,-4,00040000,neg\" "
+                          "wingridcell=\"0,0,00041000,Hi,main9,0x000000ff,0x00000001,0x00000002,0x00000003,"
+                          "0x40000000\" wingridcell=\"1,0,00002000,0000000a,0000000b\" "))
+        << text;
+
+    // The format cell reads back to the same record.
+    cKJAutoRefCount<cIVXUnknown> holder;
+    const WinGridCellData* first = Cells(grid, holder)->Find(0, 0);
+    ASSERT_NE(first, nullptr);
+    const WinGridCellData before = *first;
+    auto again =
+        Grid("wingridcell=\"0,0,00041000,Hi,main9,0x000000ff,0x00000001,0x00000002,0x00000003,0x40000000\"");
+    ASSERT_NE(again, nullptr);
+    cKJAutoRefCount<cIVXUnknown> againHolder;
+    const WinGridCellData* after = Cells(again, againHolder)->Find(0, 0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->mFlags, before.mFlags);
+    EXPECT_STREQ(after->mText.ToChar(), before.mText.ToChar());
+    EXPECT_EQ(after->mFontId, before.mFontId);
+    for (int index = 0; index < 5; ++index) {
+        EXPECT_EQ(after->mFormatValues[index], before.mFormatValues[index]) << index;
+    }
+}
+
+TEST_F(VXLegacyControlGridTest, AGridWithoutAScriptWritesNoRecords) {
+    cKJAutoRefCount<cIVXWinGrid> grid;
+    ASSERT_TRUE(VXCOM()->GetClassObject(cVXWinGrid::kCLSID, cIVXWinGrid::kIID, grid.AsPPVoidParam()));
+    grid->SetDefaultTextAlignment(-1);
+    const std::string text = KindText(grid);
+    EXPECT_EQ(text.rfind("fontcolor=", 0), 0u) << text;
+    EXPECT_TRUE(Has(text, " textalign=-1 ")) << text;
+    EXPECT_TRUE(Has(text, " fdefault=yes fall=yes ")) << text;
+    EXPECT_FALSE(Has(text, "wingrid")) << text;
+    EXPECT_FALSE(Has(text, "font=")) << text;
+}
+
+TEST_F(VXLegacyControlGridTest, TagsBuiltWrittenAndReadAgainWriteTheSameText) {
+    const std::string tags[] = {
+        "<LEGACY clsid=VXWinGrid area=(0,0,120,80) font=17 textwrapping=1 fcolgrid=yes "
+        "wingridcell=\"2,1,40000,&quot;a b&quot;\" wingridcell=\"0,0,41000,Hi,main9,255,1,2,3,0x40000000\" "
+        "wingridcell=\"1,1,2000,0000000a,0000000c\" wingridcol=\"0,3,30\" wingridrow=\"1,2,25\">",
+        "<LEGACY clsid=VXWinGrid area=(0,0,50,50) font=NamedFont enablehdr=3 fall=no fedit=yes>",
+        "<LEGACY clsid=VXWinGrid area=(4,4,40,40) wingridcell=\"-5,-6,40000,x &amp; y\">",
+    };
+    for (const std::string& tag : tags) {
+        SCOPED_TRACE(tag);
+        const std::string first = WrittenOf(tag);
+        ASSERT_FALSE(first.empty());
+        const std::string second = WrittenOf(first);
+        EXPECT_EQ(second, first);
+    }
+    // A cell text with a comma is written unchanged and reads back cut at the comma.
+    const std::string written =
+        WrittenOf("<LEGACY clsid=VXWinGrid wingridcell=\"2,1,40000,&quot;a,b&quot;\">");
+    EXPECT_TRUE(Has(written, "wingridcell=\"2,1,00040000,a,b\" ")) << written;
+}
+
+} // namespace
