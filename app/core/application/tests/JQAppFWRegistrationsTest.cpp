@@ -152,6 +152,11 @@ TEST_F(JQAppFWRegistrations, EntriesArriveInFileOrderAndNumbersInEitherForm) {
     }
     // A key without "0x" is hexadecimal too.
     EXPECT_EQ(SegmentIds(), (std::set<uint32_t>{0xC01, 0xC02}));
+
+    mFrame->App().ShutdownRegisteredSegments();
+    for (uint32_t i = 0; i < mResources->GetSegmentCount(); ++i) {
+        EXPECT_FALSE(mResources->GetSegmentByIndex(i)->IsOpen());
+    }
 }
 
 TEST_F(JQAppFWRegistrations, SegmentEntriesThatCannotOpenAreDropped) {
