@@ -7,10 +7,8 @@
 #include "files/KJIniFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
-#include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXRegistry.h"
-#include "resdb/VXDBSegmentDirectoryFiles.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "text/KJNumberText.h"
@@ -103,16 +101,8 @@ void cKJAppResourceInitializer::CreateDBSegmentCallback(const cIVXString& key, c
     cKJString path = WithBackslashes(separator != nullptr ? separator + 1 : valueText);
 
     cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    cIVXCOM* com = VXCOM();
-    if (com == nullptr ||
-        !com->GetClassObject(classId, cIVXPersistDBSegment::kIID, segment.AsPPVoidParam()) ||
-        segment == nullptr || !segment->Init()) {
+    if (!nPendra::CreateInitialisedSegment(classId, segmentId, segment.AsPPTypeParam())) {
         return;
-    }
-    segment->SetSegmentID(segmentId);
-    cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> folder;
-    if (segment->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, folder.AsPPVoidParam())) {
-        folder->SetAllowedIDPositions(true, true);
     }
 
     const auto* initializer = static_cast<const cKJAppResourceInitializer*>(context);

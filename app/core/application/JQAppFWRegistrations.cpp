@@ -6,10 +6,8 @@
 #include "family/common/QVCommonSystem.h"
 #include "files/KJIniFile.h"
 #include "framework/KJServiceGetters.h"
-#include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXRegistry.h"
-#include "resdb/VXDBSegmentDirectoryFiles.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "text/KJNumberText.h"
@@ -100,16 +98,8 @@ void cJQAppFW::CreateDBSegmentCallback(const cIVXString& key, const cIVXString& 
     cKJString path(separator + 1);
 
     cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    cIVXCOM* com = VXCOM();
-    if (com == nullptr ||
-        !com->GetClassObject(classId, cIVXPersistDBSegment::kIID, segment.AsPPVoidParam()) ||
-        segment == nullptr || !segment->Init()) {
+    if (!CreateInitialisedSegment(classId, segmentId, segment.AsPPTypeParam())) {
         return;
-    }
-    segment->SetSegmentID(segmentId);
-    cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> folder;
-    if (segment->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, folder.AsPPVoidParam())) {
-        folder->SetAllowedIDPositions(true, true);
     }
 
     const auto* application = static_cast<cJQAppFW*>(context);

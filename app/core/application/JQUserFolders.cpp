@@ -40,17 +40,26 @@ std::string HostPath(const cKJString& path) {
     return host;
 }
 
-bool MakeWritable(int folder, int depth) {
-    if (depth > kMaxDepth) {
-        return false;
-    }
+// A listing of the open folder on a descriptor of its own, so that the folder's stays usable; closed with
+// closedir. Null on failure.
+DIR* OpenListing(int folder) {
     const int listingDescriptor = fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (listingDescriptor < 0) {
-        return false;
+        return nullptr;
     }
     DIR* listing = fdopendir(listingDescriptor);
     if (listing == nullptr) {
         close(listingDescriptor);
+    }
+    return listing;
+}
+
+bool MakeWritable(int folder, int depth) {
+    if (depth > kMaxDepth) {
+        return false;
+    }
+    DIR* listing = OpenListing(folder);
+    if (listing == nullptr) {
         return false;
     }
     std::vector<std::string> subfolders;
@@ -141,13 +150,8 @@ bool CopyNewFolder(int from, int to, int depth, std::vector<char>& buffer) {
     if (depth > kMaxDepth) {
         return false;
     }
-    const int listingDescriptor = fcntl(from, F_DUPFD_CLOEXEC, 0);
-    if (listingDescriptor < 0) {
-        return false;
-    }
-    DIR* listing = fdopendir(listingDescriptor);
+    DIR* listing = OpenListing(from);
     if (listing == nullptr) {
-        close(listingDescriptor);
         return false;
     }
     bool ok = true;

@@ -4,6 +4,7 @@
 
 #include "text/KJString.h"
 
+class cIVXPersistDBSegment;
 class cIVXRegistry;
 
 // What the editor's start-up shares with the installer: reading the game's registry values, turning the
@@ -44,6 +45,11 @@ bool AddRegistration(const char* category, const cIVXString& key, const cIVXStri
 // with `id` untouched, for a key of more than eight digits, which would otherwise be cut into the id of
 // another segment.
 bool SegmentIDFromKey(const char* key, uint32_t& id);
+
+// A segment of the class made through VXCOM (interface 0x656B8F0C), initialised, with the segment id and,
+// for a folder segment, ids allowed at either end of its file names. `*segment` gets a new reference; false,
+// with `*segment` untouched, when the class cannot be made as a segment or does not initialise.
+bool CreateInitialisedSegment(uint32_t classId, uint32_t segmentId, cIVXPersistDBSegment** segment);
 
 // Replaces the first occurrence of `word` in `text` by `by`; nothing when `text` does not hold it.
 void ReplaceFirst(cKJString& text, const char* word, const cIVXString& by);

@@ -3,9 +3,13 @@
 #include <cctype>
 #include <cstring>
 
+#include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/VXCOM.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXRegistry.h"
+#include "resdb/VXDBSegmentDirectoryFiles.h"
+#include "resdb/VXPersistDB.h"
 #include "text/KJLanguageManager.h"
 #include "text/KJNumberText.h"
 
@@ -64,6 +68,24 @@ bool SegmentIDFromKey(const char* key, uint32_t& id) {
         return false;
     }
     id = KJAtoUint32HexA(key);
+    return true;
+}
+
+bool CreateInitialisedSegment(uint32_t classId, uint32_t segmentId, cIVXPersistDBSegment** segment) {
+    cIVXCOM* com = VXCOM();
+    cKJAutoRefCount<cIVXPersistDBSegment> made;
+    if (segment == nullptr || com == nullptr ||
+        !com->GetClassObject(classId, cIVXPersistDBSegment::kIID, made.AsPPVoidParam()) || made == nullptr ||
+        !made->Init()) {
+        return false;
+    }
+    made->SetSegmentID(segmentId);
+    cKJAutoRefCount<cIVXPersistDBSegmentDirectoryFiles> folder;
+    if (made->QueryInterface(cIVXPersistDBSegmentDirectoryFiles::kIID, folder.AsPPVoidParam())) {
+        folder->SetAllowedIDPositions(true, true);
+    }
+    made->AddRef();
+    *segment = made;
     return true;
 }
 
