@@ -4,8 +4,6 @@
 #include "family/config/QVConfigMaterialSettings.h"
 #include "family/config/QVConfigPropertyHelper.h"
 #include "family/config/QVConfigurationChangeManager.h"
-#include "framework/KJServiceGetters.h"
-#include "framework/VXFileSystem.h"
 #include "framework/VXFrameWork.h"
 #include "shell/Win32Monitor.h"
 #include "shell/Win32Process.h"
@@ -107,10 +105,6 @@ bool cJQAppFW::PreFrameWorkShutdown() {
     return true;
 }
 
-bool cJQAppFW::LoadRegistry() {
-    return true;
-}
-
 void cJQAppFW::AddDynamicLibrariesHere() {}
 
 cIJQUIController* cJQAppFW::GetUIController() {
@@ -140,18 +134,6 @@ void cJQAppFW::SetModuleName(const char* /*name*/) {}
 LRESULT cJQAppFW::WindowProcW32(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
                                 bool& /*handled*/) {
     return 0;
-}
-
-void cJQAppFW::directory_accessor_set_base_dirs() {
-    cKJString folder;
-    if (cIVXFileSystem* files = KJ::FS()) {
-        folder = files->AppDirectory();
-    }
-    folder = NormalizeFolder(folder);
-    mAppDir = folder;
-    mGameDataDir = folder;
-    mViewerDataDir = folder;
-    mAppDataDir = folder;
 }
 
 } // namespace nPendra

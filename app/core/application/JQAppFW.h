@@ -64,7 +64,36 @@ public:
     bool PreFrameWorkInit() override;
     bool PostFrameWorkInit() override;
     bool PreFrameWorkShutdown() override;
+    // Reads the resource-registration file ("VNReleaseResources.ini", else "VNResources.ini", of the game
+    // data's "Sys/") into the framework's registry, section by section in file order; without either file
+    // nothing is registered. True.
     bool LoadRegistry() override;
+    // Creates the registered factories ("CN_PRF"), then the registered segments ("CN_PDBS"); entries
+    // that cannot be made are skipped. Without a registry service nothing happens.
+    void CreateRegisteredObjects();
+    // Closes, then shuts down, every segment of the resource manager (they stay registered).
+    void ShutdownRegisteredSegments();
+
+    // Ini-file callbacks of LoadRegistry (context: the application object): one registry entry each.
+    static void RegisterResourceFactoryCallback(const cKJString& key, const cKJString& value, void* context);
+    static void RegisterDBSegmentCallback(const cKJString& key, const cKJString& value, void* context);
+    static void RegisterDBSegmentDirectoryFilesCallback(const cKJString& key, const cKJString& value,
+                                                        void* context);
+    // Registry callback of CreateRegisteredObjects (context: the application object, whose game-data
+    // folder replaces "%DataDirectory%"): makes, opens for reading and registers one segment. Group
+    // markers, a value without ";", a key of more than eight hexadecimal digits and a segment that does
+    // not initialise or open are skipped.
+    static void CreateDBSegmentCallback(const cIVXString& key, const cIVXString& value, void* context);
+
+    // A 32-bit value of the game's registry key, sub-key "\1.0", through the common system. False, with
+    // `value` untouched, without a common system or when the value is missing or no number.
+    bool ReadKivosRegKey(const char* name, uint32_t& value);
+
+    // The application's whole directory set-up: the common rows with the base folders, the application's
+    // own rows, the user-data and shared-data roots under the documents folders, the first-run copies of
+    // the default user data (forced again by the "force...Install" switches) and the log folder. Called
+    // once by AddApplicationServicesHere after the file system is added.
+    void directory_accessor_setup() override;
 
     // Does nothing: the program loads no libraries.
     void AddDynamicLibrariesHere() override;
@@ -95,8 +124,10 @@ public:
     uint32_t ActivationMessage() const { return mActivationMessage; }
 
 protected:
-    // The four base folders: the program's folder for each, until the directory set-up reads them from
-    // its settings (W7-02).
+    // The four base folders: the file system's application folder, or the one "vantu.ini" beside it
+    // names, and the game-data and viewer folders from that file or from the defaults ("QVData/" of the
+    // application folder, or the preview edition's "MRData"). May append the file's arguments to the
+    // framework's command line; sets the file system's application and data folders.
     void directory_accessor_set_base_dirs() override;
 
 private:

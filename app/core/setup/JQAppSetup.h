@@ -4,6 +4,9 @@
 
 #include "text/KJString.h"
 
+class cIVXPersistDBSegment;
+class cIVXRegistry;
+
 // What the editor's start-up shares with the installer: reading the game's registry values, turning the
 // resource-registration file's factories into resource-manager factories, and the game's language values.
 // Links no application object.
@@ -21,6 +24,39 @@ bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey 
 // factory is registered with the resource manager, which makes it by class id. Nothing happens without a
 // resource manager or when the class cannot be made.
 void CreateResourceFactoryCallback(const cIVXString& key, const cIVXString& value, void* context);
+
+// The registry categories the three sections of the resource-registration file fill.
+constexpr const char* kFactoriesCategory = "CN_PRF";
+constexpr const char* kSegmentsCategory = "CN_PDBS";
+constexpr const char* kDirectoryFilesCategory = "CN_DBSDF";
+// The words a "DBSegments" path may hold.
+constexpr const char* kDataDirectoryWord = "%DataDirectory%";
+constexpr const char* kLanguageWord = "%Language%";
+
+// The framework's registry service, borrowed (the framework keeps it); null without one.
+cIVXRegistry* FrameworkRegistry();
+
+// Adds the entry (category, key, value) to the framework's registry, with every '/' of the value made
+// '': the registry keeps a value only up to its first '/'. False without a registry service or when the
+// registry refuses the entry.
+bool AddRegistration(const char* category, const cIVXString& key, const cIVXString& value);
+
+// The segment id of a "DBSegments" key: hexadecimal, after optional blanks and an optional "0x". False,
+// with `id` untouched, for a key of more than eight digits, which would otherwise be cut into the id of
+// another segment.
+bool SegmentIDFromKey(const char* key, uint32_t& id);
+
+// A segment of the class made through VXCOM (interface 0x656B8F0C), initialised, with the segment id and,
+// for a folder segment, ids allowed at either end of its file names. `*segment` gets a new reference; false,
+// with `*segment` untouched, when the class cannot be made as a segment or does not initialise.
+bool CreateInitialisedSegment(uint32_t classId, uint32_t segmentId, cIVXPersistDBSegment** segment);
+
+// Replaces the first occurrence of `word` in `text` by `by`; nothing when `text` does not hold it.
+void ReplaceFirst(cKJString& text, const char* word, const cIVXString& by);
+
+// The folder name of the language manager's current language, or "English" without a language manager
+// or when it names none.
+cKJString CurrentLanguageFolderName();
 
 // The language id the game's registry value "Language" (1 to 23) selects; -1 for any other value and for
 // the values that select none.

@@ -35,7 +35,7 @@ protected:
     void TearDown() override { Stop(); }
 
     std::string GameData() const { return mHome.Path() + "/Game/"; }
-    std::string ConfigFolder() const { return GameData() + "Res/Config/"; }
+    std::string ConfigFolder() const { return GameData() + "Res/VNConfig/"; }
     void WriteSettings(const std::string& text) const {
         std::ofstream(ConfigFolder() + "LogSettings.cheat") << text;
     }

@@ -8,12 +8,14 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/VXRegistry.h"
 #include "resdb/VXPersistBinaryResourceFactory.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "resdb/VXResManCOMDirector.h"
 #include "shell/Win32Registry.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXSampleGameHome.h"
+#include "text/KJLanguageManagerService.h"
 
 namespace {
 
@@ -129,6 +131,58 @@ TEST(JQAppSetup, ResourceFactoriesByTypeAndClassInEitherForm) {
     framework.RemoveSystemService(resources);
     KJ::ResetServiceCaches();
     framework.COM().RealShutdown();
+}
+
+TEST(JQAppSetup, SegmentIdsOfAtMostEightHexadecimalDigits) {
+    struct Case {
+        const char* key;
+        bool read;
+        uint32_t id;
+    };
+    const Case kCases[] = {
+        {"0x7F5A3101", true, 0x7F5A3101}, {"7F5A3101", true, 0x7F5A3101},
+        {" 0XA01", true, 0xA01},          {"c04", true, 0xC04},
+        {"0x123456789", false, 0},        {"123456789", false, 0},
+        {"00000000A", false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.key);
+        uint32_t id = 0xDEADBEEF;
+        EXPECT_EQ(nPendra::SegmentIDFromKey(c.key, id), c.read);
+        EXPECT_EQ(id, c.read ? c.id : 0xDEADBEEF);
+    }
+}
+
+TEST(JQAppSetup, OnlyTheFirstWordIsReplaced) {
+    cKJString path("%Language%/%Language%.package");
+    nPendra::ReplaceFirst(path, nPendra::kLanguageWord, cKJString("German"));
+    EXPECT_EQ(std::string(path.ToChar()), "German/%Language%.package");
+    nPendra::ReplaceFirst(path, nPendra::kDataDirectoryWord, cKJString("/data/"));
+    EXPECT_EQ(std::string(path.ToChar()), "German/%Language%.package");
+}
+
+TEST(JQAppSetup, RegistrationsKeepTheirWholePathAndTheLanguageFolderFallsBackToEnglish) {
+    vx::testing::FakeFrameWork framework;
+    cKJAutoRefCount<cVXRegistry> registry(new cVXRegistry());
+    cKJAutoRefCount<cKJLanguageManager> languages(new cKJLanguageManager());
+    EXPECT_FALSE(nPendra::AddRegistration("CN_PDBS", cKJString("1"), cKJString("2")));
+    KJ::ResetServiceCaches();
+    EXPECT_EQ(std::string(nPendra::CurrentLanguageFolderName().ToChar()), "English");
+
+    ASSERT_TRUE(framework.AddSystemService(registry));
+    ASSERT_TRUE(languages->Init());
+    ASSERT_TRUE(framework.AddSystemService(languages));
+    KJ::ResetServiceCaches();
+    ASSERT_TRUE(nPendra::AddRegistration("CN_PDBS", cKJString("0x01"), cKJString("086D4A89;a/b/c.package")));
+    cKJString value;
+    ASSERT_TRUE(registry->Lookup("CN_PDBS", cKJString("0x01"), value));
+    EXPECT_EQ(std::string(value.ToChar()), "086D4A89;a\\b\\c.package");
+    ASSERT_TRUE(languages->SetCurrentLanguage(4));
+    EXPECT_EQ(std::string(nPendra::CurrentLanguageFolderName().ToChar()), "German");
+
+    framework.RemoveSystemService(languages);
+    framework.RemoveSystemService(registry);
+    KJ::ResetServiceCaches();
 }
 
 } // namespace
