@@ -53,9 +53,15 @@ uint32_t cGenerateThumbnailsCheat::Release() {
 }
 
 void cGenerateThumbnailsCheat::Execute(nVXCommandParser::cIArguments* arguments) {
-    int32_t count = 0;
-    const char* const* names = arguments != nullptr ? arguments->NonSwitchArguments(count, 0, 1) : nullptr;
-    const char* name = names != nullptr && count == 1 && names[0] != nullptr ? names[0] : kDefaultPackage;
+    // Asked for by number: the parser's bounded form raises an error for a second argument, which the
+    // command answers with the default package instead.
+    const char* name = kDefaultPackage;
+    if (arguments != nullptr && arguments->NumNonSwitchArguments() == 1) {
+        const char* const* names = arguments->NonSwitchArguments(1);
+        if (names != nullptr && names[0] != nullptr) {
+            name = names[0];
+        }
+    }
     Generate(name);
 }
 
