@@ -1,5 +1,7 @@
 #include "app/core/application/JQGenerateThumbnailsCheat.h"
 
+#include <string>
+
 #include "app/core/JQUIController.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVPersistSystem.h"
@@ -19,6 +21,21 @@ constexpr uint32_t kUserDataRoot = 0x2BCFCE83;
 constexpr const char* kDefaultPackage = "cigen";
 constexpr uint32_t kCacheMarkerType = 0x43494745;
 constexpr uint32_t kEveryMask = 0xFFFFFFFF;
+constexpr size_t kMaxPackageName = 64;
+
+// The name comes from the console or a message: it must stay one file name inside the user-data folder.
+bool IsPackageName(const char* name) {
+    const std::string text = name != nullptr ? name : "";
+    if (text.empty() || text.size() > kMaxPackageName || text == "." || text == "..") {
+        return false;
+    }
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -90,7 +107,7 @@ bool cGenerateThumbnailsCheat::DoMessage(cIVXMessage2* message) {
 void cGenerateThumbnailsCheat::Generate(const char* packageName) {
     cKJString folder;
     cIQVPersistSystem* persist = QV::PersistSystem();
-    if (packageName == nullptr || persist == nullptr || !QV::Dir(kUserDataRoot, &folder, true, false)) {
+    if (!IsPackageName(packageName) || persist == nullptr || !QV::Dir(kUserDataRoot, &folder, true, false)) {
         return;
     }
     cKJAutoRefCount<cIQVPersistDBSegment> segment;

@@ -41,7 +41,8 @@ public:
     // True for kMsgGenerateThumbnails (whether or not anything was made), false for other messages.
     bool DoMessage(cIVXMessage2* message) override;
 
-    // Runs every generator on the named package of the user-data folder.
+    // Runs every generator on the named package of the user-data folder. A name that is not one plain file
+    // name (separators, "..", control characters, empty or over 64 bytes) runs nothing.
     void Generate(const char* packageName);
 
     void GenerateClothingThumbnails(cIJQUIController* controller, uint32_t ageMask, uint32_t genderMask,
