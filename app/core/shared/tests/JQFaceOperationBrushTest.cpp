@@ -57,7 +57,8 @@ TEST_F(FaceOperationBrush, FaceSlotsAreBuiltOnlyOnTheGlobalRoot) {
             brush->SetSlotArchetype(0, mKivo, archetype, "eyes", cIJQBrush::kCameraFaceFullFace);
         }
         ASSERT_NE(brush->Face(0), nullptr);
-        EXPECT_EQ(brush->Face(0)->OpType(), c.overlays ? cFaceOpFragment::kOverlays : cFaceOpFragment::kArchetype);
+        EXPECT_EQ(brush->Face(0)->OpType(),
+                  c.overlays ? cFaceOpFragment::kOverlays : cFaceOpFragment::kArchetype);
         std::vector<int32_t> states{brush->GetSlotState(0)};
         for (int32_t state : States(brush, 2)) {
             states.push_back(state);
