@@ -167,9 +167,17 @@ void cJQImageGenCache::ReadIndexRecord(const cVXPersistResourceKey& key) {
         if (count <= room) {
             std::vector<uint8_t> bytes(static_cast<size_t>(count) * kImageGenEntrySize);
             if (serial->GetFieldVoid(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+                // Entries are saved grouped by item key: the vector of the previous entry is usually the
+                // one the next goes into, which spares a map look-up per entry.
+                tEntries* entries = nullptr;
+                cVXPersistResourceKey itemKey;
                 for (uint32_t i = 0; i < count; ++i) {
                     const cJQImageGenData entry = LoadImageGenEntry(bytes.data() + i * kImageGenEntrySize);
-                    GetIGenArray(entry.itemKey).push_back(entry);
+                    if (entries == nullptr || entry.itemKey != itemKey) {
+                        itemKey = entry.itemKey;
+                        entries = &GetIGenArray(itemKey);
+                    }
+                    entries->push_back(entry);
                 }
             }
         }
@@ -232,7 +240,12 @@ void cJQImageGenCache::WriteIndexRecord(const cVXPersistResourceKey& key) {
         return;
     }
     // Only entries whose picture this segment holds: the others would point at nothing after a reload.
+    size_t total = 0;
+    for (const auto& [item, entries] : mEntries) {
+        total += entries.size();
+    }
     std::vector<uint8_t> bytes;
+    bytes.reserve(total * kImageGenEntrySize);
     uint32_t count = 0;
     for (const auto& [item, entries] : mEntries) {
         for (const cJQImageGenData& entry : entries) {

@@ -217,9 +217,8 @@ bool cJQImageGenCache::Decode(const cJQImageGenData& entry, cIVXBuffer** out) {
         return false;
     }
     cIVXPersistResourceManager* manager = persist->AsIVXPersistResourceManager();
-    if (!manager->TestForKey(entry.imageKey)) {
-        return false;
-    }
+    // Opening fails for a key no segment holds, so the open is the existence test: a hit looks the key up
+    // once.
     cIVXPersistDBRecord* record = nullptr;
     if (!manager->OpenDBRecord(entry.imageKey, &record, false) || record == nullptr) {
         return false;
@@ -228,9 +227,11 @@ bool cJQImageGenCache::Decode(const cJQImageGenData& entry, cIVXBuffer** out) {
     record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam());
     cKJAutoRefCount<cIVXBuffer> buffer;
     cIVXCOM* com = VXCOM();
-    const bool decoded = serial != nullptr && com != nullptr &&
-                         com->GetClassObject(cVXBuffer::kCLSID, cIVXBuffer::kIID, buffer.AsPPVoidParam()) &&
-                         buffer != nullptr &&
+    if (com == nullptr || !com->GetClassObject(cVXBuffer::kCLSID, cIVXBuffer::kIID, buffer.AsPPVoidParam())) {
+        // The software buffer itself where no registry offers the class.
+        buffer = new cVXBuffer();
+    }
+    const bool decoded = serial != nullptr && buffer != nullptr &&
                          nQVCommon::QVDecodeThumbnail(serial, buffer, kThumbnailColorType);
     serial = nullptr;
     manager->CloseDBRecord(entry.imageKey, record);
