@@ -375,7 +375,7 @@ TEST_F(ImageGenCache, CharactersAndFacesAreRenderedByKind) {
     }
 }
 
-TEST_F(ImageGenCache, EntriesAndTheCreatorIdComeBackAndAMissingPictureIsRenderedAgain) {
+TEST_F(ImageGenCache, AReloadedEntryWhosePictureWasDeletedIsRenderedAgain) {
     cQVLID creator;
     cVXPersistResourceKey stored;
     {
@@ -402,6 +402,62 @@ TEST_F(ImageGenCache, EntriesAndTheCreatorIdComeBackAndAMissingPictureIsRendered
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(cache.Entries().at(request.itemKey).size(), 1u);
     }
+}
+
+// Two runs of the persistence system over one home: the second reads the package the first saved.
+TEST(ImageGenCacheRuns, EntriesAndTheCreatorIdComeBackFromTheSavedPackage) {
+    vx::testing::FakeFrameWork framework;
+    cIVXFrameWork* previous = KJGetFramework();
+    KJSetFramework(&framework);
+    KJ::ResetServiceCaches();
+    QV::ResetServiceCaches();
+    {
+        nQVPersistTest::SampleGamePersistence sample(framework);
+        ASSERT_TRUE(sample.StartComponents());
+        sample.StartApplication();
+        ASSERT_TRUE(sample.StartPersistence());
+        cJQImageGenData entry;
+        entry.imageKind = 3;
+        entry.cameraSetting = 11;
+        entry.itemKey = cVXPersistResourceKey(0x8C93E35C, 0x7F00C001, 37);
+        entry.width = 256;
+        entry.height = 256;
+        cQVLID creator;
+        {
+            cJQImageGenCache cache;
+            cache.LoadImageGenCache();
+            ASSERT_NE(cache.CacheSegment(), nullptr);
+            creator = *cache.GetCreatorId();
+            entry.imageKey =
+                cVXPersistResourceKey(0x856DDBAC, cache.CacheSegment()->GetDefaultGroupId(), 7, 0);
+            cKJAutoRefCount<cIVXPersistDBRecord> record;
+            ASSERT_TRUE(cache.CacheSegment()->AsIVXPersistDBSegment()->CreateNewRecord(
+                entry.imageKey, record.AsPPTypeParam()));
+            const uint8_t bytes[2] = {1, 2};
+            record->SetFieldVoid(bytes, sizeof bytes);
+            record->Close();
+            cache.GetIGenArray(entry.itemKey).push_back(entry);
+            cache.SaveImageGenCache();
+        }
+        // The first run ends: its persistence system closes the package; a new one opens the home again.
+        cQVPersistSystem* first = sample.Persistence();
+        first->Shutdown();
+        framework.RemoveSystemService(first);
+        KJ::ResetServiceCaches();
+        ASSERT_TRUE(sample.StartPersistence());
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        cJQImageGenCache cache;
+        cache.LoadImageGenCache();
+        EXPECT_EQ(*cache.GetCreatorId(), creator);
+        ASSERT_EQ(cache.Entries().size(), 1u);
+        const auto& entries = cache.Entries().begin()->second;
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(std::memcmp(&entries[0], &entry, sizeof entry), 0);
+    }
+    KJSetFramework(previous);
+    KJ::ResetServiceCaches();
+    QV::ResetServiceCaches();
 }
 
 } // namespace
