@@ -132,6 +132,14 @@ uint32_t cJQBrush::AddSlot(std::unique_ptr<cIFragmentObject> fragment) {
     return static_cast<uint32_t>(mSlots.size() - 1);
 }
 
+void cJQBrush::ReplaceSlot(uint32_t slot, std::unique_ptr<cIFragmentObject> fragment) {
+    if (slot >= mSlots.size()) {
+        return;
+    }
+    fragment->SetParent(this);
+    mSlots[slot] = std::move(fragment);
+}
+
 void cJQBrush::SetSlotRect(uint32_t slot, const cKJRect& rect) {
     if (cIFragmentObject* fragment = Slot(slot)) {
         fragment->SetRect(rect);

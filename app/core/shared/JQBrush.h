@@ -108,6 +108,9 @@ public:
 protected:
     // Appends a fragment (owned from now on) as the next slot and makes the brush its parent.
     uint32_t AddSlot(std::unique_ptr<cIFragmentObject> fragment);
+    // Puts a new fragment (owned from now on) in place of the slot's, which is deleted, and makes the brush
+    // its parent. Nothing for a slot that does not exist.
+    void ReplaceSlot(uint32_t slot, std::unique_ptr<cIFragmentObject> fragment);
     cIFragmentObject* Slot(uint32_t slot) const {
         return slot < mSlots.size() ? mSlots[slot].get() : nullptr;
     }
