@@ -324,6 +324,47 @@ TEST_F(VXWinFileBrowser, ModelEdgeCases) {
     EXPECT_EQ(columnColor, 0xFF000000u);
 }
 
+TEST_F(VXWinFileBrowser, DisabledChildrenAreNotMadeOrAreRemovedAndSkipped) {
+    cVXWinFileBrowser* browser = Make({}, 10, 10, [](Browser* b) {
+        for (uint32_t id : {Browser::kFileListID, Browser::kDriveFieldID, Browser::kOKButtonID}) {
+            b->EnableChildControl(id, false);
+        }
+    });
+    ASSERT_NE(browser, nullptr);
+    for (uint32_t id : {Browser::kFileListID, Browser::kDriveFieldID, Browser::kOKButtonID}) {
+        EXPECT_EQ(browser->GetChildControl(id), nullptr) << id;
+    }
+    EXPECT_NE(browser->GetChildControl(Browser::kCancelButtonID), nullptr);
+    // The model goes on without the lists.
+    EXPECT_EQ(Names(browser), kDefaultListing);
+    EXPECT_TRUE(browser->SetLineGrid(true, 0));
+    EXPECT_FALSE(browser->PullDriveListDown());
+    EXPECT_TRUE(browser->CreateNewDirectory());
+    EXPECT_TRUE(OnDisk("New Folder"));
+    // Disabled later: removed, but for the file list, which keeps its place until the next start.
+    EXPECT_TRUE(browser->EnableChildControl(Browser::kFileNameFieldID, false));
+    EXPECT_EQ(browser->GetChildControl(Browser::kFileNameFieldID), nullptr);
+    ASSERT_TRUE(browser->HandleSelectionChange(Row(browser, "c.dat")));
+    Browser::Selection selection;
+    EXPECT_TRUE(browser->GetSelection(selection));
+    EXPECT_EQ(std::string(selection.name->ToChar()), "c.dat");
+}
+
+TEST_F(VXWinFileBrowser, TheDriveListHangsUnderTheDriveFieldOnceAtATime) {
+    cVXWinFileBrowser* browser = Make();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->PullDriveListDown());
+    cIVXWin* list = browser->GetChildControl(Browser::kDriveListID);
+    ASSERT_NE(list, nullptr);
+    // No drives on this host: no rows, only the outline, one pixel over the field's bottom.
+    EXPECT_EQ(list->GetArea(), (cKJRect{64, 25, 310, 27}));
+    EXPECT_FALSE(browser->PullDriveListDown()) << "the list is down already";
+    EXPECT_EQ(browser->GetChildControl(Browser::kDriveListID), list);
+    EXPECT_TRUE(browser->PullDriveListUp());
+    EXPECT_EQ(browser->GetChildControl(Browser::kDriveListID), nullptr);
+    EXPECT_TRUE(browser->PullDriveListUp()) << "nothing to close is no failure";
+}
+
 TEST_F(VXWinFileBrowser, RefusesASelectionWhoseFolderTextIsTooLongToSplit) {
     const std::string part(100, 'p');
     const std::string relative = part + "/" + part + "/" + part + "/";
