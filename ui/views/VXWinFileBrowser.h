@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "draw/KJColor.h"
@@ -506,8 +507,17 @@ private:
     bool make_buffer(uint32_t width, uint32_t height, cKJAutoRefCount<cIVXBuffer>& out);
     void paint_background();
     void release_children();
+    // An entry's sort key: its name folded to lower case and, for a file, the folded extension.
+    struct tSortKey {
+        uint32_t kind;
+        uint32_t index;
+        std::string name;
+        std::string extension;
+    };
+    tSortKey sort_key(uint32_t index) const;
     // The sort order of the file list: the parent entry first, then by the directory and file sorts.
-    bool file_before(const FileListEntry& a, const FileListEntry& b) const;
+    bool file_before(const tSortKey& a, const tSortKey& b) const;
+    void sort_file_list();
     void fill_file_list(cIVXWinGrid* list);
 
     uint32_t mFlags = kFlagsDefault;

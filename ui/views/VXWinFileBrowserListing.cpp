@@ -46,7 +46,17 @@ bool cVXWinFileBrowser::ClearFileList() {
     return true;
 }
 
-bool cVXWinFileBrowser::file_before(const FileListEntry& a, const FileListEntry& b) const {
+cVXWinFileBrowser::tSortKey cVXWinFileBrowser::sort_key(uint32_t index) const {
+    const FileListEntry& entry = mFileList[index];
+    tSortKey key{entry.kind, index, entry.name, {}};
+    std::transform(key.name.begin(), key.name.end(), key.name.begin(), LowerAscii);
+    if (entry.kind == kEntryFile) {
+        key.extension = Extension(key.name);
+    }
+    return key;
+}
+
+bool cVXWinFileBrowser::file_before(const tSortKey& a, const tSortKey& b) const {
     if (a.kind == kEntryParent || b.kind == kEntryParent) {
         // Strict: the parent entry never sorts before itself.
         return a.kind == kEntryParent && b.kind != kEntryParent;
@@ -55,12 +65,13 @@ bool cVXWinFileBrowser::file_before(const FileListEntry& a, const FileListEntry&
         const bool directoriesFirst = mDirectorySort <= 1;
         return (a.kind == kEntryDirectory) == directoriesFirst;
     }
+    // The keys are lower-cased already; std::string compares bytes as unsigned.
     if (a.kind == kEntryDirectory) {
-        const int order = CompareFolded(a.name, b.name);
+        const int order = a.name.compare(b.name);
         return (mDirectorySort == 0 || mDirectorySort == 2) ? order < 0 : order > 0;
     }
-    const int names = CompareFolded(a.name, b.name);
-    const int extensions = CompareFolded(Extension(a.name), Extension(b.name));
+    const int names = a.name.compare(b.name);
+    const int extensions = a.extension.compare(b.extension);
     uint32_t key = mPrimaryFileSort;
     if (((key == 0 || key == 1) && names == 0) || ((key == 2 || key == 3) && extensions == 0)) {
         key = mSecondaryFileSort;
@@ -77,6 +88,23 @@ bool cVXWinFileBrowser::file_before(const FileListEntry& a, const FileListEntry&
     default:
         return false;
     }
+}
+
+void cVXWinFileBrowser::sort_file_list() {
+    // Each name is folded and split once, not at every comparison.
+    std::vector<tSortKey> keys;
+    keys.reserve(mFileList.size());
+    for (uint32_t index = 0; index < mFileList.size(); ++index) {
+        keys.push_back(sort_key(index));
+    }
+    std::sort(keys.begin(), keys.end(),
+              [this](const tSortKey& a, const tSortKey& b) { return file_before(a, b); });
+    std::vector<FileListEntry> sorted;
+    sorted.reserve(mFileList.size());
+    for (const tSortKey& key : keys) {
+        sorted.push_back(std::move(mFileList[key.index]));
+    }
+    mFileList = std::move(sorted);
 }
 
 bool cVXWinFileBrowser::UpdateFileList() {
@@ -130,8 +158,7 @@ bool cVXWinFileBrowser::UpdateFileList() {
     mFileList.reserve(mFileList.size() + directories.size() + files.size());
     mFileList.insert(mFileList.end(), directories.begin(), directories.end());
     mFileList.insert(mFileList.end(), files.begin(), files.end());
-    std::sort(mFileList.begin(), mFileList.end(),
-              [this](const FileListEntry& a, const FileListEntry& b) { return file_before(a, b); });
+    sort_file_list();
     if (list == nullptr) {
         return true;
     }
@@ -155,6 +182,15 @@ void cVXWinFileBrowser::fill_file_list(cIVXWinGrid* list) {
         }
     }
     mColumns[kColumnName].width = nameWidth;
+    // Whole columns carry the field formats: the same cells styled as by a format per cell, without a
+    // record for each. A column's format record is made anew, so it goes before the width.
+    const std::pair<const ColumnInfo*, const cIVXWinGrid::CellFormat*> formats[] = {
+        {&icon, &mIconFormat}, {&spacer, &mIconFormat}, {&name, &mNameFormat}, {&extension, &mTypeFormat}};
+    for (const auto& [column, format] : formats) {
+        if (column->shown) {
+            list->SetCellFormat(column->column, -1, *format);
+        }
+    }
     for (const ColumnInfo* column : {&icon, &spacer, &name, &extension}) {
         if (column->shown) {
             list->SetColumnWidth(column->column, 1, column->width);
@@ -166,9 +202,6 @@ void cVXWinFileBrowser::fill_file_list(cIVXWinGrid* list) {
     cKJString text;
     for (int32_t row = 0; row < count; ++row) {
         const FileListEntry& entry = mFileList[size_t(row)];
-        if (spacer.shown) {
-            list->SetCellFormat(spacer.column, row, mIconFormat);
-        }
         const uint32_t selectionType = entry.kind == kEntryParent      ? kSelectionParent
                                        : entry.kind == kEntryDirectory ? kSelectionDirectory
                                                                        : kSelectionFile;
@@ -181,10 +214,8 @@ void cVXWinFileBrowser::fill_file_list(cIVXWinGrid* list) {
                                                                   : kIconDocument;
         if (icon.shown && mIcons[iconType] != nullptr) {
             list->SetCellBitmap(icon.column, row, mIcons[iconType], 1);
-            list->SetCellFormat(icon.column, row, mIconFormat);
         }
         if (extension.shown) {
-            list->SetCellFormat(extension.column, row, mTypeFormat);
             if (entry.kind == kEntryFile) {
                 text = Extension(entry.name);
                 if (text.size() > 1) {
@@ -200,7 +231,6 @@ void cVXWinFileBrowser::fill_file_list(cIVXWinGrid* list) {
             text = entry.name;
             FitStringIntoWidth(text, nameWidth - 2, nameFont);
             list->SetCellTextValue(name.column, row, text.c_str(), uint32_t(text.size()), 1, false);
-            list->SetCellFormat(name.column, row, mNameFormat);
         }
     }
     if (count > 0) {
