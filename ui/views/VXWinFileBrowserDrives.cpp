@@ -111,15 +111,13 @@ bool cVXWinFileBrowser::UpdateDirectoryList() {
     const DriveListEntry& shown = mDriveList[matched + inserted];
     field->ClearSelection();
     field->ClearAllCells();
-    int32_t iconWidth = 0;
     if (shown.icon != nullptr) {
         field->SetCellBitmap(0, 0, shown.icon, 1);
-        iconWidth = int32_t(shown.icon->Width()) + 2;
-        field->SetColumnWidth(0, 1, iconWidth);
+        field->SetColumnWidth(0, 1, int32_t(shown.icon->Width()) + 2);
     }
     field->SetCellFormat(0, 0, mIconFormat);
     cKJString name = shown.name;
-    FitStringIntoWidth(name, field->AsIVXWin()->GetW() - (iconWidth + 3),
+    FitStringIntoWidth(name, field->AsIVXWin()->GetW() - (mColumns[kColumnIcon].width + 3),
                        font_or_default(mDriveFormat.mFont));
     field->SetCellTextValue(1, 0, name.c_str(), uint32_t(name.size()), 1, false);
     field->SetCellFormat(1, 0, mDriveFormat);
