@@ -1,5 +1,6 @@
 #include "ui/views/VXWinViewsCOMDirector.h"
 
+#include "ui/views/VXWinFileBrowser.h"
 #include "ui/views/VXWinFolders.h"
 #include "ui/views/VXWinGrid.h"
 #include "ui/views/VXWinTreeView.h"
@@ -7,6 +8,7 @@
 cVXWinViewsCOMDirector::cVXWinViewsCOMDirector() {
     // In the order of the window library's class table.
     AddCls(cVXWinTreeView::kCLSID, CreateVXWinTreeView);
+    AddCls(cVXWinFileBrowser::kCLSID, CreateVXWinFileBrowser);
     AddCls(cVXWinFolders::kCLSID, CreateVXWinFolders);
     AddCls(cVXWinGrid::kCLSID, CreateVXWinGrid);
 }

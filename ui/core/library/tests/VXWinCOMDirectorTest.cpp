@@ -76,9 +76,8 @@ TEST_F(VXWinCOMDirector, GivesAPlainWindowAndTheBridgeThroughItsChild) {
     EXPECT_EQ(edit->GetFlags(), styled->GetFlags()) << "the class's text edit is built with style 0x11FF";
 }
 
-// The classes of the window library that are in the tree. Not yet here, to be added with their classes:
-// the file browser 0x1AA52EA4 and the host input-method server 0x2AC4516B (the base server has no class
-// id of its own).
+// The classes of the window library that are in the tree. Not yet here, to be added with its class: the
+// host input-method server 0x2AC4516B (the base server has no class id of its own).
 struct ClassCase {
     const char* name;
     uint32_t clsid;
@@ -110,6 +109,7 @@ const ClassCase kClasses[] = {
     {"text ticker", 0xE32F0B31, 1, true},
     {"folders", 0x078E8055, 1, true},
     {"grid", 0xDAA6B9BF, 1, true},
+    {"file browser", 0x1AA52EA4, 1, true},
     {"plain window", 0xE2BA00EE, 1, true},
     {"key accelerator", 0x42E967BE, 1, false},
     {"real-time debug display", 0x0414A2B1, 1, false},
