@@ -82,7 +82,9 @@ bool BuildFrame(cUIScriptBuilder& builder, int32_t width, int32_t height) {
     Text(builder, top, 0x103, {12, 8, 212, 32}, "Morphery");
     Button(builder, top, kFrameBuildButtonID, {width - 216, 8, width - 116, 32}, "Build", true);
     Button(builder, top, kFramePartsButtonID, {width - 108, 8, width - 8, 32}, "Parts", true);
-    builder.Add(top, cVXWinCustom::kCLSID, kFrameScreenID, {0, 40, width, height});
+    if (cIVXWin* screen = builder.Add(top, cVXWinCustom::kCLSID, kFrameScreenID, {0, 40, width, height})) {
+        screen->SetFillColor(40, 48, 72);
+    }
     return !builder.Failed();
 }
 
