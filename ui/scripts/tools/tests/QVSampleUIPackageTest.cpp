@@ -17,6 +17,7 @@
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/tests/QVSampleUIPackageTestSupport.h"
 
 namespace {
 
@@ -26,13 +27,7 @@ using nQVSampleGame::nUIScripts::cUIScriptBuilder;
 // The generator on the component object alone, as vx_sample_game runs it.
 class QVSampleUIPackage : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        static cVXCOM* sCOM = [] {
-            auto* com = new cVXCOM();
-            return com->RealInit() ? com : nullptr;
-        }();
-        ASSERT_NE(sCOM, nullptr);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(vx::uipackagetest::StartComponents()); }
 
     // The records of a package file, by key.
     static std::vector<std::pair<cVXPersistResourceKey, std::string>> Records(const std::string& path) {
