@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -129,6 +132,30 @@ TEST_F(QVSampleUIPackage, RefusesAScriptThatDoesNotReadBackAndWritesNothing) {
     const auto before = fs::file_size(path);
     EXPECT_FALSE(nQVSampleGame::nUIScripts::WriteScriptPackage(path, kCases[1].rows));
     EXPECT_EQ(fs::file_size(path), before);
+}
+
+// Every script of the package is a seed of the UI-script fuzz target. With VX_WRITE_FUZZ_SEEDS=1 in the
+// environment the seeds are written from the generator instead (for review before they are committed).
+TEST_F(QVSampleUIPackage, EveryScriptOfThePackageIsAFuzzSeed) {
+    // Named from the test data folder lexically, as a checkout need not have it.
+    const fs::path seeds =
+        fs::path(vx::testing::DataPath("../../../../../fuzz/seeds/uiscript_fuzz")).lexically_normal();
+    ASSERT_TRUE(fs::is_directory(seeds)) << seeds;
+    std::vector<std::string> texts;
+    ASSERT_TRUE(nQVSampleGame::GenerateUIScripts(texts));
+    const auto rows = nQVSampleGame::UIPackageScripts();
+    const bool write = std::getenv("VX_WRITE_FUZZ_SEEDS") != nullptr;
+    for (size_t index = 0; index < rows.size(); ++index) {
+        char name[64];
+        std::snprintf(name, sizeof name, "ui_package_%08x_%08x", rows[index].instance, rows[index].group);
+        SCOPED_TRACE(name);
+        if (write) {
+            std::ofstream(seeds / name, std::ios::binary) << texts[index];
+        }
+        std::ifstream file(seeds / name, std::ios::binary);
+        const std::string seed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(seed, texts[index]) << "the seed differs from the package's script";
+    }
 }
 
 // vx_sample_game writes the package unless told not to.
