@@ -9,7 +9,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "text/KJString.h"
 #include "ui/scripts/VXUIScriptService.h"
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 namespace nQVSampleGame {
 namespace {

@@ -13,7 +13,7 @@
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/scripts/VXWinCustom.h"
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 // The shared scripts' layout, captions and colours are ours; the ids are the ones their users look up.
 namespace nQVSampleGame {

@@ -19,7 +19,7 @@
 #include "testing/VXTestData.h"
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinText.h"
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 #include "ui/scripts/tools/tests/QVSampleUIPackageTestSupport.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "text/KJString.h"
 #include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXUIScriptService.h"
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 #include "ui/scripts/tools/tests/QVSampleUIPackageTestSupport.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/scripts/VXUIScriptService.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 namespace {
 

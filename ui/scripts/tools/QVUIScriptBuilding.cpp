@@ -1,4 +1,4 @@
-#include "ui/scripts/tools/internal/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 #include <cstdint>
 #include <string>
