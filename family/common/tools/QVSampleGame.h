@@ -14,7 +14,8 @@
 //   <install>/QVData/              game-data folder: "Sys/", "Res/" ...
 //   <install>/QV2Downloads/        beside the game data
 //   <documents>/VE Rovev/The Kivos 2/   user data: "Downloads/", "Thumbnails/", "Neighborhoods/", "Config/"
-//   <documents>/VE Rovev/The Kivos 2 Morphery Preview/   the preview edition's user data (WritePreviewEdition)
+//   <documents>/VE Rovev/The Kivos 2 Morphery Preview/   the preview edition's user data
+//   (WritePreviewEdition)
 namespace nQVSampleGame {
 
 struct tLayout {
@@ -117,12 +118,12 @@ bool WriteCatalogEntries(const tLayout& layout, bool looseMaterials);
 constexpr const char* kObjectFilePackage = "Objects/ObjectFiles.package";
 constexpr const char* kUserObjectPackage = "Downloads/UserObjects.package";
 // Ids in the object-file package.
-constexpr uint16_t kLampId = 0x81;        // OBJD "Lamp"; CTSS set
-constexpr uint16_t kLamp1Id = 0x82;       // OBJD "Lamp1"; CATS record
-constexpr uint16_t kChairId = 0x83;       // OBJD "Chair"
-constexpr uint16_t kMultilingualSet = 0x100; // STR# in the -3 form
-constexpr uint16_t kStringsOnlySet = 0x101;  // STR# in the -1 form
-constexpr uint16_t kOldestSet = 0x102;       // STR# in the oldest form
+constexpr uint16_t kLampId = 0x81;            // OBJD "Lamp"; CTSS set
+constexpr uint16_t kLamp1Id = 0x82;           // OBJD "Lamp1"; CATS record
+constexpr uint16_t kChairId = 0x83;           // OBJD "Chair"
+constexpr uint16_t kMultilingualSet = 0x100;  // STR# in the -3 form
+constexpr uint16_t kStringsOnlySet = 0x101;   // STR# in the -1 form
+constexpr uint16_t kOldestSet = 0x102;        // STR# in the oldest form
 constexpr uint32_t kKeyListType = 0xAC506764; // instances 1 (current), 2 (version 1), 3 (no marker)
 
 // "Res/Text/WebText.package": the web exchange's texts as string sets (STR#), whose strings the game's
@@ -154,6 +155,17 @@ bool WritePreviewEdition(const tLayout& layout);
 // sections and one database segment, "Res/Locale/<language>/VNSample.package", written beside it. Not part
 // of Generate.
 bool WriteApplicationData(const tLayout& layout);
+
+// The UI package "Res/Text/eMKR.package" (defined in ui/scripts/tools, vx_ui_scripts_tools, which names
+// its scripts in ui/scripts/tools/QVSampleUIPackage.h): every script of its table, built by direct calls
+// on the window classes in a window system of its own and written with the script writer; a script whose
+// text does not read back to the same tree is refused, and then nothing is written. Needs the component
+// object. Not part of Generate.
+bool WriteUIPackage(const tLayout& layout);
+// Chains the directors whose classes WriteUIPackage builds (the window library, the script layers) under
+// the module director unless it knows them already. WriteUIPackage does it itself; a program that destroys
+// its component object at exit calls it before making that object, so that the directors outlive it.
+void AddUIPackageDirectors();
 
 // Adds the directors whose classes the generator and the archive code create (XML writer, XML parser, the
 // common library) to the module director, once per process.

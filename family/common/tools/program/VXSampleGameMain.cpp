@@ -1,12 +1,12 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
-//                [--no-project-content] [--no-preview-edition] [--no-application-data]
+//                [--no-project-content] [--no-preview-edition] [--no-application-data] [--no-ui-package]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
 // the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data,
 // the project content beside it, the preview edition's user data (for the preview utility to merge) and
-// the editor's application data (its user-data templates and resource registrations) are written unless
-// left out.
+// the editor's application data (its user-data templates and resource registrations) and the UI package
+// of its screens and dialogs are written unless left out.
 
 #include <cstdio>
 #include <cstring>
@@ -26,7 +26,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
                  "[--no-character-data] [--no-project-content] [--no-preview-edition] "
-                 "[--no-application-data]\n");
+                 "[--no-application-data] [--no-ui-package]\n");
     return 2;
 }
 
@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     bool projectContent = true;
     bool previewEdition = true;
     bool applicationData = true;
+    bool uiPackage = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
             previewEdition = false;
         } else if (argument == "--no-application-data") {
             applicationData = false;
+        } else if (argument == "--no-ui-package") {
+            uiPackage = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
             installDir = argument;
         } else {
@@ -87,6 +90,9 @@ int main(int argc, char** argv) {
 
     // The directors exist before the COM object, so that they outlive it at exit.
     nQVSampleGame::AddComponentDirectors();
+    if (uiPackage) {
+        nQVSampleGame::AddUIPackageDirectors();
+    }
     static cVXCOM sCOM;
     if (!sCOM.RealInit()) {
         std::fprintf(stderr, "vx_sample_game: the components did not start\n");
@@ -99,7 +105,8 @@ int main(int argc, char** argv) {
                    (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
                    (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
                    (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
-                   (!applicationData || nQVSampleGame::WriteApplicationData(layout));
+                   (!applicationData || nQVSampleGame::WriteApplicationData(layout)) &&
+                   (!uiPackage || nQVSampleGame::WriteUIPackage(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();

@@ -1,0 +1,159 @@
+#include "ui/scripts/tools/QVSampleUIPackage.h"
+
+#include <cstdint>
+#include <span>
+
+#include "framework/KJServiceGetters.h"
+#include "framework/KJWinProcInterfaces.h"
+#include "text/KJString.h"
+#include "ui/controls/VXWinBMP.h"
+#include "ui/controls/VXWinBtn.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/controls/VXWinFlatRect.h"
+#include "ui/controls/VXWinGen.h"
+#include "ui/controls/VXWinText.h"
+#include "ui/scripts/VXWinCustom.h"
+#include "ui/scripts/tools/QVUIScriptBuilding.h"
+
+// The shared scripts' layout, captions and colours are ours; the ids are the ones their users look up.
+namespace nQVSampleGame {
+namespace {
+
+using nUIScripts::cUIScriptBuilder;
+
+constexpr uint32_t kCentred = 4;
+
+cIVXWin* Panel(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area, uint8_t red,
+               uint8_t green, uint8_t blue) {
+    cIVXWin* window = builder.Add(parent, cVXWinFlatRect::kCLSID, id, area);
+    if (auto* panel = cUIScriptBuilder::As<cIVXWinFlatRect>(window)) {
+        panel->SetFillColor(red, green, blue);
+    }
+    return window;
+}
+
+cIVXWin* Text(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area,
+              const char* caption) {
+    cIVXWin* window = builder.Add(parent, cVXWinText::kCLSID, id, area);
+    if (auto* text = cUIScriptBuilder::As<cIVXWinText>(window)) {
+        text->SetCaption(cKJString(caption));
+        text->SetWinTextFlag(cIVXWinText::kWinTextFlagWrapped, true);
+        text->SetAlignment(kCentred);
+        text->SetBackgroundOpaque(false);
+    }
+    return window;
+}
+
+// A flat button with its caption; a toggle stays down while it is on.
+cIVXWin* Button(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area,
+                const char* caption, bool toggle = false) {
+    cIVXWin* window = builder.Add(parent, cVXWinBtn::kCLSID, id, area);
+    if (auto* button = cUIScriptBuilder::As<cIVXWinBtn>(window)) {
+        button->SetCaption(cKJString(caption));
+        button->SetBtnFlag(cIVXWinBtn::kBtnFlagShowCaption, true);
+        button->SetBtnFlag(cIVXWinBtn::kBtnFlagAutoSize, false);
+        // The font a button of a script gets when the script names none.
+        if (cIVXWinCtrlMgr* factory = KJ::WCM()) {
+            cKJString main9(kMain9FontName);
+            button->SetFont(factory->SystemFont(uint32_t(factory->GetFontMappingID(&main9))));
+        }
+        if (toggle) {
+            button->SetButtonStyle(cIVXWinBtn::kBtnStyleToggle);
+        }
+        window->SetFillColor(220, 226, 240);
+    }
+    return window;
+}
+
+cIVXWin* Dialog(cUIScriptBuilder& builder, const cKJRect& area, const char* caption) {
+    cIVXWin* window = builder.Add(nullptr, cVXWinGen::kCLSID, kDialogID, area);
+    if (window != nullptr) {
+        window->SetCaption(cKJString(caption));
+        window->SetFillColor(232, 236, 246);
+    }
+    return window;
+}
+
+// The frame every screen is built in: a bar with the build and parts buttons over the window that takes
+// the screen's own script.
+bool BuildFrame(cUIScriptBuilder& builder, int32_t width, int32_t height) {
+    cIVXWin* top = Panel(builder, nullptr, kFrameTopID, {0, 0, width, height}, 40, 48, 72);
+    Panel(builder, top, 0x102, {0, 0, width, 40}, 150, 164, 200);
+    Text(builder, top, 0x103, {12, 8, 212, 32}, "Morphery");
+    Button(builder, top, kFrameBuildButtonID, {width - 216, 8, width - 116, 32}, "Build", true);
+    Button(builder, top, kFramePartsButtonID, {width - 108, 8, width - 8, 32}, "Parts", true);
+    if (cIVXWin* screen = builder.Add(top, cVXWinCustom::kCLSID, kFrameScreenID, {0, 40, width, height})) {
+        screen->SetFillColor(40, 48, 72);
+    }
+    return !builder.Failed();
+}
+
+bool BuildFrameDefault(cUIScriptBuilder& builder) {
+    return BuildFrame(builder, 1024, 768);
+}
+
+bool BuildFrame800x600(cUIScriptBuilder& builder) {
+    return BuildFrame(builder, 800, 600);
+}
+
+// A message: the text and OK, which the dialog also presses for Return.
+bool BuildMessageDialog(cUIScriptBuilder& builder) {
+    cIVXWin* dialog = Dialog(builder, {0, 0, 320, 140}, "Message");
+    Text(builder, dialog, kDialogTextID, {16, 32, 304, 94}, "");
+    Button(builder, dialog, kDialogYesOKID, {120, 104, 200, 128}, "OK");
+    return !builder.Failed();
+}
+
+// A question: No and Yes; Return means Yes.
+bool BuildQuestionDialog(cUIScriptBuilder& builder) {
+    cIVXWin* dialog = Dialog(builder, {0, 0, 320, 140}, "Question");
+    Text(builder, dialog, kDialogTextID, {16, 32, 304, 94}, "");
+    Button(builder, dialog, kDialogNoID, {72, 104, 152, 128}, "No");
+    Button(builder, dialog, kDialogYesOKID, {168, 104, 248, 128}, "Yes");
+    return !builder.Failed();
+}
+
+// The loading screen: the bar grows from its left edge as the catalogs load.
+bool BuildLoadingScreen(cUIScriptBuilder& builder) {
+    cIVXWin* screen = Panel(builder, nullptr, kLoadingScreenID,
+                            {0, 0, kLoadingScreenWidth, kLoadingScreenHeight}, 28, 34, 56);
+    Panel(builder, screen, 2, {160, 200, 640, 320}, 232, 236, 246);
+    Text(builder, screen, 3, {160, 220, 640, 300}, "Morphery is loading");
+    Panel(builder, screen, 15, {196, 476, 604, 500}, 12, 16, 28);
+    Panel(builder, screen, kLoadingBarID, {200, 480, 600, 496}, 124, 144, 255);
+    return !builder.Failed();
+}
+
+// The progress dialog of the logins and uploads: the message, or the panel with the progress bar; the
+// busy animation and Cancel. The dialogs end it themselves when the work is done, so it has no OK.
+bool BuildProgressDialog(cUIScriptBuilder& builder) {
+    cIVXWin* dialog = Dialog(builder, {0, 0, 360, 160}, "Please wait");
+    Text(builder, dialog, kDialogTextID, {16, 32, 344, 92}, "");
+    cIVXWin* panel = Panel(builder, dialog, kProgressPanelID, {16, 32, 344, 92}, 232, 236, 246);
+    Panel(builder, panel, 0x10022, {8, 22, 320, 38}, 12, 16, 28);
+    Panel(builder, panel, kProgressBarID, {10, 24, 318, 36}, 124, 144, 255);
+    if (panel != nullptr) {
+        panel->HideWindow();
+    }
+    builder.Add(dialog, cVXWinBMP::kCLSID, kProgressAnimationID, {16, 112, 48, 144});
+    Button(builder, dialog, kDialogCancelID, {264, 120, 344, 144}, "Cancel");
+    return !builder.Failed();
+}
+
+constexpr tUIPackageScript kUIPackageScripts[] = {
+    {kFrameScript, kUIScriptGroup, &BuildFrameDefault},
+    {kFrameScript, kUIScriptGroup800x600, &BuildFrame800x600},
+    {kFrameScript, kUIScriptGroup1024x768, &BuildFrameDefault},
+    {kMessageDialogScript, kUIScriptGroup, &BuildMessageDialog},
+    {kQuestionDialogScript, kUIScriptGroup, &BuildQuestionDialog},
+    {kLoadingScreenScript, kUIScriptGroup, &BuildLoadingScreen},
+    {kProgressDialogScript, kUIScriptGroup, &BuildProgressDialog},
+};
+
+} // namespace
+
+std::span<const tUIPackageScript> UIPackageScripts() {
+    return kUIPackageScripts;
+}
+
+} // namespace nQVSampleGame
