@@ -90,7 +90,7 @@ TEST_F(QVUIScriptVocabulary, TheClassMapListsEveryKindInAscendingClassIds) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(std::to_string(kind.clsid));
         const bool waits =
-            kind.clsid == kFileBrowserCLSID || kind.clsid == kTreeViewCLSID || kind.clsid == kGridCLSID;
+            kind.clsid == kFileBrowserCLSID;
         const auto found = classes.find(kind.clsid);
         if (waits) {
             ++pending;
