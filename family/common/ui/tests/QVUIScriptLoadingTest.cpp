@@ -5,6 +5,7 @@
 #include <string>
 
 #include "family/common/ui/tests/QVUIScriptLoadingTestSupport.h"
+#include "family/common/tools/QVSampleGame.h"
 #include "framework/KJSystemService.h"
 #include "framework/KJWinProc4.h"
 #include "testing/VXFakeFrameWork.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/core/VXWin.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
 
 namespace {
 
@@ -117,6 +119,52 @@ TEST_F(UIScriptLoadingTest, TheVariantOfTheScreenResolutionRunsWhenThePackageHas
     ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false));
     EXPECT_EQ(FirstId(set), 1u);
     set->Release();
+}
+
+// The frame of the sample UI package: its 800 x 600 variant under 0x08000600, the 1024 x 768 layout under
+// 0x10240768 and the default group; a test package adds a 1280 x 1024 variant.
+TEST_F(UIScriptLoadingTest, TheSampleFrameRunsInTheVariantOfTheResolution) {
+    const nQVSampleGame::tLayout layout = nQVSampleGame::MakeLayout(mDir / "Game", mDir / "Documents");
+    ASSERT_TRUE(nQVSampleGame::WriteUIPackage(layout));
+    KJSetFramework(&sProgram->Framework());
+    KJ::ResetServiceCaches();
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(cKJString((layout.resDir + nQVSampleGame::kUIPackageFile).c_str()));
+    ASSERT_TRUE(package->Open(true, false));
+    ASSERT_TRUE(mPackages->RegisterDBSegmentFront(package));
+
+    struct Case {
+        int32_t width;
+        int32_t height;
+        uint32_t group;
+        int32_t frameWidth;
+    };
+    const auto frameOf = [&](int32_t width, int32_t height) {
+        nQVUI::ResetUIScriptLoadResolution();
+        main->SetArea(0, 0, width, height);
+        cIVXScriptableControlSet* set = nullptr;
+        int32_t frameWidth = -1;
+        if (nQVUI::LoadUIScript(nQVSampleGame::kFrameScript, main, nullptr, &set, true)) {
+            cIVXWin* top = set->GetSize() > 0 ? set->GetByIndexAsIVXWin(0) : nullptr;
+            frameWidth = top != nullptr && top->GetID() == nQVSampleGame::kFrameTopID ? top->GetW() : -2;
+            set->Release();
+        }
+        return frameWidth;
+    };
+    const Case kCases[] = {{800, 600, 0x08000600, 800},   {1024, 700, 0x08000600, 800},
+                           {640, 480, 0x08000600, 800},   {1023, 768, 0x08000600, 800},
+                           {1024, 768, 0x10240768, 1024}, {1280, 1024, 0x12801024, 1024}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_EQ(frameOf(c.width, c.height), c.frameWidth);
+        EXPECT_EQ(nQVUI::GetUIScriptResolutionGroup(), c.group);
+        // The variant of the group when the package holds it, else the default group's.
+        EXPECT_EQ(mPackages->TestForKey(Key(c.group, nQVSampleGame::kFrameScript)), c.group != 0x12801024);
+    }
+    AddPackage({{Key(0x12801024, nQVSampleGame::kFrameScript),
+                 "<LEGACY clsid=VXWinGen id=0x101 area=(0,0,1280,1024)>"}});
+    EXPECT_EQ(frameOf(1280, 1024), 1280);
 }
 
 TEST_F(UIScriptLoadingTest, WithoutAWindowManagerTheResolutionStaysAsItWas) {
