@@ -194,6 +194,13 @@ TEST_F(UIScriptLoadingTest, FramedWindowsLoseTheirDefaultKeysAndTheFirstGetsTheP
     }
     EXPECT_EQ(procedure->attached, 1);
     set->Release();
+
+    // A script that makes no window gives an empty set and attaches the procedure to nothing.
+    AddPackage({{Key(nQVUI::kDefaultScriptGroup, kScript + 1), "<define name=\"unused\" val=1>"}});
+    ASSERT_TRUE(nQVUI::LoadUIScript(kScript + 1, main, procedure, &set, false));
+    EXPECT_EQ(set->GetSize(), 0u);
+    EXPECT_EQ(procedure->attached, 1);
+    set->Release();
 }
 
 TEST_F(UIScriptLoadingTest, TheSetGoesToTheCallerOrTheWindowsStayUnderTheParent) {
