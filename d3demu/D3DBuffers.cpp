@@ -6,6 +6,7 @@
 
 #include "d3demu/D3DDevice.h"
 #include "d3demu/D3DX.h"
+#include "d3demu/internal/D3DBufferForm.h"
 #include "shell/KRNSystemVersion.h"
 
 using d3demu::gGL;
@@ -21,6 +22,11 @@ void BindArrayBuffer(GLuint name) {
 }
 
 bool gVBOEnabled = false;
+bool gMemoryOnly = false;
+bool gDeviceMade = false;
+
+// Sizes above this are refused before the 15 bytes of alignment slack are added.
+constexpr UINT kLargestBuffer = 0x7FFFFFFF;
 
 // Every live vertex buffer, and whether it may own a buffer object.
 std::map<IDirect3DVertexBuffer_Mac*, bool>& Registry() {
@@ -37,8 +43,8 @@ D3DVERTEXELEMENT9 Element(WORD offset, BYTE type, BYTE usage, BYTE index = 0) {
 // Vertex declarations.
 
 HRESULT IDirect3DVertexDeclaration_Mac::QueryInterface(REFIID riid, void** object) {
-    return AnswerQueryInterface<IDirect3DVertexDeclaration9>(this, riid, object,
-                                                             {&IID_IUnknown, &IID_IDirect3DVertexDeclaration9});
+    return AnswerQueryInterface<IDirect3DVertexDeclaration9>(
+        this, riid, object, {&IID_IUnknown, &IID_IDirect3DVertexDeclaration9});
 }
 
 HRESULT IDirect3DVertexDeclaration_Mac::GetDevice(IDirect3DDevice9** device) {
@@ -66,7 +72,8 @@ HRESULT IDirect3DVertexDeclaration_Mac::GetDeclaration(D3DVERTEXELEMENT9* elemen
     return D3D_OK;
 }
 
-HRESULT IDirect3DVertexDeclaration_Mac::Create(IDirect3DDevice_Mac* device, const D3DVERTEXELEMENT9* elements) {
+HRESULT IDirect3DVertexDeclaration_Mac::Create(IDirect3DDevice_Mac* device,
+                                               const D3DVERTEXELEMENT9* elements) {
     if (!elements)
         return D3DERR_INVALIDCALL;
     std::vector<D3DVERTEXELEMENT9> copy;
@@ -206,7 +213,9 @@ void MacAddDirtyRange(std::list<std::pair<uint32_t, uint32_t>>& ranges, uint32_t
 
 // The switch.
 
-bool GetVBOEnabled() { return gVBOEnabled; }
+bool GetVBOEnabled() {
+    return gVBOEnabled;
+}
 
 void SetVBOEnabled(bool on) {
     if (on == gVBOEnabled)
@@ -222,11 +231,33 @@ void SetVBOEnabled(bool on) {
     }
 }
 
+bool UseVertexBuffersInMemoryOnly() {
+    if (!gMemoryOnly && gDeviceMade)
+        return false;
+    gMemoryOnly = true;
+    return true;
+}
+
+bool VertexBuffersInMemoryOnly() {
+    return gMemoryOnly;
+}
+
+size_t MacRegisteredVertexBufferCount() {
+    return Registry().size();
+}
+
+void MacNoteDeviceMade() {
+    gDeviceMade = true;
+}
+
 // Vertex buffers.
 
 IDirect3DVertexBuffer_Mac::IDirect3DVertexBuffer_Mac() {
     mResourceType = D3DRTYPE_VERTEXBUFFER;
+    if (gMemoryOnly)
+        return;
     Registry()[this] = false;
+    mRegistered = true;
 }
 
 IDirect3DVertexBuffer_Mac::~IDirect3DVertexBuffer_Mac() {
@@ -237,7 +268,8 @@ IDirect3DVertexBuffer_Mac::~IDirect3DVertexBuffer_Mac() {
         if (gGL.DeleteBuffersARB)
             gGL.DeleteBuffersARB(1, &mBufferObject);
     }
-    Registry().erase(this);
+    if (mRegistered)
+        Registry().erase(this);
     if (mDevice)
         mDevice->Release();
 }
@@ -269,6 +301,8 @@ GLenum IDirect3DVertexBuffer_Mac::UsageHint() const {
 
 HRESULT IDirect3DVertexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage, DWORD fvf,
                                           D3DPOOL pool) {
+    if (size > kLargestBuffer)
+        return D3DERR_INVALIDCALL;
     mDevice = device;
     if (mDevice)
         mDevice->AddRef();
@@ -281,10 +315,15 @@ HRESULT IDirect3DVertexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size
         return D3DERR_OUTOFVIDEOMEMORY;
     mData = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(mMemory.get()) + 15) & ~uintptr_t{15});
     mCapacity = size;
-    const bool eligible = mDevice && mDevice->MacHasBufferObjects() && pool != D3DPOOL_DEFAULT &&
-                          pool != D3DPOOL_SYSTEMMEM;
+    const bool eligible =
+        mDevice && mDevice->MacHasBufferObjects() && pool != D3DPOOL_DEFAULT && pool != D3DPOOL_SYSTEMMEM;
     if (!eligible)
         return D3D_OK;
+    if (!mRegistered) {
+        // The installer's form: the device's flag alone decides, and its devices never set it.
+        MakeBufferObject(false);
+        return D3D_OK;
+    }
     Registry()[this] = true;
     if (!gVBOEnabled)
         return D3D_OK;
@@ -323,6 +362,7 @@ void IDirect3DVertexBuffer_Mac::TakeBackBufferObject() {
 }
 
 HRESULT IDirect3DVertexBuffer_Mac::Lock(UINT offset, UINT size, void** data, DWORD flags) {
+    ++mLockCount;
     if (!data)
         return D3DERR_INVALIDCALL;
     if (offset == 0 && size == 0)
@@ -457,8 +497,10 @@ HRESULT IDirect3DIndexBuffer_Mac::GetDevice(IDirect3DDevice9** device) {
     return D3D_OK;
 }
 
-HRESULT IDirect3DIndexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage, D3DFORMAT format,
-                                         D3DPOOL pool) {
+HRESULT IDirect3DIndexBuffer_Mac::Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage,
+                                         D3DFORMAT format, D3DPOOL pool) {
+    if (size > kLargestBuffer)
+        return D3DERR_INVALIDCALL;
     mResourceType = D3DRTYPE_INDEXBUFFER;
     mDevice = device;
     if (mDevice)

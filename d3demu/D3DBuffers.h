@@ -49,6 +49,15 @@ void MacAddDirtyRange(std::list<std::pair<uint32_t, uint32_t>>& ranges, uint32_t
 bool GetVBOEnabled();
 void SetVBOEnabled(bool on);
 
+// The installer's form of the vertex buffers, a process option set once: from then on no device takes
+// buffer objects, vertex buffers are not entered in the switch's registry, and ProcessVertices reads and
+// writes the buffers' memory without locking them. True when the form is on afterwards; false, with nothing
+// changed, once a device has been made in the editor's form. Main thread.
+bool UseVertexBuffersInMemoryOnly();
+bool VertexBuffersInMemoryOnly();
+// The vertex buffers the switch's registry holds.
+size_t MacRegisteredVertexBufferCount();
+
 // The layout of one stream's vertices: byte offsets within a vertex, -1 when absent.
 struct VertexLayout {
     int32_t position = -1;
@@ -78,6 +87,7 @@ public:
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
 
+    // D3DERR_INVALIDCALL for a size above 2^31 - 1, whose aligned memory could not be reckoned.
     HRESULT Create(IDirect3DDevice_Mac* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool);
     // Gives a buffer in memory alone (no buffer object, not locked) a new size within the memory it
     // was made with; false when it does not fit. The contents stay as they were.
@@ -90,9 +100,13 @@ public:
     IDirect3DVertexDeclaration_Mac* MacDeclaration() const { return mDeclaration; }
     GLuint MacBufferObject() const { return mBufferObject; }
     uint8_t* MacData() const { return mData; }
+    // The memory block MacData lies in (at most 15 bytes into it).
+    const uint8_t* MacMemoryBlock() const { return mMemory.get(); }
     UINT MacSize() const { return mSize; }
     bool MacAttribute0() const { return mAttribute0; }
     bool MacMapped() const { return mMapping != nullptr; }
+    // Locks taken since the buffer was made.
+    UINT MacLockCount() const { return mLockCount; }
     const std::list<std::pair<uint32_t, uint32_t>>& MacDirtyRanges() const { return mDirty; }
 
     // The switch's work on one buffer.
@@ -128,6 +142,9 @@ private:
     std::vector<LockInfo> mLocks;
     std::list<std::pair<uint32_t, uint32_t>> mDirty;
     VertexLayout mLayout;
+    UINT mLockCount = 0;
+    // Entered in the switch's registry (the editor's form when the buffer was made).
+    bool mRegistered = false;
 };
 
 class IDirect3DIndexBuffer_Mac : public IDirect3DResource_Mac, public IDirect3DIndexBuffer9 {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "d3demu/D3DBuffers.h"
+#include "d3demu/internal/D3DBufferForm.h"
 #include "host/VXHostGL.h"
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNHost.h"
@@ -70,8 +72,12 @@ bool WindowSize(HWND hwnd, UINT& width, UINT& height) {
 
 } // namespace
 
-GLStageState GetDefaultOpenGLState() { return GLStageState{}; }
-GLTextureState GetDefaultOpenGLTexState() { return GLTextureState{}; }
+GLStageState GetDefaultOpenGLState() {
+    return GLStageState{};
+}
+GLTextureState GetDefaultOpenGLTexState() {
+    return GLTextureState{};
+}
 
 IDirect3DDevice_Mac::IDirect3DDevice_Mac() {
     mRenderStates[D3DRS_SCISSORTESTENABLE] = 0;
@@ -179,11 +185,12 @@ HRESULT IDirect3DDevice_Mac::Create(IDirect3D_Mac* direct3D, UINT adapter, D3DDE
     if (mPresent.EnableAutoDepthStencil) {
         IDirect3DSurface9* surface = nullptr;
         if (CreateDepthStencilSurface(mPresent.BackBufferWidth, mPresent.BackBufferHeight,
-                                      mPresent.AutoDepthStencilFormat, D3DMULTISAMPLE_NONE, 0, FALSE, &surface,
-                                      nullptr) == D3D_OK)
+                                      mPresent.AutoDepthStencilFormat, D3DMULTISAMPLE_NONE, 0, FALSE,
+                                      &surface, nullptr) == D3D_OK)
             mDepthStencil = dynamic_cast<IDirect3DSurface_Mac*>(surface);
     }
-    const RECT scissor{0, 0, static_cast<LONG>(mPresent.BackBufferWidth), static_cast<LONG>(mPresent.BackBufferHeight)};
+    const RECT scissor{0, 0, static_cast<LONG>(mPresent.BackBufferWidth),
+                       static_cast<LONG>(mPresent.BackBufferHeight)};
     SetScissorRect(&scissor);
 
     const char* extensions = reinterpret_cast<const char*>(gGL.GetString(GL_EXTENSIONS));
@@ -191,7 +198,10 @@ HRESULT IDirect3DDevice_Mac::Create(IDirect3D_Mac* direct3D, UINT adapter, D3DDE
     mHasAnisotropic = HasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
     mHasTransformHint = HasExtension(extensions, "GL_APPLE_transform_hint");
     mHasLODBias = HasExtension(extensions, "GL_EXT_texture_lod_bias");
-    mHasBufferObjects = HasExtension(extensions, "GL_ARB_vertex_buffer_object");
+    // The installer's form keeps every vertex buffer in memory, whatever the context offers.
+    mHasBufferObjects =
+        !VertexBuffersInMemoryOnly() && HasExtension(extensions, "GL_ARB_vertex_buffer_object");
+    MacNoteDeviceMade();
     mHasMirroredRepeat = HasExtension(extensions, "GL_ARB_texture_mirrored_repeat");
     mHasMultisample = HasExtension(extensions, "GL_ARB_multisample");
     mHasMultisampleHint = HasExtension(extensions, "GL_NV_multisample_filter_hint");
@@ -252,10 +262,11 @@ bool IDirect3DDevice_Mac::BuildBackBuffer(UINT width, UINT height) {
         if (!mDepthBuffer)
             gGL.GenRenderbuffers(1, &mDepthBuffer);
         gGL.BindRenderbuffer(GL_RENDERBUFFER, mDepthBuffer);
-        gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, mSamples, mDepthFormat, static_cast<GLsizei>(width),
-                                           static_cast<GLsizei>(height));
+        gGL.RenderbufferStorageMultisample(GL_RENDERBUFFER, mSamples, mDepthFormat,
+                                           static_cast<GLsizei>(width), static_cast<GLsizei>(height));
         const bool stencil = mDepthFormat == GL_DEPTH24_STENCIL8;
-        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+        gGL.FramebufferRenderbuffer(GL_FRAMEBUFFER,
+                                    stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                     GL_RENDERBUFFER, mDepthBuffer);
     }
     gGL.BindRenderbuffer(GL_RENDERBUFFER, 0);
@@ -389,7 +400,8 @@ HRESULT IDirect3DDevice_Mac::Reset(D3DPRESENT_PARAMETERS* parameters) {
         return D3DERR_INVALIDCALL;
     if (parameters->BackBufferWidth == mPresent.BackBufferWidth &&
         parameters->BackBufferHeight == mPresent.BackBufferHeight &&
-        parameters->BackBufferFormat == mPresent.BackBufferFormat && parameters->Windowed == mPresent.Windowed)
+        parameters->BackBufferFormat == mPresent.BackBufferFormat &&
+        parameters->Windowed == mPresent.Windowed)
         return D3D_OK;
     if (mContext)
         gGL.Finish();
@@ -397,11 +409,11 @@ HRESULT IDirect3DDevice_Mac::Reset(D3DPRESENT_PARAMETERS* parameters) {
     if (next.Windowed && (next.BackBufferWidth == 0 || next.BackBufferHeight == 0))
         WindowSize(mWindow, next.BackBufferWidth, next.BackBufferHeight);
     const D3DAdapterRecord& record = mDirect3D->GetMacAdapter(mAdapter);
-    GameDisplay::SetGameDisplay(next.Windowed ? GameDisplay::kModeWindow : GameDisplay::kModeFullScreen,
-                                record.displayId, static_cast<int16_t>(next.BackBufferWidth),
-                                static_cast<int16_t>(next.BackBufferHeight), ColorDepthOf(next.BackBufferFormat), 0,
-                                POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet},
-                                next.Windowed ? 3u : 1u, 0);
+    GameDisplay::SetGameDisplay(
+        next.Windowed ? GameDisplay::kModeWindow : GameDisplay::kModeFullScreen, record.displayId,
+        static_cast<int16_t>(next.BackBufferWidth), static_cast<int16_t>(next.BackBufferHeight),
+        ColorDepthOf(next.BackBufferFormat), 0,
+        POINT{GameDisplay::kLocationNotSet, GameDisplay::kLocationNotSet}, next.Windowed ? 3u : 1u, 0);
     const UINT width = next.BackBufferWidth;
     const UINT height = next.BackBufferHeight;
     // The back buffer keeps the depth, stencil and samples creation settled on.
@@ -429,4 +441,3 @@ HRESULT IDirect3DDevice_Mac::Reset(D3DPRESENT_PARAMETERS* parameters) {
         MacClearGLBuffers();
     return D3D_OK;
 }
-

@@ -22,7 +22,8 @@ void BindElements(const std::vector<D3DVERTEXELEMENT9>& elements, const ShaderAt
     for (const D3DVERTEXELEMENT9& element : elements) {
         if (element.Stream == 0xFF)
             break;
-        const ShaderAttribBinding* binding = MacFindShaderBinding(bindings, element.Usage, element.UsageIndex);
+        const ShaderAttribBinding* binding =
+            MacFindShaderBinding(bindings, element.Usage, element.UsageIndex);
         if (binding && binding->attribute < PVE::kInputRegisters)
             out[binding->attribute] = &element;
     }
@@ -31,8 +32,8 @@ void BindElements(const std::vector<D3DVERTEXELEMENT9>& elements, const ShaderAt
 } // namespace
 
 HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, UINT vertexCount,
-                                             IDirect3DVertexBuffer9* dest, IDirect3DVertexDeclaration9* declaration,
-                                             DWORD) {
+                                             IDirect3DVertexBuffer9* dest,
+                                             IDirect3DVertexDeclaration9* declaration, DWORD) {
     if (!mVertexShader || mVertexShader->MacHash() == 0)
         return D3D_OK;
     auto* destination = dynamic_cast<IDirect3DVertexBuffer_Mac*>(dest);
@@ -41,11 +42,15 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
         return D3D_OK;
     const IDirect3DVertexShader_Mac& shader = *mVertexShader;
 
+    // The installer's form reads and writes the buffers' memory itself, within the bounds a lock checks.
+    const bool direct = VertexBuffersInMemoryOnly();
     const UINT stride = destinationLayout->CalculateStride();
     const uint64_t destinationBytes = static_cast<uint64_t>(vertexCount) * stride;
     const uint64_t destinationOffset = static_cast<uint64_t>(destIndex) * stride;
-    if (stride == 0 || destinationOffset + destinationBytes > destination->MacSize())
+    if (stride == 0)
         return D3D_OK;
+    if (destinationOffset + destinationBytes > destination->MacSize())
+        return direct ? D3DERR_INVALIDCALL : D3D_OK;
 
     PVE::FastPathInput in;
     in.count = vertexCount;
@@ -59,8 +64,10 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
     }
     if (mVertexDeclaration)
         BindElements(mVertexDeclaration->MacElements(), shader.MacInputs(), in.inputs);
-    const UINT inputCount = std::min<UINT>(static_cast<UINT>(shader.MacInputs().size()), PVE::kInputRegisters);
-    const UINT outputCount = std::min<UINT>(static_cast<UINT>(shader.MacOutputs().size()), PVE::kOutputRegisters);
+    const UINT inputCount =
+        std::min<UINT>(static_cast<UINT>(shader.MacInputs().size()), PVE::kInputRegisters);
+    const UINT outputCount =
+        std::min<UINT>(static_cast<UINT>(shader.MacOutputs().size()), PVE::kOutputRegisters);
 
     const PVE::FastPath fast = PVE::FindFastPath(shader.MacHash());
     for (UINT k = 0; k < PVE::kInputRegisters; ++k) {
@@ -74,12 +81,20 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
         in.registerStreams[9] = in.registerStreams[10] = in.registerStreams[8];
     const UINT readCount = fast ? PVE::kInputRegisters : inputCount;
 
-    // Lock each stream the registers read once; an element that would read past the stream's
-    // buffer for the last vertex is not read at all.
+    // Lock each stream the registers read once (or, in the installer's form, take its memory); an element
+    // that would read past the stream's buffer for the last vertex is not read at all.
     bool used[2] = {};
     for (UINT k = 0; k < readCount; ++k) {
         if (in.inputs[k])
             used[in.registerStreams[k]] = true;
+    }
+    if (direct) {
+        for (UINT s = 0; s < 2; ++s) {
+            const Stream& stream = mStreams[s];
+            if (used[s] && stream.buffer &&
+                (static_cast<uint64_t>(sourceStart) + vertexCount) * stream.stride > stream.buffer->MacSize())
+                return D3DERR_INVALIDCALL;
+        }
     }
     bool locked[2] = {};
     for (UINT s = 0; s < 2; ++s) {
@@ -89,11 +104,15 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
         const uint64_t offset = static_cast<uint64_t>(sourceStart) * stream.stride;
         const uint64_t bytes = static_cast<uint64_t>(vertexCount) * stream.stride;
         void* data = nullptr;
-        if (offset + bytes > stream.buffer->MacSize() ||
-            stream.buffer->Lock(static_cast<UINT>(offset), static_cast<UINT>(bytes), &data, D3DLOCK_READONLY) !=
-                D3D_OK)
-            continue;
-        locked[s] = true;
+        if (direct) {
+            data = stream.buffer->MacData() + offset;
+        } else {
+            if (offset + bytes > stream.buffer->MacSize() ||
+                stream.buffer->Lock(static_cast<UINT>(offset), static_cast<UINT>(bytes), &data,
+                                    D3DLOCK_READONLY) != D3D_OK)
+                continue;
+            locked[s] = true;
+        }
         in.streams[s] = static_cast<const uint8_t*>(data);
         in.strides[s] = stream.stride;
         const uint64_t available = stream.buffer->MacSize() - offset;
@@ -106,9 +125,9 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
                 in.inputs[k] = nullptr;
         }
     }
-    void* written = nullptr;
-    if (destination->Lock(static_cast<UINT>(destinationOffset), static_cast<UINT>(destinationBytes), &written, 0) ==
-        D3D_OK) {
+    void* written = direct ? destination->MacData() + destinationOffset : nullptr;
+    if (direct || destination->Lock(static_cast<UINT>(destinationOffset), static_cast<UINT>(destinationBytes),
+                                    &written, 0) == D3D_OK) {
         in.destination = static_cast<uint8_t*>(written);
         PVE::Registers registers;
         if (fast) {
@@ -132,7 +151,8 @@ HRESULT IDirect3DDevice_Mac::ProcessVertices(UINT sourceStart, UINT destIndex, U
                 out += stride;
             }
         }
-        destination->Unlock();
+        if (!direct)
+            destination->Unlock();
     }
     for (UINT s = 0; s < 2; ++s) {
         if (locked[s])

@@ -5,6 +5,8 @@
 cVXApp::cVXApp(uint32_t serviceId, const char* moduleName)
     : cKJSystemService(serviceId, kServicePriority), mModuleName(moduleName) {}
 
+cVXApp::cVXApp(const char* moduleName) : cVXApp(cIVXApp::kIID, moduleName) {}
+
 bool cVXApp::QueryInterface(uint32_t iid, void** out) {
     if (iid == cIVXApp::kIID) {
         *out = static_cast<cIVXApp*>(this);

@@ -49,6 +49,8 @@ public:
 
     // A null module name gives an empty one.
     cVXApp(uint32_t serviceId, const char* moduleName);
+    // The installer's application object: its service id is the application interface id.
+    explicit cVXApp(const char* moduleName);
     ~cVXApp() override = default;
 
     // cIVXApp::kIID gives the application interface; other ids as the service base.

@@ -101,6 +101,9 @@ public:
     // Shuts the services down, band by band, and uninstalls the framework; the services stay registered
     // until the framework object is destroyed. True when mnReturnCode is 0.
     static bool sShutdown();
+    // The installer's whole run of the installed framework: sInit with both arguments, sRun only when
+    // sInit returned true, sShutdown always. Returns mnReturnCode.
+    static int32_t Main(const cKJCmdLine& commandLine, bool consoleMode);
     // mpFrameWork, without a reference.
     static cIVXFrameWork* FrameWork();
 

@@ -124,6 +124,14 @@ bool cVXFramework::sInit(const cKJCmdLine& commandLine, bool consoleMode) {
     return mnReturnCode == 0;
 }
 
+int32_t cVXFramework::Main(const cKJCmdLine& commandLine, bool consoleMode) {
+    if (sInit(commandLine, consoleMode)) {
+        sRun();
+    }
+    sShutdown();
+    return mnReturnCode;
+}
+
 bool cVXFramework::PreAppInit() {
     if (cIVXApp* application = Application()) {
         cKJAutoRefCount<cIVXSystemService> service;

@@ -213,6 +213,13 @@ public:
 
     cVXDBSegmentPackedFile();
 
+    // The installer's test of a file that may hold a package: 0 when the file itself begins with the package
+    // signature; with `search`, the offset of a package stored inside it behind the embedded-package marker
+    // (the FindHeaderRecord search over a segment with 4096-byte buffering); -1 for a file that cannot be
+    // opened, is longer than a signed 32-bit offset reaches, or holds no package. The file is closed again on
+    // every path.
+    static int32_t IsDatabaseFile(const cIVXString& path, bool search);
+
     // 0x286D4A6A, the package access of the records and the segment base's ids.
     bool QueryInterface(uint32_t iid, void** out) override;
     uint32_t AddRef() override;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include <string.h>
 
 #include "resdb/VXDBPFIndex.h"
 #include "resdb/VXDBPFLayoutCheck.h"
@@ -12,7 +15,7 @@ namespace {
 // The marker that precedes the header of a package embedded in a larger file.
 constexpr uint8_t kEmbeddedPackageMarker[16] = {'V', 'X', 'D', 'B', 'P', 'F', '-', 'E',
                                                 'M', 'B', 'E', 'D', 'D', 'E', 'D', '>'};
-constexpr uint32_t kSearchWindowSize = 512;
+constexpr uint32_t kSearchWindowSize = 64 * 1024;
 constexpr uint32_t kMarkerSize = sizeof(kEmbeddedPackageMarker);
 // Message type of cKJStd for errors: standard error, with file and line.
 constexpr cKJStd::tMessageType kErrorMessage = 3;
@@ -239,7 +242,9 @@ bool cVXDBSegmentPackedFile::FindHeaderRecord(uint32_t& position) {
     if (fileLength <= static_cast<int32_t>(kMarkerSize)) {
         return false;
     }
-    uint8_t window[kSearchWindowSize];
+    // A wide window keeps the search near the speed of reading the file; every marker in it is tried, so the
+    // result does not depend on the window's size.
+    std::unique_ptr<uint8_t[]> window(new uint8_t[kSearchWindowSize]);
     uint32_t windowStart = 0;
     bool found = false;
     uint32_t candidate = 0;
@@ -247,16 +252,20 @@ bool cVXDBSegmentPackedFile::FindHeaderRecord(uint32_t& position) {
         if (mFile.SeekToPosition(static_cast<int32_t>(windowStart)) != static_cast<int32_t>(windowStart)) {
             break;
         }
-        uint32_t count = sizeof(window);
-        if (!mFile.ReadWithCount(window, count)) {
+        uint32_t count = kSearchWindowSize;
+        if (!mFile.ReadWithCount(window.get(), count)) {
             break;
         }
-        const uint8_t* begin = window;
-        const uint8_t* end = window + count;
-        const uint8_t* hit =
-            std::search(begin, end, kEmbeddedPackageMarker, kEmbeddedPackageMarker + kMarkerSize);
-        if (hit != end) {
-            const uint32_t headerAt = windowStart + static_cast<uint32_t>(hit - window) + kMarkerSize;
+        const uint8_t* from = window.get();
+        const uint8_t* const end = window.get() + count;
+        while (from < end) {
+            const void* hit =
+                memmem(from, static_cast<size_t>(end - from), kEmbeddedPackageMarker, kMarkerSize);
+            if (hit == nullptr) {
+                break;
+            }
+            const uint8_t* at = static_cast<const uint8_t*>(hit);
+            const uint32_t headerAt = windowStart + static_cast<uint32_t>(at - window.get()) + kMarkerSize;
             uint8_t magic[4];
             if (mFile.SeekToPosition(static_cast<int32_t>(headerAt)) == static_cast<int32_t>(headerAt) &&
                 mFile.Read(magic, sizeof(magic)) && std::memcmp(magic, "DBPF", 4) == 0) {
@@ -265,12 +274,13 @@ bool cVXDBSegmentPackedFile::FindHeaderRecord(uint32_t& position) {
             }
             candidate = headerAt;
             found = true;
+            from = at + 1;
         }
-        if (count < sizeof(window)) {
+        if (count < kSearchWindowSize) {
             break;
         }
         // Windows overlap by the marker's size, so a marker across a window edge is found.
-        windowStart += sizeof(window) - kMarkerSize;
+        windowStart += kSearchWindowSize - kMarkerSize;
     }
     // As the format has it, the last marker without a header behind it is reported; the repeated header check
     // then fails on it.

@@ -41,6 +41,14 @@ cKJCmdLine::cKJCmdLine(const char* text) : mText(text) {
     Split(mText);
 }
 
+cKJCmdLine::cKJCmdLine(const cIVXCmdLine& other) {
+    other.GetCommandLineText(mText);
+    const int32_t count = other.argc();
+    mArguments.reserve(count > 0 ? static_cast<size_t>(count) : 0);
+    for (int32_t index = 0; index < count; ++index)
+        mArguments.emplace_back(other.argv(index));
+}
+
 bool cKJCmdLine::QueryInterface(uint32_t iid, void** out) {
     if (out == nullptr || (iid != cIVXUnknown::kIID && iid != cIVXCmdLine::kIID)) {
         return false;

@@ -74,6 +74,9 @@ public:
     cKJCmdLine() = default;
     // Keeps `text` unchanged as the command line text and splits it into arguments. Null counts as empty.
     explicit cKJCmdLine(const char* text);
+    // A copy of any command line through its interface: its text, then its arguments one by one, so the
+    // copy answers every query as `other` does even when `other` splits differently.
+    explicit cKJCmdLine(const cIVXCmdLine& other);
     virtual ~cKJCmdLine() = default;
     cKJCmdLine(const cKJCmdLine&) = delete;
     cKJCmdLine& operator=(const cKJCmdLine&) = delete;

@@ -1,6 +1,11 @@
 #include "testing/VXChildProcess.h"
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +18,58 @@ int WaitStatus(int pid) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+constexpr const char* kChildTestVariable = "VX_TEST_CHILD_OF";
+constexpr const char* kChildSettingPrefix = "VX_TEST_CHILD_SETTING_";
+
+std::string CurrentTestName() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return test ? std::string(test->test_suite_name()) + "." + test->name() : std::string();
+}
 } // namespace
+
+int RunCurrentTestInNewProcess(const std::vector<std::pair<std::string, std::string>>& settings) {
+    const std::string name = CurrentTestName();
+    if (name.empty())
+        return -1;
+    // Everything the child needs is made before the fork: after it only exec runs.
+    std::vector<std::string> arguments = {"/proc/self/exe", "--gtest_filter=" + name};
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        if (text.rfind(kChildTestVariable, 0) != 0 && text.rfind(kChildSettingPrefix, 0) != 0)
+            environment.push_back(text);
+    }
+    environment.push_back(std::string(kChildTestVariable) + "=" + name);
+    for (const auto& [key, value] : settings)
+        environment.push_back(kChildSettingPrefix + key + "=" + value);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    return WaitStatus(pid);
+}
+
+const char* ChildSetting(const std::string& name) {
+    if (!InNewProcessOfCurrentTest())
+        return nullptr;
+    return std::getenv((kChildSettingPrefix + name).c_str());
+}
+
+bool InNewProcessOfCurrentTest() {
+    const char* owner = std::getenv(kChildTestVariable);
+    return owner != nullptr && CurrentTestName() == owner;
+}
 
 int RunInChild(const std::function<int()>& body) {
     pid_t pid = fork();

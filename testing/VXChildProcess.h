@@ -1,6 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace vx::testing {
 
@@ -8,6 +11,15 @@ namespace vx::testing {
 // or -1 when it did not exit normally. The child ends with _exit, so no test machinery of the
 // parent runs twice.
 int RunInChild(const std::function<int()>& body);
+
+// Runs the current test again in a new program (the test program started afresh with a filter naming
+// only this test), for process options that can be set only once; waits for it and returns its exit
+// status (0 when the test passed there). `settings` become the child's ChildSetting values.
+int RunCurrentTestInNewProcess(const std::vector<std::pair<std::string, std::string>>& settings = {});
+// In such a child: the value of a setting handed over, or null (in the first program, always null).
+const char* ChildSetting(const std::string& name);
+// True in the child that RunCurrentTestInNewProcess started for the current test.
+bool InNewProcessOfCurrentTest();
 
 // A forked child that runs until told to stop. Two pipes let the parent wait for the child to
 // reach a point (`WaitReady`) and then let it go on (`Release`).

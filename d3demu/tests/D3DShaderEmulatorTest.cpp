@@ -8,81 +8,13 @@
 #include "d3demu/D3DBuffers.h"
 #include "d3demu/D3DShader.h"
 #include "d3demu/D3DShaderEmulator.h"
+#include "d3demu/tests/D3DShaderTokenSupport.h"
 #include "d3demu/tests/D3DTestSupport.h"
 
 using d3dtest::D3DFixture;
 using PVE::vec4;
 
-namespace {
-
-using Tokens = std::vector<DWORD>;
-
-DWORD Register(uint32_t type, uint32_t number) { return 0x80000000u | ((type & 7) << 28) | number; }
-DWORD Dst(uint32_t type, uint32_t number, uint32_t mask = 0xF) { return Register(type, number) | (mask << 16); }
-DWORD Src(uint32_t type, uint32_t number, uint32_t swizzle = 0xE4) { return Register(type, number) | (swizzle << 16); }
-DWORD Neg(DWORD source) { return source | (1u << 24); }
-DWORD Usage(uint32_t usage, uint32_t index = 0) { return 0x80000000u | usage | (index << 16); }
-DWORD Op(uint32_t opcode, uint32_t parameters) { return (parameters << 24) | opcode; }
-DWORD Bits(float value) {
-    DWORD bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-enum : uint32_t { kTemp = 0, kInput = 1, kConst = 2, kAddress = 3, kOutput = 6 };
-
-// vs_3_0 declaring inputs and outputs as texture coordinates k for register k, then the body.
-Tokens Shader(std::vector<uint32_t> inputs, std::vector<uint32_t> outputs, const Tokens& body) {
-    Tokens tokens = {0xFFFE0300};
-    for (uint32_t k : inputs)
-        tokens.insert(tokens.end(), {Op(31, 2), Usage(5, k), Dst(kInput, k)});
-    for (uint32_t k : outputs)
-        tokens.insert(tokens.end(), {Op(31, 2), Usage(5, k), Dst(kOutput, k)});
-    tokens.insert(tokens.end(), body.begin(), body.end());
-    tokens.push_back(0x0000FFFF);
-    return tokens;
-}
-
-std::vector<uint32_t> Range(uint32_t count) {
-    std::vector<uint32_t> list;
-    for (uint32_t k = 0; k < count; ++k)
-        list.push_back(k);
-    return list;
-}
-
-uint32_t Hash(const Tokens& tokens) {
-    uint32_t h = 1315423911u;
-    for (DWORD t : tokens)
-        h ^= (h << 5) + t + (h >> 2);
-    return h;
-}
-
-// The declarations and a one-word comment that gives the stream the hash `target`.
-Tokens HashedShader(uint32_t registers, uint32_t target) {
-    Tokens tokens = Shader(Range(registers), {0, 1, 2}, {});
-    tokens.pop_back();
-    tokens.push_back(0x0001FFFE);
-    const uint32_t h = Hash(tokens);
-    tokens.push_back((target ^ h) - (h << 5) - (h >> 2));
-    tokens.push_back(0x0000FFFF);
-    return tokens;
-}
-
-D3DVERTEXELEMENT9 Element(BYTE type, WORD offset, BYTE usageIndex, WORD stream = 0) {
-    return {stream, offset, type, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, usageIndex};
-}
-constexpr D3DVERTEXELEMENT9 kEnd = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
-
-// FLOAT4 elements, texture coordinates 0 to count - 1, one after another.
-std::vector<D3DVERTEXELEMENT9> Float4s(uint32_t count) {
-    std::vector<D3DVERTEXELEMENT9> list;
-    for (uint32_t k = 0; k < count; ++k)
-        list.push_back(Element(D3DDECLTYPE_FLOAT4, static_cast<WORD>(16 * k), static_cast<BYTE>(k)));
-    list.push_back(kEnd);
-    return list;
-}
-
-} // namespace
+using namespace d3dtest::tokens;
 
 TEST(D3DShaderEmulatorConversions, LoadsAndStoresEachType) {
     struct Case {
@@ -164,7 +96,8 @@ TEST(D3DShaderEmulatorConversions, LoadsAndStoresEachType) {
 
 TEST(D3DShaderEmulatorOperations, SemanticsOfTheTable) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const vec4 sources[5] = {{1, 2, 3, 4}, {5, -6, nan, 8}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 0, 0, 0}, {0, 0, 0, 2}};
+    const vec4 sources[5] = {
+        {1, 2, 3, 4}, {5, -6, nan, 8}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 0, 0, 0}, {0, 0, 0, 2}};
     vec4 d{-1, -1, -1, -1};
     PVE::optable[2](d, 0x5, sources); // add x, z
     EXPECT_EQ(d.x, 6.0f);
@@ -214,10 +147,11 @@ TEST(D3DShaderEmulatorOperations, WhatCanRunInSoftware) {
         const char* name;
         uint32_t opcode;
     };
-    const Case refused[] = {{"sub", 3},   {"rcp", 6},    {"rsq", 7},   {"min", 10},   {"sge", 13},    {"exp", 14},
-                            {"log", 15},  {"lit", 16},   {"dst", 17},  {"lrp", 18},   {"frc", 19},    {"call", 25},
-                            {"loop", 27}, {"ret", 28},   {"rep", 38},  {"if", 40},    {"else", 42},   {"endif", 43},
-                            {"break", 44}, {"setp", 94}, {"breakp", 96}, {"label", 30}, {"texldl", 95}};
+    const Case refused[] = {{"sub", 3},     {"rcp", 6},    {"rsq", 7},    {"min", 10},   {"sge", 13},
+                            {"exp", 14},    {"log", 15},   {"lit", 16},   {"dst", 17},   {"lrp", 18},
+                            {"frc", 19},    {"call", 25},  {"loop", 27},  {"ret", 28},   {"rep", 38},
+                            {"if", 40},     {"else", 42},  {"endif", 43}, {"break", 44}, {"setp", 94},
+                            {"breakp", 96}, {"label", 30}, {"texldl", 95}};
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         const Tokens tokens = Shader({0}, {0}, {Op(c.opcode, 0)});
@@ -245,8 +179,7 @@ protected:
             made->Release();
         D3DFixture::TearDown();
     }
-    template <typename T>
-    T* Keep(T* object) {
+    template <typename T> T* Keep(T* object) {
         if (object)
             mMade.push_back(object);
         return object;
@@ -274,14 +207,15 @@ protected:
     }
     // Sets the shader and the source stream 0, runs ProcessVertices over `count` vertices into a
     // destination filled with 0xCD and returns the destination's bytes.
-    std::vector<uint8_t> Run(const Tokens& tokens, const std::vector<D3DVERTEXELEMENT9>& inputs, const void* source,
-                             UINT sourceBytes, UINT stride, const std::vector<D3DVERTEXELEMENT9>& outputs,
-                             UINT count) {
+    std::vector<uint8_t> Run(const Tokens& tokens, const std::vector<D3DVERTEXELEMENT9>& inputs,
+                             const void* source, UINT sourceBytes, UINT stride,
+                             const std::vector<D3DVERTEXELEMENT9>& outputs, UINT count) {
         mDevice->SetVertexShader(Software(tokens));
         mDevice->SetVertexDeclaration(Declaration(inputs));
         mDevice->SetStreamSource(0, Buffer(source, sourceBytes), 0, stride);
         IDirect3DVertexDeclaration9* destinationLayout = Declaration(outputs);
-        const UINT destinationStride = dynamic_cast<IDirect3DVertexDeclaration_Mac*>(destinationLayout)->CalculateStride();
+        const UINT destinationStride =
+            dynamic_cast<IDirect3DVertexDeclaration_Mac*>(destinationLayout)->CalculateStride();
         const std::vector<uint8_t> fill(static_cast<size_t>(count) * destinationStride, 0xCD);
         IDirect3DVertexBuffer9* destination = Buffer(fill.data(), static_cast<UINT>(fill.size()));
         EXPECT_EQ(mDevice->ProcessVertices(0, 0, count, destination, destinationLayout, 0), D3D_OK);
@@ -303,22 +237,59 @@ protected:
 };
 
 TEST_F(D3DShaderEmulator, InterpreterRunsTheInstructions) {
-    const DWORD relativeX = Register(kAddress, 0);               // address token naming a0.x
-    const DWORD relativeY = Register(kAddress, 0) | (1u << 16);  // a0.y
-    const Tokens tokens = Shader(
-        {0, 1}, {0, 1, 2, 3, 4, 5, 6},
-        {Op(81, 5), Dst(kConst, 10), Bits(1), Bits(2), Bits(3), Bits(4),                       // def c10
-         Op(4, 4), Dst(kOutput, 0), Src(kInput, 0), Src(kConst, 10), Src(kInput, 1),          // mad o0
-         Op(9, 3), Dst(kOutput, 1, 0x1), Src(kInput, 0), Src(kInput, 1),                      // dp4 o1.x
-         Op(12, 3), Dst(kOutput, 1, 0x2), Src(kInput, 0), Src(kInput, 1),                     // slt o1.y
-         Op(1, 2), Dst(kOutput, 1, 0xC), Neg(Src(kInput, 1, 0x1B)),                           // mov o1.zw, -v1.wzyx
-         Op(21, 3), Dst(kOutput, 2, 0x1), Src(kInput, 0), Src(kConst, 20),                    // m4x3 o2.x
-         Op(46, 2), Dst(kAddress, 0, 0x3), Src(kConst, 11),                                   // mova a0.xy, c11
-         Op(1, 3), Dst(kOutput, 3), Src(kConst, 3) | (1u << 13), relativeX,                   // mov o3, c[a0.x + 3]
-         Op(1, 3), Dst(kOutput, 5), Src(kConst, 3) | (1u << 13), relativeY,                   // mov o5, c[a0.y + 3]
-         Op(2, 3), Dst(kOutput, 4), Src(kInput, 20), Src(kConst, 2000),                       // out-of-range reads
-         Op(1, 2), Dst(kTemp, 40), Src(kInput, 0), Op(1, 2), Dst(kOutput, 20), Src(kInput, 0), // writes nothing
-         Op(1, 2), Dst(kOutput, 6), Src(kInput, 0)});                                         // no element
+    const DWORD relativeX = Register(kAddress, 0);              // address token naming a0.x
+    const DWORD relativeY = Register(kAddress, 0) | (1u << 16); // a0.y
+    const Tokens tokens = Shader({0, 1}, {0, 1, 2, 3, 4, 5, 6},
+                                 {Op(81, 5),
+                                  Dst(kConst, 10),
+                                  Bits(1),
+                                  Bits(2),
+                                  Bits(3),
+                                  Bits(4), // def c10
+                                  Op(4, 4),
+                                  Dst(kOutput, 0),
+                                  Src(kInput, 0),
+                                  Src(kConst, 10),
+                                  Src(kInput, 1), // mad o0
+                                  Op(9, 3),
+                                  Dst(kOutput, 1, 0x1),
+                                  Src(kInput, 0),
+                                  Src(kInput, 1), // dp4 o1.x
+                                  Op(12, 3),
+                                  Dst(kOutput, 1, 0x2),
+                                  Src(kInput, 0),
+                                  Src(kInput, 1), // slt o1.y
+                                  Op(1, 2),
+                                  Dst(kOutput, 1, 0xC),
+                                  Neg(Src(kInput, 1, 0x1B)), // mov o1.zw, -v1.wzyx
+                                  Op(21, 3),
+                                  Dst(kOutput, 2, 0x1),
+                                  Src(kInput, 0),
+                                  Src(kConst, 20), // m4x3 o2.x
+                                  Op(46, 2),
+                                  Dst(kAddress, 0, 0x3),
+                                  Src(kConst, 11), // mova a0.xy, c11
+                                  Op(1, 3),
+                                  Dst(kOutput, 3),
+                                  Src(kConst, 3) | (1u << 13),
+                                  relativeX, // mov o3, c[a0.x + 3]
+                                  Op(1, 3),
+                                  Dst(kOutput, 5),
+                                  Src(kConst, 3) | (1u << 13),
+                                  relativeY, // mov o5, c[a0.y + 3]
+                                  Op(2, 3),
+                                  Dst(kOutput, 4),
+                                  Src(kInput, 20),
+                                  Src(kConst, 2000), // out-of-range reads
+                                  Op(1, 2),
+                                  Dst(kTemp, 40),
+                                  Src(kInput, 0),
+                                  Op(1, 2),
+                                  Dst(kOutput, 20),
+                                  Src(kInput, 0), // writes nothing
+                                  Op(1, 2),
+                                  Dst(kOutput, 6),
+                                  Src(kInput, 0)}); // no element
     SetConstant(3, {30, 31, 32, 33});
     SetConstant(5, {50, 51, 52, 53});
     SetConstant(11, {-5.7f, 2.2f, 0, 0});
@@ -327,7 +298,8 @@ TEST_F(D3DShaderEmulator, InterpreterRunsTheInstructions) {
     const float source[2][8] = {{1, 2, 3, 4, 10, 20, 30, 40}, {-1, -2, -3, -4, 0.5f, 0.5f, 0.5f, 0.5f}};
     std::vector<D3DVERTEXELEMENT9> outputs = Float4s(6);
     // A colour element no output is bound to: its bytes stay.
-    outputs.insert(outputs.end() - 1, {0, 96, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 5});
+    outputs.insert(outputs.end() - 1,
+                   {0, 96, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 5});
     const std::vector<uint8_t> out = Run(tokens, Float4s(2), source, sizeof source, 32, outputs, 2);
     ASSERT_EQ(out.size(), 2u * 100);
 
@@ -353,8 +325,8 @@ TEST_F(D3DShaderEmulator, InterpreterRunsTheInstructions) {
 TEST_F(D3DShaderEmulator, OnlyAsManyInputsAsBindingsAreLoaded) {
     // Inputs v0 and v2: the loop loads v0 and v1 (which has no element), so v2 stays zero.
     const Tokens tokens = Shader({0, 2}, {0, 1},
-                                 {Op(1, 2), Dst(kOutput, 0), Src(kInput, 2), Op(2, 3), Dst(kOutput, 1), Src(kInput, 0),
-                                  Src(kInput, 1)});
+                                 {Op(1, 2), Dst(kOutput, 0), Src(kInput, 2), Op(2, 3), Dst(kOutput, 1),
+                                  Src(kInput, 0), Src(kInput, 1)});
     const float source[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     const std::vector<D3DVERTEXELEMENT9> inputs = {Element(D3DDECLTYPE_FLOAT4, 0, 0),
                                                    Element(D3DDECLTYPE_FLOAT4, 16, 2), kEnd};
@@ -371,9 +343,10 @@ TEST_F(D3DShaderEmulator, NothingHappensWithoutASoftwareShader) {
     IDirect3DVertexDeclaration9* layout = Declaration(Float4s(1));
     EXPECT_EQ(mDevice->ProcessVertices(0, 0, 1, destination, layout, 0), D3D_OK);
     IDirect3DVertexShader9* hardware = nullptr;
-    ASSERT_EQ(mDevice->CreateVertexShader(reinterpret_cast<const DWORD*>(
-                                              "!!ARBvp1.0\nOUTPUT p = result.position;\nMOV p, vertex.position;\nEND\n"),
-                                          &hardware),
+    ASSERT_EQ(mDevice->CreateVertexShader(
+                  reinterpret_cast<const DWORD*>(
+                      "!!ARBvp1.0\nOUTPUT p = result.position;\nMOV p, vertex.position;\nEND\n"),
+                  &hardware),
               D3D_OK);
     Keep(hardware);
     mDevice->SetVertexShader(hardware);
@@ -528,10 +501,12 @@ TEST_F(D3DShaderEmulator, EachFastPathEqualsItsFormulas) {
             }
         }
         const UINT stride = 16 * s.registers;
-        const std::vector<uint8_t> out = Run(HashedShader(s.registers, s.hash), Float4s(s.registers), source.data(),
-                                             kVertices * stride, stride, Float4s(3), kVertices);
+        const std::vector<uint8_t> out =
+            Run(HashedShader(s.registers, s.hash), Float4s(s.registers), source.data(), kVertices * stride,
+                stride, Float4s(3), kVertices);
         for (UINT n = 0; n < kVertices; ++n) {
-            const Expected e = Formulas(s, &source[static_cast<size_t>(n) * s.registers], mDevice->MacVertexConstants());
+            const Expected e =
+                Formulas(s, &source[static_cast<size_t>(n) * s.registers], mDevice->MacVertexConstants());
             for (int k = 0; k < 3; ++k) {
                 const vec4 got = At(out, n * 48 + 16 * k);
                 for (int i = 0; i < 4; ++i) {
@@ -551,7 +526,8 @@ TEST_F(D3DShaderEmulator, OneRoutineReadsTwoRegistersThroughTheStreamOfAnother) 
     const FastCase& shape = kFastCases[11];
     ASSERT_EQ(shape.hash, PVE::kBorrowedStreamHash);
     std::vector<D3DVERTEXELEMENT9> inputs = Float4s(9);
-    inputs.insert(inputs.end() - 1, {Element(D3DDECLTYPE_FLOAT4, 144, 9, 1), Element(D3DDECLTYPE_FLOAT4, 160, 10, 1)});
+    inputs.insert(inputs.end() - 1,
+                  {Element(D3DDECLTYPE_FLOAT4, 144, 9, 1), Element(D3DDECLTYPE_FLOAT4, 160, 10, 1)});
     std::mt19937 random(11);
     std::uniform_real_distribution<float> value(-2.0f, 2.0f);
     for (UINT i = 0; i < 128; ++i)
@@ -573,7 +549,8 @@ TEST_F(D3DShaderEmulator, OneRoutineReadsTwoRegistersThroughTheStreamOfAnother) 
         const vec4 got = At(out, 16 * k);
         for (int i = 0; i < 4; ++i) {
             if (e.check[k][i]) {
-                EXPECT_NEAR(got[i], e.o[k][i], 1e-4 * (1 + std::fabs(e.o[k][i]))) << "o" << k << "[" << i << "]";
+                EXPECT_NEAR(got[i], e.o[k][i], 1e-4 * (1 + std::fabs(e.o[k][i])))
+                    << "o" << k << "[" << i << "]";
             }
         }
     }

@@ -66,3 +66,19 @@ TEST(cVXApp, AddsServicesThroughTheFramework) {
     }
     service->Release();
 }
+
+TEST(InstallerFormApp, ModuleNameAloneGivesTheApplicationServiceId) {
+    cVXApp app("Parcelor.exe");
+    EXPECT_EQ(app.GetServiceID(), 102u);
+    EXPECT_EQ(app.GetServicePriority(), -2000000);
+    EXPECT_STREQ(app.ModuleName(), "Parcelor.exe");
+    for (uint32_t iid : {cIVXApp::kIID, cIVXSystemService::kIID}) {
+        SCOPED_TRACE(iid);
+        void* out = nullptr;
+        ASSERT_TRUE(app.QueryInterface(iid, &out));
+        static_cast<cIVXUnknown*>(iid == cIVXApp::kIID ? static_cast<cIVXUnknown*>(static_cast<cIVXApp*>(out))
+                                                       : static_cast<cIVXSystemService*>(out))
+            ->Release();
+    }
+    EXPECT_EQ(cIVXSystemService::kIID, 0x287FB697u);
+}

@@ -241,3 +241,55 @@ TEST(cVXFramework, AnswersItsTwoInterfaces) {
     EXPECT_FALSE(framework.IsTickEnabled());
     EXPECT_NE(framework.ExceptionNotificationObj(), nullptr);
 }
+
+namespace {
+
+class InstallerFormFramework : public cVXFrameworkStartup {
+protected:
+    int32_t RunMain() {
+        cVXFramework::sSetFrameWork(mFramework.get());
+        cVXFramework::sSetApplication(&mApp);
+        const cKJCmdLine commandLine("\"/p/Parcelor\" -l:German");
+        return cVXFramework::Main(commandLine, false);
+    }
+};
+
+} // namespace
+
+TEST_F(InstallerFormFramework, MainWithAFailedStartShutsDownWithoutRunning) {
+    // A third-band service records its own code; the start reports failure, the loop never ticks.
+    cLoggingService* ticker = nullptr;
+    mApp.mAddServices = [&] {
+        ticker = Add("Ticker", 0x7C, -3000001);
+        ticker->mOnInit = [] { cVXFramework::mnReturnCode = 7; };
+        mFramework->AddToTick(ticker);
+    };
+    EXPECT_EQ(RunMain(), 7);
+    EXPECT_EQ(cVXFramework::FrameWork(), nullptr) << "sShutdown ran";
+    EXPECT_EQ(
+        std::count_if(mLog.begin(), mLog.end(), [](const std::string& e) { return e.rfind("tick", 0) == 0; }),
+        0);
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "shutdown App"), 1);
+    EXPECT_FALSE(mApp.IsServiceRunning());
+}
+
+TEST_F(InstallerFormFramework, MainRunsTheLoopAfterAGoodStartAndReturnsTheQuitCode) {
+    cLoggingService* ticker = nullptr;
+    mApp.mAddServices = [&] {
+        ticker = Add("Ticker", 0x7C, -3000001);
+        ticker->mOnTick = [this](uint32_t frame) {
+            if (frame == 1)
+                mFramework->Quit(3);
+        };
+        mFramework->AddToTick(ticker);
+    };
+    EXPECT_EQ(RunMain(), 3);
+    EXPECT_EQ(cVXFramework::FrameWork(), nullptr) << "sShutdown ran";
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "tick Ticker 1"), 1);
+    EXPECT_EQ(std::count(mLog.begin(), mLog.end(), "shutdown App"), 1);
+}
+
+TEST_F(InstallerFormFramework, MainWithoutAFrameworkReportsTheFailedStart) {
+    const cKJCmdLine commandLine("prog");
+    EXPECT_EQ(cVXFramework::Main(commandLine, false), -1);
+}

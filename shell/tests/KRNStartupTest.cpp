@@ -306,6 +306,7 @@ TEST_F(KRNStartupWindows, ScreenshotAndVertexBufferKeysNeedTheirExactModifiers) 
     EXPECT_FALSE(sVertexBuffers);
     EXPECT_TRUE(KRN::MacEventHandler(key, nullptr));
     EXPECT_TRUE(sVertexBuffers);
+    KRN::SetVertexBufferSwitch(nullptr, nullptr);
 }
 
 TEST_F(KRNStartupWindows, QuitClosesTheMainWindowOrQuitsTheLoop) {
@@ -328,3 +329,39 @@ TEST_F(KRNStartupWindows, QuitClosesTheMainWindowOrQuitsTheLoop) {
 }
 
 } // namespace
+
+// The installer's shell: no switch is ever handed over. The switch is process-wide, so the test runs in a
+// program of its own, where no other test handed one over before.
+class InstallerFormShell : public KRNStartupWindows {};
+
+TEST_F(InstallerFormShell, WithoutASwitchOnlyTheScreenshotKeysAreHandled) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    using vx::host::kModifierCommand;
+    using vx::host::kModifierControl;
+    using vx::host::kModifierShift;
+    struct Case {
+        const char* name;
+        uint8_t keyCode;
+        uint16_t modifiers;
+        bool taken;
+        int pictures;
+    };
+    const Case cases[] = {
+        {"Command-Shift-V", KRN::kKeyCodeV, kModifierCommand | kModifierShift, false, 0},
+        {"Command-Shift-3", KRN::kKeyCode3, kModifierCommand | kModifierShift, true, 1},
+        {"Control-Shift-3", KRN::kKeyCode3, kModifierControl | kModifierShift, true, 2},
+        {"Command-Shift-V again", KRN::kKeyCodeV, kModifierCommand | kModifierShift, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vx::host::Event event;
+        event.kind = vx::host::EventKind::kKeyDown;
+        event.keyCode = c.keyCode;
+        event.modifiers = c.modifiers;
+        EXPECT_EQ(KRN::MacEventHandler(event, nullptr), c.taken);
+        EXPECT_EQ(static_cast<int>(vx::testing::FolderNames(Desktop()).size()), c.pictures);
+    }
+}

@@ -281,3 +281,38 @@ TEST(cKJCmdLine, QueryInterfaceAndReferenceCount) {
     EXPECT_EQ(line->Release(), 1u);
     EXPECT_EQ(line->Release(), 0u); // Destroys; the sanitizer reports a leak otherwise.
 }
+
+TEST(InstallerFormKJCmdLine, CopyThroughTheInterfaceKeepsTextArgumentsAndSwitches) {
+    // Two spaces before the last argument: the copy keeps the text as it was, not a rebuilt one.
+    const char* const text = "\"/p/Parcelor\" a.Kivos2Pack -l:German  \"two words\"";
+    const cKJCmdLine original(text);
+    const cIVXCmdLine& asInterface = original;
+    const cKJCmdLine copy(asInterface);
+    const cKJCmdLine copyOfCopy(static_cast<const cIVXCmdLine&>(copy));
+    const std::vector<std::string> expected = {"/p/Parcelor", "a.Kivos2Pack", "-l:German", "two words"};
+    for (const cKJCmdLine* line : {&copy, &copyOfCopy}) {
+        SCOPED_TRACE(line == &copy ? "copy" : "copy of the copy");
+        EXPECT_EQ(Text(*line), text);
+        EXPECT_EQ(line->argc(), 4);
+        EXPECT_EQ(Arguments(*line), expected);
+        cKJString value;
+        ASSERT_TRUE(line->IsSwitchPresent("l", value, cIVXCmdLine::kStripQuotes));
+        EXPECT_STREQ(value.ToChar(), "German");
+        EXPECT_STREQ((*line)[3].ToChar(), "two words");
+        EXPECT_STREQ((*line)[4].ToChar(), "");
+    }
+}
+
+TEST(InstallerFormKJCmdLine, CopyTakesTheArgumentsAsTheOriginalHoldsThem) {
+    // After an insert the original's arguments are its own list; the copy takes that list, and an
+    // empty line gives an empty copy.
+    cKJCmdLine original("prog -x");
+    original.InsertArgument(cKJString("with space"), 1);
+    const cKJCmdLine copy(static_cast<const cIVXCmdLine&>(original));
+    EXPECT_EQ(Arguments(copy), Arguments(original));
+    EXPECT_EQ(Text(copy), Text(original));
+    const cKJCmdLine empty;
+    const cKJCmdLine emptyCopy(static_cast<const cIVXCmdLine&>(empty));
+    EXPECT_EQ(emptyCopy.argc(), 0);
+    EXPECT_EQ(Text(emptyCopy), "");
+}

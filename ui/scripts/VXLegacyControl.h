@@ -176,10 +176,22 @@ bool SetWinScriptKeyParam(cIVXWin* window, uint32_t group, uint32_t instance, ui
 bool SetWinScriptUint32Param(cIVXWin* window, uint32_t value, uint32_t n);
 bool SetWinScriptStringParam(cIVXWin* window, const cIVXString& text, uint32_t n);
 
-// Loaders: the service's resource factory first, then the resource manager.
+// Loaders: the service's resource factory first, then the resource manager. A string property is the
+// UI-text string (type 0x2026960B) of the group and instance, unless the substitution hook names a key of
+// the application's string file for it; then it is that entry, and false when the entry is missing.
 cIVXBuffer* LoadScriptImage(const cVXPersistResourceKey& key);
 cIVXBuffer* LoadScriptImageByID(uint32_t group, uint32_t instance);
 bool LoadScriptString(uint32_t group, uint32_t instance, cIVXString& text);
+
+// The string-file key standing in for a string property (group, instance), or null for none.
+using tScriptStringSubstitution = const char* (*)(uint32_t group, uint32_t instance);
+// Installs the hook LoadScriptString asks (null: none, as at start and in the installer). Main thread.
+void SetScriptStringSubstitution(tScriptStringSubstitution hook);
+tScriptStringSubstitution GetScriptStringSubstitution();
+// The editor's substitutions, which it installs: of the application's texts (group 0x7F8760BB), 0x40002
+// while sChangeTooltip is set, 0x40001 and 0x40009 while sDotMacUploadSwitch is set, come from the
+// packaging entries of the string file.
+const char* EditorScriptStringSubstitution(uint32_t group, uint32_t instance);
 
 // Switches the packaging screen sets around its upload dialogs.
 extern bool sChangeTooltip;

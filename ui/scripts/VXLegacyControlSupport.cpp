@@ -37,8 +37,19 @@ bool StoreParam(cIVXWin* window, uint32_t id, cIVXVariant* value) {
     return window != nullptr && window->SetParam(id, holder);
 }
 
-// The key of the application's string file that stands for one of the three texts, or null.
-const char* StringFileKey(uint32_t group, uint32_t instance) {
+tScriptStringSubstitution sSubstitution = nullptr;
+
+} // namespace
+
+void SetScriptStringSubstitution(tScriptStringSubstitution hook) {
+    sSubstitution = hook;
+}
+
+tScriptStringSubstitution GetScriptStringSubstitution() {
+    return sSubstitution;
+}
+
+const char* EditorScriptStringSubstitution(uint32_t group, uint32_t instance) {
     if (group != kApplicationTexts) {
         return nullptr;
     }
@@ -53,8 +64,6 @@ const char* StringFileKey(uint32_t group, uint32_t instance) {
     }
     return nullptr;
 }
-
-} // namespace
 
 bool SetWinScriptKeyParam(cIVXWin* window, uint32_t group, uint32_t instance, uint32_t n) {
     const uint32_t words[2] = {group, instance};
@@ -94,7 +103,8 @@ cIVXBuffer* LoadScriptImageByID(uint32_t group, uint32_t instance) {
 }
 
 bool LoadScriptString(uint32_t group, uint32_t instance, cIVXString& text) {
-    if (const char* key = StringFileKey(group, instance)) {
+    const char* key = sSubstitution != nullptr ? sSubstitution(group, instance) : nullptr;
+    if (key != nullptr) {
         char buffer[1024];
         if (!KRN::GetResStringAsCString(key, buffer, sizeof(buffer))) {
             return false;
@@ -102,14 +112,14 @@ bool LoadScriptString(uint32_t group, uint32_t instance, cIVXString& text) {
         text.FromChar(buffer);
         return true;
     }
-    const cVXPersistResourceKey key(kStringType, group, instance, 0);
+    const cVXPersistResourceKey resource(kStringType, group, instance, 0);
     if (cIVXUIScriptServiceResourceFactory* factory = Factory()) {
-        return factory->VXUIScriptLoadString(key, text);
+        return factory->VXUIScriptLoadString(resource, text);
     }
     cIVXPersistResourceManager* manager = KJ::RM();
     cKJAutoRefCount<cIVXString> found;
     if (manager == nullptr ||
-        !manager->GetPrivateResource(key, cIVXString::kIID, found.AsPPVoidParam(), 0, nullptr) ||
+        !manager->GetPrivateResource(resource, cIVXString::kIID, found.AsPPVoidParam(), 0, nullptr) ||
         found == nullptr) {
         return false;
     }

@@ -15,6 +15,7 @@
 #include "system/VXAllocatorService.h"
 #include "system/VXLogService.h"
 #include "text/VXPropertyManager.h"
+#include "ui/scripts/VXLegacyControl.h"
 
 namespace nPendra {
 
@@ -59,6 +60,8 @@ void cJQAppFW::AddCOMDirectorsHere() {
     static const bool sChained = (KJGetCOMDllDirector()->AddDirector(director), true);
     (void)sChained;
     director->OnStart(VXCOM());
+    // The editor's own texts for three packaging strings of the UI scripts; the installer has none.
+    SetScriptStringSubstitution(&EditorScriptStringSubstitution);
 }
 
 } // namespace nPendra

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "framework/KJAutoRefCount.h"
@@ -202,6 +203,7 @@ TEST_F(VXLegacyControlTest, CommonPropertiesApplyInTheirPasses) {
     std::ofstream(mDir / "scripttest.strings") << "\"DM_PackageToEitherKey\" = \"Either key\";\n";
     KRN::RegisterStringFile("scripttest");
     KRN::ForgetStringTables();
+    SetScriptStringSubstitution(&EditorScriptStringSubstitution);
     auto set = Run("<LEGACY clsid=VXWin id=1 pos=(10,20) size=(100,50) winflag_visible=0 "
                    "captionres={7f8760bb,40002} comments=\"c\" wparam=\"0x03000000,uint32,7\" "
                    "wparam=\"5,string,a,b\" wparam=\"0,uint32,1\" wparam=\"0x03000001,nope,1\">"
@@ -221,6 +223,7 @@ TEST_F(VXLegacyControlTest, CommonPropertiesApplyInTheirPasses) {
     for (uint32_t flag : {0x800u, 0x4u, 0x40u}) {
         EXPECT_FALSE(second->GetFlag(flag)) << std::hex << flag;
     }
+    SetScriptStringSubstitution(nullptr);
     KRN::UnregisterStringFile("scripttest");
     KRN::ForgetStringTables();
     KRN::SetResourcesFolder(folder);
@@ -265,3 +268,79 @@ TEST(cVXDummyWinProc, AnswersTheFramedWindowsInitAndShutdown) {
 }
 
 } // namespace
+
+namespace {
+
+// The UI texts a program's factory serves, by instance of the application's group.
+class TextFactory final : public cIVXUIScriptServiceResourceFactory {
+public:
+    explicit TextFactory(std::map<uint32_t, std::string> texts) : mTexts(std::move(texts)) {}
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++mRefCount; }
+    uint32_t Release() override { return --mRefCount; }
+    cIVXBuffer* VXUIScriptLoadBuffer(const cVXPersistResourceKey&) override { return nullptr; }
+    cIVXString* VXUIScriptLoadString(const cVXPersistResourceKey&) override { return nullptr; }
+    bool VXUIScriptLoadString(const cVXPersistResourceKey& key, cIVXString& text) override {
+        const auto found = mTexts.find(key.instance);
+        if (key.type != 0x2026960B || key.group != 0x7F8760BB || found == mTexts.end()) {
+            return false;
+        }
+        text.FromChar(found->second.c_str());
+        return true;
+    }
+
+private:
+    std::map<uint32_t, std::string> mTexts;
+    uint32_t mRefCount = 1; // the test's own object
+};
+
+class InstallerFormStringLoader : public VXLegacyControlTest {};
+
+} // namespace
+
+TEST_F(InstallerFormStringLoader, TheEditorsSubstitutionsComeOnlyThroughTheHook) {
+    const std::string folder = KRN::ResourcesFolder();
+    KRN::SetResourcesFolder(mDir.Path());
+    std::ofstream(mDir / "loadertest.strings") << "\"DM_PackageToEitherKey\" = \"Either key\";\n"
+                                                  "\"DM_PackageKivoToDoTMacKey\" = \"Kivo to .Mac\";\n"
+                                                  "\"DM_PackageToDotMacKey\" = \"To .Mac\";\n";
+    KRN::RegisterStringFile("loadertest");
+    KRN::ForgetStringTables();
+    TextFactory factory({{0x40001, "factory 1"}, {0x40002, "factory 2"}, {0x40009, "factory 9"}});
+    mService->SetResourceFactory(&factory);
+    const bool changeTooltip = sChangeTooltip;
+    const bool dotMacUpload = sDotMacUploadSwitch;
+    sChangeTooltip = true;
+    sDotMacUploadSwitch = true;
+
+    struct Case {
+        uint32_t instance;
+        const char* withoutHook;
+        const char* withHook;
+    };
+    const Case cases[] = {
+        {0x40001, "factory 1", "Kivo to .Mac"},
+        {0x40002, "factory 2", "Either key"},
+        {0x40009, "factory 9", "To .Mac"},
+    };
+    EXPECT_EQ(GetScriptStringSubstitution(), nullptr) << "no hook at start, as in the installer";
+    for (const bool hooked : {false, true}) {
+        SetScriptStringSubstitution(hooked ? &EditorScriptStringSubstitution : nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << (hooked ? "hook " : "no hook ") << std::hex << c.instance);
+            cKJString text;
+            ASSERT_TRUE(LoadScriptString(0x7F8760BB, c.instance, text));
+            EXPECT_STREQ(text.ToChar(), hooked ? c.withHook : c.withoutHook);
+        }
+        // Other groups never change, and a string the factory lacks stays missing.
+        cKJString other;
+        EXPECT_FALSE(LoadScriptString(0x7F8760BC, 0x40002, other));
+    }
+    SetScriptStringSubstitution(nullptr);
+    KRN::UnregisterStringFile("loadertest");
+    KRN::ForgetStringTables();
+    sChangeTooltip = changeTooltip;
+    sDotMacUploadSwitch = dotMacUpload;
+    mService->SetResourceFactory(nullptr);
+    KRN::SetResourcesFolder(folder);
+}

@@ -30,6 +30,7 @@
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXWindowTestHost.h"
 #include "ui/controls/VXWinTextEdit.h"
+#include "ui/scripts/VXLegacyControl.h"
 
 // The application on a real program start over the sample installation: the framework's sInit with the
 // application's three hooks, its director and every service band, under xvfb-run -a.
@@ -202,6 +203,11 @@ TEST_F(JQAppFWProgram, TheDirectorsStartAddsTheApplicationLevelServices) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(program->IsService(c.serviceId));
     }
+}
+
+TEST_F(JQAppFWProgram, InstallsTheEditorsSubstitutionsOfTheUIScriptStrings) {
+    // The installer installs none; the editor's three packaging texts come only through this hook.
+    EXPECT_EQ(GetScriptStringSubstitution(), &EditorScriptStringSubstitution);
 }
 
 void CountClass(uint32_t, uint32_t, void* context) {
