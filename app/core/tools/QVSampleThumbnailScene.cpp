@@ -30,6 +30,7 @@ constexpr int32_t kCameraSettings = 18;
 constexpr uint32_t kAges[] = {1, 2, 4, 8};
 constexpr float kNearClip = 0.1F;
 constexpr float kFarClip = 40.0F;
+constexpr float kQuarterTurn = 1.5707963F;
 
 // By camera setting, the part of the character each thumbnail shows: the clothes from the chest down to
 // the feet, the jewellery where it is worn, and the face's features within the top tenth of the height.
@@ -37,7 +38,7 @@ constexpr std::array<tThumbnailFraming, kCameraSettings> kFramings = {{
     {0.70F, 0.42F},  // tops
     {0.30F, 0.62F},  // bottoms
     {0.50F, 1.08F},  // full body
-    {0.50F, 1.16F},  // entire character
+    {0.50F, 1.25F},  // entire character
     {0.58F, 0.22F},  // belly ring
     {0.80F, 0.22F},  // necklace
     {0.91F, 0.13F},  // earring
@@ -83,11 +84,15 @@ cKJAutoRefCount<cLightRefNode> Light(cIVXPersistDBSegment* segment, const char* 
     node->SetLight(light);
     node->SetTag(name);
     node->SetOrientation(orientation);
+    // Render groups are stored by name, and the generator has no render-group manager to name them: the
+    // light is put in every group, which the record keeps as a flag, so that it lights every view.
+    node->AddToRenderGroups(cRenderableNodeImpl::kAllGroups);
     return node;
 }
 
 // The camera definition: a viewer on the +z side of the character, level with the framed band's centre,
-// just far enough back for the band to fill the field of view.
+// just far enough back for the band to fill the field of view. A viewer looks along its +y axis with +z up,
+// so it is turned a quarter round x: its +y becomes the world's -z and its +z the world's +y.
 bool PutCamera(cIVXPersistDBSegment* segment, const std::string& name, const tThumbnailFraming& framing) {
     const float height = framing.extent * kSampleCharacterHeight;
     const float distance = height / 2.0F / std::tan(kThumbnailFieldOfView / 2.0F);
@@ -97,6 +102,7 @@ bool PutCamera(cIVXPersistDBSegment* segment, const std::string& name, const tTh
     viewer->SetFieldOfView(0, kThumbnailFieldOfView);
     viewer->SetNearFarClipPlanes(0, kNearClip, kFarClip);
     viewer->SetTranslation(nVXNumerics::cVector3f(0.0F, framing.centre * kSampleCharacterHeight, distance));
+    viewer->SetOrientation(TurnAboutX(-kQuarterTurn));
     definition->AddChild(viewer);
     return WriteSceneGraphResource(segment, definition->AsISGResource(), definition->Resource(),
                                    name + "_cres", cResourceNode::kCLSID, true);

@@ -15,7 +15,7 @@
 //     part of a name finds the plain camera first.
 //   <camera>_cres for each camera the thumbnail fragments ask for (every camera setting, for the ages
 //     toddler, child, teen and adult, plain and "Shape"): a resource node whose first child is a viewer
-//     looking down -z at the framed part of the character, who stands at the origin facing +z.
+//     on the +z side looking at the framed part of the character, who stands at the origin facing +z.
 namespace nQVSampleGame {
 
 struct tLayout;
@@ -32,9 +32,9 @@ struct tThumbnailFraming {
 // The framing of the camera setting (0 to 17; any other value frames the entire character).
 tThumbnailFraming ThumbnailFraming(int32_t cameraSetting);
 
-// The height the sample's characters stand at every age (their skeletons share one layout), and the
-// cameras' vertical field of view.
-constexpr float kSampleCharacterHeight = 1.75F;
+// The height of the sample's characters at every age (their geometry stands on the ground and is one unit
+// tall), and the cameras' field of view (across, and up and down in a square picture).
+constexpr float kSampleCharacterHeight = 1.0F;
 constexpr float kThumbnailFieldOfView = 0.5F;
 
 // Writes the package; false when a resource could not be written. Needs PrepareSceneGraphWriting's

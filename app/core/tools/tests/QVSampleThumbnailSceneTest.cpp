@@ -116,7 +116,8 @@ TEST_F(QVSampleThumbnailScene, EveryCameraTheFragmentsAskForIsFoundAndFramesItsP
         const nVXNumerics::cVector3f at = viewer->Transform().Translation();
         EXPECT_FLOAT_EQ(at[0], 0.0F);
         EXPECT_NEAR(at[1], framing.centre * nQVSampleGame::kSampleCharacterHeight, 1e-4);
-        // The band fills the vertical field of view from the viewer's distance in front of the character.
+        // The band fills the field of view of a square picture from the viewer's distance in front of the
+        // character.
         const float shown = 2.0F * at[2] * std::tan(viewer->ViewDefinition(0).fieldOfView / 2.0F);
         EXPECT_NEAR(shown, framing.extent * nQVSampleGame::kSampleCharacterHeight, 1e-4);
     }
