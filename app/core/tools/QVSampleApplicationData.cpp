@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/tools/QVSampleThumbnailScene.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 
@@ -60,7 +61,8 @@ bool WriteApplicationData(const tLayout& layout) {
     std::filesystem::create_directories(layout.localeDir, error);
     return !error && WriteTemplates(layout.resDir + "UserData/") &&
            WriteFile(layout.gameDataDir + "Sys/VNResources.ini", RegistrationFile()) &&
-           WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1);
+           WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
+           WriteThumbnailCameras(layout);
 }
 
 } // namespace nQVSampleGame

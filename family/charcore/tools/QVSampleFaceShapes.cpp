@@ -190,6 +190,10 @@ bool PutBodySkeleton(cIVXPersistDBSegment* segment, const std::string& name) {
     cKJAutoRefCount<cTransformNode> root = Bone("root", cVector3f(0.0F, 0.0F, 0.0F));
     cKJAutoRefCount<cShapeRefNode> shapes(new cShapeRefNode());
     shapes->SetTag("shapes");
+    // Render groups are stored by name, and the generator has no render-group manager to name them: the
+    // node the dressing fills is put in every group, which the record keeps as a flag, so that every view
+    // draws the character.
+    shapes->AddToRenderGroups(cRenderableNodeImpl::kAllGroups);
     root->AddChild(shapes);
     cKJAutoRefCount<cTransformNode> spine = Bone("spine", cVector3f(0.0F, 1.0F, 0.0F));
     cKJAutoRefCount<cTransformNode> head = Bone("head", cVector3f(0.0F, 0.6F, 0.0F));

@@ -26,7 +26,8 @@
 //     (0, −0.05, 0.08) and "glasses_grip" at (0, 0.03, 0.09), every rotation the identity; each bone is
 //     tagged with its name.
 //   <base>_cres for puskel, cuskel, tuskel, auskel and buskel (the body skeletons): a resource node holding
-//     the bone "root", whose first child is the empty shape-reference node "shapes"; then "spine" at
+//     the bone "root", whose first child is the empty shape-reference node "shapes" (in every render
+//     group); then "spine" at
 //     (0, 1, 0), under it "head" at (0, 0.6, 0) with "mouth_grip" and "glasses_grip" as above, and
 //     "l_upperarm" at (0.2, 0.45, 0) and "r_upperarm" at (−0.2, 0.45, 0), each arm with a bone-data
 //     extension of stretch axis 0 (x).

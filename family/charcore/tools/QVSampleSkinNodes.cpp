@@ -21,8 +21,8 @@ using namespace nVXSceneGraph;
 namespace {
 
 constexpr tSampleSkinNode kNodes[] = {
-    {"kvbody_naked", "body", 3}, {"kvbody_fat", "body", 3},        {"kvface_naked", "face", 9},
-    {"kvhair_short", "hair", 10}, {"kvhair_short_dk", "hair", 10}, {"kvtop_tee", "top", 7},
+    {"kvbody_naked", "body", 3},     {"kvbody_fat", "body", 3},       {"kvface_naked", "face", 9},
+    {"kvhair_short", "hair", 10},    {"kvhair_short_dk", "hair", 10}, {"kvtop_tee", "top", 7},
     {"kvbottom_jeans", "bottom", 8}, {"kvbody_suit", "body", 3},
 };
 
@@ -57,8 +57,8 @@ bool PutSkinNode(cIVXPersistDBSegment* segment, const tSampleSkinNode& made) {
         name == "kvface_naked" ? FaceGridContainer(tFaceGrid{}) : QuadContainer(made.subset);
     cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
     geometry->SetGeometryDataContainer(container);
-    if (!WriteSceneGraphResource(segment, geometry, geometry->Resource(), name + "_gmnd", cGeometryNode::kCLSID,
-                                 true) ||
+    if (!WriteSceneGraphResource(segment, geometry, geometry->Resource(), name + "_gmnd",
+                                 cGeometryNode::kCLSID, true) ||
         !WriteSceneGraphResource(segment, container->AsISGResource(), container->Resource(), name + "_gmdc",
                                  cGeometryDataContainer::kCLSID, true)) {
         return false;
@@ -74,6 +74,9 @@ bool PutSkinNode(cIVXPersistDBSegment* segment, const tSampleSkinNode& made) {
     cKJAutoRefCount<cShapeRefNode> shapes(new cShapeRefNode());
     shapes->SetTag("shapes");
     shapes->AddShape(shape);
+    // Render groups are stored by name, and the generator has no render-group manager to name them: the
+    // node is put in every group, which the record keeps as a flag, so that every view draws it.
+    shapes->AddToRenderGroups(cRenderableNodeImpl::kAllGroups);
     node->AddChild(shapes);
     return WriteSceneGraphResource(segment, node->AsISGResource(), node->Resource(), name + "_cres",
                                    cResourceNode::kCLSID, true);

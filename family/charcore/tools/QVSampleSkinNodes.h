@@ -9,7 +9,8 @@ class cIVXPersistDBSegment;
 //
 //   <name>_cres for kvbody_naked, kvbody_fat, kvface_naked, kvhair_short, kvhair_short_dk, kvtop_tee,
 //     kvbottom_jeans and kvbody_suit, with skin types 3, 3, 9, 10, 10, 7, 8 and 3: a resource node holding
-//     one shape-reference node tagged "shapes" (the tag of the body skeletons' shape node) with the one
+//     one shape-reference node tagged "shapes" (the tag of the body skeletons' shape node), in every render
+//     group, with the one
 //     shape <name>_shpe, whose level 0 is the geometry node <name>_gmnd over the container <name>_gmdc.
 //     The geometry is a quad of two triangles (positions, normals (0, 0, 1) and texture coordinates) of
 //     one triangle list named after the subset of the entry's material override ("body", "hair", "top",

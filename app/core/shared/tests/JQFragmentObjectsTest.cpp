@@ -1,6 +1,7 @@
-// The thumbnail fragments on the sample character in a thumbnail-camera scene of the test's own: the
-// states a slot brush sees them go through, the cameras they ask for, the prepared outfit, and what the
-// brush hands back when it goes.
+// The thumbnail fragments on the sample character in the sample game's thumbnail-camera scene: the states a
+// slot brush sees them go through, the cameras they ask for, the prepared outfit, what the brush hands back
+// when it goes, and the character's picture, rendered by the scene-graph service with the materials and
+// shaders of tests/data/thumbnail-materials.matscript.
 
 #include "app/core/shared/JQFragmentObjects.h"
 
@@ -45,7 +46,7 @@ TEST_F(Fragments, APlainFragmentIsReadyOnTheSecondUpdate) {
     EXPECT_EQ(shown->HairColor(), mKivo->HairColor());
     EXPECT_EQ(mKivo->CacheSkeleton(), nullptr);
 
-    EXPECT_EQ(States(brush, 3), (std::vector<int32_t>{2, 4, 4}));
+    EXPECT_EQ(States(brush, 2), (std::vector<int32_t>{2, 4})) << "rendered on the second update";
     // Dressed on its own skeleton, posed through a queue of the scene's animation manager.
     cICompositionTreeNode* skeleton = shown->CacheSkeleton();
     ASSERT_NE(skeleton, nullptr);
@@ -185,6 +186,38 @@ TEST_F(Fragments, TheSharedFaceBuildLeavesTheFaceSystemsTonesAsTheyWere) {
     EXPECT_EQ(fragment->State(), 2);
     EXPECT_EQ(mSystem->GetSkinTone(), before);
     EXPECT_EQ(mSystem->GetHairTone(), before);
+}
+
+TEST_F(Fragments, TheSampleCharacterFillsSlotZeroOfItsBrush) {
+    StartSceneGraph();
+    if (HasFatalFailure()) {
+        return;
+    }
+    cKJAutoRefCount<cTestBrush> brush(new cTestBrush(256, 256, 1, 1, 0, 0));
+    cFragmentObjects* fragment = brush->Add<cFragmentObjects>();
+    fragment->SetupFragment(mKivo, cIJQBrush::kCameraSavedKivo, 0xFFFFFFFF);
+    EXPECT_EQ(States(brush, 2), (std::vector<int32_t>{2, 4})) << "rendered on the second update";
+    cKJAutoRefCount<cIVXBuffer> slot;
+    brush->GetSlotBuffer(0, slot.AsPPTypeParam());
+    ASSERT_NE(slot, nullptr);
+    ASSERT_EQ(slot->Width(), 256u);
+    ASSERT_EQ(slot->Height(), 256u);
+    vx::testing::BackBufferPicture picture;
+    picture.width = slot->Width();
+    picture.height = slot->Height();
+    ASSERT_TRUE(slot->Lock(cIVXBuffer::kLockReadPixels));
+    size_t covered = 0;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const uint32_t pixel = slot->GetPixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            picture.pixels.push_back(pixel);
+            covered += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
+        }
+    }
+    slot->Unlock(cIVXBuffer::kLockReadPixels);
+    // The character covers a good part of the slot, not only its clear colour (black).
+    EXPECT_GT(covered, picture.pixels.size() / 10);
+    vx::testing::ExpectPicture(picture, "fragment_sample_character", 2);
 }
 
 } // namespace

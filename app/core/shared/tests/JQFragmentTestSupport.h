@@ -16,21 +16,30 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "anim/runtime/VXSceneDBAnimSystem.h"
 #include "app/core/shared/JQBrush.h"
-#include "app/core/shared/JQFragmentObjects.h"
 #include "app/core/shared/JQFragmentNames.h"
+#include "app/core/shared/JQFragmentObjects.h"
 #include "app/core/shared/JQScene.h"
 #include "app/core/shared/JQSceneFactoryService.h"
 #include "app/core/shared/tests/JQSharedTestSupport.h"
+#include "cmdparser/VXCommandParserFileParser.h"
+#include "draw/VXBuffer.h"
 #include "family/charcore/outfits/tests/QVOutfitSampleFaces.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleSceneGraphWriting.h"
+#include "family/common/tools/QVSampleGame.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "scenegraph/core/VXSGDataListExtension.h"
 #include "scenegraph/core/VXSGResourceNodeClass.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "scenegraph/core/VXSGSpatialUpdate.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
+#include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
+#include "scenegraph/module/VXSGSystemService.h"
 #include "scenegraph/util/anim/KJSceneDBAnimHelpers.h"
+#include "testing/VXPictureCheck.h"
+#include "testing/VXTestData.h"
 
 namespace nJQFragmentTest {
 
@@ -53,12 +62,6 @@ public:
     }
 };
 
-// The cameras the tests ask for, each a camera definition of the thumbnail-camera scene.
-const std::vector<std::string> kCameras = {
-    "camera_thumbnail_adult_entireKivo_cropH", "camera_thumbnail_child_entireKivo_cropH",
-    "camera_thumbnail_adult_entireKivo_cropHShape", "camera_thumbnail_teen_face_eyes_cropV",
-    "camera_thumbnail_teen_face_eyes_cropVShape"};
-
 // The outfit class the fragments copy outfits into, as the character module's director registers it.
 class cOutfitClassDirector : public cKJCOMDllDirector {
 public:
@@ -66,6 +69,15 @@ public:
         AddCls(nQVMKRCore::cQVKivoOutfitData::kCLSID, nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVKivoOutfitData);
     }
     uint32_t GetDirectorID() override { return 0x7E5C0F3A; }
+};
+
+// The command parser's file parser, which the scene-graph service makes for its material scripts.
+class cFileParserDirector : public cKJCOMDllDirector {
+public:
+    cFileParserDirector() {
+        AddCls(VXCOM_nVXCommandParser_cFileParserCLSID(), VXCOM_nVXCommandParser_CreatecFileParser);
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F3C; }
 };
 
 class Fragments : public nQVOutfitTest::SampleOutfits {
@@ -110,6 +122,7 @@ protected:
                                   cIQVKivoOutfitData::kIID, mKivo.AsPPVoidParam(), 0, nullptr));
     }
     void TearDown() override {
+        StopSceneGraph();
         mKivo = nullptr;
         mSaved = nullptr;
         mThumbnails = nullptr;
@@ -134,36 +147,63 @@ protected:
         }
     }
 
-    // "mkrThumbnailCameras2_cres" in a user package: a light node and the camera list, each camera a
-    // viewer looking down -z from 2.5 units up the character's height.
+    // The sample game's thumbnail cameras, written by its generator into the game's scene folder and opened
+    // there as the application's data scan opens the game's packages; the scene graph's factory reads
+    // every type of the scene graph (the lights among them), as the scene-graph service registers it.
     void WriteThumbnailScene() {
-        ASSERT_TRUE(nQVSampleGame::PrepareSceneGraphWriting());
-        ASSERT_TRUE(mPersist->CreateGameDataSegment(
-            cIVXPersistDBSegment::kIID, mThumbnails.AsPPVoidParam(), 1, mSample.Layout().userDataDir.c_str(),
-            "ThumbnailCameras", cIQVPersistSystem::kSegmentTypePackage, true));
-        cKJAutoRefCount<cResourceNode> scene(new cResourceNode());
-        cKJAutoRefCount<cTransformNode> lights(new cTransformNode());
-        scene->AddChild(lights);
-        cKJAutoRefCount<cDataListExtension> list(new cDataListExtension());
-        list->SetName("thumbnailExtension");
-        for (const std::string& camera : kCameras) {
-            const std::string name = camera + "_cres";
-            cKJAutoRefCount<cResourceNode> definition(new cResourceNode());
-            cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
-            viewer->SetNumberOfViews(1);
-            viewer->SetFieldOfView(0, 0.6F);
-            viewer->SetNearFarClipPlanes(0, 0.25F, 40.0F);
-            definition->AddChild(viewer);
-            ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(mThumbnails, definition->AsISGResource(),
-                                                               definition->Resource(), name.c_str(),
-                                                               cResourceNode::kCLSID, true));
-            list->SetBoolValue(name.c_str(), true);
+        ASSERT_TRUE(nQVSampleGame::WriteApplicationData(mSample.Layout()));
+        for (uint32_t type : cSceneGraphSystem::kFactoryTypes) {
+            mPersist->RegisterObjectFactory(cSceneGraphFactory::kCLSID, type,
+                                            cSceneGraphFactory::Instance()->AsIVXResourceFactory());
         }
-        scene->AddExtension(list);
-        ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(mThumbnails, scene->AsISGResource(),
-                                                           scene->Resource(), nPendra::kThumbnailCameraScene,
-                                                           cResourceNode::kCLSID, true));
-        mThumbnails->Flush();
+        OpenGamePackage("Kivos3D/", "ThumbnailCameras", mThumbnails);
+    }
+    void OpenGamePackage(const char* folder, const char* name,
+                         cKJAutoRefCount<cIVXPersistDBSegment>& segment) {
+        const std::string path = mSample.Layout().resDir + folder;
+        ASSERT_TRUE(mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
+                                                    path.c_str(), name,
+                                                    cIQVPersistSystem::kSegmentTypePackage, true));
+    }
+
+    // The scene-graph service as the program runs it (display list, render groups, material manager and
+    // parser), with the sample's skin textures and materials and the test's material script.
+    void StartSceneGraph() {
+        static const bool sChained = [] {
+            static cFileParserDirector sDirector;
+            KJGetCOMDllDirector()->AddDirector(&sDirector);
+            return true;
+        }();
+        (void)sChained;
+        OpenGamePackage("Catalog/Textures/", "SkinTextures", mSkinTextures);
+        // Global transforms and bounds follow the nodes through the geometry library's partitioning
+        // support, which the scene-graph module installs in the program.
+        InstallPartitioningSupport();
+        mSceneGraph = new cSceneGraphSystem();
+        ASSERT_TRUE(mFramework.AddSystemService(mSceneGraph));
+        ASSERT_TRUE(mSceneGraph->Init());
+        ASSERT_NE(mSceneGraph->DisplayList(), nullptr);
+        nVXCommandParser::cIFileParser* scripts = mSceneGraph->MaterialFileParser();
+        ASSERT_NE(scripts, nullptr);
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(mSceneGraph->MaterialManager());
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(mSceneGraph->MaterialParser());
+        scripts->AddInputFilePath(vx::testing::DataPath("thumbnail-materials.matscript").c_str(),
+                                  nVXCommandParser::cIFileParser::kMustSucceed);
+        ASSERT_TRUE(scripts->ParseFiles()) << mSceneGraph->MaterialParser()->LastErrorString();
+    }
+    void StopSceneGraph() {
+        if (mSceneGraph == nullptr) {
+            return;
+        }
+        mSceneGraph->Shutdown();
+        mFramework.RemoveSystemService(mSceneGraph);
+        mSceneGraph = nullptr;
+        SetSpatialUpdate(nullptr);
+        // The managers looked up through the service go with it.
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
+        nKJSceneGraph::nManagerCache::gRenderGroupManager.store(nullptr);
+        mSkinTextures = nullptr;
     }
 
     // A brush with a global root, as the face-operation and Kivo-bin brushes give their shared slots.
@@ -195,6 +235,8 @@ protected:
     cKJAutoRefCount<nVXSceneDBAnim::cSceneDBAnimSystem> mAnimation;
     cKJAutoRefCount<nPendra::cJQSceneFactoryService> mScenes;
     cKJAutoRefCount<cIVXPersistDBSegment> mThumbnails;
+    cKJAutoRefCount<cIVXPersistDBSegment> mSkinTextures;
+    cKJAutoRefCount<cSceneGraphSystem> mSceneGraph;
     cKJAutoRefCount<cIVXPersistDBSegment> mSaved;
     cKJAutoRefCount<cIQVKivoOutfitData> mKivo;
 };

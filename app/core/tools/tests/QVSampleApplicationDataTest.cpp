@@ -11,6 +11,7 @@
 #include "files/KJIniFile.h"
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 
 namespace {
@@ -31,6 +32,9 @@ tEntries Section(const std::string& path, const char* section) {
 }
 
 TEST(QVSampleApplicationData, TemplatesRegistrationFileAndItsPackage) {
+    // The thumbnail cameras are written with the scene graph's classes, through a component object.
+    vx::testing::FakeFrameWork framework;
+    ASSERT_TRUE(framework.COM().RealInit());
     vx::testing::TempHome home;
     const nQVSampleGame::tLayout layout =
         nQVSampleGame::MakeLayout(home.Path() + "/Game", home.Path() + "/Documents");
@@ -59,6 +63,7 @@ TEST(QVSampleApplicationData, TemplatesRegistrationFileAndItsPackage) {
     EXPECT_TRUE(package->TestForRecord(cVXPersistResourceKey(kRecordType, kRecordGroup, kRecordInstance)));
     package->Close();
     package->Shutdown();
+    framework.COM().RealShutdown();
 }
 
 } // namespace
