@@ -1,6 +1,7 @@
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "framework/KJWinProcInterfaces.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
@@ -17,13 +18,23 @@ constexpr uint32_t kCellColour = 0x30384E;
 constexpr uint32_t kBadgeColour = 0xF0C040;
 constexpr bool kToggle = true;
 
-// A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (one shapes the
-// thumbnail, the other shows it) and the user-content badge 5 in its corner, shown by the screens.
-bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height) {
+// A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (the mask, whose picture
+// shapes and sizes the thumbnail, and the thumbnail) and the user-content badge 5 in its corner, shown by
+// the screens. The pickers and panels take their mask from child 3, the bins from child 4.
+constexpr uint32_t kMaskIsThree = 3;
+constexpr uint32_t kMaskIsFour = 4;
+
+bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uint32_t mask,
+                   uint32_t picture) {
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, width, height}, kCellColour);
     Button(builder, cell, 2, {2, 2, width - 2, height - 2}, "", kToggle);
-    Picture(builder, cell, 3, {6, 6, width - 6, height - 6});
-    Picture(builder, cell, 4, {6, 6, width - 6, height - 6});
+    for (uint32_t child : {3u, 4u}) {
+        if (child == mask) {
+            Picture(builder, cell, child, 6, 6, picture);
+        } else {
+            Picture(builder, cell, child, {6, 6, width - 6, height - 6});
+        }
+    }
     cIVXWin* badge = Panel(builder, cell, 5, {width - 18, 4, width - 4, 18}, kBadgeColour);
     if (badge != nullptr) {
         badge->HideWindow();
@@ -34,19 +45,19 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height) {
 } // namespace
 
 bool BuildPickerCell(cUIScriptBuilder& builder) {
-    return ThumbnailCell(builder, 80, 96);
+    return ThumbnailCell(builder, 80, 96, kMaskIsThree, kThumbnailMaskPicture);
 }
 
 bool BuildHairCell(cUIScriptBuilder& builder) {
-    return ThumbnailCell(builder, 80, 96);
+    return ThumbnailCell(builder, 80, 96, kMaskIsThree, kThumbnailMaskPicture);
 }
 
 bool BuildClothingCell(cUIScriptBuilder& builder) {
-    return ThumbnailCell(builder, 80, 104);
+    return ThumbnailCell(builder, 80, 104, kMaskIsThree, kClothingMaskPicture);
 }
 
 bool BuildCharacterCell(cUIScriptBuilder& builder) {
-    return ThumbnailCell(builder, 96, 112);
+    return ThumbnailCell(builder, 96, 112, kMaskIsFour, kCharacterMaskPicture);
 }
 
 // An archetype: its thumbnail (mask 3, image 5), the button 2 that sets it to full and its amount on the
@@ -54,7 +65,7 @@ bool BuildCharacterCell(cUIScriptBuilder& builder) {
 bool BuildArchetypeCell(cUIScriptBuilder& builder) {
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, 124, 104}, kCellColour);
     Button(builder, cell, 2, {80, 8, 120, 72}, "Full");
-    Picture(builder, cell, 3, {8, 8, 72, 72});
+    Picture(builder, cell, 3, 8, 8, kArchetypeMaskPicture);
     Slider(builder, cell, 4, {4, 80, 120, 96}, 0, 100);
     Picture(builder, cell, 5, {8, 8, 72, 72});
     return !builder.Failed();

@@ -56,7 +56,7 @@ void DialogButtons(cUIScriptBuilder& builder, cIVXWin* dialog, const cKJRect& ar
 bool NameDialog(cUIScriptBuilder& builder, const char* caption) {
     const cKJRect area{0, 0, 420, 280};
     cIVXWin* dialog = Framed(builder, kDialogID, area, caption);
-    Picture(builder, dialog, 0x10350, {16, 32, 144, 160});
+    Picture(builder, dialog, 0x10350, 16, 32, kUploadMaskPicture);
     Picture(builder, dialog, 0x10300, {16, 32, 144, 160});
     Text(builder, dialog, 0x10101, {156, 32, 404, 48}, "Name");
     Edit(builder, dialog, 0x10100, {156, 52, 404, 74}, "Name of the character");
@@ -108,7 +108,7 @@ bool BuildPreviewPanel(cUIScriptBuilder& builder) {
         return window;
     };
     const auto Thumbnail = [&](cIVXWin* parent, uint32_t mask, uint32_t image) {
-        Picture(builder, parent, mask, {56, 16, 312, 272});
+        Picture(builder, parent, mask, 56, 16, kPreviewMaskPicture);
         Picture(builder, parent, image, {56, 16, 312, 272});
     };
     cIVXWin* skinTone = Group(0x1600);
@@ -128,7 +128,10 @@ bool BuildPreviewPanel(cUIScriptBuilder& builder) {
     Pager(builder, hair, 8, 432, 360, 0x1730, 0x1720, 0x1740);
     Thumbnail(Group(0x1800), 0x1810, 0x1811);
     Thumbnail(Group(0x1900), 0x1910, 0x1911);
-    Thumbnail(Group(0x1A00), 0x1A11, 0x1A10);
+    // Which of the make-up screen's two bitmaps is the mask is not fixed: neither has a picture.
+    cIVXWin* makeup = Group(0x1A00);
+    Picture(builder, makeup, 0x1A11, {56, 16, 312, 272});
+    Picture(builder, makeup, 0x1A10, {56, 16, 312, 272});
     cIVXWin* clothing = Group(0x1B00);
     Thumbnail(clothing, 0x1B10, 0x1B11);
     const char* const kCategories[] = {"Everyday", "Formal", "Sleep", "Swim", "Sport", "Outer"};

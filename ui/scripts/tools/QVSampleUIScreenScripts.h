@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 // The scripts of the editor, its task panels, the item pickers and the project screens, with the cells
 // those screens fill their grids with. Screens are laid out for the frame's window 0x100 at 800 x 600
@@ -37,6 +39,33 @@ inline constexpr uint32_t kCellID = 1;
 inline constexpr uint32_t kLoadRowID = 9;
 inline constexpr int32_t kScreenWidth = 800;
 inline constexpr int32_t kScreenHeight = 560;
+
+// The package's pictures: images of type 0x856DDBAC in the script group, drawn by code (flat colours and
+// outlines), stored as 24-bit bitmap files. A bitmap window that shows one is made at the picture's size,
+// as the reader sizes it to the picture it loads.
+inline constexpr uint32_t kUIPictureType = 0x856DDBAC;
+inline constexpr uint32_t kUIPictureGroup = 0xA99D8A11;
+inline constexpr uint32_t kThumbnailMaskPicture = 0xEECA1001;
+inline constexpr uint32_t kCharacterMaskPicture = 0xEECA1002;
+inline constexpr uint32_t kArchetypeMaskPicture = 0xEECA1003;
+inline constexpr uint32_t kPreviewMaskPicture = 0xEECA1004;
+inline constexpr uint32_t kUploadMaskPicture = 0xEECA1005;
+inline constexpr uint32_t kClothingMaskPicture = 0xEECA1006;
+
+struct tUIPackagePicture {
+    uint32_t instance;
+    int32_t width;
+    int32_t height;
+    // The colour (0xRRGGBB) of the pixel at (x, y), top row first.
+    uint32_t (*draw)(int32_t x, int32_t y, int32_t width, int32_t height);
+};
+
+// The pictures in package order.
+std::span<const tUIPackagePicture> UIPackagePictures();
+// The picture of the table with that instance, or null.
+const tUIPackagePicture* FindUIPackagePicture(uint32_t instance);
+// The picture as a bitmap file (bottom row first, rows padded to four bytes).
+std::string UIPackagePictureFile(const tUIPackagePicture& picture);
 
 // The builders of the table's rows (QVSampleUIPackage.h); false when a window cannot be made.
 bool BuildBuildScreen(nUIScripts::cUIScriptBuilder& builder);

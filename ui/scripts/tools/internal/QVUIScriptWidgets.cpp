@@ -12,7 +12,11 @@
 #include "ui/controls/VXWinText.h"
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/scripts/VXWinCustom.h"
+#include "resdb/VXPersistResourceKey.h"
+#include "ui/scripts/VXLegacyControl.h"
+#include "ui/scripts/VXUIScriptUtils.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 namespace nQVSampleGame::nUIScripts {
@@ -27,6 +31,8 @@ constexpr uint32_t kEditStyle = cIVXWinTextEdit::kEditable | cIVXWinTextEdit::kO
                                 cIVXWinTextEdit::kSingleLine | cIVXWinTextEdit::kEnableClipboard;
 
 constexpr int32_t kSliderHeight = 18;
+// Where the bitmap's reader keeps the key of the picture it was given, which its writer writes again.
+constexpr uint32_t kBitmapImageKeyParam = 0xAB428C5D;
 
 uint8_t Red(uint32_t rgb) {
     return uint8_t(rgb >> 16);
@@ -112,6 +118,22 @@ cIVXWin* Slider(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const c
 
 cIVXWin* Picture(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area) {
     return builder.Add(parent, cVXWinBMP::kCLSID, id, area);
+}
+
+cIVXWin* Picture(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, int32_t left, int32_t top,
+                 uint32_t picture) {
+    const tUIPackagePicture* found = FindUIPackagePicture(picture);
+    if (found == nullptr) {
+        return nullptr;
+    }
+    cIVXWin* window = Picture(builder, parent, id, {left, top, left + found->width, top + found->height});
+    if (window != nullptr) {
+        // The key alone: the picture itself is loaded when the script is read with the package.
+        nsVXUIScriptUtils::SetResourceKeyParam(
+            window, kBitmapImageKeyParam, cVXPersistResourceKey(kUIPictureType, kUIPictureGroup, picture, 0));
+        SetWinScriptKeyParam(window, kUIPictureGroup, picture, 0);
+    }
+    return window;
 }
 
 cIVXWin* Framed(cUIScriptBuilder& builder, uint32_t id, const cKJRect& area, const char* caption) {

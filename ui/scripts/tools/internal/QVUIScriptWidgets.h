@@ -33,6 +33,10 @@ cIVXWin* Slider(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const c
                 int32_t maximum);
 // A bitmap window without a picture of its own.
 cIVXWin* Picture(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area);
+// A bitmap window showing the package's picture `picture` (QVSampleUIScreenScripts.h) at its size, from
+// (left, top); null when the table has no such picture.
+cIVXWin* Picture(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, int32_t left, int32_t top,
+                 uint32_t picture);
 // A framed window with its caption, as the dialogs' top windows are.
 cIVXWin* Framed(cUIScriptBuilder& builder, uint32_t id, const cKJRect& area, const char* caption);
 

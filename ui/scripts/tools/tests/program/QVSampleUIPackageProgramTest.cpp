@@ -19,6 +19,7 @@
 #include "framework/VXCOM.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
+#include "restypes/VXPersistBufferResource.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXWindowProgram.h"
@@ -153,6 +154,9 @@ protected:
             mControls->SetDefaultColor(colour.id, colour.red, colour.green, colour.blue);
         }
         ASSERT_TRUE(mResources->Init());
+        // The package's pictures load as buffer resources, as the application registers them.
+        ASSERT_TRUE(mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID, kUIPictureType,
+                                                      mImages));
         cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
         package->Init();
         package->SetPath(cKJString(mPackagePath.c_str()));
@@ -197,6 +201,7 @@ protected:
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};
     cKJAutoRefCount<cVXPersistResourceManager> mResources{new cVXPersistResourceManager()};
     cKJAutoRefCount<cVXUIScriptService> mService{new cVXUIScriptService()};
+    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
 };
 
 TEST_F(QVSampleUIPackageProgram, EveryScriptBuildsWindowsThatWriteItsOwnText) {
@@ -631,6 +636,14 @@ TEST_F(QVSampleUIPackageProgram, CellsMadeOneAfterAnotherUnderAGridAreAlike) {
         for (uint32_t child = 2; child <= 5; ++child) {
             EXPECT_NE(cell->GetChildWindowFromID(child), nullptr) << child;
         }
+        // The mask comes with the package's picture, which sizes it.
+        cKJAutoRefCount<cIVXWinBMP> mask;
+        ASSERT_TRUE(cell->GetChildWindowFromID(3)->QueryInterface(cIVXWinBMP::kIID, mask.AsPPVoidParam()));
+        cKJAutoRefCount<cIVXBuffer> picture;
+        ASSERT_TRUE(mask->GetBMP(cIVXBuffer::kIID, picture.AsPPVoidParam()));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(int32_t(picture->Width()), FindUIPackagePicture(kThumbnailMaskPicture)->width);
+        EXPECT_EQ(int32_t(picture->Height()), cell->GetChildWindowFromID(3)->GetH());
         cells.push_back(cell);
     }
     EXPECT_GE(grid->GetW() / cells.front()->GetW(), 2);
