@@ -677,4 +677,38 @@ TEST_F(QVSampleUIPackageProgram, CellsMadeOneAfterAnotherUnderAGridAreAlike) {
     grid->Shutdown();
 }
 
+TEST_F(QVSampleUIPackageProgram, TheBuildScreenTheLoginAndAPickerCellMatchTheirPictures) {
+    {
+        auto frame = Load(kFrameScript);
+        ASSERT_NE(frame, nullptr);
+        cIVXWin* screen = frame->GetByIDAsIVXWin(kFrameScreenID);
+        ASSERT_NE(screen, nullptr);
+        cIVXScriptableControlSet* loaded = nullptr;
+        ASSERT_TRUE(nQVUI::LoadUIScript(kBuildScreenScript, screen, nullptr, &loaded, true));
+        cKJAutoRefCount<cIVXScriptableControlSet> build;
+        *build.AsPPTypeParam() = loaded;
+        ASSERT_NE(screen->GetChildWindowFromIDRecursive(0xD002), nullptr);
+        vx::testing::ExpectPicture(Halved(Frame()), "build_screen");
+    }
+    {
+        auto set = Load(kLoginDialogScript);
+        ASSERT_NE(set, nullptr);
+        cIVXWin* login = main->GetChildWindowFromID(0x20000);
+        ASSERT_NE(login, nullptr);
+        EXPECT_FALSE(login->IsVisible()) << "the login box shows itself";
+        login->ShowWindow();
+        vx::testing::ExpectPicture(Crop(Frame(), login->GetArea()), "login_dialog");
+    }
+    {
+        cKJAutoRefCount<cIVXWin> cell;
+        *cell.AsPPTypeParam() = mService->CreateWindowFromScript(
+            cVXPersistResourceKey(kUIScriptType, kUIScriptGroup, kPickerCellScript, 0), nullptr, kCellID);
+        ASSERT_NE(cell, nullptr);
+        cell->VXWinMoveTo(40, 40);
+        vx::testing::ExpectPicture(Crop(Frame(), cell->GetArea()), "picker_cell");
+        main->ChildRemove(cell);
+        cell->Shutdown();
+    }
+}
+
 } // namespace
