@@ -17,6 +17,8 @@
 #include "restypes/VXPersistBufferResource.h"
 #include "text/KJString.h"
 #include "ui/core/VXWin.h"
+#include "framework/VXCOM.h"
+#include "ui/scripts/VXLegacyControl.h"
 #include "ui/scripts/VXUIScriptService.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
@@ -83,7 +85,9 @@ void RemoveCells(cIVXWin* grid, std::vector<cKJAutoRefCount<cIVXWin>>& cells) {
     cells.clear();
 }
 
-void BM_PickerCellsFromScript(benchmark::State& state) {
+// `holdVocabulary`: a legacy control is held across the grid, so that the controls' shared vocabulary,
+// given up with the last control of each run, is not built again for every cell.
+void PickerCellsFromScript(benchmark::State& state, bool holdVocabulary) {
     Program* shared = Shared();
     if (shared == nullptr) {
         state.SkipWithError("the program did not start: run under xvfb-run -a");
@@ -93,6 +97,11 @@ void BM_PickerCellsFromScript(benchmark::State& state) {
                                     nQVSampleGame::kPickerCellScript, 0);
     std::vector<cKJAutoRefCount<cIVXWin>> cells;
     for (auto _ : state) {
+        cKJAutoRefCount<cIVXScriptableControl> holder;
+        if (holdVocabulary) {
+            VXCOM()->GetClassObject(cVXLegacyControl::kCLSID, cIVXScriptableControl::kIID,
+                                    holder.AsPPVoidParam());
+        }
         for (int index = 0; index < kCells; ++index) {
             cKJAutoRefCount<cIVXWin> cell;
             *cell.AsPPTypeParam() = shared->service->CreateWindowFromScript(key, shared->grid, 1);
@@ -105,7 +114,15 @@ void BM_PickerCellsFromScript(benchmark::State& state) {
         RemoveCells(shared->grid, cells);
     }
 }
+void BM_PickerCellsFromScript(benchmark::State& state) {
+    PickerCellsFromScript(state, false);
+}
 BENCHMARK(BM_PickerCellsFromScript)->Unit(benchmark::kMillisecond);
+
+void BM_PickerCellsFromScriptVocabularyHeld(benchmark::State& state) {
+    PickerCellsFromScript(state, true);
+}
+BENCHMARK(BM_PickerCellsFromScriptVocabularyHeld)->Unit(benchmark::kMillisecond);
 
 // The peer: the same trees by direct calls, without reading a script or loading the mask's picture.
 void BM_PickerCellsByDirectCalls(benchmark::State& state) {
