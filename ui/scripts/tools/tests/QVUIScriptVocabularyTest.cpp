@@ -89,7 +89,8 @@ TEST_F(QVUIScriptVocabulary, TheClassMapListsEveryKindInAscendingClassIds) {
     size_t pending = 0;
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(std::to_string(kind.clsid));
-        const bool waits = kind.clsid == kFileBrowserCLSID;
+        const bool waits =
+            kind.clsid == kFileBrowserCLSID;
         const auto found = classes.find(kind.clsid);
         if (waits) {
             ++pending;
