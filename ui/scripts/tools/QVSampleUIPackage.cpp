@@ -70,7 +70,8 @@ bool GenerateScripts(std::span<const tUIPackageScript> rows, std::vector<std::st
     return true;
 }
 
-bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScript> rows) {
+bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScript> rows,
+                        std::span<const tUIPackagePicture> pictures) {
     std::vector<std::string> texts;
     if (!GenerateScripts(rows, texts)) {
         return false;
@@ -89,6 +90,12 @@ bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScrip
         for (size_t index = 0; written && index < rows.size(); ++index) {
             const cVXPersistResourceKey key(kUIScriptType, rows[index].group, rows[index].instance, 0);
             written = package->WriteRecord(key, texts[index].data(), uint32_t(texts[index].size()));
+        }
+        for (const tUIPackagePicture& picture : pictures) {
+            const std::string bytes = UIPackagePictureFile(picture);
+            written = written && package->WriteRecord(cVXPersistResourceKey(kUIPictureType, kUIPictureGroup,
+                                                                            picture.instance, 0),
+                                                      bytes.data(), uint32_t(bytes.size()));
         }
         written = written && package->Flush();
         package->Close();
@@ -110,7 +117,8 @@ bool GenerateUIScripts(std::vector<std::string>& texts) {
 }
 
 bool WriteUIPackage(const tLayout& layout) {
-    return nUIScripts::WriteScriptPackage(layout.resDir + kUIPackageFile, UIPackageScripts());
+    return nUIScripts::WriteScriptPackage(layout.resDir + kUIPackageFile, UIPackageScripts(),
+                                          UIPackagePictures());
 }
 
 } // namespace nQVSampleGame

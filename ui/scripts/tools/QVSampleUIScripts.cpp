@@ -13,6 +13,7 @@
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/scripts/VXWinCustom.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 // The shared scripts' layout, captions and colours are ours; the ids are the ones their users look up.
@@ -148,6 +149,28 @@ constexpr tUIPackageScript kUIPackageScripts[] = {
     {kQuestionDialogScript, kUIScriptGroup, &BuildQuestionDialog},
     {kLoadingScreenScript, kUIScriptGroup, &BuildLoadingScreen},
     {kProgressDialogScript, kUIScriptGroup, &BuildProgressDialog},
+    // The editor, the pickers, the project screens and their cells (QVSampleUIScreenScripts.h).
+    {kCharacterCellScript, kUIScriptGroup, &BuildCharacterCell},
+    {kCharacterBinScript, kUIScriptGroup, &BuildCharacterBin},
+    {kHairCellScript, kUIScriptGroup, &BuildHairCell},
+    {kPreviewPanelScript, kUIScriptGroup, &BuildPreviewPanel},
+    {kBuildScreenScript, kUIScriptGroup, &BuildBuildScreen},
+    {kArchetypeCellScript, kUIScriptGroup, &BuildArchetypeCell},
+    {kLoadRowScript, kUIScriptGroup, &BuildLoadRow},
+    {kModifierCellScript, kUIScriptGroup, &BuildModifierCell},
+    {kMannequinBinScript, kUIScriptGroup, &BuildMannequinBin},
+    {kPartsScreenScript, kUIScriptGroup, &BuildPartsScreen},
+    {kExportScreenScript, kUIScriptGroup, &BuildExportScreen},
+    {kLoadScreenScript, kUIScriptGroup, &BuildLoadScreen},
+    {kImportScreenScript, kUIScriptGroup, &BuildImportScreen},
+    {kPickerCellScript, kUIScriptGroup, &BuildPickerCell},
+    {kNameDialogScript, kUIScriptGroup, &BuildNameDialog},
+    {kLoginDialogScript, kUIScriptGroup, &BuildLoginDialog},
+    {kFilteredNameDialogScript, kUIScriptGroup, &BuildFilteredNameDialog},
+    {kPackageScreenScript, kUIScriptGroup, &BuildPackageScreen},
+    {kPackagedMessageScript, kUIScriptGroup, &BuildPackagedMessage},
+    {kClothingCellScript, kUIScriptGroup, &BuildClothingCell},
+    {kEditorScreenScript, kUIScriptGroup, &BuildEditorScreen},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "framework/KJWinProcInterfaces.h"
 #include "draw/KJRect.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 
 class cIVXFrameWork;
 class cVXFramework;
@@ -103,8 +104,9 @@ private:
 // The rows' texts in row order (GenerateUIScripts for any table); false, with `texts` untouched, when a row
 // cannot be built or its text does not read back to the same tree.
 bool GenerateScripts(std::span<const tUIPackageScript> rows, std::vector<std::string>& texts);
-// Writes the rows' scripts into the package at `path` (WriteUIPackage for any table): beside it first and
-// renamed over it, so that a refused script or a failed write leaves the path as it was.
-bool WriteScriptPackage(const std::string& path, std::span<const tUIPackageScript> rows);
+// Writes the rows' scripts and the pictures into the package at `path` (WriteUIPackage for any tables):
+// beside it first and renamed over it, so that a refused script or a failed write leaves the path as it was.
+bool WriteScriptPackage(const std::string& path, std::span<const tUIPackageScript> rows,
+                        std::span<const tUIPackagePicture> pictures = {});
 
 } // namespace nQVSampleGame::nUIScripts

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "testing/VXTestData.h"
 #include "ui/controls/VXWinBtn.h"
 #include "ui/controls/VXWinText.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 #include "ui/scripts/tools/tests/QVSampleUIPackageTestSupport.h"
 
@@ -84,6 +86,37 @@ TEST_F(QVSampleUIPackage, WritesEveryRowOfTheTableUnderItsKey) {
         EXPECT_EQ(keys.count({group, nQVSampleGame::kFrameScript}), 1u) << std::hex << group;
     }
     EXPECT_FALSE(fs::exists(path + ".partial"));
+}
+
+TEST_F(QVSampleUIPackage, ThePicturesAreInThePackageWhichStaysSmallAndQuick) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(nQVSampleGame::WriteUIPackage(mLayout));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    const std::string path = mLayout.resDir + nQVSampleGame::kUIPackageFile;
+    EXPECT_LE(fs::file_size(path), 1u << 20);
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(cKJString(path.c_str()));
+    ASSERT_TRUE(package->Open(true, false));
+    ASSERT_FALSE(nQVSampleGame::UIPackagePictures().empty());
+    for (const nQVSampleGame::tUIPackagePicture& picture : nQVSampleGame::UIPackagePictures()) {
+        SCOPED_TRACE(picture.instance);
+        const cVXPersistResourceKey key(nQVSampleGame::kUIPictureType, nQVSampleGame::kUIPictureGroup,
+                                        picture.instance, 0);
+        ASSERT_TRUE(package->TestForRecord(key));
+        const std::string expected = nQVSampleGame::UIPackagePictureFile(picture);
+        ASSERT_EQ(package->GetRecordSize(key), expected.size());
+        uint32_t size = uint32_t(expected.size());
+        std::string stored(size, '\0');
+        package->ReadRecord(key, stored.data(), size);
+        EXPECT_EQ(stored, expected);
+        // A mask: white inside, black in its corners.
+        EXPECT_EQ(picture.draw(picture.width / 2, picture.height / 2, picture.width, picture.height),
+                  0xFFFFFFu);
+        EXPECT_EQ(picture.draw(0, 0, picture.width, picture.height), 0u);
+    }
+    package->Close();
 }
 
 // A text that tells the bound of its own area: a script of it cannot rebuild the same window, since the

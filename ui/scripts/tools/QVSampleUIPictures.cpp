@@ -1,0 +1,102 @@
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// The pictures are masks: white where the thumbnail shows, black around it, with a grey outline so that
+// an empty cell still shows its place.
+namespace nQVSampleGame {
+namespace {
+
+constexpr uint32_t kInside = 0xFFFFFF;
+constexpr uint32_t kOutside = 0x000000;
+constexpr uint32_t kOutline = 0x808080;
+
+// An ellipse filling the picture, with a two-pixel outline.
+uint32_t DrawOval(int32_t x, int32_t y, int32_t width, int32_t height) {
+    const double rx = width / 2.0;
+    const double ry = height / 2.0;
+    const double dx = (x + 0.5 - rx) / rx;
+    const double dy = (y + 0.5 - ry) / ry;
+    const double distance = dx * dx + dy * dy;
+    const double edge = 1.0 - 4.0 / (rx < ry ? rx : ry);
+    if (distance > 1.0) {
+        return kOutside;
+    }
+    return distance > edge ? kOutline : kInside;
+}
+
+// A rectangle with corners cut by eight pixels and a two-pixel outline.
+uint32_t DrawCutRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
+    const int32_t cx = x < width / 2 ? x : width - 1 - x;
+    const int32_t cy = y < height / 2 ? y : height - 1 - y;
+    if (cx + cy < 8) {
+        return kOutside;
+    }
+    return (cx < 2 || cy < 2 || cx + cy < 10) ? kOutline : kInside;
+}
+
+constexpr tUIPackagePicture kPictures[] = {
+    {kThumbnailMaskPicture, 68, 84, &DrawCutRectangle}, {kCharacterMaskPicture, 84, 100, &DrawOval},
+    {kArchetypeMaskPicture, 64, 64, &DrawOval},         {kPreviewMaskPicture, 256, 256, &DrawOval},
+    {kUploadMaskPicture, 128, 128, &DrawOval},          {kClothingMaskPicture, 68, 92, &DrawCutRectangle},
+};
+
+void Put16(std::string& bytes, uint32_t value) {
+    bytes.push_back(char(value & 0xFF));
+    bytes.push_back(char((value >> 8) & 0xFF));
+}
+
+void Put32(std::string& bytes, uint32_t value) {
+    Put16(bytes, value & 0xFFFF);
+    Put16(bytes, value >> 16);
+}
+
+} // namespace
+
+std::span<const tUIPackagePicture> UIPackagePictures() {
+    return kPictures;
+}
+
+const tUIPackagePicture* FindUIPackagePicture(uint32_t instance) {
+    for (const tUIPackagePicture& picture : kPictures) {
+        if (picture.instance == instance) {
+            return &picture;
+        }
+    }
+    return nullptr;
+}
+
+std::string UIPackagePictureFile(const tUIPackagePicture& picture) {
+    constexpr uint32_t kHeaderSize = 54;
+    const uint32_t stride = (uint32_t(picture.width) * 3 + 3) & ~3u;
+    const uint32_t pixels = stride * uint32_t(picture.height);
+    std::string bytes = "BM";
+    Put32(bytes, kHeaderSize + pixels);
+    Put32(bytes, 0);
+    Put32(bytes, kHeaderSize);
+    Put32(bytes, 40);
+    Put32(bytes, uint32_t(picture.width));
+    Put32(bytes, uint32_t(picture.height));
+    Put16(bytes, 1);
+    Put16(bytes, 24);
+    Put32(bytes, 0);
+    Put32(bytes, pixels);
+    Put32(bytes, 2835);
+    Put32(bytes, 2835);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    for (int32_t row = picture.height - 1; row >= 0; --row) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t rgb = picture.draw(x, row, picture.width, picture.height);
+            bytes.push_back(char(rgb & 0xFF));
+            bytes.push_back(char((rgb >> 8) & 0xFF));
+            bytes.push_back(char((rgb >> 16) & 0xFF));
+        }
+        bytes.append(stride - uint32_t(picture.width) * 3, '\0');
+    }
+    return bytes;
+}
+
+} // namespace nQVSampleGame
