@@ -13,6 +13,7 @@
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/scripts/VXWinCustom.h"
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 // The shared scripts' layout, captions and colours are ours; the ids are the ones their users look up.
@@ -148,6 +149,7 @@ constexpr tUIPackageScript kUIPackageScripts[] = {
     {kQuestionDialogScript, kUIScriptGroup, &BuildQuestionDialog},
     {kLoadingScreenScript, kUIScriptGroup, &BuildLoadingScreen},
     {kProgressDialogScript, kUIScriptGroup, &BuildProgressDialog},
+    {kAssetTeleporterBoxScript, kUIScriptGroup, &BuildAssetTeleporterBox},
 };
 
 } // namespace
