@@ -13,6 +13,8 @@
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXWinMgrStandIn.h"
 #include "testing/VXWinStandIn.h"
+#include "ui/scripts/VXArray.h"
+#include "ui/scripts/VXUIScriptInterfaces.h"
 
 // The transfer dialog without the window system: its results, the bar rules, the message-server side of
 // the download and waiting panels and the cancel protocol, on a tree of window stand-ins attached the way
@@ -228,6 +230,42 @@ public:
     bool refuseRows = false;
 };
 
+// The set the dialog's script loader hands over: the test's framed window alone, or nothing.
+class FramedSet : public cIVXScriptableControlSet {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++references; }
+    uint32_t Release() override { return --references; }
+    cVXArray<cIVXScriptableControl*>& AsVXArray() override { return mControls; }
+    bool Insert(cIVXScriptableControl*) override { return false; }
+    cIVXScriptableControl* GetByID(uint32_t) override { return nullptr; }
+    cIVXScriptableControl* GetByIndex(uint32_t) override { return nullptr; }
+    cIVXWin* GetByIDAsIVXWin(uint32_t) override { return nullptr; }
+    cIVXWin* GetByIndexAsIVXWin(uint32_t index) override { return index == 0 ? framed : nullptr; }
+    bool SetOwnControls(bool) override { return true; }
+    uint32_t GetSize() override { return framed != nullptr ? 1 : 0; }
+    bool ThroughClass(uint32_t, cIVXVariant*) override { return false; }
+
+    cIVXWin* framed = nullptr;
+    bool loads = true;
+    uint32_t script = 0;
+    int32_t references = 0;
+
+private:
+    cVXArray<cIVXScriptableControl*> mControls;
+};
+
+FramedSet sSet;
+
+bool LoadFramedSet(uint32_t script, cIVXWin*, cIVXWinProc*, cIVXScriptableControlSet** controls, bool) {
+    sSet.script = script;
+    if (!sSet.loads)
+        return false;
+    *controls = &sSet;
+    sSet.AddRef();
+    return true;
+}
+
 uint32_t sNow = 1000;
 uint32_t TestClock() {
     return sNow;
@@ -239,6 +277,11 @@ protected:
         KJ::ResetServiceCaches();
         sNow = 1000;
         Box::SetClock(TestClock);
+        sSet.framed = &mFramed;
+        sSet.loads = true;
+        sSet.script = 0;
+        sSet.references = 0;
+        Box::SetScriptLoader(LoadFramedSet);
         mMessages->Init();
         mFramework.AddSystemService(mMessages);
         mFramework.AddSystemService(mWindows);
@@ -263,6 +306,7 @@ protected:
         mFramework.RemoveSystemService(mMessages);
         mMessages->Shutdown();
         Box::SetClock(nullptr);
+        Box::SetScriptLoader(nullptr);
         KJ::ResetServiceCaches();
         // The stand-in's cursor manager loaded the standard cursors.
         KRN::ResetCursorsForTesting();
@@ -337,6 +381,33 @@ TEST_F(QVAssetTeleporterBox, AnswersItsThreeInterfacesAndThoseOfAWindowProcedure
     EXPECT_FALSE(mBox->QueryInterface(cIQVLoginBox::kIID, nullptr));
     void* none = nullptr;
     EXPECT_FALSE(mBox->QueryInterface(0x12345678, &none));
+}
+
+// Every panel starts by loading the dialog's script; the set goes back to the caller, one reference.
+TEST_F(QVAssetTeleporterBox, InitLoadsTheDialogsScriptAndHandsItsSetBack) {
+    cIVXScriptableControlSet* controls = nullptr;
+    ASSERT_TRUE(mBox->Init(controls));
+    EXPECT_EQ(sSet.script, 0x6CA51461u);
+    EXPECT_EQ(controls, &sSet);
+    EXPECT_EQ(sSet.references, 1);
+    sSet.Release();
+
+    struct Case {
+        const char* name;
+        bool loads;
+        bool framed;
+    };
+    const Case kCases[] = {{"no script", false, true}, {"a set without a first window", true, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sSet.loads = c.loads;
+        sSet.framed = c.framed ? &mFramed : nullptr;
+        cIVXScriptableControlSet* untouched = reinterpret_cast<cIVXScriptableControlSet*>(uintptr_t(8));
+        EXPECT_FALSE(mBox->Init(untouched));
+        EXPECT_EQ(untouched, reinterpret_cast<cIVXScriptableControlSet*>(uintptr_t(8)));
+        EXPECT_EQ(sSet.references, 0) << "a set refused is released";
+        EXPECT_FALSE(StartDownload());
+    }
 }
 
 TEST_F(QVAssetTeleporterBox, DescriptionSelectionAndStartingOutcomes) {

@@ -62,10 +62,12 @@ cIVXWin* Button(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const c
     return window;
 }
 
-cIVXWin* Field(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area, int32_t flags) {
+cIVXWin* Field(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area, int32_t flags,
+               const char* text = "") {
     cIVXWin* window = builder.Add(parent, cVXWinTextEdit::kCLSID, id, area);
     if (auto* edit = cUIScriptBuilder::As<cIVXWinTextEdit>(window)) {
         edit->SetFlags(flags);
+        edit->SetText(cKJString(text), false);
         window->SetFillColor(255, 255, 255);
     }
     return window;
@@ -97,7 +99,8 @@ bool BuildAssetTeleporterBox(cUIScriptBuilder& builder) {
     cIVXWin* description = Panel(builder, dialog, 0x3000, kPanelArea, 232, 236, 246);
     Field(builder, description, 0x3001, {0, 0, kPanelArea.Width(), kPanelArea.Height()},
           int32_t(Edit::kEditable | Edit::kWrapped | Edit::kAllowInsert | Edit::kEnableClipboard |
-                  Edit::kOutline | Edit::kOpaque));
+                  Edit::kOutline | Edit::kOpaque),
+          kAssetTeleporterBoxDescriptionPlaceholder);
 
     // The categories control's window; the list that fills it is the categories panel's own business.
     cIVXWin* categories = Panel(builder, dialog, 0x4000, kPanelArea, 232, 236, 246);
