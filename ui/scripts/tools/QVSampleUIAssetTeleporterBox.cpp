@@ -1,6 +1,7 @@
 #include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 
 #include <cstdint>
+#include <string>
 
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
@@ -73,7 +74,65 @@ cIVXWin* Field(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cK
     return window;
 }
 
+void PutLittleEndian(std::string& bytes, uint32_t value, int byteCount) {
+    for (int index = 0; index < byteCount; ++index) {
+        bytes.push_back(char((value >> (8 * index)) & 0xFF));
+    }
+}
+
+// The colour (0xRRGGBB) of a point of one check state: a dark outline around a light box, a blue mark
+// inside when on; the highlighted states have a blue outline.
+uint32_t CheckStatePixel(uint32_t state, uint32_t x, uint32_t y) {
+    constexpr uint32_t kLast = kAssetTeleporterBoxCheckStateSize - 1;
+    const bool on = state == 1 || state == 3;
+    const bool highlighted = state >= 2;
+    if (x == 0 || y == 0 || x == kLast || y == kLast) {
+        return highlighted ? 0x3C50C8 : 0x1A206B;
+    }
+    if (on && x >= 4 && y >= 4 && x <= kLast - 4 && y <= kLast - 4) {
+        return 0x7C90FF;
+    }
+    return highlighted ? 0xE8ECFF : 0xFFFFFF;
+}
+
 } // namespace
+
+std::string AssetTeleporterBoxCheckPicture() {
+    constexpr uint32_t kStates = 4;
+    constexpr uint32_t width = kAssetTeleporterBoxCheckStateSize * kStates;
+    constexpr uint32_t height = kAssetTeleporterBoxCheckStateSize;
+    constexpr uint32_t stride = (width * 3 + 3) & ~3u;
+    constexpr uint32_t headerSize = 54;
+    std::string bytes = "BM";
+    PutLittleEndian(bytes, headerSize + stride * height, 4);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, headerSize, 4);
+    // The information header: size, width, height, one plane, 24 bits, no compression.
+    PutLittleEndian(bytes, 40, 4);
+    PutLittleEndian(bytes, width, 4);
+    PutLittleEndian(bytes, height, 4);
+    PutLittleEndian(bytes, 1, 2);
+    PutLittleEndian(bytes, 24, 2);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, stride * height, 4);
+    PutLittleEndian(bytes, 2835, 4);
+    PutLittleEndian(bytes, 2835, 4);
+    PutLittleEndian(bytes, 0, 4);
+    PutLittleEndian(bytes, 0, 4);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t y = height - 1 - row;
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint32_t colour = CheckStatePixel(x / kAssetTeleporterBoxCheckStateSize,
+                                                    x % kAssetTeleporterBoxCheckStateSize, y);
+            // Blue, green, red.
+            bytes.push_back(char(colour & 0xFF));
+            bytes.push_back(char((colour >> 8) & 0xFF));
+            bytes.push_back(char((colour >> 16) & 0xFF));
+        }
+        bytes.append(stride - width * 3, '\0');
+    }
+    return bytes;
+}
 
 bool BuildAssetTeleporterBox(cUIScriptBuilder& builder) {
     using Edit = cVXWinTextEdit;

@@ -9,6 +9,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "text/KJString.h"
 #include "ui/scripts/VXUIScriptService.h"
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 namespace nQVSampleGame {
@@ -70,7 +71,8 @@ bool GenerateScripts(std::span<const tUIPackageScript> rows, std::vector<std::st
     return true;
 }
 
-bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScript> rows) {
+bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScript> rows,
+                        std::span<const tUIPackageRecord> records) {
     std::vector<std::string> texts;
     if (!GenerateScripts(rows, texts)) {
         return false;
@@ -89,6 +91,13 @@ bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScrip
         for (size_t index = 0; written && index < rows.size(); ++index) {
             const cVXPersistResourceKey key(kUIScriptType, rows[index].group, rows[index].instance, 0);
             written = package->WriteRecord(key, texts[index].data(), uint32_t(texts[index].size()));
+        }
+        for (size_t index = 0; written && index < records.size(); ++index) {
+            const tUIPackageRecord& record = records[index];
+            const std::string bytes = record.make();
+            written =
+                package->WriteRecord(cVXPersistResourceKey(record.type, record.group, record.instance, 0),
+                                     bytes.data(), uint32_t(bytes.size()));
         }
         written = written && package->Flush();
         package->Close();
@@ -110,7 +119,11 @@ bool GenerateUIScripts(std::vector<std::string>& texts) {
 }
 
 bool WriteUIPackage(const tLayout& layout) {
-    return nUIScripts::WriteScriptPackage(layout.resDir + kUIPackageFile, UIPackageScripts());
+    // The pictures the dialogs load beside their scripts.
+    static constexpr nUIScripts::tUIPackageRecord kPictures[] = {
+        {kAssetTeleporterBoxImageType, kAssetTeleporterBoxImageGroup, kAssetTeleporterBoxCheckImage, &AssetTeleporterBoxCheckPicture},
+    };
+    return nUIScripts::WriteScriptPackage(layout.resDir + kUIPackageFile, UIPackageScripts(), kPictures);
 }
 
 } // namespace nQVSampleGame

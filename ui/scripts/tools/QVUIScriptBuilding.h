@@ -103,8 +103,19 @@ private:
 // The rows' texts in row order (GenerateUIScripts for any table); false, with `texts` untouched, when a row
 // cannot be built or its text does not read back to the same tree.
 bool GenerateScripts(std::span<const tUIPackageScript> rows, std::vector<std::string>& texts);
-// Writes the rows' scripts into the package at `path` (WriteUIPackage for any table): beside it first and
-// renamed over it, so that a refused script or a failed write leaves the path as it was.
-bool WriteScriptPackage(const std::string& path, std::span<const tUIPackageScript> rows);
+// A record the package carries beside its scripts (a picture the scripts' users load): its key and the
+// function that makes its bytes.
+struct tUIPackageRecord {
+    uint32_t type;
+    uint32_t group;
+    uint32_t instance;
+    std::string (*make)();
+};
+
+// Writes the rows' scripts, then `records`, into the package at `path` (WriteUIPackage for any table):
+// beside it first and renamed over it, so that a refused script or a failed write leaves the path as it
+// was.
+bool WriteScriptPackage(const std::string& path, std::span<const tUIPackageScript> rows,
+                        std::span<const tUIPackageRecord> records = {});
 
 } // namespace nQVSampleGame::nUIScripts

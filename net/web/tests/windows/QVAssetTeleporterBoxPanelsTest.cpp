@@ -12,6 +12,8 @@
 #include "framework/KJServiceGetters.h"
 #include "framework/VXFrameworkObject.h"
 #include "net/web/QVWebService.h"
+#include "net/web/tests/QVCategoriesListStandIn.h"
+#include "restypes/VXPersistBufferResource.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinMsgBox.h"
@@ -34,6 +36,24 @@ namespace {
 
 using Box = cQVAssetTeleporterBox;
 using Edit = cVXWinTextEdit;
+
+// A window of the categories panel that answers as the categories list.
+class ListWindow : public cVXWin {
+public:
+    ListWindow(cIVXWinMgr* manager, cIQVCategoriesList* list)
+        : cVXWin(manager, manager->GetKeyboard()), mList(list) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid == cIQVCategoriesList::kIID && out != nullptr) {
+            *out = mList;
+            mList->AddRef();
+            return true;
+        }
+        return cVXWin::QueryInterface(iid, out);
+    }
+
+private:
+    cIQVCategoriesList* mList;
+};
 
 // The web service's automatic-login setting as the dialog reads and changes it.
 class AutoLoginWeb : public cQVWebService {
@@ -63,6 +83,9 @@ protected:
         framework.AddSystemService(mScripts);
         KJ::ResetServiceCaches();
         ASSERT_TRUE(mResources->Init());
+        mImages->SetColorType({cVXBufferColorType::kColorTypeARGB8888, 32});
+        ASSERT_TRUE(mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
+                                                      nQVSampleGame::kAssetTeleporterBoxImageType, mImages));
         cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
         package->Init();
         package->SetPath(cKJString((layout.resDir + nQVSampleGame::kUIPackageFile).c_str()));
@@ -149,7 +172,10 @@ protected:
     cKJAutoRefCount<AutoLoginWeb> mWeb{new AutoLoginWeb()};
     cKJAutoRefCount<cVXPersistResourceManager> mResources{new cVXPersistResourceManager()};
     cKJAutoRefCount<cVXUIScriptService> mScripts{new cVXUIScriptService()};
+    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
     cKJAutoRefCount<cIVXScriptableControlSet> mControls;
+    // Outlives the dialog, which holds it.
+    vx::webtest::CategoriesList mList;
     cKJAutoRefCount<Box> mBox;
     cIVXWin* mFramed = nullptr;
     Edit* mName = nullptr;
@@ -348,6 +374,63 @@ TEST_F(PanelsOnWindows, TheDescriptionPanelKeepsItsSelectionBetweenRuns) {
     Click(mOK);
     EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kAccepted);
     EXPECT_EQ(std::string(mBox->GetDescription()), "a summer house");
+}
+
+// The script's categories control is no list, so the set-up throws 3; with a list in its place the
+// layout follows the sample package's check image and the checked rows read back.
+TEST_F(PanelsOnWindows, TheCategoriesListIsLaidOutWithTheSampleCheckImage) {
+    const tQVKeywordMap keywords = {
+        {cKJString("beach"), true}, {cKJString("city"), false}, {cKJString("forest"), true}};
+    cIVXScriptableControlSet* controls = nullptr;
+    uint32_t code = 0;
+    try {
+        mBox->InitCategories(controls, keywords);
+    } catch (uint32_t thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, 3u);
+    mControls = nullptr;
+    TakeWindows(controls);
+    EXPECT_EQ(mBox->GetPanel(), Box::kCategories);
+
+    cKJAutoRefCount<cIVXBuffer> image;
+    ASSERT_TRUE(KJ::RM()->GetResource(cVXPersistResourceKey(nQVSampleGame::kAssetTeleporterBoxImageType,
+                                                            nQVSampleGame::kAssetTeleporterBoxImageGroup,
+                                                            nQVSampleGame::kAssetTeleporterBoxCheckImage, 0),
+                                      cIVXBuffer::kIID, image.AsPPVoidParam(), 0, nullptr));
+    ASSERT_NE(image, nullptr);
+    const int32_t imageWidth = int32_t(image->Width());
+    const int32_t imageHeight = int32_t(image->Height());
+    EXPECT_EQ(imageWidth, 4 * int32_t(nQVSampleGame::kAssetTeleporterBoxCheckStateSize));
+    EXPECT_EQ(imageHeight, int32_t(nQVSampleGame::kAssetTeleporterBoxCheckStateSize));
+
+    cIVXWin* panel = mFramed->GetChildWindowFromIDRecursive(Box::kCategoriesPanel);
+    ASSERT_NE(panel, nullptr);
+    cIVXWin* control = panel->GetChildWindowFromID(Box::kCategoriesControl);
+    ASSERT_NE(control, nullptr);
+    const cKJRect area = control->GetArea();
+    control->SetID(0);
+    vx::webtest::CategoriesList& list = mList;
+    ListWindow* listWindow = Own(new ListWindow(manager, &list));
+    listWindow->SetID(Box::kCategoriesControl);
+    listWindow->SetArea(area.left, area.top, area.right, area.bottom);
+    ASSERT_TRUE(panel->ChildAdd(listWindow));
+
+    ASSERT_TRUE(mBox->SetUpCategoriesList(keywords));
+    EXPECT_EQ(list.rowHeight, imageHeight + 2);
+    EXPECT_EQ(list.visibleRows, area.Height() / (imageHeight + 2));
+    EXPECT_EQ(list.widths,
+              (std::map<int32_t, int32_t>{{0, imageWidth / 4 + 4}, {1, area.Width() - imageWidth / 4 - 4}}));
+    ASSERT_NE(list.rowImage, nullptr) << "the rows carry the check image";
+    EXPECT_EQ(int32_t(list.rowImage->Width()), imageWidth);
+    EXPECT_TRUE(listWindow->IsVisible());
+    list.rows[1].second = true;
+    list.rows[0].second = false;
+    tQVKeywordMap read;
+    ASSERT_TRUE(mBox->GetKeywords(&read));
+    EXPECT_EQ(
+        read,
+        (tQVKeywordMap{{cKJString("beach"), false}, {cKJString("city"), true}, {cKJString("forest"), true}}));
 }
 
 } // namespace
