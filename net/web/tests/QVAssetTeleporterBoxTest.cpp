@@ -18,9 +18,9 @@
 #include "ui/scripts/VXUIScriptInterfaces.h"
 
 // The transfer dialog without the window system: its results, the bar rules, the message-server side of
-// the download and waiting panels and the cancel protocol, on a tree of window stand-ins attached the way
-// SetWinProc attaches the dialog, a window manager stand-in with a main window, the real message server
-// and a web service that only answers its last error.
+// the download and waiting panels and the cancel protocol, on a tree of window stand-ins that a script
+// loader of the test's own hands over, attached the way SetWinProc attaches the dialog, a window manager
+// stand-in with a main window, the real message server and a web service that only answers its last error.
 namespace {
 
 using Box = cQVAssetTeleporterBox;
@@ -345,6 +345,21 @@ TEST_F(QVAssetTeleporterBox, InitLoadsTheDialogsScriptAndHandsItsSetBack) {
         EXPECT_EQ(sSet.references, 0) << "a set refused is released";
         EXPECT_FALSE(StartDownload());
     }
+
+    // The window of an earlier run letting go of the dialog late leaves it on the later run's window.
+    sSet.loads = true;
+    sSet.framed = &mFramed;
+    TreeWindow later{0x6CA51461};
+    cVXMessage attach{cKJWinProc4::kAttach};
+    mBox->DoWinProcMessage(&later, attach);
+    Detach(*mBox);
+    EXPECT_TRUE(mBox->Init(controls));
+    sSet.Release();
+    cVXMessage detach{cKJWinProc4::kDetach};
+    mBox->DoWinProcMessage(&later, detach);
+    EXPECT_FALSE(mBox->Init(controls)) << "no window holds the dialog";
+    sSet.Release();
+    Attach(*mBox);
 }
 
 TEST_F(QVAssetTeleporterBox, DescriptionSelectionAndStartingOutcomes) {
