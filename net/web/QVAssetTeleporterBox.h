@@ -206,10 +206,18 @@ public:
     int32_t Show() override;
     bool Close() override;
 
-    // Loads the dialog's script and attaches the dialog to its framed window; true when attached. Until
-    // the UI-script loader is part of the program no script is loaded (`controls` is set to null) and the
-    // dialog works on the framed window it was attached to with SetWinProc.
+    // Loads the dialog's script 0x6CA51461 and hands its set back in `controls` (one reference; releasing
+    // it removes the windows); the set's first window, the framed window, leaves its parent, takes the
+    // dialog as its window procedure and is centred on the main window. True when the dialog is attached
+    // to a window; false, with `controls` untouched, when the script or its first window is missing.
     bool Init(cIVXScriptableControlSet*& controls);
+
+    // How Init loads a script: nQVUI::LoadUIScript's form. Tests without the UI-script service hand the
+    // dialog a set of their own; null gives nQVUI::LoadUIScript back.
+    using tScriptLoader = bool (*)(uint32_t script, cIVXWin* parent, cIVXWinProc* procedure,
+                                   cIVXScriptableControlSet** controls, bool useResolution);
+    static void SetScriptLoader(tScriptLoader loader);
+    static constexpr uint32_t kScript = 0x6CA51461;
 
     // The download bar's width for `bytes` of `size` with the frame's width `maximum`: the share, computed
     // only for a size above 0 and clamped to 0 … maximum before it becomes an integer; never below
@@ -227,6 +235,7 @@ public:
 
 private:
     static uint32_t Now();
+    static tScriptLoader ScriptLoader();
     cIVXWin* Child(uint32_t id);
     void ShowPanel();
     bool InitTransfer(cIVXScriptableControlSet*& controls, uint32_t size, cIVXMessageTarget2* target,

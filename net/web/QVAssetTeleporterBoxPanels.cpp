@@ -12,9 +12,11 @@
 #include "framework/VXMessageServer2.h"
 #include "framework/KJMessage2Standard.h"
 #include "framework/VXWinMgr.h"
+#include "family/common/ui/QVUIScriptLoading.h"
 #include "net/web/QVWebService.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "ui/controls/VXWinTextEdit.h"
+#include "ui/scripts/VXUIScriptInterfaces.h"
 
 // The panels on the dialog's windows: the set-up of each panel, the window procedure (buttons, keys,
 // activation, text changes, the web service's transfer messages) and the categories list.
@@ -89,12 +91,37 @@ void SetEnabled(cIVXWin* window, bool enabled) {
         window->SetFlag(cIVXWin::kWinFlagEnabled, enabled);
 }
 
+cQVAssetTeleporterBox::tScriptLoader sScriptLoader = nQVUI::LoadUIScript;
+
 } // namespace
 
+void cQVAssetTeleporterBox::SetScriptLoader(tScriptLoader loader) {
+    sScriptLoader = loader != nullptr ? loader : nQVUI::LoadUIScript;
+}
+
+cQVAssetTeleporterBox::tScriptLoader cQVAssetTeleporterBox::ScriptLoader() {
+    return sScriptLoader;
+}
+
 bool cQVAssetTeleporterBox::Init(cIVXScriptableControlSet*& controls) {
-    // No UI-script loader is part of the program yet, so no script is loaded here: the dialog works on the
-    // framed window it was attached to (SetWinProc), whose tree the caller built.
-    controls = nullptr;
+    cIVXScriptableControlSet* loaded = nullptr;
+    if (!ScriptLoader()(kScript, nullptr, nullptr, &loaded, true) || loaded == nullptr)
+        return false;
+    cIVXWin* framed = loaded->GetSize() > 0 ? loaded->GetByIndexAsIVXWin(0) : nullptr;
+    if (framed == nullptr) {
+        // Releasing the set takes its windows down with it.
+        loaded->Release();
+        return false;
+    }
+    controls = loaded;
+    if (cIVXWin* parent = framed->GetParentWin())
+        parent->ChildRemove(framed);
+    cKJAutoRefCount<cIVXWinGen> frame;
+    if (framed->QueryInterface(cIVXWinGen::kIID, frame.AsPPVoidParam()) && frame)
+        frame->SetWinProc(this);
+    cIVXWinMgr* windows = KJ::WM();
+    if (cIVXWin* main = windows != nullptr ? windows->GetMainWindow() : nullptr)
+        framed->VXWinMoveTo((main->GetW() - framed->GetW()) / 2, (main->GetH() - framed->GetH()) / 2);
     return static_cast<bool>(mWindow);
 }
 
@@ -443,8 +470,10 @@ bool cQVAssetTeleporterBox::onAttach(cIVXWin* window, cVXMessage&) {
     return true;
 }
 
-bool cQVAssetTeleporterBox::onDetach(cIVXWin*, cVXMessage&) {
-    mWindow = nullptr;
+bool cQVAssetTeleporterBox::onDetach(cIVXWin* window, cVXMessage&) {
+    // A window of an earlier run may let go of the dialog after the new run's window has taken it.
+    if (window == nullptr || window == mWindow)
+        mWindow = nullptr;
     return true;
 }
 

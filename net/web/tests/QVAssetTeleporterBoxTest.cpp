@@ -10,14 +10,17 @@
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessageServer2.h"
 #include "net/web/QVWebService.h"
+#include "net/web/tests/QVCategoriesListStandIn.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXWinMgrStandIn.h"
 #include "testing/VXWinStandIn.h"
+#include "ui/scripts/VXArray.h"
+#include "ui/scripts/VXUIScriptInterfaces.h"
 
 // The transfer dialog without the window system: its results, the bar rules, the message-server side of
-// the download and waiting panels and the cancel protocol, on a tree of window stand-ins attached the way
-// SetWinProc attaches the dialog, a window manager stand-in with a main window, the real message server
-// and a web service that only answers its last error.
+// the download and waiting panels and the cancel protocol, on a tree of window stand-ins that a script
+// loader of the test's own hands over, attached the way SetWinProc attaches the dialog, a window manager
+// stand-in with a main window, the real message server and a web service that only answers its last error.
 namespace {
 
 using Box = cQVAssetTeleporterBox;
@@ -164,69 +167,41 @@ public:
     std::vector<Told> told;
 };
 
-// A checked two-column list as the categories panel needs one: rows of a text and a check state.
-class CategoriesList : public cIQVCategoriesList {
+// The set the dialog's script loader hands over: the test's framed window alone, or nothing.
+class FramedSet : public cIVXScriptableControlSet {
 public:
-    bool QueryInterface(uint32_t iid, void** out) override {
-        if (iid != 1 && iid != cIQVCategoriesList::kIID)
-            return false;
-        *out = static_cast<cIQVCategoriesList*>(this);
-        return true;
-    }
-    uint32_t AddRef() override { return 2; }
-    uint32_t Release() override { return 1; }
-    bool SetRowHeight(int32_t height) override { return rowHeight = height, true; }
-    bool SetVisibleRowCount(int32_t rows) override { return visibleRows = rows, true; }
-    bool SetColumnWidth(int32_t column, int32_t width) override { return widths[column] = width, true; }
-    bool SetSelectionMode(int32_t, int32_t) override { return true; }
-    bool SetCheckColumn(int32_t) override { return true; }
-    bool AddRow(cIVXBuffer*) override {
-        if (refuseRows)
-            return false;
-        rows.push_back({cKJString(), false});
-        return true;
-    }
-    bool SetCellText(int32_t row, int32_t column, const cIVXString& text, uint32_t normal, uint32_t, uint32_t,
-                     uint32_t) override {
-        if (column != 1 || row < 0 || row >= static_cast<int32_t>(rows.size()))
-            return false;
-        rows[static_cast<size_t>(row)].first = text;
-        firstColor = normal;
-        return true;
-    }
-    bool SetRowChecked(int32_t row, bool checked) override {
-        rows[static_cast<size_t>(row)].second = checked;
-        return true;
-    }
-    int32_t GetRowCount() override { return static_cast<int32_t>(rows.size()); }
-    int32_t GetCheckedRows(int32_t* out, int32_t capacity) override {
-        int32_t count = 0;
-        for (size_t row = 0; row < rows.size(); ++row) {
-            if (!rows[row].second)
-                continue;
-            if (out != nullptr && count < capacity)
-                out[count] = static_cast<int32_t>(row);
-            ++count;
-        }
-        return count;
-    }
-    bool GetCellText(int32_t row, int32_t column, cIVXString& text) override {
-        if (column != 1)
-            return false;
-        text = rows[static_cast<size_t>(row)].first;
-        return true;
-    }
-    bool SetScrollImages(cIVXBuffer*, cIVXBuffer*) override { return true; }
-    bool SetScrollPosition(int32_t) override { return true; }
-    bool SetDrawMode(int32_t) override { return true; }
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++references; }
+    uint32_t Release() override { return --references; }
+    cVXArray<cIVXScriptableControl*>& AsVXArray() override { return mControls; }
+    bool Insert(cIVXScriptableControl*) override { return false; }
+    cIVXScriptableControl* GetByID(uint32_t) override { return nullptr; }
+    cIVXScriptableControl* GetByIndex(uint32_t) override { return nullptr; }
+    cIVXWin* GetByIDAsIVXWin(uint32_t) override { return nullptr; }
+    cIVXWin* GetByIndexAsIVXWin(uint32_t index) override { return index == 0 ? framed : nullptr; }
+    bool SetOwnControls(bool) override { return true; }
+    uint32_t GetSize() override { return framed != nullptr ? 1 : 0; }
+    bool ThroughClass(uint32_t, cIVXVariant*) override { return false; }
 
-    int32_t rowHeight = 0;
-    int32_t visibleRows = 0;
-    std::map<int32_t, int32_t> widths;
-    std::vector<std::pair<cKJString, bool>> rows;
-    uint32_t firstColor = 0;
-    bool refuseRows = false;
+    cIVXWin* framed = nullptr;
+    bool loads = true;
+    uint32_t script = 0;
+    int32_t references = 0;
+
+private:
+    cVXArray<cIVXScriptableControl*> mControls;
 };
+
+FramedSet sSet;
+
+bool LoadFramedSet(uint32_t script, cIVXWin*, cIVXWinProc*, cIVXScriptableControlSet** controls, bool) {
+    sSet.script = script;
+    if (!sSet.loads)
+        return false;
+    *controls = &sSet;
+    sSet.AddRef();
+    return true;
+}
 
 uint32_t sNow = 1000;
 uint32_t TestClock() {
@@ -239,6 +214,11 @@ protected:
         KJ::ResetServiceCaches();
         sNow = 1000;
         Box::SetClock(TestClock);
+        sSet.framed = &mFramed;
+        sSet.loads = true;
+        sSet.script = 0;
+        sSet.references = 0;
+        Box::SetScriptLoader(LoadFramedSet);
         mMessages->Init();
         mFramework.AddSystemService(mMessages);
         mFramework.AddSystemService(mWindows);
@@ -263,6 +243,7 @@ protected:
         mFramework.RemoveSystemService(mMessages);
         mMessages->Shutdown();
         Box::SetClock(nullptr);
+        Box::SetScriptLoader(nullptr);
         KJ::ResetServiceCaches();
         // The stand-in's cursor manager loaded the standard cursors.
         KRN::ResetCursorsForTesting();
@@ -321,7 +302,7 @@ protected:
     TreeWindow* mBar = nullptr;
     Target mTarget;
     // Outlives the dialog, which holds it.
-    CategoriesList mList;
+    vx::webtest::CategoriesList mList;
     cKJAutoRefCount<Box> mBox;
 };
 
@@ -337,6 +318,48 @@ TEST_F(QVAssetTeleporterBox, AnswersItsThreeInterfacesAndThoseOfAWindowProcedure
     EXPECT_FALSE(mBox->QueryInterface(cIQVLoginBox::kIID, nullptr));
     void* none = nullptr;
     EXPECT_FALSE(mBox->QueryInterface(0x12345678, &none));
+}
+
+// Every panel starts by loading the dialog's script; the set goes back to the caller, one reference.
+TEST_F(QVAssetTeleporterBox, InitLoadsTheDialogsScriptAndHandsItsSetBack) {
+    cIVXScriptableControlSet* controls = nullptr;
+    ASSERT_TRUE(mBox->Init(controls));
+    EXPECT_EQ(sSet.script, 0x6CA51461u);
+    EXPECT_EQ(controls, &sSet);
+    EXPECT_EQ(sSet.references, 1);
+    sSet.Release();
+
+    struct Case {
+        const char* name;
+        bool loads;
+        bool framed;
+    };
+    const Case kCases[] = {{"no script", false, true}, {"a set without a first window", true, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        sSet.loads = c.loads;
+        sSet.framed = c.framed ? &mFramed : nullptr;
+        cIVXScriptableControlSet* untouched = reinterpret_cast<cIVXScriptableControlSet*>(uintptr_t(8));
+        EXPECT_FALSE(mBox->Init(untouched));
+        EXPECT_EQ(untouched, reinterpret_cast<cIVXScriptableControlSet*>(uintptr_t(8)));
+        EXPECT_EQ(sSet.references, 0) << "a set refused is released";
+        EXPECT_FALSE(StartDownload());
+    }
+
+    // The window of an earlier run letting go of the dialog late leaves it on the later run's window.
+    sSet.loads = true;
+    sSet.framed = &mFramed;
+    TreeWindow later{0x6CA51461};
+    cVXMessage attach{cKJWinProc4::kAttach};
+    mBox->DoWinProcMessage(&later, attach);
+    Detach(*mBox);
+    EXPECT_TRUE(mBox->Init(controls));
+    sSet.Release();
+    cVXMessage detach{cKJWinProc4::kDetach};
+    mBox->DoWinProcMessage(&later, detach);
+    EXPECT_FALSE(mBox->Init(controls)) << "no window holds the dialog";
+    sSet.Release();
+    Attach(*mBox);
 }
 
 TEST_F(QVAssetTeleporterBox, DescriptionSelectionAndStartingOutcomes) {
@@ -577,7 +600,7 @@ TEST_F(QVAssetTeleporterBox, TheCategoriesListIsLaidOutFilledAndReadBack) {
     }
 
     // No image resource here: the check image is taken as 0 by 0.
-    CategoriesList& list = mList;
+    vx::webtest::CategoriesList& list = mList;
     control.Answer(cIQVCategoriesList::kIID, &list);
     ASSERT_TRUE(mBox->InitCategories(controls, keywords));
     EXPECT_EQ(mBox->GetPanel(), Box::kCategories);

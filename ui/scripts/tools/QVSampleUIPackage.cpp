@@ -9,6 +9,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "text/KJString.h"
 #include "ui/scripts/VXUIScriptService.h"
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
 namespace nQVSampleGame {
@@ -93,7 +94,7 @@ bool WriteScriptPackage(const std::string& file, std::span<const tUIPackageScrip
         }
         for (const tUIPackagePicture& picture : pictures) {
             const std::string bytes = UIPackagePictureFile(picture);
-            written = written && package->WriteRecord(cVXPersistResourceKey(kUIPictureType, kUIPictureGroup,
+            written = written && package->WriteRecord(cVXPersistResourceKey(kUIPictureType, picture.group,
                                                                             picture.instance, 0),
                                                       bytes.data(), uint32_t(bytes.size()));
         }

@@ -1,3 +1,4 @@
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 
 #include <cstdint>
@@ -38,9 +39,16 @@ uint32_t DrawCutRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 constexpr tUIPackagePicture kPictures[] = {
-    {kThumbnailMaskPicture, 68, 84, &DrawCutRectangle}, {kCharacterMaskPicture, 84, 100, &DrawOval},
-    {kArchetypeMaskPicture, 64, 64, &DrawOval},         {kPreviewMaskPicture, 256, 256, &DrawOval},
-    {kUploadMaskPicture, 128, 128, &DrawOval},          {kClothingMaskPicture, 68, 92, &DrawCutRectangle},
+    {kThumbnailMaskPicture, 68, 84, &DrawCutRectangle},
+    {kCharacterMaskPicture, 84, 100, &DrawOval},
+    {kArchetypeMaskPicture, 64, 64, &DrawOval},
+    {kPreviewMaskPicture, 256, 256, &DrawOval},
+    {kUploadMaskPicture, 128, 128, &DrawOval},
+    {kClothingMaskPicture, 68, 92, &DrawCutRectangle},
+    // The web transfer dialog's categories list: its four check states side by side.
+    {kAssetTeleporterBoxCheckImage, int32_t(4 * kAssetTeleporterBoxCheckStateSize),
+     int32_t(kAssetTeleporterBoxCheckStateSize), &AssetTeleporterBoxCheckPixel,
+     kAssetTeleporterBoxImageGroup},
 };
 
 void Put16(std::string& bytes, uint32_t value) {

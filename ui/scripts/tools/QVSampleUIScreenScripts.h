@@ -58,6 +58,8 @@ struct tUIPackagePicture {
     int32_t height;
     // The colour (0xRRGGBB) of the pixel at (x, y), top row first.
     uint32_t (*draw)(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The screens' pictures are in the scripts' group; a few images their users load by id have their own.
+    uint32_t group = kUIPictureGroup;
 };
 
 // The pictures in package order.

@@ -13,6 +13,7 @@
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinText.h"
 #include "ui/scripts/VXWinCustom.h"
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
 
@@ -171,6 +172,7 @@ constexpr tUIPackageScript kUIPackageScripts[] = {
     {kPackagedMessageScript, kUIScriptGroup, &BuildPackagedMessage},
     {kClothingCellScript, kUIScriptGroup, &BuildClothingCell},
     {kEditorScreenScript, kUIScriptGroup, &BuildEditorScreen},
+    {kAssetTeleporterBoxScript, kUIScriptGroup, &BuildAssetTeleporterBox},
 };
 
 } // namespace

@@ -3,27 +3,57 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "family/common/tools/QVSampleGame.h"
+#include "family/common/ui/QVUIScriptLoading.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/VXFrameworkObject.h"
 #include "net/web/QVWebService.h"
+#include "net/web/tests/QVCategoriesListStandIn.h"
+#include "restypes/VXPersistBufferResource.h"
 #include "ui/controls/VXWinCtrlMgr.h"
 #include "ui/controls/VXWinGen.h"
 #include "ui/controls/VXWinMsgBox.h"
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/controls/tests/VXControlsTestHost.h"
 #include "ui/controls/tests/VXModalScript.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "testing/VXTempHome.h"
 #include "ui/core/VXWin.h"
+#include "ui/scripts/VXUIScriptService.h"
+#include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
 
-// The login panel on real windows of the program (run under xvfb-run -a): the dialog is the window
-// procedure of a framed window holding text edits and buttons, under the window manager's key routing and
-// its message box. Until the UI-script loader is part of the program, the dialog's tree is built by direct
-// calls.
+// The login and description panels on real windows of the program (run under xvfb-run -a): each panel
+// loads the dialog's script from the sample installation's UI package through the UI-script service, and
+// the dialog is the window procedure of the script's framed window, under the window manager's key routing
+// and its message box.
 namespace {
 
 using Box = cQVAssetTeleporterBox;
 using Edit = cVXWinTextEdit;
+
+// A window of the categories panel that answers as the categories list.
+class ListWindow : public cVXWin {
+public:
+    ListWindow(cIVXWinMgr* manager, cIQVCategoriesList* list)
+        : cVXWin(manager, manager->GetKeyboard()), mList(list) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (iid == cIQVCategoriesList::kIID && out != nullptr) {
+            *out = mList;
+            mList->AddRef();
+            return true;
+        }
+        return cVXWin::QueryInterface(iid, out);
+    }
+
+private:
+    cIQVCategoriesList* mList;
+};
 
 // The web service's automatic-login setting as the dialog reads and changes it.
 class AutoLoginWeb : public cQVWebService {
@@ -37,73 +67,87 @@ public:
 class PanelsOnWindows : public vx::controlstest::ControlsTest {
 protected:
     void SetUp() override {
+        // Before the program's component object, so that the directors outlive it.
+        nQVSampleGame::AddUIPackageDirectors();
         ControlsTest::SetUp();
         if (HasFatalFailure())
             return;
+        cVXFramework& framework = program->Program().Framework();
         KJ::ResetServiceCaches();
-        KJGetFramework()->AddSystemService(mWeb);
+        framework.AddSystemService(mWeb);
+        // The sample installation's UI package, read through the resource manager by the script service.
+        const nQVSampleGame::tLayout layout =
+            nQVSampleGame::MakeLayout(mHome.Path() + "/Game", mHome.Path() + "/Documents");
+        ASSERT_TRUE(nQVSampleGame::WriteUIPackage(layout));
+        framework.AddSystemService(mResources);
+        framework.AddSystemService(mScripts);
         KJ::ResetServiceCaches();
+        ASSERT_TRUE(mResources->Init());
+        mImages->SetColorType({cVXBufferColorType::kColorTypeARGB8888, 32});
+        ASSERT_TRUE(mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
+                                                      nQVSampleGame::kAssetTeleporterBoxImageType, mImages));
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+        package->Init();
+        package->SetPath(cKJString((layout.resDir + nQVSampleGame::kUIPackageFile).c_str()));
+        ASSERT_TRUE(package->Open(true, false));
+        ASSERT_TRUE(mResources->RegisterDBSegmentFront(package));
+        ASSERT_TRUE(mScripts->Init());
+        nQVUI::ResetUIScriptLoadResolution();
         mBox = new Box();
-        mFramed = Own(new cVXWinGen(manager, manager->GetKeyboard()));
-        mFramed->SetArea(100, 100, 500, 400);
-        ASSERT_TRUE(background->ChildAdd(mFramed));
-        mFramed->SetArea(100, 100, 500, 400);
-        mFramed->SetWinProc(mBox);
-        cVXWin* panel = Own(new cVXWin(manager, manager->GetKeyboard()));
-        panel->SetID(Box::kLoginPanel);
-        panel->SetArea(0, 40, 400, 240);
-        mFramed->ChildAdd(panel);
-        mName = MakeEdit(panel, Box::kScreenNameField, 10);
-        mPassword = MakeEdit(panel, Box::kPasswordField, 50);
-        cIVXWinBtn* remember =
-            factory->CreateCheckBox(Box::kRememberBox, cKJString("Remember me"), nullptr, nullptr, 0);
-        ASSERT_NE(remember, nullptr);
-        mRemember = OwnWin(remember->AsIVXWin());
-        remember->Release();
-        mRemember->SetArea(10, 90, 200, 110);
-        mRemember->SetNotificationTarget(mFramed);
-        panel->ChildAdd(mRemember);
-        cVXWin* description = Own(new cVXWin(manager, manager->GetKeyboard()));
-        description->SetID(Box::kDescriptionPanel);
-        description->SetArea(0, 40, 400, 240);
-        mFramed->ChildAdd(description);
-        mDescription = MakeEdit(description, Box::kDescriptionField, 10);
-        mDescription->SetText(cKJString("Describe it here"), false);
-        for (uint32_t id : {Box::kCancelButton, Box::kOKButton}) {
-            cIVXWinBtn* button = factory->CreateButton(id, cKJString(id == Box::kOKButton ? "OK" : "Cancel"),
-                                                       nullptr, nullptr, 0);
-            ASSERT_NE(button, nullptr);
-            cIVXWin* window = OwnWin(button->AsIVXWin());
-            button->Release();
-            const int32_t left = id == Box::kOKButton ? 300 : 200;
-            window->SetArea(left, 260, left + 80, 290);
-            window->SetNotificationTarget(mFramed);
-            mFramed->ChildAdd(window);
-            (id == Box::kOKButton ? mOK : mCancel) = window;
-        }
     }
     void TearDown() override {
         manager->SetMsgBoxFallback(nullptr);
-        if (mFramed != nullptr)
-            mFramed->SetWinProc(nullptr);
+        // Releasing the set takes the script's windows down; the dialog lets go of its window first.
+        mControls = nullptr;
         mBox = nullptr;
-        KJGetFramework()->RemoveSystemService(mWeb);
+        cVXFramework& framework = program->Program().Framework();
+        mScripts->Shutdown();
+        mResources->Shutdown();
+        framework.RemoveSystemService(mScripts);
+        framework.RemoveSystemService(mResources);
+        framework.RemoveSystemService(mWeb);
         KJ::ResetServiceCaches();
+        nQVUI::ResetUIScriptLoadResolution();
         ControlsTest::TearDown();
     }
-    Edit* MakeEdit(cIVXWin* panel, uint32_t id, int32_t top) {
-        Edit* edit =
-            Own(new Edit(manager, manager->GetKeyboard(),
-                         Edit::kEditable | Edit::kSingleLine | Edit::kAllowInsert | Edit::kEnableClipboard));
-        edit->SetID(id);
-        edit->SetArea(10, top, 300, top + 30);
-        edit->SetNotificationTarget(mFramed);
-        panel->ChildAdd(edit);
-        return edit;
+    // The windows of the set the last panel loaded, found by id under the framed window, which is put on
+    // the screen as the modal loop would put it.
+    void TakeWindows(cIVXScriptableControlSet* controls) {
+        *mControls.AsPPTypeParam() = controls;
+        ASSERT_NE(controls, nullptr);
+        mFramed = controls->GetByIndexAsIVXWin(0);
+        ASSERT_NE(mFramed, nullptr);
+        EXPECT_EQ(mFramed->GetParentWin(), nullptr) << "the framed window leaves its parent";
+        ASSERT_TRUE(background->ChildAdd(mFramed));
+        const auto edit = [&](uint32_t id) {
+            cIVXWin* window = mFramed->GetChildWindowFromIDRecursive(id);
+            Edit* edit = dynamic_cast<Edit*>(window);
+            EXPECT_NE(edit, nullptr) << std::hex << id;
+            return edit;
+        };
+        mName = edit(Box::kScreenNameField);
+        mPassword = edit(Box::kPasswordField);
+        mDescription = edit(Box::kDescriptionField);
+        mRemember = mFramed->GetChildWindowFromIDRecursive(Box::kRememberBox);
+        mOK = mFramed->GetChildWindowFromIDRecursive(Box::kOKButton);
+        mCancel = mFramed->GetChildWindowFromIDRecursive(Box::kCancelButton);
+        ASSERT_NE(mRemember, nullptr);
+        ASSERT_NE(mOK, nullptr);
+        ASSERT_NE(mCancel, nullptr);
     }
     bool Init(const char* name, const char* password) {
+        mControls = nullptr;
         cIVXScriptableControlSet* controls = nullptr;
-        return mBox->InitLogin(controls, cKJString(name), cKJString(password));
+        const bool done = mBox->InitLogin(controls, cKJString(name), cKJString(password));
+        TakeWindows(controls);
+        return done;
+    }
+    bool InitDescription(const char* description) {
+        mControls = nullptr;
+        cIVXScriptableControlSet* controls = nullptr;
+        const bool done = mBox->InitDescription(controls, cKJString(description));
+        TakeWindows(controls);
+        return done;
     }
     void Type(Edit* edit, const std::string& text) {
         manager->VXSetFocus(edit);
@@ -124,9 +168,16 @@ protected:
         mFramed->DoMessage(command);
     }
 
+    vx::testing::TempHome mHome;
     cKJAutoRefCount<AutoLoginWeb> mWeb{new AutoLoginWeb()};
+    cKJAutoRefCount<cVXPersistResourceManager> mResources{new cVXPersistResourceManager()};
+    cKJAutoRefCount<cVXUIScriptService> mScripts{new cVXUIScriptService()};
+    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
+    cKJAutoRefCount<cIVXScriptableControlSet> mControls;
+    // Outlives the dialog, which holds it.
+    vx::webtest::CategoriesList mList;
     cKJAutoRefCount<Box> mBox;
-    cVXWinGen* mFramed = nullptr;
+    cIVXWin* mFramed = nullptr;
     Edit* mName = nullptr;
     Edit* mPassword = nullptr;
     Edit* mDescription = nullptr;
@@ -134,6 +185,42 @@ protected:
     cIVXWin* mOK = nullptr;
     cIVXWin* mCancel = nullptr;
 };
+
+// Each panel loads the script again: its framed window, centred on the main window, with the
+// dialog as its window procedure and only the panel's windows shown.
+TEST_F(PanelsOnWindows, EachPanelLoadsTheDialogsScriptFromTheUIPackage) {
+    ASSERT_TRUE(Init("ab", "cd"));
+    cKJAutoRefCount<cIVXWinGen> framed;
+    ASSERT_TRUE(mFramed->QueryInterface(cIVXWinGen::kIID, framed.AsPPVoidParam()));
+    EXPECT_EQ(framed->GetWinProc(), static_cast<cIVXWinProc*>(static_cast<Box*>(mBox)));
+    const cKJRect area = mFramed->GetArea();
+    EXPECT_EQ(area.left, (main->GetW() - mFramed->GetW()) / 2);
+    EXPECT_EQ(area.top, (main->GetH() - mFramed->GetH()) / 2);
+    struct Shown {
+        uint32_t id;
+        bool login;
+        bool description;
+    };
+    const Shown kShown[] = {
+        {Box::kLoginPanel, true, false},       {Box::kDescriptionPanel, false, true},
+        {Box::kCategoriesPanel, false, false}, {Box::kProgressPanel, false, false},
+        {Box::kOKButton, true, true},          {Box::kCancelButton, true, true},
+        {Box::kFurtherButton, true, true},     {Box::kTitleText, true, true},
+    };
+    for (bool login : {true, false}) {
+        if (!login) {
+            ASSERT_TRUE(InitDescription("a summer house"));
+        }
+        for (const Shown& shown : kShown) {
+            SCOPED_TRACE(std::to_string(shown.id) +
+                         (login ? " in the login panel" : " in the description panel"));
+            cIVXWin* window = mFramed->GetChildWindowFromIDRecursive(shown.id);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(window->IsVisible(), login ? shown.login : shown.description);
+        }
+    }
+    EXPECT_EQ(mBox->GetPanel(), Box::kDescription);
+}
 
 TEST_F(PanelsOnWindows, BothTextsGivenLeaveOKEnabledAndThePasswordMasked) {
     ASSERT_TRUE(Init("ab", "cd"));
@@ -260,8 +347,7 @@ TEST_F(PanelsOnWindows, EscapeCancelsTheLogin) {
 }
 
 TEST_F(PanelsOnWindows, TheDescriptionPanelKeepsItsSelectionBetweenRuns) {
-    cIVXScriptableControlSet* controls = nullptr;
-    ASSERT_TRUE(mBox->InitDescription(controls, cKJString("")));
+    ASSERT_TRUE(InitDescription(""));
     EXPECT_EQ(mBox->GetPanel(), Box::kDescription);
     EXPECT_TRUE(mDescription->GetParentWin()->IsVisible());
     EXPECT_FALSE(mName->GetParentWin()->IsVisible()) << "only the panel's own window shows";
@@ -274,10 +360,11 @@ TEST_F(PanelsOnWindows, TheDescriptionPanelKeepsItsSelectionBetweenRuns) {
     uint32_t start = 0;
     uint32_t end = 0;
     ASSERT_TRUE(mDescription->GetSelection(start, end));
-    EXPECT_EQ(std::max(start, end), 16u);
+    EXPECT_EQ(Text(mDescription), nQVSampleGame::kAssetTeleporterBoxDescriptionPlaceholder);
+    EXPECT_EQ(std::max(start, end), std::strlen(nQVSampleGame::kAssetTeleporterBoxDescriptionPlaceholder));
 
     // A stored selection comes back on the next activation of a text long enough for it.
-    ASSERT_TRUE(mBox->InitDescription(controls, cKJString("a summer house")));
+    ASSERT_TRUE(InitDescription("a summer house"));
     EXPECT_EQ(Text(mDescription), "a summer house");
     ASSERT_TRUE(mBox->SetDescriptionSelectionInfo(3, 5));
     mFramed->DoMessage(activate);
@@ -287,6 +374,63 @@ TEST_F(PanelsOnWindows, TheDescriptionPanelKeepsItsSelectionBetweenRuns) {
     Click(mOK);
     EXPECT_EQ(mBox->GetDescriptionOutcome(), Box::kAccepted);
     EXPECT_EQ(std::string(mBox->GetDescription()), "a summer house");
+}
+
+// The script's categories control is no list, so the set-up throws 3; with a list in its place the
+// layout follows the sample package's check image and the checked rows read back.
+TEST_F(PanelsOnWindows, TheCategoriesListIsLaidOutWithTheSampleCheckImage) {
+    const tQVKeywordMap keywords = {
+        {cKJString("beach"), true}, {cKJString("city"), false}, {cKJString("forest"), true}};
+    cIVXScriptableControlSet* controls = nullptr;
+    uint32_t code = 0;
+    try {
+        mBox->InitCategories(controls, keywords);
+    } catch (uint32_t thrown) {
+        code = thrown;
+    }
+    EXPECT_EQ(code, 3u);
+    mControls = nullptr;
+    TakeWindows(controls);
+    EXPECT_EQ(mBox->GetPanel(), Box::kCategories);
+
+    cKJAutoRefCount<cIVXBuffer> image;
+    ASSERT_TRUE(KJ::RM()->GetResource(cVXPersistResourceKey(nQVSampleGame::kAssetTeleporterBoxImageType,
+                                                            nQVSampleGame::kAssetTeleporterBoxImageGroup,
+                                                            nQVSampleGame::kAssetTeleporterBoxCheckImage, 0),
+                                      cIVXBuffer::kIID, image.AsPPVoidParam(), 0, nullptr));
+    ASSERT_NE(image, nullptr);
+    const int32_t imageWidth = int32_t(image->Width());
+    const int32_t imageHeight = int32_t(image->Height());
+    EXPECT_EQ(imageWidth, 4 * int32_t(nQVSampleGame::kAssetTeleporterBoxCheckStateSize));
+    EXPECT_EQ(imageHeight, int32_t(nQVSampleGame::kAssetTeleporterBoxCheckStateSize));
+
+    cIVXWin* panel = mFramed->GetChildWindowFromIDRecursive(Box::kCategoriesPanel);
+    ASSERT_NE(panel, nullptr);
+    cIVXWin* control = panel->GetChildWindowFromID(Box::kCategoriesControl);
+    ASSERT_NE(control, nullptr);
+    const cKJRect area = control->GetArea();
+    control->SetID(0);
+    vx::webtest::CategoriesList& list = mList;
+    ListWindow* listWindow = Own(new ListWindow(manager, &list));
+    listWindow->SetID(Box::kCategoriesControl);
+    listWindow->SetArea(area.left, area.top, area.right, area.bottom);
+    ASSERT_TRUE(panel->ChildAdd(listWindow));
+
+    ASSERT_TRUE(mBox->SetUpCategoriesList(keywords));
+    EXPECT_EQ(list.rowHeight, imageHeight + 2);
+    EXPECT_EQ(list.visibleRows, area.Height() / (imageHeight + 2));
+    EXPECT_EQ(list.widths,
+              (std::map<int32_t, int32_t>{{0, imageWidth / 4 + 4}, {1, area.Width() - imageWidth / 4 - 4}}));
+    ASSERT_NE(list.rowImage, nullptr) << "the rows carry the check image";
+    EXPECT_EQ(int32_t(list.rowImage->Width()), imageWidth);
+    EXPECT_TRUE(listWindow->IsVisible());
+    list.rows[1].second = true;
+    list.rows[0].second = false;
+    tQVKeywordMap read;
+    ASSERT_TRUE(mBox->GetKeywords(&read));
+    EXPECT_EQ(
+        read,
+        (tQVKeywordMap{{cKJString("beach"), false}, {cKJString("city"), true}, {cKJString("forest"), true}}));
 }
 
 } // namespace
