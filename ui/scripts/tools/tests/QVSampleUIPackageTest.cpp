@@ -102,8 +102,7 @@ TEST_F(QVSampleUIPackage, ThePicturesAreInThePackageWhichStaysSmallAndQuick) {
     ASSERT_FALSE(nQVSampleGame::UIPackagePictures().empty());
     for (const nQVSampleGame::tUIPackagePicture& picture : nQVSampleGame::UIPackagePictures()) {
         SCOPED_TRACE(picture.instance);
-        const cVXPersistResourceKey key(nQVSampleGame::kUIPictureType, nQVSampleGame::kUIPictureGroup,
-                                        picture.instance, 0);
+        const cVXPersistResourceKey key(nQVSampleGame::kUIPictureType, picture.group, picture.instance, 0);
         ASSERT_TRUE(package->TestForRecord(key));
         const std::string expected = nQVSampleGame::UIPackagePictureFile(picture);
         ASSERT_EQ(package->GetRecordSize(key), expected.size());
