@@ -110,10 +110,12 @@ TEST_F(QVSampleUIPackage, ThePicturesAreInThePackageWhichStaysSmallAndQuick) {
         std::string stored(size, '\0');
         package->ReadRecord(key, stored.data(), size);
         EXPECT_EQ(stored, expected);
-        // A mask: white inside, black in its corners.
-        EXPECT_EQ(picture.draw(picture.width / 2, picture.height / 2, picture.width, picture.height),
-                  0xFFFFFFu);
-        EXPECT_EQ(picture.draw(0, 0, picture.width, picture.height), 0u);
+        // The screens' pictures are masks: white inside, black in their corners.
+        if (picture.group == nQVSampleGame::kUIPictureGroup) {
+            EXPECT_EQ(picture.draw(picture.width / 2, picture.height / 2, picture.width, picture.height),
+                      0xFFFFFFu);
+            EXPECT_EQ(picture.draw(0, 0, picture.width, picture.height), 0u);
+        }
     }
     package->Close();
 }
