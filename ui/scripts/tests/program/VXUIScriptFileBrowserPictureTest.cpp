@@ -13,8 +13,6 @@
 
 namespace {
 
-using vx::testing::WindowProgram;
-
 constexpr int32_t kDialogWidth = 480;
 constexpr int32_t kDialogHeight = 240;
 
@@ -67,29 +65,7 @@ TEST_F(VXUIScriptFileBrowserPicture, AScriptedBrowserOnAFolderOfThreeFilesPaints
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Up", "alpha.txt", "beta.png", "gamma.dat"}));
     EXPECT_EQ(browser->GetRowHeight(), 22);
-
-    // The screen is 160 x 120: the dialog is painted a piece at a time, moved so that each piece lies on
-    // the screen, and the frames read back make up the picture.
-    vx::testing::BackBufferPicture picture;
-    picture.width = kDialogWidth;
-    picture.height = kDialogHeight;
-    picture.pixels.assign(size_t(kDialogWidth) * kDialogHeight, 0);
-    for (int32_t top = 0; top < kDialogHeight; top += int32_t(WindowProgram::kHeight)) {
-        for (int32_t left = 0; left < kDialogWidth; left += int32_t(WindowProgram::kWidth)) {
-            dialog->VXWinMoveTo(-left, -top);
-            main->SetBufferToDrawToRecursive();
-            const vx::testing::BackBufferPicture frame = sProgram->Frame();
-            ASSERT_EQ(frame.width, WindowProgram::kWidth);
-            ASSERT_EQ(frame.height, WindowProgram::kHeight);
-            for (uint32_t y = 0; y < frame.height; ++y) {
-                for (uint32_t x = 0; x < frame.width; ++x) {
-                    picture.pixels[size_t(top + int32_t(y)) * kDialogWidth + size_t(left) + x] =
-                        frame.At(x, y);
-                }
-            }
-        }
-    }
-    vx::testing::ExpectPicture(picture, "filebrowser_dialog");
+    vx::testing::ExpectPicture(Picture(dialog, kDialogWidth, kDialogHeight), "filebrowser_dialog");
 }
 
 } // namespace
