@@ -154,7 +154,7 @@ void ReadFieldColors(cIVXWinFileBrowser* browser, const cVXScriptPropertyArray& 
     }
 }
 
-// Fonts and alignments; the colours are read apart, between them in the script's order of steps.
+// Fonts and alignments; the colours are read apart, as they are applied again after Init.
 void ReadFields(cIVXWinFileBrowser* browser, const cVXScriptPropertyArray& properties) {
     cIVXWin* window = browser->AsIVXWin();
     for (uint32_t field = 0; field < kFieldCount; ++field) {
