@@ -56,7 +56,7 @@ cVXLegacyControl::tVocabularyFunction cVXLegacyControl::sVocabularyFunctions[kVo
     // text ticker
     &cVXLegacyControl::ControlVocabularyVXWinTextTicker,
     // file browser
-    nullptr,
+    &cVXLegacyControl::ControlVocabularyVXWinFileBrowser,
     // tree view
     &cVXLegacyControl::ControlVocabularyVXWinTreeView,
     // folders

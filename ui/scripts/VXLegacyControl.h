@@ -65,7 +65,11 @@ public:
     static void ControlVocabularyVXWinCombo(cIVXScriptVocab* vocabulary);
     static bool InterpretPropertiesVXWinCombo(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                               bool first);
-    // tree view, grid
+    // file browser, tree view, grid
+    static void ControlVocabularyVXWinFileBrowser(cIVXScriptVocab* vocabulary);
+    // The first pass does the kind's work; the second applies again what the browser's Init resets.
+    static bool InterpretPropertiesVXWinFileBrowser(cIVXWin* window, const cVXScriptPropertyArray& properties,
+                                                    bool first);
     static void ControlVocabularyVXWinTreeView(cIVXScriptVocab* vocabulary);
     static bool InterpretPropertiesVXWinTreeView(cIVXWin* window, const cVXScriptPropertyArray& properties,
                                                  bool first);

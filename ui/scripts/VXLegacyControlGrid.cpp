@@ -294,5 +294,11 @@ bool cVXLegacyControl::InterpretPropertiesVXWinGrid(cIVXWin* window, const cVXSc
     ReadColor(window, properties, kColumnGridColor, columnColor);
     ReadColor(window, properties, kRowGridColor, rowColor);
     grid->SetGridColors(columnColor, rowColor);
+    // The grid's Init sets the outline colour back to black, which would lose the script's "olinecolor";
+    // it is applied again here, leaving the outline flag as the first pass and the flag words left it.
+    uint32_t outlineColor = 0;
+    if (ReadColor(window, properties, kOutlineColor, outlineColor)) {
+        grid->SetOutlineUse((grid->GetFlags() & cIVXWinGrid::kGridFlagDrawOutline) != 0, outlineColor);
+    }
     return true;
 }

@@ -93,26 +93,6 @@ struct tServices {
     }
 };
 
-// Cuts fields off the front of a text as cKJString::SplitToken does: the text before the first ':' and the
-// ':' go; without a ':' the field is empty and the text stays.
-class FieldCutter {
-public:
-    explicit FieldCutter(std::string_view text) : mRest(text) {}
-    std::string_view Next() {
-        const size_t colon = mRest.find(':');
-        if (colon == std::string_view::npos) {
-            return {};
-        }
-        const std::string_view field = mRest.substr(0, colon);
-        mRest.remove_prefix(colon + 1);
-        return field;
-    }
-    std::string_view Rest() const { return mRest; }
-
-private:
-    std::string_view mRest;
-};
-
 cKJString StringOf(std::string_view text) {
     return cKJString(text.data(), uint32_t(text.size()));
 }

@@ -34,7 +34,10 @@ tScriptKindRow sScriptKindTable[kScriptKindRows] = {
      [](void* kind, cIVXString& text) {
          return ScriptFragmentVXWinGen(static_cast<cIVXWinGen*>(kind), text);
      }},
-    {0x1AA52EA4, 0x3AA52E64, "VXWinFileBrowser", nullptr},
+    {0x1AA52EA4, 0x3AA52E64, "VXWinFileBrowser",
+     [](void* kind, cIVXString& text) {
+         return ScriptFragmentVXWinFileBrowser(static_cast<cIVXWinFileBrowser*>(kind), text);
+     }},
     {0x3AE8BAE1, 0x3AE8BAD2, "VXWinTreeView",
      [](void* kind, cIVXString& text) {
          return ScriptFragmentVXWinTreeView(static_cast<cIVXWinTreeView*>(kind), text);
@@ -420,8 +423,8 @@ bool GetWinScriptKeyParam(cIVXWin* window, uint32_t& group, uint32_t& instance, 
 
 bool GetWinScriptIDPairParam(cIVXWin* window, uint32_t id, uint32_t& group, uint32_t& instance) {
     cKJAutoRefCount<cIVXVariant> value;
-    if (window == nullptr || !window->GetParam(id, value.AsPPTypeParam()) ||
-        value == nullptr || !tagKJVariant::IsArray(value->GetType()) || value->GetCount() < 8) {
+    if (window == nullptr || !window->GetParam(id, value.AsPPTypeParam()) || value == nullptr ||
+        !tagKJVariant::IsArray(value->GetType()) || value->GetCount() < 8) {
         return false;
     }
     uint32_t words[2] = {};

@@ -65,6 +65,26 @@ void ForEachScriptText(const cVXScriptPropertyArray& properties, uint32_t id, Vi
     }
 }
 
+// Cuts fields off the front of a text as cKJString::SplitToken does: the text before the first ':' and the
+// ':' go; without a ':' the field is empty and the text stays. The views point into the cut text.
+class FieldCutter {
+public:
+    explicit FieldCutter(std::string_view text) : mRest(text) {}
+    std::string_view Next() {
+        const size_t colon = mRest.find(':');
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        const std::string_view field = mRest.substr(0, colon);
+        mRest.remove_prefix(colon + 1);
+        return field;
+    }
+    std::string_view Rest() const { return mRest; }
+
+private:
+    std::string_view mRest;
+};
+
 // Stores the table under the window parameter (the parameter holds a reference).
 void StoreTable(cIVXWin* window, uint32_t id, cIVXUnknown* table);
 

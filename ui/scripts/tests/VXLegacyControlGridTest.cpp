@@ -336,10 +336,16 @@ TEST_F(VXLegacyControlGridTest, TheWriterWritesDefaultsFlagsAndRecordsInItsOrder
     grid->GetGridColors(column, row);
     EXPECT_EQ(column, Native(1, 2, 3));
     EXPECT_EQ(row, Native(4, 5, 6));
+    int32_t rule = 0;
+    int32_t maximum = 0;
+    ASSERT_TRUE(grid->GetSelectionRules(rule, maximum));
+    EXPECT_EQ(rule, 3);
+    EXPECT_EQ(maximum, 5);
+    EXPECT_EQ(grid->GetOutlineColor(), Native(9, 8, 7)) << "kept over the grid's Init";
     const std::string text = KindText(grid);
-    // The selection rules and the outline colour are the grid's to keep (its Init sets the outline colour
-    // again); their items are checked for place only.
-    EXPECT_EQ(text.rfind("fontcolor=(200,100,50) textalign=4 textwrapping=0 gutters=(1,2,3,4) selrule=", 0),
+    EXPECT_EQ(text.rfind("fontcolor=(200,100,50) textalign=4 textwrapping=0 gutters=(1,2,3,4) selrule=3 "
+                         "maxselcount=5 olinecolor=(9,8,7) ",
+                         0),
               0u)
         << text;
     EXPECT_TRUE(Has(text, " dcolwidth=60 drowheight=15 colhdrsz=12 rowhdrsz=14 fnone=no ")) << text;
@@ -374,6 +380,14 @@ TEST_F(VXLegacyControlGridTest, TheWriterWritesDefaultsFlagsAndRecordsInItsOrder
     for (int index = 0; index < 5; ++index) {
         EXPECT_EQ(after->mFormatValues[index], before.mFormatValues[index]) << index;
     }
+
+    auto reread = Grid(text);
+    ASSERT_NE(reread, nullptr);
+    ASSERT_TRUE(reread->GetSelectionRules(rule, maximum));
+    EXPECT_EQ(rule, 3);
+    EXPECT_EQ(maximum, 5);
+    EXPECT_EQ(reread->GetOutlineColor(), Native(9, 8, 7));
+    EXPECT_EQ(KindText(reread), text) << "written, read and written again";
 }
 
 TEST_F(VXLegacyControlGridTest, AGridWithoutAScriptWritesNoRecords) {

@@ -6,8 +6,8 @@
 
 namespace vx::scripttest {
 
-// Words of the outline and the file browser, added to the shared vocabulary under the ids their own
-// vocabularies give them (the first definition stays, so both agree once those kinds are there).
+// The outline's "node", added to the shared vocabulary under the id its own vocabulary gives it (the first
+// definition stays, so both agree once that kind is there).
 class BorrowedViewWords {
 public:
     BorrowedViewWords() {
@@ -15,10 +15,7 @@ public:
             VXCOM()->GetClassObject(cVXLegacyControl::kCLSID, cIVXScriptableControl::kIID,
                                     mHolder.AsPPVoidParam()) &&
             mHolder->GetControlVocabulary() != nullptr) {
-            cIVXScriptVocab* vocabulary = mHolder->GetControlVocabulary();
-            vocabulary->AddTranslation("node", 0x1102);
-            vocabulary->AddTranslation("rowheight", 0x1336);
-            vocabulary->AddTranslation("backgroundcolor", 0x133F);
+            mHolder->GetControlVocabulary()->AddTranslation("node", 0x1102);
         }
     }
     bool Ready() const { return mHolder != nullptr && mHolder->GetControlVocabulary() != nullptr; }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXCOM.h"
+#include "testing/VXBackBufferPicture.h"
 #include "testing/VXWindowProgram.h"
 #include "text/KJString.h"
 #include "ui/controls/VXWinCtrlMgr.h"
@@ -208,6 +210,37 @@ protected:
         return {once, Fragment(second)};
     }
     static cIVXFont* Font(uint32_t id) { return sFactory->SystemFont(id); }
+    // The window painted and read back: the screen is smaller than the window, so the window is moved
+    // under the screen one piece at a time and each frame adds the piece it shows. Empty when a frame
+    // does not have the screen's size.
+    vx::testing::BackBufferPicture Picture(cIVXWin* window, int32_t width, int32_t height) {
+        const int32_t screenWidth = int32_t(vx::testing::WindowProgram::kWidth);
+        const int32_t screenHeight = int32_t(vx::testing::WindowProgram::kHeight);
+        vx::testing::BackBufferPicture picture;
+        picture.width = uint32_t(width);
+        picture.height = uint32_t(height);
+        picture.pixels.assign(size_t(width) * size_t(height), 0);
+        for (int32_t top = 0; top < height; top += screenHeight) {
+            for (int32_t left = 0; left < width; left += screenWidth) {
+                window->VXWinMoveTo(-left, -top);
+                main->SetBufferToDrawToRecursive();
+                const vx::testing::BackBufferPicture frame = sProgram->Frame();
+                EXPECT_EQ(frame.width, uint32_t(screenWidth));
+                EXPECT_EQ(frame.height, uint32_t(screenHeight));
+                if (frame.width != uint32_t(screenWidth) || frame.height != uint32_t(screenHeight)) {
+                    return {};
+                }
+                for (int32_t y = 0; y < std::min(screenHeight, height - top); ++y) {
+                    for (int32_t x = 0; x < std::min(screenWidth, width - left); ++x) {
+                        picture.pixels[size_t(top + y) * size_t(width) + size_t(left + x)] =
+                            frame.At(uint32_t(x), uint32_t(y));
+                    }
+                }
+            }
+        }
+        window->VXWinMoveTo(0, 0);
+        return picture;
+    }
 
     static inline vx::testing::WindowProgram* sProgram = nullptr;
     static inline cVXWinCtrlMgr* sFactory = nullptr;

@@ -9,8 +9,6 @@
 
 namespace {
 
-using vx::testing::WindowProgram;
-
 constexpr int32_t kDialogWidth = 320;
 constexpr int32_t kDialogHeight = 240;
 
@@ -49,28 +47,7 @@ TEST_F(VXUIScriptOptionDialogTest, TheDialogPaintsAsReviewed) {
     // A line input shows its selection while it has the focus; the first one gets it.
     cIVXWinMgr* manager = sProgram->Manager();
     ASSERT_EQ(manager->VXSetFocus(set->GetByIDAsIVXWin(2)), set->GetByIDAsIVXWin(2));
-
-    // The screen is 160 x 120: the dialog is painted a quarter at a time, moved so that each quarter
-    // lies on the screen, and the four frames read back make up the picture.
-    vx::testing::BackBufferPicture picture;
-    picture.width = kDialogWidth;
-    picture.height = kDialogHeight;
-    picture.pixels.assign(size_t(kDialogWidth) * kDialogHeight, 0);
-    for (int32_t top = 0; top < kDialogHeight; top += int32_t(WindowProgram::kHeight)) {
-        for (int32_t left = 0; left < kDialogWidth; left += int32_t(WindowProgram::kWidth)) {
-            dialog->VXWinMoveTo(-left, -top);
-            main->SetBufferToDrawToRecursive();
-            const vx::testing::BackBufferPicture frame = sProgram->Frame();
-            ASSERT_EQ(frame.width, WindowProgram::kWidth);
-            ASSERT_EQ(frame.height, WindowProgram::kHeight);
-            for (uint32_t y = 0; y < frame.height; ++y) {
-                for (uint32_t x = 0; x < frame.width; ++x) {
-                    picture.pixels[size_t(top + int32_t(y)) * kDialogWidth + size_t(left) + x] =
-                        frame.At(x, y);
-                }
-            }
-        }
-    }
+    const vx::testing::BackBufferPicture picture = Picture(dialog, kDialogWidth, kDialogHeight);
     manager->VXSetFocus(nullptr);
     vx::testing::ExpectPicture(picture, "option_dialog");
 }
