@@ -44,29 +44,22 @@ TEST_F(QVUIScriptVocabulary, SharedWordsKeepTheIdOfTheirFirstKind) {
     struct Case {
         const char* word;
         uint32_t id;
-        // The row that registers the word first is not built yet.
-        bool pending;
     };
     const Case kCases[] = {
-        {"center", 0xF008, false},
-        {"lefttop", 0, false},
-        {"horizontal", 0x0C02, false},
-        {"VXWinGen", 0x4386D516, false},
-        {"QX3WinGen", 0x4386D516, false},
-        {"outline3dEx", 0x0E02, false},
-        {"IVXWinScrollbar2", 0x4B42DA53, false},
-        // The file browser's row.
-        {"rowheight", 0x1336, true},
-        {"filter", 0x1342, true},
-        {"name", 0x1314, true},
+        {"center", 0xF008},
+        {"lefttop", 0},
+        {"horizontal", 0x0C02},
+        {"VXWinGen", 0x4386D516},
+        {"QX3WinGen", 0x4386D516},
+        {"outline3dEx", 0x0E02},
+        {"IVXWinScrollbar2", 0x4B42DA53},
+        {"rowheight", 0x1336},
+        {"filter", 0x1342},
+        {"name", 0x1314},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.word);
-        if (c.pending) {
-            EXPECT_EQ(Word(c.word), -1) << "its row is built: the word's id is now checked";
-        } else {
-            EXPECT_EQ(Word(c.word), int64_t(c.id));
-        }
+        EXPECT_EQ(Word(c.word), int64_t(c.id));
     }
 }
 
@@ -86,23 +79,15 @@ TEST_F(QVUIScriptVocabulary, TheClassMapListsEveryKindInAscendingClassIds) {
     };
     ASSERT_EQ(std::size(kKinds), 21u);
     const auto& classes = cVXLegacyControl::sCLSIDtoIIDMap;
-    size_t pending = 0;
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(std::to_string(kind.clsid));
-        const bool waits =
-            kind.clsid == kFileBrowserCLSID;
         const auto found = classes.find(kind.clsid);
-        if (waits) {
-            ++pending;
-            EXPECT_EQ(found, classes.end()) << "its row is built: the entry is now checked";
-            continue;
-        }
         ASSERT_NE(found, classes.end());
         EXPECT_EQ(found->second, kind.iid);
         EXPECT_EQ(cVXLegacyControl::sInterpretVocab.count(kind.iid), 1u);
     }
-    EXPECT_EQ(classes.size(), std::size(kKinds) - pending);
-    EXPECT_EQ(cVXLegacyControl::sInterpretVocab.size(), std::size(kKinds) - pending);
+    EXPECT_EQ(classes.size(), std::size(kKinds));
+    EXPECT_EQ(cVXLegacyControl::sInterpretVocab.size(), std::size(kKinds));
     ASSERT_FALSE(classes.empty());
     EXPECT_EQ(classes.begin()->first, 0x592u);
     EXPECT_EQ(classes.rbegin()->first, 0xE32F0B31u);
