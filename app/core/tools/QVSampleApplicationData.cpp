@@ -1,4 +1,5 @@
 #include "app/core/tools/QVSampleApplicationData.h"
+#include "app/core/tools/QVSampleUIData.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -60,7 +61,8 @@ bool WriteApplicationData(const tLayout& layout) {
     std::filesystem::create_directories(layout.localeDir, error);
     return !error && WriteTemplates(layout.resDir + "UserData/") &&
            WriteFile(layout.gameDataDir + "Sys/VNResources.ini", RegistrationFile()) &&
-           WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1);
+           WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
+           WriteUIData(layout);
 }
 
 } // namespace nQVSampleGame
