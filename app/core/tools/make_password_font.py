@@ -2,6 +2,9 @@
 """Writes data/VNPassword.ttf, the sample game's password font (run with the system python, which has
 python3-fonttools): family "VN Password", one round dot drawn for every character from U+0020 to U+24FF,
 so that a password field shows how many characters were typed and nothing of what they are.
+
+With a family name and a path it writes the same font under that family instead (the application's tests
+use one as a font only a locale folder holds).
 """
 import math
 import os
@@ -28,7 +31,7 @@ def dot(pen, cx, cy, radius, corners=16):
     pen.closePath()
 
 
-def main():
+def main(family=FAMILY, path=os.path.join(HERE, "data", "VNPassword.ttf")):
     fb = FontBuilder(1000, isTTF=True)
     order = [".notdef", "dot"]
     fb.setupGlyphOrder(order)
@@ -41,14 +44,14 @@ def main():
     fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (ADVANCE, 120) for name in order})
     fb.setupHorizontalHeader(ascent=800, descent=-200)
-    fb.setupNameTable({"familyName": FAMILY, "styleName": "Regular", "uniqueFontIdentifier": FAMILY,
-                       "fullName": FAMILY, "psName": FAMILY.replace(" ", "") + "-Regular",
+    fb.setupNameTable({"familyName": family, "styleName": "Regular", "uniqueFontIdentifier": family,
+                       "fullName": family, "psName": family.replace(" ", "") + "-Regular",
                        "version": "Version 1.0"})
     fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
     fb.setupPost()
-    fb.save(os.path.join(HERE, "data", "VNPassword.ttf"))
+    fb.save(path)
 
 
 if __name__ == "__main__":
-    main()
+    main(*sys.argv[1:3])
     sys.exit(0)
