@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
@@ -37,14 +38,24 @@ bool cPackedResourceParserSource::KeyFromPath(const char* path, cVXPersistResour
     if (path == nullptr || std::strncmp(path, kPrefix, kPrefixLength) != 0) {
         return false;
     }
-    std::string name(path + kPrefixLength);
+    const std::string_view name(path + kPrefixLength);
     // A '.' in a folder name is no extension: "d.x/name" keeps its whole name.
     const size_t dot = name.rfind('.');
     const size_t slash = name.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-        name.erase(dot);
+    const size_t length =
+        dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash) ? dot : name.size();
+    // Script names are short; a name that does not fit the stack buffer goes through the heap.
+    char local[256];
+    std::string heap;
+    const char* body = local;
+    if (length < sizeof local) {
+        std::memcpy(local, name.data(), length);
+        local[length] = '\0';
+    } else {
+        heap.assign(name.data(), length);
+        body = heap.c_str();
     }
-    return nKJSceneGraph::CreateKeyFromName(&key, name.c_str(), kScriptType, nullptr);
+    return nKJSceneGraph::CreateKeyFromName(&key, body, kScriptType, nullptr);
 }
 
 bool cPackedResourceParserSource::Exists(const char* path) {
@@ -61,16 +72,14 @@ bool cPackedResourceParserSource::LoadResource(const char* path, ivector<char>& 
         record == nullptr) {
         return false;
     }
-    // Sized in size_t, so that the added zero byte never wraps a 32-bit size.
+    // Sized in size_t, so that the added zero byte never wraps a 32-bit size. The buffer is resized in
+    // place, so that a caller's buffer keeps its memory from one script to the next.
     const size_t size = record->GetSize();
     bool read = false;
     if (size <= kLargestRecord) {
-        ivector<char> bytes;
-        bytes.resize(size + 1, '\0');
-        read = size == 0 || record->GetFieldVoid(bytes.data(), uint32_t(size));
-        if (read) {
-            out.swap(bytes);
-        }
+        out.resize(size + 1);
+        out[size] = '\0';
+        read = size == 0 || record->GetFieldVoid(out.data(), uint32_t(size));
     }
     resources->CloseDBRecord(key, record);
     return read;

@@ -31,7 +31,8 @@ public:
     // Whether the resource manager has a record for the path's key.
     bool Exists(const char* path) override;
     // The record's bytes followed by one zero byte. False, `out` untouched, for an unsupported path, a
-    // record that does not open, is larger than kLargestRecord or cannot be read whole.
+    // record that does not open or is larger than kLargestRecord; false, with `out` sized for the record,
+    // when the record cannot be read whole.
     bool LoadResource(const char* path, ivector<char>& out) override;
     // `currentFile` up to and including its last '/', followed by `name`; just `name` when `currentFile`
     // has no '/'.
