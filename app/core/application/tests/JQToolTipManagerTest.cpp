@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/VXMessageServer.h"
+#include "framework/VXFrameworkObject.h"
 #include "testing/VXQueryInterfaceCases.h"
 #include "text/KJString.h"
 #include "ui/core/VXWinToolTip.h"
@@ -42,6 +49,60 @@ TEST(JQToolTipManager, AnswersItsInterfaceAndCountsPlainly) {
     EXPECT_EQ(manager->Release(), 1u);
     // Below two the last Release destroys (the sanitizers see a leak otherwise).
     EXPECT_EQ(manager->Release(), 0u);
+}
+
+// Counts the messages of each timer type the server delivers.
+class TimerMessages : public cIVXMessageTarget {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 2; }
+    uint32_t Release() override { return 1; }
+    bool DoMessage(cVXMessage& message) override {
+        ++(message.mType == cJQToolTipManager::kMsgShowTimer ? show : stop);
+        return true;
+    }
+    int show = 0;
+    int stop = 0;
+};
+
+TEST(JQToolTipManager, ThreadedTimerCallbacksEachPostAMessageOfTheirOwn) {
+    cVXFramework framework;
+    cVXFramework::sSetFrameWork(&framework);
+    cKJAutoRefCount<cVXMessageServer> server(new cVXMessageServer());
+    framework.AddSystemService(server);
+    KJ::ResetServiceCaches();
+    ASSERT_TRUE(server->Init());
+    TimerMessages target;
+    server->AddNotification(&target, cJQToolTipManager::kMsgShowTimer);
+    server->AddNotification(&target, cJQToolTipManager::kMsgStopTimer);
+    // Several timer threads fire at once, the first of them before the message was ever made.
+    constexpr int kThreads = 8;
+    constexpr int kCalls = 50;
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&go, i] {
+            while (!go.load()) {
+            }
+            for (int k = 0; k < kCalls; ++k) {
+                if ((i + k) % 2 == 0) {
+                    cJQToolTipManager::static_show_tip_timer_callback(0);
+                } else {
+                    cJQToolTipManager::static_stop_tip_timer_callback(0);
+                }
+            }
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    server->OnTick(0);
+    EXPECT_EQ(target.show + target.stop, kThreads * kCalls);
+    EXPECT_EQ(target.show, kThreads * kCalls / 2);
+    server->RemoveNotification(&target, cJQToolTipManager::kMsgShowTimer);
+    server->RemoveNotification(&target, cJQToolTipManager::kMsgStopTimer);
+    server->Shutdown();
 }
 
 } // namespace
