@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/core/application/tests/program/JQAppFWProgram.h"
 #include "cmdparser/VXCommandParserBaseParser.h"
@@ -129,6 +130,28 @@ TEST_F(JQPackedResourceParserSource, LoadsARecordWithOneZeroByteAdded) {
     cKJString path("unchanged");
     EXPECT_FALSE(mSource->FilePath("packed:/ten/bytes.txt", path));
     EXPECT_STREQ(path.ToChar(), "unchanged");
+}
+
+TEST_F(JQPackedResourceParserSource, RefusesARecordAboveTheLargestSize) {
+    const std::string path = program->Layout().gameDataDir + "Large.package";
+    std::filesystem::remove(path);
+    cKJAutoRefCount<cVXDBSegmentPackedFile> large(new cVXDBSegmentPackedFile());
+    ASSERT_TRUE(large->Init() && large->SetPath(cKJString(path.c_str())) && large->Open(true, true));
+    const std::vector<char> bytes(cPackedResourceParserSource::kLargestRecord + 1, 'x');
+    ASSERT_TRUE(large->WriteRecord(ScriptKey("large"), bytes.data(), uint32_t(bytes.size())));
+    ASSERT_TRUE(large->WriteRecord(ScriptKey("largest"), bytes.data(), uint32_t(bytes.size() - 1)));
+    ASSERT_TRUE(large->Close() && large->Open(true, false));
+    ASSERT_TRUE(KJ::RM()->RegisterDBSegment(large));
+    ivector<char> loaded;
+    loaded.assign(3, 'y');
+    EXPECT_FALSE(mSource->LoadResource("packed:/large.txt", loaded));
+    EXPECT_EQ(loaded.size(), 3u);
+    EXPECT_TRUE(mSource->LoadResource("packed:/largest.txt", loaded));
+    EXPECT_EQ(loaded.size(), cPackedResourceParserSource::kLargestRecord + 1);
+    KJ::RM()->UnregisterDBSegment(large);
+    large->Close();
+    large->Shutdown();
+    std::filesystem::remove(path);
 }
 
 TEST_F(JQPackedResourceParserSource, ResolvesANameAgainstTheFolderOfTheCurrentPath) {
