@@ -8,11 +8,16 @@
 #include <thread>
 
 #include "app/core/application/tests/program/JQAppFWProgram.h"
+#include "app/core/tools/QVSampleUIData.h"
+#include "draw/VXBuffer.h"
+#include "family/common/tools/QVSampleGame.h"
 #include "family/common/ui/QVWinCalloutBox.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
 #include "text/KJString.h"
 #include "ui/core/VXWinToolTip.h"
 
@@ -21,6 +26,7 @@ namespace {
 
 using nPendra::cJQToolTipManager;
 using Clock = std::chrono::steady_clock;
+using nQVSampleGame::nUIData::kUITextPackage;
 
 // Counts what reaches the manager through the message server.
 class CountingManager : public cJQToolTipManager {
@@ -106,6 +112,41 @@ TEST_F(JQToolTipManagerProgram, ShowsTheTipAfterFiftyMillisecondsAndHidesItThree
     EXPECT_GE(hidden.count() + shown.count(), 2900);
     EXPECT_LT(hidden.count() + shown.count(), 4000);
     EXPECT_FALSE(mManager->IsShowing());
+}
+
+TEST_F(JQToolTipManagerProgram, TakesItsBackgroundFromTheInterfaceImages) {
+    // The sample's UI-text package holds the background, as the start-up opens it.
+    const cVXPersistResourceKey background(0x856DDBAC, 0x499DB772, cJQToolTipManager::kBackgroundImage);
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package;
+    if (!KJ::RM()->TestForKey(background)) {
+        const nQVSampleGame::tLayout& layout = program->Layout();
+        ASSERT_TRUE(nQVSampleGame::WriteApplicationData(layout));
+        package = new cVXDBSegmentPackedFile();
+        ASSERT_TRUE(package->Init() &&
+                    package->SetPath(cKJString((layout.gameDataDir + kUITextPackage).c_str())) &&
+                    package->Open(true, false) && KJ::RM()->RegisterDBSegment(package));
+    }
+    // The image factory for interface images, as a registration file's "ResourceFactories" names it.
+    cKJAutoRefCount<cIVXPersistResourceFactory> factory;
+    if (!KJ::RM()->FindObjectFactory(background.type, factory.AsPPTypeParam())) {
+        ASSERT_TRUE(KJ::RM()->RegisterObjectFactory(0xA2FFB5D3, background.type, nullptr));
+    }
+    cKJAutoRefCount<cJQToolTipManager> manager(new cJQToolTipManager());
+    ASSERT_TRUE(manager->Init(nullptr, 0, 0));
+    cIVXBuffer* image = manager->CalloutBox()->GetBackgroundImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Width(), 32u);
+    EXPECT_EQ(image->Height(), 24u);
+    manager->Shutdown();
+    // Without the image the box has no background.
+    if (package != nullptr) {
+        KJ::RM()->UnregisterDBSegment(package);
+        manager = new cJQToolTipManager();
+        ASSERT_TRUE(manager->Init(nullptr, 0, 0));
+        EXPECT_EQ(manager->CalloutBox()->GetBackgroundImage(), nullptr);
+        manager->Shutdown();
+        ASSERT_TRUE(KJ::RM()->RegisterDBSegment(package));
+    }
 }
 
 TEST_F(JQToolTipManagerProgram, SplitsTheTitleAndTheBodyAtTheFirstTwoBars) {
