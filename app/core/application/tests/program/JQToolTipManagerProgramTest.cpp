@@ -138,14 +138,15 @@ TEST_F(JQToolTipManagerProgram, TakesItsBackgroundFromTheInterfaceImages) {
     EXPECT_EQ(image->Width(), 32u);
     EXPECT_EQ(image->Height(), 24u);
     manager->Shutdown();
-    // Without the image the box has no background.
+    // Without the image the box has no background (the package registered here is taken away again).
     if (package != nullptr) {
         KJ::RM()->UnregisterDBSegment(package);
         manager = new cJQToolTipManager();
         ASSERT_TRUE(manager->Init(nullptr, 0, 0));
         EXPECT_EQ(manager->CalloutBox()->GetBackgroundImage(), nullptr);
         manager->Shutdown();
-        ASSERT_TRUE(KJ::RM()->RegisterDBSegment(package));
+        package->Close();
+        package->Shutdown();
     }
 }
 
