@@ -2,11 +2,21 @@
 // "Res/UI/Fonts/" added, the seven styles of its style file made and registered, the colours, texts and
 // the three system bitmaps from the UI-text package) on a new font system each time, against the bound,
 // adding the same folder to a new font system and acquiring the same seven fonts alone.
+//
+// And the packed-resource script source: LoadResource of 1,000 records of 4 KiB each through the resource
+// manager (key from the path, open, size, read into a buffer with one zero byte added, close) against the
+// bound, read(2) of the same 4 MiB from one file in 4 KiB pieces. Everything lives in a temporary home.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/application/JQAppFW.h"
+#include "app/core/application/JQPackedResourceParserSource.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "draw/VXBuffer.h"
 #include "draw/VXFont.h"
@@ -28,6 +38,9 @@
 namespace {
 
 using namespace nQVSampleGame::nUIData;
+
+constexpr uint32_t kRecords = 1000;
+constexpr size_t kRecordSize = 4096;
 
 // The application with its game-data folder in the benchmark's home.
 class BenchApp : public nPendra::cJQAppFW {
@@ -61,17 +74,48 @@ struct Sample {
         ok = ok && controls->Init() && package->Init() &&
              package->SetPath(cKJString((layout.gameDataDir + kUITextPackage).c_str())) &&
              package->Open(true, false) && resources->RegisterDBSegment(package);
+        ok = ok && WriteScripts();
         app = std::make_unique<BenchApp>(layout.gameDataDir);
         app->directory_accessor_setup();
         KJ::ResetServiceCaches();
     }
+    // The scripts' package, and the same bytes in one flat file.
+    bool WriteScripts() {
+        const std::string path = home.Path() + "/Scripts.package";
+        cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
+        bool written = writer->Init() && writer->SetPath(cKJString(path.c_str())) && writer->Open(true, true);
+        FILE* flat = std::fopen(FlatPath().c_str(), "wb");
+        written = written && flat != nullptr;
+        std::vector<char> bytes(kRecordSize);
+        for (uint32_t i = 0; written && i < kRecords; ++i) {
+            for (size_t k = 0; k < kRecordSize; ++k) {
+                bytes[k] = char('a' + (i + k) % 26);
+            }
+            char name[64];
+            std::snprintf(name, sizeof name, "packed:/scripts/script%04u.txt", i);
+            scriptPaths.emplace_back(name);
+            cVXPersistResourceKey key;
+            written = nPendra::cPackedResourceParserSource::KeyFromPath(name, key) &&
+                      writer->WriteRecord(key, bytes.data(), uint32_t(bytes.size())) &&
+                      std::fwrite(bytes.data(), 1, bytes.size(), flat) == bytes.size();
+        }
+        written = writer->Close() && written;
+        writer->Shutdown();
+        written = flat != nullptr && std::fclose(flat) == 0 && written;
+        return written && scripts->Init() && scripts->SetPath(cKJString(path.c_str())) &&
+               scripts->Open(true, false) && resources->RegisterDBSegment(scripts);
+    }
+    std::string FlatPath() const { return home.Path() + "/Scripts.bin"; }
+
     vx::testing::TempHome home;
     nQVSampleGame::tLayout layout;
+    std::vector<std::string> scriptPaths;
     vx::testing::FakeFrameWork framework;
     cKJAutoRefCount<vx::testing::FakeGraphicSystem> graphics{new vx::testing::FakeGraphicSystem()};
     cKJAutoRefCount<cVXPersistResourceManager> resources{new cVXPersistResourceManager()};
     cKJAutoRefCount<cVXWinCtrlMgr> controls{new cVXWinCtrlMgr()};
     cKJAutoRefCount<cVXDBSegmentPackedFile> package{new cVXDBSegmentPackedFile()};
+    cKJAutoRefCount<cVXDBSegmentPackedFile> scripts{new cVXDBSegmentPackedFile()};
     cKJAutoRefCount<cVXBuffer> screen{new cVXBuffer()};
     std::unique_ptr<BenchApp> app;
     bool ok = true;
@@ -164,8 +208,53 @@ void BM_AddFolderAndFontAcquire(benchmark::State& state) {
     }
 }
 
+void BM_PackedSourceLoadResource(benchmark::State& state) {
+    Sample& sample = TheSample();
+    if (!sample.ok) {
+        state.SkipWithError("the sample did not set up");
+        return;
+    }
+    cKJAutoRefCount<nPendra::cPackedResourceParserSource> source(new nPendra::cPackedResourceParserSource());
+    ivector<char> bytes;
+    size_t total = 0;
+    for (auto _ : state) {
+        for (const std::string& path : sample.scriptPaths) {
+            if (!source->LoadResource(path.c_str(), bytes)) {
+                state.SkipWithError("a record did not load");
+                return;
+            }
+            total += bytes.size();
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * kRecordSize);
+}
+
+// The bound: the same bytes read from one file in record-sized pieces, without opening anything per piece.
+void BM_ReadFromOneFile(benchmark::State& state) {
+    Sample& sample = TheSample();
+    if (!sample.ok) {
+        state.SkipWithError("the sample did not set up");
+        return;
+    }
+    const int file = ::open(sample.FlatPath().c_str(), O_RDONLY);
+    std::vector<char> bytes(kRecordSize + 1);
+    size_t total = 0;
+    for (auto _ : state) {
+        ::lseek(file, 0, SEEK_SET);
+        for (uint32_t i = 0; i < kRecords; ++i) {
+            total += size_t(::read(file, bytes.data(), kRecordSize));
+        }
+    }
+    ::close(file);
+    benchmark::DoNotOptimize(total);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kRecords * kRecordSize);
+}
+
 BENCHMARK(BM_SetupWindowControlManager)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddFolderAndFontAcquire)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackedSourceLoadResource)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadFromOneFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
