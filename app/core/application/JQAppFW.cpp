@@ -61,6 +61,9 @@ bool cJQAppFW::QueryInterface(uint32_t iid, void** out) {
     case cIVXWinProcFilterW32::kIID:
         answer = static_cast<cIVXWinProcFilterW32*>(this);
         break;
+    case cIJQFontStyleSink::kIID:
+        answer = static_cast<cIJQFontStyleSink*>(this);
+        break;
     case cIQVAppCommon::kIID:
         answer = static_cast<cIQVAppCommon*>(this);
         break;

@@ -7,6 +7,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/core/setup/JQWindowControlSetup.h"
 #include "family/common/QVAppCommon.h"
 #include "files/KJFile.h"
 #include "framework/KJAutoRefCount.h"
@@ -35,7 +36,8 @@ class cJQAppFW : public cVXApp,
                  public cIVXMessageTarget,
                  public cIVXMessageTarget2,
                  public cIJQAppFW,
-                 public cIVXWinProcFilterW32 {
+                 public cIVXWinProcFilterW32,
+                 public cIJQFontStyleSink {
 public:
     // The id the program makes the object with.
     static constexpr uint32_t kServiceID = 0x0C3F4084;
@@ -104,6 +106,14 @@ public:
     // between the file system and the registry. A service the framework refuses is simply not added.
     void AddApplicationServicesHere() override;
 
+    // The control factory's defaults, once before the first window: the fonts of "Res/UI/Fonts/" and of
+    // the locale's UI font folder with the named styles of the style file (the locale's when it has one),
+    // the default colours and texts, and the three system bitmaps. Without a font system no fonts or
+    // styles; without a control factory only the fonts; a bitmap that does not load stays unset.
+    virtual void SetupWindowControlManager();
+    // One named style through the shared nPendra::SetFontStyle.
+    bool SetFontStyle(const cKJString& name, const cKJString& specification) override;
+
     cIJQUIController* GetUIController() override;
     cIQVConfigurationChangeManager* GetConfigurationChangeManager() override;
     // kMsgQuit asks the framework to quit with code 0 (true); any other type gives false.
@@ -131,6 +141,8 @@ protected:
     void directory_accessor_set_base_dirs() override;
 
 private:
+    void SetupFonts();
+
     cKJAutoMsg2Notification mNotifications;
     bool mLoading = true;
     int32_t mLoaderStage = 0;

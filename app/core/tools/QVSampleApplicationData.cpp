@@ -1,4 +1,5 @@
 #include "app/core/tools/QVSampleApplicationData.h"
+#include "app/core/tools/QVSampleUIData.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -62,7 +63,7 @@ bool WriteApplicationData(const tLayout& layout) {
     return !error && WriteTemplates(layout.resDir + "UserData/") &&
            WriteFile(layout.gameDataDir + "Sys/VNResources.ini", RegistrationFile()) &&
            WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
-           WriteThumbnailCameras(layout);
+           WriteThumbnailCameras(layout) && WriteUIData(layout);
 }
 
 } // namespace nQVSampleGame

@@ -80,7 +80,9 @@ TEST_F(JQAppFW, AnswersItsInterfacesWithOneReferenceEach) {
     void* vxApp = static_cast<cIVXApp*>(&app);
     void* service = static_cast<cIVXSystemService*>(&app);
     void* unknown = static_cast<cKJUnknownMT*>(&app);
+    void* styles = static_cast<nPendra::cIJQFontStyleSink*>(&app);
     using vx::testing::ExpectQueryInterface;
+    ExpectQueryInterface(&app, styles, {{"font-style sink", 0x7F5A3301, true, true}});
     ExpectQueryInterface(&app, target2, {{"message target 2", 0x452294AA, true, true}});
     ExpectQueryInterface(&app, application, {{"application", 0x4C8D54AD, true, true}});
     ExpectQueryInterface(&app, filter, {{"window-procedure filter", 0xCAD6CBF0, true, true}});

@@ -1,7 +1,8 @@
+#include "app/core/application/tests/program/JQAppFWProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,146 +33,10 @@
 #include "ui/controls/VXWinTextEdit.h"
 #include "ui/scripts/VXLegacyControl.h"
 
-// The application on a real program start over the sample installation: the framework's sInit with the
-// application's three hooks, its director and every service band, under xvfb-run -a.
 namespace {
 
 using nPendra::cJQAppFW;
 using nPendra::cJQAppFWCOMDirector;
-
-// The framework, noting the ids of the services added while the application adds its own.
-class RecordingFramework : public cVXFramework {
-public:
-    bool AddSystemService(cIVXSystemService* service) override {
-        if (recording && service != nullptr) {
-            added.push_back(service->GetServiceID());
-        }
-        return cVXFramework::AddSystemService(service);
-    }
-    bool recording = false;
-    std::vector<uint32_t> added;
-};
-
-class ProgramApp : public nPendra::testing::TestAppFW {
-public:
-    ProgramApp(const nQVSampleGame::tLayout& layout, RecordingFramework& framework)
-        : TestAppFW(layout.gameDataDir, layout.userDataDir), mFramework(framework) {}
-    void AddApplicationServicesHere() override {
-        mFramework.recording = true;
-        TestAppFW::AddApplicationServicesHere();
-        mFramework.recording = false;
-    }
-    // The device's window size and mode, which the application's start-up takes from its configuration.
-    void AddCOMDirectorsHere() override {
-        TestAppFW::AddCOMDirectorsHere();
-        if (auto* system = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS())) {
-            cVXDisplayMetrics resolution;
-            resolution.width = 640;
-            resolution.height = 480;
-            resolution.bitsPerPixel = 32;
-            system->PreInitSetDesiredGameResolution(resolution);
-            system->PreInitSetWindowedMode(true);
-        }
-    }
-
-private:
-    RecordingFramework& mFramework;
-};
-
-// The one program of the test process, started on first use and stopped after the last test.
-class Program {
-public:
-    static Program* Shared() {
-        static Program* sProgram = [] {
-            auto* program = new Program();
-            class Stopper : public ::testing::Environment {
-            public:
-                explicit Stopper(Program* owned) : mOwned(owned) {}
-                void TearDown() override { delete mOwned; }
-                Program* mOwned;
-            };
-            ::testing::AddGlobalTestEnvironment(new Stopper(program));
-            return program;
-        }();
-        return sProgram->mStarted ? sProgram : nullptr;
-    }
-
-    Program() {
-        // The sample installation is written through a COM object of its own before the program starts.
-        nQVSampleGame::AddComponentDirectors();
-        {
-            vx::testing::FakeFrameWork writer;
-            if (!writer.COM().RealInit()) {
-                return;
-            }
-            mHome = std::make_unique<vx::testing::SampleGameHome>();
-            writer.COM().RealShutdown();
-        }
-        if (!mHome->Ok() || !vx::testing::SDLHost().Ready()) {
-            return;
-        }
-        KRN::SetEventSource(vx::testing::SDLHost().source.get());
-        KRN::SetDisplayServices(vx::testing::SDLHost().display.get());
-        KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
-        KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
-        cVXFramework::sSetFrameWork(&mFramework);
-        mApp = std::make_unique<ProgramApp>(mHome->Layout(), mFramework);
-        cVXFramework::sSetApplication(mApp.get());
-        mStarted = cVXFramework::sInit(cKJCmdLine(""), false);
-    }
-    ~Program() {
-        // The device canvas's window outlives the services, as the program's main window does.
-        HWND window = nullptr;
-        void* canvasOut = nullptr;
-        if (mFramework.GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID,
-                                        &canvasOut)) {
-            auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(canvasOut);
-            window = canvas->Handle();
-            canvas->Release();
-        }
-        if (cVXFramework::FrameWork() != nullptr) {
-            cVXFramework::sShutdown();
-        }
-        cVXFramework::mpApp = nullptr;
-        cVXFramework::mnReturnCode = 0;
-        if (window != nullptr) {
-            DestroyWindow(window);
-        }
-        PurgeMSGQueue(nullptr);
-        KRN::ResetCursorsForTesting();
-        KRN::SetEventSource(nullptr);
-        KRN::SetDisplayServices(nullptr);
-        KRN::SetWindowFactory(nullptr);
-        KRN::SetKeyboardLayout(nullptr);
-    }
-
-    RecordingFramework& Framework() { return mFramework; }
-    ProgramApp& App() { return *mApp; }
-    bool IsService(uint32_t serviceId) {
-        void* out = nullptr;
-        if (!mFramework.GetSystemService(serviceId, cIVXSystemService::kIID, &out)) {
-            return false;
-        }
-        static_cast<cIVXSystemService*>(out)->Release();
-        return true;
-    }
-
-private:
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    // The framework keeps the application in its service table, so it goes first.
-    std::unique_ptr<ProgramApp> mApp;
-    RecordingFramework mFramework;
-    bool mStarted = false;
-};
-
-class JQAppFWProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        program = Program::Shared();
-        ASSERT_NE(program, nullptr) << "the program did not start: run the tests under xvfb-run -a";
-    }
-    Program* program = nullptr;
-};
 
 TEST_F(JQAppFWProgram, AddsItsServicesInTableOrderWithTheConsoleAfterTheFileSystem) {
     const std::vector<uint32_t> expected = {0x3AE4BEA3, 0x654383C9, 0x2C805C54, 0x09B69C4E,
