@@ -41,6 +41,11 @@ function(vx_apply_sanitizers target)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   elseif(VX_SANITIZE STREQUAL "thread")
     target_compile_options(${target} PUBLIC -fsanitize=thread -fno-omit-frame-pointer)
+    # GCC 12 follows std::string's copies through the ThreadSanitizer instrumentation at -O2 and reports
+    # sizes no string can have (stringop-overflow, array-bounds, restrict); the other builds check those code paths.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-stringop-overflow -Wno-array-bounds -Wno-restrict)
+    endif()
     target_link_options(${target} PUBLIC -fsanitize=thread)
   endif()
 endfunction()
