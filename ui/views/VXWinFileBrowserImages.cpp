@@ -131,13 +131,13 @@ bool cVXWinFileBrowser::LoadDefaultIcon(uint32_t type) {
     if (strip != nullptr) {
         const int32_t left = kIconWidth * int32_t(type);
         if (buffer->Lock(kLockBlt)) {
-            buffer->Blt(strip, cKJRect(left, 0, left + kIconWidth, kIconHeight), buffer->GetBufferArea(),
+            buffer->Blt(strip, cKJRect{left, 0, left + kIconWidth, kIconHeight}, buffer->GetBufferArea(),
                         nullptr);
             buffer->Unlock(kLockBlt);
         }
         buffer->SetTransparency(Native(buffer, kMagenta));
     } else {
-        CreateDefaultIcon(type, buffer, cKJRect(0, 0, kIconWidth, kIconHeight));
+        CreateDefaultIcon(type, buffer, cKJRect{0, 0, kIconWidth, kIconHeight});
     }
     SetIconBuffer(type, buffer);
     return true;

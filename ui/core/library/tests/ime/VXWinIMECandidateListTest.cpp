@@ -34,7 +34,7 @@ protected:
 };
 
 TEST_F(VXWinIMECandidateList, TwelveCandidatesGiveTwelveRowsInAWindowNineRowsHigh) {
-    cVXWinIMECandidateList* window = Open(cKJRect(40, 40, 120, 70));
+    cVXWinIMECandidateList* window = Open(cKJRect{40, 40, 120, 70});
     ASSERT_NE(window, nullptr);
     Candidates(Numbered(12), 10);
     cVXWinGrid* grid = window->GetGrid();
@@ -75,7 +75,7 @@ TEST_F(VXWinIMECandidateList, TwelveCandidatesGiveTwelveRowsInAWindowNineRowsHig
 
 TEST_F(VXWinIMECandidateList, OpensUnderTheFocusWindowAndStaysInsideTheParent) {
     {
-        cVXWinIMECandidateList* window = Open(cKJRect(40, 40, 120, 70));
+        cVXWinIMECandidateList* window = Open(cKJRect{40, 40, 120, 70});
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetFocusWindow(), manager->VXGetFocus());
         EXPECT_EQ(window->AsIVXWin()->GetArea().left, 40);
@@ -100,7 +100,7 @@ TEST_F(VXWinIMECandidateList, OpensUnderTheFocusWindowAndStaysInsideTheParent) {
 
     // At x = 0: the left edge becomes 1, the right edge stays; below the bottom it moves up.
     window =
-        Open(cKJRect(0, int32_t(vx::controlstest::kHeight) - 10, 60, int32_t(vx::controlstest::kHeight) - 5));
+        Open(cKJRect{0, int32_t(vx::controlstest::kHeight) - 10, 60, int32_t(vx::controlstest::kHeight) - 5});
     ASSERT_NE(window, nullptr);
     Candidates(Numbered(2));
     const cKJRect area = window->AsIVXWin()->GetArea();
@@ -110,7 +110,7 @@ TEST_F(VXWinIMECandidateList, OpensUnderTheFocusWindowAndStaysInsideTheParent) {
 }
 
 TEST_F(VXWinIMECandidateList, IsAFramelessFramedWindowWithAListThatTakesNoInput) {
-    cVXWinIMECandidateList* window = Open(cKJRect(40, 40, 120, 70));
+    cVXWinIMECandidateList* window = Open(cKJRect{40, 40, 120, 70});
     ASSERT_NE(window, nullptr);
     struct Flag {
         uint32_t flag;
@@ -162,13 +162,13 @@ TEST_F(VXWinIMECandidateList, IsAFramelessFramedWindowWithAListThatTakesNoInput)
 
 TEST_F(VXWinIMECandidateList, TypedCharactersReachTheFocusWindowAndClosingGivesTheFocusBack) {
     StartServices();
-    cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240));
+    cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240});
     Send(kMsgIMECandidateListOpen);
     cVXWinIMECandidateList* window = CandidateList();
     ASSERT_NE(window, nullptr);
     manager->SendMessageToTarget(window->AsIVXWin(), cIVXWin::kWinMsgCharacter, 'q', 0, 0);
     EXPECT_EQ(std::string(edit->GetText()), "q");
-    FocusedButton(cKJRect(10, 10, 60, 40));
+    FocusedButton(cKJRect{10, 10, 60, 40});
     Send(kMsgIMECandidateListClose, reinterpret_cast<uintptr_t>(server->GetCandidateListData()));
     EXPECT_EQ(manager->VXGetFocus(), static_cast<cIVXWin*>(edit));
 }

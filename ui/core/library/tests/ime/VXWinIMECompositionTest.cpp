@@ -14,13 +14,13 @@ protected:
     // The proxy's composition window over a focused button at (40, 40), showing the record.
     cVXWinIMEComposition* Open() {
         StartServices();
-        FocusedButton(cKJRect(40, 40, 120, 70));
+        FocusedButton(cKJRect{40, 40, 120, 70});
         StartComposition();
         return Composition();
     }
     BackBufferPicture Picture(cVXWinIMEComposition* window) {
         const cKJRect area = window->AsIVXWin()->GetAreaAbsolute();
-        return Frame(cKJRect(area.left - 2, area.top - 2, area.left + 62, area.top + 26));
+        return Frame(cKJRect{area.left - 2, area.top - 2, area.left + 62, area.top + 26});
     }
 };
 
@@ -149,7 +149,7 @@ TEST_F(VXWinIMEComposition, SitsAtTheFocusedButtonsCornerOrOverTheTextEditsInser
     EXPECT_EQ(Composition()->GetFocusWindow(), static_cast<cIVXWin*>(button));
     Send(kMsgIMECompositionEnd);
 
-    cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240), "abc");
+    cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240}, "abc");
     edit->SetInsertionIndex(2);
     int32_t x = 0;
     int32_t y = 0;
@@ -164,7 +164,7 @@ TEST_F(VXWinIMEComposition, SitsAtTheFocusedButtonsCornerOrOverTheTextEditsInser
 
 TEST_F(VXWinIMEComposition, TypedCharactersReachTheFocusWindowAndClosingGivesTheFocusBack) {
     StartServices();
-    cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240));
+    cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240});
     StartComposition();
     cVXWinIMEComposition* window = Composition();
     ASSERT_NE(window, nullptr);
@@ -174,7 +174,7 @@ TEST_F(VXWinIMEComposition, TypedCharactersReachTheFocusWindowAndClosingGivesThe
     EXPECT_EQ(std::string(edit->GetText()), "k");
     EXPECT_EQ(std::string(window->GetText()), "") << "not typed into the composition window";
 
-    auto* other = FocusedButton(cKJRect(10, 10, 60, 40));
+    auto* other = FocusedButton(cKJRect{10, 10, 60, 40});
     ASSERT_EQ(manager->VXGetFocus(), static_cast<cIVXWin*>(other));
     Send(kMsgIMECompositionEnd);
     EXPECT_EQ(manager->VXGetFocus(), static_cast<cIVXWin*>(edit));

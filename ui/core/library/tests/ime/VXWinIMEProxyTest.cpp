@@ -97,9 +97,9 @@ TEST_F(VXWinIMEProxy, FocusOnAWindowThatTakesNoTextSwitchesCompositionOffWithinF
     StartServices(available);
     EXPECT_TRUE(Framework().RemoveFromTick(proxy))
         << "an available input method puts the proxy on the tick list";
-    FocusedEdit(cKJRect(10, 10, 200, 40), "text");
+    FocusedEdit(cKJRect{10, 10, 200, 40}, "text");
     EXPECT_EQ(TicksUntilSwitchedOff(available, 16), 0u) << "a text edit takes text";
-    cVXWinBtn* button = FocusedButton(cKJRect(10, 50, 100, 80));
+    cVXWinBtn* button = FocusedButton(cKJRect{10, 50, 100, 80});
     EXPECT_GE(TicksUntilSwitchedOff(available, 4), 1u) << "the focus moved to a button";
     EXPECT_EQ(available->calls, std::vector<bool>{false});
     // Once off, composition is not asked to go off again, nor switched back on.
@@ -128,7 +128,7 @@ TEST_F(VXWinIMEProxy, ACompositionOrCandidateWindowInFocusCountsAsTextEntry) {
 TEST_F(VXWinIMEProxy, AResponderToTheTextInputQueryPlacesTheNextCompositionWindow) {
     auto* available = new AvailableServer();
     StartServices(available);
-    FocusedButton(cKJRect(10, 50, 100, 80));
+    FocusedButton(cKJRect{10, 50, 100, 80});
     cKJAutoRefCount<QueryResponder> responder(new QueryResponder(1, 100, 40));
     messages->AddNotification(responder, kMsgIMETextInputQuery);
     EXPECT_EQ(TicksUntilSwitchedOff(available, 8), 0u) << "the responder claims text entry";
@@ -147,7 +147,7 @@ TEST_F(VXWinIMEProxy, AResponderToTheTextInputQueryPlacesTheNextCompositionWindo
 
 TEST_F(VXWinIMEProxy, TheWindowsGetSharedFontsOfTheSystemFaceAtSize18) {
     StartServices();
-    FocusedButton(cKJRect(10, 50, 100, 80));
+    FocusedButton(cKJRect{10, 50, 100, 80});
     StartComposition();
     Send(kMsgIMECandidateListOpen);
     cIVXFont* font = proxy->GetCompositionFont();

@@ -277,7 +277,7 @@ protected:
 
 TEST_F(VXWinIMEServerW32, TextEditedThroughSDLIsComposedAndTypedIntoTheFocusedEdit) {
     StartBridge();
-    cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240));
+    cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240});
 
     ASSERT_TRUE(Edit("\xE3\x81\x8B", 1, 0, [&] { return Got(kMsgIMECompositionCaret); }));
     ASSERT_GE(recorder->heard.size(), 2u);
@@ -312,7 +312,7 @@ TEST_F(VXWinIMEServerW32, TextEditedThroughSDLIsComposedAndTypedIntoTheFocusedEd
 
 TEST_F(VXWinIMEServerW32, ACompositionEndsEmptyOrCancelledWithNothingTyped) {
     StartBridge();
-    cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240), "x");
+    cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240}, "x");
     ASSERT_TRUE(Edit("\xE3\x81\x8B", 1, 0, [&] { return Composition() != nullptr; }));
     ASSERT_TRUE(Edit("", 0, 0, [&] { return Got(kMsgIMECompositionEnd); }));
     EXPECT_EQ(Composition(), nullptr);
@@ -338,7 +338,7 @@ TEST_F(VXWinIMEServerW32, TypingWithoutACompositionReachesTheFocusedEditWithTheB
         if (on) {
             StartBridge();
         }
-        cVXWinTextEdit* edit = FocusedEdit(cKJRect(100, 200, 400, 240));
+        cVXWinTextEdit* edit = FocusedEdit(cKJRect{100, 200, 400, 240});
         recorder->heard.clear();
         ASSERT_TRUE(Type("ab\xC3\xA9", [&] { return edit->GetTextLength() == 4; }));
         EXPECT_FALSE(Got(kMsgIMECompositionStart)) << "Latin-1 goes as plain characters";
