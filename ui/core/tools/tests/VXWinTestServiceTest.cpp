@@ -70,7 +70,7 @@ protected:
 TEST_F(VXWinTestService, InitBuildsTheButtonsAndListsTheTestsInReverseWithTheFirstRowSelected) {
     Install({{"A", false, 0}, {"B", true, 1}});
     cVXWinTestService* panel = MakePanel(40, 30);
-    EXPECT_EQ(panel->GetArea(), cKJRect{40, 30, 520, 244});
+    EXPECT_EQ(panel->GetArea(), (cKJRect{40, 30, 520, 244}));
     EXPECT_STREQ(panel->GetCaption().Data(), "Test Service Control Center");
     ASSERT_NE(panel->GetFont(), nullptr);
     cVXWinListBox* list = panel->GetListBox();
@@ -262,7 +262,7 @@ TEST_F(VXWinTestService, ADragOnTheBackgroundMovesThePanelByThePointersTravel) {
                         }))
         << "the drag never reached the panel";
     EXPECT_EQ(panel->GetArea(),
-              cKJRect{before.left + 60, before.top + 20, before.right + 60, before.bottom + 20});
+              (cKJRect{before.left + 60, before.top + 20, before.right + 60, before.bottom + 20}));
     EXPECT_EQ(manager->VXGetCapture(), nullptr);
 }
 

@@ -144,7 +144,7 @@ TEST_F(VXWinProcShowPropertiesProgram, TheVisibleButtonSwitchesTheFlagAndTheSize
     ASSERT_TRUE(Input(ClickAt(edit->AsIVXWin()) + " sleep 0.2 type --delay 40 '200, 100'; xdotool key Return",
                       [&] { return window->GetW() == 200; }))
         << "the size edit resized nothing: " << edit->GetText();
-    EXPECT_EQ(window->GetArea(), cKJRect{400, 300, 600, 400});
+    EXPECT_EQ(window->GetArea(), (cKJRect{400, 300, 600, 400}));
 
     // Text that is not two numbers up to 65535 changes nothing, whether Return or the loss of focus
     // reports it.
@@ -156,12 +156,12 @@ TEST_F(VXWinProcShowPropertiesProgram, TheVisibleButtonSwitchesTheFlagAndTheSize
         nKJWin::SendMsg(mFrame, returned);
         cVXMessage lost{cIVXWinTextEdit::kMsgFocusLost, reinterpret_cast<uintptr_t>(edit.operator->()), 0, 0};
         nKJWin::SendMsg(mFrame, lost);
-        EXPECT_EQ(window->GetArea(), cKJRect{400, 300, 600, 400});
+        EXPECT_EQ(window->GetArea(), (cKJRect{400, 300, 600, 400}));
     }
     edit->SetText(cKJString("50, 60"), false);
     cVXMessage lost{cIVXWinTextEdit::kMsgFocusLost, reinterpret_cast<uintptr_t>(edit.operator->()), 0, 0};
     nKJWin::SendMsg(mFrame, lost);
-    EXPECT_EQ(window->GetArea(), cKJRect{400, 300, 450, 360}) << "the loss of focus applies the size too";
+    EXPECT_EQ(window->GetArea(), (cKJRect{400, 300, 450, 360})) << "the loss of focus applies the size too";
 }
 
 TEST_F(VXWinProcShowPropertiesProgram, ThePaintCountCountsPlotsWhileTheWindowIsInvalidated) {

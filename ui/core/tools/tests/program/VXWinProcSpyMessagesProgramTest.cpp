@@ -88,7 +88,7 @@ TEST_F(VXWinProcSpyMessagesProgram, ADoubleClickOnANodeOpensTheLogAndARightClick
     EXPECT_EQ(ProcedureOf<cVXWinProcSpyMessages>(log)->Window(), watched);
     EXPECT_STREQ(log->GetCaption().Data(),
                  ("VXMessages: " + Pointer(static_cast<cIVXWin*>(watched))).c_str());
-    EXPECT_EQ(log->GetArea(), cKJRect{700, 400, 1024, 600});
+    EXPECT_EQ(log->GetArea(), (cKJRect{700, 400, 1024, 600}));
 
     ASSERT_TRUE(Input(ClickAtPoint(x, y, 3, 1), [&] {
         return FrameWith<cVXWinProcShowProperties>() != nullptr;
@@ -96,7 +96,7 @@ TEST_F(VXWinProcSpyMessagesProgram, ADoubleClickOnANodeOpensTheLogAndARightClick
     cIVXWin* sheet = FrameWith<cVXWinProcShowProperties>();
     EXPECT_EQ(ProcedureOf<cVXWinProcShowProperties>(sheet)->Window(), watched);
     EXPECT_STREQ(sheet->GetCaption().Data(), ("VXWin: " + Pointer(static_cast<cIVXWin*>(watched))).c_str());
-    EXPECT_EQ(sheet->GetArea(), cKJRect{700, 400, 1024, 700});
+    EXPECT_EQ(sheet->GetArea(), (cKJRect{700, 400, 1024, 700}));
 
     for (cIVXWin* detail : {log, sheet}) {
         EXPECT_TRUE(IsMarked(detail));

@@ -99,7 +99,7 @@ TEST_F(VXWinProcSpyProgram, TheTreeListsTheMainWindowsSubtreeInPreOrderWithoutTh
     cVXWinProcSpy* spy = InspectorOf(frame);
     ASSERT_NE(spy, nullptr);
     EXPECT_STREQ(frame->GetCaption().Data(), "VXSpy++");
-    EXPECT_EQ(frame->GetArea(), cKJRect{700, 100, 1024, 400});
+    EXPECT_EQ(frame->GetArea(), (cKJRect{700, 100, 1024, 400}));
     manager->VXSetFocus(nullptr);
 
     spy->UpdateTree();
