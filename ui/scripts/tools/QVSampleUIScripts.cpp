@@ -16,6 +16,7 @@
 #include "ui/scripts/tools/QVSampleUIAssetTeleporterBox.h"
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
+#include "ui/scripts/tools/internal/QVUIScriptWidgets.h"
 
 // The shared scripts' layout, captions and colours are ours; the ids are the ones their users look up.
 namespace nQVSampleGame {
@@ -23,49 +24,13 @@ namespace {
 
 using nUIScripts::cUIScriptBuilder;
 
-constexpr uint32_t kCentred = 4;
-
 cIVXWin* Panel(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area, uint8_t red,
                uint8_t green, uint8_t blue) {
-    cIVXWin* window = builder.Add(parent, cVXWinFlatRect::kCLSID, id, area);
-    if (auto* panel = cUIScriptBuilder::As<cIVXWinFlatRect>(window)) {
-        panel->SetFillColor(red, green, blue);
-    }
-    return window;
+    return nUIScripts::Panel(builder, parent, id, area, uint32_t(red) << 16 | uint32_t(green) << 8 | blue);
 }
 
-cIVXWin* Text(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area,
-              const char* caption) {
-    cIVXWin* window = builder.Add(parent, cVXWinText::kCLSID, id, area);
-    if (auto* text = cUIScriptBuilder::As<cIVXWinText>(window)) {
-        text->SetCaption(cKJString(caption));
-        text->SetWinTextFlag(cIVXWinText::kWinTextFlagWrapped, true);
-        text->SetAlignment(kCentred);
-        text->SetBackgroundOpaque(false);
-    }
-    return window;
-}
-
-// A flat button with its caption; a toggle stays down while it is on.
-cIVXWin* Button(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area,
-                const char* caption, bool toggle = false) {
-    cIVXWin* window = builder.Add(parent, cVXWinBtn::kCLSID, id, area);
-    if (auto* button = cUIScriptBuilder::As<cIVXWinBtn>(window)) {
-        button->SetCaption(cKJString(caption));
-        button->SetBtnFlag(cIVXWinBtn::kBtnFlagShowCaption, true);
-        button->SetBtnFlag(cIVXWinBtn::kBtnFlagAutoSize, false);
-        // The font a button of a script gets when the script names none.
-        if (cIVXWinCtrlMgr* factory = KJ::WCM()) {
-            cKJString main9(kMain9FontName);
-            button->SetFont(factory->SystemFont(uint32_t(factory->GetFontMappingID(&main9))));
-        }
-        if (toggle) {
-            button->SetButtonStyle(cIVXWinBtn::kBtnStyleToggle);
-        }
-        window->SetFillColor(220, 226, 240);
-    }
-    return window;
-}
+using nUIScripts::Button;
+using nUIScripts::Text;
 
 cIVXWin* Dialog(cUIScriptBuilder& builder, const cKJRect& area, const char* caption) {
     cIVXWin* window = builder.Add(nullptr, cVXWinGen::kCLSID, kDialogID, area);
