@@ -112,7 +112,7 @@ public:
     // styles; without a control factory only the fonts; a bitmap that does not load stays unset.
     virtual void SetupWindowControlManager();
     // One named style through the shared nPendra::SetFontStyle.
-    bool SetFontStyle(const cKJString& name, const cKJString& specification) override;
+    bool SetFontStyle(const cKJString& name, const cKJString& styleLine) override;
 
     cIJQUIController* GetUIController() override;
     cIQVConfigurationChangeManager* GetConfigurationChangeManager() override;

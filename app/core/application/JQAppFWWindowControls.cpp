@@ -117,8 +117,8 @@ void cJQAppFW::SetupWindowControlManager() {
     }
 }
 
-bool cJQAppFW::SetFontStyle(const cKJString& name, const cKJString& specification) {
-    return nPendra::SetFontStyle(name, specification);
+bool cJQAppFW::SetFontStyle(const cKJString& name, const cKJString& styleLine) {
+    return nPendra::SetFontStyle(name, styleLine);
 }
 
 } // namespace nPendra

@@ -54,10 +54,10 @@ void SetFontStyleVocabulary(cIVXScriptVocab* vocabulary) {
     VocabularyHolder() = vocabulary;
 }
 
-bool SetFontStyle(const cKJString& name, const cKJString& specification) {
+bool SetFontStyle(const cKJString& name, const cKJString& styleLine) {
     uint32_t id = 0;
     cKJAutoRefCount<cIVXFont> font;
-    *font.AsPPTypeParam() = CreateFontStyleFromSpecification(specification, &id);
+    *font.AsPPTypeParam() = CreateFontStyleFromSpecification(styleLine, &id);
     if (font == nullptr) {
         return false;
     }
@@ -72,9 +72,9 @@ bool SetFontStyle(const cKJString& name, const cKJString& specification) {
     return true;
 }
 
-void SetFontStyleStatic(const cKJString& name, const cKJString& specification, void* context) {
+void SetFontStyleStatic(const cKJString& name, const cKJString& styleLine, void* context) {
     if (context != nullptr) {
-        static_cast<cIJQFontStyleSink*>(context)->SetFontStyle(name, specification);
+        static_cast<cIJQFontStyleSink*>(context)->SetFontStyle(name, styleLine);
     }
 }
 

@@ -20,9 +20,9 @@ class cIJQFontStyleSink : public cIVXUnknown {
 public:
     static constexpr uint32_t kIID = 0x7F5A3301;
 
-    // Creates one font style from `specification` and registers it under its id and `name`. False when
-    // the specification gives no font.
-    virtual bool SetFontStyle(const cKJString& name, const cKJString& specification) = 0;
+    // Creates one font style from its style line and registers it under its id and `name`. False when
+    // the line gives no font.
+    virtual bool SetFontStyle(const cKJString& name, const cKJString& styleLine) = 0;
 
 protected:
     ~cIJQFontStyleSink() = default;
@@ -37,15 +37,15 @@ constexpr const char* kFontStyleSection = "Font Styles";
 cIVXScriptVocab* FontStyleVocabulary();
 void SetFontStyleVocabulary(cIVXScriptVocab* vocabulary);
 
-// Makes the font of `specification` (the font-style line of CreateFontStyleFromSpecification) and, when
+// Makes the font of `styleLine` (the font-style line of CreateFontStyleFromSpecification) and, when
 // the control factory exists, registers it as its system font under the line's id and that id's font
 // mapping `name`; when the vocabulary holder is filled, `name` becomes a word for the id there. False
 // when the line gives no font; nothing is registered then.
-bool SetFontStyle(const cKJString& name, const cKJString& specification);
+bool SetFontStyle(const cKJString& name, const cKJString& styleLine);
 
 // The ini-enumeration callback of a style file: calls SetFontStyle of `context`, a cIJQFontStyleSink*
 // (nothing for null).
-void SetFontStyleStatic(const cKJString& name, const cKJString& specification, void* context);
+void SetFontStyleStatic(const cKJString& name, const cKJString& styleLine, void* context);
 
 // Reads every entry of the style file's "Font Styles" section, in file order, into `sink`. When the
 // UI-script service has an interpreter, a new vocabulary fills the holder and is pushed on the

@@ -55,7 +55,7 @@ bool WriteFonts(const std::string& folder) {
     }
     std::string styles = "[Font Styles]\r\n";
     for (const tFontStyle& style : kFontStyles) {
-        styles += std::string(style.name) + "=" + style.specification + "\r\n";
+        styles += std::string(style.name) + "=" + style.styleLine + "\r\n";
     }
     return WriteFile(folder + kFontStyleFile, styles);
 }

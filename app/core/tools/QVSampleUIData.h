@@ -23,7 +23,7 @@ inline constexpr const char* kPasswordFontFamily = "VN Password";
 // the sample UI scripts use.
 struct tFontStyle {
     const char* name;
-    const char* specification;
+    const char* styleLine;
     uint32_t id;
 };
 inline constexpr tFontStyle kFontStyles[] = {

@@ -50,7 +50,7 @@ TEST(QVSampleUIData, FontsStylesTextsAndImages) {
     ASSERT_EQ(entries.size(), std::size(kFontStyles));
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].first, kFontStyles[i].name);
-        EXPECT_EQ(entries[i].second, kFontStyles[i].specification);
+        EXPECT_EQ(entries[i].second, kFontStyles[i].styleLine);
     }
 
     cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());

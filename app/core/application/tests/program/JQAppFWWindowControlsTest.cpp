@@ -154,7 +154,7 @@ TEST_F(JQAppFWWindowControls, ALocaleFolderWithItsOwnStyleFileReplacesTheFirst) 
     program->App().SetupWindowControlManager();
 }
 
-TEST_F(JQAppFWWindowControls, AnUnreadableSpecificationIsSkipped) {
+TEST_F(JQAppFWWindowControls, AnUnreadableStyleLineIsSkipped) {
     EXPECT_FALSE(nPendra::SetFontStyle(cKJString("nothing"), cKJString(",,,0x7F5A20F3")));
     EXPECT_FALSE(nPendra::SetFontStyle(cKJString("empty"), cKJString("")));
     EXPECT_EQ(KJ::WCM()->SystemFont(0x7F5A20F3), nullptr);
