@@ -139,14 +139,8 @@ tThumbnailFraming ThumbnailFraming(int32_t cameraSetting) {
 
 bool WriteThumbnailCameras(const tLayout& layout) {
     const std::string path = layout.resDir + kThumbnailCameraPackage;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::filesystem::remove(path, error);
-    if (!PrepareSceneGraphWriting()) {
-        return false;
-    }
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    if (!package->Init() || !package->SetPath(cKJString(path)) || !package->Open(true, true)) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
         return false;
     }
     cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();

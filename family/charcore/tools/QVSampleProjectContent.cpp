@@ -228,14 +228,8 @@ bool WriteSwatch(cIVXPersistDBSegment* segment, uint32_t number, uint32_t colour
 }
 
 bool WriteResources(const std::string& path) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::filesystem::remove(path, error);
-    if (!PrepareSceneGraphWriting()) {
-        return false;
-    }
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    if (!package->Init() || !package->SetPath(cKJString(path)) || !package->Open(true, true)) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
         return false;
     }
     cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();

@@ -1,5 +1,7 @@
 #include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 
+#include <filesystem>
+
 #include "files/VXStream.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
@@ -63,6 +65,20 @@ bool PrepareSceneGraphWriting() {
         return CanMakeSurveyor();
     }
     return true;
+}
+
+cKJAutoRefCount<cVXDBSegmentPackedFile> OpenSceneGraphPackage(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    std::filesystem::remove(path, error);
+    if (!PrepareSceneGraphWriting()) {
+        return nullptr;
+    }
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    if (!package->Init() || !package->SetPath(cKJString(path)) || !package->Open(true, true)) {
+        return nullptr;
+    }
+    return package;
 }
 
 bool WriteSceneGraphResource(cIVXPersistDBSegment* segment, nVXSceneGraph::cISGResource* named,

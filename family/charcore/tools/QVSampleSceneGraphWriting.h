@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+
 class cIVXPersistDBSegment;
 class cIVXPersistResource2;
 
@@ -18,6 +21,10 @@ namespace nQVSampleGame {
 // missing scene-graph service, and the persist writer's surveyor class joins the component object when no
 // director offers it. False without a component object or when the surveyor still cannot be made.
 bool PrepareSceneGraphWriting();
+
+// A new, empty package at `path` (its folders made, a file there before removed), opened for writing once
+// the process is ready to write scene-graph resources (PrepareSceneGraphWriting); null when it is not.
+cKJAutoRefCount<cVXDBSegmentPackedFile> OpenSceneGraphPackage(const std::string& path);
 
 // Gives the resource its name and segment and writes it (its binary persist block) into a new record
 // under its name's key with the type given; false when the record could not be made or written. In the

@@ -198,14 +198,8 @@ const tTexture kTextures[] = {
 
 bool WriteSkinTextures(const tLayout& layout) {
     const std::string path = layout.resDir + kSkinTexturePackage;
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    std::filesystem::remove(path, error);
-    if (!PrepareSceneGraphWriting()) {
-        return false;
-    }
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    if (!package->Init() || !package->SetPath(cKJString(path)) || !package->Open(true, true)) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
         return false;
     }
     cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();
