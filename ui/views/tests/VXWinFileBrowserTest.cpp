@@ -413,3 +413,24 @@ TEST_F(VXWinFileBrowser, FilterSetsAndDescriptionsGrowApart) {
     EXPECT_TRUE(browser->AddFilter(cKJString("*"), nullptr, 1, 0));
     EXPECT_TRUE(browser->SetCurrentFilterSet(0));
 }
+
+namespace {
+
+TEST_F(FileBrowserTest, EndingTheDialogEndsItsModalLoopOrHasItsParentDeleteIt) {
+    // With window flag 0x1000 (ends modal), the modal loop running on the browser ends with the result.
+    cVXWinFileBrowser* modal = Make();
+    ASSERT_NE(modal, nullptr);
+    modal->SetFlag(0x1000, true);
+    ASSERT_TRUE(modal->EndDialog(5));
+    EXPECT_EQ(manager->DoModalWin(modal), 5);
+
+    // Without it, the parent is asked to delete the browser.
+    cVXWinFileBrowser* child = Make();
+    ASSERT_NE(child, nullptr);
+    ASSERT_TRUE(owner->ChildExists(child));
+    ASSERT_TRUE(child->EndDialog(0));
+    manager->ProcessPostedMessages();
+    EXPECT_FALSE(owner->ChildExists(child));
+}
+
+} // namespace
