@@ -338,16 +338,20 @@ protected:
         return mTarget.Wait(id);
     }
 
-    // Queues GETs of the URLs at once and waits for all of them.
+    // Queues GETs of the URLs at once and waits for all of them. The jobs go in under the client's lock,
+    // so the worker cannot find the queue empty (and end, with its connection) between two of them.
     std::vector<JobTarget::Result> RunJobs(const std::vector<std::string>& urls) {
         std::vector<uint32_t> ids;
-        for (const std::string& url : urls) {
-            auto* request = new HTTPMessage();
-            request->AddRef();
-            request->mMethod = "GET";
-            request->mURL = url;
-            ids.push_back(mClient->AddNewJob(request, nullptr));
-            request->Release();
+        {
+            cKJLock queueing(mClient->Lock());
+            for (const std::string& url : urls) {
+                auto* request = new HTTPMessage();
+                request->AddRef();
+                request->mMethod = "GET";
+                request->mURL = url;
+                ids.push_back(mClient->AddNewJob(request, nullptr));
+                request->Release();
+            }
         }
         std::vector<JobTarget::Result> results;
         for (uint32_t id : ids)
