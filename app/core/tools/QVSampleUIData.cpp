@@ -1,4 +1,5 @@
 #include "app/core/tools/QVSampleUIData.h"
+#include "app/core/tools/QVSampleScreenData.h"
 
 #include <unistd.h>
 
@@ -126,6 +127,9 @@ bool WriteTextPackage(const std::string& path) {
     for (const tText& text : kTexts) {
         sets[{text.group, text.set}][text.index] = text.text;
     }
+    for (const tText& text : kScreenTexts) {
+        sets[{text.group, text.set}][text.index] = text.text;
+    }
     cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
     bool written =
         !error && package->Init() && package->SetPath(cKJString(path)) && package->Open(true, true);
@@ -140,6 +144,11 @@ bool WriteTextPackage(const std::string& path) {
         written =
             written && package->WriteRecord(cVXPersistResourceKey(kImageType, kImageGroup, image.instance),
                                             bytes.data(), uint32_t(bytes.size()));
+    }
+    for (const tScreenPicture& picture : ScreenPictures()) {
+        written =
+            written && package->WriteRecord(cVXPersistResourceKey(kImageType, kImageGroup, picture.instance),
+                                            picture.bitmap.data(), uint32_t(picture.bitmap.size()));
     }
     written = package->Close() && written;
     package->Shutdown();

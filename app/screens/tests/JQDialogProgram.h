@@ -127,6 +127,21 @@ protected:
         }
         cKJAutoRefCount<cIVXString> main9(new cKJString(nQVSampleGame::kMain9FontName));
         mControls->SetFontMapping(nQVSampleGame::kMain9FontID, main9);
+        // The application's default colours (title bars, bars, captions).
+        struct Colour {
+            uint32_t id;
+            uint8_t red;
+            uint8_t green;
+            uint8_t blue;
+        };
+        const Colour kColours[] = {
+            {0xBB5B2EC6, 124, 144, 255}, {0xBB5B2EC7, 168, 180, 255}, {0x08963F6C, 255, 0, 255},
+            {0x68963F6F, 218, 221, 255}, {0xC8963F7A, 255, 255, 255}, {0xA8963FB2, 255, 255, 255},
+            {0x88963FB4, 26, 32, 107},   {0x28963FBC, 255, 255, 255}, {0x08963FB9, 160, 160, 160},
+            {0xA8963FAD, 127, 136, 255}, {0x08963FAF, 255, 242, 255}};
+        for (const Colour& colour : kColours) {
+            mControls->SetDefaultColor(colour.id, colour.red, colour.green, colour.blue);
+        }
         cQVStringSet::ResetCurrentLanguage();
         ASSERT_TRUE(mResources->Init());
         ASSERT_TRUE(mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
