@@ -4,9 +4,10 @@
 // begins its next modal loop, the button of that id (searched below the modal window) reports its press
 // to its notification target, and the loop goes on from there. A loop that is still running after the
 // patience is ended with kStuck, so that a press that does not close the dialog fails the test instead of
-// hanging it. Register before the call that runs the dialog; only the first loop after construction is
-// answered. Header-only; main thread; the test program links the window libraries (vx_ui_controls,
-// vx_ui_core) and runs the real window manager under xvfb-run -a.
+// hanging it; a patience of zero starts no watchdog (for benchmarks, whose presses always close). Register
+// before the call that runs the dialog; only the first loop after construction is answered. Header-only; main
+// thread; the test program links the window libraries (vx_ui_controls, vx_ui_core) and runs the real window
+// manager under xvfb-run -a.
 
 #include <chrono>
 #include <condition_variable>
@@ -75,7 +76,9 @@ public:
             return true;
         }
         mWindow = window;
-        StartWatchdog(window);
+        if (mPatience.count() > 0) {
+            StartWatchdog(window);
+        }
         if (beforePress) {
             beforePress(window);
         }
