@@ -158,7 +158,6 @@ TEST_F(ConfirmationDialog, TheDialogIsCentredOverItsParentUnlessAskedNotTo) {
 
 TEST_F(ConfirmationDialog, WithoutKeepLoadedEveryDialogLoadsItsScriptAgain) {
     cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(cConfirmationDialog::kMessageScript));
-    cIVXWin* first = nullptr;
     for (const char* message : {"First message", "Second message"}) {
         SCOPED_TRACE(message);
         dialog->SetMessageText(cKJString(message));
@@ -166,16 +165,15 @@ TEST_F(ConfirmationDialog, WithoutKeepLoadedEveryDialogLoadsItsScriptAgain) {
         std::string shown;
         answer.beforePress = [&](cIVXWin* window) {
             shown = Caption(window->GetChildWindowFromIDRecursive(cConfirmationDialog::kMessageTextID));
-            EXPECT_NE(window, first) << "a window of the earlier load";
-            first = window;
+            // A window kept from the earlier dialog would still carry the mark.
+            EXPECT_EQ(Caption(window), "Message") << "the script's own caption";
+            window->SetCaption(cKJString("Marked"));
         };
         EXPECT_EQ(dialog->DoDialog(main, true), cConfirmationDialog::kResultYesOK);
         EXPECT_EQ(shown, message);
         EXPECT_EQ(ChildrenWithID(cConfirmationDialog::kDialogWindowID), 0u) << "the windows are gone";
         EXPECT_FALSE(dialog->IsLoaded());
         EXPECT_EQ(dialog->GetDialogWindow(), nullptr);
-        // A message set now waits for the next dialog.
-        dialog->SetMessageText(cKJString("unseen"));
     }
 }
 
