@@ -1,10 +1,12 @@
 #include "installer/internal/InstallerArchiveFiles.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "family/common/QVArchiveReader.h"
@@ -168,37 +170,82 @@ bool cInstallationJournal::SaveDescription(cIQVArchiveReader* reader, const cKJS
     return true;
 }
 
-bool ComputePackagedFileChecksum(cIQVArchiveReader* reader, uint32_t index, const std::string& hostTeleport,
-                                 cIQVContentRegistry* registry, cQVCrc128& checksum) {
+cChecksumCopy::~cChecksumCopy() {
+    if (!mFile.empty()) {
+        ::unlink(mFile.c_str());
+    }
+    if (!mFolder.empty()) {
+        ::rmdir(mFolder.c_str());
+    }
+}
+
+bool cChecksumCopy::Make(cIQVArchiveReader* reader, uint32_t index, const std::string& hostTeleport,
+                         cIQVContentRegistry* registry, cQVCrc128& checksum) {
     cIVXCOM* com = VXCOM();
-    if (reader == nullptr || registry == nullptr || com == nullptr) {
+    if (reader == nullptr || registry == nullptr || com == nullptr || !mFolder.empty()) {
         return false;
     }
     std::string pattern = WithoutTrailingSlash(hostTeleport) + "/.parcelor-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         return false;
     }
-    const std::string folder = pattern;
-    const std::string copy = folder + "/" + kChecksumCopyName;
-    bool computed = false;
-    if (reader->ExtractPackage(index, cKJString(copy.c_str()))) {
-        cKJAutoRefCount<cIVXPersistDBSegment> segment;
-        if (com->GetClassObject(cVXDBSegmentPackedFile::kCLSID, cIVXPersistDBSegment::kIID,
-                                segment.AsPPVoidParam()) &&
-            segment != nullptr) {
-            cQVCrc128 found;
-            if (segment->SetPath(cKJString(copy.c_str())) && segment->Init() && segment->Open(true, false) &&
-                registry->ComputeCRCForSegment(segment, found)) {
-                checksum = found;
-                computed = true;
-            }
-            segment->Close();
-            segment->Shutdown();
-        }
+    mFolder = pattern;
+    const std::string copy = mFolder + "/" + kChecksumCopyName;
+    if (!reader->ExtractPackage(index, cKJString(copy.c_str()))) {
+        return false;
     }
-    ::unlink(copy.c_str());
-    ::rmdir(folder.c_str());
+    mFile = copy;
+    cKJAutoRefCount<cIVXPersistDBSegment> segment;
+    if (!com->GetClassObject(cVXDBSegmentPackedFile::kCLSID, cIVXPersistDBSegment::kIID,
+                             segment.AsPPVoidParam()) ||
+        segment == nullptr) {
+        return false;
+    }
+    cQVCrc128 found;
+    const bool computed = segment->SetPath(cKJString(copy.c_str())) && segment->Init() &&
+                          segment->Open(true, false) && registry->ComputeCRCForSegment(segment, found);
+    segment->Close();
+    segment->Shutdown();
+    if (computed) {
+        checksum = found;
+    }
     return computed;
+}
+
+cChecksumCopy::eMove cChecksumCopy::MoveTo(const std::string& hostDestination) {
+    if (HostEntryExists(hostDestination)) {
+        return eMove::kExists;
+    }
+    if (mFile.empty() ||
+        ::renameat2(AT_FDCWD, mFile.c_str(), AT_FDCWD, hostDestination.c_str(), RENAME_NOREPLACE) != 0) {
+        return errno == EEXIST ? eMove::kExists : eMove::kFailed;
+    }
+    mFile.clear();
+    // The new name on disk, as an extraction leaves it.
+    const int folder = ::open(FolderOf(hostDestination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return eMove::kMoved;
+}
+
+bool cInstallationJournal::Place(cChecksumCopy& copy, cIQVArchiveReader* reader, uint32_t index,
+                                 const cKJString& programPath) {
+    std::string host;
+    if (!HostPath(programPath, host)) {
+        return false;
+    }
+    switch (copy.MoveTo(host)) {
+    case cChecksumCopy::eMove::kMoved:
+        mFiles.push_back(host);
+        return true;
+    case cChecksumCopy::eMove::kExists:
+        return true;
+    case cChecksumCopy::eMove::kFailed:
+        break;
+    }
+    return Extract(reader, index, programPath);
 }
 
 } // namespace nInstallerArchive

@@ -1,3 +1,5 @@
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,14 @@ cKJString Joined(const cKJString& folder, const cKJString& name, const char* ext
     return cKJString(path.c_str());
 }
 
+// The file at the program path: its checksum copy moved there when it has one, else extracted.
+bool Place(cInstallationJournal& journal, std::map<uint32_t, std::unique_ptr<cChecksumCopy>>& copies,
+           cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath) {
+    auto copy = copies.find(index);
+    return copy != copies.end() ? journal.Place(*copy->second, reader, index, programPath)
+                                : journal.Extract(reader, index, programPath);
+}
+
 } // namespace
 
 bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
@@ -56,6 +66,9 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
     if (!journal.EnsureFolder(installation.downloads) || !journal.EnsureFolder(installation.teleport)) {
         return false;
     }
+    // The checksum copies of files without a manifest checksum, which become the installed files; they go
+    // before the journal, so that it finds the teleport folder empty when it takes it back.
+    std::map<uint32_t, std::unique_ptr<cChecksumCopy>> copies;
     std::list<cInstallerApp::tPackageInfo> teleportFiles;
     std::vector<std::pair<cKJString, cQVCrc128>> announcements;
     cKJString firstChecksumText;
@@ -69,14 +82,17 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         if (!reader->GetPackageFileInfo(index, name, length, type, description, hasChecksum, checksum)) {
             return false;
         }
-        if (!hasChecksum && !ComputePackagedFileChecksum(reader, index, hostTeleport, registry, checksum)) {
-            return false;
+        if (!hasChecksum) {
+            auto& copy = copies[index] = std::make_unique<cChecksumCopy>();
+            if (!copy->Make(reader, index, hostTeleport, registry, checksum)) {
+                return false;
+            }
         }
         cKJString checksumText;
         FormatCrc128(checksum, checksumText);
         if (installation.packageTypes->count(LowerCase(type)) != 0) {
-            if (!journal.Extract(reader, index,
-                                 Joined(installation.downloads, checksumText, kPackageExtention))) {
+            if (!Place(journal, copies, reader, index,
+                       Joined(installation.downloads, checksumText, kPackageExtention))) {
                 return false;
             }
             announcements.emplace_back(checksumText, checksum);
@@ -93,8 +109,8 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         bool extracted = true;
         for (const cInstallerApp::tPackageInfo& file : teleportFiles) {
             const cKJString stem(std::string(file.mChecksumText.ToChar()).append(suffix.ToChar()).c_str());
-            extracted = journal.Extract(reader, file.mIndex,
-                                        Joined(installation.teleport, stem, kPackageTempExtention)) &&
+            extracted = Place(journal, copies, reader, file.mIndex,
+                              Joined(installation.teleport, stem, kPackageTempExtention)) &&
                         extracted;
         }
         const cKJString stem(std::string(firstChecksumText.ToChar()).append(suffix.ToChar()).c_str());

@@ -48,6 +48,8 @@ bool ReadFolderNames(const std::string& hostFolder, std::unordered_set<std::stri
 bool FindFreeSuffix(const std::list<cInstallerApp::tPackageInfo>& packages,
                     const std::unordered_set<std::string>& names, cKJString& suffix);
 
+class cChecksumCopy;
+
 // What an installation created, so that a failed one leaves the folders as they were: files it wrote
 // (never one that existed before) and folders it made. Without Keep, the destructor removes them, files
 // first, then the folders that are empty, newest first.
@@ -63,6 +65,8 @@ public:
     // Extracts packaged file `index` to the program path; a file already there counts as extracted and
     // is left as it is. A file written is recorded.
     bool Extract(cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
+    // The same with the file's checksum copy moved into place, or extracted where it cannot be moved.
+    bool Place(cChecksumCopy& copy, cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
     // Writes the archive's description (signature, header length and manifest) to the program path unless
     // a file is there already.
     bool SaveDescription(cIQVArchiveReader* reader, const cKJString& programPath);
@@ -75,12 +79,30 @@ private:
     bool mKept = false;
 };
 
-// The checksum of packaged file `index`, which the manifest does not give: the file is extracted into a
-// folder of the installer's own in the teleport folder (made with mkdtemp, so no other file is ever read
-// or replaced), opened as a read-only package and checksummed by the content registry; the copy and its
-// folder are removed on every path. False when any step fails (a file that is no package, for one).
-bool ComputePackagedFileChecksum(cIQVArchiveReader* reader, uint32_t index, const std::string& hostTeleport,
-                                 cIQVContentRegistry* registry, cQVCrc128& checksum);
+// The checksum of a packaged file that the manifest does not give, from a copy of the file: the copy is
+// extracted into a folder of the installer's own in the teleport folder (made with mkdtemp, so no other
+// file is ever read or replaced), opened as a read-only package and checksummed by the content registry.
+// The copy then serves as the installed file (MoveTo) instead of a second extraction; whatever is left of
+// it, and its folder, go with the object.
+class cChecksumCopy {
+public:
+    cChecksumCopy() = default;
+    cChecksumCopy(const cChecksumCopy&) = delete;
+    cChecksumCopy& operator=(const cChecksumCopy&) = delete;
+    ~cChecksumCopy();
+
+    // False when any step fails (a file that is no package, for one); `checksum` is written on success.
+    bool Make(cIQVArchiveReader* reader, uint32_t index, const std::string& hostTeleport,
+              cIQVContentRegistry* registry, cQVCrc128& checksum);
+    enum class eMove { kMoved, kExists, kFailed };
+    // Gives the copy the host path unless an entry is there already (then left as it is: kExists).
+    // kFailed when it cannot be moved there (another file system, for one).
+    eMove MoveTo(const std::string& hostDestination);
+
+private:
+    std::string mFolder;
+    std::string mFile;
+};
 
 // Steps 4 and 5 of an installation: every packaged file into the downloads or the teleport folder, the
 // manifest copy for the teleport files, the downloads packages announced to the registry once all is in

@@ -128,31 +128,38 @@ TEST_F(InstallerInstallation, OtherTypesGoToTheTeleportFolderWithOneSuffixAndThe
 }
 
 TEST_F(InstallerInstallation, AFileWithoutAManifestChecksumIsNamedByTheRegistrysChecksum) {
-    const std::string package = Scratch("Plain.package");
-    ASSERT_TRUE(WritePackage(package, 20, 3, 200));
+    const std::string packages[] = {Scratch("Plain.package"), Scratch("PlainLot.package")};
+    ASSERT_TRUE(WritePackage(packages[0], 20, 3, 200));
+    ASSERT_TRUE(WritePackage(packages[1], 22, 2, 300));
     const std::string archive = Scratch("Unchecked.Kivos2Pack");
-    ASSERT_TRUE(WriteArchive(archive, {{"kivo", package, "", false}}));
-    cQVCrc128 computed;
-    {
+    ASSERT_TRUE(WriteArchive(archive, {{"kivo", packages[0], "", false}, {"lot", packages[1], "", false}}));
+    std::string texts[2];
+    for (int index = 0; index < 2; ++index) {
         cKJAutoRefCount<cVXDBSegmentPackedFile> segment(new cVXDBSegmentPackedFile());
-        ASSERT_TRUE(segment->Init() && segment->SetPath(cKJString(package.c_str())) &&
+        ASSERT_TRUE(segment->Init() && segment->SetPath(cKJString(packages[index].c_str())) &&
                     segment->Open(true, false));
+        cQVCrc128 computed;
         ASSERT_TRUE(mRegistry->ComputeCRCForSegment(segment->AsIVXPersistDBSegment(), computed));
         segment->Shutdown();
+        texts[index] = ChecksumText(computed);
     }
     RecordingInstaller& installer = Open(archive);
-    cKJString name;
-    cKJString type;
-    cKJString description;
-    uint32_t length = 0;
-    bool hasChecksum = true;
-    cQVCrc128 listed;
-    ASSERT_TRUE(installer.ArchiveReader()->GetPackageFileInfo(0, name, length, type, description, hasChecksum,
-                                                              listed));
-    ASSERT_FALSE(hasChecksum);
+    for (uint32_t index = 0; index < 2; ++index) {
+        cKJString name;
+        cKJString type;
+        cKJString description;
+        uint32_t length = 0;
+        bool hasChecksum = true;
+        cQVCrc128 listed;
+        ASSERT_TRUE(installer.ArchiveReader()->GetPackageFileInfo(index, name, length, type, description,
+                                                                  hasChecksum, listed));
+        ASSERT_FALSE(hasChecksum);
+    }
     ASSERT_TRUE(installer.InstallArchive());
-    EXPECT_EQ(ReadBytes(Downloads() + ChecksumText(computed) + ".package"), ReadBytes(package));
-    EXPECT_EQ(TeleportNames(), std::vector<std::string>{}) << "no temporary file is left";
+    EXPECT_EQ(ReadBytes(Downloads() + texts[0] + ".package"), ReadBytes(packages[0]));
+    EXPECT_EQ(ReadBytes(Teleport() + texts[1] + "_0001.Kivos2Tmp"), ReadBytes(packages[1]));
+    EXPECT_EQ(TeleportNames(), Sorted({texts[0] + "_0001.Kivos2Import", texts[1] + "_0001.Kivos2Tmp"}))
+        << "no temporary file or folder is left";
 
     // A file that is no package and has no checksum cannot be named: the installation fails, and the
     // package before it is taken back.
