@@ -128,12 +128,17 @@ public:
     bool DetermineFileNameSuffixForFilesToBeCopied(const std::list<tPackageInfo>& packages,
                                                    const cKJString& teleportFolder, cKJString& suffix);
 
+    // The clock of the single-instance wait, in seconds; null restores the monotonic clock. Tests.
+    using tClock = double (*)();
+    static void SetInstanceWaitClock(tClock clock);
+
     // Read-outs for the program's checks and tests.
     const cKJString& ArchivePath() const { return mArchivePath; }
     cIQVArchiveReader* ArchiveReader() const { return mArchiveReader; }
     bool IsMorpheryRunning() const { return mMorpheryRunning; }
     bool IsGameRunning() const { return mGameRunning; }
     const std::set<cKJString>& PackageTypes() const { return mPackageTypes; }
+    const cKJString& DataFolder() const { return mDataFolder; }
 
 protected:
     bool mBusy = true;
@@ -145,6 +150,8 @@ protected:
     bool mGameRunning = false;
     // Whether the instance lock was taken, so that only a held lock is given back.
     bool mInstanceMutexHeld = false;
+    // The data folder PreFrameWorkInit found (ending in '/').
+    cKJString mDataFolder;
 };
 
 // The archive's checksum text: the four words as "%08x%08x%08x%08x".
