@@ -131,6 +131,8 @@ public:
     // The clock of the single-instance wait, in seconds; null restores the monotonic clock. Tests.
     using tClock = double (*)();
     static void SetInstanceWaitClock(tClock clock);
+    // The module path PreFrameWorkInit takes in place of the running program's; empty restores it. Tests.
+    static void SetModulePathForTesting(const cKJString& path);
 
     // Read-outs for the program's checks and tests.
     const cKJString& ArchivePath() const { return mArchivePath; }

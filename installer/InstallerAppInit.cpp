@@ -121,7 +121,9 @@ void cInstallerApp::SetCurrentLanguage() {
         language = named;
     } else {
         uint32_t code = 0;
-        if (ReadKivos2RegValue("Language", code, "\\1.0")) {
+        // A code that selects no language keeps English: the manager would take -1 as a language of its
+        // own and every text would be missing.
+        if (ReadKivos2RegValue("Language", code, "\\1.0") && nPendra::LanguageFromGameValue(code) > 0) {
             language = static_cast<uint32_t>(nPendra::LanguageFromGameValue(code));
         }
     }

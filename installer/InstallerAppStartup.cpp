@@ -62,6 +62,7 @@ double MonotonicSeconds() {
 }
 
 cInstallerApp::tClock sWaitClock = &MonotonicSeconds;
+cKJString sModulePathForTesting;
 
 // Every separator '/', ending in '/'.
 cKJString Folder(const cKJString& path) {
@@ -117,6 +118,10 @@ void AddServiceOf(cIVXFrameWork* framework, uint32_t classId) {
 
 } // namespace
 
+void cInstallerApp::SetModulePathForTesting(const cKJString& path) {
+    sModulePathForTesting = path;
+}
+
 void cInstallerApp::SetInstanceWaitClock(tClock clock) {
     sWaitClock = clock != nullptr ? clock : &MonotonicSeconds;
 }
@@ -124,6 +129,9 @@ void cInstallerApp::SetInstanceWaitClock(tClock clock) {
 bool cInstallerApp::PreFrameWorkInit() {
     cKJString modulePath;
     cKJVersion().GetModulePath(modulePath);
+    if (!sModulePathForTesting.empty()) {
+        modulePath = sModulePathForTesting;
+    }
     const size_t slash = modulePath.find_last_of('/');
     const cKJString moduleFolder(slash == std::string::npos ? cKJString("./")
                                                             : cKJString(modulePath.substr(0, slash + 1)));

@@ -17,7 +17,6 @@
 #include "shell/KRNPreferences.h"
 #include "shell/KRNStringFile.h"
 #include "shell/KRNSystemCheck.h"
-#include "shell/Win32CodePage.h"
 #include "shell/Win32Process.h"
 #include "shell/Win32Registry.h"
 
@@ -149,16 +148,9 @@ int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber)
 }
 
 std::string GetCommandLineString() {
-    const LPWSTR wide = GetCommandLineW();
-    if (wide == nullptr)
-        return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1)
-        return {};
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text.data(), size, nullptr, nullptr);
-    text.resize(static_cast<size_t>(size - 1));
-    return text;
+    // The 8-bit form of the shell's line is already in the framework's encoding (UTF-8).
+    const char* text = GetCommandLineA();
+    return text != nullptr ? std::string(text) : std::string();
 }
 
 } // namespace Parcelor
