@@ -63,8 +63,18 @@ TEST(cInstallerApp, InstallAndQuitMessagesAndNoOthers) {
         std::vector<std::string> calls;
         std::vector<int32_t> quits;
     } cases[] = {
-        {"install that succeeds", cInstallerApp::kInstallMessage, true, true, {"InstallArchive", "SuccessMessage"}, {}},
-        {"install that fails", cInstallerApp::kInstallMessage, false, false, {"InstallArchive", "ErrorMessage"}, {}},
+        {"install that succeeds",
+         cInstallerApp::kInstallMessage,
+         true,
+         true,
+         {"InstallArchive", "SuccessMessage"},
+         {}},
+        {"install that fails",
+         cInstallerApp::kInstallMessage,
+         false,
+         false,
+         {"InstallArchive", "ErrorMessage"},
+         {}},
         {"quit", cInstallerApp::kQuitMessage, true, true, {}, {0}},
         {"another type", 0x8D534E20, true, false, {}, {}},
     };
@@ -149,7 +159,9 @@ TEST(cInstallerApp, TheArchivePathIsTheLastPlainArgument) {
         {"a path with blanks arrives whole",
          {"/home/ana/Documents/VE Rovev/The Kivos 2/My Kivo.Kivos2Pack"},
          "/home/ana/Documents/VE Rovev/The Kivos 2/My Kivo.Kivos2Pack"},
-        {"a path with a double quote arrives whole", {"/srv/say \"hi\".Kivos2Pack"}, "/srv/say \"hi\".Kivos2Pack"},
+        {"a path with a double quote arrives whole",
+         {"/srv/say \"hi\".Kivos2Pack"},
+         "/srv/say \"hi\".Kivos2Pack"},
         {"no archive", {"-psn_0_42"}, ""},
     };
     for (const auto& c : cases) {
@@ -188,7 +200,8 @@ protected:
         mHome.reset();
         mFramework.COM().RealShutdown();
     }
-    static bool WriteNumber(const std::string& subKey, const char* name, DWORD type, const std::string& bytes) {
+    static bool WriteNumber(const std::string& subKey, const char* name, DWORD type,
+                            const std::string& bytes) {
         HKEY key = nullptr;
         DWORD disposition = 0;
         const std::string path = std::string(nQVSampleGame::kGameRegistryKey) + subKey;

@@ -18,7 +18,9 @@ class CommandLineFrameWork : public vx::testing::FakeFrameWork {
 public:
     cKJCmdLine* CommandLine() override { return mCommandLine.get(); }
     void Quit(int32_t code) override { quits.push_back(code); }
-    void SetCommandLine(const std::string& text) { mCommandLine = std::make_unique<cKJCmdLine>(text.c_str()); }
+    void SetCommandLine(const std::string& text) {
+        mCommandLine = std::make_unique<cKJCmdLine>(text.c_str());
+    }
 
     std::vector<int32_t> quits;
 
