@@ -83,7 +83,7 @@ struct Event {
     int32_t editSelection = 0;
     // kFilesDropped: the full paths of the dropped files (UTF-8), in the order the host gave them; never
     // null for that kind, null for every other.
-    std::shared_ptr<const std::vector<std::string>> paths;
+    std::shared_ptr<const std::vector<std::string>> paths = nullptr;
 };
 
 // Where the message loop of the Win32 emulation gets host events from.

@@ -21,6 +21,11 @@ cInstallerApp::cInstallerApp(const char* moduleName)
 }
 
 cInstallerApp::~cInstallerApp() {
+    // A process that ends inside the framework's loop destroys this object while the framework still holds
+    // it as a service.
+    if (cIVXFrameWork* framework = KJGetFramework()) {
+        framework->RemoveSystemService(AsIVXSystemService());
+    }
     if (mInstanceMutexHeld) {
         mInstanceMutex.Unlock();
         mInstanceMutexHeld = false;

@@ -128,6 +128,12 @@ public:
     bool DetermineFileNameSuffixForFilesToBeCopied(const std::list<tPackageInfo>& packages,
                                                    const cKJString& teleportFolder, cKJString& suffix);
 
+    // The clock of the single-instance wait, in seconds; null restores the monotonic clock. Tests.
+    using tClock = double (*)();
+    static void SetInstanceWaitClock(tClock clock);
+    // The module path PreFrameWorkInit takes in place of the running program's; empty restores it. Tests.
+    static void SetModulePathForTesting(const cKJString& path);
+
     // --- Archive check and installation: the window choice and what an installation wrote. ---
     // The window ProcessArchiveWithPath shows in place of the current one: kConfirmArchiveWindow for the
     // archive of mArchiveReader, else a no-package window with the text kIncompatibleArchiveText (a
@@ -147,6 +153,7 @@ public:
     bool IsMorpheryRunning() const { return mMorpheryRunning; }
     bool IsGameRunning() const { return mGameRunning; }
     const std::set<cKJString>& PackageTypes() const { return mPackageTypes; }
+    const cKJString& DataFolder() const { return mDataFolder; }
 
 protected:
     bool mBusy = true;
@@ -158,6 +165,8 @@ protected:
     bool mGameRunning = false;
     // Whether the instance lock was taken, so that only a held lock is given back.
     bool mInstanceMutexHeld = false;
+    // The data folder PreFrameWorkInit found (ending in '/').
+    cKJString mDataFolder;
     // Archive installation: whether the last InstallArchive wrote any file.
     bool mInstallationWroteFiles = false;
 };
