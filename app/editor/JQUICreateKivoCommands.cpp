@@ -127,6 +127,9 @@ void cJQUICreateKivo::LeaveForParts() {
     if (mQuitQuestionOpen || mController == nullptr) {
         return;
     }
+    // The modal loop may switch the controller's mode, which releases the editor: it stays alive until the
+    // answer has been acted on.
+    const cKJAutoRefCount<cIVXWin> self(this);
     mQuitQuestionOpen = true;
     const int32_t answer = AskToLeave();
     if (answer == kAnswerNo || answer == kAnswerNotShown) {
@@ -144,6 +147,7 @@ void cJQUICreateKivo::LeaveForBin() {
     if (mController == nullptr) {
         return;
     }
+    const cKJAutoRefCount<cIVXWin> self(this);
     const int32_t answer = AskToLeave();
     if (answer == kAnswerNo) {
         return;

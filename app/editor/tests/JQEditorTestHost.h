@@ -425,14 +425,14 @@ protected:
         controller().Clear();
     }
 
-    // A new editor under the main window (held by the fixture), initialised unless told otherwise.
-    template <typename Editor = nPendra::cJQUICreateKivo> Editor* MakeEditor(bool init = true) {
+    // A new editor (held by the fixture) under the main window, which initialises it as the window system
+    // does; with `attach` false it is left alone, not initialised.
+    template <typename Editor = nPendra::cJQUICreateKivo> Editor* MakeEditor(bool attach = true) {
         auto* made = new Editor();
         editor = made;
         made->SetArea(0, 0, int32_t(EditorProgram::kWidth), int32_t(EditorProgram::kHeight));
-        EXPECT_TRUE(main->ChildAdd(made));
-        if (init) {
-            EXPECT_TRUE(made->Init());
+        if (attach) {
+            EXPECT_TRUE(main->ChildAdd(made));
         }
         return made;
     }
