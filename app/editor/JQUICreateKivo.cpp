@@ -80,6 +80,8 @@ bool cJQUICreateKivo::Init() {
                   initialised;
     mControls = std::make_unique<cJQUISelectParts>();
     mControls->Fill(this);
+    mUndoButton = GetChildWindowFromIDRecursive(kUndoButton);
+    mRedoButton = GetChildWindowFromIDRecursive(kRedoButton);
     SetupOutfits();
     mPosition = mHistory.size();
     AddAction(new cJQActionCheckPoint());
@@ -104,6 +106,8 @@ bool cJQUICreateKivo::Shutdown() {
         mControls->Clear();
         mControls.reset();
     }
+    mUndoButton = nullptr;
+    mRedoButton = nullptr;
     mEditorMode = 0;
     mController = nullptr;
     mInitialised = false;

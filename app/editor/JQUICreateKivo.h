@@ -171,6 +171,9 @@ private:
     uint32_t mTargetGroupId = 0;
     // Whether the catalogs-changed notification is registered (it holds a reference to the editor).
     bool mNotified = false;
+    // The undo and redo buttons, found once the scripts are loaded: every history step sets them.
+    cKJAutoRefCount<cIVXWin> mUndoButton;
+    cKJAutoRefCount<cIVXWin> mRedoButton;
 };
 
 } // namespace nPendra

@@ -11,6 +11,16 @@ namespace {
 
 constexpr uint32_t kClothingStep = 0x4105;
 
+// The button found in Init stands for the search below the editor that each step would repeat; without
+// it (before Init) the search is made.
+void SetButtonEnabled(cIVXWin* found, cIVXWin* editor, uint32_t id, bool enabled) {
+    if (found == nullptr) {
+        nsVXWinUtils::SetWindowEnabled(editor, id, enabled);
+    } else if (found->GetFlag(cIVXWin::kWinFlagEnabled) != enabled) {
+        found->SetFlag(cIVXWin::kWinFlagEnabled, enabled);
+    }
+}
+
 } // namespace
 
 void cJQUICreateKivo::AddAction(cIJQUndoable* action) {
@@ -66,8 +76,8 @@ void cJQUICreateKivo::SetHistoryButtons() {
     cIJQUndoable* current = CurrentAction();
     const bool undo = mPosition != 0 && current != nullptr && current->IsUndoable();
     const bool redo = current != nullptr && current != static_cast<cIJQUndoable*>(mHistory.back());
-    nsVXWinUtils::SetWindowEnabled(this, kUndoButton, undo);
-    nsVXWinUtils::SetWindowEnabled(this, kRedoButton, redo);
+    SetButtonEnabled(mUndoButton, this, kUndoButton, undo);
+    SetButtonEnabled(mRedoButton, this, kRedoButton, redo);
 }
 
 void cJQUICreateKivo::RefreshClothingStep() {

@@ -146,7 +146,7 @@ public:
                 EditorProgram* mOwned;
             };
             ::testing::AddGlobalTestEnvironment(new Stopper(program));
-            program->mStarted = program->Start();
+            program->Start();
             return program;
         }();
         if (sProgram->mStarted) {
@@ -157,7 +157,18 @@ public:
     static const std::string& Failure() { return Shared()->mFailure; }
     bool Started() const { return mStarted; }
 
+    EditorProgram() = default;
     ~EditorProgram() { Stop(); }
+    EditorProgram(const EditorProgram&) = delete;
+    EditorProgram& operator=(const EditorProgram&) = delete;
+
+    // Starts the program (once); false with the reason in mFailure when a part did not start. Shared()
+    // starts its own; a benchmark starts one for its run.
+    bool Start() {
+        mStarted = StartParts();
+        return mStarted;
+    }
+    const std::string& FailureReason() const { return mFailure; }
 
     // Makes the program's framework and application current again.
     void Resume() {
@@ -183,14 +194,12 @@ public:
     }
 
 private:
-    EditorProgram() = default;
-
     bool Fail(const std::string& reason) {
         mFailure = reason;
         return false;
     }
 
-    bool Start() {
+    bool StartParts() {
         nQVFaceTest::ChainSceneGraphClasses();
         nQVFaceTest::ChainMaterialClasses();
         static const bool sChained = [] {
