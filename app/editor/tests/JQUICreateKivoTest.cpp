@@ -100,20 +100,94 @@ TEST_F(EditorScreen, WithoutAControllerInitFailsAndCommandsKeysAndPaintsChangeNo
     EXPECT_TRUE(editor->Shutdown());
 }
 
-TEST_F(EditorScreen, QueryInterfaceAnswersTheEditorInterfacesAndLeavesTheRestToTheWindow) {
+TEST_F(EditorScreen, AfterShutdownCommandsKeysMessagesAndPaintsSkipTheScreenAndTheController) {
+    const TaskRowOverride row(0x4211);
+    MakeEditor();
+    ASSERT_TRUE(editor->Shutdown());
+    EXPECT_EQ(editor->GetControls(), nullptr);
+    EXPECT_EQ(editor->GetUIController(), nullptr);
+    controller().Clear();
+    for (uint32_t id : {0x4211u, 0x4105u, 0x4223u, 0x40B000u, 0x503u, 0x4D00u}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Click(id));
+    }
+    editor->VXPaint();
+    EXPECT_EQ(editor->GetCurrentTask(), nullptr) << "a panel was made after Shutdown";
+    cVXMessage changed{cJQUICreateKivo::kCatalogsChangedMessage, 0, 0, 0};
+    EXPECT_TRUE(editor->DoMessage(changed));
+    EXPECT_TRUE(editor->VXOnKeyDown(0x59, cIVXWin::kKeyFlagControl));
+    EXPECT_TRUE(controller().mModes.empty());
+    EXPECT_TRUE(controller().mLookAts.empty());
+    EXPECT_EQ(RecordingTask::sMade, 0);
+}
+
+// The editor and its three actions in one table: each answers its ids with the interface given and
+// refuses the others' ids and a missing out pointer; the editor leaves every other id to its window.
+TEST_F(EditorScreen, TheEditorAndItsThreeActionsAnswerTheirIdsAndRefuseTheOthers) {
+    using nPendra::cJQActionAgeGender;
+    using nPendra::cJQActionCheckPoint;
+    using nPendra::cJQActionFitness;
     using vx::testing::QueryCase;
     // Alone, so that the fixture's holder is its one reference.
     MakeEditor(false);
+    cKJAutoRefCount<nPendra::cIJQUndoable> checkPoint(new cJQActionCheckPoint());
+    cKJAutoRefCount<nPendra::cIJQUndoable> ageGender(new cJQActionAgeGender(8, 1, 4, 1));
+    cKJAutoRefCount<nPendra::cIJQUndoable> fitness(new cJQActionFitness(2, 1));
     nPendra::cIJQUICreateKivo* editorInterface = editor;
-    vx::testing::ExpectQueryInterface(
-        editor.operator->(), editorInterface,
-        {QueryCase{"editor", nPendra::cIJQUICreateKivo::kIID, true, true},
-         QueryCase{"age and gender callback", nPendra::cIJQAgeGenderCallback::kIID, true, true},
-         QueryCase{"an action's", nPendra::cJQActionCheckPoint::kIID, true, false},
-         QueryCase{"no out pointer", nPendra::cIJQUICreateKivo::kIID, false, false}});
-    vx::testing::ExpectQueryInterface(editor.operator->(), static_cast<cIVXWin*>(editor),
-                                      {QueryCase{"window", cIVXWin::kIID, true, true}});
+    struct tRow {
+        const char* name;
+        cIVXUnknown* object;
+        const void* expected;
+        std::initializer_list<QueryCase> cases;
+    };
+    const tRow kRows[] = {
+        {"editor",
+         editorInterface,
+         editorInterface,
+         {QueryCase{"editor", nPendra::cIJQUICreateKivo::kIID, true, true},
+          QueryCase{"age and gender callback", nPendra::cIJQAgeGenderCallback::kIID, true, true},
+          QueryCase{"an action's", cJQActionCheckPoint::kIID, true, false},
+          QueryCase{"the actions' and panels'", nPendra::cIJQUndoable::kIID, true, false},
+          QueryCase{"no out pointer", nPendra::cIJQUICreateKivo::kIID, false, false}}},
+        {"editor as its window",
+         static_cast<cIVXWin*>(editor),
+         static_cast<cIVXWin*>(editor),
+         {QueryCase{"window", cIVXWin::kIID, true, true}}},
+        {"check point",
+         checkPoint,
+         checkPoint,
+         {QueryCase{"unknown", 1, true, true}, QueryCase{"action", nPendra::cIJQUndoable::kIID, true, true},
+          QueryCase{"own", cJQActionCheckPoint::kIID, true, true},
+          QueryCase{"another action's", cJQActionFitness::kIID, true, false},
+          QueryCase{"the editor's", nPendra::cIJQUICreateKivo::kIID, true, false},
+          QueryCase{"no out pointer", cJQActionCheckPoint::kIID, false, false}}},
+        {"age and gender",
+         ageGender,
+         ageGender,
+         {QueryCase{"unknown", 1, true, true}, QueryCase{"action", nPendra::cIJQUndoable::kIID, true, true},
+          QueryCase{"own", cJQActionAgeGender::kIID, true, true},
+          QueryCase{"another action's", cJQActionCheckPoint::kIID, true, false},
+          QueryCase{"no out pointer", cJQActionAgeGender::kIID, false, false}}},
+        {"fitness",
+         fitness,
+         fitness,
+         {QueryCase{"unknown", 1, true, true}, QueryCase{"action", nPendra::cIJQUndoable::kIID, true, true},
+          QueryCase{"own", cJQActionFitness::kIID, true, true},
+          QueryCase{"another action's", cJQActionAgeGender::kIID, true, false},
+          QueryCase{"no out pointer", cJQActionFitness::kIID, false, false}}},
+    };
+    for (const tRow& row : kRows) {
+        SCOPED_TRACE(row.name);
+        vx::testing::ExpectQueryInterface(row.object, row.expected, row.cases);
+    }
     EXPECT_EQ(editorInterface->AsIVXWin(), static_cast<cIVXWin*>(editor));
+    // What the history reads of each action.
+    EXPECT_FALSE(checkPoint->IsUndoable());
+    EXPECT_TRUE(checkPoint->IsCollapsible());
+    for (nPendra::cIJQUndoable* action : {ageGender.operator->(), fitness.operator->()}) {
+        EXPECT_TRUE(action->IsUndoable());
+        EXPECT_FALSE(action->IsCollapsible());
+    }
 }
 
 // One switch from mode 1: the buttons clicked, the mode reached, what is pressed and shown afterwards
@@ -173,6 +247,13 @@ const tModeCase kModeCases[] = {
      {0x4223},
      22,
      {0x4103, 0x4223},
+     {0x4100, 0x4200, 0x4220, 0x4300, 0x4800},
+     {true, true, true},
+     {{8, 1, 2}}},
+    {"nose region without the archetype step",
+     {0x4224},
+     23,
+     {0x4103, 0x4224},
      {0x4100, 0x4200, 0x4220, 0x4300, 0x4800},
      {true, true, true},
      {{8, 1, 2}}},

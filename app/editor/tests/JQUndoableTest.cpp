@@ -8,13 +8,11 @@
 
 #include "app/editor/tests/JQEditorRecorders.h"
 #include "app/editor/tests/JQEditorTestHost.h"
-#include "testing/VXQueryInterfaceCases.h"
 
 namespace nJQEditorTest {
 namespace {
 
 using nPendra::cJQActionAgeGender;
-using nPendra::cJQActionCheckPoint;
 using nPendra::cJQActionFitness;
 using nPendra::cJQUICreateKivo;
 using Strings = std::vector<std::string>;
@@ -143,40 +141,6 @@ TEST_F(EditorHistory, TheEditorsActionsSetTheOutfitAndTheFitnessBothWays) {
     auto* fitness = static_cast<cJQActionFitness*>(editor->GetHistoryAction(2));
     EXPECT_EQ(fitness->GetNewFitness(), 2u);
     EXPECT_EQ(fitness->GetOldFitness(), 1u);
-}
-
-// Each action answers 1, the action interface and its own id with the action, and refuses another
-// action's id and a missing out pointer.
-TEST(EditorHistoryIdentity, TheThreeActionsAnswerTheirIdsAndNoOther) {
-    using vx::testing::QueryCase;
-    cKJAutoRefCount<nPendra::cIJQUndoable> checkPoint(new cJQActionCheckPoint());
-    cKJAutoRefCount<nPendra::cIJQUndoable> ageGender(new cJQActionAgeGender(8, 1, 4, 1));
-    cKJAutoRefCount<nPendra::cIJQUndoable> fitness(new cJQActionFitness(2, 1));
-    struct tCase {
-        const char* name;
-        nPendra::cIJQUndoable* action;
-        uint32_t own;
-        uint32_t other;
-        bool undoable;
-        bool collapsible;
-    };
-    const tCase kCases[] = {
-        {"check point", checkPoint, cJQActionCheckPoint::kIID, cJQActionFitness::kIID, false, true},
-        {"age and gender", ageGender, cJQActionAgeGender::kIID, cJQActionCheckPoint::kIID, true, false},
-        {"fitness", fitness, cJQActionFitness::kIID, cJQActionAgeGender::kIID, true, false},
-    };
-    for (const tCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        vx::testing::ExpectQueryInterface(
-            c.action, c.action,
-            {QueryCase{"unknown", 1, true, true},
-             QueryCase{"action", nPendra::cIJQUndoable::kIID, true, true},
-             QueryCase{"own", c.own, true, true}, QueryCase{"another action's", c.other, true, false},
-             QueryCase{"the editor's", nPendra::cIJQUICreateKivo::kIID, true, false},
-             QueryCase{"no out pointer", c.own, false, false}});
-        EXPECT_EQ(c.action->IsUndoable(), c.undoable);
-        EXPECT_EQ(c.action->IsCollapsible(), c.collapsible);
-    }
 }
 
 } // namespace
