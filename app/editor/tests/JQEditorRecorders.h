@@ -150,6 +150,20 @@ public:
         mMessages.push_back(message.mType);
         return nPendra::cJQUICreateKivo::DoMessage(message);
     }
+    bool VXOnCommand(uintptr_t type, uintptr_t id) override {
+        if (type == kButtonCommand) {
+            mCommands.push_back(static_cast<uint32_t>(id));
+        }
+        return nPendra::cJQUICreateKivo::VXOnCommand(type, id);
+    }
+    // The button commands of the id that reached the editor.
+    int Commands(uint32_t id) const {
+        int count = 0;
+        for (uint32_t command : mCommands) {
+            count += command == id ? 1 : 0;
+        }
+        return count;
+    }
     int Received(uint32_t type) const {
         int count = 0;
         for (uint32_t received : mMessages) {
@@ -159,6 +173,7 @@ public:
     }
 
     std::vector<uint32_t> mMessages;
+    std::vector<uint32_t> mCommands;
 };
 
 } // namespace nJQEditorTest

@@ -211,7 +211,7 @@ private:
         }();
         (void)sChained;
         mWindows = std::make_unique<vx::testing::WindowProgram>(kWidth, kHeight);
-        if (!mWindows->Start()) {
+        if (!mWindows->Start() || !mWindows->SettleInput()) {
             return Fail("the window program did not start: run the tests under xvfb-run -a");
         }
         mWindows->Resume();

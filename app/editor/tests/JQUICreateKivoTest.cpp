@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -527,19 +529,32 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorScreenAges,
                                            tAgeCase{2, {0x4246}, 0x4243, false},
                                            tAgeCase{8, {}, 0x4246, false}));
 
+// Two clicks on the save button, put into SDL's queue as the device makes them and carried through the
+// host queue, the canvas and the bridge, reach the editor as two commands; one save message is posted,
+// delivered by the message server's next tick and not during the clicks.
 TEST_F(EditorScreen, TheSaveButtonClickedTwicePostsOneSaveDeliveredOnALaterTick) {
+    vx::testing::WindowProgram& windows = program->Windows();
     auto* recording = MakeEditor<RecordingEditor>();
-    auto* save = dynamic_cast<cVXWin*>(Control(0x4C00));
+    cIVXWin* save = Control(0x4C00);
     ASSERT_NE(save, nullptr);
-    cVXWinMgrW32* manager = program->Windows().Manager();
+    ASSERT_TRUE(save->IsVisible());
+    const cKJRect area = save->GetAreaAbsolute();
+    const int32_t x = (area.left + area.right) / 2;
+    const int32_t y = (area.top + area.bottom) / 2;
+    ASSERT_EQ(main->GetWindowFromPoint(x, y), save);
+    cVXWinMgrW32* manager = windows.Manager();
     for (int click = 0; click < 2; ++click) {
-        cVXMessage down{cIVXWin::kWinMsgMouseDownL, 4, 4, uintptr_t(cIVXWin::kKeyFlagButtonL) << 16};
-        cVXMessage up{cIVXWin::kWinMsgMouseUpL, 4, 4, 0};
-        save->DoMessage(down);
-        save->DoMessage(up);
+        ASSERT_TRUE(windows.PushInput(vx::host::EventKind::kMouseMoved, x, y));
+        ASSERT_TRUE(windows.PushInput(vx::host::EventKind::kMouseDown, x, y, 1));
+        ASSERT_TRUE(windows.PushInput(vx::host::EventKind::kMouseUp, x, y, 1));
         manager->OnTick(1);
+        // Apart, so that the second is no double click.
+        windows.PushInput(vx::host::EventKind::kMouseMoved, x + 1, y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
-    EXPECT_EQ(recording->Received(cJQUICreateKivo::kSaveMessage), 0) << "delivered during the click";
+    manager->OnTick(1);
+    EXPECT_EQ(recording->Commands(0x4C00), 2);
+    EXPECT_EQ(recording->Received(cJQUICreateKivo::kSaveMessage), 0) << "delivered during the clicks";
     program->TickMessages();
     EXPECT_EQ(recording->Received(cJQUICreateKivo::kSaveMessage), 1);
     program->TickMessages();
