@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,12 @@ public:
     uint32_t Release() override { return 1; }
 
     cIVXWin* AsIVXWin() override { return mWindow; }
-    void SetUIMode(eUIModes mode) override { mModes.push_back(mode); }
+    void SetUIMode(eUIModes mode) override {
+        mModes.push_back(mode);
+        if (mOnSetUIMode) {
+            mOnSetUIMode();
+        }
+    }
     nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return mPreview; }
     void SetLookatTarget(uint32_t age, uint32_t gender, uint32_t parts) override {
         mLookAts.push_back({age, gender, parts});
@@ -99,6 +105,7 @@ public:
         mPreview->SetSpecies(1);
     }
     void Clear() {
+        mOnSetUIMode = nullptr;
         mModes.clear();
         mLookAts.clear();
         mLighting.clear();
@@ -107,6 +114,8 @@ public:
     cIVXWin* mWindow = nullptr;
     cKJAutoRefCount<nQVMKRCore::cQVKivoOutfitData> mPreview;
     std::vector<eUIModes> mModes;
+    // Runs at each SetUIMode, after the mode is noted.
+    std::function<void()> mOnSetUIMode;
     std::vector<std::vector<uint32_t>> mLookAts;
     std::vector<bool> mLighting;
 };

@@ -630,7 +630,12 @@ TEST_P(EditorScreenQuestion, OnlyNoKeepsTheUserInTheEditor) {
             nQVUI::VXEndDialog(dialog, nPendra::cConfirmationDialog::kResultCancel);
         }
     };
+    // The face system is purged before the switch to the bin.
+    std::vector<bool> purgedAtSwitch;
+    controller().mOnSetUIMode = [&] { purgedAtSwitch.push_back(program->Faces()->UndoCount() == 0); };
     ASSERT_TRUE(Click(c.button));
+    controller().mOnSetUIMode = nullptr;
+    EXPECT_EQ(purgedAtSwitch, std::vector<bool>(c.modes.size(), c.purged));
     EXPECT_EQ(answer.Pressed(), c.answer != kCancel);
     EXPECT_EQ(controller().mModes, c.modes);
     EXPECT_EQ(program->Faces()->UndoCount() == 0, c.purged);
