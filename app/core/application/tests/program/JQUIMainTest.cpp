@@ -68,7 +68,8 @@ TEST_F(JQUIMain, IsTheScreenOfTheMainMenuMode) {
     cKJAutoRefCount<cIJQUIMain> menu;
     ASSERT_TRUE(screen->QueryInterface(cIJQUIMain::kIID, menu.AsPPVoidParam()));
     EXPECT_EQ(menu->AsIVXWin(), screen);
-    EXPECT_EQ(menu->GetUIController(), static_cast<cIJQUIController*>(controller.operator nPendra::controllertest::TestController*()));
+    EXPECT_EQ(menu->GetUIController(),
+              static_cast<cIJQUIController*>(controller.operator nPendra::controllertest::TestController*()));
     // The frame script is loaded into it.
     EXPECT_NE(screen->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameTopID), nullptr);
     EXPECT_NE(screen->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameBuildButtonID), nullptr);

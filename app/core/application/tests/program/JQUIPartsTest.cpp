@@ -46,8 +46,8 @@ TEST_F(JQUIParts, ItsButtonsAskForTheirModesOrChangePanels) {
         uint32_t button;
         int mode;
     };
-    for (const Case& c : {Case{0x1211, 13}, Case{0x1212, 21}, Case{0x1213, 12}, Case{0x1112, 8}, Case{0x1113, 4},
-                          Case{0x502, 2}}) {
+    for (const Case& c : {Case{0x1211, 13}, Case{0x1212, 21}, Case{0x1213, 12}, Case{0x1112, 8},
+                          Case{0x1113, 4}, Case{0x502, 2}}) {
         SCOPED_TRACE(c.button);
         EXPECT_TRUE(Press(screen, c.button));
         EXPECT_EQ(controller->RequestedMode(), c.mode);
