@@ -1,8 +1,11 @@
 #include "app/core/application/JQUIModeTable.h"
 
 #include "app/core/application/JQUIBuildKivo.h"
+#include "app/core/application/JQUIController.h"
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
+#include "app/editor/JQUICreateKivo.h"
+#include "family/common/QVPersistSystem.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
 // to its row when it joins the program; until then the mode is refused at the tick.
@@ -32,6 +35,17 @@ cKJAutoRefCount<cIVXWin> MakePartsSubMode(cJQUIController&, eUIModes, eUIModes) 
     return cKJAutoRefCount<cIVXWin>(parts->AsIVXWin());
 }
 
+// The editor takes the bin character the controller holds for it, if any.
+cKJAutoRefCount<cIVXWin> MakeCharacterEditor(cJQUIController& controller, eUIModes, eUIModes) {
+    cJQUICreateKivo* editor = new cJQUICreateKivo();
+    uint32_t segmentId = 0;
+    cKJAutoRefCount<cIQVPersistDBSegment> segment;
+    if (controller.TakeEditKivoSegment(segmentId, segment)) {
+        editor->SetTargetSegment(segmentId, segment);
+    }
+    return cKJAutoRefCount<cIVXWin>(editor->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -58,6 +72,7 @@ tUIModeTable MakeDefaultTable() {
 
     // The screens of the program, one row each.
     table[cIJQUIController::kUIModeBuildKivo].makeScreen = &MakeScreen<cJQUIBuildKivo>;
+    table[cIJQUIController::kUIModeCreateKivo].makeScreen = &MakeCharacterEditor;
     table[cIJQUIController::kUIModeMain].makeScreen = &MakeScreen<cJQUIMain>;
     table[cIJQUIController::kUIModeParts].makeScreen = &MakeScreen<cJQUIParts>;
     table[cIJQUIController::kUIModePartsSubMode].makeScreen = &MakePartsSubMode;

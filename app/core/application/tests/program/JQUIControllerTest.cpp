@@ -9,6 +9,7 @@
 
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
+#include "app/editor/JQUICreateKivoInterface.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXWinMgr.h"
@@ -293,6 +294,16 @@ TEST_F(JQUIController, AModeWithoutAScreenClassKeepsTheCurrentScreen) {
     EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeMain);
     EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeMain);
     EXPECT_FALSE(controller->IsShutdownPending());
+}
+
+TEST_F(JQUIController, TheEditorModeBuildsTheCharacterEditor) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    SwitchTo(cIJQUIController::kUIModeCreateKivo);
+    ASSERT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeCreateKivo);
+    ASSERT_NE(controller->Screen(), nullptr);
+    cKJAutoRefCount<nPendra::cIJQUICreateKivo> editor;
+    EXPECT_TRUE(
+        controller->Screen()->QueryInterface(nPendra::cIJQUICreateKivo::kIID, editor.AsPPVoidParam()));
 }
 
 TEST_F(JQUIController, NoScreenModeTearsTheScreenDown) {
