@@ -294,6 +294,8 @@ public:
     bool DitherDrawn() const { return mDitherDrawn; }
     const nPreview::tDitherDepths& LastDitherDepths() const { return mLastDitherDepths; }
     void SetTickClock(tTickClock clock) { mTickClock = std::move(clock); }
+    // Starts a fade of the brush's picture, as Fade does with the screen fade's last frame.
+    void StartFade(cTextureBrush* brush);
 
 protected:
     // The pixel formats Plot compares for the dither overlay: the back buffer's and the display mode's

@@ -289,6 +289,10 @@ const nVXGraphic4::cIPixelFormat* cJQUIController::DisplayFormat() {
     return devices != nullptr ? devices->CurrentDisplayMode().format : nullptr;
 }
 
+void cJQUIController::StartFade(cTextureBrush* brush) {
+    mFadeBrush = brush;
+}
+
 bool cJQUIController::Plot(cVXWinPlotContext& context) {
     // 1. The whole target cleared to opaque black.
     context.SelectContext(nullptr);

@@ -18,6 +18,7 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVPersistSystem.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
 #include "resdb/VXPersistResourceManager.h"
@@ -38,7 +39,7 @@ using namespace nVXSceneDBAnim;
 using nQVMKRCore::cIQVKivoOutfitData;
 
 using tResourceManager = cKJSysServPtr<cIVXPersistResourceManager, 0x656B8EFC, 0x056B906E>;
-using tPersistManager = cKJSysServPtr<cIVXPersistResourceManager, 0x9AF5E924, 0x056B906E>;
+using tPersistSystem = cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, 0x056B906E>;
 using tAnimSystem = cKJSysServPtr<cISceneDBAnimSystem, 0xFAFEED6C, 0xBAFEED76>;
 using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, 0xCB7D64F8, 0xEB7D6513>;
 using tCatalog = cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
@@ -325,7 +326,8 @@ void cJQUIController::BuildPreviewKivo(uint32_t category, bool shapeFlag, bool p
 
 void cJQUIController::RequestPreviewPose(cIChoreoQueue* queue) {
     const char* name = PoseName(mPreviewKivo->Age());
-    tPersistManager persist;
+    tPersistSystem system;
+    cIVXPersistResourceManager* persist = system != nullptr ? system->AsIVXPersistResourceManager() : nullptr;
     cVXPersistResourceKey key;
     if (queue == nullptr || name == nullptr || persist == nullptr ||
         !nKJSceneGraph::CreateKeyFromName(&key, name, kCompactAnimType, nullptr)) {
