@@ -347,6 +347,8 @@ private:
     const cTextureBrush* mStampedFadeBrush = nullptr;
     bool mDitherDrawn = false;
     nPreview::tDitherDepths mLastDitherDepths;
+    // The back-buffer and display formats the depths were worked out for (compared only).
+    const nVXGraphic4::cIPixelFormat* mDitherFormats[2] = {nullptr, nullptr};
 };
 
 } // namespace nPendra

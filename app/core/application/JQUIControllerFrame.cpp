@@ -313,7 +313,10 @@ bool cJQUIController::Plot(cVXWinPlotContext& context) {
     const bool forward = ButtonPressed(this, kTurnForwardButton) || mTurnForwardHeld;
     const bool backward = ButtonPressed(this, kTurnBackwardButton) || mTurnBackwardHeld;
     mRotateVelocity = nPreview::StepTurnVelocity(mRotateVelocity, forward, backward);
-    SetRotateAmount(mRotateVelocity);
+    // At rest the slot keeps its orientation: no tag search and no Euler round trip on an idle frame.
+    if (mRotateVelocity != 0.0F) {
+        SetRotateAmount(mRotateVelocity);
+    }
     // 4. The windows, whose screen renders the scene; or the bare scene while they are hidden.
     bool result = true;
     if (mUIVisible) {
@@ -338,29 +341,37 @@ bool cJQUIController::Plot(cVXWinPlotContext& context) {
             DrawBrush(mFadeBrush);
         }
     }
-    // 6. The dither overlay where the display holds fewer colour bits than the back buffer.
+    // 6. The dither overlay where the display holds fewer colour bits than the back buffer. The depths are
+    // worked out again only when the device hands out other formats (a mode change).
     mDitherDrawn = false;
     if (mDitherBrush != nullptr) {
-        const nVXGraphic4::cIPixelFormatARGB* back = AsARGB(BackbufferFormat());
-        const nVXGraphic4::cIPixelFormatARGB* display = AsARGB(DisplayFormat());
-        if (back != nullptr && display != nullptr) {
-            mLastDitherDepths = nPreview::DitherDepths(
-                static_cast<uint32_t>(back->NumRedBits()), static_cast<uint32_t>(back->NumGreenBits()),
-                static_cast<uint32_t>(back->NumBlueBits()), static_cast<uint32_t>(display->NumRedBits()),
-                static_cast<uint32_t>(display->NumGreenBits()),
-                static_cast<uint32_t>(display->NumBlueBits()));
-            if (mLastDitherDepths.Any()) {
-                if (!mDitherBrush->DeviceResourcesInitializedOK()) {
-                    mDitherBrush->Init();
-                }
-                mDitherBrush->SetDitherDepth(static_cast<int32_t>(mLastDitherDepths.red),
-                                             static_cast<int32_t>(mLastDitherDepths.green),
-                                             static_cast<int32_t>(mLastDitherDepths.blue));
-                nVXGraphic4::cISurface* target = device != nullptr ? device->Backbuffer(0) : nullptr;
-                if (target != nullptr) {
-                    DrawBrush(mDitherBrush, target->Width(), target->Height());
-                    mDitherDrawn = true;
-                }
+        const nVXGraphic4::cIPixelFormat* backFormat = BackbufferFormat();
+        const nVXGraphic4::cIPixelFormat* displayFormat = DisplayFormat();
+        if (backFormat != mDitherFormats[0] || displayFormat != mDitherFormats[1]) {
+            mDitherFormats[0] = backFormat;
+            mDitherFormats[1] = displayFormat;
+            const nVXGraphic4::cIPixelFormatARGB* back = AsARGB(backFormat);
+            const nVXGraphic4::cIPixelFormatARGB* display = AsARGB(displayFormat);
+            mLastDitherDepths = {};
+            if (back != nullptr && display != nullptr) {
+                mLastDitherDepths = nPreview::DitherDepths(
+                    static_cast<uint32_t>(back->NumRedBits()), static_cast<uint32_t>(back->NumGreenBits()),
+                    static_cast<uint32_t>(back->NumBlueBits()), static_cast<uint32_t>(display->NumRedBits()),
+                    static_cast<uint32_t>(display->NumGreenBits()),
+                    static_cast<uint32_t>(display->NumBlueBits()));
+            }
+        }
+        if (mLastDitherDepths.Any()) {
+            if (!mDitherBrush->DeviceResourcesInitializedOK()) {
+                mDitherBrush->Init();
+            }
+            mDitherBrush->SetDitherDepth(static_cast<int32_t>(mLastDitherDepths.red),
+                                         static_cast<int32_t>(mLastDitherDepths.green),
+                                         static_cast<int32_t>(mLastDitherDepths.blue));
+            nVXGraphic4::cISurface* target = device != nullptr ? device->Backbuffer(0) : nullptr;
+            if (target != nullptr) {
+                DrawBrush(mDitherBrush, target->Width(), target->Height());
+                mDitherDrawn = true;
             }
         }
     }
