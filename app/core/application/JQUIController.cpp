@@ -12,9 +12,11 @@
 #include "family/common/QVPersistSystem.h"
 #include "family/config/QVCheatSystem.h"
 #include "family/config/QVConfigurationChangeManager.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
+#include "framework/VXMessageServer.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 
 namespace nPendra {
@@ -27,6 +29,10 @@ cJQUIController::cJQUIController() : mModeTable(DefaultUIModeTable()) {
 }
 
 cJQUIController::~cJQUIController() {
+    // A quit question still queued would reach a destroyed window.
+    if (cIVXMessageServer* server = KJ::MS()) {
+        server->CancelGeneralMessagePostsToTarget(static_cast<cIVXMessageTarget*>(this));
+    }
     // Reverse field order, without Shutdown: a controller destroyed without Shutdown only lets go.
     mPreviewKivo = nullptr;
     mEventReflector = nullptr;

@@ -185,6 +185,8 @@ public:
     // The current screen's window, borrowed; null while none is held.
     cIVXWin* Screen() const { return mScreen; }
     bool IsInitialised() const { return mInitialised; }
+    // The canvas-close reflector, borrowed; null until the first switch to the main menu.
+    cIVXEventReflector* EventReflector() const { return mEventReflector; }
 
     // The controller's copy of the mode table; tests replace rows.
     const tUIModeRow& UIModeRow(eUIModes mode) const;

@@ -1,5 +1,9 @@
 #include "app/core/application/JQUIModeTable.h"
 
+#include "app/core/application/JQUIBuildKivo.h"
+#include "app/core/application/JQUIMain.h"
+#include "app/core/application/JQUIParts.h"
+
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
 // to its row when it joins the program; until then the mode is refused at the tick.
 namespace nPendra {
@@ -15,6 +19,17 @@ constexpr bool kKeep = false;
 constexpr tUIModeRow Screen(bool resetsPreview, bool buildToggle, bool partsToggle, bool mannequinEnabled) {
     return tUIModeRow{eUIModeKind::kScreen, nullptr,     resetsPreview,
                       buildToggle,          partsToggle, mannequinEnabled};
+}
+
+// The plain rows: the screen constructed with no extra call.
+template <typename tScreen> cKJAutoRefCount<cIVXWin> MakeScreen(cJQUIController&, eUIModes, eUIModes) {
+    return cKJAutoRefCount<cIVXWin>((new tScreen())->AsIVXWin());
+}
+
+cKJAutoRefCount<cIVXWin> MakePartsSubMode(cJQUIController&, eUIModes, eUIModes) {
+    cJQUIParts* parts = new cJQUIParts();
+    parts->SetSubMode(true);
+    return cKJAutoRefCount<cIVXWin>(parts->AsIVXWin());
 }
 
 tUIModeTable MakeDefaultTable() {
@@ -42,6 +57,10 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeQuit] = tUIModeRow{eUIModeKind::kQuit, nullptr, kReset};
 
     // The screens of the program, one row each.
+    table[cIJQUIController::kUIModeBuildKivo].makeScreen = &MakeScreen<cJQUIBuildKivo>;
+    table[cIJQUIController::kUIModeMain].makeScreen = &MakeScreen<cJQUIMain>;
+    table[cIJQUIController::kUIModeParts].makeScreen = &MakeScreen<cJQUIParts>;
+    table[cIJQUIController::kUIModePartsSubMode].makeScreen = &MakePartsSubMode;
     return table;
 }
 
