@@ -14,6 +14,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "numerics/VXQuaternion.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistDB.h"
 #include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
 #include "scenegraph/geometry/VXSGGeometryNodeClass.h"
@@ -21,6 +22,7 @@
 #include "scenegraph/geometry/VXSGLightsClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
 namespace nQVSampleGame {
@@ -101,13 +103,23 @@ cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
     cKJAutoRefCount<cGeometryDataContainer> container = FloorContainer();
     cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
     geometry->SetGeometryDataContainer(container);
+    // The shape keeps its geometry by name: the geometry is named (written) before the shape takes it. With a
+    // running resource manager, writing the node already stores its container as a record of its own.
+    if (!WriteSceneGraphResource(segment, geometry, geometry->Resource(), "vantuFloor_gmnd",
+                                 cGeometryNode::kCLSID, true)) {
+        return {};
+    }
+    cVXPersistResourceKey containerKey;
+    nKJSceneGraph::CreateKeyFromName(&containerKey, "vantuFloor_gmdc", cGeometryDataContainer::kCLSID,
+                                     nullptr);
+    if (!segment->TestForRecord(containerKey) &&
+        !WriteSceneGraphResource(segment, container->AsISGResource(), container->Resource(),
+                                 "vantuFloor_gmdc", cGeometryDataContainer::kCLSID, true)) {
+        return {};
+    }
     cKJAutoRefCount<cShape> shape(new cShape());
     shape->AddGeometry(geometry, 0);
-    if (!WriteSceneGraphResource(segment, geometry, geometry->Resource(), "vantuFloor_gmnd",
-                                 cGeometryNode::kCLSID, true) ||
-        !WriteSceneGraphResource(segment, container->AsISGResource(), container->Resource(),
-                                 "vantuFloor_gmdc", cGeometryDataContainer::kCLSID, true) ||
-        !WriteSceneGraphResource(segment, shape, shape->Resource(), "vantuFloor_shpe", cShape::kCLSID,
+    if (!WriteSceneGraphResource(segment, shape, shape->Resource(), "vantuFloor_shpe", cShape::kCLSID,
                                  true)) {
         return {};
     }
