@@ -52,9 +52,10 @@ TEST_F(JQUIControllerScene, SetupSceneBuildsTheCameraAndStageAndFramesTheAdultBo
     ExpectSamePlace(camera->Transform(), body->GlobalTransform());
 
     // A second set-up starts over: one stage below a new scene root.
-    nVXSceneGraph::cISceneNode* first = mController->SceneRoot();
+    // Held, so that the new root cannot take the old one's address.
+    cKJAutoRefCount<nVXSceneGraph::cISceneNode> first(mController->SceneRoot());
     mController->SetupScene();
-    EXPECT_NE(mController->SceneRoot(), first);
+    EXPECT_NE(mController->SceneRoot(), static_cast<nVXSceneGraph::cISceneNode*>(first));
     EXPECT_EQ(mController->StageShapeRefs().size(), 1u);
 }
 
