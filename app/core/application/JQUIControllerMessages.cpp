@@ -67,8 +67,7 @@ bool cJQUIController::DoKey(cVXMessage& message, bool& handled) {
             return true;
         }
         if (key->mData1 == kKeyF4) {
-            if (!IgnoresQuit() && !IsModal() && mRequestedMode != kUIModeQuitRequest &&
-                mRequestedMode != kUIModeNone) {
+            if (!IgnoresQuit() && !IsModal() && !IsShutdownPending()) {
                 SetUIMode(kUIModeQuitRequest);
             }
             handled = true;
@@ -138,7 +137,8 @@ bool cJQUIController::DoMessage(cIVXWin*, cVXMessage& message) {
         }
         return false;
     case kQuitButtonID:
-        if (!IgnoresQuit()) {
+        // A quit already asked for or confirmed is not asked again.
+        if (!IgnoresQuit() && !IsShutdownPending()) {
             SetUIMode(kUIModeQuitRequest);
         }
         return true;
@@ -163,7 +163,7 @@ bool cJQUIController::DoMessage(cIVXMessage2* message) {
     if (IgnoresQuit()) {
         return true;
     }
-    if (mRequestedMode != kUIModeQuitRequest && mRequestedMode != kUIModeNone) {
+    if (!IsShutdownPending()) {
         cKJSysServPtr<nVXGraphic4::cICanvas, nVXGraphic4::cICanvas::kIID, nVXGraphic4::cICanvas::kServiceID>
             canvas;
         if (canvas != nullptr && canvas->IsMinimized()) {

@@ -72,26 +72,30 @@ inline bool RegisterPackage(const std::string& path) {
            KJ::RM()->RegisterDBSegmentFront(package);
 }
 
-// The sample's UI package and texts, registered once per process (the generator runs in a window system of
-// its own, so the program's framework is put back afterwards).
-inline bool RegisterSamplePackages(programtest::Program& program) {
+// The sample's UI package and texts in front of the program's resource manager, with the factory of the
+// texts' single strings as the persistence system registers it.
+inline bool RegisterSamplePackages(const nQVSampleGame::tLayout& layout) {
+    if (KJ::RM() == nullptr || !RegisterPackage(layout.resDir + nQVSampleGame::kUIPackageFile) ||
+        !RegisterPackage(layout.gameDataDir + nQVSampleGame::nUIData::kUITextPackage)) {
+        return false;
+    }
+    cKJAutoRefCount<cIVXPersistResourceFactory> factory;
+    if (!KJ::RM()->FindObjectFactory(cQVString::kStringType, factory.AsPPTypeParam())) {
+        KJ::RM()->RegisterObjectFactory(0xDB5CB1AB, cQVString::kStringType, nullptr);
+    }
+    return true;
+}
+
+// Writes the packages and registers them, once per process (the generator runs in a window system of its
+// own, so the program's framework is put back afterwards).
+inline bool SetUpSamplePackages(programtest::Program& program) {
     static const bool sRegistered = [&] {
         const nQVSampleGame::tLayout& layout = program.Layout();
         const bool written =
             nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
         KJSetFramework(&program.Framework());
         KJ::ResetServiceCaches();
-        if (!written || KJ::RM() == nullptr ||
-            !RegisterPackage(layout.resDir + nQVSampleGame::kUIPackageFile) ||
-            !RegisterPackage(layout.gameDataDir + nQVSampleGame::nUIData::kUITextPackage)) {
-            return false;
-        }
-        // The single strings of the texts, as the persistence system registers their factory.
-        cKJAutoRefCount<cIVXPersistResourceFactory> factory;
-        if (!KJ::RM()->FindObjectFactory(cQVString::kStringType, factory.AsPPTypeParam())) {
-            KJ::RM()->RegisterObjectFactory(0xDB5CB1AB, cQVString::kStringType, nullptr);
-        }
-        return true;
+        return written && RegisterSamplePackages(layout);
     }();
     return sRegistered;
 }
@@ -103,7 +107,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        ASSERT_TRUE(RegisterSamplePackages(*program)) << "the sample UI package or texts are missing";
+        ASSERT_TRUE(SetUpSamplePackages(*program)) << "the sample UI package or texts are missing";
         manager = KJ::WM();
         ASSERT_NE(manager, nullptr);
         ASSERT_NE(KJ::MS(), nullptr);

@@ -21,6 +21,19 @@
 #include "event/VXEventReflector.h"
 #include "framework/KJSysServPtr.h"
 #include "ui/core/VXWinMessageFilter.h"
+#include "app/projects/JQProject.h"
+#include "app/projects/JQProjectFactory.h"
+#include "app/projects/JQProjectSystem.h"
+#include "app/screens/JQConfirmationDialog.h"
+#include "testing/VXAnswerNextDialog.h"
+#include "testing/VXChildProcess.h"
+#include "family/config/QVCheatSystem.h"
+#include "family/common/QVServiceAccessors.h"
+#include "family/persist/QVPersistSystemService.h"
+#include "framework/VXFrameworkObject.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -408,6 +421,230 @@ TEST_F(JQUIController, TheCloseBoxAsksToQuitOnceTheMainMenuMadeItsReflector) {
     EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeQuitRequest);
     EXPECT_TRUE(TakeQuitCodes().empty()) << "a close that nobody answers would quit";
     controller->SetUIMode(cIJQUIController::kUIModeMain);
+}
+
+// The quit question: the tick that sees the request posts it, the message server's tick asks it.
+class JQUIControllerQuit : public JQUIController {
+protected:
+    using Answer = vx::testing::AnswerNextDialog;
+    // Asks to quit from the current screen and runs the two ticks up to the answered question.
+    void AskToQuit(uint32_t button) {
+        controller->SetUIMode(cIJQUIController::kUIModeQuitRequest);
+        Answer answer(button);
+        answer.beforePress = [this](cIVXWin* dialog) {
+            question =
+                Caption(dialog->GetChildWindowFromIDRecursive(nPendra::cConfirmationDialog::kMessageTextID));
+            questionParent = dialog->GetParentWin();
+        };
+        controller->OnTick(mFrame++);
+        EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeNone);
+        EXPECT_FALSE(answer.Began()) << "the question waits for the message server";
+        KJ::MS()->OnTick(mFrame);
+        EXPECT_TRUE(answer.Pressed());
+    }
+    static std::string Caption(cIVXWin* window) {
+        if (window == nullptr) {
+            return {};
+        }
+        const cIVXString& caption = window->GetCaption();
+        return std::string(caption.Data(), caption.Strlen());
+    }
+    std::string question;
+    cIVXWin* questionParent = nullptr;
+};
+
+TEST_F(JQUIControllerQuit, AnsweringNoKeepsTheSameScreen) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    cIVXWin* screen = controller->Screen();
+    ASSERT_NE(screen, nullptr);
+    controller->SetUIMode(cIJQUIController::kUIModeQuitRequest);
+    EXPECT_TRUE(controller->IsShutdownPending());
+    EXPECT_EQ(controller->Screen(), screen) << "nothing happens before the tick";
+
+    AskToQuit(nPendra::cConfirmationDialog::kNoButtonID);
+    EXPECT_EQ(question, "Do you really want to quit Morphery?");
+    EXPECT_EQ(questionParent, controller.operator nPendra::controllertest::TestController*());
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeMain);
+    EXPECT_FALSE(controller->IsShutdownPending());
+    Tick();
+    EXPECT_EQ(controller->Screen(), screen) << "a cancelled quit rebuilds nothing";
+    EXPECT_TRUE(controller->IsInitialised());
+    EXPECT_TRUE(TakeQuitCodes().empty());
+}
+
+TEST_F(JQUIControllerQuit, WhileTheQuestionIsPendingNothingElseIsAsked) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    controller->SetUIMode(cIJQUIController::kUIModeQuitRequest);
+    controller->OnTick(mFrame++);
+    ASSERT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeNone);
+    EXPECT_TRUE(controller->IsShutdownPending());
+    PressAltF4();
+    SendMessageA(CanvasWindow(), WM_CLOSE, 0, 0);
+    Press(controller->Screen(), cJQUIController::kQuitButtonID);
+    controller->OnTick(mFrame++);
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeNone);
+    // The one question that was posted is still answered.
+    Answer answer(nPendra::cConfirmationDialog::kNoButtonID);
+    KJ::MS()->OnTick(mFrame);
+    EXPECT_TRUE(answer.Pressed());
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeMain);
+}
+
+TEST_F(JQUIControllerQuit, AnsweringYesQuitsOnTheNextTick) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    AskToQuit(nPendra::cConfirmationDialog::kYesOKButtonID);
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeQuit);
+    EXPECT_TRUE(controller->IsInitialised());
+    EXPECT_TRUE(TakeQuitCodes().empty());
+    // A confirmed quit is not asked again.
+    PressAltF4();
+    EXPECT_TRUE(Press(controller->Screen(), cJQUIController::kQuitButtonID));
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeQuit);
+    controller->OnTick(mFrame++);
+    EXPECT_FALSE(controller->IsInitialised());
+    EXPECT_EQ(controller->Screen(), nullptr);
+    EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeQuit);
+    EXPECT_EQ(TakeQuitCodes(), std::vector<int>{0});
+}
+
+// A question still queued when the controller goes is dropped with it, never delivered to a freed window.
+TEST_F(JQUIControllerQuit, AQueuedQuestionGoesWithTheController) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    controller->SetUIMode(cIJQUIController::kUIModeQuitRequest);
+    controller->OnTick(mFrame++);
+    ASSERT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeNone);
+    controller->Shutdown();
+    manager->SetMainWin(previousMain);
+    program->App().uiController = nullptr;
+    controller = nullptr;
+    Answer answer(nPendra::cConfirmationDialog::kNoButtonID, std::chrono::milliseconds(2000));
+    KJ::MS()->OnTick(mFrame);
+    EXPECT_FALSE(answer.Began());
+}
+
+TEST_F(JQUIController, RegistersTheThumbnailCheatWithTheCheatSystem) {
+    cKJSysServPtr<cIQVCheatSystem, cIQVCheatSystem::kIID, cIQVCheatSystem::kServiceID> cheats;
+    ASSERT_NE(cheats, nullptr);
+    std::vector<const char*> names;
+    ASSERT_TRUE(cheats->MatchingCheats("genThumb", &names));
+    ASSERT_FALSE(names.empty());
+    EXPECT_STREQ(names[0], "genThumbnails");
+}
+
+// The project system and the image-generation cache need the persistence system as the resource manager,
+// as the application's start-up makes it; the test swaps it in, in a program of its own.
+class JQUIControllerQuitWithProjects : public JQUIControllerQuit {
+protected:
+    void SetUp() override {
+        if (!vx::testing::InNewProcessOfCurrentTest()) {
+            return;
+        }
+        // Before the fixture registers the packages, which then go to the persistence system.
+        nPendra::programtest::Program* own = nPendra::programtest::Program::Shared();
+        ASSERT_NE(own, nullptr);
+        cVXFramework& framework = own->Framework();
+        void* out = nullptr;
+        ASSERT_TRUE(
+            framework.GetSystemService(cVXPersistResourceManager::kServiceID, cIVXSystemService::kIID, &out));
+        cKJAutoRefCount<cIVXSystemService> plain(static_cast<cIVXSystemService*>(out));
+        plain->Release();
+        ASSERT_TRUE(framework.RemoveSystemService(plain));
+        plain->Shutdown();
+        persist = new cQVPersistSystem();
+        ASSERT_TRUE(persist->Init());
+        ASSERT_TRUE(framework.AddSystemService(persist));
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        JQUIControllerQuit::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        UseTestRows();
+    }
+    void TearDown() override {
+        if (vx::testing::InNewProcessOfCurrentTest()) {
+            JQUIControllerQuit::TearDown();
+        }
+    }
+    // Runs the test body in a program of its own; true in that program.
+    bool InOwnProgram() {
+        if (vx::testing::InNewProcessOfCurrentTest()) {
+            return true;
+        }
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return false;
+    }
+    cKJAutoRefCount<nPendra::cIJQProject> SavedProject(const char* name) {
+        cKJSysServPtr<nPendra::cIJQProjectSystem, nPendra::cIJQProjectSystem::kIID,
+                      nPendra::cIJQProjectSystem::kServiceID>
+            projects;
+        cKJAutoRefCount<nPendra::cIJQProject> project(
+            nPendra::CreateProjectOfType(nPendra::kProjectTypePlain));
+        EXPECT_NE(projects, nullptr);
+        EXPECT_NE(project, nullptr);
+        if (projects != nullptr && project != nullptr) {
+            project->SetName(name);
+            project->SetType(nPendra::kProjectTypePlain);
+            EXPECT_TRUE(projects->SaveProject(project, nullptr));
+        }
+        return project;
+    }
+    // The record files of the project store.
+    size_t ProjectRecords() const {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(program->Layout().userDataDir) / "Projects")) {
+            count += entry.is_regular_file() ? 1 : 0;
+        }
+        return count;
+    }
+    // The cache package's files in the user-data folder.
+    std::vector<std::filesystem::path> CacheFiles() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(program->Layout().userDataDir)) {
+            if (entry.path().filename().string().rfind("cigen", 0) == 0) {
+                found.push_back(entry.path());
+            }
+        }
+        return found;
+    }
+
+    cKJAutoRefCount<cQVPersistSystem> persist;
+};
+
+TEST_F(JQUIControllerQuitWithProjects, QuittingTheExportScreenDeletesItsProjectAndSavesTheCache) {
+    if (!InOwnProgram()) {
+        return;
+    }
+    cKJAutoRefCount<nPendra::cIJQProject> project = SavedProject("Unsaved export");
+    ASSERT_EQ(ProjectRecords(), 1u);
+    controller->LoadImageGenCache();
+    for (const std::filesystem::path& file : CacheFiles()) {
+        std::filesystem::remove_all(file);
+    }
+    SwitchTo(cIJQUIController::kUIModeExportProject);
+    controller->SetCurrentProject(project);
+    AskToQuit(nPendra::cConfirmationDialog::kYesOKButtonID);
+    controller->OnTick(mFrame++);
+    EXPECT_EQ(TakeQuitCodes(), std::vector<int>{0});
+    EXPECT_EQ(controller->GetCurrentProject(), nullptr);
+    EXPECT_EQ(ProjectRecords(), 0u) << "the export screen's project was never finished";
+    EXPECT_FALSE(CacheFiles().empty()) << "the image-generation cache is written";
+}
+
+TEST_F(JQUIControllerQuitWithProjects, QuittingAnotherScreenKeepsTheProject) {
+    if (!InOwnProgram()) {
+        return;
+    }
+    cKJAutoRefCount<nPendra::cIJQProject> project = SavedProject("Kept project");
+    ASSERT_EQ(ProjectRecords(), 1u);
+    SwitchTo(cIJQUIController::kUIModeImportProject);
+    SwitchTo(cIJQUIController::kUIModeMain);
+    controller->SetCurrentProject(project);
+    AskToQuit(nPendra::cConfirmationDialog::kYesOKButtonID);
+    controller->OnTick(mFrame++);
+    EXPECT_EQ(TakeQuitCodes(), std::vector<int>{0});
+    EXPECT_EQ(ProjectRecords(), 1u);
 }
 
 } // namespace
