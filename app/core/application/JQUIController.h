@@ -1,16 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "app/core/JQAgeGenderCallback.h"
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQImageGenCache.h"
+#include "app/core/application/JQPreviewArithmetic.h"
 #include "app/core/application/JQUIModeTable.h"
 #include "app/core/shared/JQRenderTargetPool.h"
 #include "family/common/QVLID.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXMessage.h"
 #include "framework/VXMessage2.h"
+#include "numerics/VXCompGeomTransform.h"
+#include "scenegraph/core/VXSGSceneNode.h"
+#include "scenegraph/core/VXSGTransformNode.h"
+#include "scenegraph/geometry/VXSGShape.h"
+#include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/geometry/VXSGViewerRefNode.h"
 #include "text/KJString.h"
 #include "ui/core/VXWin.h"
 #include "ui/core/VXWinMessageFilter.h"
@@ -21,6 +31,12 @@ class cIVXEventReflector;
 
 namespace nQVMKRCore {
 class cIQVKivoOutfitData;
+}
+namespace nVXGraphic4 {
+class cIPixelFormat;
+}
+namespace nVXSceneDBAnim {
+class cIChoreoQueue;
 }
 
 namespace nPendra {
@@ -235,9 +251,106 @@ private:
 
     // The preview character (its other fields join here with the preview character's code).
     cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> mPreviewKivo;
-    cQVLID mMannequinTone;
+    cQVLID mMannequinTone = InitialMannequinTone();
 
     // The preview scene, camera and frame composition (their fields join here with the scene's code).
+
+    // ---- The preview scene, camera, frame composition and preview character (JQUIControllerScene*.cpp,
+    // JQUIControllerPreview*.cpp).
+public:
+    // A shape-reference node of the stage with the shapes it held when the scene was built (key F5 takes
+    // them away and puts them back).
+    struct tStageShapeRef {
+        cKJAutoRefCount<nVXSceneGraph::cIShapeRefNode> node;
+        std::vector<cKJAutoRefCount<nVXSceneGraph::cIShape>> shapes;
+    };
+    using tStageShapeRefs = std::vector<tStageShapeRef>;
+    // The millisecond tick count the fade is timed with; GetTickCount unless replaced.
+    using tTickClock = std::function<uint32_t()>;
+
+    // Appends every shape-reference node of the branch (the node first, then each child's branch, depth
+    // first in sibling order) with a copy of its shapes.
+    static void FindSceneShapeRefs(nVXSceneGraph::cICompositionTreeNode* node, tStageShapeRefs& list);
+    // The mannequin's skin tone the controller starts with, b9a94827-7544-450c-a8f4-6f643ae89a71.
+    static cQVLID InitialMannequinTone();
+
+    // The scene's parts, borrowed; null while there is no scene (or no stage resource loaded).
+    nVXSceneGraph::cISceneNode* SceneRoot() const { return mSceneRoot; }
+    nVXSceneGraph::cITransformNode* ObjectRoot() const { return mObjectRoot; }
+    nVXSceneGraph::cIViewerRefNode* Camera() const { return mCamera; }
+    nVXSceneGraph::cICompositionTreeNode* Stage() const { return mStage; }
+    nVXSceneGraph::cICompositionTreeNode* PreviewSkeleton() const { return mPreviewSkeleton; }
+    const tStageShapeRefs& StageShapeRefs() const { return mStageShapeRefs; }
+    // The debug and turning state the keys and the cursor change.
+    const nPreview::tOrbit& Orbit() const { return mOrbit; }
+    nPreview::tOrbit& Orbit() { return mOrbit; }
+    bool IsOrbitCameraOn() const { return mOrbitCameraOn; }
+    bool IsUIVisible() const { return mUIVisible; }
+    bool AreStageShapesShown() const { return mStageShapesShown; }
+    float RotateVelocity() const { return mRotateVelocity; }
+    const nVXCompGeom::cOrthogonalTransform& SavedSlotTransform() const { return mSavedSlotTransform; }
+    // The brushes of the frame, borrowed.
+    cTextureBrush* BackgroundBrush() const { return mBackgroundBrush; }
+    cTextureBrush* FadeBrush() const { return mFadeBrush; }
+    // Whether the last Plot drew the dither overlay, and with which depths.
+    bool DitherDrawn() const { return mDitherDrawn; }
+    const nPreview::tDitherDepths& LastDitherDepths() const { return mLastDitherDepths; }
+    void SetTickClock(tTickClock clock) { mTickClock = std::move(clock); }
+    // Starts a fade of the brush's picture, as Fade does with the screen fade's last frame.
+    void StartFade(cTextureBrush* brush);
+
+protected:
+    // The pixel formats Plot compares for the dither overlay: the back buffer's and the display mode's
+    // (null when the device has none). Virtual so that a test can stand for another display.
+    virtual const nVXGraphic4::cIPixelFormat* BackbufferFormat();
+    virtual const nVXGraphic4::cIPixelFormat* DisplayFormat();
+
+private:
+    // The steps both character rebuilds share: the children of the object root shut down and removed (over
+    // a copy of the child list), the skeleton released.
+    void ClearObjectRoot();
+    // The character's scene nodes for the category (steps 4 to 14 of UpdatePreviewKivo); `pose` asks for
+    // the pose animation.
+    void BuildPreviewKivo(uint32_t category, bool shapeFlag, bool pose);
+    void RequestPreviewPose(nVXSceneDBAnim::cIChoreoQueue* queue);
+    void PlaceOrbitCamera();
+    // VXPaint's and the hidden UI's scene: the animation advanced and the scene rendered through the camera.
+    void RenderPreviewScene();
+    // Draws the brush as a rectangle of its own size (or of `width` x `height` when given) from the top left.
+    static void DrawBrush(cTextureBrush* brush, int32_t width = -1, int32_t height = -1);
+    void ShowStageShapes(bool shown);
+    void LoadUserBackground();
+    // The slot tag of the stage, borrowed; null without one.
+    nVXSceneGraph::cITransformNode* SlotTag() const;
+    // The current screen's age and gender callback, with a reference; null when it has none.
+    cKJAutoRefCount<cIJQAgeGenderCallback> AgeGenderCallback() const;
+
+    cKJAutoRefCount<nVXSceneGraph::cISceneNode> mSceneRoot;
+    cKJAutoRefCount<nVXSceneGraph::cITransformNode> mObjectRoot;
+    cKJAutoRefCount<nVXSceneGraph::cIViewerRefNode> mCamera;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> mStage;
+    tStageShapeRefs mStageShapeRefs;
+    bool mUIVisible = true;
+    bool mStageShapesShown = true;
+    bool mOrbitCameraOn = false;
+    nPreview::tOrbit mOrbit;
+    bool mDragging = false;
+    int32_t mDragStart[2] = {0, 0};
+    int32_t mLastCursor[2] = {0, 0};
+    float mRotateVelocity = 0.0F;
+    bool mTurnForwardHeld = false;
+    bool mTurnBackwardHeld = false;
+    nVXCompGeom::cOrthogonalTransform mSavedSlotTransform;
+    bool mCapturePending = true;
+    cKJAutoRefCount<cTextureBrush> mBackgroundBrush;
+    cKJAutoRefCount<nVXSceneGraph::cICompositionTreeNode> mPreviewSkeleton;
+    tTickClock mTickClock;
+    // The fade brush whose first frame has been stamped (compared only, never used).
+    const cTextureBrush* mStampedFadeBrush = nullptr;
+    bool mDitherDrawn = false;
+    nPreview::tDitherDepths mLastDitherDepths;
+    // The back-buffer and display formats the depths were worked out for (compared only).
+    const nVXGraphic4::cIPixelFormat* mDitherFormats[2] = {nullptr, nullptr};
 };
 
 } // namespace nPendra

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/tools/QVSamplePreviewStage.h"
 #include "app/core/tools/QVSampleThumbnailScene.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "resdb/VXDBSegmentPackedFile.h"
@@ -63,7 +64,7 @@ bool WriteApplicationData(const tLayout& layout) {
     return !error && WriteTemplates(layout.resDir + "UserData/") &&
            WriteFile(layout.gameDataDir + "Sys/VNResources.ini", RegistrationFile()) &&
            WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
-           WriteThumbnailCameras(layout) && WriteUIData(layout);
+           WriteThumbnailCameras(layout) && WritePreviewStage(layout) && WriteUIData(layout);
 }
 
 } // namespace nQVSampleGame
