@@ -244,8 +244,8 @@ protected:
 
 TEST_F(ParcelorDrops, EveryArchiveOfADropReachesTheInstallerInOrder) {
     mApp.SetBusy(false);
-    const std::vector<std::string> paths = {"/srv/a.Kivos2Pack", "/home/ana/VE Rovev/The Kivos 2/b c.Kivos2Pack",
-                                            "/" + std::string(1022, 'c')};
+    const std::vector<std::string> paths = {
+        "/srv/a.Kivos2Pack", "/home/ana/VE Rovev/The Kivos 2/b c.Kivos2Pack", "/" + std::string(1022, 'c')};
     ASSERT_TRUE(vx::host::PushSDLFileDrop(0, paths));
     Pump();
     EXPECT_EQ(mApp.paths, paths) << "a path of 1023 bytes is taken";
@@ -264,7 +264,8 @@ TEST_F(ParcelorDrops, WhileBusyABeepAndNothingRead) {
 
 TEST_F(ParcelorDrops, APathTooLongStopsTheWalkWithTheMessage) {
     mApp.SetBusy(false);
-    ASSERT_TRUE(vx::host::PushSDLFileDrop(0, {"/srv/a.Kivos2Pack", "/" + std::string(1023, 'x'), "/srv/c.Kivos2Pack"}));
+    ASSERT_TRUE(vx::host::PushSDLFileDrop(
+        0, {"/srv/a.Kivos2Pack", "/" + std::string(1023, 'x'), "/srv/c.Kivos2Pack"}));
     Pump();
     EXPECT_EQ(mApp.paths, std::vector<std::string>{"/srv/a.Kivos2Pack"});
     ASSERT_EQ(sAlerts.size(), 1u);
