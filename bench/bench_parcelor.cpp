@@ -156,9 +156,9 @@ void BM_ParcelorStartToFirstWindow(benchmark::State& state) {
     fs::permissions(home / ".run", fs::perms::owner_all);
     const std::string program = fs::path(sSelf).parent_path().string() + "/../installer/program/Parcelor";
     Measure(state, {program},
-            {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home / ".config", "XDG_DATA_HOME=" + home / ".local/share",
-             "XDG_CACHE_HOME=" + home / ".cache", "XDG_RUNTIME_DIR=" + home / ".run",
-             "VX_DOCUMENTS_DIR=" + home / "Documents"});
+            {"HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home / ".config",
+             "XDG_DATA_HOME=" + home / ".local/share", "XDG_CACHE_HOME=" + home / ".cache",
+             "XDG_RUNTIME_DIR=" + home / ".run", "VX_DOCUMENTS_DIR=" + home / "Documents"});
 }
 BENCHMARK(BM_ParcelorStartToFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 

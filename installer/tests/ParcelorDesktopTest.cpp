@@ -55,8 +55,8 @@ TEST(ParcelorDesktop, TheInstalledEntryOpensArchivesOfItsType) {
     fs::copy_file(entry, data + "/applications/parcelor.desktop");
     fs::copy_file(package, data + "/mime/packages/x-kivos2pack.xml");
     std::ofstream(folder / "x.Kivos2Pack") << "archive";
-    const std::string environment = "env XDG_DATA_HOME='" + data + "' XDG_CONFIG_HOME='" + (folder / "config") +
-                                    "' XDG_DATA_DIRS=/usr/share XDG_CURRENT_DESKTOP= ";
+    const std::string environment = "env XDG_DATA_HOME='" + data + "' XDG_CONFIG_HOME='" +
+                                    (folder / "config") + "' XDG_DATA_DIRS=/usr/share XDG_CURRENT_DESKTOP= ";
     ASSERT_EQ(Output(environment + "update-mime-database '" + data + "/mime'"), "status=0\n");
     ASSERT_EQ(Output(environment + "update-desktop-database '" + data + "/applications'"), "status=0\n");
     EXPECT_EQ(Output(environment + "xdg-mime query filetype '" + (folder / "x.Kivos2Pack") + "'"),

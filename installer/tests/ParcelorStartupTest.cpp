@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/KJServiceGetters.h"
+#include "framework/VXFrameworkObject.h"
+#include "framework/VXMessageServer.h"
 #include "host/VXHostDisplay.h"
 #include "host/VXHostEvents.h"
 #include "host/VXHostMessageBox.h"
 #include "host/VXPreferences.h"
 #include "installer/tests/InstallerAppTestSupport.h"
+#include "installer/tools/ParcelorData.h"
 #include "shell/KRNAlert.h"
 #include "shell/KRNBundleInfo.h"
 #include "shell/KRNHost.h"
@@ -204,6 +210,46 @@ TEST_F(ParcelorStart, TheCommandLineEndsInTheSwitchesAndTheShellsLanguage) {
         ASSERT_GE(line.size(), std::strlen(c.ending));
         EXPECT_EQ(line.substr(line.size() - std::strlen(c.ending)), c.ending);
     }
+}
+
+// The application object of a whole program run that posts the quit message once it has started.
+class QuittingApp : public cInstallerApp {
+public:
+    QuittingApp() : cInstallerApp(kApplicationFileName) {}
+    bool Init() override {
+        const bool started = cInstallerApp::Init();
+        cVXMessage quit{kQuitMessage, 0, 0, 0};
+        if (cIVXMessageServer* messages = KJ::MS()) {
+            messages->MessagePost(quit, false);
+        }
+        return started;
+    }
+};
+
+int QuittingWinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Never destroyed, as the program's own objects.
+    static cVXFramework* framework = new cVXFramework();
+    static QuittingApp* application = new QuittingApp();
+    const cKJCmdLine commandLine(Parcelor::GetCommandLineString().c_str());
+    return Parcelor::RunFramework(*framework, *application, commandLine, false);
+}
+
+// The whole program, its window included, ends through the quit message with status 0.
+TEST_F(ParcelorStart, TheQuitMessageEndsTheProgramWithStatus0) {
+    std::string error;
+    ASSERT_TRUE(
+        nParcelorData::WriteDataFolder(Resources() + "/PLData/", nParcelorData::kDebianFontFolder, &error))
+        << error;
+    const int status = vx::testing::RunInChild([] {
+        // A program that does not end fails the test instead of hanging it.
+        alarm(120);
+        char program[] = "Parcelor";
+        char* argv[] = {program, nullptr};
+        const int result = Parcelor::ProgramMain(1, argv, &QuittingWinMain, 1);
+        KRN::ResetCursorsForTesting();
+        return result;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 // Drops reach the handler as SDL delivers them: pushed on SDL's queue, taken by the message loop.
