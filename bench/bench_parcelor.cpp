@@ -78,8 +78,17 @@ std::string Output(const std::string& command) {
 
 pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& settings) {
     std::vector<std::string> environment;
+    // The settings given replace inherited ones of the same name (the first of a name would win).
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        environment.emplace_back(*entry);
+        const std::string inherited = *entry;
+        const std::string name = inherited.substr(0, inherited.find('=') + 1);
+        bool replaced = false;
+        for (const std::string& setting : settings) {
+            replaced = replaced || setting.compare(0, name.size(), name) == 0;
+        }
+        if (!replaced) {
+            environment.push_back(inherited);
+        }
     }
     environment.insert(environment.end(), settings.begin(), settings.end());
     std::vector<char*> envp;
