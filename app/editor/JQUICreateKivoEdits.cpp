@@ -1,6 +1,8 @@
 // The operations that change the edited character, its alternate outfits and its saving. Their bodies
 // come with the character edits, the saving and the randomizing; until then each does nothing, so a save
 // message reaches nothing and an age, gender or fitness change adds no action.
+#include "app/editor/JQActionKinds.h"
+#include "app/editor/JQHairFitting.h"
 #include "app/editor/JQUICreateKivo.h"
 
 namespace nPendra {
@@ -40,6 +42,8 @@ void cJQUICreateKivo::ReplaceSkinToneItem(const cQVLID&, const cQVLID&) {}
 void cJQUICreateKivo::ReplaceEyeColorItem(const cQVLID&, const cQVLID&) {}
 
 void cJQUICreateKivo::SetupOutfits() {}
+
+void ApplyHairToOutfit(nQVMKRCore::cIQVKivoOutfitData*, nQVMKRCore::cIQVSkinEntry*) {}
 
 void cJQUICreateKivo::SaveKivo() {}
 
