@@ -137,6 +137,13 @@ private:
     void SetupOutfits();
     void SaveKivo();
 
+    // The controller's preview character (borrowed); null without the controller or a preview.
+    nQVMKRCore::cIQVKivoOutfitData* Preview() const;
+    // The current panel's OnChange; nothing without a panel.
+    void NotifyTask();
+    // The current action's Redo, as the replace operations end; nothing at the end of the history.
+    void RedoCurrentAction();
+
     // Enables the outfit-category buttons for the age flag (toddlers and children wear fewer categories).
     void ApplyOutfitCategoryRule(uint32_t age);
     // The undo and redo buttons' enabled states from the history position.
