@@ -14,7 +14,8 @@ class cIQVSkinEntry;
 namespace nPendra {
 
 // The action kinds the editor's replace operations and the panels find in the history by their ids. The
-// panels' actions implement them; each answers its own id besides cIJQUndoable's. Main thread only.
+// panels' actions implement them on cJQActionBaseOf<kind> (JQUndoable.h) and answer the kind's id as their
+// own, besides cIJQUndoable's. Main thread only.
 
 // A new skin tone of the character (SetCurrentSkinTone): new tone on Apply, old tone on Undo.
 class cIJQActionSkinTone : public cIJQUndoable {

@@ -125,6 +125,13 @@ public:
     std::size_t GetHistoryPosition() const { return mPosition; }
     uint32_t GetTargetGroupId() const { return mTargetGroupId; }
     cIQVPersistDBSegment* GetTargetSegment() const { return mTargetSegment; }
+    // The alternate outfits, ages 1, 2, 4, 8, 16 by genders 1, 2 (borrowed); null past the end.
+    std::size_t GetAlternateOutfitCount() const { return mAlternateOutfits.size(); }
+    nQVMKRCore::cIQVKivoOutfitData* GetAlternateOutfit(std::size_t index) const {
+        return index < mAlternateOutfits.size()
+                   ? static_cast<nQVMKRCore::cIQVKivoOutfitData*>(mAlternateOutfits[index])
+                   : nullptr;
+    }
 
     // The current panel sees a command first; then the editor handles the button commands of its ids
     // (true) and leaves everything else to the window's parents (false).

@@ -28,6 +28,19 @@ constexpr uint16_t kTopsPart = 4;
 constexpr uint16_t kFullBodiesPart = 8;
 constexpr uint16_t kBottomsPart = 16;
 
+// The current action when it answers the id of the editor's own action class `Action` (borrowed; the
+// history holds it).
+template <typename Action> Action* CurrentActionOfKind(cIJQUICreateKivo& editor) {
+    cIJQUndoable* action = editor.CurrentAction();
+    cKJAutoRefCount<cIJQUndoable> answered;
+    if (action == nullptr || !action->QueryInterface(Action::kIID, answered.AsPPVoidParam()) ||
+        answered == nullptr) {
+        return nullptr;
+    }
+    // Only the editor's own class answers its id.
+    return static_cast<Action*>(static_cast<cIJQUndoable*>(answered));
+}
+
 bool SameAgeAndGender(const nQVMKRCore::cIQVKivoOutfitData& outfit,
                       const nQVMKRCore::cIQVKivoOutfitData& other) {
     return outfit.Age() == other.Age() && outfit.Gender() == other.Gender();
@@ -50,13 +63,9 @@ void cJQUICreateKivo::AgeGenderChanged(uint32_t age, uint32_t gender, uint32_t p
     if ((age == previousAge && gender == previousGender) || Preview() == nullptr) {
         return;
     }
-    cKJAutoRefCount<cJQActionAgeGender> current;
-    if (cIJQUndoable* action = CurrentAction();
-        action != nullptr && action->QueryInterface(cJQActionAgeGender::kIID, current.AsPPVoidParam())) {
-        // The history's actions of this id are the editor's own class.
-        if (current->GetAge() == age && current->GetGender() == gender) {
-            return;
-        }
+    if (const auto* current = CurrentActionOfKind<cJQActionAgeGender>(*this);
+        current != nullptr && current->GetAge() == age && current->GetGender() == gender) {
+        return;
     }
     AddAction(new cJQActionAgeGender(age, gender, previousAge, previousGender));
     if (mControls != nullptr) {
@@ -77,10 +86,8 @@ void cJQUICreateKivo::FitnessChanged(uint32_t fitness) {
     if (preview == nullptr || fitness == preview->FitnessLevel()) {
         return;
     }
-    cKJAutoRefCount<cJQActionFitness> current;
-    if (cIJQUndoable* action = CurrentAction();
-        action != nullptr && action->QueryInterface(cJQActionFitness::kIID, current.AsPPVoidParam()) &&
-        current->GetNewFitness() == fitness) {
+    if (const auto* current = CurrentActionOfKind<cJQActionFitness>(*this);
+        current != nullptr && current->GetNewFitness() == fitness) {
         return;
     }
     AddAction(new cJQActionFitness(fitness, preview->FitnessLevel()));
