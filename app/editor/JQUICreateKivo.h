@@ -139,9 +139,14 @@ public:
     // Control-Z undoes and Control-Y redoes (true); other keys go to the window base.
     bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
 
-private:
-    // Fill the alternate outfits; save the character into its bin and go to the bin screen.
+    // Rebuilds the ten alternate outfits from the preview character (Init and RandomizeKivo call it):
+    // the preview's own age and gender copies its clothing, the nine others are drawn at random, and a
+    // worn hair is fitted into each. Without a preview the outfits stay empty; an outfit record that
+    // cannot be made is left out.
     void SetupOutfits();
+
+private:
+    // Saves the character into its bin and goes to the bin screen.
     void SaveKivo();
 
     // The controller's preview character (borrowed); null without the controller or a preview.
