@@ -34,61 +34,61 @@ const cIQVHairToneEntry* FindTone(const ivector<const cIQVHairToneEntry*>& tones
     return nullptr;
 }
 
-// The rules in order of preference; rule 5 keeps its last match, the others their first.
-struct tHairChoice {
-    const cIQVSkinEntry* byRule[7] = {};
-
-    const cIQVSkinEntry* Best() const {
-        for (const cIQVSkinEntry* chosen : byRule) {
-            if (chosen != nullptr) {
-                return chosen;
-            }
-        }
-        return nullptr;
-    }
-};
+// Word by word, the first word first: most skins differ from the tones asked for in their first word.
+bool Same(const cQVLID& left, const cQVLID& right) {
+    return left.Word(0) == right.Word(0) && left.Word(1) == right.Word(1) && left.Word(2) == right.Word(2) &&
+           left.Word(3) == right.Word(3);
+}
 
 } // namespace
 
 const cIQVSkinEntry* ChooseHair(const ivector<const cIQVSkinEntry*>& skins, const cQVLID& family,
                                 const cQVLID& tone, const cVXPersistResourceKey& hairKey, bool elder) {
-    tHairChoice choice;
-    const auto first = [&choice](int rule, const cIQVSkinEntry* skin) {
-        if (choice.byRule[rule] == nullptr) {
-            choice.byRule[rule] = skin;
+    // The match of each rule, first in list order (rule 5: last). Once a rule has matched only the rules
+    // before it are tested, so a long list costs little past its first good match.
+    const cIQVSkinEntry* byRule[7] = {};
+    int best = 7;
+    const auto found = [&](int rule, const cIQVSkinEntry* skin) {
+        if (byRule[rule] == nullptr || rule == 4) {
+            byRule[rule] = skin;
         }
+        best = rule < best ? rule : best;
     };
     for (const cIQVSkinEntry* skin : skins) {
-        const bool sameFamily = skin->FamilyId() == family;
+        const bool sameFamily = Same(skin->FamilyId(), family);
         const cQVLID& skinTone = skin->HairTone();
-        const bool sameTone = skinTone == tone;
-        const bool elderTone = skinTone == kElderHairTone;
-        const bool defaultTone = skinTone == kDefaultHairTone;
-        const bool replacement = (Base(skin)->Flags() & kReplacementFlag) != 0;
+        const bool sameTone = Same(skinTone, tone);
         if (sameFamily && sameTone) {
             if (Base(skin)->GetKey() == hairKey) {
                 // Nothing can be preferred to the worn hair itself.
                 return skin;
             }
-            first(1, skin);
+            found(1, skin);
         }
+        if (best <= 1) {
+            continue;
+        }
+        const bool elderTone = Same(skinTone, kElderHairTone);
         if (elder && sameFamily && elderTone) {
-            first(2, skin);
+            found(2, skin);
         }
-        if (elderTone || sameTone) {
-            if (replacement) {
-                first(3, skin);
+        if (best > 3 && (elderTone || sameTone)) {
+            if ((Base(skin)->Flags() & kReplacementFlag) != 0) {
+                found(3, skin);
             }
-            choice.byRule[4] = skin;
+            if (best >= 4) {
+                found(4, skin);
+            }
         }
-        if (sameFamily && defaultTone) {
-            first(5, skin);
-        }
-        if (defaultTone && replacement) {
-            first(6, skin);
+        if (best > 5 && Same(skinTone, kDefaultHairTone)) {
+            if (sameFamily) {
+                found(5, skin);
+            } else if (best > 6 && (Base(skin)->Flags() & kReplacementFlag) != 0) {
+                found(6, skin);
+            }
         }
     }
-    return choice.Best();
+    return best < 7 ? byRule[best] : nullptr;
 }
 
 cQVLID HairToneForAge(const ivector<const cIQVHairToneEntry*>& tones, const cQVLID& family,
@@ -127,14 +127,28 @@ void ApplyHairToOutfit(cIQVKivoOutfitData* outfit, cIQVSkinEntry* hair) {
     const uint8_t gender = outfit->Gender();
     const bool elder = age == kElderAge;
 
+    // The catalog passes a skin for a category when the skin has no category or shares a bit with it; one
+    // query for all categories, narrowed here per category, gives each category's list in the same order.
+    ivector<const cIQVSkinEntry*> all;
+    catalog->QuerySkins(&all, age, gender, nullptr, nullptr, kSpecies, kHairOutfit, 0, nullptr);
+    ivector<const cIQVSkinEntry*> skins;
+    const auto narrow = [&](uint16_t category) {
+        skins.clear();
+        for (const cIQVSkinEntry* skin : all) {
+            const uint16_t worn = skin->Category();
+            if (worn == 0 || (worn & category) != 0) {
+                skins.push_back(skin);
+            }
+        }
+    };
+
     ivector<const cIQVHairToneEntry*> tones;
     catalog->QueryHairTones(&tones, 0xFF, 0xFF, kSpecies, 0xFFFFFFFF, nullptr);
     const cQVLID tone =
-        HairToneForAge(tones, family, hair->HairTone(), age, [&](ivector<const cIQVSkinEntry*>& skins) {
-            catalog->QuerySkins(&skins, age, gender, nullptr, nullptr, kSpecies, kHairOutfit,
-                                uint16_t(catalog->GetClothingDefaultCategory()), nullptr);
+        HairToneForAge(tones, family, hair->HairTone(), age, [&](ivector<const cIQVSkinEntry*>& found) {
+            narrow(uint16_t(catalog->GetClothingDefaultCategory()));
+            found = skins;
         });
-    ivector<const cIQVSkinEntry*> skins;
 
     const std::vector<uint32_t>& values = catalog->GetCategoryValues();
     const std::vector<const char*>& names = catalog->GetCategoryNames();
@@ -146,7 +160,7 @@ void ApplyHairToOutfit(cIQVKivoOutfitData* outfit, cIQVSkinEntry* hair) {
             continue;
         }
         outfit->ClearEntries(kHairPart, category);
-        catalog->QuerySkins(&skins, age, gender, nullptr, nullptr, kSpecies, kHairOutfit, category, nullptr);
+        narrow(category);
         if (const cIQVSkinEntry* chosen = ChooseHair(skins, family, tone, hairKey, elder)) {
             outfit->AddEntry(kHairPart, category, Base(chosen)->GetKey());
             outfit->SetHairColor(chosen->HairTone());
