@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace vx::host {
 
@@ -38,7 +40,8 @@ enum class EventKind : uint8_t {
     kWindowClose,       // The user asked to close the window.
     kWindowMoved,
     kWindowResized,
-    kQuit, // The user or the system asked the program to quit.
+    kQuit,         // The user or the system asked the program to quit.
+    kFilesDropped, // Files were dropped on the window, all at once; see `paths`.
 };
 
 // One event of the host's window system, in the program's own terms. Fields that do not belong to
@@ -78,6 +81,9 @@ struct Event {
     // characters from there that the input method marks as the part it converts (0 for none).
     int32_t editCursor = 0;
     int32_t editSelection = 0;
+    // kFilesDropped: the full paths of the dropped files (UTF-8), in the order the host gave them; never
+    // null for that kind, null for every other.
+    std::shared_ptr<const std::vector<std::string>> paths = nullptr;
 };
 
 // Where the message loop of the Win32 emulation gets host events from.
@@ -115,6 +121,11 @@ private:
 // destroyed; windows made through SDL deliver their events here. Null when SDL cannot start.
 // Create and use it on the thread that owns the windows.
 std::unique_ptr<EventSource> CreateSDLEventSource();
+
+// Puts a drop of `paths` on window `window` onto SDL's event queue as the host's drag and drop delivers
+// it (drop-begin, one drop-file per path, drop-complete), for the SDL event source to take. False when
+// SDL's event subsystem is not running or an event could not be queued. Tests.
+bool PushSDLFileDrop(uint32_t window, const std::vector<std::string>& paths);
 
 // A headless event source: events come only from Push. Tests and runs without a display use it.
 // Push may be called from any thread and wakes a waiting WaitEvent.

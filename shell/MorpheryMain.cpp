@@ -10,6 +10,7 @@
 #include "shell/KRNEventTranslation.h"
 #include "shell/KRNHostSetup.h"
 #include "shell/KRNPreferences.h"
+#include "shell/KRNProcessSignature.h"
 #include "shell/KRNFirstRun.h"
 #include "shell/KRNGameName.h"
 #include "shell/KRNShellState.h"
@@ -72,6 +73,8 @@ int RunMorphery(int argc, char** argv, WinMainProc winMain) {
 }
 
 int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber) {
+    // Held until the process ends, so that the installer and the game see the editor running.
+    KRN::HoldProcessSignature(kProcessSignature);
     KRN::SetBundleInfoValue("TolvaBuildNumber", std::to_string(buildNumber));
     KRN::SetBundleInfoValue("CFBundleName", "Morphery");
     KRN::SetBundleInfoValue("CFBundleExecutable", "Morphery");

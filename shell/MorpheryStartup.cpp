@@ -13,6 +13,7 @@
 #include "shell/KRNFileTypes.h"
 #include "shell/KRNGameName.h"
 #include "shell/KRNLanguage.h"
+#include "shell/KRNLaterBuild.h"
 #include "shell/KRNPreferences.h"
 #include "shell/KRNStringFile.h"
 #include "shell/KRNSystemCheck.h"
@@ -29,20 +30,6 @@ constexpr uint8_t kCommandKeyCode = 55;
 
 const vx::host::Preferences* sGamePreferences = nullptr;
 int sPreview = -1; // unknown
-
-// The stored build number of the game's domain, 0 when it has none.
-uint32_t GameBuildNumber() {
-    if (!sGamePreferences)
-        return 0;
-    const vx::host::PreferenceValue* value = sGamePreferences->Find(kBuildNumberKey);
-    if (!value)
-        return 0;
-    if (const int32_t* number = value->AsInteger())
-        return static_cast<uint32_t>(*number);
-    if (const std::string* text = value->AsString())
-        return static_cast<uint32_t>(std::strtoul(text->c_str(), nullptr, 10));
-    return 0;
-}
 
 void AppendText(char* buffer, size_t size, const char* text) {
     const size_t used = std::strlen(buffer);
@@ -86,28 +73,11 @@ void WriteApplicationBuildNumber() {
 }
 
 bool LaterBuildHasRun() {
-    // The whole 32-bit number counts: build numbers above 65535 must not wrap to small ones.
-    uint32_t stored = KRN::GetPrefAsUInt32(kBuildNumberKey, 0);
-    if (stored == 0)
-        stored = GameBuildNumber();
-    if (stored > static_cast<uint32_t>(KRN::mBuildNumber))
-        return true;
-    return IsPreview() && KRN::HasPref(kReleaseBuildKey);
+    return KRN::LaterBuildHasRun(sGamePreferences, kReleaseBuildKey, IsPreview());
 }
 
 void CheckForLaterBuild() {
-    if (!LaterBuildHasRun())
-        return;
-    vx::host::Alert alert;
-    alert.kind = vx::host::AlertKind::kStop;
-    alert.message = KRN::GetResString("LaterVersionFound_err");
-    alert.explanation = KRN::GetResString("LaterVersionFound_explain");
-    FormatCFStringWithGameName(alert.message);
-    FormatCFStringWithGameName(alert.explanation);
-    alert.buttons = {"OK", "Cancel"};
-    alert.defaultButton = 0;
-    if (KRN::RunAlert(alert) == 1)
-        std::exit(0);
+    KRN::CheckForLaterBuild(sGamePreferences, kReleaseBuildKey, IsPreview());
 }
 
 bool ResolutionFilter(uint32_t, int32_t width, int32_t height, int32_t depth, int32_t, bool) {

@@ -18,6 +18,9 @@ namespace Morphery {
 // check also reads.
 constexpr const char* kApplicationDomain = "Morphery";
 constexpr const char* kGameDomain = "The Kivos 2";
+// The editor's four-character process signature, held for the process's whole life
+// (KRN::HoldProcessSignature).
+constexpr uint32_t kProcessSignature = 0x4B324D52; // 'K2MR'
 
 // The game's preferences (borrowed, read only). Null: the check reads only the application's own.
 void SetGamePreferencesStore(const vx::host::Preferences* preferences);
@@ -63,8 +66,8 @@ void RegisterFileExtensions();
 // preferences, the command line, then WinMain; returns WinMain's result.
 int RunMorphery(int argc, char** argv, WinMainProc winMain);
 
-// The program's `main`: the information values of this build, the SDL host handed to the shell
-// (cursors and clipboard among them), the preference stores, then RunMorphery.
+// The program's `main`: the process signature held, the information values of this build, the SDL host handed
+// to the shell (cursors and clipboard among them), the preference stores, then RunMorphery.
 int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber);
 
 } // namespace Morphery

@@ -72,8 +72,12 @@ public:
 private:
     bool Translate(const SDL_Event& sdl, Event& event);
     void TranslateKey(const SDL_KeyboardEvent& key, Event& event);
+    bool TranslateDrop(const SDL_DropEvent& drop, Event& event);
 
     const uint32_t mWakeType;
+    // The paths of the drop in progress (between drop-begin and drop-complete), and its window.
+    std::unique_ptr<std::vector<std::string>> mDropPaths;
+    uint32_t mDropWindow = 0;
 };
 
 bool SDLEventSource::PollEvent(Event& event) {
@@ -213,11 +217,48 @@ bool SDLEventSource::Translate(const SDL_Event& sdl, Event& event) {
         default:
             return false;
         }
+    case SDL_DROPBEGIN:
     case SDL_DROPFILE:
+    case SDL_DROPCOMPLETE:
+        return TranslateDrop(sdl.drop, event);
     case SDL_DROPTEXT:
-        // Dropped files are not taken here; SDL hands the name over to be freed.
+        // Dropped text is not taken; SDL hands it over to be freed.
         SDL_free(sdl.drop.file);
         return false;
+    default:
+        return false;
+    }
+}
+
+// A drop comes as drop-begin, one drop-file per file and drop-complete; it becomes one event with the
+// paths in order at drop-complete. A drop-file outside a begin and complete (older hosts) is a drop of
+// its own. SDL hands each file name over to be freed.
+bool SDLEventSource::TranslateDrop(const SDL_DropEvent& drop, Event& event) {
+    switch (drop.type) {
+    case SDL_DROPBEGIN:
+        mDropPaths = std::make_unique<std::vector<std::string>>();
+        mDropWindow = drop.windowID;
+        return false;
+    case SDL_DROPFILE: {
+        std::string path = drop.file != nullptr ? drop.file : "";
+        SDL_free(drop.file);
+        if (mDropPaths) {
+            mDropPaths->push_back(std::move(path));
+            return false;
+        }
+        event.kind = EventKind::kFilesDropped;
+        event.window = drop.windowID;
+        event.paths = std::make_shared<const std::vector<std::string>>(1, std::move(path));
+        return true;
+    }
+    case SDL_DROPCOMPLETE:
+        if (!mDropPaths)
+            return false;
+        event.kind = EventKind::kFilesDropped;
+        event.window = mDropWindow != 0 ? mDropWindow : drop.windowID;
+        event.paths = std::shared_ptr<const std::vector<std::string>>(std::move(mDropPaths));
+        mDropWindow = 0;
+        return true;
     default:
         return false;
     }
@@ -264,6 +305,35 @@ void SDLEventSource::TranslateKey(const SDL_KeyboardEvent& key, Event& event) {
 }
 
 } // namespace
+
+bool PushSDLFileDrop(uint32_t window, const std::vector<std::string>& paths) {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0)
+        return false;
+    auto push = [window](uint32_t type, const std::string* path) {
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.drop.type = type;
+        event.drop.timestamp = SDL_GetTicks();
+        event.drop.windowID = window;
+        if (path != nullptr) {
+            // Freed by whoever takes the event, as SDL's own drop names are.
+            event.drop.file = SDL_strdup(path->c_str());
+            if (event.drop.file == nullptr)
+                return false;
+        }
+        if (SDL_PushEvent(&event) == 1)
+            return true;
+        SDL_free(event.drop.file);
+        return false;
+    };
+    if (!push(SDL_DROPBEGIN, nullptr))
+        return false;
+    for (const std::string& path : paths) {
+        if (!push(SDL_DROPFILE, &path))
+            return false;
+    }
+    return push(SDL_DROPCOMPLETE, nullptr);
+}
 
 std::unique_ptr<EventSource> CreateSDLEventSource() {
     // SDL ends each batch of polled events with a sentinel, at which SDL_PollEvent answers "none"

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,28 @@ INSTANTIATE_TEST_SUITE_P(Backends, VXHostEventSource, ::testing::Values(false, t
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "SDL" : "Null";
                          });
+
+// A drop of several files is one event with every path in order, also a path with blanks or far longer
+// than the text field; the next drop is an event of its own.
+TEST(VXSDLEventSource, ADropIsOneEventWithThePathsInOrder) {
+    std::unique_ptr<EventSource> source = vx::host::CreateSDLEventSource();
+    ASSERT_NE(source, nullptr);
+    const std::vector<std::string> first = {"/srv/a.Kivos2Pack", "/home/ana/The Kivos 2/b c.Kivos2Pack",
+                                            "/" + std::string(1500, 'x')};
+    ASSERT_TRUE(vx::host::PushSDLFileDrop(7, first));
+    ASSERT_TRUE(vx::host::PushSDLFileDrop(7, {"/srv/last.Kivos2Pack"}));
+    Event event;
+    ASSERT_TRUE(source->PollEvent(event));
+    EXPECT_EQ(event.kind, EventKind::kFilesDropped);
+    EXPECT_EQ(event.window, 7u);
+    ASSERT_NE(event.paths, nullptr);
+    EXPECT_EQ(*event.paths, first);
+    Event second;
+    ASSERT_TRUE(source->PollEvent(second));
+    ASSERT_NE(second.paths, nullptr);
+    EXPECT_EQ(*second.paths, std::vector<std::string>{"/srv/last.Kivos2Pack"});
+    EXPECT_FALSE(source->PollEvent(second));
+}
 
 TEST(VXNullEventSource, HandsOutEventsInPushOrder) {
     NullEventSource source;
