@@ -133,6 +133,18 @@ public:
     static void SetInstanceWaitClock(tClock clock);
     // The module path PreFrameWorkInit takes in place of the running program's; empty restores it. Tests.
     static void SetModulePathForTesting(const cKJString& path);
+    // --- Archive check and installation: the window choice and what an installation wrote. ---
+    // The window ProcessArchiveWithPath shows in place of the current one: kConfirmArchiveWindow for the
+    // archive of mArchiveReader, else a no-package window with the text kIncompatibleArchiveText (a
+    // required product is not installed) or kMissingArchiveText (no archive, or one that cannot be read).
+    static constexpr uint32_t kConfirmArchiveWindow = 0;
+    static constexpr uint32_t kIncompatibleArchiveText = 0xADFAE3A8;
+    static constexpr uint32_t kMissingArchiveText = 0xED465E96;
+    virtual void ShowArchiveWindow(uint32_t window);
+    // Whether the last InstallArchive wrote any file; false when every file was there already.
+    bool InstallationWroteFiles() const { return mInstallationWroteFiles; }
+    bool IsBusy() const { return mBusy; }
+    // --- End of the archive block. ---
 
     // Read-outs for the program's checks and tests.
     const cKJString& ArchivePath() const { return mArchivePath; }
@@ -154,10 +166,10 @@ protected:
     bool mInstanceMutexHeld = false;
     // The data folder PreFrameWorkInit found (ending in '/').
     cKJString mDataFolder;
+    // Archive installation: whether the last InstallArchive wrote any file.
+    bool mInstallationWroteFiles = false;
 };
 
-// The archive's checksum text: the four words as "%08x%08x%08x%08x".
-void FormatCrc128(const cQVCrc128& checksum, cKJString& text);
 // Whether every product the archive requires is installed.
 bool ArchiveIsCompatibleWithGameVersion(cIQVArchiveReader* reader);
 // True for the promotional packs the full product already holds.

@@ -259,7 +259,9 @@ protected:
         mMaterials = new nQVCompositingTest::cCompositingMaterialManager();
         mTextures = new nVXSceneGraph::cTextureManager();
         mTextures->Init();
-        nKJSceneGraph::nManagerCache::gMaterialManager.store(mMaterials);
+        if (StandInMaterials()) {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(mMaterials);
+        }
         nKJSceneGraph::nManagerCache::gTextureManager.store(mTextures);
         mBinCatalog = new nQVMKRCore::cQVBinCatalog();
         ASSERT_TRUE(mBinCatalog->Init());
@@ -297,6 +299,11 @@ protected:
         }
         KJ::ResetServiceCaches();
     }
+
+    // Whether the compositing tests' stand-in is the material manager from the start. A fixture that starts
+    // the scene-graph service answers false and installs the service's manager itself: material handles
+    // taken from the stand-in have no shaders, so nothing they name is drawn.
+    virtual bool StandInMaterials() const { return true; }
 
     void Open(const std::string& folder, const char* name, cKJAutoRefCount<cIVXPersistDBSegment>& segment) {
         ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(

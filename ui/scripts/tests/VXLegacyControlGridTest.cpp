@@ -7,6 +7,7 @@
 
 #include "draw/VXBuffer.h"
 #include "framework/KJAutoRefCount.h"
+#include "resdb/KJStringResourceFactory.h"
 #include "ui/scripts/VXScriptFragmentViews.h"
 #include "ui/scripts/internal/VXScriptViewTables.h"
 #include "ui/scripts/tests/VXScriptViewsTestSupport.h"
@@ -209,6 +210,137 @@ TEST_F(VXLegacyControlGridTest, CellEntriesReachTheGridAndAreKept) {
         EXPECT_EQ(cell->mInstance, c.instance);
         EXPECT_EQ(cell->mFontId, c.fontId);
     }
+}
+
+// String cells (flag 0x10000) name a UI-text string by group and instance (set * 65536 + index); the text
+// comes from a real package through the resource manager, and a missing string leaves the cell empty but
+// keeps the record for the writer.
+TEST_F(VXLegacyControlGridTest, StringCellsTakeTheirTextsFromStringResources) {
+    constexpr uint32_t kStringType = 0x2026960B;
+    constexpr uint32_t kTextGroup = 0x5E7;
+    auto stringRecord = [](const std::string& text) {
+        // One string field: its length as a little-endian 32-bit word, then the bytes.
+        std::string bytes(4, '\0');
+        for (int index = 0; index < 4; ++index) {
+            bytes[index] = static_cast<char>((text.size() >> (8 * index)) & 0xFF);
+        }
+        return bytes + text;
+    };
+    cKJAutoRefCount<cKJStringResourceFactory> strings(new cKJStringResourceFactory());
+    ASSERT_TRUE(mResources->RegisterObjectFactory(cKJStringResourceFactory::kCLSID, kStringType, strings));
+    AddPackage(
+        {{cVXPersistResourceKey(kStringType, kTextGroup, 3 * 65536 + 7, 0), stringRecord("Seventh")},
+         {cVXPersistResourceKey(kStringType, kTextGroup, 3 * 65536 + 8, 0), stringRecord("a, b")},
+         {cVXPersistResourceKey(kStringType, kTextGroup + 1, 4 * 65536 + 1, 0), stringRecord("Other")}});
+
+    struct Case {
+        const char* name;
+        const char* entry;
+        std::vector<std::string> calls;
+        int32_t column;
+        int32_t row;
+        uint32_t flags;
+        uint32_t group;
+        uint32_t instance;
+        const char* written;
+        const char* shown;
+    };
+    const Case kCases[] = {
+        {"string cell",
+         "4,1,10000,000005e7,00030007",
+         {"text 4,1 Seventh 1"},
+         4,
+         1,
+         0x10000,
+         kTextGroup,
+         0x30007,
+         "wingridcell=\"4,1,00010000,000005e7,00030007\" ",
+         "Seventh"},
+        {"editable string with a comma",
+         "0,2,90000,5e7,30008",
+         {"text 0,2 a, b 1 edit"},
+         0,
+         2,
+         0x90000,
+         kTextGroup,
+         0x30008,
+         "wingridcell=\"0,2,00090000,000005e7,00030008\" ",
+         "a, b"},
+        {"string cell with a format",
+         "2,0,11000,5e7,30007,main9,255,1,2,3,0",
+         {"text 2,0 Seventh 1", "format 2,0 colour ff wrap 255 align 1 2 border 3 0 others 40000000"},
+         2,
+         0,
+         0x11000,
+         kTextGroup,
+         0x30007,
+         "wingridcell=\"2,0,00011000,000005e7,00030007,main9,0x000000ff,0x00000001,0x00000002,0x00000003,"
+         "0x00000000\" ",
+         "Seventh"},
+        {"missing index",
+         "1,1,10000,000005e7,00030009",
+         {},
+         1,
+         1,
+         0x10000,
+         kTextGroup,
+         0x30009,
+         "wingridcell=\"1,1,00010000,000005e7,00030009\" ",
+         nullptr},
+        {"index of another group",
+         "1,1,10000,000005e7,00040001",
+         {},
+         1,
+         1,
+         0x10000,
+         kTextGroup,
+         0x40001,
+         "wingridcell=\"1,1,00010000,000005e7,00040001\" ",
+         nullptr},
+        {"missing string with a format",
+         "3,3,11000,5e7,50000,main9,1,0,0,0,0",
+         {"format 3,3 colour 1 wrap 255 align 0 0 border 0 0 others 40000000"},
+         3,
+         3,
+         0x11000,
+         kTextGroup,
+         0x50000,
+         nullptr,
+         nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto grid = Grid(std::string("wingridcell=\"") + c.entry + "\"");
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(RecordingGrid::Calls(), c.calls);
+        cKJString text;
+        const bool hasText = grid->GetCellTextValue(c.column, c.row, text);
+        if (c.shown == nullptr) {
+            EXPECT_TRUE(!hasText || text.Strlen() == 0) << text.ToChar();
+        } else {
+            EXPECT_TRUE(hasText);
+            EXPECT_STREQ(text.ToChar(), c.shown);
+        }
+        cKJAutoRefCount<cIVXUnknown> holder;
+        const auto* cells = Cells(grid, holder);
+        ASSERT_NE(cells, nullptr);
+        const WinGridCellData* cell = cells->Find(c.row, c.column);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->mFlags, c.flags);
+        EXPECT_EQ(cell->mGroup, c.group);
+        EXPECT_EQ(cell->mInstance, c.instance);
+        EXPECT_STREQ(cell->mText.ToChar(), "") << "the text stays in the package";
+        if (c.written != nullptr) {
+            const std::string written = KindText(grid);
+            EXPECT_TRUE(Has(written, c.written)) << written;
+            // Read again, the entry loads the same string.
+            RecordingGrid::Calls().clear();
+            auto again = Grid(written);
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(RecordingGrid::Calls(), c.calls);
+        }
+    }
+    EXPECT_TRUE(mResources->UnregisterObjectFactory(cKJStringResourceFactory::kCLSID));
 }
 
 TEST_F(VXLegacyControlGridTest, ALaterEntryForACellReplacesTheRecordAndIsAppliedLast) {

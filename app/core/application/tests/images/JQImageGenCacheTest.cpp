@@ -8,10 +8,14 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core/JQAppFW.h"
 #include "app/core/application/tests/images/JQImageGenTestSupport.h"
+#include "app/core/tests/JQUIControllerStandIn.h"
 #include "draw/VXBuffer.h"
+#include "framework/VXApp.h"
 #include "resdb/VXPersistDB.h"
 #include "testing/VXBackBufferPicture.h"
+#include "testing/VXPictureCheck.h"
 
 namespace {
 
@@ -48,6 +52,44 @@ vx::testing::BackBufferPicture Pixels(cIVXBuffer* buffer) {
     buffer->Unlock(cIVXBuffer::kLockReadPixels);
     return picture;
 }
+
+// A UI controller that records the render-target sizes the brushes ask for and hands out none, so that
+// each brush makes its own target of that size.
+class cTargetSizeController : public nPendra::testing::UIControllerStandInBase {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    nKJSceneGraph::cTextureHandleRef GetRenderTarget(uint32_t width, uint32_t height) override {
+        sizes.emplace_back(width, height);
+        return {};
+    }
+
+    std::vector<std::pair<uint32_t, uint32_t>> sizes;
+};
+
+// The sample's application object with that controller: the controller through cIJQAppFW, every other
+// interface (the registered directories among them) from the sample's application.
+class cControllerApp : public cVXApp, public nPendra::cIJQAppFW {
+public:
+    explicit cControllerApp(cVXApp& sample) : cVXApp(0x0D2D0079, "ImageGenCacheTest"), mSample(sample) {}
+    bool QueryInterface(uint32_t iid, void** out) override {
+        if (out != nullptr && iid == nPendra::cIJQAppFW::kIID) {
+            *out = static_cast<nPendra::cIJQAppFW*>(this);
+            return true;
+        }
+        return mSample.QueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    nPendra::cIJQUIController* GetUIController() override { return &controller; }
+    cIQVConfigurationChangeManager* GetConfigurationChangeManager() override { return nullptr; }
+
+    cTargetSizeController controller;
+
+private:
+    cVXApp& mSample;
+};
 
 class ImageGenCache : public ImageGen {
 protected:
@@ -277,9 +319,15 @@ TEST_F(ImageGenCache, AStoredPictureIsReturnedUntilARefreshRendersItAgain) {
 
 TEST_F(ImageGenCache, APictureIsResampledFromItsPowerOfTwoTextureToTheAskedSize) {
     cJQImageGenCache& cache = LoadCache();
+    cControllerApp app(mSample.App());
+    mFramework.SetApplication(&app);
     cJQImageGenData request = TopRequest(100, 60);
     cKJAutoRefCount<cIVXBuffer> picture;
-    ASSERT_TRUE(cache.GetImage(request, false, picture.AsPPTypeParam(), 0));
+    const bool rendered = cache.GetImage(request, false, picture.AsPPTypeParam(), 0);
+    mFramework.SetApplication(&mSample.App());
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(app.controller.sizes, (std::vector<std::pair<uint32_t, uint32_t>>{{128, 64}}))
+        << "one brush, its texture the powers of two at least the size";
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->Width(), 100u);
     EXPECT_EQ(picture->Height(), 60u);
@@ -345,12 +393,16 @@ TEST_F(ImageGenCache, CharactersAndFacesAreRenderedByKind) {
         uint8_t kind;
         uint8_t camera;
         cVXPersistResourceKey item;
+        // The reviewed picture in tests/data/refs/, or null.
+        const char* reference;
     };
     const std::vector<Case> cases = {
-        {"bin character", 0, 18, cVXPersistResourceKey(0xAC598EAC, nQVSampleGame::kSavedKivoGroup, 1)},
-        {"face overlay", 2, 17, Entry(nQVMKRCore::kTextureOverlayResourceType, 20)},
-        {"face archetype", 3, 17, Entry(nQVMKRCore::kFaceArchetypeResourceType, 37)},
-        {"eye colour", 4, 9, nJQCharacterTest::Skin(58)},
+        {"bin character", 0, 18, cVXPersistResourceKey(0xAC598EAC, nQVSampleGame::kSavedKivoGroup, 1),
+         "imagegen_bin_character"},
+        {"face overlay", 2, 17, Entry(nQVMKRCore::kTextureOverlayResourceType, 20), nullptr},
+        {"face archetype", 3, 17, Entry(nQVMKRCore::kFaceArchetypeResourceType, 37),
+         "imagegen_face_archetype"},
+        {"eye colour", 4, 9, nJQCharacterTest::Skin(58), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,6 +420,9 @@ TEST_F(ImageGenCache, CharactersAndFacesAreRenderedByKind) {
         ASSERT_TRUE(cache.GetImage(request, false, picture.AsPPTypeParam(), 0));
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->Width(), 64u);
+        if (c.reference != nullptr) {
+            vx::testing::ExpectPicture(Pixels(picture), c.reference, 2);
+        }
         EXPECT_TRUE(Manager()->TestForKey(cache.Entries().at(c.item).back().imageKey));
         // The brush is gone with its scenes and animation manager.
         EXPECT_EQ(mScenes->LentCount(), 0u);

@@ -1,10 +1,10 @@
 #pragma once
 
 // The image-generation cache over the sample game: its character data and project content with the bin
-// catalog (the character helpers' fixture), the animation system, a thumbnail-camera scene holding every
-// adult camera the fragments ask for (plain and face-operation names), the scene factory, the image
-// buffer factory, and the window program's windowed device (run under xvfb-run -a). The user-data folder
-// (0x2BCFCE83) is the sample's.
+// catalog (the character helpers' fixture), the animation system, the sample game's thumbnail cameras and
+// lights, the scene-graph service with a material script for the sample's materials, the scene factory,
+// the image buffer factory, and the window program's windowed device (run under xvfb-run -a). The
+// user-data folder (0x2BCFCE83) is the sample's.
 
 #include <gtest/gtest.h>
 
@@ -17,15 +17,18 @@
 #include "app/core/application/JQImageGenCache.h"
 #include "app/core/shared/JQFragmentNames.h"
 #include "app/core/shared/JQSceneFactoryService.h"
+#include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/projects/tests/JQCharacterTestSupport.h"
+#include "cmdparser/VXCommandParserFileParser.h"
 #include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "family/common/QVServiceAccessors.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "restypes/VXPersistBufferResource.h"
-#include "scenegraph/core/VXSGDataListExtension.h"
-#include "scenegraph/core/VXSGResourceNodeClass.h"
-#include "scenegraph/core/VXSGTransformNodeT.h"
-#include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
+#include "scenegraph/core/VXSGSceneGraphFactory.h"
+#include "scenegraph/core/VXSGSpatialUpdate.h"
+#include "scenegraph/geometry/VXSGPartitioningSupport.h"
+#include "scenegraph/module/VXSGSystemService.h"
+#include "testing/VXTestData.h"
 #include "testing/VXWindowProgram.h"
 
 namespace nJQImageGenTest {
@@ -47,6 +50,15 @@ public:
     uint32_t GetDirectorID() override { return 0x7E5C0F41; }
 };
 
+// The command parser's file parser, which the scene-graph service makes for its material scripts.
+class cFileParserDirector : public cKJCOMDllDirector {
+public:
+    cFileParserDirector() {
+        AddCls(VXCOM_nVXCommandParser_cFileParserCLSID(), VXCOM_nVXCommandParser_CreatecFileParser);
+    }
+    uint32_t GetDirectorID() override { return 0x7E5C0F42; }
+};
+
 class ImageGen : public nJQCharacterTest::SampleCharacter {
 protected:
     void SetUp() override {
@@ -61,6 +73,8 @@ protected:
             KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
             static cOutfitClassDirector sOutfits;
             KJGetCOMDllDirector()->AddDirector(&sOutfits);
+            static cFileParserDirector sParsers;
+            KJGetCOMDllDirector()->AddDirector(&sParsers);
             return true;
         }();
         (void)sChained;
@@ -78,6 +92,10 @@ protected:
         mScenes = new nPendra::cJQSceneFactoryService();
         ASSERT_TRUE(mScenes->Init());
         ASSERT_TRUE(mFramework.AddSystemService(mScenes));
+        StartSceneGraph();
+        if (HasFatalFailure()) {
+            return;
+        }
         cKJAutoRefCount<cIVXPersistResourceFactory> existing;
         if (!Manager()->FindObjectFactory(nPendra::kImageGenPictureType, existing.AsPPTypeParam())) {
             mBuffers = new cVXPersistBufferResourceFactory();
@@ -98,6 +116,7 @@ protected:
             mFramework.RemoveSystemService(mAnimation);
         }
         mAnimation = nullptr;
+        StopSceneGraph();
         SampleCharacter::TearDown();
         mBuffers = nullptr;
         QV::ResetServiceCaches();
@@ -115,58 +134,55 @@ protected:
         return *mCache;
     }
 
-    // The cameras of every setting for adults, in both name forms.
-    static std::vector<std::string> CameraNames() {
-        std::vector<std::string> names;
-        for (int32_t setting = 0; setting <= 18; ++setting) {
-            for (auto kind : {nPendra::tFragmentKind::kPlain, nPendra::tFragmentKind::kFaceOperation}) {
-                names.push_back(nPendra::ThumbnailCameraName(setting, 8, kind));
-            }
+    bool StandInMaterials() const override { return false; }
+
+    // The scene-graph service as the program runs it, whose display list draws the brushes' scenes, with
+    // the test's material script for the sample's materials.
+    void StartSceneGraph() {
+        // Global transforms and bounds follow the nodes through the geometry library's partitioning
+        // support, which the scene-graph module installs in the program.
+        nVXSceneGraph::InstallPartitioningSupport();
+        mSceneGraph = new nVXSceneGraph::cSceneGraphSystem();
+        ASSERT_TRUE(mFramework.AddSystemService(mSceneGraph));
+        ASSERT_TRUE(mSceneGraph->Init());
+        ASSERT_NE(mSceneGraph->DisplayList(), nullptr);
+        nVXCommandParser::cIFileParser* scripts = mSceneGraph->MaterialFileParser();
+        ASSERT_NE(scripts, nullptr);
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(mSceneGraph->MaterialManager());
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(mSceneGraph->MaterialParser());
+        scripts->AddInputFilePath(vx::testing::DataPath("thumbnail-materials.matscript").c_str(),
+                                  nVXCommandParser::cIFileParser::kMustSucceed);
+        ASSERT_TRUE(scripts->ParseFiles()) << mSceneGraph->MaterialParser()->LastErrorString();
+    }
+    void StopSceneGraph() {
+        if (mSceneGraph == nullptr) {
+            return;
         }
-        return names;
+        mSceneGraph->Shutdown();
+        mFramework.RemoveSystemService(mSceneGraph);
+        mSceneGraph = nullptr;
+        nVXSceneGraph::SetSpatialUpdate(nullptr);
+        nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
+        nKJSceneGraph::nManagerCache::gRenderGroupManager.store(nullptr);
     }
 
-    // "mkrThumbnailCameras2_cres" in a user package: a light node and the camera list, each camera a viewer.
+    // The sample game's thumbnail cameras and lights, written by its generator into the game's scene folder
+    // and opened there as the application's data scan opens the game's packages; the scene graph's
+    // factory reads every type of the scene graph (the lights among them), as the scene-graph service
+    // registers it.
     void WriteThumbnailScene() {
-        using namespace nVXSceneGraph;
         ASSERT_TRUE(nQVSampleGame::PrepareSceneGraphWriting());
-        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
-            cIVXPersistDBSegment::kIID, mThumbnails.AsPPVoidParam(), 1, mSample.Layout().userDataDir.c_str(),
-            "ThumbnailCameras", cIQVPersistSystem::kSegmentTypePackage, true));
-        cKJAutoRefCount<cResourceNode> scene(new cResourceNode());
-        cKJAutoRefCount<cTransformNode> lights(new cTransformNode());
-        scene->AddChild(lights);
-        cKJAutoRefCount<cDataListExtension> list(new cDataListExtension());
-        list->SetName("thumbnailExtension");
-        std::vector<std::string> written;
-        for (const std::string& camera : CameraNames()) {
-            const std::string name = camera + "_cres";
-            if (std::find(written.begin(), written.end(), name) != written.end()) {
-                continue;
-            }
-            written.push_back(name);
-            cKJAutoRefCount<cResourceNode> definition(new cResourceNode());
-            cKJAutoRefCount<cViewerRefNode> viewer(new cViewerRefNode());
-            viewer->SetNumberOfViews(1);
-            viewer->SetFieldOfView(0, 0.6F);
-            viewer->SetNearFarClipPlanes(0, 0.25F, 40.0F);
-            // In front of the character, looking along +y at its middle.
-            nVXNumerics::cVector3f position;
-            position[0] = 0.0F;
-            position[1] = -4.0F;
-            position[2] = 1.0F;
-            viewer->SetTranslation(position);
-            definition->AddChild(viewer);
-            ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(mThumbnails, definition->AsISGResource(),
-                                                               definition->Resource(), name.c_str(),
-                                                               cResourceNode::kCLSID, true));
-            list->SetBoolValue(name.c_str(), true);
+        ASSERT_TRUE(nQVSampleGame::WriteThumbnailCameras(mSample.Layout()));
+        for (uint32_t type : nVXSceneGraph::cSceneGraphSystem::kFactoryTypes) {
+            Manager()->RegisterObjectFactory(
+                nVXSceneGraph::cSceneGraphFactory::kCLSID, type,
+                nVXSceneGraph::cSceneGraphFactory::Instance()->AsIVXResourceFactory());
         }
-        scene->AddExtension(list);
-        ASSERT_TRUE(nQVSampleGame::WriteSceneGraphResource(mThumbnails, scene->AsISGResource(),
-                                                           scene->Resource(), nPendra::kThumbnailCameraScene,
-                                                           cResourceNode::kCLSID, true));
-        mThumbnails->Flush();
+        const std::string folder = mSample.Layout().resDir + "Kivos3D/";
+        ASSERT_TRUE(mSample.Persistence()->CreateGameDataSegment(
+            cIVXPersistDBSegment::kIID, mThumbnails.AsPPVoidParam(), 1, folder.c_str(), "ThumbnailCameras",
+            cIQVPersistSystem::kSegmentTypePackage, true));
     }
 
     // The sample's adult-female top (item 50) on the mannequin, camera 0.
@@ -187,6 +203,7 @@ protected:
     vx::testing::WindowProgram* mProgram = nullptr;
     cKJAutoRefCount<nVXSceneDBAnim::cSceneDBAnimSystem> mAnimation;
     cKJAutoRefCount<nPendra::cJQSceneFactoryService> mScenes;
+    cKJAutoRefCount<nVXSceneGraph::cSceneGraphSystem> mSceneGraph;
     cKJAutoRefCount<cIVXPersistDBSegment> mThumbnails;
     cKJAutoRefCount<cVXPersistBufferResourceFactory> mBuffers;
     std::unique_ptr<nPendra::cJQImageGenCache> mCache;

@@ -1,0 +1,219 @@
+// Installations on the sample game: packages into "Downloads/" under their checksum's name and announced
+// to the content registry, other files into "Teleport/" with one suffix and the manifest copy, files
+// without a manifest checksum named by the registry's checksum, and failures that leave the user-data
+// tree as it was.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "installer/tests/InstallerArchiveTestSupport.h"
+#include "testing/VXChildProcess.h"
+
+namespace {
+
+using namespace vx::installertest;
+
+class InstallerInstallation : public InstallerArchiveTest {
+protected:
+    void SetUp() override {
+        InstallerArchiveTest::SetUp();
+        if (!HasFatalFailure()) {
+            StartRegistry();
+        }
+    }
+    // Opens and installs the archive with a fresh installer; the installation's result.
+    bool Install(const std::string& path) {
+        RecordingInstaller& installer = Open(path);
+        EXPECT_EQ(installer.windows, std::vector<uint32_t>{cInstallerApp::kConfirmArchiveWindow});
+        return installer.InstallArchive();
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> TeleportNames() const {
+        std::vector<std::string> names;
+        if (std::filesystem::exists(Teleport())) {
+            for (const auto& entry : std::filesystem::directory_iterator(Teleport())) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(InstallerInstallation, TheSampleArchiveGoesToDownloadsAndIntoTheUsersRegistry) {
+    const std::string custom = Downloads() + "Custom.package";
+    const cQVCrc128 checksum = ChecksumOfFile(custom);
+    const std::string text = ChecksumText(checksum);
+    RecordingInstaller& installer = Open(Downloads() + "Custom.Kivos2Pack");
+    ASSERT_TRUE(installer.InstallArchive());
+    EXPECT_TRUE(installer.InstallationWroteFiles());
+    EXPECT_EQ(ReadBytes(Downloads() + text + ".package"), ReadBytes(custom));
+    EXPECT_EQ(TeleportNames(), std::vector<std::string>{}) << "nothing for the teleport folder";
+    StopRegistry();
+    cKJAutoRefCount<cQVContentRegistry> again(new cQVContentRegistry());
+    ASSERT_TRUE(again->Init());
+    cKJString name;
+    ASSERT_TRUE(again->GetSegmentNameGivenCRC(checksum, name));
+    EXPECT_STREQ(name.ToChar(), text.c_str());
+    again->Shutdown();
+}
+
+TEST_F(InstallerInstallation, OtherTypesGoToTheTeleportFolderWithOneSuffixAndTheManifest) {
+    const std::string files[] = {Scratch("A.package"), Scratch("B.package"), Scratch("C.package")};
+    for (uint32_t index = 0; index < 3; ++index) {
+        ASSERT_TRUE(WritePackage(files[index], 10 + index));
+    }
+    const std::string a = ChecksumText(ChecksumOfFile(files[0]));
+    const std::string b = ChecksumText(ChecksumOfFile(files[1]));
+    const std::string c = ChecksumText(ChecksumOfFile(files[2]));
+    const std::string archive = Scratch("Mixed.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(
+        archive, {{"KivoSkin", files[0], "skin"}, {"lot", files[1], ""}, {"lot", files[2], ""}}, "", "lot"));
+    const std::string bytes = ReadBytes(archive);
+    uint32_t header = 0;
+    for (int at = 0; at < 4; ++at) {
+        header |= uint32_t(uint8_t(bytes[18 + at])) << (8 * at);
+    }
+
+    ASSERT_TRUE(Install(archive));
+    EXPECT_EQ(ReadBytes(Downloads() + a + ".package"), ReadBytes(files[0]));
+    EXPECT_EQ(ReadBytes(Teleport() + b + "_0001.Kivos2Tmp"), ReadBytes(files[1]));
+    EXPECT_EQ(ReadBytes(Teleport() + c + "_0001.Kivos2Tmp"), ReadBytes(files[2]));
+    EXPECT_EQ(ReadBytes(Teleport() + a + "_0001.Kivos2Import"), bytes.substr(0, header))
+        << "named after the first file, which went to the downloads folder";
+    EXPECT_EQ(TeleportNames().size(), 3u);
+
+    // Again: the downloads folder keeps its file as it was, the teleport files take the next suffix.
+    const Tree downloads = Snapshot(Downloads());
+    ASSERT_TRUE(Install(archive));
+    EXPECT_EQ(Changes(downloads, Snapshot(Downloads())), std::vector<std::string>{});
+    EXPECT_EQ(TeleportNames(),
+              Sorted({a + "_0001.Kivos2Import", a + "_0002.Kivos2Import", b + "_0001.Kivos2Tmp",
+                      b + "_0002.Kivos2Tmp", c + "_0001.Kivos2Tmp", c + "_0002.Kivos2Tmp"}));
+
+    // One taken name of any listed file moves the suffix for all of them.
+    std::filesystem::remove_all(Teleport());
+    ASSERT_TRUE(WriteBytes(Teleport() + b + "_0001.Kivos2Tmp", "another archive's"));
+    ASSERT_TRUE(Install(archive));
+    EXPECT_EQ(TeleportNames(), Sorted({a + "_0002.Kivos2Import", b + "_0001.Kivos2Tmp", b + "_0002.Kivos2Tmp",
+                                       c + "_0002.Kivos2Tmp"}));
+    EXPECT_EQ(ReadBytes(Teleport() + b + "_0001.Kivos2Tmp"), "another archive's");
+
+    // Every suffix taken: the files go without one.
+    std::filesystem::remove_all(Teleport());
+    for (int number = 1; number <= 9999; ++number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "_%04d", number);
+        ASSERT_TRUE(WriteBytes(Teleport() + b + name + ".Kivos2Tmp", ""));
+    }
+    RecordingInstaller& installer = Open(archive);
+    std::list<cInstallerApp::tPackageInfo> listed = {{1, ChecksumOfFile(files[1]), cKJString(b.c_str())},
+                                                     {2, ChecksumOfFile(files[2]), cKJString(c.c_str())}};
+    cKJString suffix("kept?");
+    EXPECT_FALSE(
+        installer.DetermineFileNameSuffixForFilesToBeCopied(listed, cKJString(Teleport().c_str()), suffix));
+    EXPECT_STREQ(suffix.ToChar(), "");
+    ASSERT_TRUE(installer.InstallArchive());
+    EXPECT_EQ(ReadBytes(Teleport() + b + ".Kivos2Tmp"), ReadBytes(files[1]));
+    EXPECT_EQ(ReadBytes(Teleport() + c + ".Kivos2Tmp"), ReadBytes(files[2]));
+    EXPECT_EQ(ReadBytes(Teleport() + a + ".Kivos2Import"), bytes.substr(0, header));
+}
+
+TEST_F(InstallerInstallation, AFileWithoutAManifestChecksumIsNamedByTheRegistrysChecksum) {
+    const std::string packages[] = {Scratch("Plain.package"), Scratch("PlainLot.package")};
+    ASSERT_TRUE(WritePackage(packages[0], 20, 3, 200));
+    ASSERT_TRUE(WritePackage(packages[1], 22, 2, 300));
+    const std::string archive = Scratch("Unchecked.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(archive, {{"kivo", packages[0], "", false}, {"lot", packages[1], "", false}}));
+    std::string texts[2];
+    for (int index = 0; index < 2; ++index) {
+        cKJAutoRefCount<cVXDBSegmentPackedFile> segment(new cVXDBSegmentPackedFile());
+        ASSERT_TRUE(segment->Init() && segment->SetPath(cKJString(packages[index].c_str())) &&
+                    segment->Open(true, false));
+        cQVCrc128 computed;
+        ASSERT_TRUE(mRegistry->ComputeCRCForSegment(segment->AsIVXPersistDBSegment(), computed));
+        segment->Shutdown();
+        texts[index] = ChecksumText(computed);
+    }
+    RecordingInstaller& installer = Open(archive);
+    for (uint32_t index = 0; index < 2; ++index) {
+        cKJString name;
+        cKJString type;
+        cKJString description;
+        uint32_t length = 0;
+        bool hasChecksum = true;
+        cQVCrc128 listed;
+        ASSERT_TRUE(installer.ArchiveReader()->GetPackageFileInfo(index, name, length, type, description,
+                                                                  hasChecksum, listed));
+        ASSERT_FALSE(hasChecksum);
+    }
+    ASSERT_TRUE(installer.InstallArchive());
+    EXPECT_EQ(ReadBytes(Downloads() + texts[0] + ".package"), ReadBytes(packages[0]));
+    EXPECT_EQ(ReadBytes(Teleport() + texts[1] + "_0001.Kivos2Tmp"), ReadBytes(packages[1]));
+    EXPECT_EQ(TeleportNames(), Sorted({texts[0] + "_0001.Kivos2Import", texts[1] + "_0001.Kivos2Tmp"}))
+        << "no temporary file or folder is left";
+
+    // A file that is no package and has no checksum cannot be named: the installation fails, and the
+    // package before it is taken back.
+    const std::string other = Scratch("Other.package");
+    ASSERT_TRUE(WritePackage(other, 21));
+    const std::string text = Scratch("notes.txt");
+    ASSERT_TRUE(WriteBytes(text, "not a package"));
+    const std::string failing = Scratch("Failing.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(failing, {{"kivo", other, ""}, {"lot", text, "", false}}));
+    const Tree before = Snapshot(UserData());
+    EXPECT_FALSE(Install(failing));
+    EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+}
+
+TEST_F(InstallerInstallation, AFailedInstallationLeavesTheUserDataAsItWas) {
+    std::vector<std::string> files;
+    for (uint32_t index = 0; index < 3; ++index) {
+        files.push_back(Scratch("F" + std::to_string(index) + ".package"));
+        // The second file is the large one, for the file-size limit below.
+        ASSERT_TRUE(WritePackage(files.back(), 30 + index, index == 1 ? 40 : 2, 4096));
+    }
+    const std::string mismatch = Scratch("Mismatch.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(
+        mismatch, {{"kivo", files[0], ""}, {"kivo", files[1], "", true, true}, {"lot", files[2], ""}}));
+    const std::string good = Scratch("Good.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(good, {{"kivo", files[0], ""}, {"kivo", files[1], ""}, {"lot", files[2], ""}}));
+    const Tree before = Snapshot(UserData());
+    {
+        SCOPED_TRACE("a checksum that does not match the bytes of file 2 of 3");
+        EXPECT_FALSE(Install(mismatch));
+        EXPECT_FALSE(mInstaller->InstallationWroteFiles());
+        EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+    }
+    {
+        SCOPED_TRACE("a full disk: files may not grow past the first file's size");
+        const uintmax_t limit = std::filesystem::file_size(files[0]) + 4096;
+        ASSERT_LT(limit, std::filesystem::file_size(files[1]));
+        vx::testing::ChildProcess child([&](const std::function<void()>&) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(limit), rlim_t(limit)};
+            if (::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+                return 2;
+            }
+            return Install(good) ? 1 : 0;
+        });
+        EXPECT_EQ(child.Join(), 0) << "the installation fails";
+        EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+    }
+    // The same archive installs where the disk has room, and the registry hears of its packages.
+    EXPECT_TRUE(Install(good));
+    for (uint32_t index = 0; index < 2; ++index) {
+        cKJString name;
+        EXPECT_TRUE(mRegistry->GetSegmentNameGivenCRC(ChecksumOfFile(files[index]), name));
+    }
+}
+
+} // namespace
