@@ -1,12 +1,13 @@
 #include "installer/internal/InstallerWindowSupport.h"
 
+#include <cstdio>
+
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXMessageServer.h"
 #include "installer/InstallerApp.h"
 #include "resdb/VXPersistResourceKey.h"
-#include "system/KJStd.h"
 #include "ui/scripts/VXUIScriptInterfaces.h"
 
 // What the three windows share: the run of their scripts and the messages of their buttons.
@@ -38,8 +39,8 @@ bool RunWindowScript(cIVXWin* window, uint32_t instance, cKJAutoRefCount<cIVXUnk
     set->SetOwnControls(false);
     controls = static_cast<cIVXUnknown*>(set);
     // A test of the real program learns from this line which window it shows.
-    cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
-        .LogSprintf("Parcelor", 5, "window 0x%08X shown", unsigned(instance));
+    std::fprintf(stderr, "Parcelor: INFO: window 0x%08X shown\n", unsigned(instance));
+    std::fflush(stderr);
     return true;
 }
 

@@ -4,7 +4,9 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
+#include "framework/VXFrameWork.h"
 #include "framework/VXWinMgr.h"
+#include "graphics/device/VXGraphic4Interfaces.h"
 #include "installer/InstallerWindows.h"
 
 // The installer's windows, shown one at a time in the main window's area.
@@ -25,7 +27,19 @@ bool ShowInPlace(cIVXWin* made, bool deleteChildren) {
     if (deleteChildren) {
         main->ChildDeleteAll();
     }
-    return main->ChildAdd(window);
+    if (!main->ChildAdd(window)) {
+        return false;
+    }
+    // The window replaces what the canvas shows: it is painted on the canvas's next paint, asked for now.
+    if (cIVXFrameWork* framework = KJGetFramework()) {
+        cKJAutoRefCount<nVXGraphic4::cICanvas> canvas;
+        if (framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvas::kIID,
+                                        canvas.AsPPVoidParam()) &&
+            canvas != nullptr) {
+            canvas->Update();
+        }
+    }
+    return true;
 }
 
 } // namespace

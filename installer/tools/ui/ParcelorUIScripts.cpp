@@ -98,7 +98,7 @@ cIVXWin* Button(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const c
 // The window's ground and its title band.
 cIVXWin* Frame(cUIScriptBuilder& builder, uint32_t title) {
     cIVXWin* ground = Panel(builder, nullptr, kBackgroundID, {0, 0, kWidth, kHeight}, 240, 242, 246);
-    Panel(builder, ground, kBandID, kBandArea, 52, 72, 112);
+    Panel(builder, ground, kBandID, kBandArea, 196, 210, 232);
     Text(builder, ground, kTitleID, kTitleArea, title);
     return ground;
 }
