@@ -1,7 +1,8 @@
 // The real Parcelor program under the test's display, in a run home prepared as `scripts/run parcelor`
 // prepares it (vx_sample_game --content-registries, a home, XDG folders and documents folder of its own),
 // clicked from outside with xdotool as a person would. Every window's screenshot is kept in the build
-// folder ("parcelor-screens/").
+// folder ("parcelor-screens/"); each of the five windows, read back from the program's 480 x 360 window
+// (the device's presented frame), must equal its reviewed picture in tests/data/refs/.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include "installer/InstallerWindows.h"
 #include "installer/tests/InstallerArchiveTestSupport.h"
 #include "installer/tools/ui/ParcelorUIPackage.h"
+#include "testing/VXPictureCheck.h"
 #include "testing/VXTempHome.h"
 
 namespace {
@@ -209,6 +211,20 @@ protected:
     void Screenshot(const std::string& name) {
         RunTool("import -window root " + Quoted(mScreens + "/" + name + ".png"));
     }
+    // The program's window as it shows now, with the pointer off it, against the reviewed picture.
+    void ExpectWindowPicture(const std::string& name) {
+        const std::string window = Window();
+        ASSERT_FALSE(window.empty()) << "the program's window was not found";
+        ASSERT_TRUE(RunTool("xdotool mousemove 0 0"));
+        std::this_thread::sleep_for(500ms);
+        const std::string path = mScreens + "/" + name + ".window.png";
+        ASSERT_TRUE(RunTool("import -window " + window + " " + Quoted("png24:" + path)))
+            << "ImageMagick's import";
+        const vx::testing::BackBufferPicture picture = vx::testing::ReadPicturePNG(path);
+        ASSERT_EQ(picture.width, uint32_t(nParcelorUI::kWidth));
+        ASSERT_EQ(picture.height, uint32_t(nParcelorUI::kHeight));
+        vx::testing::ExpectPicture(picture, "parcelor-" + name);
+    }
     bool Exited() {
         if (mPid <= 0) {
             return true;
@@ -242,12 +258,15 @@ protected:
 
     // Runs the program on the archive, expects the window of `instance`, keeps its screenshot and closes it
     // with its close or cancel button; the user-data tree must be as it was.
-    void ExpectRefused(const std::string& archive, uint32_t instance) {
+    void ExpectRefused(const std::string& archive, uint32_t instance, const std::string& picture = "") {
         SCOPED_TRACE(archive);
         const Tree before = Snapshot(UserData());
         Start(archive);
         ASSERT_TRUE(WaitForWindow(instance));
         Screenshot(fs::path(archive).stem().string());
+        if (!picture.empty()) {
+            ExpectWindowPicture(picture);
+        }
         Click(nParcelorUI::kCloseButtonArea);
         EXPECT_EQ(WaitForExit(), 0);
         EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
@@ -273,9 +292,11 @@ TEST_F(ParcelorProgram, InstallsTheSampleArchiveAndSaysSoTheSecondTime) {
     ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
     ExpectCanvasSize(Window());
     Screenshot("confirmation");
+    ExpectWindowPicture("confirmation");
     Click(nParcelorUI::kInstallButtonArea);
     ASSERT_TRUE(WaitForWindow(nInstallerWindows::kSuccessScript));
     Screenshot("success");
+    ExpectWindowPicture("success");
     Click(nParcelorUI::kCloseButtonArea);
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_EQ(ReadBytes(UserData() + "Downloads/" + name), package);
@@ -340,7 +361,7 @@ TEST_F(ParcelorProgram, BadArchivesShowTheirWindowAndChangeNothing) {
     const std::string bytes = ReadBytes(SampleArchive());
     const std::string cut = Scratch("Cut.Kivos2Pack");
     ASSERT_TRUE(vx::installertest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2)));
-    ExpectRefused(cut, nInstallerWindows::kMissingArchiveScript);
+    ExpectRefused(cut, nInstallerWindows::kMissingArchiveScript, "missing");
 
     const std::string climbing = Scratch("Climbing.Kivos2Pack");
     ASSERT_TRUE(vx::installertest::WriteBytes(climbing, bytes));
@@ -354,7 +375,7 @@ TEST_F(ParcelorProgram, BadArchivesShowTheirWindowAndChangeNothing) {
     ASSERT_TRUE(vx::installertest::WritePackage(other, 77));
     const std::string product = Scratch("Product.Kivos2Pack");
     ASSERT_TRUE(vx::installertest::WriteArchive(product, {{"kivo", other, "a character"}}, "9.9.9"));
-    ExpectRefused(product, nInstallerWindows::kIncompatibleArchiveScript);
+    ExpectRefused(product, nInstallerWindows::kIncompatibleArchiveScript, "incompatible");
 }
 
 TEST_F(ParcelorProgram, AFullDiskShowsTheFailureAndChangesNothing) {
@@ -368,6 +389,7 @@ TEST_F(ParcelorProgram, AFullDiskShowsTheFailureAndChangesNothing) {
     Click(nParcelorUI::kInstallButtonArea);
     ASSERT_TRUE(WaitForWindow(nInstallerWindows::kFailedInstallationScript));
     Screenshot("failed");
+    ExpectWindowPicture("failed");
     Click(nParcelorUI::kCloseButtonArea);
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
