@@ -82,12 +82,14 @@ void ConfirmationText(cIQVArchiveReader* reader, const cKJString& nameLabel,
                       const cKJString& descriptionLabel, cKJString& text) {
     text.clear();
     const cKJString archivePath(reader->GetArchivePath());
+    // The count reads the manifest, which the type comes from.
+    uint32_t count = 0;
+    const bool counted = reader->GetPackageFileCount(count);
     if (IsLot(reader->GetArchiveType())) {
         text = cKJPath(archivePath).GetFileNameAndExtension();
         return;
     }
-    uint32_t count = 0;
-    if (!reader->GetPackageFileCount(count)) {
+    if (!counted) {
         return;
     }
     cKJString fileName;
