@@ -8,7 +8,10 @@
 #include "family/common/QVArchiveReader.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/ui/tests/QVUIScriptLoadingTestSupport.h"
+#include "framework/VXFileSystem.h"
 #include "framework/VXMessageServer.h"
+#include "text/KJLanguageManagerService.h"
+#include "ui/controls/VXWinBtn.h"
 #include "installer/InstallerApp.h"
 #include "installer/tests/InstallerArchiveTestSupport.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
@@ -328,6 +331,105 @@ TEST_F(InstallerWindowsTest, WithoutTheScriptServiceNoWindowIsAddedAndWindowSetu
     EXPECT_EQ(main->GetChildCount(), 0u) << "the others empty the main window first";
     sProgram->Framework().AddSystemService(mService);
     KJ::ResetServiceCaches();
+}
+
+// The fonts of the controls from the data folder's style files, with the program's font system, a file
+// system whose data directory is a temporary folder and a language manager.
+class InstallerFontsTest : public InstallerWindowsTest {
+protected:
+    void SetUp() override {
+        InstallerWindowsTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NE(KJ::FO(), nullptr);
+        if (KJ::FS() == nullptr) {
+            mFiles = new cVXFileSystem();
+            ASSERT_TRUE(sProgram->Framework().AddSystemService(mFiles));
+        }
+        if (KJ::LM() == nullptr) {
+            mLanguages = new cKJLanguageManager();
+            ASSERT_TRUE(mLanguages->Init());
+            ASSERT_TRUE(sProgram->Framework().AddSystemService(mLanguages));
+        }
+        KJ::ResetServiceCaches();
+        mData = mDir.Path() + "/PLData/";
+        std::filesystem::create_directories(mData);
+        mPreviousData = KJ::FS()->DataDirectory() != nullptr ? KJ::FS()->DataDirectory() : "";
+        ASSERT_TRUE(KJ::FS()->SetDataDirectory(cKJString(mData.c_str())));
+        mPreviousSystemFont = KJ::WCM()->SystemFont(kSystemFont);
+    }
+    void TearDown() override {
+        if (KJ::FS() != nullptr) {
+            KJ::FS()->SetDataDirectory(cKJString(mPreviousData.c_str()));
+        }
+        if (KJ::LM() != nullptr) {
+            KJ::LM()->SetCurrentLanguage(1);
+        }
+        if (mLanguages != nullptr) {
+            sProgram->Framework().RemoveSystemService(mLanguages);
+            mLanguages = nullptr;
+        }
+        if (mFiles != nullptr) {
+            sProgram->Framework().RemoveSystemService(mFiles);
+            mFiles = nullptr;
+        }
+        KJ::ResetServiceCaches();
+        InstallerWindowsTest::TearDown();
+    }
+    void WriteStyles(const std::string& folder, const std::string& entries) {
+        vx::installertest::WriteBytes(mData + folder + "FontStyle.ini", "[Font Styles]\r\n" + entries);
+        std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                   mData + folder + "DejaVuSans-Bold.ttf",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    static std::string MappingName(uint32_t id) {
+        cIVXString* name = KJ::WCM()->GetFontMapping(id);
+        return name != nullptr ? name->ToChar() : "";
+    }
+
+    static constexpr uint32_t kSystemFont = 0x68963C4C;
+    cKJAutoRefCount<cVXFileSystem> mFiles;
+    cKJAutoRefCount<cKJLanguageManager> mLanguages;
+    std::string mData;
+    std::string mPreviousData;
+    cIVXFont* mPreviousSystemFont = nullptr;
+};
+
+TEST_F(InstallerFontsTest, TheStyleFileNamesSystemFontsThatScriptsCanName) {
+    WriteStyles("Res/UI/Fonts/", "InstallerTitle=DejaVu Sans,14,bold,0x1A2B0001\r\n");
+    cInstallerApp installer(kApplicationFileName);
+    installer.SetupWinCtrlMgr();
+    EXPECT_NE(KJ::WCM()->SystemFont(0x1A2B0001), nullptr);
+    EXPECT_EQ(MappingName(0x1A2B0001), "InstallerTitle");
+    EXPECT_NE(KJ::WCM()->SystemFont(kSystemFont), nullptr);
+    EXPECT_NE(KJ::WCM()->SystemFont(kSystemFont), mPreviousSystemFont)
+        << "the installer's system font is set";
+
+    cKJAutoRefCount<cIVXScriptableControlSet> set =
+        Run("<LEGACY clsid=VXWinBtn id=0x100 area=(0,0,40,20) font=InstallerTitle>");
+    ASSERT_NE(set, nullptr);
+    cKJAutoRefCount<cIVXWinBtn> button = As<cIVXWinBtn>(set);
+    ASSERT_NE(button, nullptr);
+    uint32_t style = 0;
+    EXPECT_TRUE(button->GetFontStyle(style));
+    EXPECT_EQ(style, 0x1A2B0001u) << "the style's name is a word of the script language";
+}
+
+TEST_F(InstallerFontsTest, TheCurrentLanguagesStyleFileReplacesTheOther) {
+    WriteStyles("Res/UI/Fonts/", "BaseOnly=DejaVu Sans,13,bold,0x1A2B0003\r\n");
+    WriteStyles("Res/Locale/German/UI/Fonts/", "GermanTitle=DejaVu Sans,12,bold,0x1A2B0002\r\n");
+    ASSERT_TRUE(KJ::LM()->SetCurrentLanguage(4));
+    cInstallerApp installer(kApplicationFileName);
+    installer.SetupWinCtrlMgr();
+    EXPECT_EQ(MappingName(0x1A2B0002), "GermanTitle");
+    EXPECT_EQ(KJ::WCM()->SystemFont(0x1A2B0003), nullptr) << "the locale's file alone gives the styles";
+    EXPECT_NE(KJ::WCM()->SystemFont(kSystemFont), mPreviousSystemFont);
+
+    // Without a locale folder the fonts folder's file counts.
+    ASSERT_TRUE(KJ::LM()->SetCurrentLanguage(3));
+    installer.SetupWinCtrlMgr();
+    EXPECT_EQ(MappingName(0x1A2B0003), "BaseOnly");
 }
 
 } // namespace
