@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -393,6 +394,16 @@ TEST_F(ParcelorProgram, AFullDiskShowsTheFailureAndChangesNothing) {
     Click(nParcelorUI::kCloseButtonArea);
     EXPECT_EQ(WaitForExit(), 0);
     EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+}
+
+TEST(ParcelorRunScript, WithoutADisplayItSaysSoInOneLineAndExits1) {
+    const std::string script = vx::testing::DataPath("../../../scripts/run");
+    std::string printed;
+    EXPECT_FALSE(RunTool("sh -c " + Quoted("env -u DISPLAY " + Quoted(script) + " parcelor 2>&1"), &printed));
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "[" << printed << "] " << script;
+    EXPECT_NE(printed.find("DISPLAY"), std::string::npos) << printed;
+    const int status = std::system(("env -u DISPLAY " + Quoted(script) + " parcelor >/dev/null 2>&1").c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 } // namespace
