@@ -57,7 +57,8 @@ struct Setup {
         cKJAutoRefCount<cIQVArchiveWriter> writer;
         if (!VXCOM()->GetClassObject(cQVArchiveWriter::kCLSID, cIQVArchiveWriter::kIID,
                                      writer.AsPPVoidParam()) ||
-            !writer->SetArchivePath(cKJString(archive.c_str())) || !writer->SetArchiveType(cKJString("kivo"))) {
+            !writer->SetArchivePath(cKJString(archive.c_str())) ||
+            !writer->SetArchiveType(cKJString("kivo"))) {
             error = "no archive writer";
             return;
         }
@@ -69,7 +70,8 @@ struct Setup {
             std::ofstream(path, std::ios::binary) << bytes;
             cQVCrc128 checksum;
             nQVContentChecksum::AddData(checksum, bytes.data(), uint32_t(bytes.size()), false);
-            const std::string description = "A packaged file of the benchmark, number " + std::to_string(index);
+            const std::string description =
+                "A packaged file of the benchmark, number " + std::to_string(index);
             if (!writer->AddPackageFile(cKJString(kTypes[index % 3]), cKJString(path.c_str()), checksum,
                                         cKJString(description.c_str()))) {
                 error = "a file was refused";
@@ -164,8 +166,8 @@ BENCHMARK(BM_AppendPiecesBound)->Unit(benchmark::kMillisecond);
 // until the window is visible on the display.
 void BM_ProgramFirstFrame(benchmark::State& state) {
     Setup& setup = Shared();
-    const std::string program =
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/../installer/program/Parcelor";
+    const std::string program = std::filesystem::read_symlink("/proc/self/exe").parent_path().string() +
+                                "/../installer/program/Parcelor";
     if (!setup.error.empty() || std::getenv("DISPLAY") == nullptr || !std::filesystem::exists(program)) {
         state.SkipWithError("needs the archive, a display and the optimised Parcelor");
         return;

@@ -402,7 +402,8 @@ TEST(ParcelorRunScript, WithoutADisplayItSaysSoInOneLineAndExits1) {
     EXPECT_FALSE(RunTool("sh -c " + Quoted("env -u DISPLAY " + Quoted(script) + " parcelor 2>&1"), &printed));
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "[" << printed << "] " << script;
     EXPECT_NE(printed.find("DISPLAY"), std::string::npos) << printed;
-    const int status = std::system(("env -u DISPLAY " + Quoted(script) + " parcelor >/dev/null 2>&1").c_str());
+    const int status =
+        std::system(("env -u DISPLAY " + Quoted(script) + " parcelor >/dev/null 2>&1").c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
