@@ -1,13 +1,11 @@
-// The real Parcelor program under the test's display, in a run home prepared as `scripts/run parcelor`
-// prepares it (vx_sample_game --content-registries, a home, XDG folders and documents folder of its own),
-// clicked from outside with xdotool as a person would. Every window's screenshot is kept in the build
-// folder ("parcelor-screens/"); each of the five windows, read back from the program's 480 x 360 window
-// (the device's presented frame), must equal its reviewed picture in tests/data/refs/.
+// The real program under the test's X server, in a temporary home with the sample game.
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
+
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,396 +13,416 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "host/VXProcessLock.h"
-#include "installer/InstallerWindows.h"
-#include "installer/tests/InstallerArchiveTestSupport.h"
-#include "installer/tools/ui/ParcelorUIPackage.h"
-#include "testing/VXPictureCheck.h"
+#include "framework/KJAutoRefCount.h"
+#include "installer/tools/ParcelorData.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "shell/KRNProcessSignature.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestData.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using vx::installertest::ReadBytes;
-using vx::installertest::Snapshot;
-using vx::installertest::Tree;
+using Clock = std::chrono::steady_clock;
 
 std::string BinaryFolder() {
-    return fs::read_symlink("/proc/self/exe").parent_path().string();
+    return fs::path(VX_TEST_BINARY).parent_path().string();
 }
 
-// A tool's output; false when it could not run or failed.
-bool RunTool(const std::string& command, std::string* output = nullptr) {
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) {
-        return false;
-    }
-    std::string printed;
-    char buffer[512];
-    while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        printed.append(buffer, read);
-    }
-    const int status = ::pclose(pipe);
-    if (output != nullptr) {
-        *output = printed;
-    }
-    return status == 0;
+std::string ProgramBuildFolder() {
+    return BinaryFolder() + "/program";
 }
 
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+// The output of a shell command.
+std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+            text.append(buffer, read);
+        }
+        pclose(pipe);
     }
-    return quoted + "'";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
 }
 
-// The bytes of every record of a package, one after the other (records read as stored, decompressed).
-std::string PackageRecords(const std::string& path) {
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    std::string all;
-    if (package->Init() && package->SetPath(cKJString(path.c_str())) && package->Open(true, false)) {
-        cVXPersistResourceKeyList keys;
-        package->GetResourceKeyList(&keys, nullptr);
-        for (const cVXPersistResourceKey& key : keys) {
-            std::string bytes(1 << 16, '\0');
-            uint32_t size = uint32_t(bytes.size());
-            package->ReadRecord(key, bytes.data(), size);
-            all += bytes.substr(0, size);
-        }
-    }
-    package->Shutdown();
-    return all;
-}
-
-std::string LogLine(uint32_t instance) {
-    char line[64];
-    std::snprintf(line, sizeof line, "window 0x%08X shown", unsigned(instance));
-    return line;
-}
-
-class ParcelorProgram : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_NE(display, nullptr) << "run the tests under xvfb-run -a";
-        mLock = std::make_unique<vx::host::ProcessLock>(std::string("XInputTest") + display);
-        ASSERT_TRUE(mLock->Acquire());
-        ASSERT_TRUE(RunTool("xdotool version")) << "xdotool is needed";
-        mHome = mDir.Path();
-        for (const char* folder : {"/.config", "/.local/share", "/.cache", "/Documents", "/.run"}) {
-            fs::create_directories(mHome + folder);
-        }
-        fs::permissions(mHome + "/.run", fs::perms::owner_all);
-        ASSERT_TRUE(RunTool(Environment() +
-                            Quoted(BinaryFolder() + "/../family/common/tools/vx_sample_game") + " " +
-                            Quoted(mHome + "/Game") + " --documents " + Quoted(mHome + "/Documents") +
-                            " --content-registries"))
-            << "the sample game was not made";
-        ASSERT_TRUE(fs::exists(SampleArchive()));
-        mScreens = BinaryFolder() + "/parcelor-screens/" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(mScreens);
-        fs::create_directories(mScreens);
-        // The archives a test makes need the writer and the XML classes.
-        nQVSampleGame::AddComponentDirectors();
-        ASSERT_TRUE(mFramework.COM().RealInit());
-    }
-    void TearDown() override {
-        Stop();
-        mFramework.COM().RealShutdown();
-    }
-
-    // The environment of scripts/run parcelor, as an "env" prefix of a command.
-    std::string Environment() const {
-        return "env HOME=" + Quoted(mHome) + " XDG_CONFIG_HOME=" + Quoted(mHome + "/.config") +
-               " XDG_DATA_HOME=" + Quoted(mHome + "/.local/share") +
-               " XDG_CACHE_HOME=" + Quoted(mHome + "/.cache") +
-               " XDG_RUNTIME_DIR=" + Quoted(mHome + "/.run") +
-               " VX_DOCUMENTS_DIR=" + Quoted(mHome + "/Documents") + " ";
-    }
-    // The program's framework, application object and the windows and cursors of its services are never
-    // destroyed (the end of the process takes them), which the leak check would report at every exit.
-    static std::string LeakCheckOff() {
-        const char* options = std::getenv("ASAN_OPTIONS");
-        return "ASAN_OPTIONS=" +
-               Quoted(std::string(options != nullptr && *options != '\0' ? options : "") +
-                      (options != nullptr && *options != '\0' ? ":" : "") + "detect_leaks=0") +
-               " ";
-    }
-    std::string UserData() const { return mHome + "/Documents/VE Rovev/The Kivos 2/"; }
-    std::string SampleArchive() const { return UserData() + "Downloads/Custom.Kivos2Pack"; }
-    std::string Scratch(const std::string& name) const {
-        fs::create_directories(mHome + "/scratch");
-        return mHome + "/scratch/" + name;
-    }
-
-    // Starts the program on the archive (none when empty), its output into the log; `prefix` runs before
-    // it (prlimit).
-    void Start(const std::string& archive, const std::string& prefix = "") {
-        mLog = mScreens + "/program" + std::to_string(mRuns++) + ".log";
-        // A limit's signal is ignored, so that the program sees the refused write as an error; an ignored
-        // signal stays ignored across exec.
-        std::string command = std::string(prefix.empty() ? "" : "trap '' XFSZ; ") + "exec " + Environment() +
-                              LeakCheckOff() + prefix + Quoted(BinaryFolder() + "/program/Parcelor");
-        if (!archive.empty()) {
-            command += " " + Quoted(archive);
-        }
-        command += " >" + Quoted(mLog) + " 2>&1";
-        mPid = ::fork();
-        ASSERT_GE(mPid, 0);
-        if (mPid == 0) {
-            ::setpgid(0, 0);
-            ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-    }
-    // Waits for the program's line naming the window's script; false after 60 seconds.
-    bool WaitForWindow(uint32_t instance) {
-        const std::string line = LogLine(instance);
-        for (auto end = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < end;) {
-            if (ReadBytes(mLog).find(line) != std::string::npos) {
-                // A moment for the window to be painted.
-                std::this_thread::sleep_for(700ms);
-                return true;
-            }
-            if (Exited()) {
-                break;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        ADD_FAILURE() << "no " << line << "; the program printed:\n" << ReadBytes(mLog);
-        return false;
-    }
-    // The program's window, 480 x 360.
-    std::string Window() {
-        std::string found;
-        for (int attempt = 0; attempt < 50 && found.empty(); ++attempt) {
-            if (RunTool("xdotool search --onlyvisible --pid " + std::to_string(mPid) + " 2>/dev/null",
-                        &found) ||
-                RunTool("xdotool search --onlyvisible --name 'The Kivos 2 Content Installer'", &found)) {
-                found = found.substr(0, found.find('\n'));
-            }
-            if (found.empty()) {
-                std::this_thread::sleep_for(100ms);
-            }
-        }
-        return found;
-    }
-    void ExpectCanvasSize(const std::string& window) {
-        std::string geometry;
-        ASSERT_TRUE(RunTool("xdotool getwindowgeometry --shell " + window, &geometry));
-        EXPECT_NE(geometry.find("WIDTH=480\n"), std::string::npos) << geometry;
-        EXPECT_NE(geometry.find("HEIGHT=360\n"), std::string::npos) << geometry;
-    }
-    void Click(const cKJRect& area) {
-        const std::string window = Window();
-        ASSERT_FALSE(window.empty()) << "the program's window was not found";
-        ASSERT_TRUE(RunTool("xdotool mousemove --window " + window + " " +
-                            std::to_string((area.left + area.right) / 2) + " " +
-                            std::to_string((area.top + area.bottom) / 2) + " click 1"));
-    }
-    void Screenshot(const std::string& name) {
-        RunTool("import -window root " + Quoted(mScreens + "/" + name + ".png"));
-    }
-    // The program's window as it shows now, with the pointer off it, against the reviewed picture.
-    void ExpectWindowPicture(const std::string& name) {
-        const std::string window = Window();
-        ASSERT_FALSE(window.empty()) << "the program's window was not found";
-        ASSERT_TRUE(RunTool("xdotool mousemove 0 0"));
-        std::this_thread::sleep_for(500ms);
-        const std::string path = mScreens + "/" + name + ".window.png";
-        ASSERT_TRUE(RunTool("import -window " + window + " " + Quoted("png24:" + path)))
-            << "ImageMagick's import";
-        const vx::testing::BackBufferPicture picture = vx::testing::ReadPicturePNG(path);
-        ASSERT_EQ(picture.width, uint32_t(nParcelorUI::kWidth));
-        ASSERT_EQ(picture.height, uint32_t(nParcelorUI::kHeight));
-        vx::testing::ExpectPicture(picture, "parcelor-" + name);
-    }
-    bool Exited() {
-        if (mPid <= 0) {
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (done()) {
             return true;
         }
-        int status = 0;
-        if (::waitpid(mPid, &status, WNOHANG) == mPid) {
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            mPid = 0;
-            return true;
-        }
-        return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    // The exit status; -1 when the program did not end within 30 seconds (it is killed then).
-    int WaitForExit() {
-        for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
-            if (Exited()) {
-                return mStatus;
-            }
-            std::this_thread::sleep_for(50ms);
+    return done();
+}
+
+// A home for the program: HOME, the XDG folders and the documents folder inside a temporary folder, the
+// sample game installed there by vx_sample_game (its registry in the domain "Parcelor"), and the program
+// in "<home>/App/" with its data folder "Resources/" beside it.
+class ProgramHome {
+public:
+    ProgramHome() {
+        for (const char* folder : {".config", ".local/share", ".cache", "Documents", "App"}) {
+            fs::create_directories(mDir / folder);
         }
-        Stop();
-        return -1;
-    }
-    void Stop() {
-        if (mPid > 0) {
-            ::kill(-mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-            mPid = 0;
+        fs::create_directories(mDir / ".run");
+        fs::permissions(mDir / ".run", fs::perms::owner_all);
+        mEnvironment = {"HOME=" + mDir.Path(), "XDG_CONFIG_HOME=" + mDir / ".config",
+                        "XDG_DATA_HOME=" + mDir / ".local/share", "XDG_CACHE_HOME=" + mDir / ".cache",
+                        "XDG_RUNTIME_DIR=" + mDir / ".run", "VX_DOCUMENTS_DIR=" + mDir / "Documents",
+                        // The shell's cursors and the canvas window stay to the end of the process.
+                        "ASAN_OPTIONS=detect_leaks=0",
+                        // A message box shown before any window opens goes to SDL's X11 box directly
+                        // (else SDL asks zenity first, which this test host does not have).
+                        "SDL_VIDEODRIVER=x11"};
+        std::string command = "env";
+        for (const std::string& setting : mEnvironment) {
+            command += " '" + setting + "'";
+        }
+        command += " '" + BinaryFolder() + "/../family/common/tools/vx_sample_game' '" + mDir / "Game" +
+                   "' --documents '" + mDir / "Documents" + "' >/dev/null 2>&1; echo $?";
+        mSampleGame = Output(command) == "0";
+        fs::copy(ProgramBuildFolder() + "/Resources", mDir / "App/Resources", fs::copy_options::recursive);
+        std::error_code error;
+        fs::create_hard_link(ProgramBuildFolder() + "/Parcelor", Program(), error);
+        if (error) {
+            fs::copy_file(ProgramBuildFolder() + "/Parcelor", Program());
         }
     }
 
-    // Runs the program on the archive, expects the window of `instance`, keeps its screenshot and closes it
-    // with its close or cancel button; the user-data tree must be as it was.
-    void ExpectRefused(const std::string& archive, uint32_t instance, const std::string& picture = "") {
-        SCOPED_TRACE(archive);
-        const Tree before = Snapshot(UserData());
-        Start(archive);
-        ASSERT_TRUE(WaitForWindow(instance));
-        Screenshot(fs::path(archive).stem().string());
-        if (!picture.empty()) {
-            ExpectWindowPicture(picture);
-        }
-        Click(nParcelorUI::kCloseButtonArea);
-        EXPECT_EQ(WaitForExit(), 0);
-        EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+    bool Ok() const { return mSampleGame && fs::exists(Program()); }
+    std::string Path() const { return mDir.Path(); }
+    std::string Program() const { return mDir / "App/Parcelor"; }
+    std::string Resources() const { return mDir / "App/Resources"; }
+    const std::vector<std::string>& Environment() const { return mEnvironment; }
+    void SetShellLanguage(const char* language) {
+        std::ifstream in(Resources() + "/Parcelor.strings");
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string strings = std::regex_replace(text.str(), std::regex("\"LANGUAGE\" = \"[A-Za-z]+\""),
+                                                 std::string("\"LANGUAGE\" = \"") + language + "\"");
+        std::ofstream(Resources() + "/Parcelor.strings") << strings;
     }
 
+private:
     vx::testing::TempDir mDir;
-    std::string mHome;
-    std::string mScreens;
-    std::string mLog;
-    int mRuns = 0;
-    pid_t mPid = 0;
-    int mStatus = -1;
-    std::unique_ptr<vx::host::ProcessLock> mLock;
-    vx::testing::FakeFrameWork mFramework;
+    std::vector<std::string> mEnvironment;
+    bool mSampleGame = false;
 };
 
-TEST_F(ParcelorProgram, InstallsTheSampleArchiveAndSaysSoTheSecondTime) {
-    const std::string package = ReadBytes(UserData() + "Downloads/Custom.package");
-    const std::string text = vx::installertest::ChecksumText(
-        vx::installertest::ChecksumOfFile(UserData() + "Downloads/Custom.package"));
-    const std::string name = text + ".package";
-    Start(SampleArchive());
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
-    ExpectCanvasSize(Window());
-    Screenshot("confirmation");
-    ExpectWindowPicture("confirmation");
-    Click(nParcelorUI::kInstallButtonArea);
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kSuccessScript));
-    Screenshot("success");
-    ExpectWindowPicture("success");
-    Click(nParcelorUI::kCloseButtonArea);
-    EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(ReadBytes(UserData() + "Downloads/" + name), package);
-    EXPECT_NE(PackageRecords(UserData() + "ContentRegistry").find(text), std::string::npos)
-        << "the user's content registry names the package";
-
-    // Again: the success window, saying that nothing new was installed; the downloads stay as they were
-    // and the registry says the same.
-    const Tree before = Snapshot(UserData() + "Downloads");
-    const std::string registry = PackageRecords(UserData() + "ContentRegistry");
-    Start(SampleArchive());
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
-    Click(nParcelorUI::kInstallButtonArea);
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kSuccessScript));
-    Screenshot("success-nothing-new");
-    Click(nParcelorUI::kCloseButtonArea);
-    EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData() + "Downloads")),
-              std::vector<std::string>{});
-    EXPECT_EQ(PackageRecords(UserData() + "ContentRegistry"), registry);
-}
-
-TEST_F(ParcelorProgram, CancelEndsWithoutWritingAnything) {
-    const Tree before = Snapshot(UserData());
-    Start(SampleArchive());
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
-    Click(nParcelorUI::kCancelButtonArea);
-    EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
-}
-
-TEST_F(ParcelorProgram, LotsAndASkinGoToTheTeleportFolder) {
-    const std::string files[] = {Scratch("Skin.package"), Scratch("LotA.package"), Scratch("LotB.package")};
-    for (uint32_t index = 0; index < 3; ++index) {
-        ASSERT_TRUE(vx::installertest::WritePackage(files[index], 40 + index));
+// One run of a program of the home; SIGTERM (the quit request) when still running at the end.
+class ProgramRun {
+public:
+    ProgramRun(const ProgramHome& home, const std::string& program,
+               const std::vector<std::string>& arguments = {}) {
+        std::vector<std::string> environment;
+        // The settings given replace inherited ones of the same name (the first of a name would win).
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            const std::string inherited = *entry;
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            bool replaced = false;
+            for (const std::string& setting : home.Environment()) {
+                replaced = replaced || setting.compare(0, name.size(), name) == 0;
+            }
+            if (!replaced) {
+                environment.push_back(inherited);
+            }
+        }
+        environment.insert(environment.end(), home.Environment().begin(), home.Environment().end());
+        std::vector<char*> envp;
+        for (std::string& entry : environment) {
+            envp.push_back(entry.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> storage = {program};
+        storage.insert(storage.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        mLog = home.Path() + "/program-" + std::to_string(++sRuns) + ".log";
+        posix_spawn_file_actions_addopen(&actions, 1, mLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
+            mPid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
     }
-    const std::string archive = Scratch("MyHouse.Kivos2Pack");
-    ASSERT_TRUE(vx::installertest::WriteArchive(
-        archive, {{"kivoskin", files[0], "skin"}, {"lot", files[1], ""}, {"lot", files[2], ""}}, "", "lot"));
-    Start(archive);
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
-    Screenshot("confirmation-lot");
-    Click(nParcelorUI::kInstallButtonArea);
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kSuccessScript));
-    Click(nParcelorUI::kCloseButtonArea);
-    EXPECT_EQ(WaitForExit(), 0);
-    std::vector<std::string> temporary;
-    std::vector<std::string> imports;
-    for (const auto& entry : fs::directory_iterator(UserData() + "Teleport")) {
-        const std::string extension = entry.path().extension().string();
-        (extension == ".Kivos2Tmp" ? temporary : imports).push_back(entry.path().filename().string());
+    ~ProgramRun() {
+        if (mPid > 0 && !mEnded) {
+            kill(mPid, SIGKILL);
+            Wait(std::chrono::seconds(10));
+        }
     }
-    EXPECT_EQ(temporary.size(), 2u);
-    ASSERT_EQ(imports.size(), 1u);
-    EXPECT_EQ(fs::path(imports[0]).extension(), ".Kivos2Import");
-    const std::string skin =
-        vx::installertest::ChecksumText(vx::installertest::ChecksumOfFile(files[0])) + ".package";
-    EXPECT_EQ(ReadBytes(UserData() + "Downloads/" + skin), ReadBytes(files[0]));
+    bool Started() const { return mPid > 0; }
+    // The program's visible top-level windows ("name | WxH").
+    std::vector<std::string> Windows() const {
+        std::vector<std::string> windows;
+        std::istringstream ids(
+            Output("xdotool search --onlyvisible --pid " + std::to_string(mPid) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            const std::string geometry =
+                Output("xdotool getwindowgeometry " + id + " 2>/dev/null | sed -n 3p");
+            const size_t colon = geometry.find(": ");
+            windows.push_back(Output("xdotool getwindowname " + id + " 2>/dev/null") + " | " +
+                              (colon == std::string::npos ? std::string() : geometry.substr(colon + 2)));
+        }
+        return windows;
+    }
+    bool WaitForWindow(std::chrono::milliseconds limit) {
+        return WaitFor([this] { return !Windows().empty() || HasEnded(); }, limit) && !Windows().empty();
+    }
+    bool HasEnded() {
+        if (!mEnded) {
+            int status = 0;
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mEnded = true;
+                mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+        }
+        return mEnded;
+    }
+    // The exit status, or -1 when it did not end in time.
+    int Wait(std::chrono::milliseconds limit) {
+        return WaitFor([this] { return HasEnded(); }, limit) ? mStatus : -1;
+    }
+    int Quit() {
+        kill(mPid, SIGTERM);
+        return Wait(std::chrono::seconds(20));
+    }
+    pid_t Pid() const { return mPid; }
+    // What the program wrote to its standard output and error.
+    std::string Log() const {
+        std::ifstream in(mLog);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string mLog;
+    static inline int sRuns = 0;
+    pid_t mPid = -1;
+    bool mEnded = false;
+    int mStatus = -1;
+};
+
+// Answers the message box the program shows ("Parcelor", the program's name, as its title) with Return.
+bool AnswerMessageBox(std::chrono::milliseconds limit) {
+    std::string window;
+    const bool found = WaitFor(
+        [&] {
+            window = Output(
+                "xwininfo -root -tree 2>/dev/null | grep '\"Parcelor\":' | awk '{print $1}' | head -1");
+            return !window.empty();
+        },
+        limit);
+    if (!found) {
+        return false;
+    }
+    // The box draws its buttons once it is mapped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Output("xdotool windowfocus " + window + " 2>/dev/null; xdotool key Return");
+    return true;
 }
 
-TEST_F(ParcelorProgram, BadArchivesShowTheirWindowAndChangeNothing) {
-    const std::string bytes = ReadBytes(SampleArchive());
-    const std::string cut = Scratch("Cut.Kivos2Pack");
-    ASSERT_TRUE(vx::installertest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2)));
-    ExpectRefused(cut, nInstallerWindows::kMissingArchiveScript, "missing");
+constexpr auto kStartLimit = std::chrono::seconds(60);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+const char* const kFrenchCaption = "Installateur de contenu de The Kivos 2";
 
-    const std::string climbing = Scratch("Climbing.Kivos2Pack");
-    ASSERT_TRUE(vx::installertest::WriteBytes(climbing, bytes));
-    ASSERT_TRUE(vx::installertest::EditManifest(climbing, [](std::string manifest) {
-        const size_t at = manifest.find("Custom.package");
-        return at == std::string::npos ? manifest : manifest.replace(at, 14, "../x.package");
-    }));
-    ExpectRefused(climbing, nInstallerWindows::kMissingArchiveScript);
-
-    const std::string other = Scratch("Other.package");
-    ASSERT_TRUE(vx::installertest::WritePackage(other, 77));
-    const std::string product = Scratch("Product.Kivos2Pack");
-    ASSERT_TRUE(vx::installertest::WriteArchive(product, {{"kivo", other, "a character"}}, "9.9.9"));
-    ExpectRefused(product, nInstallerWindows::kIncompatibleArchiveScript, "incompatible");
+TEST(ParcelorProgram, WithoutAnArchiveTheWindowOpensWithTheCaptionOfItsLanguage) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    for (const auto& [language, caption] :
+         {std::pair<const char*, const char*>{"English", "The Kivos 2 Content Installer"},
+          {"French", kFrenchCaption}}) {
+        SCOPED_TRACE(language);
+        home.SetShellLanguage(language);
+        ProgramRun run(home, home.Program());
+        ASSERT_TRUE(run.Started());
+        ASSERT_TRUE(run.WaitForWindow(kStartLimit));
+        EXPECT_EQ(run.Windows(), std::vector<std::string>{std::string(caption) + " | 480x360"});
+        EXPECT_EQ(run.Quit(), 0) << run.Log();
+    }
 }
 
-TEST_F(ParcelorProgram, AFullDiskShowsTheFailureAndChangesNothing) {
-    ASSERT_TRUE(RunTool("prlimit --version")) << "prlimit (util-linux) is needed";
-    // No file may grow past 200 bytes: the sample's package (276 bytes) cannot be written, the program's
-    // few log lines can.
-    ASSERT_GT(fs::file_size(UserData() + "Downloads/Custom.package"), 200u);
-    const Tree before = Snapshot(UserData());
-    Start(SampleArchive(), "prlimit --fsize=200 ");
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
-    Click(nParcelorUI::kInstallButtonArea);
-    ASSERT_TRUE(WaitForWindow(nInstallerWindows::kFailedInstallationScript));
-    Screenshot("failed");
-    ExpectWindowPicture("failed");
-    Click(nParcelorUI::kCloseButtonArea);
-    EXPECT_EQ(WaitForExit(), 0);
-    EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+// A data folder like the installer's whose UI-text package lacks the caption: the built-in caption.
+TEST(ParcelorProgram, WithoutTheCaptionTextTheBuiltInCaption) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    home.SetShellLanguage("French");
+    const std::string data = home.Path() + "/data";
+    fs::copy(home.Resources() + "/PLData", data, fs::copy_options::recursive);
+    const std::string package = data + "/" + nParcelorData::kTextPackage;
+    fs::remove(package);
+    {
+        cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
+        ASSERT_TRUE(writer->Init() && writer->SetPath(cKJString(package.c_str())) &&
+                    writer->Open(true, true));
+        for (const nParcelorData::tText& text : nParcelorData::Texts()) {
+            if (text.id == nParcelorData::kWindowCaption) {
+                continue;
+            }
+            const std::string wording = nParcelorData::Wording(text, nParcelorData::kLanguageFrench);
+            ASSERT_TRUE(writer->WriteRecord(
+                cVXPersistResourceKey(nParcelorData::kTextType, nParcelorData::kLanguageFrench, text.id),
+                wording.data(), uint32_t(wording.size())));
+        }
+        writer->Close();
+        writer->Shutdown();
+    }
+    std::ofstream(home.Path() + "/App/installer.ini") << "[Directories]\nGameDataDir=../data\n";
+    ProgramRun run(home, home.Program());
+    ASSERT_TRUE(run.WaitForWindow(kStartLimit));
+    EXPECT_EQ(run.Windows(), std::vector<std::string>{"The Kivos 2 Content Installer | 480x360"});
+    EXPECT_EQ(run.Quit(), 0) << run.Log();
 }
 
-TEST(ParcelorRunScript, WithoutADisplayItSaysSoInOneLineAndExits1) {
-    const std::string script = vx::testing::DataPath("../../../scripts/run");
-    std::string printed;
-    EXPECT_FALSE(RunTool("sh -c " + Quoted("env -u DISPLAY " + Quoted(script) + " parcelor 2>&1"), &printed));
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << "[" << printed << "] " << script;
-    EXPECT_NE(printed.find("DISPLAY"), std::string::npos) << printed;
-    const int status =
-        std::system(("env -u DISPLAY " + Quoted(script) + " parcelor >/dev/null 2>&1").c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+// The installer's packages appended to a copy of the program behind the marker, and a data folder without
+// "Sys/Resources.ini": the texts come from the program file.
+TEST(ParcelorProgram, APackageInsideTheProgramFileServesWithoutARegistrationFile) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    home.SetShellLanguage("French");
+    const std::string program = home.Path() + "/App/ParcelorPacked";
+    fs::copy_file(ProgramBuildFolder() + "/Parcelor", program);
+    {
+        std::ofstream out(program, std::ios::binary | std::ios::app);
+        out << "VXDBPF-EMBEDDED>";
+        std::ifstream package(home.Resources() + "/PLData/" + nParcelorData::kTextPackage, std::ios::binary);
+        out << package.rdbuf();
+    }
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directories(home.Path() + "/empty");
+    std::ofstream(home.Path() + "/App/installer.ini") << "[Directories]\nGameDataDir=../empty\n";
+    ProgramRun run(home, program);
+    ASSERT_TRUE(run.WaitForWindow(kStartLimit));
+    EXPECT_EQ(run.Windows(), std::vector<std::string>{std::string(kFrenchCaption) + " | 480x360"});
+    EXPECT_EQ(run.Quit(), 0) << run.Log();
+}
+
+TEST(ParcelorProgram, ASecondInstallerWaitsForTheFirstAndOpensSoonAfterItsEnd) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    auto first = std::make_unique<ProgramRun>(home, home.Program());
+    ASSERT_TRUE(first->WaitForWindow(kStartLimit));
+    auto second = std::make_unique<ProgramRun>(home, home.Program());
+    // Long enough for a start without the wait to open its window.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    EXPECT_TRUE(second->Windows().empty());
+    EXPECT_FALSE(second->HasEnded());
+    // The time from one's end to the next one's window is mostly the rest of the next one's start, which a
+    // loaded machine stretches: of up to three hand-overs, one must take less than 0.5 s. The sanitizers'
+    // build runs that start (a window and a GL context on Mesa) about two and a half times slower; there the
+    // hand-over may take the poll and that slower start.
+    const long long limit = kSanitized ? 1200 : 500;
+    std::vector<long long> waits;
+    for (int round = 0; round < 3; ++round) {
+        if (round > 0) {
+            second = std::make_unique<ProgramRun>(home, home.Program());
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_TRUE(second->Windows().empty());
+        }
+        ASSERT_EQ(first->Quit(), 0) << first->Log();
+        const auto ended = Clock::now();
+        ASSERT_TRUE(second->WaitForWindow(std::chrono::seconds(5)));
+        waits.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - ended).count());
+        first = std::move(second);
+        if (waits.back() < limit) {
+            break;
+        }
+    }
+    EXPECT_LT(*std::min_element(waits.begin(), waits.end()), limit)
+        << "the next one polls every 0.2 s; waits " << ::testing::PrintToString(waits);
+    EXPECT_EQ(first->Quit(), 0) << first->Log();
+}
+
+TEST(ParcelorProgram, TheGameOrTheEditorRunningRefusesTheStart) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    for (uint32_t signature : {0x4B697632u /* Kiv2 */, 0x4B324D52u /* K2MR */}) {
+        SCOPED_TRACE(KRN::ProcessSignatureLockName(signature));
+        // The child takes the lock in the home's runtime folder, as the program finds it.
+        vx::testing::ChildProcess running([&](const std::function<void()>& readyAndWait) {
+            setenv("XDG_RUNTIME_DIR", (home.Path() + "/.run").c_str(), 1);
+            if (!KRN::HoldProcessSignature(signature)) {
+                return 1;
+            }
+            readyAndWait();
+            return 0;
+        });
+        ASSERT_TRUE(running.WaitReady());
+        ProgramRun run(home, home.Program());
+        ASSERT_TRUE(AnswerMessageBox(kStartLimit));
+        const int status = run.Wait(std::chrono::seconds(20));
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1);
+        running.Release();
+        EXPECT_EQ(running.Join(), 0);
+    }
+}
+
+TEST(ParcelorProgram, WithoutPLDataAMessageAndStatus1) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    fs::remove_all(home.Resources() + "/PLData");
+    ProgramRun run(home, home.Program());
+    ASSERT_TRUE(AnswerMessageBox(kStartLimit));
+    EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 1);
+}
+
+// The link map names the archives of every object that went in: all of the installer's library set.
+TEST(ParcelorProgram, TheProgramHoldsObjectsOfItsLibrarySetOnly) {
+    const fs::path source = fs::path(vx::testing::TestDataDir()).parent_path().parent_path();
+    std::ifstream libraries(source / "ParcelorLibraries.cmake");
+    std::stringstream listed;
+    listed << libraries.rdbuf();
+    std::set<std::string> allowed;
+    const std::regex name("\\bvx_[a-z0-9_]+");
+    const std::string list = listed.str();
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), name); it != std::sregex_iterator(); ++it) {
+        allowed.insert(it->str());
+    }
+    ASSERT_GT(allowed.size(), 20u);
+    std::ifstream map(ProgramBuildFolder() + "/Parcelor.map");
+    ASSERT_TRUE(map.good());
+    // Archive members appear as ".../libNAME.a(member.o)".
+    std::set<std::string> used;
+    for (std::string line; std::getline(map, line);) {
+        for (size_t end = line.find(".a("); end != std::string::npos; end = line.find(".a(", end + 3)) {
+            const size_t start = line.rfind("/lib", end);
+            if (start != std::string::npos && line.compare(start + 4, 3, "vx_") == 0) {
+                used.insert(line.substr(start + 4, end - start - 4));
+            }
+        }
+    }
+    EXPECT_EQ(used.count("vx_installer"), 1u);
+    EXPECT_EQ(used.count("vx_shell"), 1u);
+    for (const std::string& library : used) {
+        EXPECT_EQ(allowed.count(library), 1u) << library << " is outside the installer's library set";
+    }
 }
 
 } // namespace

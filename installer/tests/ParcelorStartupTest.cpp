@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,11 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/KJServiceGetters.h"
+#include "framework/VXFrameworkObject.h"
+#include "framework/VXMessageServer.h"
 #include "host/VXHostDisplay.h"
 #include "host/VXHostEvents.h"
 #include "host/VXHostMessageBox.h"
 #include "host/VXPreferences.h"
 #include "installer/tests/InstallerAppTestSupport.h"
+#include "installer/tools/ParcelorData.h"
 #include "shell/KRNAlert.h"
 #include "shell/KRNBundleInfo.h"
 #include "shell/KRNHost.h"
@@ -206,6 +212,46 @@ TEST_F(ParcelorStart, TheCommandLineEndsInTheSwitchesAndTheShellsLanguage) {
     }
 }
 
+// The application object of a whole program run that posts the quit message once it has started.
+class QuittingApp : public cInstallerApp {
+public:
+    QuittingApp() : cInstallerApp(kApplicationFileName) {}
+    bool Init() override {
+        const bool started = cInstallerApp::Init();
+        cVXMessage quit{kQuitMessage, 0, 0, 0};
+        if (cIVXMessageServer* messages = KJ::MS()) {
+            messages->MessagePost(quit, false);
+        }
+        return started;
+    }
+};
+
+int QuittingWinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // Never destroyed, as the program's own objects.
+    static cVXFramework* framework = new cVXFramework();
+    static QuittingApp* application = new QuittingApp();
+    const cKJCmdLine commandLine(Parcelor::GetCommandLineString().c_str());
+    return Parcelor::RunFramework(*framework, *application, commandLine, false);
+}
+
+// The whole program, its window included, ends through the quit message with status 0.
+TEST_F(ParcelorStart, TheQuitMessageEndsTheProgramWithStatus0) {
+    std::string error;
+    ASSERT_TRUE(
+        nParcelorData::WriteDataFolder(Resources() + "/PLData/", nParcelorData::kDebianFontFolder, &error))
+        << error;
+    const int status = vx::testing::RunInChild([] {
+        // A program that does not end fails the test instead of hanging it.
+        alarm(120);
+        char program[] = "Parcelor";
+        char* argv[] = {program, nullptr};
+        const int result = Parcelor::ProgramMain(1, argv, &QuittingWinMain, 1);
+        KRN::ResetCursorsForTesting();
+        return result;
+    });
+    EXPECT_EQ(status, 0);
+}
+
 // Drops reach the handler as SDL delivers them: pushed on SDL's queue, taken by the message loop.
 class ParcelorDrops : public ::testing::Test {
 protected:
@@ -244,8 +290,8 @@ protected:
 
 TEST_F(ParcelorDrops, EveryArchiveOfADropReachesTheInstallerInOrder) {
     mApp.SetBusy(false);
-    const std::vector<std::string> paths = {"/srv/a.Kivos2Pack", "/home/ana/VE Rovev/The Kivos 2/b c.Kivos2Pack",
-                                            "/" + std::string(1022, 'c')};
+    const std::vector<std::string> paths = {
+        "/srv/a.Kivos2Pack", "/home/ana/VE Rovev/The Kivos 2/b c.Kivos2Pack", "/" + std::string(1022, 'c')};
     ASSERT_TRUE(vx::host::PushSDLFileDrop(0, paths));
     Pump();
     EXPECT_EQ(mApp.paths, paths) << "a path of 1023 bytes is taken";
@@ -264,7 +310,8 @@ TEST_F(ParcelorDrops, WhileBusyABeepAndNothingRead) {
 
 TEST_F(ParcelorDrops, APathTooLongStopsTheWalkWithTheMessage) {
     mApp.SetBusy(false);
-    ASSERT_TRUE(vx::host::PushSDLFileDrop(0, {"/srv/a.Kivos2Pack", "/" + std::string(1023, 'x'), "/srv/c.Kivos2Pack"}));
+    ASSERT_TRUE(vx::host::PushSDLFileDrop(
+        0, {"/srv/a.Kivos2Pack", "/" + std::string(1023, 'x'), "/srv/c.Kivos2Pack"}));
     Pump();
     EXPECT_EQ(mApp.paths, std::vector<std::string>{"/srv/a.Kivos2Pack"});
     ASSERT_EQ(sAlerts.size(), 1u);

@@ -12,6 +12,7 @@
 #include "shell/MorpheryStartup.h"
 #include "shell/tests/StartupTestSupport.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXTempHome.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ TEST(KRNProcessSignature, LockNamesAreTheFourCharactersWithTheOddOnesEscaped) {
 }
 
 TEST(KRNProcessSignature, AnotherProcessHoldingTheSignatureIsRunningUntilItEnds) {
+    // A lock folder of the test's own.
+    vx::testing::TempHome home;
     vx::testing::ChildProcess game([](const std::function<void()>& readyAndWait) {
         if (!KRN::HoldProcessSignature(kGame)) {
             return 1;
@@ -59,6 +62,8 @@ TEST(KRNProcessSignature, AHolderIsNotAnotherProcessAndReleaseFreesTheSignature)
         EXPECT_FALSE(KRN::HoldProcessSignature(kGame));
         return;
     }
+    // A lock folder of the test's own, which the new program inherits.
+    vx::testing::TempHome home;
     ASSERT_TRUE(KRN::HoldProcessSignature(kGame));
     EXPECT_TRUE(KRN::HoldProcessSignature(kGame));
     EXPECT_FALSE(KRN::ProcessSignatureIsRunning(kGame));
