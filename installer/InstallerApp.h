@@ -133,6 +133,7 @@ public:
     static void SetInstanceWaitClock(tClock clock);
     // The module path PreFrameWorkInit takes in place of the running program's; empty restores it. Tests.
     static void SetModulePathForTesting(const cKJString& path);
+
     // --- Archive check and installation: the window choice and what an installation wrote. ---
     // The window ProcessArchiveWithPath shows in place of the current one: kConfirmArchiveWindow for the
     // archive of mArchiveReader, else a no-package window with the text kIncompatibleArchiveText (a

@@ -57,13 +57,17 @@ TEST_F(InstallerInstallation, TheSampleArchiveGoesToDownloadsAndIntoTheUsersRegi
     EXPECT_TRUE(installer.InstallationWroteFiles());
     EXPECT_EQ(ReadBytes(Downloads() + text + ".package"), ReadBytes(custom));
     EXPECT_EQ(TeleportNames(), std::vector<std::string>{}) << "nothing for the teleport folder";
+    // Installed again: the contents are there already, which the success window can say.
+    RecordingInstaller& again = Open(Downloads() + "Custom.Kivos2Pack");
+    EXPECT_TRUE(again.InstallArchive());
+    EXPECT_FALSE(again.InstallationWroteFiles());
     StopRegistry();
-    cKJAutoRefCount<cQVContentRegistry> again(new cQVContentRegistry());
-    ASSERT_TRUE(again->Init());
+    cKJAutoRefCount<cQVContentRegistry> reread(new cQVContentRegistry());
+    ASSERT_TRUE(reread->Init());
     cKJString name;
-    ASSERT_TRUE(again->GetSegmentNameGivenCRC(checksum, name));
+    ASSERT_TRUE(reread->GetSegmentNameGivenCRC(checksum, name));
     EXPECT_STREQ(name.ToChar(), text.c_str());
-    again->Shutdown();
+    reread->Shutdown();
 }
 
 TEST_F(InstallerInstallation, OtherTypesGoToTheTeleportFolderWithOneSuffixAndTheManifest) {
