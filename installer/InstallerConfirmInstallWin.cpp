@@ -1,5 +1,6 @@
 #include <cctype>
 #include <string>
+#include <string_view>
 
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVCrc128.h"
@@ -32,19 +33,14 @@ bool IsLot(const cIVXString& type) {
 }
 
 // A description may hold line ends and other control characters; each shows as a blank.
-void AppendDescription(cKJString& text, const cIVXString& description) {
-    const char* bytes = description.ToChar();
-    const size_t length = description.Strlen();
-    size_t from = 0;
-    for (size_t at = 0; at < length; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[at]);
-        if (byte < 0x20 || byte == 0x7F) {
-            text.append(bytes + from, at - from);
-            text.push_back(' ');
-            from = at + 1;
-        }
+void AppendDescription(std::string& text, const std::string& description) {
+    const size_t from = text.size();
+    text.append(description);
+    // Copied whole, then blanked in place: a loop without branches, which the compiler vectorises.
+    for (char* at = text.data() + from; at != text.data() + text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        *at = byte < 0x20 || byte == 0x7F ? ' ' : *at;
     }
-    text.append(bytes + from, length - from);
 }
 
 void LoadLabel(cIVXUIScriptServiceResourceFactory* factory, uint32_t id, cKJString& label) {
@@ -58,24 +54,33 @@ void LoadLabel(cIVXUIScriptServiceResourceFactory* factory, uint32_t id, cKJStri
     }
 }
 
+// The part of a part file's name that is shown: after its first "_", up to its first "." (none without
+// one).
+std::string_view PartName(std::string_view fileName) {
+    if (const size_t underscore = fileName.find('_'); underscore != std::string_view::npos) {
+        fileName.remove_prefix(underscore + 1);
+    }
+    const size_t point = fileName.find('.');
+    return point == std::string_view::npos ? std::string_view() : fileName.substr(0, point);
+}
+
+// The display name with the archive's file name without extension already worked out: a path is split
+// once per list, not once per file, and nothing is copied but into the text.
+std::string_view DisplayNameWithStem(const std::string& archiveStem, const std::string& type,
+                                     const std::string& fileName) {
+    if (type == "kivo") {
+        return archiveStem;
+    }
+    return type == "part" ? PartName(fileName) : std::string_view(fileName);
+}
+
 } // namespace
 
 void DisplayName(const cKJString& archivePath, const cKJString& type, const cKJString& fileName,
                  cKJString& name) {
-    if (type == "kivo") {
-        name = cKJPath(archivePath).GetFileName();
-        return;
-    }
-    if (type != "part") {
-        name = fileName;
-        return;
-    }
-    std::string rest(fileName.ToChar(), fileName.Strlen());
-    if (const size_t underscore = rest.find('_'); underscore != std::string::npos) {
-        rest.erase(0, underscore + 1);
-    }
-    const size_t point = rest.find('.');
-    name.FromChar(point == std::string::npos ? "" : rest.substr(0, point).c_str());
+    const cKJString stem = cKJPath(archivePath).GetFileName();
+    const std::string_view shown = DisplayNameWithStem(stem, type, fileName);
+    name.FromChar(shown.data(), uint32_t(shown.size()));
 }
 
 void ConfirmationText(cIQVArchiveReader* reader, const cKJString& nameLabel,
@@ -92,10 +97,10 @@ void ConfirmationText(cIQVArchiveReader* reader, const cKJString& nameLabel,
     if (!counted) {
         return;
     }
+    const cKJString stem = cKJPath(archivePath).GetFileName();
     cKJString fileName;
     cKJString type;
     cKJString description;
-    cKJString shown;
     for (uint32_t index = 0; index < count; ++index) {
         uint32_t length = 0;
         bool hasChecksum = false;
@@ -103,12 +108,11 @@ void ConfirmationText(cIQVArchiveReader* reader, const cKJString& nameLabel,
         if (!reader->GetPackageFileInfo(index, fileName, length, type, description, hasChecksum, checksum)) {
             return;
         }
-        DisplayName(archivePath, type, fileName, shown);
-        text.append(nameLabel.ToChar(), nameLabel.Strlen());
+        text.append(nameLabel);
         text.append(kLabelGap);
-        text.append(shown.ToChar(), shown.Strlen());
+        text.append(DisplayNameWithStem(stem, type, fileName));
         text.push_back('\n');
-        text.append(descriptionLabel.ToChar(), descriptionLabel.Strlen());
+        text.append(descriptionLabel);
         text.append(kLabelGap);
         AppendDescription(text, description);
         text.append("\n\n");

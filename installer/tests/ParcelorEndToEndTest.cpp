@@ -88,7 +88,7 @@ std::string LogLine(uint32_t instance) {
     return line;
 }
 
-class ParcelorProgram : public ::testing::Test {
+class ParcelorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
@@ -205,6 +205,8 @@ protected:
     void Click(const cKJRect& area) {
         const std::string window = Window();
         ASSERT_FALSE(window.empty()) << "the program's window was not found";
+        // Other programs' windows of the display open at the same place: this one goes on top first.
+        RunTool("xdotool windowraise " + window);
         ASSERT_TRUE(RunTool("xdotool mousemove --window " + window + " " +
                             std::to_string((area.left + area.right) / 2) + " " +
                             std::to_string((area.top + area.bottom) / 2) + " click 1"));
@@ -216,6 +218,7 @@ protected:
     void ExpectWindowPicture(const std::string& name) {
         const std::string window = Window();
         ASSERT_FALSE(window.empty()) << "the program's window was not found";
+        RunTool("xdotool windowraise " + window);
         ASSERT_TRUE(RunTool("xdotool mousemove 0 0"));
         std::this_thread::sleep_for(500ms);
         const std::string path = mScreens + "/" + name + ".window.png";
@@ -284,7 +287,7 @@ protected:
     vx::testing::FakeFrameWork mFramework;
 };
 
-TEST_F(ParcelorProgram, InstallsTheSampleArchiveAndSaysSoTheSecondTime) {
+TEST_F(ParcelorEndToEnd, InstallsTheSampleArchiveAndSaysSoTheSecondTime) {
     const std::string package = ReadBytes(UserData() + "Downloads/Custom.package");
     const std::string text = vx::installertest::ChecksumText(
         vx::installertest::ChecksumOfFile(UserData() + "Downloads/Custom.package"));
@@ -320,7 +323,7 @@ TEST_F(ParcelorProgram, InstallsTheSampleArchiveAndSaysSoTheSecondTime) {
     EXPECT_EQ(PackageRecords(UserData() + "ContentRegistry"), registry);
 }
 
-TEST_F(ParcelorProgram, CancelEndsWithoutWritingAnything) {
+TEST_F(ParcelorEndToEnd, CancelEndsWithoutWritingAnything) {
     const Tree before = Snapshot(UserData());
     Start(SampleArchive());
     ASSERT_TRUE(WaitForWindow(nInstallerWindows::kConfirmScript));
@@ -329,7 +332,7 @@ TEST_F(ParcelorProgram, CancelEndsWithoutWritingAnything) {
     EXPECT_EQ(vx::installertest::Changes(before, Snapshot(UserData())), std::vector<std::string>{});
 }
 
-TEST_F(ParcelorProgram, LotsAndASkinGoToTheTeleportFolder) {
+TEST_F(ParcelorEndToEnd, LotsAndASkinGoToTheTeleportFolder) {
     const std::string files[] = {Scratch("Skin.package"), Scratch("LotA.package"), Scratch("LotB.package")};
     for (uint32_t index = 0; index < 3; ++index) {
         ASSERT_TRUE(vx::installertest::WritePackage(files[index], 40 + index));
@@ -358,7 +361,7 @@ TEST_F(ParcelorProgram, LotsAndASkinGoToTheTeleportFolder) {
     EXPECT_EQ(ReadBytes(UserData() + "Downloads/" + skin), ReadBytes(files[0]));
 }
 
-TEST_F(ParcelorProgram, BadArchivesShowTheirWindowAndChangeNothing) {
+TEST_F(ParcelorEndToEnd, BadArchivesShowTheirWindowAndChangeNothing) {
     const std::string bytes = ReadBytes(SampleArchive());
     const std::string cut = Scratch("Cut.Kivos2Pack");
     ASSERT_TRUE(vx::installertest::WriteBytes(cut, bytes.substr(0, bytes.size() / 2)));
@@ -379,7 +382,7 @@ TEST_F(ParcelorProgram, BadArchivesShowTheirWindowAndChangeNothing) {
     ExpectRefused(product, nInstallerWindows::kIncompatibleArchiveScript, "incompatible");
 }
 
-TEST_F(ParcelorProgram, AFullDiskShowsTheFailureAndChangesNothing) {
+TEST_F(ParcelorEndToEnd, AFullDiskShowsTheFailureAndChangesNothing) {
     ASSERT_TRUE(RunTool("prlimit --version")) << "prlimit (util-linux) is needed";
     // No file may grow past 200 bytes: the sample's package (276 bytes) cannot be written, the program's
     // few log lines can.
