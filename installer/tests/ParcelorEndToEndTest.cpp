@@ -156,6 +156,8 @@ protected:
             command += " " + Quoted(archive);
         }
         command += " >" + Quoted(mLog) + " 2>&1";
+        // The pointer off the place where the window opens, so that no button of it starts out hovered.
+        RunTool("xdotool mousemove 0 0");
         mPid = ::fork();
         ASSERT_GE(mPid, 0);
         if (mPid == 0) {
