@@ -217,16 +217,27 @@ protected:
         RunTool("import -window root " + Quoted(mScreens + "/" + name + ".png"));
     }
     // The program's window as it shows now, with the pointer off it, against the reviewed picture.
+    // The program's window as it shows now, with the pointer off it, against the reviewed picture. The
+    // display is shared with other tests' programs, whose windows open at the same place: a picture that
+    // differs is taken again (the window raised first) for a few seconds before the difference counts.
     void ExpectWindowPicture(const std::string& name) {
         const std::string window = Window();
         ASSERT_FALSE(window.empty()) << "the program's window was not found";
-        RunTool("xdotool windowraise " + window);
         ASSERT_TRUE(RunTool("xdotool mousemove 0 0"));
-        std::this_thread::sleep_for(500ms);
+        const vx::testing::BackBufferPicture reference =
+            vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/parcelor-" + name + ".png"));
         const std::string path = mScreens + "/" + name + ".window.png";
-        ASSERT_TRUE(RunTool("import -window " + window + " " + Quoted("png24:" + path)))
-            << "ImageMagick's import";
-        const vx::testing::BackBufferPicture picture = vx::testing::ReadPicturePNG(path);
+        vx::testing::BackBufferPicture picture;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            RunTool("xdotool windowraise " + window);
+            std::this_thread::sleep_for(500ms);
+            ASSERT_TRUE(RunTool("import -window " + window + " " + Quoted("png24:" + path)))
+                << "ImageMagick's import";
+            picture = vx::testing::ReadPicturePNG(path);
+            if (picture.pixels == reference.pixels) {
+                break;
+            }
+        }
         ASSERT_EQ(picture.width, uint32_t(nParcelorUI::kWidth));
         ASSERT_EQ(picture.height, uint32_t(nParcelorUI::kHeight));
         vx::testing::ExpectPicture(picture, "parcelor-" + name);
