@@ -176,6 +176,8 @@ void BM_ProgramFirstFrame(benchmark::State& state) {
     double shown = 0;
     double visible = 0;
     for (auto _ : state) {
+        // The last run's lines would be read before the new run's shell empties the file.
+        std::filesystem::remove(log);
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
         if (pid == 0) {
