@@ -108,8 +108,6 @@ void cInstallerApp::ProcessArchiveWithPath(const char* path) {
     ShowArchiveWindow(window);
 }
 
-void cInstallerApp::ShowArchiveWindow(uint32_t /*window*/) {}
-
 bool cInstallerApp::InstallArchive() {
     mInstallationWroteFiles = false;
     if (mArchiveReader == nullptr) {

@@ -12,6 +12,8 @@ namespace nParcelorData {
 // Paths below the data folder, with '/' separators.
 inline constexpr const char* kRegistrationFile = "Sys/Resources.ini";
 inline constexpr const char* kTextPackage = "Res/Text/ParcelorText.package";
+// The window scripts' package, written by installer/tools/ui (nParcelorUI::WriteUIPackage).
+inline constexpr const char* kUIPackage = "Res/UI/ParcelorUI.package";
 inline constexpr const char* kFontsFolder = "Res/UI/Fonts/";
 inline constexpr const char* kFontStyleFile = "FontStyle.ini";
 inline constexpr const char* kFontStyleSection = "Font Styles";
@@ -25,6 +27,7 @@ inline constexpr const char* kFontFamily = "DejaVu Sans";
 // the text's id; the record holds the text's UTF-8 bytes without a terminator.
 inline constexpr uint32_t kTextType = 0x2026960B;
 inline constexpr uint32_t kTextSegmentID = 0x7F5A0001;
+inline constexpr uint32_t kUISegmentID = 0x7F5A0002;
 inline constexpr uint32_t kLanguageEnglish = 1;
 inline constexpr uint32_t kLanguageFrench = 3;
 inline constexpr uint32_t kLanguageGerman = 4;
@@ -34,6 +37,18 @@ inline constexpr uint32_t kLanguages[] = {kLanguageEnglish, kLanguageFrench, kLa
 inline constexpr uint32_t kWindowCaption = 0x00090001;
 inline constexpr uint32_t kFileNameLabel = 0x00090007;
 inline constexpr uint32_t kDescriptionLabel = 0x00090008;
+// The success window's second line when the installation wrote nothing new.
+inline constexpr uint32_t kNothingNewText = 0x00090009;
+// The windows' captions (installer/tools/ui/ParcelorUIPackage.h names them in its scripts).
+inline constexpr uint32_t kConfirmTitleText = 0x00090020;
+inline constexpr uint32_t kInstallText = 0x00090021;
+inline constexpr uint32_t kCancelText = 0x00090022;
+inline constexpr uint32_t kSuccessTitleText = 0x00090023;
+inline constexpr uint32_t kCloseText = 0x00090024;
+inline constexpr uint32_t kMissingArchiveText = 0x00090025;
+inline constexpr uint32_t kIncompatibleArchiveText = 0x00090026;
+inline constexpr uint32_t kFailedInstallationText = 0x00090027;
+inline constexpr uint32_t kProblemTitleText = 0x00090028;
 inline constexpr uint32_t kProgramsRunningRefusal = 0x00990010;
 
 // The image factory the registration file names for image-buffer resources, which the windows' scripts

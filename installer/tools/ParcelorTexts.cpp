@@ -11,8 +11,31 @@ namespace {
 constexpr tText kTextTable[] = {
     {kWindowCaption, "The Kivos 2 Content Installer", "Installateur de contenu de The Kivos 2",
      "Inhalte-Installation f\xC3\xBCr The Kivos 2"},
-    {kFileNameLabel, "File:", "Fichier :", "Datei:"},
+    {kFileNameLabel, "Name:", "Nom :", "Name:"},
     {kDescriptionLabel, "Description:", "Description :", "Beschreibung:"},
+    {kNothingNewText, "Everything in this archive was installed already: nothing new was added.",
+     "Tout le contenu de cette archive \xC3\xA9tait d\xC3\xA9j\xC3\xA0 install\xC3\xA9 : rien de nouveau n'a "
+     "\xC3\xA9t\xC3\xA9 ajout\xC3\xA9.",
+     "Alles aus diesem Archiv war bereits installiert: Es wurde nichts Neues hinzugef\xC3\xBCgt."},
+    {kConfirmTitleText, "Install this content?", "Installer ce contenu ?", "Diesen Inhalt installieren?"},
+    {kInstallText, "Install", "Installer", "Installieren"},
+    {kCancelText, "Cancel", "Annuler", "Abbrechen"},
+    {kSuccessTitleText, "Installed", "Install\xC3\xA9", "Installiert"},
+    {kCloseText, "Close", "Fermer",
+     "Schlie\xC3\x9F"
+     "en"},
+    {kMissingArchiveText, "No content archive was given, or it cannot be read.",
+     "Aucune archive de contenu n'a \xC3\xA9t\xC3\xA9 donn\xC3\xA9"
+     "e, ou elle est illisible.",
+     "Es wurde kein Inhaltsarchiv angegeben, oder es kann nicht gelesen werden."},
+    {kIncompatibleArchiveText, "This content needs a product of The Kivos 2 that is not installed.",
+     "Ce contenu n\xC3\xA9"
+     "cessite un produit de The Kivos 2 qui n'est pas install\xC3\xA9.",
+     "Dieser Inhalt braucht ein Produkt von The Kivos 2, das nicht installiert ist."},
+    {kFailedInstallationText, "The content could not be installed. Nothing was changed.",
+     "Le contenu n'a pas pu \xC3\xAAtre install\xC3\xA9. Rien n'a \xC3\xA9t\xC3\xA9 modifi\xC3\xA9.",
+     "Der Inhalt konnte nicht installiert werden. Es wurde nichts ge\xC3\xA4ndert."},
+    {kProblemTitleText, "Content Installer", "Installateur de contenu", "Inhalte-Installation"},
     {kProgramsRunningRefusal,
      "Please quit Morphery and The Kivos 2 before installing new content, then open the archive again.",
      "Veuillez quitter Morphery et The Kivos 2 avant d'installer du nouveau contenu, puis rouvrez "
@@ -61,9 +84,10 @@ std::string RegistrationFileText() {
                   "[DBSegments]\r\n"
                   "BEGIN_GROUP=Parcelor\r\n"
                   "0x%08X=%08X;%%DataDirectory%%%s\r\n"
+                  "0x%08X=%08X;%%DataDirectory%%%s\r\n"
                   "END_GROUP=Parcelor\r\n",
                   kImageBufferType, kImageFactoryClass, kTextSegmentID, cVXDBSegmentPackedFile::kCLSID,
-                  kTextPackage);
+                  kTextPackage, kUISegmentID, cVXDBSegmentPackedFile::kCLSID, kUIPackage);
     return text;
 }
 

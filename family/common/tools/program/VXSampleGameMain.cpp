@@ -1,12 +1,15 @@
-// vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--no-character-data]
-//                [--no-project-content] [--no-preview-edition] [--no-application-data] [--no-ui-package]
+// vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--content-registries]
+//                [--no-character-data] [--no-project-content] [--no-preview-edition] [--no-application-data]
+//                [--no-ui-package]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
 // the preferences of each named program domain (by default "Morphery" and "Parcelor"). The character data,
 // the project content beside it, the preview edition's user data (for the preview utility to merge) and
 // the editor's application data (its user-data templates and resource registrations) and the UI package
-// of its screens and dialogs are written unless left out.
+// of its screens and dialogs are written unless left out. With --content-registries the game's and the
+// user's "ContentRegistry" files are written last, after every other area, so that the installer finds
+// product 1 at version 1.0.0 installed.
 
 #include <cstdio>
 #include <cstring>
@@ -25,7 +28,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
-                 "[--no-character-data] [--no-project-content] [--no-preview-edition] "
+                 "[--content-registries] [--no-character-data] [--no-project-content] [--no-preview-edition] "
                  "[--no-application-data] [--no-ui-package]\n");
     return 2;
 }
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
             domains.emplace_back(argv[++i]);
         } else if (argument == "--signed") {
             options.signedData = true;
+        } else if (argument == "--content-registries") {
+            options.contentRegistries = true;
         } else if (argument == "--no-character-data") {
             characterData = false;
         } else if (argument == "--no-project-content") {
@@ -106,7 +111,8 @@ int main(int argc, char** argv) {
                    (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
                    (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
                    (!applicationData || nQVSampleGame::WriteApplicationData(layout)) &&
-                   (!uiPackage || nQVSampleGame::WriteUIPackage(layout));
+                   (!uiPackage || nQVSampleGame::WriteUIPackage(layout)) &&
+                   (!options.contentRegistries || nQVSampleGame::WriteContentRegistries(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();
