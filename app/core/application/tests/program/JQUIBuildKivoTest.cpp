@@ -6,6 +6,8 @@
 
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/VXWinMgr.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 #include "ui/core/library/VXWinUtils.h"
 
@@ -50,6 +52,23 @@ TEST_F(JQUIBuildKivo, ItsButtonsAskForTheirModes) {
         controller->SetUIMode(cIJQUIController::kUIModeBuildKivo);
     }
     EXPECT_FALSE(Press(controller->Screen(), 0xD005));
+}
+
+TEST_F(JQUIBuildKivo, AClickOnAButtonOfItsScriptReachesTheScreen) {
+    // The button reports to its parent, a panel inside the frame's screen area; the panels pass the command
+    // on to the screen. Pressed and released with the mouse as the window manager hands a click to it, and
+    // delivered with the manager's posted messages.
+    SwitchTo(cIJQUIController::kUIModeBuildKivo);
+    cIVXWin* button = controller->Screen()->GetChildWindowFromIDRecursive(0xD002);
+    ASSERT_NE(button, nullptr);
+    const uintptr_t x = uintptr_t(button->GetW() / 2);
+    const uintptr_t y = uintptr_t(button->GetH() / 2);
+    cVXMessage down{cIVXWin::kWinMsgMouseDownL, x, y, 0};
+    cVXMessage up{cIVXWin::kWinMsgMouseUpL, x, y, 0};
+    button->DoMessage(down);
+    button->DoMessage(up);
+    ASSERT_TRUE(KJ::WM()->ProcessPostedMessages());
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModePackageKivo);
 }
 
 TEST_F(JQUIBuildKivo, ItsOwnToggleStaysPressed) {
