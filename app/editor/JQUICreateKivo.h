@@ -125,6 +125,13 @@ public:
     std::size_t GetHistoryPosition() const { return mPosition; }
     uint32_t GetTargetGroupId() const { return mTargetGroupId; }
     cIQVPersistDBSegment* GetTargetSegment() const { return mTargetSegment; }
+    // The alternate outfits, ages 1, 2, 4, 8, 16 by genders 1, 2 (borrowed); null past the end.
+    std::size_t GetAlternateOutfitCount() const { return mAlternateOutfits.size(); }
+    nQVMKRCore::cIQVKivoOutfitData* GetAlternateOutfit(std::size_t index) const {
+        return index < mAlternateOutfits.size()
+                   ? static_cast<nQVMKRCore::cIQVKivoOutfitData*>(mAlternateOutfits[index])
+                   : nullptr;
+    }
 
     // The current panel sees a command first; then the editor handles the button commands of its ids
     // (true) and leaves everything else to the window's parents (false).
@@ -136,6 +143,13 @@ private:
     // Fill the alternate outfits; save the character into its bin and go to the bin screen.
     void SetupOutfits();
     void SaveKivo();
+
+    // The controller's preview character (borrowed); null without the controller or a preview.
+    nQVMKRCore::cIQVKivoOutfitData* Preview() const;
+    // The current panel's OnChange; nothing without a panel.
+    void NotifyTask();
+    // The current action's Redo, as the replace operations end; nothing at the end of the history.
+    void RedoCurrentAction();
 
     // Enables the outfit-category buttons for the age flag (toddlers and children wear fewer categories).
     void ApplyOutfitCategoryRule(uint32_t age);

@@ -31,11 +31,30 @@ public:
 // The reference counting and identity every action shares. Made with a count of 0: the history's holder
 // takes the first reference, and the Release that finds the count at 1 (or 0) destroys the action.
 // QueryInterface answers 1, cIJQUndoable::kIID and the class's own id (OwnIID) with the action.
-class cJQActionBase : public cIJQUndoable {
+//
+// `Interface` is cIJQUndoable or an action kind derived from it alone (JQActionKinds.h): the chain is
+// single inheritance, so the pointer handed out serves as the cIJQUndoable and as the kind. An action of
+// a kind derives from cJQActionBaseOf<kind> and answers the kind's id as its own.
+template <typename Interface = cIJQUndoable> class cJQActionBaseOf : public Interface {
 public:
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    bool QueryInterface(uint32_t iid, void** out) override {
+        const uint32_t own = OwnIID();
+        if (out == nullptr ||
+            (iid != cIVXUnknown::kIID && iid != cIJQUndoable::kIID && (own == 0 || iid != own))) {
+            return false;
+        }
+        *out = static_cast<Interface*>(this);
+        AddRef();
+        return true;
+    }
+    uint32_t AddRef() override { return ++mRefCount; }
+    uint32_t Release() override {
+        if (mRefCount <= 1) {
+            delete this;
+            return 0;
+        }
+        return --mRefCount;
+    }
 
 protected:
     // The id of the concrete class; 0 for none.
@@ -44,6 +63,8 @@ protected:
 private:
     uint32_t mRefCount = 0;
 };
+
+using cJQActionBase = cJQActionBaseOf<cIJQUndoable>;
 
 // Marks the start of the history: does nothing and cannot be undone.
 class cJQActionCheckPoint final : public cJQActionBase {

@@ -97,6 +97,35 @@ public:
     }
     void SetLightingState(bool on) override { mLighting.push_back(on); }
 
+    // The character edits: the preview takes an outfit over as the controller's does (a new record when
+    // there is none, entries dropped on another age or gender, the outfit merged, the naked entries, valid
+    // parts 0xFFFFFFF7; null lets the preview go), and the rebuilds, indicators and fades are counted.
+    void MergeWithPreviewKivo(nQVMKRCore::cIQVKivoOutfitData* outfit) override {
+        ++mMerges;
+        if (outfit == static_cast<nQVMKRCore::cIQVKivoOutfitData*>(mPreview)) {
+            return;
+        }
+        if (outfit == nullptr) {
+            mPreview = nullptr;
+            return;
+        }
+        if (mPreview == nullptr) {
+            mPreview = new nQVMKRCore::cQVKivoOutfitData();
+            mPreview->SetValidParts(0);
+        }
+        if (mPreview->Age() != outfit->Age() || mPreview->Gender() != outfit->Gender()) {
+            mPreview->ClearAllEntries();
+        }
+        mPreview->MergeOutfits(outfit);
+        mPreview->SetupNakedEntries();
+        mPreview->SetValidParts(0xFFFFFFF7);
+    }
+    void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
+        mUpdates.push_back({uint32_t(category), flag, fade});
+    }
+    void UpdateIndicators() override { ++mIndicators; }
+    void Fade() override { ++mFades; }
+
     // A fresh preview character of the age and gender (flags), species 1.
     void NewPreview(uint8_t age, uint8_t gender) {
         mPreview = new nQVMKRCore::cQVKivoOutfitData();
@@ -109,6 +138,10 @@ public:
         mModes.clear();
         mLookAts.clear();
         mLighting.clear();
+        mMerges = 0;
+        mUpdates.clear();
+        mIndicators = 0;
+        mFades = 0;
     }
 
     cIVXWin* mWindow = nullptr;
@@ -118,6 +151,16 @@ public:
     std::function<void()> mOnSetUIMode;
     std::vector<std::vector<uint32_t>> mLookAts;
     std::vector<bool> mLighting;
+    struct tUpdate {
+        uint32_t category;
+        bool flag;
+        bool fade;
+        friend bool operator==(const tUpdate&, const tUpdate&) = default;
+    };
+    int mMerges = 0;
+    std::vector<tUpdate> mUpdates;
+    int mIndicators = 0;
+    int mFades = 0;
 };
 
 // Morphery's application over the installation: the sample application that also answers cIJQAppFW.
