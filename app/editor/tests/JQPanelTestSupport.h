@@ -46,7 +46,7 @@ public:
     }
     uint32_t AddRef() override { return 2; }
     uint32_t Release() override { return 1; }
-    cIVXWin* AsIVXWin() override { return mPreview.AsIVXWin(); }
+    cIVXWin* AsIVXWin() override { return mNoWindow ? nullptr : mPreview.AsIVXWin(); }
     nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return mPreview.GetPreviewKivo(); }
     bool GetImage(nPendra::cJQImageGenData& request, bool, cIVXBuffer** out, uint32_t) override {
         mRequests.push_back(request);
@@ -75,6 +75,8 @@ public:
     void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override { mCleared.push_back(bin); }
 
     RecordingController& mPreview;
+    // No window to show dialogs on.
+    bool mNoWindow = false;
     // The paint count at each request (set by the test).
     int mPaints = 0;
     std::vector<nPendra::cJQImageGenData> mRequests;
