@@ -7,6 +7,7 @@
 #include "app/screens/JQConfirmationDialog.h"
 #include "app/screens/JQTextMessageDialog.h"
 #include "family/common/QVString.h"
+#include "family/persist/QVStringSet.h"
 #include "app/projects/support/JQImageResample.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "draw/VXBuffer.h"
@@ -123,6 +124,18 @@ bool cJQSwatchPanel::Append(cIVXUnknown* entry, const cQVLID& family, const cVXP
     return true;
 }
 
+bool cJQSwatchPanel::Caption(const cVXPersistResourceKey& key, cIVXString& caption) const {
+    auto found = mFragments.find(key);
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment;
+    if (found == mFragments.end() || found->second == nullptr ||
+        !found->second->QueryInterface(nQVMKRCore::cIQVKivoFragment::kIID, fragment.AsPPVoidParam())) {
+        return false;
+    }
+    cKJAutoRefCount<cIQVStringSet> strings = Load<cIQVStringSet>(fragment->StringSetKey());
+    return strings != nullptr && strings->GetString(caption, fragment->StringIndex(), -1) &&
+           caption.Strlen() > 0;
+}
+
 void cJQSwatchPanel::ClearEntries() {
     mEntries.clear();
     mSwatches.clear();
@@ -146,6 +159,9 @@ void cJQSwatchPanel::ShowEntry(std::size_t position, cIVXWin* button) {
     cKJAutoRefCount<cIVXWinBtn> tipped;
     if (button->QueryInterface(cIVXWinBtn::kIID, tipped.AsPPVoidParam())) {
         tipped->SetTipText(cKJString(""));
+        if (cKJString caption; swatch.userMade && Caption(swatch.key, caption)) {
+            tipped->SetTipText(caption);
+        }
     }
     if (cell != nullptr) {
         cell->ShowWindow();

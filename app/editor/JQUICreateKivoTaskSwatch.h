@@ -60,6 +60,8 @@ protected:
 
 private:
     void OnCell(cIJQUICreateKivo* editor, uint32_t id);
+    // The caption of a colour found in a bin: its fragment's string in the current language.
+    bool Caption(const cVXPersistResourceKey& key, cIVXString& caption) const;
     // Asks, then replaces the pressed user-made colour on the character and deletes its package.
     void OnDelete(cIJQUICreateKivo* editor);
 

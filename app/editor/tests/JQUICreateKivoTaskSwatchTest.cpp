@@ -76,6 +76,15 @@ protected:
         return panel->CellButtons()[index]->GetParentWin();
     }
     bool Pressed(uint32_t id) { return IsOn(id); }
+    static std::string TipText(const cJQSwatchPanel* panel, std::size_t index) {
+        cKJAutoRefCount<cIVXWinBtn> button;
+        cKJString tip;
+        if (!panel->CellButtons()[index]->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) ||
+            !button->GetTipText(tip)) {
+            return "<none>";
+        }
+        return std::string(tip);
+    }
 
     std::unique_ptr<PanelController> panelController;
 };
@@ -157,6 +166,9 @@ TEST_F(EditorSwatchPanels, AToneOnlyEyeColourIsListedWhenTheListIsBuiltForThatTo
         EXPECT_TRUE(Cell(panel, c.listed.size() - 1)
                         ->GetChildWindowFromIDRecursive(5)
                         ->GetFlag(cIVXWin::kWinFlagVisible));
+        // The user-made colour has its caption as tip; the others none.
+        EXPECT_EQ(TipText(panel, c.listed.size() - 1), "Downloaded eyes");
+        EXPECT_EQ(TipText(panel, 0), "");
         editor->SetUIMode(0x4104);
         editor->VXPaint();
     }

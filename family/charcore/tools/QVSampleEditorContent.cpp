@@ -132,13 +132,14 @@ void PutFragment(cEntryWriter& writer, uint32_t number, uint32_t bin, const Key&
     writer.Put(*fragment);
 }
 
+// The captions in set language 0, English (framework language 1).
 std::vector<uint8_t> Captions() {
     std::vector<uint8_t> bytes(64, 0);
     const char name[] = "Editor colours";
     std::copy(name, name + sizeof name - 1, bytes.begin());
     std::vector<uint8_t> strings;
     nQVStringSetFormat::EncodeMultilingual(
-        {{1, {"Dark tone", "Downloaded tone", "Blue", "Green", "Amber for dark skin", "Downloaded eyes"}}},
+        {{0, {"Dark tone", "Downloaded tone", "Blue", "Green", "Amber for dark skin", "Downloaded eyes"}}},
         {}, strings);
     bytes.insert(bytes.end(), strings.begin(), strings.end());
     return bytes;
