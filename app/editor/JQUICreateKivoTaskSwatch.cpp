@@ -103,12 +103,8 @@ template <typename Kind> bool ActionGives(cIJQUndoable* action, const cQVLID& to
 } // namespace
 
 bool cJQSwatchPanel::IsListed(const cVXPersistResourceKey& key) const {
-    for (const tSwatch& swatch : mEntries) {
-        if (swatch.key == key) {
-            return true;
-        }
-    }
-    return false;
+    // Every listed entry has its swatch key, so the map answers in logarithmic time.
+    return mSwatches.count(key) != 0;
 }
 
 bool cJQSwatchPanel::Append(cIVXUnknown* entry, const cQVLID& family, const cVXPersistResourceKey& key,

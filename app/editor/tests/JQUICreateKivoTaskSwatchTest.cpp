@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "family/common/ui/QVUIScriptLoading.h"
 #include "testing/VXAnswerNextDialog.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXTempHome.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 
 namespace nJQEditorTest {
@@ -302,6 +304,31 @@ TEST_F(EditorSwatchPanels, YesOnAWornUserMadeToneReplacesItAndDeletesItsPackage)
         EXPECT_NE(fragment->GetKey().instance, 0x11u) << "its fragment stayed";
     }
     EXPECT_EQ(panelController->mCleared, (std::vector<cVXPersistResourceKey>{bin}));
+}
+
+// The form the pickers' tests take: the built-in tones, their skins and swatches only.
+TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
+    vx::testing::TempDir folder;
+    const nQVSampleGame::tLayout layout = nQVSampleGame::MakeLayout(folder / "Game", folder / "Documents");
+    ASSERT_TRUE(nQVSampleGame::WriteEditorContent(layout, true));
+    EXPECT_FALSE(std::filesystem::exists(layout.userDataDir + nQVSampleGame::kEditorTonesPackage));
+    EXPECT_FALSE(std::filesystem::exists(layout.userDataDir + nQVSampleGame::kEditorEyesPackage));
+    EXPECT_FALSE(std::filesystem::exists(layout.resDir + "Catalog/Bins/KivoBins.package"));
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(cKJString((layout.localeDir + nQVSampleGame::kEditorItemsPackage).c_str()));
+    ASSERT_TRUE(package->Open(true, false));
+    cVXPersistResourceKeyList keys;
+    package->AsIVXPersistDBSegment()->GetResourceKeyList(&keys, nullptr);
+    std::map<uint32_t, int> byType;
+    for (const cVXPersistResourceKey& key : keys) {
+        ++byType[key.type];
+    }
+    EXPECT_EQ(byType[0x4C158081], 3) << "the built-in tones";
+    EXPECT_EQ(byType[0xEBCF3E27], 12) << "their naked skins";
+    EXPECT_EQ(byType[nQVSampleGame::kBuiltInSwatchType], 4) << "the swatches alone";
+    EXPECT_EQ(byType[0x2C1FD8A1], 0) << "an eye colour";
+    package->Close();
 }
 
 TEST(EditorSwatchActions, ApplyUndoAndRedoSetTheirTonesThroughTheEditor) {
