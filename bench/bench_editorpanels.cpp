@@ -2,16 +2,23 @@
 // emulation with the sample installation, its editor content and UI package): UpdateThumbnails of a 48-cell
 // page of swatches (a grid of 8 x 6 picker cells, each swatch the built-in tone image fitted to the cell's
 // mask), against the same Resample, ApplyAlphaMask and SetBMP calls made directly on the 48 cells (the
-// bound). Needs a display: run under xvfb-run -a.
+// bound). And GetEntries of the eye-colour panel over 2,000 colours in 20 bins, resources warm, against the
+// listing's tests in a plain loop over a vector of those entries. Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/editor/JQUICreateKivo.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 #include "app/editor/tests/JQEditorTestHost.h"
+#include "app/editor/tests/JQPanelTestSupport.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
 #include "app/projects/support/JQImageResample.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
 #include "family/common/QVPersistSystem.h"
@@ -141,6 +148,98 @@ void BM_SwatchCallsDirect(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kCells);
 }
 BENCHMARK(BM_SwatchCallsDirect)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kEyeColors = 2000;
+constexpr uint32_t kEyeBins = 20;
+
+// The eye-colour panel over 2,000 more colours in 20 more bins (a package opened beside the sample's), its
+// listing done once so that the resources and the kept fragment lists are warm.
+struct tEyeList {
+    std::unique_ptr<nJQEditorTest::PanelController> controller;
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    cKJAutoRefCount<nPendra::cJQUICreateKivoTaskEyeColor> panel;
+};
+
+tEyeList* EyeList() {
+    static tEyeList* sList = [] {
+        tPage* page = Page();
+        if (page == nullptr) {
+            return static_cast<tEyeList*>(nullptr);
+        }
+        auto* list = new tEyeList();
+        const std::string folder = page->program->Layout().userDataDir + "Downloads/";
+        cIQVPersistSystem* persist = QV::PersistSystem();
+        cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+        KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                           nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
+        if (!nQVSampleGame::WriteEyeColorPackage(folder + "BenchEyes.package", kEyeColors, kEyeBins) ||
+            persist == nullptr || bins == nullptr ||
+            !persist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, list->package.AsPPVoidParam(), 1,
+                                            folder.c_str(), "BenchEyes",
+                                            cIQVPersistSystem::kSegmentTypePackage, true) ||
+            list->package == nullptr) {
+            std::fprintf(stderr, "the eye colours were not written\n");
+            return static_cast<tEyeList*>(nullptr);
+        }
+        bins->RemoveAllBins();
+        list->controller = std::make_unique<nJQEditorTest::PanelController>(page->program->Controller());
+        page->program->App().mController = list->controller.get();
+        list->panel = new nPendra::cJQUICreateKivoTaskEyeColor();
+        list->panel->Init(page->editor);
+        if (list->panel->Entries().size() < kEyeColors) {
+            std::fprintf(stderr, "%zu eye colours listed\n", list->panel->Entries().size());
+            return static_cast<tEyeList*>(nullptr);
+        }
+        return list;
+    }();
+    return sList;
+}
+
+void BM_EyeColorListing(benchmark::State& state) {
+    tEyeList* list = EyeList();
+    if (list == nullptr) {
+        state.SkipWithError("the eye colours were not listed");
+        return;
+    }
+    for (auto _ : state) {
+        list->panel->GetEntries();
+    }
+    state.SetItemsProcessed(state.iterations() * list->panel->Entries().size());
+}
+BENCHMARK(BM_EyeColorListing)->Unit(benchmark::kMillisecond);
+
+// The bound: the listing's tests (a texture overlay, sub-type 3, the tone, not listed yet) over a vector of
+// the same entries, appending what passes.
+void BM_EyeColorTestsPlainLoop(benchmark::State& state) {
+    tEyeList* list = EyeList();
+    if (list == nullptr) {
+        state.SkipWithError("the eye colours were not listed");
+        return;
+    }
+    std::vector<cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry>> entries;
+    for (const nPendra::cJQSwatchPanel::tSwatch& swatch : list->panel->Entries()) {
+        cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> entry;
+        swatch.entry->QueryInterface(nQVMKRCore::cIQVTextureOverlayEntry::kIID, entry.AsPPVoidParam());
+        entries.push_back(entry);
+    }
+    const cQVLID skin = Page()->program->Controller().GetPreviewKivo()->SkinColor();
+    for (auto _ : state) {
+        std::set<cVXPersistResourceKey> listed;
+        std::vector<nQVMKRCore::cIQVTextureOverlayEntry*> shown;
+        for (nQVMKRCore::cIQVTextureOverlayEntry* entry : entries) {
+            if (entry == nullptr || uint32_t(entry->SubType()) != 3 ||
+                (!(entry->SkinTone() == cQVLID::EmptyId) && !(entry->SkinTone() == skin))) {
+                continue;
+            }
+            if (listed.insert(entry->AsIQVSkinEntryBase()->GetKey()).second) {
+                shown.push_back(entry);
+            }
+        }
+        benchmark::DoNotOptimize(shown.data());
+    }
+    state.SetItemsProcessed(state.iterations() * entries.size());
+}
+BENCHMARK(BM_EyeColorTestsPlainLoop)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

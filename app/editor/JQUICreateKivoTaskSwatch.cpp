@@ -109,13 +109,13 @@ bool cJQSwatchPanel::IsListed(const cVXPersistResourceKey& key) const {
 
 bool cJQSwatchPanel::Append(cIVXUnknown* entry, const cQVLID& family, const cVXPersistResourceKey& key,
                             const cVXPersistResourceKey& swatch, cIVXUnknown* fragment) {
-    if (IsListed(key)) {
+    // One look-up both tells a listed key and keeps the swatch of a new one.
+    if (!mSwatches.try_emplace(key, swatch).second) {
         return false;
     }
-    mEntries.push_back(tSwatch{cKJAutoRefCount<cIVXUnknown>(entry), family, key, IsKeyUserContent(key)});
-    mSwatches[key] = swatch;
+    mEntries.push_back(tSwatch{cKJAutoRefCount<cIVXUnknown>(entry), family, key});
     if (fragment != nullptr) {
-        mFragments[key] = fragment;
+        mFragments.insert_or_assign(key, cKJAutoRefCount<cIVXUnknown>(fragment));
     }
     return true;
 }
@@ -139,9 +139,11 @@ void cJQSwatchPanel::ClearEntries() {
 
 void cJQSwatchPanel::ShowEntry(std::size_t position, cIVXWin* button) {
     const tSwatch& swatch = mEntries[position];
+    // Asked only of the entries shown: it loads the entry again.
+    const bool userMade = IsKeyUserContent(swatch.key);
     cIVXWin* cell = button->GetParentWin();
     if (cIVXWin* badge = ChildOf(cell, kBadgeChild)) {
-        badge->SetFlag(cIVXWin::kWinFlagVisible, swatch.userMade);
+        badge->SetFlag(cIVXWin::kWinFlagVisible, userMade);
     }
     if (swatch.family == CharacterColour()) {
         cKJAutoRefCount<cIVXWinBtn> toggle;
@@ -149,13 +151,13 @@ void cJQSwatchPanel::ShowEntry(std::size_t position, cIVXWin* button) {
             toggle->ToggleOn();
         }
         if (cIVXWin* remove = Control(Layout().remove)) {
-            remove->SetFlag(cIVXWin::kWinFlagEnabled, swatch.userMade);
+            remove->SetFlag(cIVXWin::kWinFlagEnabled, userMade);
         }
     }
     cKJAutoRefCount<cIVXWinBtn> tipped;
     if (button->QueryInterface(cIVXWinBtn::kIID, tipped.AsPPVoidParam())) {
         tipped->SetTipText(cKJString(""));
-        if (cKJString caption; swatch.userMade && Caption(swatch.key, caption)) {
+        if (cKJString caption; userMade && Caption(swatch.key, caption)) {
             tipped->SetTipText(caption);
         }
     }
@@ -226,7 +228,7 @@ void cJQSwatchPanel::OnDelete(cIJQUICreateKivo* editor) {
             break;
         }
     }
-    if (!found || !mEntries[position].userMade) {
+    if (!found || !IsKeyUserContent(mEntries[position].key)) {
         return;
     }
     const tSwatch selected = mEntries[position];

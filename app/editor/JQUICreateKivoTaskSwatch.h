@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 #include <span>
 #include <vector>
 
@@ -26,7 +26,6 @@ public:
         cKJAutoRefCount<cIVXUnknown> entry;
         cQVLID family;
         cVXPersistResourceKey key;
-        bool userMade = false;
     };
 
     bool OnCommand(cIJQUICreateKivo* editor, uint32_t type, uint32_t data) override;
@@ -66,9 +65,19 @@ private:
     void OnDelete(cIJQUICreateKivo* editor);
 
     std::vector<tSwatch> mEntries;
-    std::map<cVXPersistResourceKey, cVXPersistResourceKey> mSwatches;
+    // Hash maps: their order is never read, and listing thousands of colours looks each key up.
+    struct tKeyHash {
+        std::size_t operator()(const cVXPersistResourceKey& key) const {
+            uint64_t hash = key.type;
+            hash = hash * 0x9E3779B97F4A7C15ull ^ key.group;
+            hash = hash * 0x9E3779B97F4A7C15ull ^ key.instance;
+            hash = hash * 0x9E3779B97F4A7C15ull ^ key.resource;
+            return std::size_t(hash ^ (hash >> 29));
+        }
+    };
+    std::unordered_map<cVXPersistResourceKey, cVXPersistResourceKey, tKeyHash> mSwatches;
     // The fragments (cIQVKivoFragment) through which the bins' colours were found.
-    std::map<cVXPersistResourceKey, cKJAutoRefCount<cIVXUnknown>> mFragments;
+    std::unordered_map<cVXPersistResourceKey, cKJAutoRefCount<cIVXUnknown>, tKeyHash> mFragments;
 };
 
 // The skin-tone panel of mode 0x4211 (interface 0xED2249BD): the built-in tones 1 to 4 first, each with its

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,8 +59,13 @@ public:
         }
         return image != nullptr;
     }
+    // Kept per bin until cleared, as the controller's image cache keeps them.
     nPendra::tFragmentList GetBinFragments(const cVXPersistResourceKey& bin) override {
-        nPendra::tFragmentList fragments;
+        auto kept = mFragments.find(bin);
+        if (kept != mFragments.end()) {
+            return kept->second;
+        }
+        nPendra::tFragmentList& fragments = mFragments[bin];
         cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> catalog;
         cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> info;
         cIQVPersistSystem* persist = QV::PersistSystem();
@@ -72,7 +78,10 @@ public:
         }
         return fragments;
     }
-    void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override { mCleared.push_back(bin); }
+    void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override {
+        mCleared.push_back(bin);
+        mFragments.erase(bin);
+    }
 
     RecordingController& mPreview;
     // No window to show dialogs on.
@@ -82,6 +91,7 @@ public:
     std::vector<nPendra::cJQImageGenData> mRequests;
     std::vector<int> mRequestPaints;
     std::vector<cVXPersistResourceKey> mCleared;
+    std::map<cVXPersistResourceKey, nPendra::tFragmentList> mFragments;
 };
 
 // Writes the scripts into a package at `path` and puts it in front of the resource manager; answers the

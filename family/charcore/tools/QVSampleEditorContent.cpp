@@ -234,4 +234,31 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     return eyeWriter.Finish();
 }
 
+bool WriteEyeColorPackage(const std::string& path, uint32_t count, uint32_t bins) {
+    constexpr uint32_t kFirstColor = 0x1000;
+    constexpr uint32_t kFirstBin = 0x100;
+    if (bins == 0 || !MakeFolders({path})) {
+        return false;
+    }
+    cEntryWriter writer(path);
+    for (uint32_t bin = 0; bin < bins; ++bin) {
+        cKJAutoRefCount<cQVBinInfo> info(new cQVBinInfo());
+        info->SetKey(Key(cQVBinInfo::kCLSID, kEditorBinGroup, kFirstBin + bin));
+        info->SetBinType(kBITypeCosmetics);
+        info->SetSortIndex(kFirstBin + bin);
+        writer.Put(*info);
+    }
+    for (uint32_t index = 0; index < count; ++index) {
+        cKJAutoRefCount<cQVTextureOverlayEntry> eyes = EyeColor(kFirstColor + index, cQVLID::EmptyId);
+        writer.Put(*eyes);
+        cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
+        fragment->SetKey(Key(cQVKivoFragment::kCLSID, kEditorBinGroup, kFirstColor + index));
+        fragment->SetBinKey(Key(cQVBinInfo::kCLSID, kEditorBinGroup, kFirstBin + index % bins));
+        fragment->SetObjectKey(Key(kTextureOverlayResourceType, kEditorGroup, kFirstColor + index));
+        fragment->SetSortIndex(index);
+        writer.Put(*fragment);
+    }
+    return writer.Finish();
+}
+
 } // namespace nQVSampleGame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "family/common/tools/QVSampleGame.h"
 
@@ -42,5 +43,11 @@ constexpr const char* kEditorEyesPackage = "Downloads/EditorEyes.package";
 constexpr uint32_t kUserTone = 0x70;
 constexpr uint32_t kUserEyeColor = 0x71;
 constexpr uint32_t kToneEyeColor = 0x72;
+
+// For measurements: a new package at `path` of `count` eye colours (texture overlays of sub-type 3 for any
+// tone, kEditorGroup, instances from 0x1000) and `bins` cosmetics bins (kEditorBinGroup, instances from
+// 0x100, sort indexes from 0x100) with one fragment per colour (instances from 0x1000), dealt to the bins in
+// turn.
+bool WriteEyeColorPackage(const std::string& path, uint32_t count, uint32_t bins);
 
 } // namespace nQVSampleGame
