@@ -9,6 +9,7 @@
 #include "app/editor/tests/JQPanelTestSupport.h"
 #include "testing/VXTempHome.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/controls/VXWinScrollbar2.h"
 
 namespace nJQEditorTest {
 namespace {
@@ -70,6 +71,47 @@ public:
 
 protected:
     uint32_t OwnIID() const override { return 0; }
+};
+
+// A scroll bar noting the calls that set it up (not those it makes of itself, such as keeping its value).
+class RecordingBar final : public cVXWinScrollbar2 {
+public:
+    bool SetValue(int32_t value, bool notify) override {
+        const Noted noted(this, "value", value, notify);
+        return cVXWinScrollbar2::SetValue(value, notify);
+    }
+    bool SetMinimumValue(int32_t minimum, bool notify) override {
+        const Noted noted(this, "minimum", minimum, notify);
+        return cVXWinScrollbar2::SetMinimumValue(minimum, notify);
+    }
+    bool SetMaximumValue(int32_t maximum, bool notify) override {
+        const Noted noted(this, "maximum", maximum, notify);
+        return cVXWinScrollbar2::SetMaximumValue(maximum, notify);
+    }
+    bool SetVisibleRange(int32_t range, bool notify) override {
+        const Noted noted(this, "visible", range, notify);
+        return cVXWinScrollbar2::SetVisibleRange(range, notify);
+    }
+    bool SetPageOverlapRange(int32_t range) override {
+        const Noted noted(this, "overlap", range, false);
+        return cVXWinScrollbar2::SetPageOverlapRange(range);
+    }
+    bool SetIncrementDelta(int32_t delta) override {
+        const Noted noted(this, "increment", delta, false);
+        return cVXWinScrollbar2::SetIncrementDelta(delta);
+    }
+    struct Noted {
+        Noted(RecordingBar* bar, const char* what, int32_t value, bool notify) : mBar(bar) {
+            if (mBar->mDepth++ == 0) {
+                mBar->mCalls.push_back(std::string(what) + " " + std::to_string(value) +
+                                       (notify ? " notify" : ""));
+            }
+        }
+        ~Noted() { --mBar->mDepth; }
+        RecordingBar* mBar;
+    };
+    std::vector<std::string> mCalls;
+    int mDepth = 0;
 };
 
 class EditorPanelMechanics : public EditorTest {
@@ -251,6 +293,33 @@ TEST_F(EditorPanelMechanics, PagesFollowTheCountOfEntries) {
         panel->Shutdown(editor);
         panel = nullptr;
     }
+}
+
+TEST_F(EditorPanelMechanics, TheBarIsSetUpInItsOrderForEveryPage) {
+    // The screen's bar replaced by a recording one of the same id and place.
+    cIVXWin* screenBar = Control(kBar);
+    ASSERT_NE(screenBar, nullptr);
+    cIVXWin* area = screenBar->GetParentWin();
+    const cKJRect place = screenBar->GetArea();
+    ASSERT_TRUE(area->ChildRemove(screenBar));
+    cKJAutoRefCount<RecordingBar> bar(new RecordingBar());
+    bar->SetID(kBar);
+    ASSERT_TRUE(area->ChildAdd(bar));
+    bar->SetArea(place);
+    CountingPanel* counting = MakePanel(kSquareCell, 6);
+    using Calls = std::vector<std::string>;
+    const auto page = [](int32_t value) {
+        return Calls{"overlap 0",        "increment 1",      "visible 1 notify",
+                     "minimum 0 notify", "maximum 2 notify", "value " + std::to_string(value)};
+    };
+    EXPECT_EQ(bar->mCalls, page(0));
+    bar->mCalls.clear();
+    EXPECT_TRUE(counting->OnCommand(editor, cJQTaskPanel::kButtonCommand, kRight));
+    // Once in ScrollRight, once more by the command.
+    Calls twice = page(1);
+    const Calls once = page(1);
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(bar->mCalls, twice);
 }
 
 TEST_F(EditorPanelMechanics, TheBarsNotificationShowsItsPageOnce) {
