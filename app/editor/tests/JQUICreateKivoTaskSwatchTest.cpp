@@ -306,6 +306,25 @@ TEST_F(EditorSwatchPanels, YesOnAWornUserMadeToneReplacesItAndDeletesItsPackage)
     EXPECT_EQ(panelController->mCleared, (std::vector<cVXPersistResourceKey>{bin}));
 }
 
+// Deletes a package of the sample, so it runs in a program of its own.
+TEST_F(EditorSwatchPanels, YesOnAWornUserMadeEyeColourReplacesItAndDeletesItsPackage) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    cJQSwatchPanel* panel = Open(kEyeColorMode, Built(2), E(0x71));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(IsEnabled(0x4505));
+    vx::testing::AnswerNextDialog answer(nPendra::cConfirmationDialog::kYesOKButtonID);
+    EXPECT_TRUE(Click(0x4505));
+    EXPECT_TRUE(answer.Pressed());
+    const cQVLID worn = controller().mPreview->EyeColor();
+    EXPECT_FALSE(worn == E(0x71));
+    EXPECT_FALSE(worn == cQVLID::EmptyId);
+    EXPECT_FALSE(std::filesystem::exists(program->Layout().userDataDir + nQVSampleGame::kEditorEyesPackage));
+    EXPECT_EQ(Families(panel), (std::vector<cQVLID>{C(21), C(59)}));
+}
+
 // The form the pickers' tests take: the built-in tones, their skins and swatches only.
 TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
     vx::testing::TempDir folder;
