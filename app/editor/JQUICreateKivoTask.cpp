@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "app/editor/JQUICreateKivoTaskSwatch.h"
+
 namespace nPendra {
 
 namespace {
@@ -9,8 +11,9 @@ namespace {
 // Each panel's issue puts its maker in its row. Clothing has two rows because modes 41 to 43 have no
 // outfit-category button.
 std::array<tTaskPanelRow, 9> gRows = {{
-    {0x4211, 0x4211, nullptr, 1}, // skin tone
-    {0x4212, 0x4212, nullptr, 0}, // eye colour
+    // The swatch panels: skin tone, eye colour.
+    {0x4211, 0x4211, &cJQUICreateKivoTaskSkinTone::Make, 1},
+    {0x4212, 0x4212, &cJQUICreateKivoTaskEyeColor::Make, 0},
     {0x4213, 0x4213, nullptr, 0}, // hair
     {10, 15, nullptr, 0},         // face archetypes
     {20, 25, nullptr, 0},         // face modifiers

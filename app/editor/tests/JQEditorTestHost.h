@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -276,7 +277,11 @@ private:
         mController.mWindow = main;
 
         mHome = std::make_unique<vx::testing::SampleGameHome>();
+        // The panels' content: the project samples and the editor's own (built-in tones, bins, user-made
+        // colours).
         if (!mHome->Ok() || !nQVSampleGame::WriteCharacterData(mHome->Layout()) ||
+            !nQVSampleGame::WriteProjectContent(mHome->Layout()) ||
+            !nQVSampleGame::WriteEditorContent(mHome->Layout()) ||
             !nQVSampleGame::WriteUIPackage(mHome->Layout())) {
             return Fail("the sample installation was not written");
         }
@@ -311,6 +316,10 @@ private:
         const nQVSampleGame::tLayout& layout = mHome->Layout();
         if (!Open(layout.resDir + "Kivos3D/", "KivoFaces", mFacePackage)) {
             return Fail("the face package did not open");
+        }
+        // The user-made colours of the editor's content, downloaded packages the catalogs take in.
+        if (!OpenUserContent()) {
+            return Fail("the editor's user-made packages did not open");
         }
         mCatalog = new nQVMKRCore::cQVSkinCatalog();
         if (!mCatalog->Init() || !framework.AddSystemService(mCatalog)) {
@@ -385,6 +394,26 @@ private:
         return true;
     }
 
+public:
+    // Opens the downloaded packages of the editor's content that exist (a panel's delete removes one).
+    bool OpenUserContent() {
+        const std::string downloads = mHome->Layout().userDataDir + "Downloads/";
+        for (auto& [name, segment] : mUserContent) {
+            if (segment == nullptr && std::filesystem::exists(downloads + name + ".package") &&
+                !Open(downloads, name, segment)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Forgets the packages a delete took out, so that OpenUserContent opens them anew.
+    void ForgetUserContent() {
+        for (auto& [name, segment] : mUserContent) {
+            segment = nullptr;
+        }
+    }
+
+private:
     bool Open(const std::string& folder, const char* name, cKJAutoRefCount<cIVXPersistDBSegment>& segment) {
         return mPersist->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
                                                folder.c_str(), name, cIQVPersistSystem::kSegmentTypePackage,
@@ -433,6 +462,7 @@ private:
         mRecords = nullptr;
         mBins = nullptr;
         mFacePackage = nullptr;
+        ForgetUserContent();
         mUIPackage = nullptr;
         mCacheSegment = nullptr;
         mPersist = nullptr;
@@ -459,6 +489,8 @@ private:
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBinCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mFacePackage;
     cKJAutoRefCount<cIVXPersistDBSegment> mBins;
+    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[2] = {{"EditorTones", nullptr},
+                                                                                     {"EditorEyes", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};

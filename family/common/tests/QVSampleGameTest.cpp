@@ -143,15 +143,18 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
         bool written;
         bool projectContent;
         bool previewEdition;
-    } const cases[] = {{"", true, true, true},
-                       {"--no-character-data", false, false, true},
-                       {"--no-project-content", true, false, true},
-                       {"--no-preview-edition", true, true, false}};
+        bool editorContent;
+    } const cases[] = {{"", true, true, true, true},
+                       {"--no-character-data", false, false, true, false},
+                       {"--no-project-content", true, false, true, false},
+                       {"--no-editor-content", true, true, true, false},
+                       {"--no-preview-edition", true, true, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         vx::testing::TempHome home;
-        const std::string command = "'" + program + "' '" + home.Path() + "/Game' --documents '" + home.Path() +
-                                    "/Docs' --registry-domain SampleTwo " + c.option + " > /dev/null";
+        const std::string command = "'" + program + "' '" + home.Path() + "/Game' --documents '" +
+                                    home.Path() + "/Docs' --registry-domain SampleTwo " + c.option +
+                                    " > /dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Catalog/Skins/Skins.package"), c.written);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/KivoFaces.package"), c.written);
@@ -159,6 +162,10 @@ TEST(QVSampleGameProgram, WritesTheCharacterDataUnlessToldNotTo) {
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Locale/English/Skins/ProjectSamples.package"),
                   c.projectContent);
         EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Kivos3D/ProjectSamples.package"), c.projectContent);
+        EXPECT_EQ(Exists(home.Path() + "/Game/QVData/Res/Locale/English/Skins/EditorSamples.package"),
+                  c.editorContent);
+        EXPECT_EQ(Exists(home.Path() + "/Docs/VE Rovev/The Kivos 2/Downloads/EditorTones.package"),
+                  c.editorContent);
         EXPECT_TRUE(Exists(home.Path() + "/Game/QVData/Res/Text/Game.string.package"));
         const std::string preview = home.Path() + "/Docs/VE Rovev/The Kivos 2 Morphery Preview/";
         EXPECT_EQ(Exists(preview + "SavedKivos/PreviewKivo.package"), c.previewEdition);

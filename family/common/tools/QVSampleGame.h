@@ -146,6 +146,10 @@ bool WriteCharacterData(const tLayout& layout);
 // The character content the projects start from (family/charcore/tools/QVSampleProjectContent.h), in the
 // same library; written after WriteCharacterData, whose packages it adds to. Not part of Generate.
 bool WriteProjectContent(const tLayout& layout);
+// What the character editor's panels list (family/charcore/tools/QVSampleEditorContent.h), in the same
+// library; written after WriteProjectContent. With `builtInOnly` only the built-in skin tones with their
+// skins and the four swatches, without the bins and the user-made items. Not part of Generate.
+bool WriteEditorContent(const tLayout& layout, bool builtInOnly = false);
 // The user data of the preview edition (family/charcore/tools/QVSampleCharacterData.h): two projects in
 // "Projects/" and a saved character in "SavedKivos/", the two folders the preview utility merges into the
 // game's user data. In the same library; needs the component object. Not part of Generate.

@@ -1,6 +1,6 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--content-registries]
-//                [--no-character-data] [--no-project-content] [--no-preview-edition] [--no-application-data]
-//                [--no-ui-package]
+//                [--no-character-data] [--no-project-content] [--no-editor-content] [--no-preview-edition]
+//                [--no-application-data] [--no-ui-package]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
@@ -28,8 +28,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
-                 "[--content-registries] [--no-character-data] [--no-project-content] [--no-preview-edition] "
-                 "[--no-application-data] [--no-ui-package]\n");
+                 "[--content-registries] [--no-character-data] [--no-project-content] [--no-editor-content] "
+                 "[--no-preview-edition] [--no-application-data] [--no-ui-package]\n");
     return 2;
 }
 
@@ -50,6 +50,7 @@ int main(int argc, char** argv) {
     nQVSampleGame::tOptions options;
     bool characterData = true;
     bool projectContent = true;
+    bool editorContent = true;
     bool previewEdition = true;
     bool applicationData = true;
     bool uiPackage = true;
@@ -67,6 +68,8 @@ int main(int argc, char** argv) {
             characterData = false;
         } else if (argument == "--no-project-content") {
             projectContent = false;
+        } else if (argument == "--no-editor-content") {
+            editorContent = false;
         } else if (argument == "--no-preview-edition") {
             previewEdition = false;
         } else if (argument == "--no-application-data") {
@@ -103,16 +106,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vx_sample_game: the components did not start\n");
         return 1;
     }
-    bool written = nQVSampleGame::WriteSystemFolder(layout, options) &&
-                   nQVSampleGame::WriteResourceFolders(layout) && nQVSampleGame::WriteLocaleFolders(layout) &&
-                   nQVSampleGame::WriteBesideDownloads(layout) && nQVSampleGame::WriteUserData(layout) &&
-                   nQVSampleGame::WriteWebTexts(layout) &&
-                   (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
-                   (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
-                   (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
-                   (!applicationData || nQVSampleGame::WriteApplicationData(layout)) &&
-                   (!uiPackage || nQVSampleGame::WriteUIPackage(layout)) &&
-                   (!options.contentRegistries || nQVSampleGame::WriteContentRegistries(layout));
+    bool written =
+        nQVSampleGame::WriteSystemFolder(layout, options) && nQVSampleGame::WriteResourceFolders(layout) &&
+        nQVSampleGame::WriteLocaleFolders(layout) && nQVSampleGame::WriteBesideDownloads(layout) &&
+        nQVSampleGame::WriteUserData(layout) && nQVSampleGame::WriteWebTexts(layout) &&
+        (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
+        (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
+        (!characterData || !projectContent || !editorContent || nQVSampleGame::WriteEditorContent(layout)) &&
+        (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
+        (!applicationData || nQVSampleGame::WriteApplicationData(layout)) &&
+        (!uiPackage || nQVSampleGame::WriteUIPackage(layout)) &&
+        (!options.contentRegistries || nQVSampleGame::WriteContentRegistries(layout));
     for (const std::string& domain : domains) {
         vx::host::Preferences preferences(domain);
         preferences.Load();
