@@ -74,6 +74,12 @@ public:
         }
     }
 
+    // The controller the screens find through the application: the one a test sets, else the application's.
+    nPendra::cIJQUIController* GetUIController() override {
+        return uiController != nullptr ? uiController : TestAppFW::GetUIController();
+    }
+    nPendra::cIJQUIController* uiController = nullptr;
+
 private:
     RecordingFramework& mFramework;
 };

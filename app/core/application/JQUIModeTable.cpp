@@ -1,0 +1,74 @@
+#include "app/core/application/JQUIModeTable.h"
+
+#include "app/core/application/JQUIBuildKivo.h"
+#include "app/core/application/JQUIMain.h"
+#include "app/core/application/JQUIParts.h"
+
+// The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
+// to its row when it joins the program; until then the mode is refused at the tick.
+namespace nPendra {
+namespace {
+
+using eUIModes = cIJQUIController::eUIModes;
+
+constexpr bool kOn = true;
+constexpr bool kOff = false;
+constexpr bool kReset = true;
+constexpr bool kKeep = false;
+
+constexpr tUIModeRow Screen(bool resetsPreview, bool buildToggle, bool partsToggle, bool mannequinEnabled) {
+    return tUIModeRow{eUIModeKind::kScreen, nullptr,     resetsPreview,
+                      buildToggle,          partsToggle, mannequinEnabled};
+}
+
+// The plain rows: the screen constructed with no extra call.
+template <typename tScreen> cKJAutoRefCount<cIVXWin> MakeScreen(cJQUIController&, eUIModes, eUIModes) {
+    return cKJAutoRefCount<cIVXWin>((new tScreen())->AsIVXWin());
+}
+
+cKJAutoRefCount<cIVXWin> MakePartsSubMode(cJQUIController&, eUIModes, eUIModes) {
+    cJQUIParts* parts = new cJQUIParts();
+    parts->SetSubMode(true);
+    return cKJAutoRefCount<cIVXWin>(parts->AsIVXWin());
+}
+
+tUIModeTable MakeDefaultTable() {
+    tUIModeTable table{};
+    table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
+    table[cIJQUIController::kUIModeBuildKivo] = Screen(kReset, kOn, kOff, kOff);
+    table[cIJQUIController::kUIModeCreateKivo] = Screen(kKeep, kOn, kOff, kOff);
+    table[cIJQUIController::kUIModeMain] = Screen(kReset, kOff, kOff, kOff);
+    table[cIJQUIController::kUIModeParts] = Screen(kReset, kOff, kOn, kOn);
+    table[cIJQUIController::kUIModePartsSubMode] = Screen(kReset, kOff, kOn, kOn);
+    table[cIJQUIController::kUIModeLoadProject] = Screen(kReset, kOff, kOn, kOff);
+    table[cIJQUIController::kUIModeExportProject] = Screen(kKeep, kOff, kOn, kOff);
+    table[cIJQUIController::kUIModeImportProject] = Screen(kReset, kOff, kOn, kOff);
+    table[cIJQUIController::kUIModePackageKivo] = Screen(kReset, kOn, kOff, kOff);
+    for (int mode = cIJQUIController::kUIModeSelectClothing; mode <= cIJQUIController::kUIModeSelectFullFace5;
+         ++mode) {
+        table[mode] = Screen(kKeep, kOff, kOn, kOff);
+    }
+    for (int mode = cIJQUIController::kUIModePreviewSkinTone;
+         mode <= cIJQUIController::kUIModePreviewAccessories; ++mode) {
+        table[mode] = Screen(kReset, kOff, kOn, kOff);
+    }
+    table[cIJQUIController::kUIModeMannequinBin] = Screen(kKeep, kOff, kOn, kOff);
+    table[cIJQUIController::kUIModeNoScreen] = tUIModeRow{eUIModeKind::kNoScreen};
+    table[cIJQUIController::kUIModeQuit] = tUIModeRow{eUIModeKind::kQuit, nullptr, kReset};
+
+    // The screens of the program, one row each.
+    table[cIJQUIController::kUIModeBuildKivo].makeScreen = &MakeScreen<cJQUIBuildKivo>;
+    table[cIJQUIController::kUIModeMain].makeScreen = &MakeScreen<cJQUIMain>;
+    table[cIJQUIController::kUIModeParts].makeScreen = &MakeScreen<cJQUIParts>;
+    table[cIJQUIController::kUIModePartsSubMode].makeScreen = &MakePartsSubMode;
+    return table;
+}
+
+} // namespace
+
+const tUIModeTable& DefaultUIModeTable() {
+    static const tUIModeTable table = MakeDefaultTable();
+    return table;
+}
+
+} // namespace nPendra
