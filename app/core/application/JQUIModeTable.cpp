@@ -3,6 +3,9 @@
 #include "app/core/application/JQUIBuildKivo.h"
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
+#include "app/screens/JQUIExportProject.h"
+#include "app/screens/JQUIImportProject.h"
+#include "app/screens/JQUILoadProject.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
 // to its row when it joins the program; until then the mode is refused at the tick.
@@ -61,6 +64,10 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeMain].makeScreen = &MakeScreen<cJQUIMain>;
     table[cIJQUIController::kUIModeParts].makeScreen = &MakeScreen<cJQUIParts>;
     table[cIJQUIController::kUIModePartsSubMode].makeScreen = &MakePartsSubMode;
+    // The project store's screens: load, export and import.
+    table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
+    table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
+    table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
     return table;
 }
 

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/screens/JQUIExportProject.h"
+#include "app/screens/tests/program/JQScreenProgram.h"
+#include "testing/VXAnswerNextDialog.h"
+#include "ui/controls/VXWinTextEdit.h"
+
+namespace nPendra::screenstest {
+namespace {
+
+constexpr uint32_t kOK = cJQUIExportProject::kOKButtonID;
+constexpr uint32_t kCancel = cJQUIExportProject::kCancelButtonID;
+constexpr uint32_t kDialogOK = 0x10003;
+constexpr uint32_t kDialogText = 0x10005;
+
+class ExportProjectTest : public ScreenHost {
+protected:
+    // Enters the export screen with the project as the current one.
+    cJQUIExportProject* EnterWith(cIJQProject* project) {
+        controller->SetCurrentProject(project);
+        return dynamic_cast<cJQUIExportProject*>(Enter(cIJQUIController::kUIModeExportProject));
+    }
+    cIVXWinTextEdit* Field() {
+        return dynamic_cast<cIVXWinTextEdit*>(Control(cJQUIExportProject::kNameFieldID));
+    }
+    // Types the name as the user would once the prompt is gone: the field's change notification follows.
+    void Type(const char* name) { Field()->SetText(name, uint32_t(std::strlen(name)), true); }
+    // Presses OK (or Return), answering the message dialog that it shows; the message, or "" when none.
+    std::string ConfirmAnswering(bool withReturn = false) {
+        std::string message;
+        vx::testing::AnswerNextDialog answer(kDialogOK);
+        answer.beforePress = [&message](cIVXWin* dialog) {
+            message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
+        };
+        if (withReturn) {
+            dynamic_cast<cVXWin*>(Screen())->VXOnKeyDown(cJQUIExportProject::kReturnKey, 0);
+        } else {
+            Press(kOK);
+        }
+        return answer.Began() ? message : "";
+    }
+    bool OKEnabled() { return Control(kOK) != nullptr && Control(kOK)->IsEnabled(); }
+};
+
+TEST_F(ExportProjectTest, RefusedNamesShowTheirMessageAndKeepTheNameEntry) {
+    std::filesystem::create_directories(ProjectsFolder() + "abc");
+    struct Case {
+        const char* name;
+        int16_t set;
+        int16_t index;
+        uint32_t group;
+    };
+    const Case cases[] = {
+        {"ab", 153, 18, 0x7F2128D7}, {"my project", 8, 31, 0x7F8760BB}, {"a:b", 8, 31, 0x7F8760BB},
+        {"x*y", 8, 31, 0x7F8760BB},  {"abc", 8, 27, 0x7F8760BB},
+    };
+    const auto project = ClothingProject();
+    ASSERT_NE(project, nullptr) << "the sample's item 50 is not in the catalog";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cJQUIExportProject* screen = EnterWith(project);
+        ASSERT_NE(screen, nullptr);
+        Type(c.name);
+        EXPECT_EQ(ConfirmAnswering(), Localized(c.set, c.index, c.group));
+        EXPECT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeNameEntry);
+        EXPECT_EQ(std::string(Field()->GetText()), c.name);
+        EXPECT_TRUE(Control(cJQUIExportProject::kNamePanelID)->IsVisible());
+        // Leave and come back for the next case, as a fresh screen.
+        Enter(cIJQUIController::kUIModeParts);
+    }
+    tProjectList saved;
+    Store()->GetSortedProjects(saved, kSortProjectsByName);
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(ExportProjectTest, CleanedNamesAreSavedAndTheExportStarts) {
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"..abc", "abc"}, Case{"a...b", "a.b"}, Case{"a.b", "a.b"}}) {
+        SCOPED_TRACE(c.typed);
+        ClearStore();
+        const auto project = ClothingProject();
+        ASSERT_NE(project, nullptr);
+        cJQUIExportProject* screen = EnterWith(project);
+        ASSERT_NE(screen, nullptr);
+        Type(c.typed);
+        EXPECT_EQ(ConfirmAnswering(), "");
+        EXPECT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeExporting);
+        EXPECT_STREQ(project->Name(), c.saved);
+        // Saved as a clothing record.
+        EXPECT_EQ(project->GetType(), kProjectTypeSkin);
+        tProjectList saved;
+        Store()->GetSortedProjects(saved, kSortProjectsByName);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_STREQ(saved[0]->Name(), c.saved);
+        EXPECT_TRUE(Control(cJQUIExportProject::kProgressPanelID)->IsVisible());
+        EXPECT_FALSE(Control(cJQUIExportProject::kNamePanelID)->IsVisible());
+        EXPECT_EQ(TextOf(Control(cJQUIExportProject::kProgressTextID)), Localized(1, 74));
+        Enter(cIJQUIController::kUIModeParts);
+    }
+}
+
+TEST_F(ExportProjectTest, OKFollowsTheFieldAndReturnActsOnlyWhenItIsEnabled) {
+    const auto project = ClothingProject();
+    ASSERT_NE(project, nullptr);
+    cJQUIExportProject* screen = EnterWith(project);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(OKEnabled());
+    EXPECT_EQ(std::string(Field()->GetText()), Localized(5, 20));
+    Type("");
+    EXPECT_FALSE(OKEnabled());
+    // Return with OK disabled: no dialog, no save.
+    EXPECT_EQ(ConfirmAnswering(true), "");
+    EXPECT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeNameEntry);
+    Type("ab");
+    EXPECT_TRUE(OKEnabled());
+    EXPECT_EQ(ConfirmAnswering(true), Localized(153, 18, 0x7F2128D7));
+    Type("");
+    EXPECT_FALSE(OKEnabled());
+}
+
+TEST_F(ExportProjectTest, TheFirstFocusOnThePromptEmptiesItAndLimitsTheName) {
+    const auto project = ClothingProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(EnterWith(project), nullptr);
+    cIVXWin* field = Control(cJQUIExportProject::kNameFieldID);
+    manager->VXSetFocus(field);
+    EXPECT_EQ(std::string(Field()->GetText()), "");
+    EXPECT_EQ(Field()->GetMaximumGlyphsToAllow(), cJQUIExportProject::kMaxNameGlyphs);
+    Type("typed");
+    manager->VXSetFocus(controller);
+    manager->VXSetFocus(field);
+    EXPECT_EQ(std::string(Field()->GetText()), "typed");
+}
+
+TEST_F(ExportProjectTest, CancelReturnsToThePickerOfTheKindWithNoProject) {
+    struct Case {
+        uint32_t kind;
+        eUIModes picker;
+    };
+    for (const Case& c : {Case{0xECAE1B68, cIJQUIController::kUIModeSelectClothing},
+                          Case{0xAD7BE059, cIJQUIController::kUIModeSelectFullFace5},
+                          Case{0x12345678, cIJQUIController::kUIModeParts}}) {
+        SCOPED_TRACE(c.kind);
+        const auto project = ClothingProject();
+        ASSERT_NE(project, nullptr);
+        project->SetProjectType(c.kind);
+        ASSERT_NE(EnterWith(project), nullptr);
+        ASSERT_TRUE(Press(kCancel));
+        EXPECT_EQ(controller->RequestedMode(), c.picker);
+        EXPECT_EQ(controller->GetCurrentProject(), nullptr);
+        Enter(cIJQUIController::kUIModeParts);
+    }
+}
+
+} // namespace
+} // namespace nPendra::screenstest
