@@ -198,7 +198,8 @@ bool IsPercentFormat(const char* format) {
                 ++at;
             }
         }
-        if (*at == 'l' || *at == 'L') {
+        // "l" changes nothing for a double; "L" would read a long double.
+        if (*at == 'l') {
             ++at;
         }
         switch (*at) {

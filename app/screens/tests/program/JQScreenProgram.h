@@ -265,10 +265,11 @@ protected:
     }
     // The clothing project a picker makes from the sample's item 50 (an adult-female top), not saved; its
     // template as the resource manager reads it.
-    static cKJAutoRefCount<cIJQProject> ClothingProject() {
+    // `tSkin` is cJQProjectSkin or a test's class over it.
+    template <typename tSkin = cJQProjectSkin> static cKJAutoRefCount<tSkin> ClothingProject() {
         constexpr uint32_t kClothingKind = 0xECAE1B68;
-        cKJAutoRefCount<cIJQProject> project(CreateProjectOfType(kProjectTypeSkin));
-        auto* skin = dynamic_cast<cJQProjectSkin*>(static_cast<cIJQProject*>(project));
+        cKJAutoRefCount<tSkin> project(new tSkin());
+        tSkin* skin = project;
         const cVXPersistResourceKey key(nQVMKRCore::kSkinResourceType, nQVSampleGame::kCharacterGroup,
                                         nQVSampleGame::kFirstProjectItem, 0);
         cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> entry;
@@ -284,6 +285,20 @@ protected:
         skin->SetTemplate(entry);
         project->SetProjectType(kClothingKind);
         return project;
+    }
+
+    // Runs a command; its exit status and what it printed.
+    static int Run(const std::string& command, std::string& output) {
+        output.clear();
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (pipe == nullptr) {
+            return -1;
+        }
+        char buffer[256];
+        while (fgets(buffer, sizeof(buffer), pipe) != nullptr) {
+            output += buffer;
+        }
+        return pclose(pipe);
     }
 
     // The text of a window, as bytes.

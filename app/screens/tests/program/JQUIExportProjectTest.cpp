@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +161,113 @@ TEST_F(ExportProjectTest, CancelReturnsToThePickerOfTheKindWithNoProject) {
         EXPECT_EQ(controller->GetCurrentProject(), nullptr);
         Enter(cIJQUIController::kUIModeParts);
     }
+}
+
+// The percentage the progress text shows (its last number), or -1.
+double ShownPercent(const std::string& text) {
+    const size_t end = text.find_last_of("0123456789");
+    if (end == std::string::npos) {
+        return -1;
+    }
+    size_t begin = end;
+    while (begin > 0 && (std::isdigit(static_cast<unsigned char>(text[begin - 1])) != 0)) {
+        --begin;
+    }
+    return std::stod(text.substr(begin, end - begin + 1));
+}
+
+TEST_F(ExportProjectTest, ExportsOneStepPerPaintAndGoesOnToThePreviewOnce) {
+    const auto project = ClothingProject();
+    ASSERT_NE(project, nullptr);
+    cJQUIExportProject* screen = EnterWith(project);
+    ASSERT_NE(screen, nullptr);
+    Type("shirt");
+    ASSERT_EQ(ConfirmAnswering(), "");
+    ASSERT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeExporting);
+    cIVXWin* bar = Control(cJQUIExportProject::kProgressBarID);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetW(), 1);
+    // The bar's full width in the script: 20 to 380.
+    constexpr int32_t kFullWidth = 360;
+    // Each paint's step shows as its percentage; the bar is the full width times r / 100 in single
+    // precision, truncated.
+    std::vector<double> shown;
+    for (int paint = 0; paint < 40 && (shown.empty() || shown.back() != 100); ++paint) {
+        Paint();
+        shown.push_back(ShownPercent(TextOf(Control(cJQUIExportProject::kProgressTextID))));
+        const double r = shown.back();
+        SCOPED_TRACE(r);
+        ASSERT_GE(r, 0);
+        const float f = float(r) / 100.0f;
+        EXPECT_EQ(bar->GetW(), int32_t(float(kFullWidth) * f));
+        EXPECT_EQ(controller->RequestedMode(), r == 100 ? cIJQUIController::kUIModePreviewClothing
+                                                        : cIJQUIController::kUIModeExportProject);
+    }
+    ASSERT_EQ(shown.back(), 100);
+    EXPECT_GT(shown.size(), 2u) << "the export of several images takes several paints";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(bar->GetW(), kFullWidth);
+    // Paints before the controller's switch start nothing again (a new export would show its first step).
+    Paint(3);
+    EXPECT_EQ(ShownPercent(TextOf(Control(cJQUIExportProject::kProgressTextID))), 100);
+    EXPECT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeExported);
+
+    // The images a paint program opens, at the textures' 64 x 64.
+    std::vector<std::string> images;
+    for (const auto& file : std::filesystem::directory_iterator(ProjectsFolder() + "shirt")) {
+        if (file.path().extension() == ".bmp") {
+            images.push_back(file.path().string());
+        }
+    }
+    ASSERT_FALSE(images.empty());
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        std::string output;
+        ASSERT_EQ(Run("convert-im6.q16 '" + image + "' -format '%w %h' info:", output), 0) << output;
+        EXPECT_EQ(output, "64 64");
+        ASSERT_EQ(
+            Run("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+                "im.load(); print(*im.size)\" '" +
+                    image + "'",
+                output),
+            0)
+            << output;
+        EXPECT_EQ(output, "64 64\n");
+    }
+}
+
+TEST_F(ExportProjectTest, AFailedExportIsReportedOnALaterTickAndDeletesTheProject) {
+    // Without its template a clothing project's export fails at once (-1).
+    cKJAutoRefCount<cIJQProject> project(CreateProjectOfType(kProjectTypeSkin));
+    ASSERT_NE(project, nullptr);
+    project->SetProjectType(0xECAE1B68);
+    cJQUIExportProject* screen = EnterWith(project);
+    ASSERT_NE(screen, nullptr);
+    Type("broken");
+    ASSERT_EQ(ConfirmAnswering(), "");
+    tProjectList saved;
+    Store()->GetSortedProjects(saved, kSortProjectsByName);
+    ASSERT_EQ(saved.size(), 1u);
+
+    std::string message;
+    vx::testing::AnswerNextDialog answer(kDialogOK);
+    answer.beforePress = [&message](cIVXWin* dialog) {
+        message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
+    };
+    Paint();
+    EXPECT_FALSE(answer.Began()) << "the failure is shown on a later tick, not inside the paint";
+    EXPECT_EQ(screen->GetUIMode(), cJQUIExportProject::kModeFailed);
+    Paint(2);
+    KJ::MS()->OnTick(mFrame);
+    EXPECT_TRUE(answer.Pressed());
+    EXPECT_EQ(message, Localized(8, 44));
+    Store()->GetSortedProjects(saved, kSortProjectsByName);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_FALSE(std::filesystem::exists(ProjectsFolder() + "broken"));
+    EXPECT_EQ(controller->GetCurrentProject(), nullptr);
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeParts);
+    ASSERT_FALSE(controller->lookats.empty());
+    EXPECT_EQ(controller->lookats.back(), (tLookat{8, 2, 8}));
 }
 
 } // namespace
