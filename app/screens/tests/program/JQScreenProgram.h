@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,8 +21,10 @@
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "app/projects/JQProjectFactory.h"
+#include "app/screens/JQUIExportProject.h"
 #include "app/projects/JQProjectSkin.h"
 #include "app/projects/JQProjectSystem.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
@@ -145,7 +148,18 @@ public:
     // game with that content registers them.
     bool AddProjectContent() {
         const nQVSampleGame::tLayout& layout = mHome->Layout();
-        return controllertest::RegisterPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage) &&
+        cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
+                      nQVMKRCore::cQVBinCatalog::kServiceID>
+            bins;
+        cKJAutoRefCount<cVXDBSegmentPackedFile> binPackage(new cVXDBSegmentPackedFile());
+        // The bins the packagings file their items in, with the user bins.
+        const bool binsRead =
+            bins != nullptr && binPackage->Init() &&
+            binPackage->SetPath(cKJString((layout.resDir + nQVSampleGame::kBinsPackage).c_str())) &&
+            binPackage->Open(true, false) && KJ::RM()->RegisterDBSegmentFront(binPackage) &&
+            bins->AddSegment(binPackage->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0;
+        return binsRead &&
+               controllertest::RegisterPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage) &&
                controllertest::RegisterPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage);
     }
 
@@ -284,6 +298,33 @@ protected:
         skin->SetCategory(0x001);
         skin->SetTemplate(entry);
         project->SetProjectType(kClothingKind);
+        return project;
+    }
+
+    // The sample's top named, saved and exported through the export screen (one step per paint); null when
+    // the export did not finish. The controller keeps it as the current project.
+    cKJAutoRefCount<cIJQProject> ExportedProject(const char* name) {
+        const cKJAutoRefCount<cJQProjectSkin> skin = ClothingProject();
+        cKJAutoRefCount<cIJQProject> project(static_cast<cJQProjectSkin*>(skin));
+        if (project == nullptr) {
+            return nullptr;
+        }
+        controller->SetCurrentProject(project);
+        auto* screen = dynamic_cast<cJQUIExportProject*>(Enter(cIJQUIController::kUIModeExportProject));
+        auto* field = dynamic_cast<cIVXWinTextEdit*>(Control(cJQUIExportProject::kNameFieldID));
+        if (screen == nullptr || field == nullptr) {
+            return nullptr;
+        }
+        field->SetText(name, uint32_t(std::strlen(name)), true);
+        Press(cJQUIExportProject::kOKButtonID);
+        for (int paint = 0; paint < 100 && screen->GetUIMode() == cJQUIExportProject::kModeExporting;
+             ++paint) {
+            Paint();
+        }
+        if (screen->GetUIMode() != cJQUIExportProject::kModeExported) {
+            return nullptr;
+        }
+        Tick();
         return project;
     }
 
