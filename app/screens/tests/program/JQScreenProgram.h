@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -31,6 +32,8 @@
 #include "family/common/QVString.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/ui/QVUIScriptLoading.h"
+#include "draw/VXFont.h"
+#include "draw/VXFontSys.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/KJSysServPtr.h"
@@ -40,10 +43,14 @@
 #include "resdb/VXPersistResourceManager.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32Window.h"
+#include "testing/VXBackBufferPicture.h"
 #include "testing/VXFakeFrameWork.h"
+#include "testing/VXWindowProgram.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXWindowTestHost.h"
 #include "ui/controls/VXWinBtn.h"
+#include "ui/controls/VXWinCtrlMgr.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
 #include "ui/core/VXWinMgrBase.h"
 
 namespace nPendra::screenstest {
@@ -117,7 +124,13 @@ public:
         // The generator ran in a window system of its own.
         KJSetFramework(&mFramework);
         KJ::ResetServiceCaches();
+        // The locale folder, as the start-up registers it for the current language, and the window controls'
+        // fonts, colours and pictures from the application data.
+        constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
+        mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
         mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddProjectContent();
+        mApp->SetupWindowControlManager();
+        mStarted = mStarted && SetSampleFonts();
     }
     ~ScreenProgram() {
         HWND window = nullptr;
@@ -161,6 +174,29 @@ public:
         return binsRead &&
                controllertest::RegisterPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage) &&
                controllertest::RegisterPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage);
+    }
+
+    // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.
+    static bool SetSampleFonts() {
+        struct Font {
+            uint32_t size;
+            uint32_t id;
+        };
+        if (KJ::WCM() == nullptr || KJ::FO() == nullptr) {
+            return false;
+        }
+        for (const Font& font :
+             {Font{11, nQVSampleGame::kSystemFontID}, Font{11, nQVSampleGame::kButtonFontID},
+              Font{9, nQVSampleGame::kMain9FontID}}) {
+            cIVXFont* face = KJ::FO()->FontAcquire(cKJString(nQVSampleGame::kFontPath), font.size, 0, false);
+            if (face == nullptr) {
+                return false;
+            }
+            KJ::WCM()->SetSystemFont(font.id, face);
+            face->Release();
+        }
+        KJ::WCM()->SetFontMapping(nQVSampleGame::kMain9FontID, new cKJString(nQVSampleGame::kMain9FontName));
+        return true;
     }
 
     programtest::RecordingFramework& Framework() { return mFramework; }
@@ -326,6 +362,56 @@ protected:
         }
         Tick();
         return project;
+    }
+
+    // The frame as the window manager plots it (which paints the screen once), cut to the window's
+    // absolute area; an empty picture without the window or the device.
+    vx::testing::BackBufferPicture Picture(uint32_t windowId) {
+        vx::testing::BackBufferPicture cut;
+        cIVXWin* window = Control(windowId);
+        cKJAutoRefCount<nVXGraphic4::cIGraphicSystemDX> system;
+        if (window == nullptr || !KJGetFramework()->GetSystemService(nVXGraphic4::cIGraphicSystem::kServiceID,
+                                                                     nVXGraphic4::cIGraphicSystemDX::kIID,
+                                                                     system.AsPPVoidParam())) {
+            return cut;
+        }
+        auto* dx =
+            static_cast<nVXGraphic4::cGraphicSystemDX*>(static_cast<nVXGraphic4::cIGraphicSystemDX*>(system));
+        nVXGraphic4::cDeviceDX* device = dx->DeviceDX(dx->CurrentDeviceNum());
+        cIVXWin* main = manager->GetMainWindow();
+        main->SetBufferToDrawToRecursive();
+        main->InvalidateSelf();
+        Screen()->InvalidateSelf();
+        manager->Plot();
+        auto* graphics = dynamic_cast<nVXGraphic4::cVXGraphicSystem*>(KJ::GS());
+        cKJAutoRefCount<cIVXDrawContextAsBuffer> screen;
+        if (graphics != nullptr && graphics->ActiveDrawBuffer() != nullptr &&
+            graphics->ActiveDrawBuffer()->QueryInterface(cIVXDrawContextAsBuffer::kIID,
+                                                         screen.AsPPVoidParam())) {
+            screen->GetContext()->Flush();
+        }
+        if (device == nullptr) {
+            return cut;
+        }
+        const vx::testing::BackBufferPicture frame =
+            vx::testing::WindowProgram::ReadBackFramebuffer(device->Direct3DDevice());
+        // The part of the window inside the frame.
+        cKJRect area = window->GetAreaAbsolute();
+        area.left = std::max(area.left, 0);
+        area.top = std::max(area.top, 0);
+        area.right = std::min(area.right, int32_t(frame.width));
+        area.bottom = std::min(area.bottom, int32_t(frame.height));
+        if (area.right <= area.left || area.bottom <= area.top) {
+            return cut;
+        }
+        cut.width = uint32_t(area.right - area.left);
+        cut.height = uint32_t(area.bottom - area.top);
+        for (int32_t y = area.top; y < area.bottom; ++y) {
+            for (int32_t x = area.left; x < area.right; ++x) {
+                cut.pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
+            }
+        }
+        return cut;
     }
 
     // Runs a command; its exit status and what it printed.
