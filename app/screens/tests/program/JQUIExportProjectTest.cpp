@@ -270,5 +270,30 @@ TEST_F(ExportProjectTest, AFailedExportIsReportedOnALaterTickAndDeletesTheProjec
     EXPECT_EQ(controller->lookats.back(), (tLookat{8, 2, 8}));
 }
 
+// A plain project whose export fails at once with the other failure (-2).
+class OtherFailure : public cJQProject {
+public:
+    int32_t Export() override { return -2; }
+};
+
+TEST_F(ExportProjectTest, TheOtherFailureHasItsOwnMessage) {
+    cKJAutoRefCount<cIJQProject> project(new OtherFailure());
+    project->SetProjectType(0xECAE1B68);
+    cJQUIExportProject* screen = EnterWith(project);
+    ASSERT_NE(screen, nullptr);
+    Type("other");
+    ASSERT_EQ(ConfirmAnswering(), "");
+    std::string message;
+    vx::testing::AnswerNextDialog answer(kDialogOK);
+    answer.beforePress = [&message](cIVXWin* dialog) {
+        message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
+    };
+    Paint();
+    EXPECT_FALSE(answer.Began());
+    KJ::MS()->OnTick(mFrame);
+    EXPECT_EQ(message, Localized(8, 42));
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeParts);
+}
+
 } // namespace
 } // namespace nPendra::screenstest

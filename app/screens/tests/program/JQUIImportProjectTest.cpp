@@ -116,5 +116,46 @@ TEST_F(ImportProjectTest, AnUnreadableImageIsReportedAndTheProjectStaysLoadable)
     EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModePreviewClothing);
 }
 
+// A plain project whose packaging fails at once with the test's result.
+class FailingPackage : public cJQProject {
+public:
+    explicit FailingPackage(int32_t result) : mResult(result) {}
+    int32_t Package() override { return mResult; }
+
+private:
+    int32_t mResult;
+};
+
+TEST_F(ImportProjectTest, EveryFailureEndsThePackagingWithItsMessage) {
+    struct Case {
+        int32_t result;
+        int16_t index;
+    };
+    // A failure without a message of its own is reported as a failed packaging, and not retried.
+    for (const Case& c : {Case{-1, 5}, Case{-5, 10}, Case{-3, 5}, Case{-100, 5}}) {
+        SCOPED_TRACE(c.result);
+        cKJAutoRefCount<cIJQProject> project(new FailingPackage(c.result));
+        project->SetProjectType(0xECAE1B68);
+        controller->SetCurrentProject(project);
+        cJQUIImportProject* screen = EnterImport();
+        ASSERT_NE(screen, nullptr);
+        std::string message;
+        vx::testing::AnswerNextDialog answer(kDialogOK);
+        answer.beforePress = [&message](cIVXWin* dialog) {
+            message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
+        };
+        Paint();
+        EXPECT_EQ(screen->GetState(), cJQUIImportProject::kStateFailed);
+        EXPECT_EQ(Control(cJQUIImportProject::kProgressBarID)->GetW(), 1) << "no negative bar";
+        EXPECT_FALSE(answer.Began());
+        KJ::MS()->OnTick(mFrame);
+        EXPECT_TRUE(answer.Pressed());
+        EXPECT_EQ(message, Localized(8, c.index));
+        EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeParts);
+        EXPECT_EQ(controller->GetCurrentProject(), nullptr);
+        Enter(cIJQUIController::kUIModeParts);
+    }
+}
+
 } // namespace
 } // namespace nPendra::screenstest
