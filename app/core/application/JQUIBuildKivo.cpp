@@ -6,54 +6,12 @@
 
 namespace nPendra {
 
-bool cJQUIBuildKivo::QueryInterface(uint32_t iid, void** out) {
-    if (iid != cIJQUIBuildKivo::kIID || out == nullptr) {
-        return cVXWin::QueryInterface(iid, out);
-    }
-    *out = static_cast<cIJQUIBuildKivo*>(this);
-    AddRef();
-    return true;
-}
-
-uint32_t cJQUIBuildKivo::AddRef() {
-    return cVXWin::AddRef();
-}
-
-uint32_t cJQUIBuildKivo::Release() {
-    return cVXWin::Release();
-}
-
-cIVXWin* cJQUIBuildKivo::AsIVXWin() {
-    return this;
-}
-
-cIJQUIController* cJQUIBuildKivo::GetUIController() {
-    return mUIController;
-}
-
 bool cJQUIBuildKivo::Init() {
     if (mInitialised) {
         return true;
     }
     mInitialised = nScreens::SetUpFramedScreen(this, cVXWin::Init(), kBuildScript, mUIController);
     return mInitialised;
-}
-
-bool cJQUIBuildKivo::Shutdown() {
-    if (!mInitialised) {
-        return true;
-    }
-    mUIController = nullptr;
-    mInitialised = false;
-    return cVXWin::Shutdown();
-}
-
-bool cJQUIBuildKivo::VXPaint() {
-    return cVXWin::VXPaint();
-}
-
-bool cJQUIBuildKivo::VXOnKeyDown(uint32_t key, uint32_t flags) {
-    return cVXWin::VXOnKeyDown(key, flags);
 }
 
 bool cJQUIBuildKivo::VXOnCommand(uintptr_t command, uintptr_t value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/VXUnknown.h"
+#include "app/core/application/JQUIScreen.h"
 #include "ui/core/VXWin.h"
 
 namespace nPendra {
@@ -26,36 +27,20 @@ protected:
 // The character-building screen (mode 2): the frame script with the building script in its screen area,
 // the camera on an adult's body, and buttons to the parts screen, the packaging screen, the character bin
 // and the main menu. Main thread.
-class cJQUIBuildKivo : public cVXWin, public cIJQUIBuildKivo {
+class cJQUIBuildKivo : public cJQUIScreen<cIJQUIBuildKivo> {
 public:
     static constexpr uint32_t kBuildScript = 0xEECA0007;
 
     cJQUIBuildKivo() = default;
 
-    // The screen interface with a reference; other ids as cVXWin.
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
-
     // Once: the window and both scripts, or-ed; with the controller found, lighting off, the age and gender
     // buttons disabled and the camera on an adult's body.
     bool Init() override;
-    // When initialised: forgets the controller and shuts the window down.
-    bool Shutdown() override;
-    bool VXPaint() override;
-    bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
     // The screen's buttons; 0x502, the screen's own toggle, stays pressed and changes nothing.
     bool VXOnCommand(uintptr_t command, uintptr_t value) override;
 
-    cIVXWin* AsIVXWin() override;
-    cIJQUIController* GetUIController() override;
-
 protected:
     ~cJQUIBuildKivo() override = default;
-
-private:
-    bool mInitialised = false;
-    cIJQUIController* mUIController = nullptr;
 };
 
 } // namespace nPendra

@@ -43,31 +43,6 @@ void ShowOrHide(cIVXWin* parent, uint32_t id, bool show) {
 
 } // namespace
 
-bool cJQUIMain::QueryInterface(uint32_t iid, void** out) {
-    if (iid != cIJQUIMain::kIID || out == nullptr) {
-        return cVXWin::QueryInterface(iid, out);
-    }
-    *out = static_cast<cIJQUIMain*>(this);
-    AddRef();
-    return true;
-}
-
-uint32_t cJQUIMain::AddRef() {
-    return cVXWin::AddRef();
-}
-
-uint32_t cJQUIMain::Release() {
-    return cVXWin::Release();
-}
-
-cIVXWin* cJQUIMain::AsIVXWin() {
-    return this;
-}
-
-cIJQUIController* cJQUIMain::GetUIController() {
-    return mUIController;
-}
-
 int32_t cJQUIMain::RemainingStartWait() {
     return StartWait().remaining;
 }
@@ -114,24 +89,11 @@ bool cJQUIMain::Init() {
     return mInitialised;
 }
 
-bool cJQUIMain::Shutdown() {
-    if (!mInitialised) {
-        return true;
-    }
-    mUIController = nullptr;
-    mInitialised = false;
-    return cVXWin::Shutdown();
-}
-
 bool cJQUIMain::VXPaint() {
     if (StartWait().remaining >= 0) {
         SpendElapsed();
     }
     return cVXWin::VXPaint();
-}
-
-bool cJQUIMain::VXOnKeyDown(uint32_t key, uint32_t flags) {
-    return cVXWin::VXOnKeyDown(key, flags);
 }
 
 bool cJQUIMain::VXOnCommand(uintptr_t command, uintptr_t value) {

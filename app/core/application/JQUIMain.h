@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/VXUnknown.h"
+#include "app/core/application/JQUIScreen.h"
 #include "ui/core/VXWin.h"
 
 namespace nPendra {
@@ -27,7 +28,7 @@ protected:
 // The first main menu of the process stays up for at least 4000 ms: the time counts while a main menu is
 // initialised or painted, and a button pressed earlier waits out the rest under the busy cursor before
 // its mode is asked for. The remaining time is shared by every main menu and spent only once. Main thread.
-class cJQUIMain : public cVXWin, public cIJQUIMain {
+class cJQUIMain : public cJQUIScreen<cIJQUIMain> {
 public:
     // The clock the wait reads: milliseconds, wrapping at 32 bits.
     using tTickClock = uint32_t (*)();
@@ -38,24 +39,13 @@ public:
 
     cJQUIMain() = default;
 
-    // The screen interface with a reference; other ids as cVXWin.
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
-
     // Once: the window and the frame script, or-ed; with the controller found, lighting off and the age
     // and gender buttons disabled; the title window of the current language shown.
     bool Init() override;
-    // When initialised: forgets the controller and shuts the window down.
-    bool Shutdown() override;
     // Spends the time since the last tick while some remains, then paints.
     bool VXPaint() override;
-    bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
     // 0x502 asks for mode 2 and 0x503 for mode 5, each after the rest of the start wait.
     bool VXOnCommand(uintptr_t command, uintptr_t value) override;
-
-    cIVXWin* AsIVXWin() override;
-    cIJQUIController* GetUIController() override;
 
     // The process-wide wait: the milliseconds left, and the clock (null restores GetTickCount). For tests:
     // ResetStartWait puts the full wait back.
@@ -69,9 +59,6 @@ protected:
 private:
     // Takes the ticks since the last one off the remaining time.
     static void SpendElapsed();
-
-    bool mInitialised = false;
-    cIJQUIController* mUIController = nullptr;
 };
 
 } // namespace nPendra

@@ -6,31 +6,6 @@
 
 namespace nPendra {
 
-bool cJQUIParts::QueryInterface(uint32_t iid, void** out) {
-    if (iid != cIJQUIParts::kIID || out == nullptr) {
-        return cVXWin::QueryInterface(iid, out);
-    }
-    *out = static_cast<cIJQUIParts*>(this);
-    AddRef();
-    return true;
-}
-
-uint32_t cJQUIParts::AddRef() {
-    return cVXWin::AddRef();
-}
-
-uint32_t cJQUIParts::Release() {
-    return cVXWin::Release();
-}
-
-cIVXWin* cJQUIParts::AsIVXWin() {
-    return this;
-}
-
-cIJQUIController* cJQUIParts::GetUIController() {
-    return mUIController;
-}
-
 bool cJQUIParts::Init() {
     if (mInitialised) {
         return true;
@@ -40,15 +15,6 @@ bool cJQUIParts::Init() {
         SetUIMode(kPartsPanel);
     }
     return mInitialised;
-}
-
-bool cJQUIParts::Shutdown() {
-    if (!mInitialised) {
-        return true;
-    }
-    mUIController = nullptr;
-    mInitialised = false;
-    return cVXWin::Shutdown();
 }
 
 void cJQUIParts::SetUIMode(uint32_t panel) {
@@ -71,14 +37,6 @@ void cJQUIParts::SetUIMode(uint32_t panel) {
 
 void cJQUIParts::SetSubMode(bool partsPanel) {
     mSubMode = partsPanel;
-}
-
-bool cJQUIParts::VXPaint() {
-    return cVXWin::VXPaint();
-}
-
-bool cJQUIParts::VXOnKeyDown(uint32_t key, uint32_t flags) {
-    return cVXWin::VXOnKeyDown(key, flags);
 }
 
 bool cJQUIParts::VXOnCommand(uintptr_t command, uintptr_t value) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "framework/VXUnknown.h"
+#include "app/core/application/JQUIScreen.h"
 #include "ui/core/VXWin.h"
 
 namespace nPendra {
@@ -34,7 +35,7 @@ protected:
 // The parts screen (modes 5 and 6): the frame script with the parts script in its screen area, a top
 // panel (make a part, load a project, main menu) and a parts panel (genetics, full face, clothing, back),
 // one shown at a time. Main thread.
-class cJQUIParts : public cVXWin, public cIJQUIParts {
+class cJQUIParts : public cJQUIScreen<cIJQUIParts> {
 public:
     static constexpr uint32_t kPartsScript = 0xEECA000E;
     static constexpr uint32_t kTopPanelID = 0x1100;
@@ -42,23 +43,12 @@ public:
 
     cJQUIParts() = default;
 
-    // The screen interface with a reference; other ids as cVXWin.
-    bool QueryInterface(uint32_t iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
-
     // Once: the window and both scripts, or-ed; with the controller found, lighting off, the age and gender
     // buttons disabled and the camera on an adult's body; then the parts panel when the sub-mode is set.
     bool Init() override;
-    // When initialised: forgets the controller and shuts the window down.
-    bool Shutdown() override;
-    bool VXPaint() override;
-    bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
     // The screen's buttons; 0x503, the screen's own toggle, stays pressed and changes nothing.
     bool VXOnCommand(uintptr_t command, uintptr_t value) override;
 
-    cIVXWin* AsIVXWin() override;
-    cIJQUIController* GetUIController() override;
     void SetUIMode(uint32_t panel) override;
     void SetSubMode(bool partsPanel) override;
 
@@ -66,8 +56,6 @@ protected:
     ~cJQUIParts() override = default;
 
 private:
-    bool mInitialised = false;
-    cIJQUIController* mUIController = nullptr;
     bool mSubMode = false;
 };
 

@@ -27,6 +27,7 @@
 #include "app/screens/JQConfirmationDialog.h"
 #include "testing/VXAnswerNextDialog.h"
 #include "testing/VXChildProcess.h"
+#include "family/config/QVCheatSystem.h"
 #include "family/common/QVServiceAccessors.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "framework/VXFrameworkObject.h"
@@ -504,6 +505,30 @@ TEST_F(JQUIControllerQuit, AnsweringYesQuitsOnTheNextTick) {
     EXPECT_EQ(controller->Screen(), nullptr);
     EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeQuit);
     EXPECT_EQ(TakeQuitCodes(), std::vector<int>{0});
+}
+
+// A question still queued when the controller goes is dropped with it, never delivered to a freed window.
+TEST_F(JQUIControllerQuit, AQueuedQuestionGoesWithTheController) {
+    SwitchTo(cIJQUIController::kUIModeMain);
+    controller->SetUIMode(cIJQUIController::kUIModeQuitRequest);
+    controller->OnTick(mFrame++);
+    ASSERT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeNone);
+    controller->Shutdown();
+    manager->SetMainWin(previousMain);
+    program->App().uiController = nullptr;
+    controller = nullptr;
+    Answer answer(nPendra::cConfirmationDialog::kNoButtonID, std::chrono::milliseconds(2000));
+    KJ::MS()->OnTick(mFrame);
+    EXPECT_FALSE(answer.Began());
+}
+
+TEST_F(JQUIController, RegistersTheThumbnailCheatWithTheCheatSystem) {
+    cKJSysServPtr<cIQVCheatSystem, cIQVCheatSystem::kIID, cIQVCheatSystem::kServiceID> cheats;
+    ASSERT_NE(cheats, nullptr);
+    std::vector<const char*> names;
+    ASSERT_TRUE(cheats->MatchingCheats("genThumb", &names));
+    ASSERT_FALSE(names.empty());
+    EXPECT_STREQ(names[0], "genThumbnails");
 }
 
 // The project system and the image-generation cache need the persistence system as the resource manager,

@@ -7,6 +7,7 @@
 
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "framework/KJAutoRefCount.h"
+#include "text/KJLanguageManager.h"
 
 // The main menu on the controller, with the start wait read from a test clock.
 namespace {
@@ -73,6 +74,31 @@ TEST_F(JQUIMain, IsTheScreenOfTheMainMenuMode) {
     // The frame script is loaded into it.
     EXPECT_NE(screen->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameTopID), nullptr);
     EXPECT_NE(screen->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameBuildButtonID), nullptr);
+}
+
+// The frame's English title (170) shows only for English (language 1), the other one (187) otherwise.
+TEST_F(JQUIMain, ShowsTheTitleOfTheCurrentLanguage) {
+    cIVXLanguageManager* languages = KJ::LM();
+    ASSERT_NE(languages, nullptr);
+    const uint32_t before = languages->GetCurrentLanguage();
+    for (uint32_t language : {1u, 2u}) {
+        SCOPED_TRACE(language);
+        languages->AddAvailableLanguage(language);
+        ASSERT_TRUE(languages->SetCurrentLanguage(language));
+        cKJAutoRefCount<cJQUIMain> menu(new cJQUIMain());
+        cKJAutoRefCount<cVXWin> english(new cVXWin());
+        cKJAutoRefCount<cVXWin> local(new cVXWin());
+        english->SetID(cJQUIMain::kEnglishTitleID);
+        local->SetID(cJQUIMain::kLocalTitleID);
+        ASSERT_TRUE(menu->ChildAdd(english));
+        ASSERT_TRUE(menu->ChildAdd(local));
+        (language == 1 ? english : local)->HideWindow();
+        ASSERT_TRUE(controller->ChildAdd(menu)) << "Init runs as the screen joins the controller";
+        EXPECT_EQ(english->IsVisible(), language == 1);
+        EXPECT_EQ(local->IsVisible(), language != 1);
+        controller->ChildDelete(menu);
+    }
+    languages->SetCurrentLanguage(before);
 }
 
 TEST_F(JQUIMain, AnEarlyClickWaitsOutTheFirstFourSecondsUnderTheBusyCursor) {
