@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -34,9 +35,13 @@ protected:
     // Types the name as the user would once the prompt is gone: the field's change notification follows.
     void Type(const char* name) { Field()->SetText(name, uint32_t(std::strlen(name)), true); }
     // Presses OK (or Return), answering the message dialog that it shows; the message, or "" when none.
+    // A dialog shown while the press is delivered must close on its own button, long before the patience
+    // ends its loop.
     std::string ConfirmAnswering(bool withReturn = false) {
+        constexpr std::chrono::milliseconds kPatience{6000};
         std::string message;
-        vx::testing::AnswerNextDialog answer(kDialogOK);
+        vx::testing::AnswerNextDialog answer(kDialogOK, kPatience);
+        const auto start = std::chrono::steady_clock::now();
         answer.beforePress = [&message](cIVXWin* dialog) {
             message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
         };
@@ -45,6 +50,8 @@ protected:
         } else {
             Press(kOK);
         }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kPatience / 2)
+            << "the dialog's button did not close it";
         return answer.Began() ? message : "";
     }
     bool OKEnabled() { return Control(kOK) != nullptr && Control(kOK)->IsEnabled(); }
