@@ -258,7 +258,14 @@ int32_t cVXWinMgrBase::DoModalWin(cIVXWin* window) {
         window->SetFlag(cIVXWin::kWinFlagModal, true);
 
         ++mModalNestCount;
+        // The loop's passes over the posted queue are its own: a dialog opened while a posted message (a
+        // button's command) is delivered must still get the posts of its own buttons.
+        const size_t postedLeft = mPostedLeft;
+        const uint32_t postedDepth = mPostedDepth;
+        mPostedDepth = 0;
         result = ModalMessageLoop(window, mFramework, kModalFailed, kModalQuit);
+        mPostedDepth = postedDepth;
+        mPostedLeft = std::min(postedLeft, mPostedQueue.size());
         --mModalNestCount;
         window->SetFlag(cIVXWin::kWinFlagModal, false);
 

@@ -5,6 +5,9 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/screens/JQUIExportProject.h"
+#include "app/screens/JQUIImportProject.h"
+#include "app/screens/JQUILoadProject.h"
 #include "family/common/QVPersistSystem.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
@@ -76,6 +79,10 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeMain].makeScreen = &MakeScreen<cJQUIMain>;
     table[cIJQUIController::kUIModeParts].makeScreen = &MakeScreen<cJQUIParts>;
     table[cIJQUIController::kUIModePartsSubMode].makeScreen = &MakePartsSubMode;
+    // The project store's screens: load, export and import.
+    table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
+    table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
+    table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
     return table;
 }
 
