@@ -141,6 +141,9 @@ public:
     int32_t LoaderStage() const { return mLoaderStage; }
     bool IsLoading() const { return mLoading; }
 
+    // True once Init found no graphics device (no display); WinMain then ends with status 1.
+    bool NoGraphicsDevice() const { return mNoGraphicsDevice; }
+
     bool IsOtherInstanceRunning() const { return mOtherInstanceRunning; }
     bool IsGameRunning() const { return mGameRunning; }
     uint32_t ActivationMessage() const { return mActivationMessage; }
@@ -179,6 +182,7 @@ private:
     uint32_t mActivationMessage = 0;
     bool mOtherInstanceRunning = false;
     bool mGameRunning = false;
+    bool mNoGraphicsDevice = false;
     // Whether TryLock took the instance lock, so that only a held lock is given back.
     bool mInstanceMutexHeld = false;
 };

@@ -232,6 +232,7 @@ bool cJQAppFW::Init() {
     if (mConfigurationChangeManager == nullptr ||
         !mDeviceSettings->PickStartingDevice(mConfigurationChangeManager->GetConfigurationManager())) {
         std::fprintf(stderr, "Morphery: no graphics device could be set up (is there a display?)\n");
+        mNoGraphicsDevice = true;
         return false;
     }
     mConfigurationChangeManager->RegisterProperties();
