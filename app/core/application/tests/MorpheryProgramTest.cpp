@@ -155,8 +155,9 @@ private:
     bool mMade = false;
 };
 
-// The exit status of the child once it ended within `limit`; -2 when it still runs (it is killed then).
-int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
+// The exit status of the child once it ended within `limit`; -2 when it still runs (then killed
+// when `killLate`).
+int WaitForExit(pid_t child, std::chrono::milliseconds limit, bool killLate = true) {
     const auto end = Clock::now() + limit;
     int status = 0;
     while (Clock::now() < end) {
@@ -165,8 +166,10 @@ int WaitForExit(pid_t child, std::chrono::milliseconds limit) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
+    if (killLate) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
     return -2;
 }
 
@@ -212,6 +215,16 @@ bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
 }
 
+// Other tests share the display: the program's windows are raised (and the first focused) before each look
+// and each key or click, so that they are the ones seen and reached.
+void RaiseProgram(pid_t program, bool focus = false) {
+    const std::string search = "search --pid " + std::to_string(program) + " ";
+    Xdotool(search + "windowraise %@");
+    if (focus) {
+        Xdotool(search + "windowfocus %1");
+    }
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -235,6 +248,7 @@ TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestio
     bool shown = false;
     for (const auto end = Clock::now() + std::chrono::seconds(30); !shown && Clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
         screen = Screenshot(shot);
         left = (int32_t(screen.width) - kClientWidth) / 2;
         top = (int32_t(screen.height) - kClientHeight) / 2;
@@ -258,21 +272,30 @@ TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestio
     const int32_t dialogTop = top + (kClientHeight - kDialogHeight) / 2;
     const BackBufferPicture before =
         Crop(screen, dialogLeft, dialogTop, dialogLeft + kDialogWidth, dialogTop + kDialogHeight);
+    RaiseProgram(program, true);
     ASSERT_TRUE(
         Xdotool("mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 300) + " key alt+F4"));
     bool asked = false;
     for (const auto end = Clock::now() + std::chrono::seconds(5); !asked && Clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
         const BackBufferPicture now = Screenshot(shot + ".question.png");
         asked =
             !Matches(Crop(now, dialogLeft, dialogTop, dialogLeft + kDialogWidth, dialogTop + kDialogHeight),
                      before, 2);
     }
     EXPECT_TRUE(asked) << "Alt+F4 brought no quit question";
-    ASSERT_TRUE(Xdotool("mousemove " + std::to_string(dialogLeft + kYesCentreX) + " " +
-                        std::to_string(dialogTop + kYesCentreY) + " click 1"));
-
-    EXPECT_EQ(WaitForExit(program, std::chrono::seconds(10)), 0) << ReadAll(errors);
+    // A loaded machine may take the click before the dialog listens: it is given again each second until the
+    // program has ended, within the 10 s it has to end in.
+    const std::string click = "mousemove " + std::to_string(dialogLeft + kYesCentreX) + " " +
+                              std::to_string(dialogTop + kYesCentreY) + " click 1";
+    int status = -2;
+    for (int attempt = 0; attempt < 10 && status == -2; ++attempt) {
+        RaiseProgram(program, true);
+        ASSERT_TRUE(Xdotool(click));
+        status = WaitForExit(program, std::chrono::seconds(1), attempt == 9);
+    }
+    EXPECT_EQ(status, 0) << ReadAll(errors);
     bool cache = false;
     for (const auto& entry : fs::recursive_directory_iterator(home.Documents())) {
         cache = cache || entry.path().stem() == "cigen";
