@@ -83,26 +83,6 @@ uint32_t cJQAppFW::Release() {
     return cVXApp::Release();
 }
 
-bool cJQAppFW::Init() {
-    return true;
-}
-
-bool cJQAppFW::Shutdown() {
-    return true;
-}
-
-bool cJQAppFW::OnTick(uint32_t /*frame*/) {
-    return true;
-}
-
-bool cJQAppFW::PreFrameWorkInit() {
-    return true;
-}
-
-bool cJQAppFW::PostFrameWorkInit() {
-    return true;
-}
-
 bool cJQAppFW::PreFrameWorkShutdown() {
     mPropertyHelper.reset();
     return true;
@@ -128,15 +108,6 @@ bool cJQAppFW::DoMessage(cVXMessage& message) {
     return true;
 }
 
-bool cJQAppFW::DoMessage(cIVXMessage2* /*message*/) {
-    return false;
-}
-
 void cJQAppFW::SetModuleName(const char* /*name*/) {}
-
-LRESULT cJQAppFW::WindowProcW32(HWND /*window*/, UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
-                                bool& /*handled*/) {
-    return 0;
-}
 
 } // namespace nPendra

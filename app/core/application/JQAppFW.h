@@ -7,6 +7,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/core/JQUIController.h"
+#include "app/core/application/JQConfigDevice.h"
 #include "app/core/setup/JQWindowControlSetup.h"
 #include "family/common/QVAppCommon.h"
 #include "files/KJFile.h"
@@ -59,7 +60,9 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
 
-    // The start-up, tick and shutdown of the application; they answer true until the start-up is built.
+    // The start-up (JQAppFWStartup.cpp), the staged loading (JQAppFWLoading.cpp) and the shutdown.
+    // Init is false, after a box, when another copy or the game runs, and when no graphics device can be
+    // set up (one line on standard error then).
     bool Init() override;
     bool Shutdown() override;
     bool OnTick(uint32_t frame) override;
@@ -121,13 +124,25 @@ public:
     bool DoMessage(cIVXMessage2* message) override;
     // Does nothing.
     void SetModuleName(const char* name) override;
-    // Handles nothing yet (`handled` stays false, result 0).
+    // The activation message brings the window to the front (and, once loaded, says another copy was
+    // started); it is handled. Other messages are not (`handled` false). Result 0.
     LRESULT WindowProcW32(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool& handled) override;
 
     // Connects the framework's debug level and standard streams, the log service's reporters, the cheat
     // console and the log settings files, from the framework's command line. Called once by
     // AddApplicationServicesHere; without a framework or log service it does only what it can.
     void SetupLogging();
+
+    // Ends the loading screen and starts the main menu.
+    void SetupMainUI();
+    // The material configuration scripts (packed copies first) and the material settings.
+    void SetupMaterials();
+    // The loader's stage (-1 once loaded) and whether it still runs.
+    int32_t LoaderStage() const { return mLoaderStage; }
+    bool IsLoading() const { return mLoading; }
+
+    // True once Init found no graphics device (no display); WinMain then ends with status 1.
+    bool NoGraphicsDevice() const { return mNoGraphicsDevice; }
 
     bool IsOtherInstanceRunning() const { return mOtherInstanceRunning; }
     bool IsGameRunning() const { return mGameRunning; }
@@ -142,6 +157,11 @@ protected:
 
 private:
     void SetupFonts();
+    void RunLoaderStage();
+    void SetLoadingBar(double fraction);
+    bool TickController(uint32_t frame);
+    // The packages of the downloads folder not yet known (each becomes known); see DoMessage.
+    bool LoadNewDownloads();
 
     cKJAutoMsg2Notification mNotifications;
     bool mLoading = true;
@@ -155,13 +175,14 @@ private:
     cKJAutoRefCount<cKJFile> mUIPackageFile;
     cKJAutoRefCount<cKJFile> mUITextPackageFile;
     cKJAutoRefCount<cQVConfigMaterialSettings> mMaterialSettings;
-    // The device settings with the application's set-up hook join here with the start-up (W7-09).
+    cKJAutoRefCount<cJQConfigDevice> mDeviceSettings;
     std::unique_ptr<cKJMutex> mInstanceMutex;
     // Set only while the constructor probes the game's lock.
     std::unique_ptr<cKJMutex> mGameMutex;
     uint32_t mActivationMessage = 0;
     bool mOtherInstanceRunning = false;
     bool mGameRunning = false;
+    bool mNoGraphicsDevice = false;
     // Whether TryLock took the instance lock, so that only a held lock is given back.
     bool mInstanceMutexHeld = false;
 };

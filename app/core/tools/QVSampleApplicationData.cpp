@@ -44,14 +44,15 @@ std::string RegistrationFile() {
     std::snprintf(text, sizeof text,
                   "[ResourceFactories]\n"
                   "0x%08X=0x%08X\n"
+                  "0x%08X=0x%08X\n"
                   "[DBSegments]\n"
                   "BEGIN_GROUP=Sample\n"
                   "0x%08X=%08X;%%DataDirectory%%Res/Locale/%%Language%%/%s\n"
                   "END_GROUP=Sample\n"
                   "[DBSegmentDirectoryFiles]\n"
                   "%08X=%08x:txt\n",
-                  kFactoryType, kFactoryClass, kSegmentID, cVXDBSegmentPackedFile::kCLSID, kPackageName,
-                  kRecordGroup, kRecordType);
+                  kFactoryType, kFactoryClass, kImageFactoryType, kImageFactoryClass, kSegmentID,
+                  cVXDBSegmentPackedFile::kCLSID, kPackageName, kRecordGroup, kRecordType);
     return text;
 }
 
@@ -61,10 +62,14 @@ bool WriteApplicationData(const tLayout& layout) {
     const uint32_t instances[] = {kRecordInstance};
     std::error_code error;
     std::filesystem::create_directories(layout.localeDir, error);
+    std::filesystem::create_directories(std::filesystem::path(layout.resDir + kUIDataFile).parent_path(),
+                                        error);
     return !error && WriteTemplates(layout.resDir + "UserData/") &&
            WriteFile(layout.gameDataDir + "Sys/VNResources.ini", RegistrationFile()) &&
            WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
-           WriteThumbnailCameras(layout) && WritePreviewStage(layout) && WriteUIData(layout);
+           WriteSamplePackage(layout.resDir + kUIDataFile, kRecordType, kRecordGroup, nullptr, 0) &&
+           WriteFile(layout.resDir + kGameDataCheckFile, "game data\n") && WriteThumbnailCameras(layout) &&
+           WritePreviewStage(layout) && WriteUIData(layout);
 }
 
 } // namespace nQVSampleGame

@@ -22,5 +22,13 @@ inline constexpr uint32_t kRecordInstance = 0x00000001;
 // The resource factory the file registers: the binary resources' factory for the record's type.
 inline constexpr uint32_t kFactoryType = kRecordType;
 inline constexpr uint32_t kFactoryClass = 0x0A63DF8C;
+// The image factory of the interface's images (type 0x856DDBAC), which the window-control set-up and the
+// scripts' images load through.
+inline constexpr uint32_t kImageFactoryType = 0x856DDBAC;
+inline constexpr uint32_t kImageFactoryClass = 0xA2FFB5D3;
+// The UI data segment the program opens at start ("Res/UI/", an empty package), and the file the shell
+// checks for before it starts ("Res/Text/").
+inline constexpr const char* kUIDataFile = "UI/VaNTUUI.data";
+inline constexpr const char* kGameDataCheckFile = "Text/RTA86630";
 
 } // namespace nQVSampleGame::nApplicationData

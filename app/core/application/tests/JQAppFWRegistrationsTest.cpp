@@ -97,7 +97,7 @@ protected:
 
 TEST_F(JQAppFWRegistrations, TheSamplesPackageOpensAndItsRecordLoads) {
     ASSERT_TRUE(mFrame->App().LoadRegistry());
-    EXPECT_EQ(Category("CN_PRF"), (tStrings{"0x53414D50=0x0A63DF8C"}));
+    EXPECT_EQ(Category("CN_PRF"), (tStrings{"0x53414D50=0x0A63DF8C", "0x856DDBAC=0xA2FFB5D3"}));
     EXPECT_EQ(Category("CN_PDBS"),
               (tStrings{"BEGIN_GROUP=Sample",
                         "0x7F5A3101=086D4A89;%DataDirectory%Res\\Locale\\%Language%\\VNSample.package",

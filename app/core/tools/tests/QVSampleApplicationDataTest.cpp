@@ -48,7 +48,8 @@ TEST(QVSampleApplicationData, TemplatesRegistrationFileAndItsPackage) {
     EXPECT_TRUE(std::filesystem::is_regular_file(userData + kGroupCacheFile));
 
     const std::string ini = layout.gameDataDir + "Sys/VNResources.ini";
-    EXPECT_EQ(Section(ini, "ResourceFactories"), (tEntries{{"0x53414D50", "0x0A63DF8C"}}));
+    EXPECT_EQ(Section(ini, "ResourceFactories"),
+              (tEntries{{"0x53414D50", "0x0A63DF8C"}, {"0x856DDBAC", "0xA2FFB5D3"}}));
     EXPECT_EQ(Section(ini, "DBSegments"),
               (tEntries{{"BEGIN_GROUP", "Sample"},
                         {"0x7F5A3101", "086D4A89;%DataDirectory%Res/Locale/%Language%/VNSample.package"},
@@ -63,6 +64,16 @@ TEST(QVSampleApplicationData, TemplatesRegistrationFileAndItsPackage) {
     EXPECT_TRUE(package->TestForRecord(cVXPersistResourceKey(kRecordType, kRecordGroup, kRecordInstance)));
     package->Close();
     package->Shutdown();
+
+    // The UI data segment opens as an empty package; the shell's check file is there.
+    cKJAutoRefCount<cVXDBSegmentPackedFile> uiData(new cVXDBSegmentPackedFile());
+    ASSERT_TRUE(uiData->Init());
+    ASSERT_TRUE(uiData->SetPath(cKJString((layout.resDir + kUIDataFile).c_str())));
+    ASSERT_TRUE(uiData->Open(true, false));
+    EXPECT_FALSE(uiData->TestForRecord(cVXPersistResourceKey(kRecordType, kRecordGroup, kRecordInstance)));
+    uiData->Close();
+    uiData->Shutdown();
+    EXPECT_TRUE(std::filesystem::is_regular_file(layout.resDir + kGameDataCheckFile));
     framework.COM().RealShutdown();
 }
 

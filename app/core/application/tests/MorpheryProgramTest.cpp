@@ -1,0 +1,320 @@
+// The real program on the sample game, started as scripts/run starts it, in a temporary run home on the
+// test's display: the main menu, the process signature, the quit question and the end of the process.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/application/JQAppFW.h"
+#include "shell/KRNProcessSignature.h"
+#include "shell/MorpheryStartup.h"
+#include "system/KJMutex.h"
+#include "testing/VXChildProcess.h"
+#include "testing/VXPictureCheck.h"
+#include "testing/VXTempHome.h"
+#include "testing/VXTestData.h"
+#include "text/KJString.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using vx::testing::BackBufferPicture;
+
+constexpr int32_t kClientWidth = 800;
+constexpr int32_t kClientHeight = 600;
+// The frame's build and parts buttons (0x502, 0x503) in the 800 x 600 client area.
+constexpr int32_t kButtonsLeft = kClientWidth - 216;
+constexpr int32_t kButtonsTop = 8;
+constexpr int32_t kButtonsRight = kClientWidth - 8;
+constexpr int32_t kButtonsBottom = 32;
+// The question dialog (script 0xEECA0021): 320 x 140, centred over the main window; its Yes button.
+constexpr int32_t kDialogWidth = 320;
+constexpr int32_t kDialogHeight = 140;
+constexpr int32_t kYesCentreX = (168 + 248) / 2;
+constexpr int32_t kYesCentreY = (104 + 128) / 2;
+
+// The run home as scripts/run makes it: its own HOME, XDG folders and documents folder, the sample game in
+// "Game/" with the program and its data folder linked beside "QVData/".
+class RunHome {
+public:
+    RunHome() {
+        for (const char* folder : {".config", ".local/share", ".cache", "Documents"}) {
+            fs::create_directories(mHome / folder);
+        }
+        fs::create_directories(mHome / ".run");
+        fs::permissions(mHome / ".run", fs::perms::owner_all);
+        const std::string command = std::string(VX_SAMPLE_GAME_PROGRAM) + " '" + Game() + "' --documents '" +
+                                    (mHome / "Documents") + "' > '" + (mHome / "sample.log") + "' 2>&1";
+        mEnvironment = Environment(true);
+        mMade = RunWithEnvironment(command) == 0;
+        std::error_code error;
+        const fs::path program(VX_MORPHERY_PROGRAM);
+        fs::create_hard_link(program, Game() + "/Morphery", error);
+        if (error) {
+            fs::copy_file(program, Game() + "/Morphery", error);
+        }
+        fs::copy(program.parent_path() / "Resources", Game() + "/Resources", fs::copy_options::recursive,
+                 error);
+        mMade = mMade && !error;
+    }
+
+    bool Made() const { return mMade; }
+    std::string Game() const { return mHome / "Game"; }
+    std::string Documents() const { return mHome / "Documents"; }
+
+    // The environment of the program; without `display` DISPLAY is left out.
+    std::vector<std::string> Environment(bool display) const {
+        std::vector<std::string> environment = {
+            "HOME=" + mHome.Path(),
+            "XDG_CONFIG_HOME=" + (mHome / ".config"),
+            "XDG_DATA_HOME=" + (mHome / ".local/share"),
+            "XDG_CACHE_HOME=" + (mHome / ".cache"),
+            "XDG_RUNTIME_DIR=" + (mHome / ".run"),
+            "VX_DOCUMENTS_DIR=" + (mHome / "Documents"),
+            "PATH=/usr/bin:/bin",
+            // The sanitizers' leak report at the end would change the exit status.
+            "ASAN_OPTIONS=detect_leaks=0",
+        };
+        for (const char* name : {"DISPLAY", "XAUTHORITY"}) {
+            if (const char* value = std::getenv(name); display && value != nullptr) {
+                environment.push_back(std::string(name) + "=" + value);
+            }
+        }
+        return environment;
+    }
+
+    // Starts the program; its standard error goes to `errors`.
+    pid_t Start(bool display, const std::string& errors) const {
+        const std::vector<std::string> environment = Environment(display);
+        const std::string program = Game() + "/Morphery";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file >= 0) {
+                dup2(file, 2);
+            }
+            std::vector<char*> pointers;
+            for (const std::string& entry : environment) {
+                pointers.push_back(const_cast<char*>(entry.c_str()));
+            }
+            pointers.push_back(nullptr);
+            char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+            chdir(Game().c_str());
+            execve(program.c_str(), arguments, pointers.data());
+            _exit(127);
+        }
+        return child;
+    }
+
+    // 1 when a child process with the run home's runtime folder can take the instance lock.
+    int InstanceLockFree() const {
+        const std::string runtime = mHome / ".run";
+        return vx::testing::RunInChild([&] {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            cKJMutex instance(cKJString(nPendra::cJQAppFW::kInstanceMutexName));
+            return instance.TryLock() ? 1 : 0;
+        });
+    }
+
+    // In a child process with the run home's runtime folder (where the locks live): 2 when another process
+    // holds the signature and it cannot be taken, 1 when it could be taken, 0 otherwise.
+    int SignatureCheck() const {
+        const std::string runtime = mHome / ".run";
+        return vx::testing::RunInChild([&] {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            const bool running = KRN::ProcessSignatureIsRunning(Morphery::kProcessSignature);
+            const bool taken = KRN::HoldProcessSignature(Morphery::kProcessSignature);
+            return running && !taken ? 2 : (!running && taken ? 1 : 0);
+        });
+    }
+
+private:
+    int RunWithEnvironment(const std::string& command) const {
+        std::string prefixed = "env -i";
+        for (const std::string& entry : mEnvironment) {
+            prefixed += " '" + entry + "'";
+        }
+        return std::system((prefixed + " sh -c \"" + command + "\"").c_str());
+    }
+
+    vx::testing::TempDir mHome;
+    std::vector<std::string> mEnvironment;
+    bool mMade = false;
+};
+
+// The exit status of the child once it ended within `limit`; -2 when it still runs (then killed
+// when `killLate`).
+int WaitForExit(pid_t child, std::chrono::milliseconds limit, bool killLate = true) {
+    const auto end = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < end) {
+        if (waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (killLate) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    return -2;
+}
+
+BackBufferPicture Screenshot(const std::string& path) {
+    if (std::system(("import-im6.q16 -window root '" + path + "' 2>/dev/null").c_str()) != 0) {
+        return {};
+    }
+    return vx::testing::ReadPicturePNG(path);
+}
+
+BackBufferPicture Crop(const BackBufferPicture& picture, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom) {
+    BackBufferPicture crop;
+    if (left < 0 || top < 0 || right > int32_t(picture.width) || bottom > int32_t(picture.height)) {
+        return crop;
+    }
+    crop.width = uint32_t(right - left);
+    crop.height = uint32_t(bottom - top);
+    for (int32_t y = top; y < bottom; ++y) {
+        for (int32_t x = left; x < right; ++x) {
+            crop.pixels.push_back(picture.At(uint32_t(x), uint32_t(y)));
+        }
+    }
+    return crop;
+}
+
+bool Matches(const BackBufferPicture& a, const BackBufferPicture& b, int tolerance) {
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height) {
+        return false;
+    }
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) >
+                tolerance) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
+}
+
+// Other tests share the display: the program's windows are raised (and the first focused) before each look
+// and each key or click, so that they are the ones seen and reached.
+void RaiseProgram(pid_t program, bool focus = false) {
+    const std::string search = "search --pid " + std::to_string(program) + " ";
+    Xdotool(search + "windowraise %@");
+    if (focus) {
+        Xdotool(search + "windowfocus %1");
+    }
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestion) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    RunHome home;
+    ASSERT_TRUE(home.Made()) << "the run home could not be made";
+    const std::string errors = home.Game() + "/errors.txt";
+    const pid_t program = home.Start(true, errors);
+    ASSERT_GT(program, 0);
+
+    // The main menu: the frame's two buttons as reviewed, in the window centred on the display.
+    const BackBufferPicture reference =
+        vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/morphery_main_menu_buttons.png"));
+    const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram.main-menu.png";
+    BackBufferPicture screen;
+    int32_t left = 0;
+    int32_t top = 0;
+    bool shown = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(30); !shown && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
+        screen = Screenshot(shot);
+        left = (int32_t(screen.width) - kClientWidth) / 2;
+        top = (int32_t(screen.height) - kClientHeight) / 2;
+        const BackBufferPicture buttons =
+            Crop(screen, left + kButtonsLeft, top + kButtonsTop, left + kButtonsRight, top + kButtonsBottom);
+        if (std::getenv("VX_WRITE_REFERENCE_PICTURES") != nullptr && !buttons.pixels.empty() &&
+            Clock::now() > end - std::chrono::seconds(20)) {
+            vx::testing::WritePicturePNG(vx::testing::DataPath("refs/morphery_main_menu_buttons.png"),
+                                         buttons);
+        }
+        shown = Matches(buttons, reference, 2);
+    }
+    EXPECT_TRUE(shown) << "no main menu within 30 s; the last screenshot is " << shot
+                       << "; standard error: " << ReadAll(errors);
+
+    // While it runs, no other process of the run home's user takes the editor's signature.
+    EXPECT_EQ(home.SignatureCheck(), 2);
+
+    // Alt+F4 brings the quit question over the main window; its Yes confirms it.
+    const int32_t dialogLeft = left + (kClientWidth - kDialogWidth) / 2;
+    const int32_t dialogTop = top + (kClientHeight - kDialogHeight) / 2;
+    const BackBufferPicture before =
+        Crop(screen, dialogLeft, dialogTop, dialogLeft + kDialogWidth, dialogTop + kDialogHeight);
+    RaiseProgram(program, true);
+    ASSERT_TRUE(
+        Xdotool("mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 300) + " key alt+F4"));
+    bool asked = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); !asked && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
+        const BackBufferPicture now = Screenshot(shot + ".question.png");
+        asked =
+            !Matches(Crop(now, dialogLeft, dialogTop, dialogLeft + kDialogWidth, dialogTop + kDialogHeight),
+                     before, 2);
+    }
+    EXPECT_TRUE(asked) << "Alt+F4 brought no quit question";
+    // A loaded machine may take the click before the dialog listens: it is given again each second until the
+    // program has ended, within the 10 s it has to end in.
+    const std::string click = "mousemove " + std::to_string(dialogLeft + kYesCentreX) + " " +
+                              std::to_string(dialogTop + kYesCentreY) + " click 1";
+    int status = -2;
+    for (int attempt = 0; attempt < 10 && status == -2; ++attempt) {
+        RaiseProgram(program, true);
+        ASSERT_TRUE(Xdotool(click));
+        status = WaitForExit(program, std::chrono::seconds(1), attempt == 9);
+    }
+    EXPECT_EQ(status, 0) << ReadAll(errors);
+    bool cache = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home.Documents())) {
+        cache = cache || entry.path().stem() == "cigen";
+    }
+    EXPECT_TRUE(cache) << "no image-generation cache in the user data";
+    EXPECT_EQ(home.InstanceLockFree(), 1);
+    EXPECT_EQ(home.SignatureCheck(), 1);
+}
+
+TEST(MorpheryProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
+    RunHome home;
+    ASSERT_TRUE(home.Made());
+    const std::string errors = home.Game() + "/errors.txt";
+    const pid_t program = home.Start(false, errors);
+    ASSERT_GT(program, 0);
+    EXPECT_EQ(WaitForExit(program, std::chrono::seconds(5)), 1);
+    const std::string text = ReadAll(errors);
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+} // namespace
