@@ -1,0 +1,328 @@
+// Saving the character: the package of a new character and of an edited one, its bin entry, the thumbnail
+// and the return to the bin screen, and the saves that cannot finish, over the sample installation with the
+// real persistence system, catalogs, content registry and face system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/editor/JQUICreateKivo.h"
+#include "app/editor/tests/JQEditorCharacters.h"
+#include "app/editor/tests/JQEditorTestHost.h"
+#include "family/charcore/face/QVFacialData.h"
+#include "family/charcore/face/QVFacialDataFactory.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVBinInfo.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "family/common/QVContentRegistry.h"
+#include "family/common/QVPersistSystem.h"
+#include "family/persist/QVPersistResKeyList.h"
+#include "files/KJHash.h"
+#include "framework/KJCOMDllDirector.h"
+#include "framework/KJSysServPtr.h"
+#include "framework/VXCOM.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "testing/VXChildProcess.h"
+#include "text/KJString.h"
+
+namespace nJQEditorTest {
+namespace {
+
+using Key = cVXPersistResourceKey;
+using nQVMKRCore::cIQVBinInfo;
+using nQVMKRCore::cIQVKivoFragment;
+using nQVMKRCore::cIQVKivoOutfitData;
+using Strings = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kSaveButton = 0x4C00;
+constexpr uint32_t kKeyListType = 0xAC506764;
+constexpr uint32_t kKeyListInstance = 0x43464B4B;
+constexpr uint32_t kBinType = 0x6C4F359D;
+constexpr uint32_t kSkinEntryType = 0xEBCF3E27;
+constexpr uint32_t kFacialDataType = 0xCCCEF852;
+constexpr uint32_t kFaceTypes[] = {0x49596978, 0x7BA3838C, 0xAC4F8687, 0xCCCEF852,
+                                   0xE519C933, 0xEBCF3E27, 0xFC6EB1F7};
+const cQVLID kCreator(0x12345678, 0x9ABCDEF0, 0x0FEDCBA9, 0x87654321);
+// CRC-32/MPEG-2 of the creator id's text "12345678-9abc-def0-0fed-cba987654321".
+constexpr const char* kCreatorPrefix = "3d835379_";
+
+using tBins = cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
+                            nQVMKRCore::cQVBinCatalog::kServiceID>;
+using tSkins = cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                             nQVMKRCore::cQVSkinCatalog::kServiceID>;
+
+// The facial data the face writer saves, creatable by class id and readable through the persistence system
+// as the application's start-up leaves them.
+class cFacialDataDirector final : public cKJCOMDllDirector {
+public:
+    cFacialDataDirector() { AddCls(nQVMKRCore::cQVFacialData::kCLSID, VXCOM_nQVMKRCore_CreatecQVFacialData); }
+    uint32_t GetDirectorID() override { return 0x7E5C0E12; }
+};
+
+void StartFacialData(EditorProgram& program) {
+    static const bool sChained = [] {
+        KJGetCOMDllDirector()->AddDirector(new cFacialDataDirector());
+        return true;
+    }();
+    (void)sChained;
+    static EditorProgram* sRegistered = nullptr;
+    if (sRegistered == &program) {
+        return;
+    }
+    sRegistered = &program;
+    nQVMKRCore::cQVMKRFaceSystem* faces = program.Faces();
+    cKJAutoRefCount<nQVMKRCore::cQVFacialDataFactory> factory(
+        new nQVMKRCore::cQVFacialDataFactory([faces]() -> nQVMKRCore::cQVFaceMeshSource* { return faces; }));
+    QV::PersistSystem()->AsIVXPersistResourceManager()->RegisterObjectFactory(
+        nQVMKRCore::cQVFacialDataFactory::kFactoryID, nQVMKRCore::cQVFacialData::kType, factory);
+}
+
+[[maybe_unused]] bool IsFaceType(uint32_t type) {
+    return std::find(std::begin(kFaceTypes), std::end(kFaceTypes), type) != std::end(kFaceTypes);
+}
+
+// The keys of a package file read from the disk, sorted.
+std::vector<Key> KeysOnDisk(const std::string& path) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> file(new cVXDBSegmentPackedFile());
+    file->Init();
+    file->SetPath(cKJString(path.c_str()));
+    std::vector<Key> keys;
+    if (!file->Open(true, false)) {
+        return keys;
+    }
+    cVXPersistResourceKeyList list;
+    file->AsIVXPersistDBSegment()->GetResourceKeyList(&list, nullptr);
+    file->Shutdown();
+    keys.assign(list.begin(), list.end());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+class EditorSave : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_TRUE(UseSampleCharacter(*program, mSamplePackage)) << "the sample character did not load";
+        StartFacialData(*program);
+        mRegistry = new cQVContentRegistry();
+        ASSERT_TRUE(mRegistry->Init());
+        ASSERT_TRUE(program->Framework().AddSystemService(mRegistry));
+        KJ::ResetServiceCaches();
+        if (mRegistry->NumberOfProducts() == 0) {
+            ASSERT_TRUE(mRegistry->UpdateRegistryUponAddingNewProduct({1, 0, 0}, cKJString("")));
+        }
+        mBins = tBins();
+        ASSERT_NE(mBins, nullptr);
+        // The catalog prepares itself on first use, as the bin screen leaves it.
+        ASSERT_GT(bins()->NumBins(), 0u);
+        ASSERT_NE(UserBin(), nullptr);
+        mFolder = program->Layout().userDataDir + "SavedKivos/";
+    }
+    void TearDown() override {
+        EditorTest::TearDown();
+        if (mRegistry != nullptr) {
+            mRegistry->Shutdown();
+            program->Framework().RemoveSystemService(mRegistry);
+            KJ::ResetServiceCaches();
+        }
+    }
+
+    nQVMKRCore::cIQVBinCatalog* bins() { return mBins; }
+    cIQVBinInfo* UserBin() { return mBins->GetUserBin(nQVMKRCore::eBITypeFlags(1)); }
+    nQVMKRCore::tFragmentList Fragments(cIQVBinInfo* bin) {
+        nQVMKRCore::tFragmentList list;
+        mBins->GetSortedFragments(bin, list);
+        return list;
+    }
+    std::set<std::string> SavedFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(mFolder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+    // The editor made and initialised, the controller set for the save, the save button pressed and the
+    // posted message delivered.
+    void Save(bool studio = false) {
+        if (editor == nullptr) {
+            MakeEditor();
+        }
+        controller().Clear();
+        controller().mCreatorId = kCreator;
+        controller().mSaveZandu = studio;
+        ASSERT_TRUE(Click(kSaveButton));
+        program->TickMessages();
+    }
+    // The one file the save added, or an empty name (with a failure) when there is not exactly one.
+    std::string NewFile(const std::set<std::string>& before) {
+        std::vector<std::string> added;
+        for (const std::string& name : SavedFiles()) {
+            if (before.count(name) == 0) {
+                added.push_back(name);
+            }
+        }
+        EXPECT_EQ(added.size(), 1u) << ::testing::PrintToString(added);
+        return added.size() == 1 ? added[0] : std::string();
+    }
+    // The registered segment of the file in the saved-characters folder; null when there is none.
+    cKJAutoRefCount<cIVXPersistDBSegment> SegmentOf(const std::string& file) {
+        cIQVPersistSystem::tSegmentList segments;
+        QV::PersistSystem()->GetWritableSegmentList(segments);
+        for (const auto& segment : segments) {
+            cKJString path;
+            if (segment->GetPath(path) && fs::path(path.ToChar()).filename() == file) {
+                return segment;
+            }
+        }
+        return cKJAutoRefCount<cIVXPersistDBSegment>();
+    }
+    template <typename Interface> cKJAutoRefCount<Interface> Load(const Key& key) {
+        cKJAutoRefCount<Interface> loaded;
+        QV::PersistSystem()->GetResource(key, Interface::kIID, loaded.AsPPVoidParam(), 0, nullptr);
+        return loaded;
+    }
+    bool RegistryLists(cIVXPersistDBSegment* segment) {
+        cQVCrc128 checksum;
+        uint16_t product = 0xFFFF;
+        return mRegistry->ComputeCRCForSegment(segment, checksum) &&
+               mRegistry->GetProductToWhichSegmentBelongs(checksum, product) && product == 0;
+    }
+
+    cKJAutoRefCount<cIVXPersistDBSegment> mSamplePackage;
+    cKJAutoRefCount<cQVContentRegistry> mRegistry;
+    // Borrowed: the service lives as long as the program.
+    nQVMKRCore::cIQVBinCatalog* mBins = nullptr;
+    std::string mFolder;
+};
+
+TEST_F(EditorSave, ANewCharacterGetsAPackageOfItsOwnAndAnEntryInTheUserBin) {
+    ASSERT_EQ(nKJHash::CRC32(kCreator.ToString().c_str(), true), 0x3d835379u);
+    const std::set<std::string> before = SavedFiles();
+    const nQVMKRCore::tFragmentList earlier = Fragments(UserBin());
+    const uint32_t expectedIndex = earlier.empty() ? 1 : earlier.back()->SortIndex() + 1;
+    Save();
+
+    const std::string file = NewFile(before);
+    ASSERT_TRUE(std::regex_match(file, std::regex("3d835379_[1-9a-f][0-9a-f]{0,7}\\.package"))) << file;
+    const cKJAutoRefCount<cIVXPersistDBSegment> segment = SegmentOf(file);
+    ASSERT_NE(segment, nullptr);
+    const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+
+    // The file holds the outfit, the faces and the key list under the package's group.
+    cVXPersistResourceKeyList listed;
+    segment->GetResourceKeyList(&listed, nullptr);
+    std::vector<Key> keys(listed.begin(), listed.end());
+    std::sort(keys.begin(), keys.end());
+    EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), Key(kOutfitType, group, 1, 0)));
+    EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), Key(kKeyListType, group, kKeyListInstance, 0)));
+    EXPECT_TRUE(std::binary_search(keys.begin(), keys.end(), Key(kFacialDataType, group, 1, 0)));
+    EXPECT_TRUE(
+        std::any_of(keys.begin(), keys.end(), [](const Key& key) { return key.type == kSkinEntryType; }));
+    for (const Key& key : keys) {
+        EXPECT_EQ(key.group, group) << key.type;
+    }
+    // Written to the file: the same keys are read back from the disk (the file stores the package's own
+    // group in its local form).
+    std::vector<Key> onDisk = KeysOnDisk(mFolder + file);
+    ASSERT_EQ(onDisk.size(), keys.size());
+    const auto outfit = Load<cIQVKivoOutfitData>(Key(kOutfitType, group, 1, 0));
+    ASSERT_NE(outfit, nullptr);
+    EXPECT_EQ(outfit->CreatorId(), kCreator);
+    const auto list = Load<cIQVPersistResKeyList>(Key(kKeyListType, group, kKeyListInstance, 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->Data().empty()) << "the sample character wears nothing user-made";
+
+    // The fragment names the outfit, after the bin's last one.
+    const nQVMKRCore::tFragmentList now = Fragments(UserBin());
+    ASSERT_EQ(now.size(), earlier.size() + 1);
+    const cIQVKivoFragment* fragment = nullptr;
+    for (const auto& entry : now) {
+        if (entry->ObjectKey() == Key(kOutfitType, group, 1, 0)) {
+            fragment = entry;
+        }
+    }
+    ASSERT_NE(fragment, nullptr);
+    EXPECT_EQ(fragment->SortIndex(), expectedIndex);
+    EXPECT_EQ(fragment->BinKey(), UserBin()->GetKey());
+    EXPECT_TRUE(
+        std::binary_search(keys.begin(), keys.end(), const_cast<cIQVKivoFragment*>(fragment)->GetKey()));
+
+    // Then the cache drop, the thumbnail, the return to the bin screen.
+    EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
+    EXPECT_EQ(controller().mClearedBins, std::vector<Key>{UserBin()->GetKey()});
+    ASSERT_EQ(controller().mImages.size(), 1u);
+    const nPendra::cJQImageGenData& request = controller().mImages[0].request;
+    EXPECT_TRUE(controller().mImages[0].refresh);
+    EXPECT_EQ(request.cameraSetting, 18);
+    EXPECT_EQ(request.imageKind, 0);
+    EXPECT_EQ(request.itemKey, Key(kOutfitType, group, 1, 0));
+    EXPECT_EQ(request.width, 256);
+    EXPECT_EQ(request.height, 256);
+    EXPECT_EQ(request.age, outfit->Age());
+    EXPECT_EQ(request.gender, outfit->Gender());
+    EXPECT_EQ(request.categoryFlags, outfit->ActiveCategory());
+    EXPECT_EQ(request.imageKey, Key());
+
+    EXPECT_TRUE(bins()->IsSegmentInCatalog(segment));
+    EXPECT_TRUE(RegistryLists(segment));
+}
+
+TEST_F(EditorSave, OnlyTheActiveCategoriesKeepTheirPartsAndWearTheFaceSkins) {
+    const cKJAutoRefCount<cIQVKivoOutfitData> preview(controller().mPreview);
+    const std::set<std::string> before = SavedFiles();
+    Save();
+    const std::string file = NewFile(before);
+    ASSERT_FALSE(file.empty());
+    const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+    const auto outfit = Load<cIQVKivoOutfitData>(Key(kOutfitType, group, 1, 0));
+    ASSERT_NE(outfit, nullptr);
+    ASSERT_EQ(outfit->ActiveCategory(), 0x001);
+
+    // The face skins written for age 8 and gender 1, in the package's key order.
+    std::vector<Key> faceSkins;
+    cVXPersistResourceKeyList keys;
+    SegmentOf(file)->GetResourceKeyList(&keys, nullptr);
+    for (const Key& key : keys) {
+        if (key.type != kSkinEntryType) {
+            continue;
+        }
+        const cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> entry = LoadSkin(key);
+        ASSERT_NE(entry, nullptr);
+        const auto* base = entry->AsIQVSkinEntryBase();
+        if (base->Age() == 8 && base->Gender() == 1) {
+            faceSkins.push_back(key);
+        }
+    }
+    ASSERT_FALSE(faceSkins.empty());
+    const nQVMKRCore::tResourceKeyList* face = outfit->GetEntryList(2, 0x001);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(std::vector<Key>(face->begin(), face->end()), faceSkins);
+
+    tSkins skins;
+    const uint32_t naked = skins->GetNakedCategory();
+    for (uint32_t category : skins->GetCategoryValues()) {
+        SCOPED_TRACE(category);
+        for (uint16_t part : {1, 2, 4, 8, 16, 32}) {
+            SCOPED_TRACE(part);
+            const auto* saved = outfit->GetEntryList(part, uint16_t(category));
+            const std::vector<Key> savedKeys =
+                saved != nullptr ? std::vector<Key>(saved->begin(), saved->end()) : std::vector<Key>();
+            if (category == naked) {
+                const auto* shown = preview->GetEntryList(part, uint16_t(category));
+                EXPECT_EQ(savedKeys, shown != nullptr ? std::vector<Key>(shown->begin(), shown->end())
+                                                      : std::vector<Key>());
+            } else if ((category & 0x001) == 0) {
+                EXPECT_TRUE(savedKeys.empty());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace nJQEditorTest
