@@ -8,6 +8,7 @@
 #include "app/core/JQUIController.h"
 #include "app/editor/JQUICreateKivo.h"
 #include "app/editor/internal/JQEditorOutfits.h"
+#include "app/editor/internal/JQEditorSaveNames.h"
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
@@ -104,6 +105,22 @@ uint32_t NextSortIndex(bool empty, uint32_t last, uint32_t largest) {
 
 } // namespace
 
+std::string FreePackageName(const std::string& folder, uint32_t creatorHash,
+                            const std::function<bool(uint32_t*)>& draw, int tries) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        uint32_t id = 0;
+        if (!draw(&id)) {
+            break;
+        }
+        cKJString name;
+        name.Sprintf("%x_%x", creatorHash, id);
+        if (!cKJFile::FileExists(cKJString((folder + name.ToChar() + kPackageExtension).c_str()))) {
+            return name.ToChar();
+        }
+    }
+    return std::string();
+}
+
 void cJQUICreateKivo::SaveKivo() {
     const auto fail = [this](const char* reason) {
         LogSaveFailure(reason);
@@ -182,19 +199,7 @@ void cJQUICreateKivo::SaveKivo() {
     } else {
         const uint32_t creatorHash = nKJHash::CRC32(mController->GetCreatorId().ToString().c_str(), true);
         // CreateGameDataSegment opens a package that exists: another character would be overwritten.
-        std::string name;
-        for (int attempt = 0; attempt < kNameTries && name.empty(); ++attempt) {
-            uint32_t id = 0;
-            if (!CreateUintGUID(&id)) {
-                break;
-            }
-            cKJString candidate;
-            candidate.Sprintf("%x_%x", creatorHash, id);
-            if (!cKJFile::FileExists(
-                    cKJString((folderPath + candidate.ToChar() + kPackageExtension).c_str()))) {
-                name = candidate.ToChar();
-            }
-        }
+        const std::string name = FreePackageName(folderPath, creatorHash, CreateUintGUID, kNameTries);
         if (name.empty()) {
             return fail("no free package name");
         }

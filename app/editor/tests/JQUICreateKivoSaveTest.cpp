@@ -5,13 +5,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/editor/JQUICreateKivo.h"
+#include "app/editor/internal/JQEditorSaveNames.h"
 #include "app/editor/tests/JQEditorCharacters.h"
 #include "app/editor/tests/JQEditorTestHost.h"
 #include "family/charcore/face/QVFacialData.h"
@@ -194,8 +199,32 @@ protected:
                mRegistry->GetProductToWhichSegmentBelongs(checksum, product) && product == 0;
     }
 
+    // A package outside the saved-characters folder for the fixture's own bins and fragments.
+    cIVXPersistDBSegment* Scratch() {
+        if (mScratch == nullptr) {
+            const std::string folder = program->Layout().userDataDir + "Scratch/";
+            fs::create_directories(folder);
+            EXPECT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
+                cIVXPersistDBSegment::kIID, mScratch.AsPPVoidParam(), 1, folder.c_str(), "SaveScratch",
+                cIQVPersistSystem::kSegmentTypePackage, true));
+        }
+        return mScratch;
+    }
+    template <typename Interface> static cKJAutoRefCount<Interface> Make(uint32_t classId) {
+        cKJAutoRefCount<Interface> made;
+        VXCOM()->GetClassObject(classId, Interface::kIID, made.AsPPVoidParam());
+        return made;
+    }
+    uint32_t LastBinIndex() {
+        nQVMKRCore::tBinList sorted;
+        mBins->GetSortedBins(sorted, 1);
+        return sorted.empty() ? 0 : sorted.back()->SortIndex();
+    }
+
     cKJAutoRefCount<cIVXPersistDBSegment> mSamplePackage;
+    cKJAutoRefCount<cIVXPersistDBSegment> mScratch;
     cKJAutoRefCount<cQVContentRegistry> mRegistry;
+    cKJAutoRefCount<nQVMKRCore::cQVKivoOutfitData> mHeld;
     // Borrowed: the service lives as long as the program.
     nQVMKRCore::cIQVBinCatalog* mBins = nullptr;
     std::string mFolder;
@@ -322,6 +351,174 @@ TEST_F(EditorSave, OnlyTheActiveCategoriesKeepTheirPartsAndWearTheFaceSkins) {
             }
         }
     }
+}
+
+TEST_F(EditorSave, TheStudioSavesEachCharacterIntoANewBinAfterTheLast) {
+    // The Part's rule would give a new bin after 0xFFFFFFFF the index 0, the first place.
+    const struct {
+        const char* name;
+        bool fixtureBin;
+        uint32_t lastIndex;
+        uint32_t expected;
+    } cases[] = {
+        {"after the catalog's last bin", false, 0, 0},
+        {"after 0xFFFFFFFE", true, 0xFFFFFFFE, 0xFFFFFFFE},
+        {"after 0xFFFFFFFF", true, 0xFFFFFFFF, 0xFFFFFFFE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<cIQVBinInfo> fixture;
+        if (c.fixtureBin) {
+            fixture = Make<cIQVBinInfo>(kBinType);
+            fixture->SetBinType(1);
+            fixture->SetSortIndex(c.lastIndex);
+            ASSERT_TRUE(bins()->AddBin(fixture, Scratch()));
+        }
+        const uint32_t expected = c.fixtureBin ? c.expected : LastBinIndex() + 1;
+        const std::set<std::string> before = SavedFiles();
+        const std::size_t userFragments = Fragments(UserBin()).size();
+        Save(true);
+        const std::string file = NewFile(before);
+        ASSERT_EQ(file.rfind(kCreatorPrefix, 0), 0u) << file;
+        const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+        const Key binKey(kBinType, group, 1, 0);
+        const Key outfitKey(kOutfitType, group, 1, 0);
+
+        const auto outfit = Load<cIQVKivoOutfitData>(outfitKey);
+        ASSERT_NE(outfit, nullptr);
+        EXPECT_EQ(outfit->CreatorId(), cQVLID::EmptyId);
+        // The catalog was parsed again: it lists the package's bin, which holds the fragment.
+        nQVMKRCore::tBinList sorted;
+        bins()->GetSortedBins(sorted, 1);
+        cIQVBinInfo* bin = nullptr;
+        for (const auto& listed : sorted) {
+            if (listed->GetKey() == binKey) {
+                bin = listed;
+            }
+        }
+        ASSERT_NE(bin, nullptr);
+        EXPECT_EQ(bin->BinType(), 1u);
+        EXPECT_EQ(bin->SortIndex(), expected);
+        const nQVMKRCore::tFragmentList fragments = Fragments(bin);
+        ASSERT_EQ(fragments.size(), 1u);
+        EXPECT_EQ(fragments[0]->ObjectKey(), outfitKey);
+        EXPECT_EQ(fragments[0]->SortIndex(), 1u);
+        EXPECT_EQ(Fragments(UserBin()).size(), userFragments);
+        EXPECT_EQ(controller().mClearedBins, std::vector<Key>{binKey});
+        EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
+        EXPECT_TRUE(bins()->IsSegmentInCatalog(SegmentOf(file)));
+        DestroyEditor();
+        if (fixture != nullptr) {
+            bins()->DeleteBin(fixture);
+        }
+    }
+}
+
+TEST_F(EditorSave, AFragmentAfterTheLargestSortIndexKeepsIt) {
+    // The Part's rule would give it 0 and put the new character first.
+    cKJAutoRefCount<cIQVKivoFragment> last = Make<cIQVKivoFragment>(0x0C560F39);
+    last->SetBinKey(UserBin()->GetKey());
+    last->SetObjectKey(Key(kOutfitType, 0x7E5C0E30, 1, 0));
+    last->SetSortIndex(0xFFFFFFFF);
+    last->SetGroup(0x7E5C0E30);
+    last->SetInstance(0x7E5C0E31);
+    ASSERT_TRUE(bins()->AddFragment(last, Scratch()));
+    if (!bins()->IsSegmentInCatalog(Scratch())) {
+        ASSERT_TRUE(bins()->AddSegment(Scratch()));
+    }
+    ASSERT_EQ(Fragments(UserBin()).back()->SortIndex(), 0xFFFFFFFFu);
+    const std::set<std::string> before = SavedFiles();
+    Save();
+    const std::string file = NewFile(before);
+    const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+    cKJAutoRefCount<cIQVKivoFragment> saved;
+    for (const auto& fragment : Fragments(UserBin())) {
+        if (fragment->ObjectKey() == Key(kOutfitType, group, 1, 0)) {
+            saved = fragment;
+        }
+    }
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->SortIndex(), 0xFFFFFFFFu);
+    // The next saves of this program count from the sample's fragments again.
+    bins()->DeleteFragment(saved);
+    bins()->DeleteFragment(last);
+}
+
+TEST_F(EditorSave, ASaveThatCannotFinishWritesNothingAndKeepsTheUserInTheEditor) {
+    enum eMissing { kPreview, kRegistry };
+    const auto take = [this](eMissing missing, bool away) {
+        if (missing == kPreview) {
+            if (away) {
+                mHeld = controller().mPreview;
+                controller().mPreview = nullptr;
+            } else {
+                controller().mPreview = mHeld;
+            }
+        } else if (away) {
+            program->Framework().RemoveSystemService(mRegistry);
+        } else {
+            program->Framework().AddSystemService(mRegistry);
+        }
+        KJ::ResetServiceCaches();
+    };
+    const struct {
+        const char* name;
+        eMissing missing;
+    } cases[] = {{"no preview character", kPreview}, {"no content registry", kRegistry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeEditor();
+        const std::set<std::string> before = SavedFiles();
+        const std::size_t fragments = Fragments(UserBin()).size();
+        take(c.missing, true);
+        Save();
+        EXPECT_EQ(SavedFiles(), before);
+        EXPECT_EQ(Fragments(UserBin()).size(), fragments);
+        EXPECT_TRUE(controller().mSaveCalls.empty()) << ::testing::PrintToString(controller().mSaveCalls);
+        EXPECT_EQ(editor->GetEditorMode(), 1u);
+        // Once what was missing is back, the same editor saves.
+        take(c.missing, false);
+        Save();
+        EXPECT_EQ(SavedFiles().size(), before.size() + 1);
+        EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
+        DestroyEditor();
+    }
+}
+
+TEST(EditorSaveNames, ANewCharacterNeverTakesTheNameOfAnExistingPackage) {
+    const fs::path folder = fs::temp_directory_path() / ("EditorSaveNames" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string path = folder.string() + "/";
+    for (const char* taken : {"3d835379_1.package", "3d835379_2.package"}) {
+        std::FILE* file = std::fopen((path + taken).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fclose(file);
+    }
+    const struct {
+        const char* name;
+        std::vector<uint32_t> ids;
+        std::string expected;
+        std::size_t draws;
+    } cases[] = {
+        {"a free name at once", {0xABC}, "3d835379_abc", 1},
+        {"drawn again past the taken names", {1, 2, 0x1F}, "3d835379_1f", 3},
+        {"every draw taken", std::vector<uint32_t>(16, 1), "", 16},
+        {"the drawing fails", {}, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t drawn = 0;
+        const auto draw = [&](uint32_t* id) {
+            if (drawn >= c.ids.size()) {
+                return false;
+            }
+            *id = c.ids[drawn++];
+            return true;
+        };
+        EXPECT_EQ(nPendra::FreePackageName(path, 0x3d835379, draw, 16), c.expected);
+        EXPECT_EQ(drawn, c.draws);
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
