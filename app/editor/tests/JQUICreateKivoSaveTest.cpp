@@ -88,7 +88,7 @@ void StartFacialData(EditorProgram& program) {
         nQVMKRCore::cQVFacialDataFactory::kFactoryID, nQVMKRCore::cQVFacialData::kType, factory);
 }
 
-[[maybe_unused]] bool IsFaceType(uint32_t type) {
+bool IsFaceType(uint32_t type) {
     return std::find(std::begin(kFaceTypes), std::end(kFaceTypes), type) != std::end(kFaceTypes);
 }
 
@@ -483,6 +483,96 @@ TEST_F(EditorSave, ASaveThatCannotFinishWritesNothingAndKeepsTheUserInTheEditor)
         EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
         DestroyEditor();
     }
+}
+
+TEST_F(EditorSave, AnEditedCharacterIsWrittenBackIntoItsOwnPackage) {
+    // The save purges and rewrites the sample character, which the other tests of this program read.
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    constexpr uint32_t kGroup = nQVSampleGame::kSavedKivoGroup;
+    constexpr uint32_t kOtherGroup = 0x7F00D002;
+    cKJAutoRefCount<cIVXPersistDBSegment> segment = SegmentOf("SampleKivo.package");
+    ASSERT_NE(segment, nullptr);
+    cKJAutoRefCount<cIQVPersistDBSegment> package;
+    ASSERT_TRUE(segment->QueryInterface(cIQVPersistDBSegment::kIID, package.AsPPVoidParam()));
+    ASSERT_NE(package->GetDefaultGroupId(), kGroup) << "the target group is not the package's default";
+    cIQVPersistSystem* persist = QV::PersistSystem();
+
+    // Fixtures: a face record of an earlier save, the same in another group, key lists of other
+    // instances and groups, and the custom-part list of an earlier save.
+    const Key facial(kFacialDataType, kGroup, 1, 0);
+    ASSERT_TRUE(segment->TestForRecord(facial));
+    const Key staleFace(kFacialDataType, kGroup, 0x7E000001, 0);
+    const Key otherFace(kFacialDataType, kOtherGroup, 0x7E000002, 0);
+    ASSERT_TRUE(persist->CopyRecord(facial, *segment, staleFace, *segment));
+    ASSERT_TRUE(persist->CopyRecord(facial, *segment, otherFace, *segment));
+    const Key otherList(kKeyListType, kGroup, 2, 0);
+    const Key otherGroupList(kKeyListType, kOtherGroup, kKeyListInstance, 0);
+    const Key customList(kKeyListType, kGroup, kKeyListInstance, 0);
+    for (const Key& key : {otherList, otherGroupList, customList}) {
+        auto list = Make<cIQVPersistResKeyList>(kKeyListType);
+        list->AsIVXPersistResource()->SetKey(key);
+        list->Data().push_back(Key(1, 2, 3));
+        ASSERT_TRUE(persist->SaveResource(list->AsIVXPersistResource(), segment));
+    }
+    ASSERT_TRUE(segment->Flush());
+    const auto stored = Load<cIQVKivoOutfitData>(Key(kOutfitType, kGroup, 1, 0));
+    ASSERT_NE(stored, nullptr);
+    const cQVLID storedCreator = stored->CreatorId();
+    ASSERT_NE(storedCreator, kCreator);
+    cVXPersistResourceKeyList listed;
+    segment->GetResourceKeyList(&listed, nullptr);
+    std::vector<Key> before(listed.begin(), listed.end());
+    const std::size_t userFragments = Fragments(UserBin()).size();
+    const std::set<std::string> files = SavedFiles();
+
+    // As the controller does for a bin character: the target before Init.
+    auto* made = MakeEditor(false);
+    made->SetTargetSegment(kGroup, package);
+    ASSERT_TRUE(main->ChildAdd(made));
+    Save();
+
+    EXPECT_EQ(SavedFiles(), files);
+    listed.clear();
+    segment->GetResourceKeyList(&listed, nullptr);
+    const std::vector<Key> after(listed.begin(), listed.end());
+    const auto has = [&after](const Key& key) {
+        return std::find(after.begin(), after.end(), key) != after.end();
+    };
+    EXPECT_FALSE(has(staleFace));
+    for (const Key& key :
+         {otherFace, otherList, otherGroupList, customList, Key(kOutfitType, kGroup, 1, 0)}) {
+        EXPECT_TRUE(has(key)) << key.type << " " << key.group << " " << key.instance;
+    }
+    // Keys of other types and groups stay; the fragment stays and no new one is made.
+    for (const Key& key : before) {
+        if (key.group != kGroup || !IsFaceType(key.type)) {
+            EXPECT_TRUE(has(key)) << key.type << " " << key.group << " " << key.instance;
+        }
+    }
+    for (const Key& key : after) {
+        EXPECT_FALSE(key.type == kOutfitType && key.group != kGroup) << "a second outfit";
+        if (key.type == 0x0C560F39) {
+            EXPECT_TRUE(std::find(before.begin(), before.end(), key) != before.end());
+        }
+    }
+    EXPECT_EQ(Fragments(UserBin()).size(), userFragments);
+    EXPECT_TRUE(controller().mClearedBins.empty());
+    EXPECT_EQ(controller().mSaveCalls, (Strings{"GetImage", "SetUIMode 1"}));
+
+    const auto saved = Load<cIQVKivoOutfitData>(Key(kOutfitType, kGroup, 1, 0));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->CreatorId(), storedCreator);
+    const auto custom = Load<cIQVPersistResKeyList>(customList);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_TRUE(custom->Data().empty()) << "the earlier custom-part list is replaced";
+    const auto kept = Load<cIQVPersistResKeyList>(otherList);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->Data(), std::vector<Key>{Key(1, 2, 3)});
+    ASSERT_EQ(controller().mImages.size(), 1u);
+    EXPECT_EQ(controller().mImages[0].request.itemKey, Key(kOutfitType, kGroup, 1, 0));
 }
 
 TEST(EditorSaveNames, ANewCharacterNeverTakesTheNameOfAnExistingPackage) {
