@@ -302,6 +302,36 @@ TEST_F(EditorSave, ANewCharacterGetsAPackageOfItsOwnAndAnEntryInTheUserBin) {
     EXPECT_TRUE(RegistryLists(segment));
 }
 
+TEST_F(EditorSave, TheKeyListNamesTheUserMadePartsWorn) {
+    // A user-made top (a creator of its own) in a package with its bin entry, worn in the active category.
+    const Key top(kSkinEntryType, 0x7E5C0E40, 1, 0);
+    const Key entry(0x0C560F39, 0x7E5C0E40, 2, 0);
+    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
+    skin->SetKey(top);
+    skin->SetCreator(kCreator);
+    skin->SetAge(8);
+    skin->SetGender(1);
+    skin->SetSpecies(1);
+    skin->SetOutfit(4);
+    skin->SetCategory(0x001);
+    ASSERT_TRUE(QV::PersistSystem()->SaveResource(skin, Scratch()));
+    cKJAutoRefCount<cIQVKivoFragment> fragment = Make<cIQVKivoFragment>(0x0C560F39);
+    fragment->SetKey(entry);
+    fragment->SetObjectKey(top);
+    ASSERT_TRUE(QV::PersistSystem()->SaveResource(fragment, Scratch()));
+    ASSERT_TRUE(Scratch()->Flush());
+    controller().mPreview->AddEntry(4, 0x001, top);
+
+    const std::set<std::string> before = SavedFiles();
+    Save();
+    const std::string file = NewFile(before);
+    ASSERT_FALSE(file.empty());
+    const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+    const auto list = Load<cIQVPersistResKeyList>(Key(kKeyListType, group, kKeyListInstance, 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Data(), std::vector<Key>{entry});
+}
+
 TEST_F(EditorSave, OnlyTheActiveCategoriesKeepTheirPartsAndWearTheFaceSkins) {
     const cKJAutoRefCount<cIQVKivoOutfitData> preview(controller().mPreview);
     const std::set<std::string> before = SavedFiles();
