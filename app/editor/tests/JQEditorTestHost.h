@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -220,6 +221,9 @@ class EditorProgram {
 public:
     static constexpr uint32_t kWidth = 800;
     static constexpr uint32_t kHeight = 600;
+    // A user-data folder the program copies into its own home before it starts its services; set before
+    // the first Shared() or Start().
+    static inline std::string sStartOnUserData;
 
     // The one program of the test program; null when it did not start (the reason in Failure()).
     static EditorProgram* Shared() {
@@ -313,6 +317,18 @@ private:
         if (!mHome->Ok() || !nQVSampleGame::WriteCharacterData(mHome->Layout()) ||
             !nQVSampleGame::WriteUIPackage(mHome->Layout())) {
             return Fail("the sample installation was not written");
+        }
+        // A program started anew on another program's user data (the save's reload test): copied in
+        // before any service reads it.
+        if (!sStartOnUserData.empty()) {
+            std::error_code failed;
+            std::filesystem::copy(sStartOnUserData, mHome->Layout().userDataDir,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  failed);
+            if (failed) {
+                return Fail("the user data to start on was not copied: " + failed.message());
+            }
         }
         mWindows->Resume();
         mApp = std::make_unique<MorpheryApp>(mHome->Layout());

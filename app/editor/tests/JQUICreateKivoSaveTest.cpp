@@ -56,6 +56,8 @@ constexpr uint32_t kFaceTypes[] = {0x49596978, 0x7BA3838C, 0xAC4F8687, 0xCCCEF85
 const cQVLID kCreator(0x12345678, 0x9ABCDEF0, 0x0FEDCBA9, 0x87654321);
 // CRC-32/MPEG-2 of the creator id's text "12345678-9abc-def0-0fed-cba987654321".
 constexpr const char* kCreatorPrefix = "3d835379_";
+// The setting of a test run anew naming the user data its program starts on.
+constexpr const char* kUserDataSetting = "EditorUserData";
 
 using tBins = cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
                             nQVMKRCore::cQVBinCatalog::kServiceID>;
@@ -112,6 +114,9 @@ std::vector<Key> KeysOnDisk(const std::string& path) {
 class EditorSave : public EditorTest {
 protected:
     void SetUp() override {
+        if (const char* from = vx::testing::ChildSetting(kUserDataSetting)) {
+            EditorProgram::sStartOnUserData = from;
+        }
         EditorTest::SetUp();
         ASSERT_TRUE(UseSampleCharacter(*program, mSamplePackage)) << "the sample character did not load";
         StartFacialData(*program);
@@ -603,6 +608,60 @@ TEST_F(EditorSave, AnEditedCharacterIsWrittenBackIntoItsOwnPackage) {
     EXPECT_EQ(kept->Data(), std::vector<Key>{Key(1, 2, 3)});
     ASSERT_EQ(controller().mImages.size(), 1u);
     EXPECT_EQ(controller().mImages[0].request.itemKey, Key(kOutfitType, kGroup, 1, 0));
+}
+
+TEST_F(EditorSave, AProgramStartedAnewFindsTheSavedCharacter) {
+    // The expected character is left beside the user data the new program starts on.
+    const std::string expectedFile = program->Layout().userDataDir + "EditorSaveExpected.txt";
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        const std::set<std::string> before = SavedFiles();
+        Save();
+        const std::string file = NewFile(before);
+        ASSERT_FALSE(file.empty());
+        const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+        const auto outfit = Load<cIQVKivoOutfitData>(Key(kOutfitType, group, 1, 0));
+        ASSERT_NE(outfit, nullptr);
+        std::FILE* expected = std::fopen(expectedFile.c_str(), "w");
+        ASSERT_NE(expected, nullptr);
+        std::fprintf(expected, "%s\n%s\n%s", file.c_str(), outfit->CreatorId().ToString().c_str(),
+                     Snapshot(*outfit).c_str());
+        std::fclose(expected);
+        EXPECT_EQ(
+            vx::testing::RunCurrentTestInNewProcess({{kUserDataSetting, program->Layout().userDataDir}}), 0);
+        return;
+    }
+    std::FILE* expected = std::fopen(expectedFile.c_str(), "r");
+    ASSERT_NE(expected, nullptr) << "the user data was not handed over";
+    std::string text;
+    char buffer[4096];
+    for (std::size_t read; (read = std::fread(buffer, 1, sizeof(buffer), expected)) > 0;) {
+        text.append(buffer, read);
+    }
+    std::fclose(expected);
+    const std::size_t first = text.find('\n');
+    const std::size_t second = text.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string file = text.substr(0, first);
+    const std::string creator = text.substr(first + 1, second - first - 1);
+    const std::string snapshot = text.substr(second + 1);
+
+    // The package opened and catalogued as the application's start-up does with the saved characters.
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    ASSERT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
+        cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1, mFolder.c_str(),
+        fs::path(file).stem().c_str(), cIQVPersistSystem::kSegmentTypePackage, true));
+    ASSERT_TRUE(bins()->AddSegment(package));
+    const uint32_t group = QV::PersistSystem()->GetGroupId(fs::path(file).stem().c_str());
+    const Key outfitKey(kOutfitType, group, 1, 0);
+    bool listed = false;
+    for (const auto& fragment : Fragments(UserBin())) {
+        listed = listed || fragment->ObjectKey() == outfitKey;
+    }
+    EXPECT_TRUE(listed) << "the user bin does not list " << file;
+    const auto outfit = Load<cIQVKivoOutfitData>(outfitKey);
+    ASSERT_NE(outfit, nullptr);
+    EXPECT_EQ(outfit->CreatorId().ToString(), creator);
+    EXPECT_EQ(Snapshot(*outfit), snapshot);
 }
 
 TEST(EditorSaveNames, ANewCharacterNeverTakesTheNameOfAnExistingPackage) {
