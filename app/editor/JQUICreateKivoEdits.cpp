@@ -277,6 +277,4 @@ void cJQUICreateKivo::RebuildFace(bool full) {
     nSupport::SetProjectCursor(kArrowCursor);
 }
 
-void cJQUICreateKivo::SaveKivo() {}
-
 } // namespace nPendra

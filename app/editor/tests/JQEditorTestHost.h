@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/core/JQAppFW.h"
+#include "app/core/JQImageGenData.h"
 #include "app/core/JQUIController.h"
 #include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/editor/JQUICreateKivo.h"
@@ -88,6 +89,7 @@ public:
     cIVXWin* AsIVXWin() override { return mWindow; }
     void SetUIMode(eUIModes mode) override {
         mModes.push_back(mode);
+        mSaveCalls.push_back("SetUIMode " + std::to_string(mode));
         if (mOnSetUIMode) {
             mOnSetUIMode();
         }
@@ -127,6 +129,23 @@ public:
     void UpdateIndicators() override { ++mIndicators; }
     void Fade() override { ++mFades; }
 
+    // The save: the creator id and studio setting it reads; the bin caches it drops and the images it asks
+    // for are noted in call order in mSaveCalls ("ClearBinFragmentCache", "GetImage", "SetUIMode <mode>").
+    const cQVLID& GetCreatorId() override { return mCreatorId; }
+    bool SaveZanduKivo() override { return mSaveZandu; }
+    void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override {
+        mClearedBins.push_back(bin);
+        mSaveCalls.push_back("ClearBinFragmentCache");
+    }
+    bool GetImage(nPendra::cJQImageGenData& request, bool refresh, cIVXBuffer** out, uint32_t) override {
+        mImages.push_back({request, refresh});
+        mSaveCalls.push_back("GetImage");
+        if (out != nullptr) {
+            *out = nullptr;
+        }
+        return false;
+    }
+
     // A fresh preview character of the age and gender (flags), species 1.
     void NewPreview(uint8_t age, uint8_t gender) {
         mPreview = new nQVMKRCore::cQVKivoOutfitData();
@@ -143,6 +162,11 @@ public:
         mUpdates.clear();
         mIndicators = 0;
         mFades = 0;
+        mCreatorId = cQVLID::EmptyId;
+        mSaveZandu = false;
+        mClearedBins.clear();
+        mImages.clear();
+        mSaveCalls.clear();
     }
 
     cIVXWin* mWindow = nullptr;
@@ -162,6 +186,16 @@ public:
     std::vector<tUpdate> mUpdates;
     int mIndicators = 0;
     int mFades = 0;
+    // The save's.
+    cQVLID mCreatorId;
+    bool mSaveZandu = false;
+    std::vector<cVXPersistResourceKey> mClearedBins;
+    struct tImageRequest {
+        nPendra::cJQImageGenData request;
+        bool refresh;
+    };
+    std::vector<tImageRequest> mImages;
+    std::vector<std::string> mSaveCalls;
 };
 
 // Morphery's application over the installation: the sample application that also answers cIJQAppFW.
@@ -187,6 +221,9 @@ class EditorProgram {
 public:
     static constexpr uint32_t kWidth = 800;
     static constexpr uint32_t kHeight = 600;
+    // A user-data folder the program copies into its own home before it starts its services; set before
+    // the first Shared() or Start().
+    static inline std::string sStartOnUserData;
 
     // The one program of the test program; null when it did not start (the reason in Failure()).
     static EditorProgram* Shared() {
@@ -284,6 +321,18 @@ private:
             !nQVSampleGame::WriteEditorContent(mHome->Layout()) ||
             !nQVSampleGame::WriteUIPackage(mHome->Layout())) {
             return Fail("the sample installation was not written");
+        }
+        // A program started anew on another program's user data (the save's reload test): copied in
+        // before any service reads it.
+        if (!sStartOnUserData.empty()) {
+            std::error_code failed;
+            std::filesystem::copy(sStartOnUserData, mHome->Layout().userDataDir,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  failed);
+            if (failed) {
+                return Fail("the user data to start on was not copied: " + failed.message());
+            }
         }
         mWindows->Resume();
         mApp = std::make_unique<MorpheryApp>(mHome->Layout());
