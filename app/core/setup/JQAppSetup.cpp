@@ -19,12 +19,9 @@ constexpr uint32_t kReadLimit = kBufferSize - 1;
 // A key path and sub-key longer than this together are refused before the key is opened.
 constexpr size_t kLongestKeyPath = 258;
 
-} // namespace
-
-bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey) {
-    if (name == nullptr) {
-        return false;
-    }
+// Opens the game's registry key, the application-paths entry's "Game Registry" path with the sub-key
+// appended, for reading.
+bool OpenGameKey(const char* subKey, HKEY& key) {
     char keyPath[kBufferSize] = {};
     uint32_t keySize = kReadLimit;
     if (!QVEPSupport::GetAppInfo(kGameExecutable, keyPath, &keySize, nullptr, nullptr, nullptr, nullptr,
@@ -38,8 +35,14 @@ bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey)
         }
         path += subKey;
     }
+    return RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) == 0;
+}
+
+} // namespace
+
+bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != 0) {
+    if (name == nullptr || !OpenGameKey(subKey, key)) {
         return false;
     }
     char data[kBufferSize] = {};
@@ -56,6 +59,25 @@ bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey)
     const uint32_t length = static_cast<uint32_t>(strnlen(data, size));
     value.Erase(0, static_cast<uint32_t>(-1));
     value.Append(data, length);
+    return true;
+}
+
+bool ReadKivos2RegValue(const char* name, uint32_t& value, const char* subKey) {
+    HKEY key = nullptr;
+    if (name == nullptr || !OpenGameKey(subKey, key)) {
+        return false;
+    }
+    DWORD number = 0;
+    DWORD size = sizeof number;
+    DWORD type = 0;
+    const bool read =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&number), &size) == 0 &&
+        type == REG_DWORD && size == sizeof number;
+    RegCloseKey(key);
+    if (!read) {
+        return false;
+    }
+    value = number;
     return true;
 }
 

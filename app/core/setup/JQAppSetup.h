@@ -18,6 +18,8 @@ namespace nPendra {
 // together (the key is then not opened), a key that cannot be opened, a missing value, one of another type
 // than a string, or one longer than 259 bytes.
 bool ReadKivos2RegValue(const char* name, cIVXString& value, const char* subKey = nullptr);
+// The number form: a DWORD value of the same key, under the same rules; false for a value of another type.
+bool ReadKivos2RegValue(const char* name, uint32_t& value, const char* subKey = nullptr);
 
 // One entry of the registry category "CN_PRF" (the callback form of the registry's EnumCategory): the
 // resource type is the key, the factory class the value, each "0x" and hexadecimal or else decimal; the
