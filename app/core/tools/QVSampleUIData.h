@@ -27,13 +27,13 @@ struct tFontStyle {
     uint32_t id;
 };
 inline constexpr tFontStyle kFontStyles[] = {
-    {"system", "DejaVu Sans,11,aa=color,0x68963C4C", 0x68963C4C},
-    {"button", "DejaVu Sans,11,bold|aa=color,0x68963C54", 0x68963C54},
-    {"tiptext", "DejaVu Sans,10,aa=color,0xA85F1A83", 0xA85F1A83},
-    {"tiptitle", "DejaVu Sans,11,bold|aa=color,0xE9C86C9D", 0xE9C86C9D},
-    {"password", "VN Password,12,aa=color,0xAD76C7CB", 0xAD76C7CB},
-    {"mono", "DejaVu Sans Mono,10,aa=color,0x7F5A2010", 0x7F5A2010},
-    {"main9", "DejaVu Sans,9,aa=color,0x7F5A2009", 0x7F5A2009},
+    {"system", "DejaVu Sans,11,aa=bg,0x68963C4C", 0x68963C4C},
+    {"button", "DejaVu Sans,11,bold|aa=bg,0x68963C54", 0x68963C54},
+    {"tiptext", "DejaVu Sans,10,aa=bg,0xA85F1A83", 0xA85F1A83},
+    {"tiptitle", "DejaVu Sans,11,bold|aa=bg,0xE9C86C9D", 0xE9C86C9D},
+    {"password", "VN Password,12,aa=bg,0xAD76C7CB", 0xAD76C7CB},
+    {"mono", "DejaVu Sans Mono,10,aa=bg,0x7F5A2010", 0x7F5A2010},
+    {"main9", "DejaVu Sans,9,aa=bg,0x7F5A2009", 0x7F5A2009},
 };
 
 inline constexpr const char* kUITextPackage = "Res/Text/uitext.package";
