@@ -20,8 +20,8 @@
 #include "app/core/shared/JQFragmentObjects.h"
 #include "app/core/shared/JQScene.h"
 #include "app/core/shared/JQSceneFactoryService.h"
+#include "app/core/shared/tests/JQSceneGraphTestSupport.h"
 #include "app/core/shared/tests/JQSharedTestSupport.h"
-#include "cmdparser/VXCommandParserFileParser.h"
 #include "draw/VXBuffer.h"
 #include "family/charcore/outfits/tests/QVOutfitSampleFaces.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
@@ -31,9 +31,7 @@
 #include "scenegraph/core/VXSGDataListExtension.h"
 #include "scenegraph/core/VXSGResourceNodeClass.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
-#include "scenegraph/core/VXSGSpatialUpdate.h"
 #include "scenegraph/core/VXSGTransformNodeT.h"
-#include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/geometry/VXSGViewerRefNodeClass.h"
 #include "scenegraph/materials/VXSGTextureManager.h"
 #include "scenegraph/module/VXSGSystemService.h"
@@ -62,24 +60,6 @@ public:
     }
 };
 
-// The outfit class the fragments copy outfits into, as the character module's director registers it.
-class cOutfitClassDirector : public cKJCOMDllDirector {
-public:
-    cOutfitClassDirector() {
-        AddCls(nQVMKRCore::cQVKivoOutfitData::kCLSID, nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVKivoOutfitData);
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F3A; }
-};
-
-// The command parser's file parser, which the scene-graph service makes for its material scripts.
-class cFileParserDirector : public cKJCOMDllDirector {
-public:
-    cFileParserDirector() {
-        AddCls(VXCOM_nVXCommandParser_cFileParserCLSID(), VXCOM_nVXCommandParser_CreatecFileParser);
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F3C; }
-};
-
 class Fragments : public nQVOutfitTest::SampleOutfits {
 protected:
     void SetUp() override {
@@ -91,11 +71,10 @@ protected:
         KJ::ResetServiceCaches();
         static const bool sChained = [] {
             KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-            static cOutfitClassDirector sOutfits;
-            KJGetCOMDllDirector()->AddDirector(&sOutfits);
             return true;
         }();
         (void)sChained;
+        nJQSceneGraphTest::ChainOutfitClass();
         nQVFaceTest::ChainMaterialClasses();
         SampleOutfits::SetUp();
         if (HasFatalFailure()) {
@@ -166,43 +145,15 @@ protected:
                                                     cIQVPersistSystem::kSegmentTypePackage, true));
     }
 
-    // The scene-graph service as the program runs it (display list, render groups, material manager and
-    // parser), with the sample's skin textures and materials and the test's material script.
+    // The scene-graph service as the program runs it, with the sample's skin textures and materials and the
+    // test's material script.
     void StartSceneGraph() {
-        static const bool sChained = [] {
-            static cFileParserDirector sDirector;
-            KJGetCOMDllDirector()->AddDirector(&sDirector);
-            return true;
-        }();
-        (void)sChained;
         OpenGamePackage("Catalog/Textures/", "SkinTextures", mSkinTextures);
-        // Global transforms and bounds follow the nodes through the geometry library's partitioning
-        // support, which the scene-graph module installs in the program.
-        InstallPartitioningSupport();
-        mSceneGraph = new cSceneGraphSystem();
-        ASSERT_TRUE(mFramework.AddSystemService(mSceneGraph));
-        ASSERT_TRUE(mSceneGraph->Init());
-        ASSERT_NE(mSceneGraph->DisplayList(), nullptr);
-        nVXCommandParser::cIFileParser* scripts = mSceneGraph->MaterialFileParser();
-        ASSERT_NE(scripts, nullptr);
-        nKJSceneGraph::nManagerCache::gMaterialManager.store(mSceneGraph->MaterialManager());
-        nKJSceneGraph::nManagerCache::gMaterialParser.store(mSceneGraph->MaterialParser());
-        scripts->AddInputFilePath(vx::testing::DataPath("thumbnail-materials.matscript").c_str(),
-                                  nVXCommandParser::cIFileParser::kMustSucceed);
-        ASSERT_TRUE(scripts->ParseFiles()) << mSceneGraph->MaterialParser()->LastErrorString();
+        nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph,
+                                           vx::testing::DataPath("thumbnail-materials.matscript"));
     }
     void StopSceneGraph() {
-        if (mSceneGraph == nullptr) {
-            return;
-        }
-        mSceneGraph->Shutdown();
-        mFramework.RemoveSystemService(mSceneGraph);
-        mSceneGraph = nullptr;
-        SetSpatialUpdate(nullptr);
-        // The managers looked up through the service go with it.
-        nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
-        nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
-        nKJSceneGraph::nManagerCache::gRenderGroupManager.store(nullptr);
+        nJQSceneGraphTest::StopSceneGraph(mFramework, mSceneGraph);
         mSkinTextures = nullptr;
     }
 

@@ -17,16 +17,14 @@
 #include "app/core/application/JQImageGenCache.h"
 #include "app/core/shared/JQFragmentNames.h"
 #include "app/core/shared/JQSceneFactoryService.h"
+#include "app/core/shared/tests/JQSceneGraphTestSupport.h"
 #include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/projects/tests/JQCharacterTestSupport.h"
-#include "cmdparser/VXCommandParserFileParser.h"
 #include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "family/common/QVServiceAccessors.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "restypes/VXPersistBufferResource.h"
 #include "scenegraph/core/VXSGSceneGraphFactory.h"
-#include "scenegraph/core/VXSGSpatialUpdate.h"
-#include "scenegraph/geometry/VXSGPartitioningSupport.h"
 #include "scenegraph/module/VXSGSystemService.h"
 #include "testing/VXTestData.h"
 #include "testing/VXWindowProgram.h"
@@ -41,24 +39,6 @@ inline cQVLID IdOf(const char* text) {
     return id;
 }
 
-// The outfit class the cache's mannequins and the fragments' copies are made of.
-class cOutfitClassDirector : public cKJCOMDllDirector {
-public:
-    cOutfitClassDirector() {
-        AddCls(nQVMKRCore::cQVKivoOutfitData::kCLSID, nQVMKRCore::VXCOM_nQVMKRCore_CreatecQVKivoOutfitData);
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F41; }
-};
-
-// The command parser's file parser, which the scene-graph service makes for its material scripts.
-class cFileParserDirector : public cKJCOMDllDirector {
-public:
-    cFileParserDirector() {
-        AddCls(VXCOM_nVXCommandParser_cFileParserCLSID(), VXCOM_nVXCommandParser_CreatecFileParser);
-    }
-    uint32_t GetDirectorID() override { return 0x7E5C0F42; }
-};
-
 class ImageGen : public nJQCharacterTest::SampleCharacter {
 protected:
     void SetUp() override {
@@ -71,13 +51,10 @@ protected:
         QV::ResetServiceCaches();
         static const bool sChained = [] {
             KJGetCOMDllDirector()->AddDirector(GetVXSceneDBAnimCOMDllDirector());
-            static cOutfitClassDirector sOutfits;
-            KJGetCOMDllDirector()->AddDirector(&sOutfits);
-            static cFileParserDirector sParsers;
-            KJGetCOMDllDirector()->AddDirector(&sParsers);
             return true;
         }();
         (void)sChained;
+        nJQSceneGraphTest::ChainOutfitClass();
         nQVFaceTest::ChainMaterialClasses();
         SampleCharacter::SetUp();
         if (HasFatalFailure()) {
@@ -139,33 +116,10 @@ protected:
     // The scene-graph service as the program runs it, whose display list draws the brushes' scenes, with
     // the test's material script for the sample's materials.
     void StartSceneGraph() {
-        // Global transforms and bounds follow the nodes through the geometry library's partitioning
-        // support, which the scene-graph module installs in the program.
-        nVXSceneGraph::InstallPartitioningSupport();
-        mSceneGraph = new nVXSceneGraph::cSceneGraphSystem();
-        ASSERT_TRUE(mFramework.AddSystemService(mSceneGraph));
-        ASSERT_TRUE(mSceneGraph->Init());
-        ASSERT_NE(mSceneGraph->DisplayList(), nullptr);
-        nVXCommandParser::cIFileParser* scripts = mSceneGraph->MaterialFileParser();
-        ASSERT_NE(scripts, nullptr);
-        nKJSceneGraph::nManagerCache::gMaterialManager.store(mSceneGraph->MaterialManager());
-        nKJSceneGraph::nManagerCache::gMaterialParser.store(mSceneGraph->MaterialParser());
-        scripts->AddInputFilePath(vx::testing::DataPath("thumbnail-materials.matscript").c_str(),
-                                  nVXCommandParser::cIFileParser::kMustSucceed);
-        ASSERT_TRUE(scripts->ParseFiles()) << mSceneGraph->MaterialParser()->LastErrorString();
+        nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph,
+                                           vx::testing::DataPath("thumbnail-materials.matscript"));
     }
-    void StopSceneGraph() {
-        if (mSceneGraph == nullptr) {
-            return;
-        }
-        mSceneGraph->Shutdown();
-        mFramework.RemoveSystemService(mSceneGraph);
-        mSceneGraph = nullptr;
-        nVXSceneGraph::SetSpatialUpdate(nullptr);
-        nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
-        nKJSceneGraph::nManagerCache::gMaterialParser.store(nullptr);
-        nKJSceneGraph::nManagerCache::gRenderGroupManager.store(nullptr);
-    }
+    void StopSceneGraph() { nJQSceneGraphTest::StopSceneGraph(mFramework, mSceneGraph); }
 
     // The sample game's thumbnail cameras and lights, written by its generator into the game's scene folder
     // and opened there as the application's data scan opens the game's packages; the scene graph's
