@@ -114,8 +114,10 @@ public:
 
     // Runs the xdotool actions on the canvas's window ($w, the pointer first moved to (x, y) in it) while
     // the host queue is read, until `done` or the attempts run out; input lost on a busy server is made
-    // again. False when xdotool never found the window.
-    bool XInput(int32_t x, int32_t y, const std::string& actions, const std::function<bool()>& done) {
+    // again, after `again` (when given) has put back what a partial attempt changed. False when xdotool
+    // never found the window.
+    bool XInput(int32_t x, int32_t y, const std::string& actions, const std::function<bool()>& done,
+                const std::function<void()>& again = {}) {
         if (std::system("command -v xdotool > /dev/null") != 0) {
             ADD_FAILURE() << "xdotool is needed";
             return false;
@@ -130,6 +132,9 @@ public:
         bool found = false;
         bool enough = false;
         for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
+            if (attempt > 0 && again) {
+                again();
+            }
             std::atomic<bool> finished{false};
             int result = -1;
             std::thread actor([&] {

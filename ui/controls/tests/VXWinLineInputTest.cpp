@@ -970,10 +970,13 @@ TEST_F(LineInputTest, TextTypedOnTheKeyboardReachesTheFocusedLineInput) {
     EXPECT_EQ(Now().caret, 1u);
     EXPECT_EQ(Count(kChanged), 5u);
 
+    // xdotool types these by remapping a spare key for each character; a program that lags behind it reads
+    // a press with the next character's map and loses one, so a partial attempt starts again from empty.
     Make(true, "");
     const std::string typed = "\xC3\xA9\xE2\x82\xAC";
-    EXPECT_TRUE(
-        program->XInput(100, 30, "type --delay 60 \"" + typed + "\"", [&] { return Text() == typed; }));
+    EXPECT_TRUE(program->XInput(
+        100, 30, "type --delay 60 \"" + typed + "\"", [&] { return Text() == typed; },
+        [&] { input->SetText(cKJString("")); }));
     EXPECT_EQ(Text(), typed);
     EXPECT_TRUE(program->XInput(100, 30, "key BackSpace", [&] { return Text() == "\xC3\xA9"; }));
     EXPECT_EQ(Now(), (State{"\xC3\xA9", 2, 2, 2}));
