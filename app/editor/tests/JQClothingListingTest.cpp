@@ -170,33 +170,8 @@ TEST_F(EditorClothingListing, AListIsBuiltOnceAndAnItemAddedLaterAppearsAfterThe
     const Keys before = Shown(panel);
     const uint32_t fillings = panel->Listing().Fillings();
 
-    cKJAutoRefCount<cIVXPersistDBSegment> segment;
-    ASSERT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
-        cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
-        cKJString((program->Layout().userDataDir + "Downloads/").c_str()), cKJString("ListedLater"),
-        cIQVPersistSystem::kSegmentTypePackage, true));
-    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
-    skin->SetKey(E(0xC0));
-    skin->SetSpecies(1);
-    skin->SetAge(8);
-    skin->SetGender(1);
-    skin->SetOutfit(4);
-    skin->SetCategory(1);
-    ASSERT_TRUE(nQVMKRCore::OutfitSkinCatalog()->AddEntry(skin->AsIQVSkinEntryBase(), segment));
-    const cVXPersistResourceKey bin(nQVMKRCore::cQVBinInfo::kCLSID, nQVSampleGame::kEditorBinGroup,
-                                    nQVSampleGame::kEditorClothesBin, 0);
-    cKJAutoRefCount<nQVMKRCore::cQVKivoFragment> fragment(new nQVMKRCore::cQVKivoFragment());
-    fragment->SetKey(
-        cVXPersistResourceKey(nQVMKRCore::cQVKivoFragment::kCLSID, nQVSampleGame::kEditorBinGroup, 0x40, 0));
-    fragment->SetBinKey(bin);
-    fragment->SetObjectKey(E(0xC0));
-    fragment->SetSortIndex(0x40);
-    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
-    ASSERT_TRUE(KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
-                                                   nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam()));
-    ASSERT_TRUE(bins->AddFragment(fragment, segment));
-    ASSERT_TRUE(bins->AddSegment(segment));
-    panelController->ClearBinFragmentCache(bin);
+    ASSERT_TRUE(AddTop(program->Layout().userDataDir, "ListedLater", 0xC0, 0, 0x40, false));
+    panelController->ClearBinFragmentCache(ClothesBin());
 
     ASSERT_TRUE(Click(kBottom));
     ASSERT_TRUE(Click(kTop));

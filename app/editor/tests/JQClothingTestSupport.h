@@ -7,15 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/editor/JQUICreateKivoTaskClothing.h"
 #include "app/editor/tests/JQPanelTestSupport.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
+#include "family/charcore/outfits/QVOutfitHelpers.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleEditorClothes.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
+#include "family/common/QVPersistSystem.h"
+#include "framework/VXFrameWork.h"
 
 namespace nJQEditorTest {
 
@@ -27,6 +34,51 @@ inline cVXPersistResourceKey S(uint32_t instance) {
     return cVXPersistResourceKey(0xEBCF3E27, nQVSampleGame::kCharacterGroup, instance, 0);
 }
 using Keys = std::vector<cVXPersistResourceKey>;
+inline cVXPersistResourceKey ClothesBin() {
+    return cVXPersistResourceKey(nQVMKRCore::cQVBinInfo::kCLSID, nQVSampleGame::kEditorBinGroup,
+                                 nQVSampleGame::kEditorClothesBin, 0);
+}
+
+// Puts an adult female Casual1 top E(instance) with the flags, and its fragment `number` in the sample's
+// clothing bin, into a new package "Downloads/<name>.package" of the user data and both catalogs; made by
+// the user (creator C-AA) when `userMade`. The catalogs keep it: for tests in programs of their own.
+inline ::testing::AssertionResult AddTop(const std::string& userData, const char* name, uint32_t instance,
+                                         uint32_t flags, uint32_t number, bool userMade) {
+    cKJAutoRefCount<cIVXPersistDBSegment> segment;
+    if (!QV::PersistSystem()->CreateGameDataSegment(cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
+                                                    cKJString((userData + "Downloads/").c_str()),
+                                                    cKJString(name), cIQVPersistSystem::kSegmentTypePackage,
+                                                    true)) {
+        return ::testing::AssertionFailure() << "no package";
+    }
+    cKJAutoRefCount<nQVMKRCore::cQVSkinEntry> skin(new nQVMKRCore::cQVSkinEntry());
+    skin->SetKey(E(instance));
+    skin->SetSpecies(1);
+    skin->SetAge(8);
+    skin->SetGender(1);
+    skin->SetOutfit(4);
+    skin->SetCategory(1);
+    skin->SetFlags(flags);
+    if (userMade) {
+        skin->SetCreator(cQVLID(nQVSampleGame::kCharacterGroup, 0, 0, 0xAA));
+    }
+    if (!nQVMKRCore::OutfitSkinCatalog()->AddEntry(skin->AsIQVSkinEntryBase(), segment)) {
+        return ::testing::AssertionFailure() << "the skin was not added";
+    }
+    cKJAutoRefCount<nQVMKRCore::cQVKivoFragment> fragment(new nQVMKRCore::cQVKivoFragment());
+    fragment->SetKey(cVXPersistResourceKey(nQVMKRCore::cQVKivoFragment::kCLSID,
+                                           nQVSampleGame::kEditorBinGroup, number, 0));
+    fragment->SetBinKey(ClothesBin());
+    fragment->SetObjectKey(E(instance));
+    fragment->SetSortIndex(number);
+    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+    if (!KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                            nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam()) ||
+        !bins->AddFragment(fragment, segment) || !bins->AddSegment(segment)) {
+        return ::testing::AssertionFailure() << "the fragment was not added";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 inline Keys KeysOf(const nPendra::cJQClothingListing::tEntryList& list) {
     Keys keys;

@@ -327,5 +327,26 @@ TEST_F(EditorClothing, YesToTheDeleteOfAWornUserMadeItemDressesTheReplacementEve
     EXPECT_EQ(Worn(4, 1), (Keys{E(0xB1)})) << "the history brings the deleted item back";
 }
 
+// Adds a package and deletes it, so it runs in a program of its own.
+TEST_F(EditorClothing, TheDeletedItemIsNeverItsOwnReplacement) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    // A user-made flagged top that the query lists before every other flagged one.
+    ASSERT_TRUE(AddTop(program->Layout().userDataDir, "FlaggedTop", 0xA0, 4, 0x41, true));
+    cJQUICreateKivoTaskClothing* panel = Open(kCasual);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Click(kTop));
+    ASSERT_TRUE(Click(CellOf(panel, E(0xA0))));
+    ASSERT_EQ(Worn(4, 1), (Keys{E(0xA0)}));
+    vx::testing::AnswerNextDialog answer(nPendra::cConfirmationDialog::kYesOKButtonID);
+    EXPECT_TRUE(Click(0x4B05));
+    EXPECT_TRUE(answer.Pressed());
+    EXPECT_EQ(Worn(4, 1), (Keys{E(0xB1)}));
+    EXPECT_FALSE(std::filesystem::exists(program->Layout().userDataDir + "Downloads/FlaggedTop.package"));
+    EXPECT_EQ(CellOf(panel, E(0xA0)), kFirstCell - 1);
+}
+
 } // namespace
 } // namespace nJQEditorTest
