@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/editor/JQClothingAction.h"
 #include "app/editor/tests/JQClothingTestSupport.h"
 #include "app/projects/support/JQSceneHelpers.h"
 #include "app/screens/JQConfirmationDialog.h"
+#include "family/common/QVPersistSystem.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXAnswerNextDialog.h"
 #include "testing/VXChildProcess.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
@@ -262,6 +268,60 @@ TEST_F(EditorClothing, AChangeOfNeitherAgeGenderCategoryNorPartOnlyMovesThePress
     EXPECT_EQ(panel->Listing().Fillings(), fillings + 1);
     EXPECT_EQ(Shown(panel), (Keys{S(16)}));
     EXPECT_EQ(panel->QueuedRequests(), 1u);
+}
+
+// Opens a package beside the program's, so it runs in a program of its own.
+TEST_F(EditorClothing, EveryItemOfTheSampleHasAFlatColourOfItsOwn) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    std::set<uint32_t> colours;
+    // The editor's program opens no scene-graph package: the materials' package is opened here.
+    cKJAutoRefCount<cIVXPersistDBSegment> textures;
+    ASSERT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
+        cIVXPersistDBSegment::kIID, textures.AsPPVoidParam(), 1,
+        cKJString((program->Layout().resDir + "Catalog/Textures/").c_str()), cKJString("EditorClothes"),
+        cIQVPersistSystem::kSegmentTypePackage, true));
+    for (uint32_t instance : {0xB0u, 0xB1u, 0xB2u, 0xB3u, 0xB4u, 0xB5u, 0xB6u}) {
+        SCOPED_TRACE(instance);
+        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> skin;
+        ASSERT_TRUE(QV::PersistSystem()->GetResource(E(instance), nQVMKRCore::cIQVSkinEntry::kIID,
+                                                     skin.AsPPVoidParam(), 0, nullptr));
+        nQVMKRCore::tMaterialOverrideList overrides;
+        skin->MaterialOverrides(&overrides);
+        ASSERT_EQ(overrides.size(), 1u);
+        cKJAutoRefCount<nVXSceneGraph::cIMaterialDefinition> material;
+        ASSERT_TRUE(QV::PersistSystem()->GetResource(overrides[0]->ResourceKey(),
+                                                     nVXSceneGraph::cIMaterialDefinition::kIID,
+                                                     material.AsPPVoidParam(), 0, nullptr));
+        std::string texture;
+        for (uint32_t index = 0; index < material->NumParameters(); ++index) {
+            const auto parameter = material->Parameter(index);
+            if (parameter.first != nullptr && std::string(parameter.first) == "stdMatBaseTextureName") {
+                texture = parameter.second;
+            }
+        }
+        cVXPersistResourceKey key;
+        nKJSceneGraph::CreateKeyFromName(&key, (texture + "_txtr").c_str(), nVXSceneGraph::cImageData::kCLSID,
+                                         nullptr);
+        cKJAutoRefCount<nVXSceneGraph::cIImageData> image;
+        ASSERT_TRUE(QV::PersistSystem()->GetResource(key, nVXSceneGraph::cIImageData::kIID,
+                                                     image.AsPPVoidParam(), 0, nullptr))
+            << texture;
+        ASSERT_EQ(image->Format(), nVXSceneGraph::cIImageData::kFormatARGB8888);
+        const uint8_t* pixels = image->PixelData(0);
+        uint32_t first = 0;
+        std::memcpy(&first, pixels, 4);
+        for (uint32_t y = 0; y < image->Height(0); ++y) {
+            for (uint32_t x = 0; x < image->Width(0); ++x) {
+                uint32_t pixel = 0;
+                std::memcpy(&pixel, pixels + std::size_t(y) * image->Pitch(0) + x * 4, 4);
+                ASSERT_EQ(pixel, first) << x << ", " << y;
+            }
+        }
+        EXPECT_TRUE(colours.insert(first).second) << "a colour shared";
+    }
 }
 
 // The delete of a worn user-made item, answered from inside the question's modal loop.

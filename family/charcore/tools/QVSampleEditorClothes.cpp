@@ -184,4 +184,33 @@ bool WriteEditorClothes(const tLayout& layout) {
     return binWriter.Finish();
 }
 
+bool WriteClothingPackage(const std::string& path, uint32_t count, uint32_t bins) {
+    constexpr uint32_t kFirstTop = 0x2000;
+    constexpr uint32_t kFirstBin = 0x200;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (bins == 0 || error) {
+        return false;
+    }
+    cEntryWriter writer(path);
+    for (uint32_t bin = 0; bin < bins; ++bin) {
+        cKJAutoRefCount<cQVBinInfo> info(new cQVBinInfo());
+        info->SetKey(Key(cQVBinInfo::kCLSID, kEditorBinGroup, kFirstBin + bin));
+        info->SetBinType(kBITypeClothing);
+        info->SetSortIndex(kFirstBin + bin);
+        writer.Put(*info);
+    }
+    for (uint32_t index = 0; index < count; ++index) {
+        cKJAutoRefCount<cQVSkinEntry> top = Cloth(tCloth{kFirstTop + index, 4, 0x001, 8, 1, 0, 0});
+        writer.Put(*top);
+        cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
+        fragment->SetKey(Key(cQVKivoFragment::kCLSID, kEditorBinGroup, kFirstTop + index));
+        fragment->SetBinKey(Key(cQVBinInfo::kCLSID, kEditorBinGroup, kFirstBin + index % bins));
+        fragment->SetObjectKey(Key(cQVSkinEntry::kResourceType, kEditorGroup, kFirstTop + index));
+        fragment->SetSortIndex(index);
+        writer.Put(*fragment);
+    }
+    return writer.Finish();
+}
+
 } // namespace nQVSampleGame

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "family/common/tools/QVSampleGame.h"
 
@@ -26,5 +27,10 @@ constexpr uint32_t kEditorClothesBin = 3;
 constexpr uint32_t kUserTop = 0xB5;
 
 bool WriteEditorClothes(const tLayout& layout);
+
+// For measurements: a new package at `path` of `count` adult female Casual1 tops (kEditorGroup, instances
+// from 0x2000, on the sample's top mesh) and `bins` clothing bins (kEditorBinGroup, instances from 0x200,
+// sort indexes from 0x200) with one fragment per top (instances from 0x2000), dealt to the bins in turn.
+bool WriteClothingPackage(const std::string& path, uint32_t count, uint32_t bins);
 
 } // namespace nQVSampleGame
