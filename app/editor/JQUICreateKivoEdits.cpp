@@ -218,6 +218,11 @@ void cJQUICreateKivo::SetCurrentClothing(uint32_t activeCategory, uint32_t categ
             for (const cVXPersistResourceKey& key : fullBodies) {
                 outfit->AddEntry(kFullBodiesPart, clothing, key);
             }
+            // The merge keeps a part whose list is empty in the outfit, so a category emptied again (the undo
+            // of the first clothes put on) would stay dressed on the preview.
+            preview->ClearEntries(kTopsPart, clothing);
+            preview->ClearEntries(kBottomsPart, clothing);
+            preview->ClearEntries(kFullBodiesPart, clothing);
             preview->MergeOutfits(outfit);
             mController->UpdatePreviewKivo(int32_t(outfit->ActiveCategory()), true, true);
         }

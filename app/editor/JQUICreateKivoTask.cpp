@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/editor/JQUICreateKivoTaskClothing.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 
 namespace nPendra {
@@ -19,8 +20,9 @@ std::array<tTaskPanelRow, 9> gRows = {{
     {20, 25, nullptr, 0},         // face modifiers
     {30, 30, nullptr, 0},         // make-up
     {31, 35, nullptr, 0},         // accessories
-    {40, 40, nullptr, 1},         // clothing
-    {44, 48, nullptr, 1},         // clothing
+    // The clothing panel.
+    {40, 40, &cJQUICreateKivoTaskClothing::Make, 1},
+    {44, 48, &cJQUICreateKivoTaskClothing::Make, 1},
 }};
 
 tTaskPanelRow* FindRow(uint32_t mode) {

@@ -78,6 +78,10 @@ public:
         }
         return fragments;
     }
+    // Noted by the editor's controller (its mUpdates).
+    void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
+        mPreview.UpdatePreviewKivo(category, flag, fade);
+    }
     void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override {
         mCleared.push_back(bin);
         mFragments.erase(bin);
