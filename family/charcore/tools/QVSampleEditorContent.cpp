@@ -7,6 +7,7 @@
 
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/charcore/tools/QVSampleEditorHair.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
@@ -211,6 +212,11 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     PutFragment(binWriter, 0x22, 2, Key(kTextureOverlayResourceType, kEditorGroup, kToneEyeColor), 5);
     binWriter.PutBytes(kCaptions, Captions());
     if (!binWriter.Finish()) {
+        return false;
+    }
+
+    // The hair panel's hairs and their bin (QVSampleEditorHair.h).
+    if (!WriteEditorHair(layout)) {
         return false;
     }
 
