@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
 #include "family/charcore/tools/QVSampleEditorHair.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "testing/VXAnswerNextDialog.h"
 #include "testing/VXChildProcess.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
@@ -433,6 +436,36 @@ TEST_F(EditorHairPanel, YesToTheDeleteMovesTheWholeHistoryOntoADefaultAndDeletes
     while (editor->RedoAction()) {
         EXPECT_EQ(Worn(), (Names{"13"}));
     }
+}
+
+TEST_F(EditorHairPanel, EverySampleHairNamesAMaterialOfItsOwnThatIsWritten) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(
+        cKJString((program->Layout().resDir + nQVSampleGame::kEditorHairResourcesPackage).c_str()));
+    ASSERT_TRUE(package->Open(true, false));
+    cVXPersistResourceKeyList keys;
+    package->AsIVXPersistDBSegment()->GetResourceKeyList(&keys, nullptr);
+    std::set<cVXPersistResourceKey> written(keys.begin(), keys.end());
+    std::set<cVXPersistResourceKey> materials;
+    for (uint32_t instance : {0xC0u, 0xC1u, 0xC2u, 0xC3u, 0xC5u, 0xC6u, 0xC4u}) {
+        SCOPED_TRACE(instance);
+        const uint32_t group = instance == nQVSampleGame::kUserHair ? nQVSampleGame::kEditorSkinGroup
+                                                                    : nQVSampleGame::kEditorGroup;
+        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> hair =
+            LoadSkin(cVXPersistResourceKey(nQVMKRCore::kSkinResourceType, group, instance, 0));
+        ASSERT_NE(hair, nullptr);
+        nQVMKRCore::tMaterialOverrideList overrides;
+        hair->MaterialOverrides(&overrides);
+        ASSERT_EQ(overrides.size(), 1u);
+        EXPECT_STREQ(overrides[0]->Subset(), "hair");
+        const cVXPersistResourceKey material = overrides[0]->ResourceKey();
+        EXPECT_EQ(material.type, nVXSceneGraph::cMaterialDefinition::kCLSID);
+        EXPECT_EQ(written.count(material), 1u) << "its material was not written";
+        materials.insert(material);
+    }
+    EXPECT_EQ(materials.size(), 7u) << "two hairs share a material";
+    package->Close();
 }
 
 TEST(EditorHairAction, ApplyAndUndoGiveTheirHairsAndTheSettersKeepOneReferenceEach) {

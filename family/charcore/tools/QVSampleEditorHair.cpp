@@ -9,8 +9,12 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
+#include "resdb/VXPersistDB.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 
 namespace nQVSampleGame {
 
@@ -28,16 +32,24 @@ cQVLID Tone(uint32_t word) {
     return cQVLID(word, 0, 0, 0);
 }
 
+constexpr uint32_t kTextureSide = 64;
+
 struct tHair {
     uint32_t number;
     cQVLID family;
     cQVLID tone;
+    // The colour of its material (RGB 5:6:5).
+    uint16_t colour = 0;
     uint8_t ages = 0x3E;
     uint32_t flags = 0;
     cQVLID skinTone = {};
     uint32_t group = kEditorGroup;
     uint32_t creator = 0;
 };
+
+std::string MaterialName(const tHair& hair) {
+    return "kvedit_hair_" + std::to_string(hair.number);
+}
 
 Key HairKey(const tHair& hair) {
     return Key(kSkinResourceType, hair.group, hair.number);
@@ -59,7 +71,7 @@ void PutHair(cEntryWriter& writer, const tHair& hair) {
         entry->SetCreator(C(hair.creator));
     }
     entry->SetResourceKey(K("kvhair_short_cres"));
-    entry->AddOverride(Override("hair", K("kvedit_hair_" + std::to_string(hair.number) + "_txmt")));
+    entry->AddOverride(Override("hair", K(MaterialName(hair) + "_txmt")));
     writer.Put(*entry);
 }
 
@@ -95,6 +107,52 @@ std::vector<uint8_t> Captions() {
     return bytes;
 }
 
+// A "StandardMaterial" whose base texture is one flat colour (64 x 64, DXT1: both end points the colour).
+bool WriteMaterial(cIVXPersistDBSegment* segment, const tHair& hair) {
+    const std::string name = MaterialName(hair);
+    cKJAutoRefCount<nVXSceneGraph::cImageData> image(new nVXSceneGraph::cImageData());
+    if (!image->Init(kTextureSide, kTextureSide, 1, nVXSceneGraph::cIImageData::kFormatDXT1, 1.0F, 1)) {
+        return false;
+    }
+    uint8_t* data = image->PixelData(0);
+    const uint32_t pitch = image->Pitch(0);
+    const uint8_t block[8] = {uint8_t(hair.colour),
+                              uint8_t(hair.colour >> 8),
+                              uint8_t(hair.colour),
+                              uint8_t(hair.colour >> 8),
+                              0,
+                              0,
+                              0,
+                              0};
+    for (uint32_t row = 0; row < kTextureSide / 4; ++row) {
+        for (uint32_t column = 0; column < kTextureSide / 4; ++column) {
+            std::copy(block, block + 8, data + std::size_t(row) * pitch + std::size_t(column) * 8);
+        }
+    }
+    cKJAutoRefCount<nVXSceneGraph::cMaterialDefinition> material(new nVXSceneGraph::cMaterialDefinition());
+    material->SetMaterialName(name.c_str());
+    material->SetDefinition("StandardMaterial");
+    material->SetParameter("stdMatBaseTextureName", (name + "-base").c_str());
+    return WriteSceneGraphResource(segment, image->AsISGResource(), image->Resource(), name + "-base_txtr",
+                                   nVXSceneGraph::cImageData::kCLSID, true) &&
+           WriteSceneGraphResource(segment, material->AsISGResource(), material->Resource(), name + "_txmt",
+                                   nVXSceneGraph::cMaterialDefinition::kCLSID, true);
+}
+
+bool WriteMaterials(const std::string& path, std::initializer_list<const tHair*> hairs) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (const tHair* hair : hairs) {
+        ok = ok && WriteMaterial(package->AsIVXPersistDBSegment(), *hair);
+    }
+    const bool closed = package->Close();
+    package->Shutdown();
+    return ok && closed;
+}
+
 bool MakeFolders(std::initializer_list<std::string> paths) {
     std::error_code error;
     for (const std::string& path : paths) {
@@ -116,11 +174,11 @@ bool WriteEditorHair(const tLayout& layout) {
         return false;
     }
     const tHair kBuiltIn[] = {
-        {0xC0, E(0xD0), Tone(1)},          {0xC1, E(0xD0), Tone(2)},
-        {0xC2, C(13), Tone(2), 0x3E, 4},   {0xC3, E(0xD0), Tone(5), 0x10},
-        {0xC5, E(0xD2), Tone(3), 0x3E, 4}, {0xC6, E(0xD3), Tone(1), 0x3E, 0, Tone(3)},
+        {0xC0, E(0xD0), Tone(1), 0x0841},          {0xC1, E(0xD0), Tone(2), 0x6A05},
+        {0xC2, C(13), Tone(2), 0x8B26, 0x3E, 4},   {0xC3, E(0xD0), Tone(5), 0xA534, 0x10},
+        {0xC5, E(0xD2), Tone(3), 0xB1A2, 0x3E, 4}, {0xC6, E(0xD3), Tone(1), 0x2104, 0x3E, 0, Tone(3)},
     };
-    const tHair kUserMade{kUserHair, E(0xD1), Tone(1), 0x3E, 4, {}, kEditorSkinGroup, 0xAA};
+    const tHair kUserMade{kUserHair, E(0xD1), Tone(1), 0x781F, 0x3E, 4, {}, kEditorSkinGroup, 0xAA};
 
     cEntryWriter itemWriter(items);
     for (const tHair& hair : kBuiltIn) {
@@ -163,7 +221,9 @@ bool WriteEditorHair(const tLayout& layout) {
     cEntryWriter userWriter(user);
     PutHair(userWriter, kUserMade);
     PutFragment(userWriter, 0xC8, kEditorHairBin, HairKey(kUserMade), 1);
-    return userWriter.Finish();
+    return userWriter.Finish() && WriteMaterials(layout.resDir + kEditorHairResourcesPackage,
+                                                 {&kBuiltIn[0], &kBuiltIn[1], &kBuiltIn[2], &kBuiltIn[3],
+                                                  &kBuiltIn[4], &kBuiltIn[5], &kUserMade});
 }
 
 bool WriteHairPackage(const std::string& path, uint32_t count, uint32_t bins) {
@@ -177,7 +237,7 @@ bool WriteHairPackage(const std::string& path, uint32_t count, uint32_t bins) {
         PutBin(writer, kFirstBin + bin, kFirstBin + bin);
     }
     for (uint32_t index = 0; index < count; ++index) {
-        const tHair hair{kFirstHair + index, E(0xD0), Tone(1)};
+        const tHair hair{kFirstHair + index, E(0xD0), Tone(1), 0x0841};
         PutHair(writer, hair);
         cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
         fragment->SetKey(Key(cQVKivoFragment::kCLSID, kEditorBinGroup, kFirstHair + index));

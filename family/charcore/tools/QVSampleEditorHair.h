@@ -21,6 +21,9 @@
 //   0xC5 (E-C3), 0xC6 (E-C5), 0xC7 (E-C6), 0xC8 (E-C4, in its own package, caption 1), 0xC9 (E-C4 again,
 //   caption 2); the captions ("Downloaded hair", "Downloaded hair again") in the string set (0x53545223,
 //   kEditorBinGroup, 0xC0).
+// Res/Kivos3D/EditorHair.package: the hairs' materials ("StandardMaterial", "stdMatBaseTextureName" = name +
+//   "-base"), each with a 64 x 64 DXT1 base texture of one colour of its own, in the scene-graph factory's
+//   record form.
 // Downloads/EditorHair.package in the user data: the user-made hair E-C4 (family E-D1, tone (1, 0, 0, 0),
 //   creator C-AA, flags 4) in kEditorSkinGroup, so that it sorts before the built-in defaults of its
 //   tone, and its fragment 0xC8.
@@ -28,14 +31,16 @@ namespace nQVSampleGame {
 
 constexpr const char* kEditorHairItemsPackage = "Skins/EditorHairSamples.package"; // in the locale folder
 constexpr const char* kEditorHairPackage = "Downloads/EditorHair.package";
+constexpr const char* kEditorHairResourcesPackage = "Kivos3D/EditorHair.package"; // in "Res/"
 constexpr uint32_t kEditorHairBin = 0xC0;
 constexpr uint32_t kUserHair = 0xC4;
 
 bool WriteEditorHair(const tLayout& layout);
 
 // For measurements: a new package at `path` of `count` hairs (family E-D0, tone (1, 0, 0, 0), instances
-// from 0x2000 in kEditorGroup) and `bins` hair bins (kEditorBinGroup, instances from 0x200, sort indexes
-// from 0x200) with one fragment per hair (instances from 0x2000), dealt to the bins in turn.
+// from 0x2000 in kEditorGroup, each naming a material of its own that is not written) and `bins` hair bins
+// (kEditorBinGroup, instances from 0x200, sort indexes from 0x200) with one fragment per hair (instances from
+// 0x2000), dealt to the bins in turn.
 bool WriteHairPackage(const std::string& path, uint32_t count, uint32_t bins);
 
 } // namespace nQVSampleGame
