@@ -2,8 +2,6 @@
 // JQUICreateKivoTaskHairCommands.cpp.
 #include "app/editor/JQUICreateKivoTaskHair.h"
 
-#include <unordered_set>
-
 #include "app/core/JQUIController.h"
 #include "app/editor/JQHairTones.h"
 #include "app/projects/support/JQOutfitHelpers.h"
@@ -37,6 +35,14 @@ template <typename Interface> cKJAutoRefCount<Interface> Load(const cVXPersistRe
         return nullptr;
     }
     return out;
+}
+
+std::size_t KeyHash(const cVXPersistResourceKey& key) {
+    uint64_t hash = key.type;
+    hash = hash * 0x9E3779B97F4A7C15ull ^ key.group;
+    hash = hash * 0x9E3779B97F4A7C15ull ^ key.instance;
+    hash = hash * 0x9E3779B97F4A7C15ull ^ key.resource;
+    return std::size_t(hash ^ (hash >> 29));
 }
 
 cVXPersistResourceKey KeyOf(nQVMKRCore::cIQVSkinEntry* entry) {
@@ -105,6 +111,7 @@ bool cJQUICreateKivoTaskHair::IsSelected(nQVMKRCore::cIQVSkinEntry* entry) const
 
 void cJQUICreateKivoTaskHair::ClearEntries() {
     mEntries.clear();
+    mEntryFragments.clear();
     mSelected = nullptr;
 }
 
@@ -124,38 +131,63 @@ void cJQUICreateKivoTaskHair::ListEntries() {
     }
     const cQVLID skin = preview->SkinColor();
     const tHairFit fit{mAge, mGender, mCategory, &skin, mTone};
-    // The hairs the character wears, read once: the scan asks for every listed hair.
+    // The hairs the character wears, read once: the scan asks for every fitting hair.
     const nQVMKRCore::tResourceKeyList* worn = preview->GetEntryList(kHairPart, mCategory);
-    std::unordered_set<cVXPersistResourceKey, tKeyHash> met;
-    ForEachHairEntry(
-        GetUIController(), [&](nQVMKRCore::cIQVSkinEntry& entry, nQVMKRCore::cIQVKivoFragment& fragment) {
-            if (!HairFits(entry, fit)) {
-                return true;
-            }
-            const cVXPersistResourceKey key = entry.AsIQVSkinEntryBase()->GetKey();
-            if (worn != nullptr) {
-                for (const cVXPersistResourceKey& wornKey : *worn) {
-                    if (wornKey == key) {
-                        mSelected = &entry;
-                        break;
-                    }
-                }
-            }
-            if (met.insert(key).second) {
-                mFragments.insert_or_assign(key, cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>(&fragment));
-                mEntries.emplace_back(&entry);
-            }
-            return true;
-        });
+    // The fitting hairs in scan order with their keys and fragments; a hair met again is dropped afterwards
+    // through an open-addressed table of positions by key, whose look-ups stay in one block of memory.
+    std::vector<cVXPersistResourceKey> met;
+    std::vector<cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry>> held;
+    ForEachHairEntry(GetUIController(),
+                     [&](nQVMKRCore::cIQVSkinEntry& entry, nQVMKRCore::cIQVKivoFragment& fragment) {
+                         if (!HairFits(entry, fit)) {
+                             return true;
+                         }
+                         const cVXPersistResourceKey key = entry.AsIQVSkinEntryBase()->GetKey();
+                         if (worn != nullptr) {
+                             for (const cVXPersistResourceKey& wornKey : *worn) {
+                                 if (wornKey == key) {
+                                     mSelected = &entry;
+                                     break;
+                                 }
+                             }
+                         }
+                         held.emplace_back(&entry);
+                         mEntryFragments.emplace_back(&fragment);
+                         met.push_back(key);
+                         return true;
+                     });
+    std::size_t slots = 16;
+    while (slots < met.size() * 2) {
+        slots *= 2;
+    }
+    // Positions + 1 by key, 0 for a free slot.
+    std::vector<uint32_t> table(slots, 0);
+    std::vector<cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>> fragments;
+    fragments.swap(mEntryFragments);
+    mEntries.reserve(met.size());
+    mEntryFragments.reserve(met.size());
+    for (std::size_t index = 0; index < met.size(); ++index) {
+        std::size_t at = KeyHash(met[index]) & (slots - 1);
+        while (table[at] != 0 && !(met[table[at] - 1] == met[index])) {
+            at = (at + 1) & (slots - 1);
+        }
+        if (table[at] != 0) {
+            continue;
+        }
+        table[at] = uint32_t(index + 1);
+        mEntries.push_back(std::move(held[index]));
+        mEntryFragments.push_back(std::move(fragments[index]));
+    }
 }
 
-bool cJQUICreateKivoTaskHair::Caption(const cVXPersistResourceKey& key, cIVXString& caption) const {
-    auto found = mFragments.find(key);
-    if (found == mFragments.end() || found->second == nullptr) {
+bool cJQUICreateKivoTaskHair::Caption(std::size_t position, cIVXString& caption) const {
+    nQVMKRCore::cIQVKivoFragment* fragment =
+        position < mEntryFragments.size() ? mEntryFragments[position].operator->() : nullptr;
+    if (fragment == nullptr) {
         return false;
     }
-    cKJAutoRefCount<cIQVStringSet> strings = Load<cIQVStringSet>(found->second->StringSetKey());
-    return strings != nullptr && strings->GetString(caption, found->second->StringIndex(), -1);
+    cKJAutoRefCount<cIQVStringSet> strings = Load<cIQVStringSet>(fragment->StringSetKey());
+    return strings != nullptr && strings->GetString(caption, fragment->StringIndex(), -1);
 }
 
 void cJQUICreateKivoTaskHair::ShowEntry(std::size_t position, cIVXWin* button) {
@@ -176,7 +208,7 @@ void cJQUICreateKivoTaskHair::ShowEntry(std::size_t position, cIVXWin* button) {
     cKJAutoRefCount<cIVXWinBtn> tipped;
     if (button->QueryInterface(cIVXWinBtn::kIID, tipped.AsPPVoidParam())) {
         tipped->SetTipText(cKJString(""));
-        if (cKJString caption; userMade && Caption(key, caption)) {
+        if (cKJString caption; userMade && Caption(position, caption)) {
             tipped->SetTipText(caption);
         }
     }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "app/editor/JQTaskPanel.h"
@@ -68,33 +67,22 @@ protected:
     void ThumbnailRendered() override;
 
 private:
-    struct tKeyHash {
-        std::size_t operator()(const cVXPersistResourceKey& key) const {
-            uint64_t hash = key.type;
-            hash = hash * 0x9E3779B97F4A7C15ull ^ key.group;
-            hash = hash * 0x9E3779B97F4A7C15ull ^ key.instance;
-            hash = hash * 0x9E3779B97F4A7C15ull ^ key.resource;
-            return std::size_t(hash ^ (hash >> 29));
-        }
-    };
-
     // The character's current hair entry from its hair list of the active category; null without one.
     cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> CurrentHair() const;
     bool IsSelectedKey(const cVXPersistResourceKey& key) const;
     // Toggles the cell buttons to the selected hair and sets the delete button by it.
     void MarkSelected(uint32_t pressedId);
     void OnCell(cIJQUICreateKivo* editor, uint32_t id);
-    // The caption of a user-made hair: its first fragment's string in the current language.
-    bool Caption(const cVXPersistResourceKey& key, cIVXString& caption) const;
+    // The caption of a listed hair: its first fragment's string in the current language.
+    bool Caption(std::size_t position, cIVXString& caption) const;
     void OnDelete(cIJQUICreateKivo* editor);
     bool AskDelete() const;
     // The hair a deleted one is replaced by, never `deleted`; false when there is none.
     bool FindReplacement(const cVXPersistResourceKey& deleted, cVXPersistResourceKey& replacement) const;
 
     std::vector<cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry>> mEntries;
-    // The fragment through which each hair was first found in the latest scan; never emptied.
-    std::unordered_map<cVXPersistResourceKey, cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>, tKeyHash>
-        mFragments;
+    // Beside each listed hair, the fragment through which the latest scan first found it.
+    std::vector<cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>> mEntryFragments;
     cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> mSelected;
     uint32_t mAge = 0;
     uint32_t mGender = 0;
