@@ -70,7 +70,8 @@ private:
     // The character's current hair entry from its hair list of the active category; null without one.
     cKJAutoRefCount<nQVMKRCore::cIQVSkinEntry> CurrentHair() const;
     bool IsSelectedKey(const cVXPersistResourceKey& key) const;
-    // Toggles the cell buttons to the selected hair and sets the delete button by it.
+    // Presses the cell button `pressedId` (0: the cells showing the selected hair), releases the others, and
+    // enables the delete button only for a pressed user-made selected hair.
     void MarkSelected(uint32_t pressedId);
     void OnCell(cIJQUICreateKivo* editor, uint32_t id);
     // The caption of a listed hair: its first fragment's string in the current language.
