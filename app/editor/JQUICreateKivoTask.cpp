@@ -3,6 +3,9 @@
 #include <array>
 
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
+// The face panels.
+#include "app/editor/JQUICreateKivoTaskArchetypes.h"
+#include "app/editor/JQUICreateKivoTaskModifiers.h"
 
 namespace nPendra {
 
@@ -15,8 +18,8 @@ std::array<tTaskPanelRow, 9> gRows = {{
     {0x4211, 0x4211, &cJQUICreateKivoTaskSkinTone::Make, 1},
     {0x4212, 0x4212, &cJQUICreateKivoTaskEyeColor::Make, 0},
     {0x4213, 0x4213, nullptr, 0}, // hair
-    {10, 15, nullptr, 0},         // face archetypes
-    {20, 25, nullptr, 0},         // face modifiers
+    {10, 15, &cJQUICreateKivoTaskArchetypes::Make, 0}, // face archetypes
+    {20, 25, &cJQUICreateKivoTaskModifiers::Make, 0},  // face modifiers
     {30, 30, nullptr, 0},         // make-up
     {31, 35, nullptr, 0},         // accessories
     {40, 40, nullptr, 1},         // clothing
