@@ -83,6 +83,13 @@ TEST_F(EditorModifiers, EachRegionListsItsGroupWithTheTwoPicturesAndTheCaption) 
     ASSERT_TRUE(Click(0x4221));
     EXPECT_TRUE(panel->Entries().empty());
     EXPECT_FALSE(CellShown(0));
+
+    // A change of the character lists again and aims the camera at the face.
+    ASSERT_TRUE(Click(0x4224));
+    faceController->mCalls.clear();
+    panel->OnChange(editor);
+    EXPECT_EQ(Listed(panel), std::vector<uint32_t>{nQVSampleGame::kNoseModifier});
+    EXPECT_EQ(faceController->mCalls, std::vector<std::string>{"SetLookatTarget 8 1 2"});
 }
 
 TEST_F(EditorModifiers, TheSliderShowsTheRawAmountAgainstTheLimits) {
