@@ -149,6 +149,11 @@ void cJQUICreateKivoTaskArchetypes::OnSlider(cIJQUICreateKivo* editor, uint32_t 
     editor->UpdateFaceGeometry();
 }
 
+bool cJQUICreateKivoTaskArchetypes::Shutdown(cIJQUICreateKivo* editor) {
+    ResetPage();
+    return cJQFacePanel::Shutdown(editor);
+}
+
 bool cJQUICreateKivoTaskArchetypes::Paint(cIJQUICreateKivo*) {
     if (SelectedRegion() == nullptr) {
         return true;

@@ -34,6 +34,8 @@ public:
     // under the region's mask (0 under another) without notifying, and one queued thumbnail is drawn when
     // the countdown reaches 0.
     bool Paint(cIJQUICreateKivo* editor) override;
+    // The queue goes with the cells it borrows.
+    bool Shutdown(cIJQUICreateKivo* editor) override;
 
     const std::vector<cKJAutoRefCount<nQVMKRCore::cIQVFaceArchetypeEntry>>& Entries() const {
         return mEntries;
