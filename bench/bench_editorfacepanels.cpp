@@ -3,7 +3,9 @@
 // grid (10,000 vertices) with the archetype "round" and the modifier E-A2 modelled on it:
 // - a drag of 100 slider notifications of the archetypes panel (one undo step: the first notification of
 //   the run makes the action, the rest extend it) against the same PushArchetypeOperation and
-//   UpdateGeometry calls made directly (the bound); at least 0.8 of its rate;
+//   UpdateGeometry calls made directly (the bound); at least 0.8 of its rate wanted; the same calls with the
+//   editor's UpdateFaceGeometry (which also builds the preview shape's geometry) show what the bound leaves
+//   out;
 // - the same for the modifiers panel against PushModifierOperation and UpdateGeometry;
 // - the face system's CurrentBytes growth per new archetype action against the bytes of the stack the
 //   action stores (one SaveOperations of it): at most 1.25 times plus 256 bytes.
