@@ -9,6 +9,7 @@
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleEditorClothes.h"
 #include "family/charcore/tools/QVSampleEditorHair.h"
+#include "family/charcore/tools/QVSampleFaceEditorContent.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
@@ -242,7 +243,7 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     eyeWriter.Put(*userEyes);
     PutFragment(eyeWriter, 0x23, 2, Key(kTextureOverlayResourceType, kEditorGroup, kUserEyeColor), 6);
     PutImage(eyeWriter, Icon(kUserEyeColor), 0xFF8040A0u);
-    return eyeWriter.Finish();
+    return eyeWriter.Finish() && WriteFaceEditorContent(layout); // the face panels' content
 }
 
 bool WriteEyeColorPackage(const std::string& path, uint32_t count, uint32_t bins) {
