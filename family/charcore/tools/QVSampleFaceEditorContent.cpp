@@ -21,7 +21,10 @@ constexpr uint32_t kStringSetType = 0x53545223;
 // The archetype bins' type (one of the flags 0x820 the panel lists); the stored form names one type.
 constexpr uint32_t kArchetypeBinType = 0x20;
 constexpr uint32_t kModifierBinType = 0x1000;
-const Key kCaptions(kStringSetType, kEditorBinGroup, 0x11);
+// The face panels' bins and fragments are numbered 0xA… beside the other panels' content in the same package.
+constexpr uint32_t kArchetypeBin = 0xA3;
+constexpr uint32_t kModifierBin = 0xA4;
+const Key kCaptions(kStringSetType, kEditorBinGroup, 0xA0);
 
 void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8) {
@@ -114,12 +117,12 @@ bool WriteFaceEditorContent(const tLayout& layout) {
         return false;
     }
     cEntryWriter bins(layout.resDir + kBinsPackage, true);
-    PutBin(bins, 3, kArchetypeBinType, 8);
-    PutBin(bins, 4, kModifierBinType, 9);
-    PutFragment(bins, 0x30, 3, Key(kFaceArchetypeResourceType, kCharacterGroup, 37), 1);
-    PutFragment(bins, 0x31, 3, Key(kFaceArchetypeResourceType, kCharacterGroup, 38), 2);
-    PutFragment(bins, 0x40, 4, Key(kFaceModifierResourceType, kEditorGroup, kJawModifier), 3);
-    PutFragment(bins, 0x41, 4, Key(kFaceModifierResourceType, kEditorGroup, kNoseModifier), 4);
+    PutBin(bins, kArchetypeBin, kArchetypeBinType, 8);
+    PutBin(bins, kModifierBin, kModifierBinType, 9);
+    PutFragment(bins, 0xA0, kArchetypeBin, Key(kFaceArchetypeResourceType, kCharacterGroup, 37), 1);
+    PutFragment(bins, 0xA1, kArchetypeBin, Key(kFaceArchetypeResourceType, kCharacterGroup, 38), 2);
+    PutFragment(bins, 0xA2, kModifierBin, Key(kFaceModifierResourceType, kEditorGroup, kJawModifier), 3);
+    PutFragment(bins, 0xA3, kModifierBin, Key(kFaceModifierResourceType, kEditorGroup, kNoseModifier), 4);
     bins.PutBytes(kCaptions, Captions());
     return bins.Finish();
 }

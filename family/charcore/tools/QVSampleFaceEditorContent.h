@@ -12,11 +12,10 @@
 //   1.0 / -1.0) and E-A2 (group index 3, limits 2.0 / -0.5), both with scales 1.0, compare age 8 and
 //   gender 1, the sample's chin shape, and pictures 0 and 1 (type 0x856DDBAC, group 0x499DB772, instances
 //   kModifierPictures): 32 x 32 24-bit BMP files of one colour each.
-// Res/Catalog/Bins/KivoBins.package (added to), group kEditorBinGroup: bin 3 (type 0x20, the archetypes, sort
-// 8) with
-//   fragments 0x30 (archetype C-37) and 0x31 (C-38), bin 4 (type 0x1000, sort 9) with fragments 0x40
-//   (E-A1) and 0x41 (E-A2); every fragment with a caption (string index from 1) in the string set
-//   (0x53545223, kEditorBinGroup, 0x11): "Round", "Long", "Jaw width", "Nose length".
+// Res/Catalog/Bins/KivoBins.package (added to), group kEditorBinGroup: bin 0xA3 (type 0x20, the archetypes,
+//   sort 8) with fragments 0xA0 (archetype C-37) and 0xA1 (C-38), bin 0xA4 (type 0x1000, sort 9) with
+//   fragments 0xA2 (E-A1) and 0xA3 (E-A2); every fragment with a caption (string index from 1) in the string
+//   set (0x53545223, kEditorBinGroup, 0xA0): "Round", "Long", "Jaw width", "Nose length".
 namespace nQVSampleGame {
 
 constexpr uint32_t kJawModifier = 0xA1;
