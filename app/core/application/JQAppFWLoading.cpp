@@ -335,9 +335,10 @@ LRESULT cJQAppFW::WindowProcW32(HWND window, UINT message, WPARAM /*wParam*/, LP
     SetForegroundWindow(window);
     ShowWindow_Win32(window, kShowRestore);
     if (!mLoading) {
-        cTextMessageDialog dialog(kMessageDialogScript);
-        dialog.SetMessageString(8, 17, kApplicationTextGroup);
-        dialog.DoDialog(MainWindow(), true);
+        // Counted: the dialog's windows may hold it while it runs.
+        cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kMessageDialogScript));
+        dialog->SetMessageString(8, 17, kApplicationTextGroup);
+        dialog->DoDialog(MainWindow(), true);
     }
     handled = true;
     return 0;
