@@ -22,6 +22,8 @@
 #include "app/core/application/JQUIController.h"
 #include "app/screens/JQConfirmationDialog.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
+#include "family/common/QVAppCommon.h"
+#include "family/config/QVConfigurationManager.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessage2.h"
 #include "framework/VXMessageServer2.h"
@@ -237,6 +239,15 @@ TEST(JQAppFWStartup, TheLoadingBarAdvancesOverSevenTicksToTheMainMenu) {
         EXPECT_EQ(area.left, (client.Width() - 800) / 2);
         EXPECT_EQ(area.top, (client.Height() - 600) / 2);
         // The sample's bar is 400 wide; the widths below are those of a bar of 300.
+        // The editor's configuration folder comes before the game's, and the sample has it, with the rules.
+        cKJString config;
+        ASSERT_TRUE(QV::Dir(0xCC9F7591, &config, true, false));
+        EXPECT_EQ(std::string(config.ToChar()), program.Layout().resDir + "VNConfig/");
+        std::vector<cKJString> rules;
+        QV::DirList(cQVConfigurationManager::kRulesDirID, &rules, true, false);
+        ASSERT_FALSE(rules.empty());
+        EXPECT_EQ(std::string(rules[0].ToChar()), program.Layout().resDir + "VNConfig/Graphics Rules.sgr");
+        EXPECT_TRUE(std::filesystem::is_regular_file(rules[0].ToChar()));
         EXPECT_EQ(nPendra::mLoadingBarWidth, 400);
         EXPECT_EQ(BarWidth(), 5);
         nPendra::mLoadingBarWidth = 300;
