@@ -226,7 +226,8 @@ bool ShowsFrame(const tPicture& screen, int32_t left, int32_t top, const tPictur
 // Starts the program and waits for its first frame; the seconds taken (-1 when none came within 30 s)
 // and, with `residentAfterIdle`, its resident memory in MiB after 5 s more.
 double StartToFrame(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-                    const std::string& folder, const tPicture* buttons, double* residentAfterIdle) {
+                    const std::string& folder, const tPicture* buttons, double* residentAfterIdle,
+                    double* windowShown) {
     vx::testing::TempDir shots;
     const std::string shot = shots / "root.png";
     const auto start = Clock::now();
@@ -242,9 +243,12 @@ double StartToFrame(const std::vector<std::string>& arguments, const std::vector
         if (waitpid(pid, &status, WNOHANG) == pid) {
             return -1;
         }
-        if (left < 0 && !WindowCorner(pid, left, top)) {
-            left = -1;
-            continue;
+        if (left < 0) {
+            if (!WindowCorner(pid, left, top)) {
+                left = -1;
+                continue;
+            }
+            *windowShown = std::chrono::duration<double>(Clock::now() - start).count();
         }
         if (std::system(("import-im6.q16 -window root '" + shot + "' 2>/dev/null").c_str()) == 0 &&
             ShowsFrame(ReadPNG(shot), left, top, buttons)) {
@@ -311,8 +315,11 @@ private:
 void Measure(benchmark::State& state, const std::vector<std::string>& arguments,
              const std::vector<std::string>& settings, const std::string& folder, const tPicture* buttons) {
     double resident = 0;
+    double shown = 0;
+    double shownTotal = 0;
     for (auto _ : state) {
-        const double seconds = StartToFrame(arguments, settings, folder, buttons, &resident);
+        const double seconds = StartToFrame(arguments, settings, folder, buttons, &resident, &shown);
+        shownTotal += shown;
         if (seconds < 0) {
             state.SkipWithError("the program showed no first frame within 30 s");
             break;
@@ -320,6 +327,9 @@ void Measure(benchmark::State& state, const std::vector<std::string>& arguments,
         state.SetIterationTime(seconds);
     }
     state.counters["resident_MiB_after_5s_idle"] = resident;
+    // When the window appeared, before its first frame was seen.
+    state.counters["window_shown_ms"] =
+        state.iterations() > 0 ? 1000.0 * shownTotal / double(state.iterations()) : 0.0;
 }
 
 void BM_MorpheryStartToMainMenu(benchmark::State& state) {
