@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "framework/KJMessage2Standard.h"
+#include "framework/VXMessage2.h"
 #include "text/KJEnvironment.h"
 
 cKJProcessExceptionHandler* cKJProcessExceptionHandler::mpThis = nullptr;
@@ -79,6 +81,34 @@ cKJProcessExceptionHandler::cKJProcessExceptionHandler() {
 cKJProcessExceptionHandler::~cKJProcessExceptionHandler() {
     SetEnabled(false);
     mpThis = nullptr;
+    for (cIVXMessageTarget2* target : mTargets) {
+        target->Release();
+    }
+}
+
+void cKJProcessExceptionHandler::AddNotification(cIVXMessageTarget2* target) {
+    if (target != nullptr) {
+        target->AddRef();
+        mTargets.push_back(target);
+    }
+}
+
+void cKJProcessExceptionHandler::SendNotification(uint32_t type) {
+    cKJMessage2Standard* message = new cKJMessage2Standard();
+    message->AddRef();
+    message->SetType(type);
+    for (cIVXMessageTarget2* target : mTargets) {
+        SendNotificationToTarget(target, message);
+    }
+    message->Release();
+}
+
+void cKJProcessExceptionHandler::SendNotificationToTarget(cIVXMessageTarget2* target, cIVXMessage2* message) {
+    try {
+        target->DoMessage(message);
+    } catch (...) {
+        // A target's failure must not keep the report's other targets from hearing of it.
+    }
 }
 
 void cKJProcessExceptionHandler::SetProcessStatusPath(const char* path) {
@@ -148,6 +178,7 @@ bool cKJProcessExceptionHandler::SetEnabled(bool enabled) {
         for (size_t index = 0; index < std::size(kSignals); ++index) {
             ::sigaction(kSignals[index], &action, &mPrevious[index]);
         }
+        mOwnerThread = ::pthread_self();
         mEnabled = true;
     } else if (!enabled && mEnabled) {
         for (size_t index = 0; index < std::size(kSignals); ++index) {
@@ -203,7 +234,24 @@ void cKJProcessExceptionHandler::SignalHandler(int signalNumber, siginfo_t* info
     cKJProcessExceptionHandler* handler = mpThis;
     // A second fatal signal while reporting ends the process at once.
     if (handler != nullptr && !sInHandler.exchange(true) && !KJIsDebuggerPresent()) {
+        // The targets are the owner thread's objects, so only a fault there tells them. Telling them is
+        // not safe in a signal handler, so a target stuck (say on a lock the fault left taken) is ended by
+        // the alarm rather than leaving the process hanging.
+        const bool notify =
+            !handler->mTargets.empty() && ::pthread_equal(::pthread_self(), handler->mOwnerThread);
+        if (notify) {
+            struct sigaction alarmAction = {};
+            alarmAction.sa_handler = SIG_DFL;
+            sigemptyset(&alarmAction.sa_mask);
+            ::sigaction(SIGALRM, &alarmAction, nullptr);
+            ::alarm(kNotificationPatienceSeconds);
+            handler->SendNotification(kMsgReportStarting);
+        }
         handler->WriteReport(signalNumber, info, context);
+        if (notify) {
+            handler->SendNotification(kMsgReportWritten);
+            ::alarm(0);
+        }
     }
     errno = savedError;
     RestoreDefaultAndRaise(signalNumber);

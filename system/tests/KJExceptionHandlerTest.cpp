@@ -7,6 +7,9 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/VXMessage2.h"
 #include "system/KJExceptionReport.h"
 #include "testing/VXTempHome.h"
 
@@ -144,6 +148,103 @@ TEST(cKJProcessExceptionHandler, FatalSignalWritesReportUnlessTracedAndEndsWithT
             EXPECT_NE(text.find("Exception module:  vx_system_tests."), std::string::npos) << text;
         }
     }
+}
+
+namespace {
+
+// Writes, for each message it gets, its name, the type's last digit and whether a report was in the
+// folder by then, to a file descriptor; with `raise` it throws afterwards.
+class NotedTarget : public cIVXMessageTarget2 {
+public:
+    NotedTarget(char name, int fd, std::string folder, bool raise)
+        : mName(name), mFd(fd), mFolder(std::move(folder)), mRaise(raise) {}
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++count; }
+    uint32_t Release() override { return --count; }
+    bool DoMessage(cIVXMessage2* message) override {
+        const char note[4] = {mName, char('0' + message->GetType() % 16),
+                              ListFolder(mFolder).empty() ? '-' : 'R', ' '};
+        if (::write(mFd, note, sizeof note) != sizeof note) {
+            return false;
+        }
+        if (mRaise) {
+            throw std::runtime_error("target failed");
+        }
+        return true;
+    }
+    uint32_t count = 0;
+
+private:
+    char mName;
+    int mFd;
+    std::string mFolder;
+    bool mRaise;
+};
+
+} // namespace
+
+TEST(cKJProcessExceptionHandler, TellsItsTargetsAroundTheReportOfAFaultOnItsOwnThread) {
+    struct Case {
+        const char* name;
+        bool otherThread;
+        const char* notes;
+    };
+    const Case kCases[] = {
+        // b throws each time; a is added twice and hears twice.
+        {"fault on the owner thread", false, "a2- b2- a2- a3R b3R a3R "},
+        {"fault on another thread: the report alone", true, ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        vx::testing::TempDir temp;
+        const std::string folder = temp / "reports";
+        int notes[2];
+        ASSERT_EQ(::pipe(notes), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(notes[0]);
+            cKJProcessExceptionHandler handler;
+            handler.SetReportFileDirectory((folder + "/").c_str());
+            ::mkdir(folder.c_str(), 0755);
+            NotedTarget a('a', notes[1], folder, false);
+            NotedTarget b('b', notes[1], folder, true);
+            handler.AddNotification(&a);
+            handler.AddNotification(&b);
+            handler.AddNotification(&a);
+            if (c.otherThread) {
+                std::thread([] { DereferenceNull(); }).join();
+            }
+            DereferenceNull();
+            _exit(3);
+        }
+        ::close(notes[1]);
+        std::string noted;
+        char buffer[256];
+        for (ssize_t count; (count = ::read(notes[0], buffer, sizeof buffer)) > 0;) {
+            noted.append(buffer, size_t(count));
+        }
+        ::close(notes[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_EQ(noted, c.notes);
+        EXPECT_EQ(ListFolder(folder).size(), 1u) << "one report";
+    }
+}
+
+TEST(cKJProcessExceptionHandler, HoldsEachTargetUntilItGoesAway) {
+    vx::testing::TempDir temp;
+    NotedTarget target('t', -1, temp.Path(), false);
+    {
+        cKJProcessExceptionHandler handler;
+        handler.AddNotification(&target);
+        handler.AddNotification(&target);
+        handler.AddNotification(nullptr);
+        EXPECT_EQ(target.count, 2u);
+    }
+    EXPECT_EQ(target.count, 0u);
 }
 
 TEST(cKJProcessExceptionHandler, ReadsTheTracerFromTheProcessStatus) {

@@ -261,9 +261,11 @@ bool cJQAppFW::LoadNewDownloads() {
         }
         const std::filesystem::path file(path);
         cKJAutoRefCount<cIVXPersistDBSegment> segment;
+        // The persistence system adds ".package" itself: handed the whole file name it would make an empty
+        // "<name>.package.package" beside the download, which the next notice would take as a new one.
         if (!persist->CreateGameDataSegment(
                 kSegmentIID, segment.AsPPVoidParam(), cIQVPersistSystem::kSegmentTypePackage,
-                WithSlash(file.parent_path().string()).c_str(), file.filename().string().c_str(), 1, true) ||
+                WithSlash(file.parent_path().string()).c_str(), file.stem().string().c_str(), 1, true) ||
             segment == nullptr) {
             continue;
         }
@@ -335,9 +337,10 @@ LRESULT cJQAppFW::WindowProcW32(HWND window, UINT message, WPARAM /*wParam*/, LP
     SetForegroundWindow(window);
     ShowWindow_Win32(window, kShowRestore);
     if (!mLoading) {
-        cTextMessageDialog dialog(kMessageDialogScript);
-        dialog.SetMessageString(8, 17, kApplicationTextGroup);
-        dialog.DoDialog(MainWindow(), true);
+        // Counted: the dialog's windows may hold it while it runs.
+        cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kMessageDialogScript));
+        dialog->SetMessageString(8, 17, kApplicationTextGroup);
+        dialog->DoDialog(MainWindow(), true);
     }
     handled = true;
     return 0;

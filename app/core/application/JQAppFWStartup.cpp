@@ -136,6 +136,7 @@ bool cJQAppFW::PreFrameWorkInit() {
     mUITextPackageFile = OpenForReading(textFolder + "uitext.package");
     // 2.
     mExceptionHandler.SetReportFileDirectory(DirPath(kUserDataDir).c_str());
+    mExceptionHandler.AddNotification(static_cast<cIVXMessageTarget2*>(this));
     // 3.
     LoadRegistry();
     // 4.

@@ -69,7 +69,7 @@ bool WriteApplicationData(const tLayout& layout) {
            WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
            WriteSamplePackage(layout.resDir + kUIDataFile, kRecordType, kRecordGroup, nullptr, 0) &&
            WriteFile(layout.resDir + kGameDataCheckFile, "game data\n") && WriteThumbnailCameras(layout) &&
-           WritePreviewStage(layout) && WriteUIData(layout);
+           WritePreviewStage(layout) && WriteUIData(layout) && WriteApplicationConfig(layout);
 }
 
 } // namespace nQVSampleGame

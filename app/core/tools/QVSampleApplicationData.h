@@ -31,4 +31,15 @@ inline constexpr uint32_t kImageFactoryClass = 0xA2FFB5D3;
 inline constexpr const char* kUIDataFile = "UI/VaNTUUI.data";
 inline constexpr const char* kGameDataCheckFile = "Text/RTA86630";
 
+// The editor's own configuration folder in "Res/" (the game's is "Config/") and the graphics rules there.
+inline constexpr const char* kConfigFolder = "VNConfig/";
+inline constexpr const char* kGraphicsRulesFile = "Graphics Rules.sgr";
+
 } // namespace nQVSampleGame::nApplicationData
+
+namespace nQVSampleGame {
+struct tLayout;
+// Writes the editor's configuration folder: the graphics rules the game's "Res/Config/" has, in
+// "Res/VNConfig/". Part of WriteApplicationData.
+bool WriteApplicationConfig(const tLayout& layout);
+} // namespace nQVSampleGame

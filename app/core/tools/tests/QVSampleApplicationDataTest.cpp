@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +48,11 @@ TEST(QVSampleApplicationData, TemplatesRegistrationFileAndItsPackage) {
         EXPECT_FALSE(std::filesystem::is_empty(userData + folder));
     }
     EXPECT_TRUE(std::filesystem::is_regular_file(userData + kGroupCacheFile));
+
+    // The editor's own configuration folder holds the game's graphics rules.
+    std::ifstream rules(layout.resDir + kConfigFolder + kGraphicsRulesFile, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rules), std::istreambuf_iterator<char>()),
+              nQVSampleGame::GraphicsRulesScript());
 
     const std::string ini = layout.gameDataDir + "Sys/VNResources.ini";
     EXPECT_EQ(Section(ini, "ResourceFactories"),

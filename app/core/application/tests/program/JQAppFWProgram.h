@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/core/application/JQAppFW.h"
@@ -55,7 +57,7 @@ public:
 class ProgramApp : public nPendra::testing::TestAppFW {
 public:
     ProgramApp(const nQVSampleGame::tLayout& layout, RecordingFramework& framework)
-        : TestAppFW(layout.gameDataDir, layout.userDataDir), mFramework(framework) {}
+        : TestAppFW(layout.gameDataDir, layout.userDataDir), mLayout(layout), mFramework(framework) {}
     void AddApplicationServicesHere() override {
         mFramework.recording = true;
         TestAppFW::AddApplicationServicesHere();
@@ -80,8 +82,30 @@ public:
     }
     nPendra::cIJQUIController* uiController = nullptr;
 
+    bool PreFrameWorkInit() override {
+        const bool result = TestAppFW::PreFrameWorkInit();
+        if (afterPreFrameWorkInit) {
+            afterPreFrameWorkInit(mLayout);
+        }
+        return result;
+    }
+    std::function<void(const nQVSampleGame::tLayout&)> afterPreFrameWorkInit;
+
 private:
+    const nQVSampleGame::tLayout& mLayout;
     RecordingFramework& mFramework;
+};
+
+// How a program of a test of its own starts (the shared program takes the defaults).
+struct tProgramOptions {
+    std::string commandLine;
+    // The application data and the UI package are written before the start, as vx_sample_game does, so
+    // that the start-up finds the loading screen and the texts.
+    bool applicationData = false;
+    // Run between the sample's writing and the application's construction (another process taking a
+    // lock, preferences of the test), and between PreFrameWorkInit and the service bands.
+    std::function<void(const nQVSampleGame::tLayout&)> beforeStart;
+    std::function<void(const nQVSampleGame::tLayout&)> afterPreFrameWorkInit;
 };
 
 // The one program of the test process, started on first use and stopped after the last test.
@@ -102,19 +126,28 @@ public:
         return sProgram->mStarted ? sProgram : nullptr;
     }
 
-    Program() {
+    explicit Program(const tProgramOptions& options = {}) {
         // The sample installation is written through a COM object of its own before the program starts.
         nQVSampleGame::AddComponentDirectors();
+        if (options.applicationData) {
+            nQVSampleGame::AddUIPackageDirectors();
+        }
         {
             vx::testing::FakeFrameWork writer;
             if (!writer.COM().RealInit()) {
                 return;
             }
             mHome = std::make_unique<vx::testing::SampleGameHome>();
+            mWritten = mHome->Ok() &&
+                       (!options.applicationData || (nQVSampleGame::WriteApplicationData(mHome->Layout()) &&
+                                                     nQVSampleGame::WriteUIPackage(mHome->Layout())));
             writer.COM().RealShutdown();
         }
-        if (!mHome->Ok() || !vx::testing::SDLHost().Ready()) {
+        if (!mWritten || !vx::testing::SDLHost().Ready()) {
             return;
+        }
+        if (options.beforeStart) {
+            options.beforeStart(mHome->Layout());
         }
         KRN::SetEventSource(vx::testing::SDLHost().source.get());
         KRN::SetDisplayServices(vx::testing::SDLHost().display.get());
@@ -122,8 +155,10 @@ public:
         KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
         cVXFramework::sSetFrameWork(&mFramework);
         mApp = std::make_unique<ProgramApp>(mHome->Layout(), mFramework);
+        mApp->afterPreFrameWorkInit = options.afterPreFrameWorkInit;
         cVXFramework::sSetApplication(mApp.get());
-        mStarted = cVXFramework::sInit(cKJCmdLine(""), false);
+        mStarted = cVXFramework::sInit(cKJCmdLine(options.commandLine.c_str()), false);
+        mReturnCode = cVXFramework::mnReturnCode;
     }
     ~Program() {
         // The device canvas's window outlives the services, as the program's main window does.
@@ -151,6 +186,11 @@ public:
         KRN::SetKeyboardLayout(nullptr);
     }
 
+    // Whether the sample was written and the display opened, so that the start could be tried.
+    bool Tried() const { return mApp != nullptr; }
+    bool Started() const { return mStarted; }
+    // The framework's return code right after its start-up.
+    int ReturnCode() const { return mReturnCode; }
     RecordingFramework& Framework() { return mFramework; }
     const nQVSampleGame::tLayout& Layout() const { return mHome->Layout(); }
     ProgramApp& App() { return *mApp; }
@@ -168,7 +208,9 @@ private:
     // The framework keeps the application in its service table, so it goes first.
     std::unique_ptr<ProgramApp> mApp;
     RecordingFramework mFramework;
+    bool mWritten = false;
     bool mStarted = false;
+    int mReturnCode = 0;
 };
 
 } // namespace nPendra::programtest
