@@ -8,6 +8,8 @@
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUILoadProject.h"
+#include "app/screens/previews/JQUIPreviewClothingPrj.h"
+#include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
 #include "family/common/QVPersistSystem.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
@@ -83,6 +85,9 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
     table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
+    // The project previews: eye colour and clothing.
+    table[cIJQUIController::kUIModePreviewEyeColor].makeScreen = &MakeScreen<cJQUIPreviewEyeColorPrj>;
+    table[cIJQUIController::kUIModePreviewClothing].makeScreen = &MakeScreen<cJQUIPreviewClothingPrj>;
     return table;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/JQImageGenData.h"
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
@@ -72,6 +73,13 @@ public:
         cJQUIController::SetLookatTarget(age, gender, part);
     }
     std::vector<tLookat> lookats;
+
+    // The picture requests the screens send, as the real controller then answers them.
+    bool GetImage(cJQImageGenData& request, bool refresh, cIVXBuffer** out, uint32_t group) override {
+        imageRequests.push_back(request);
+        return cJQUIController::GetImage(request, refresh, out, group);
+    }
+    std::vector<cJQImageGenData> imageRequests;
 };
 
 // The sample installation with what the screens need beyond the application's start: the character data
@@ -341,7 +349,12 @@ protected:
     // the export did not finish. The controller keeps it as the current project.
     cKJAutoRefCount<cIJQProject> ExportedProject(const char* name) {
         const cKJAutoRefCount<cJQProjectSkin> skin = ClothingProject();
-        cKJAutoRefCount<cIJQProject> project(static_cast<cJQProjectSkin*>(skin));
+        return ExportedProject(static_cast<cJQProjectSkin*>(skin), name);
+    }
+    // The project named, saved and exported through the export screen, then the tick that enters the mode
+    // the export screen asks for next; null when the export did not finish.
+    cKJAutoRefCount<cIJQProject> ExportedProject(cIJQProject* made, const char* name) {
+        cKJAutoRefCount<cIJQProject> project(made);
         if (project == nullptr) {
             return nullptr;
         }
