@@ -101,6 +101,15 @@ protected:
         controller->SetCurrentProject(project);
         return dynamic_cast<cJQUIPreviewPrj*>(Enter(mode));
     }
+    // What a click on a button does: its pressed state turns over, then it posts its command.
+    bool Click(uint32_t id) {
+        auto* button = dynamic_cast<cVXWinBtn*>(Control(id));
+        if (button == nullptr) {
+            return false;
+        }
+        button->SetBtnFlag(cVXWinBtn::kBtnFlagOn, !button->IsOn());
+        return Press(id);
+    }
     cJQUIPreviewPrj* Preview() { return dynamic_cast<cJQUIPreviewPrj*>(Screen()); }
 
     // The eye-colour project a picker makes from the sample's item 59, not saved.

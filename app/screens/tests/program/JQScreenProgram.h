@@ -21,6 +21,7 @@
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
+#include "app/core/tools/QVSampleApplicationData.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "app/projects/JQProjectFactory.h"
 #include "app/screens/JQUIExportProject.h"
@@ -137,6 +138,10 @@ public:
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
         mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
         mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddProjectContent();
+        // The image factory of the pictures and swatches, as the start-up registers it from the
+        // application data's VNResources.ini, which did not exist yet when this program started.
+        mStarted = mStarted && KJ::RM()->RegisterObjectFactory(nQVSampleGame::nApplicationData::kImageFactoryClass,
+                                                               nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
         mApp->SetupWindowControlManager();
         mStarted = mStarted && SetSampleFonts();
     }
