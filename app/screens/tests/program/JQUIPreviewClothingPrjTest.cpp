@@ -152,6 +152,15 @@ TEST_F(PreviewClothingTest, TheThumbnailAsksTheControllerForThePictureOfTheMasks
         EXPECT_EQ(request.outfitPart, 0x08);
         EXPECT_EQ(request.imageKey, cVXPersistResourceKey());
     }
+    // Without a preview character there is nothing to ask for: the thumbnail stays as it is.
+    const cKJAutoRefCount<cIVXBuffer> shown = ImageOf(cJQUIPreviewClothingPrj::kThumbnailID);
+    controller->MergeWithPreviewKivo(nullptr);
+    ASSERT_EQ(controller->GetPreviewKivo(), nullptr);
+    controller->imageRequests.clear();
+    screen->UpdatePreview();
+    EXPECT_TRUE(controller->imageRequests.empty());
+    EXPECT_EQ(static_cast<cIVXBuffer*>(ImageOf(cJQUIPreviewClothingPrj::kThumbnailID)),
+              static_cast<cIVXBuffer*>(shown));
     // The camera of the picture follows the outfit.
     struct Outfit {
         uint32_t outfit;
