@@ -55,6 +55,7 @@ bool cJQUIPreviewPrj::Init() {
             mControlTable->mDescriptionEdit->SetText(tooltip, uint32_t(std::strlen(tooltip)), kNoNotify);
         }
         project->SetupPreview();
+        AfterSetupPreview();
         mUIController->EnableAgeGenderButtons(false);
     }
     UpdatePreview();
@@ -184,6 +185,8 @@ bool cJQUIPreviewPrj::CheckContinue() {
 void cJQUIPreviewPrj::RedrawAfterImport() {
     UpdatePreview();
 }
+
+void cJQUIPreviewPrj::AfterSetupPreview() {}
 
 void cJQUIPreviewPrj::RunImport() {
     nProjectScreens::SetCursor(kBusyCursor);

@@ -69,8 +69,12 @@ protected:
     virtual bool OnScreenButton(uint32_t buttonId);
     // The kind's check before the description is stored; false keeps the screen (the kind told the user).
     virtual bool CheckContinue();
-    // The redraw after an import; UpdatePreview unless the kind redraws in its own way.
+    // The redraw after an import (still under the busy cursor); UpdatePreview unless the kind redraws in
+    // its own way.
     virtual void RedrawAfterImport();
+    // The kind's step after the project's preview set-up at start, before the controller's age and gender
+    // buttons are disabled.
+    virtual void AfterSetupPreview();
 
     // The controller's current project, or null.
     cIJQProject* CurrentProject();

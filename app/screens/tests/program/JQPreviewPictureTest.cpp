@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
+#include "app/projects/JQProjectSkinTone.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
 #include "app/screens/tests/program/JQPreviewTestSupport.h"
 #include "testing/VXPictureCheck.h"
 
@@ -45,6 +48,33 @@ TEST_F(PreviewPictureTest, TheEyeColourPanelAfterAnImport) {
     const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewEyeColorPrj::kGroupID);
     ASSERT_GT(picture.width, 0u);
     vx::testing::ExpectPicture(picture, "preview_eye_colour_imported");
+}
+
+TEST_F(PreviewPictureTest, TheSkinTonePanelAfterAnImport) {
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ASSERT_NE(catalog, nullptr);
+    ivector<const nQVMKRCore::cIQVSkinToneEntry*> found;
+    catalog->QuerySkinTones(&found, 0xFF, 0xFF, 0, 0, nullptr);
+    const cVXPersistResourceKey key(nQVMKRCore::kSkinToneResourceType, nQVSampleGame::kCharacterGroup, 51, 0);
+    cKJAutoRefCount<cJQProjectSkinTone> tone(new cJQProjectSkinTone());
+    for (const nQVMKRCore::cIQVSkinToneEntry* entry : found) {
+        if (const_cast<nQVMKRCore::cIQVSkinToneEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() == key) {
+            tone->SetTemplate(entry);
+        }
+    }
+    ASSERT_NE(tone->Template(), nullptr);
+    tone->SetSwatchKey(
+        cVXPersistResourceKey(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 51, 0));
+    tone->SetTemplateAge(16);
+    tone->SetTemplateGender(2);
+    tone->SetProjectType(0xACAE1B3E);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectSkinTone*>(tone), "Skin"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewSkinTonePrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewSkinTonePrj::kGroupID);
+    ASSERT_GT(picture.width, 0u);
+    vx::testing::ExpectPicture(picture, "preview_skin_tone_imported");
 }
 
 } // namespace
