@@ -229,7 +229,7 @@ void cJQUIPreviewPrj::ShowMessage(int16_t set, int16_t index) {
 }
 
 void cJQUIPreviewPrj::ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture,
-                                        eFit fit) {
+                                        eFit fit, bool clearOnFailedFit) {
     cKJAutoRefCount<cIVXBuffer> maskImage;
     if (mask == nullptr || thumbnail == nullptr || picture == nullptr ||
         !mask->GetBMP(cIVXBuffer::kIID, maskImage.AsPPVoidParam()) || maskImage == nullptr) {
@@ -243,6 +243,9 @@ void cJQUIPreviewPrj::ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail,
                           : Resample(picture, maskImage->Width(), maskImage->Height(), cIVXBuffer::kIID,
                                      fitted.AsPPVoidParam(), kClearTransparent);
     if (!made || fitted == nullptr) {
+        if (clearOnFailedFit) {
+            thumbnail->SetBMP(nullptr);
+        }
         return;
     }
     ApplyAlphaMask(maskImage, fitted);

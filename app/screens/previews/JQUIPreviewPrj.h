@@ -92,8 +92,10 @@ protected:
     enum class eFit { kCenter, kResample };
     // The thumbnail step: the picture brought to the size of the mask control's image, masked by it and
     // shown in the thumbnail. Nothing (the thumbnail keeps its image) when a control, the mask's image or
-    // the picture is missing or the fitting fails.
-    void ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture, eFit fit);
+    // the picture is missing or, unless `clearOnFailedFit`, the fitting fails; with it, a failed fitting
+    // leaves the thumbnail without an image.
+    void ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture, eFit fit,
+                           bool clearOnFailedFit = false);
 
 private:
     void RunImport();

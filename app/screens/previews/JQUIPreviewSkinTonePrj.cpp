@@ -150,7 +150,10 @@ void cJQUIPreviewSkinTonePrj::RefreshSwatch() {
     }
     cKJAutoRefCount<cIVXBuffer> image;
     swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
-    ShowMaskedPicture(table->mSkinToneMask, table->mSkinToneSwatch, image, eFit::kResample);
+    // A swatch that cannot be brought to the mask's size is not shown at all.
+    constexpr bool kClearOnFailedFit = true;
+    ShowMaskedPicture(table->mSkinToneMask, table->mSkinToneSwatch, image, eFit::kResample,
+                      kClearOnFailedFit);
 }
 
 bool cJQUIPreviewSkinTonePrj::OnScreenButton(uint32_t buttonId) {
