@@ -18,9 +18,8 @@ namespace vx::bench {
 
 constexpr uint32_t kProjectTextureSide = 1024;
 
-// Smooth gradients with a little noise and an alpha ramp, as 0xAARRGGBB words, kProjectTextureSide square.
-inline std::vector<uint32_t> ProjectPicture(uint32_t seed) {
-    constexpr uint32_t side = kProjectTextureSide;
+// Smooth gradients with a little noise and an alpha ramp, as 0xAARRGGBB words, `side` square.
+inline std::vector<uint32_t> ProjectPicture(uint32_t seed, uint32_t side = kProjectTextureSide) {
     std::vector<uint32_t> words(size_t{side} * side);
     std::mt19937 random(seed);
     for (uint32_t y = 0; y < side; ++y) {
@@ -42,19 +41,20 @@ inline bool ReplaceCachedTexture(cQVPersistSystem* persist, const cVXPersistReso
     return persist->RegisterResource(key, resource);
 }
 
-// The texture `name` + "_txtr" replaced in the resource cache by ProjectPicture(seed) in its format.
+// The texture `name` + "_txtr" replaced in the resource cache by ProjectPicture(seed, side) in its format.
 // Normal maps are stored blue, green, red and made from no other format, so they are filled directly.
-inline bool ScaleProjectTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed) {
+inline bool ScaleProjectTexture(cQVPersistSystem* persist, const std::string& name, uint32_t seed,
+                                uint32_t side = kProjectTextureSide) {
     using nVXSceneGraph::cIImageData;
-    constexpr uint32_t side = kProjectTextureSide;
     cVXPersistResourceKey key(0, 0, 0, 0);
     nKJSceneGraph::CreateKeyFromName(&key, (name + "_txtr").c_str(), 0, nullptr);
     cKJAutoRefCount<cIImageData> small;
-    if (!persist->GetResource(key, cIImageData::kIID, small.AsPPVoidParam(), 0, nullptr) || small == nullptr) {
+    if (!persist->GetResource(key, cIImageData::kIID, small.AsPPVoidParam(), 0, nullptr) ||
+        small == nullptr) {
         return false;
     }
     const cIImageData::tFormat format = small->Format();
-    const std::vector<uint32_t> words = ProjectPicture(seed);
+    const std::vector<uint32_t> words = ProjectPicture(seed, side);
     cKJAutoRefCount<cIImageData> large(new nVXSceneGraph::cImageData());
     if (format == cIImageData::kFormatNormalMap888) {
         if (!large->Init(side, side, 1, format, 1.0F, 1)) {

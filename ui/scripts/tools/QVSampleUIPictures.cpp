@@ -42,7 +42,8 @@ constexpr tUIPackagePicture kPictures[] = {
     {kThumbnailMaskPicture, 68, 84, &DrawCutRectangle},
     {kCharacterMaskPicture, 84, 100, &DrawOval},
     {kArchetypeMaskPicture, 64, 64, &DrawOval},
-    {kPreviewMaskPicture, 256, 256, &DrawOval},
+    // The preview screens mask their thumbnails by this picture's alpha.
+    {kPreviewMaskPicture, 256, 256, &DrawOval, kUIPictureGroup, true},
     {kUploadMaskPicture, 128, 128, &DrawOval},
     {kClothingMaskPicture, 68, 92, &DrawCutRectangle},
     // The web transfer dialog's categories list: its four check states side by side.
@@ -76,7 +77,52 @@ const tUIPackagePicture* FindUIPackagePicture(uint32_t instance) {
     return nullptr;
 }
 
+namespace {
+
+// A 32-bit file with a version-4 header whose bit fields name the alpha: transparent where the picture is
+// black, opaque elsewhere.
+std::string AlphaMaskFile(const tUIPackagePicture& picture) {
+    constexpr uint32_t kFileHeaderSize = 14;
+    constexpr uint32_t kInfoHeaderSize = 108;
+    constexpr uint32_t kBitFields = 3;
+    constexpr uint32_t kCalibratedRGB = 0x73524742;
+    const uint32_t pixels = uint32_t(picture.width) * uint32_t(picture.height) * 4;
+    std::string bytes = "BM";
+    Put32(bytes, kFileHeaderSize + kInfoHeaderSize + pixels);
+    Put32(bytes, 0);
+    Put32(bytes, kFileHeaderSize + kInfoHeaderSize);
+    Put32(bytes, kInfoHeaderSize);
+    Put32(bytes, uint32_t(picture.width));
+    Put32(bytes, uint32_t(picture.height));
+    Put16(bytes, 1);
+    Put16(bytes, 32);
+    Put32(bytes, kBitFields);
+    Put32(bytes, pixels);
+    Put32(bytes, 2835);
+    Put32(bytes, 2835);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    for (const uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) {
+        Put32(bytes, mask);
+    }
+    Put32(bytes, kCalibratedRGB);
+    // The end points and gammas, unused with the calibrated colour space.
+    bytes.append(48, '\0');
+    for (int32_t row = picture.height - 1; row >= 0; --row) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t rgb = picture.draw(x, row, picture.width, picture.height);
+            Put32(bytes, rgb == kOutside ? 0 : (0xFF000000u | rgb));
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
 std::string UIPackagePictureFile(const tUIPackagePicture& picture) {
+    if (picture.alphaMask) {
+        return AlphaMaskFile(picture);
+    }
     constexpr uint32_t kHeaderSize = 54;
     const uint32_t stride = (uint32_t(picture.width) * 3 + 3) & ~3u;
     const uint32_t pixels = stride * uint32_t(picture.height);

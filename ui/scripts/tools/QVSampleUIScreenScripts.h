@@ -41,8 +41,8 @@ inline constexpr int32_t kScreenWidth = 800;
 inline constexpr int32_t kScreenHeight = 560;
 
 // The package's pictures: images of type 0x856DDBAC in the script group, drawn by code (flat colours and
-// outlines), stored as 24-bit bitmap files. A bitmap window that shows one is made at the picture's size,
-// as the reader sizes it to the picture it loads.
+// outlines), stored as 24-bit bitmap files (32-bit with alpha for an alpha mask). A bitmap window that shows
+// one is made at the picture's size, as the reader sizes it to the picture it loads.
 inline constexpr uint32_t kUIPictureType = 0x856DDBAC;
 inline constexpr uint32_t kUIPictureGroup = 0xA99D8A11;
 inline constexpr uint32_t kThumbnailMaskPicture = 0xEECA1001;
@@ -60,6 +60,8 @@ struct tUIPackagePicture {
     uint32_t (*draw)(int32_t x, int32_t y, int32_t width, int32_t height);
     // The screens' pictures are in the scripts' group; a few images their users load by id have their own.
     uint32_t group = kUIPictureGroup;
+    // A picture whose users mask by its alpha is stored as a 32-bit file, transparent where it is black.
+    bool alphaMask = false;
 };
 
 // The pictures in package order.

@@ -16,10 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "app/core/JQImageGenData.h"
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
+#include "app/core/tools/QVSampleApplicationData.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "app/projects/JQProjectFactory.h"
 #include "app/screens/JQUIExportProject.h"
@@ -72,6 +74,13 @@ public:
         cJQUIController::SetLookatTarget(age, gender, part);
     }
     std::vector<tLookat> lookats;
+
+    // The picture requests the screens send, as the real controller then answers them.
+    bool GetImage(cJQImageGenData& request, bool refresh, cIVXBuffer** out, uint32_t group) override {
+        imageRequests.push_back(request);
+        return cJQUIController::GetImage(request, refresh, out, group);
+    }
+    std::vector<cJQImageGenData> imageRequests;
 };
 
 // The sample installation with what the screens need beyond the application's start: the character data
@@ -129,6 +138,10 @@ public:
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
         mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
         mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddProjectContent();
+        // The image factory of the pictures and swatches, as the start-up registers it from the
+        // application data's VNResources.ini, which did not exist yet when this program started.
+        mStarted = mStarted && KJ::RM()->RegisterObjectFactory(nQVSampleGame::nApplicationData::kImageFactoryClass,
+                                                               nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
         mApp->SetupWindowControlManager();
         mStarted = mStarted && SetSampleFonts();
     }
@@ -341,7 +354,12 @@ protected:
     // the export did not finish. The controller keeps it as the current project.
     cKJAutoRefCount<cIJQProject> ExportedProject(const char* name) {
         const cKJAutoRefCount<cJQProjectSkin> skin = ClothingProject();
-        cKJAutoRefCount<cIJQProject> project(static_cast<cJQProjectSkin*>(skin));
+        return ExportedProject(static_cast<cJQProjectSkin*>(skin), name);
+    }
+    // The project named, saved and exported through the export screen, then the tick that enters the mode
+    // the export screen asks for next; null when the export did not finish.
+    cKJAutoRefCount<cIJQProject> ExportedProject(cIJQProject* made, const char* name) {
+        cKJAutoRefCount<cIJQProject> project(made);
         if (project == nullptr) {
             return nullptr;
         }

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/screens/previews/JQUIPreviewClothingPrj.h"
+#include "app/projects/JQProjectSkinTone.h"
+#include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
+#include "app/screens/tests/program/JQPreviewTestSupport.h"
+#include "testing/VXPictureCheck.h"
+
+namespace nPendra::screenstest {
+namespace {
+
+class PreviewPictureTest : public PreviewHost {
+protected:
+    // Exports the project, edits its files and imports them on the preview screen the export leads to.
+    bool ImportEdited(cIJQProject* made, const char* name) {
+        const cKJAutoRefCount<cIJQProject> project = ExportedProject(made, name);
+        if (project == nullptr || Preview() == nullptr) {
+            return false;
+        }
+        EditFolder(ProjectsFolder() + name + "/");
+        DialogRecorder dialogs(cConfirmationDialog::kYesOKButtonID);
+        return !HasFatalFailure() && Press(cJQUIPreviewPrj::kImportButtonID) && dialogs.messages.empty();
+    }
+};
+
+TEST_F(PreviewPictureTest, TheClothingPanelAfterAnImport) {
+    const cKJAutoRefCount<cJQProjectSkin> skin = ClothingProject();
+    ASSERT_NE(skin, nullptr);
+    skin->SetCategory(0x011);
+    skin->SetOutfit(0x08);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectSkin*>(skin), "Picture"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewClothingPrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewClothingPrj::kGroupID);
+    ASSERT_GT(picture.width, 0u);
+    vx::testing::ExpectPicture(picture, "preview_clothing_imported");
+}
+
+TEST_F(PreviewPictureTest, TheEyeColourPanelAfterAnImport) {
+    const auto eyes = EyeColorProject();
+    ASSERT_NE(eyes, nullptr);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectEyeColor*>(eyes), "Eyes"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewEyeColorPrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewEyeColorPrj::kGroupID);
+    ASSERT_GT(picture.width, 0u);
+    vx::testing::ExpectPicture(picture, "preview_eye_colour_imported");
+}
+
+TEST_F(PreviewPictureTest, TheSkinTonePanelAfterAnImport) {
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ASSERT_NE(catalog, nullptr);
+    ivector<const nQVMKRCore::cIQVSkinToneEntry*> found;
+    catalog->QuerySkinTones(&found, 0xFF, 0xFF, 0, 0, nullptr);
+    const cVXPersistResourceKey key(nQVMKRCore::kSkinToneResourceType, nQVSampleGame::kCharacterGroup, 51, 0);
+    cKJAutoRefCount<cJQProjectSkinTone> tone(new cJQProjectSkinTone());
+    for (const nQVMKRCore::cIQVSkinToneEntry* entry : found) {
+        if (const_cast<nQVMKRCore::cIQVSkinToneEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() == key) {
+            tone->SetTemplate(entry);
+        }
+    }
+    ASSERT_NE(tone->Template(), nullptr);
+    tone->SetSwatchKey(
+        cVXPersistResourceKey(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 51, 0));
+    tone->SetTemplateAge(16);
+    tone->SetTemplateGender(2);
+    tone->SetProjectType(0xACAE1B3E);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectSkinTone*>(tone), "Skin"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewSkinTonePrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewSkinTonePrj::kGroupID);
+    ASSERT_GT(picture.width, 0u);
+    vx::testing::ExpectPicture(picture, "preview_skin_tone_imported");
+}
+
+} // namespace
+} // namespace nPendra::screenstest
