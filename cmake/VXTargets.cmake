@@ -19,6 +19,10 @@
 set(VX_SOURCE_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 option(VX_TEST_THREADED_ONLY "Build only the threaded tests and what they link (ThreadSanitizer build)" OFF)
 option(VX_TEST_PCH "Precompile the GoogleTest headers of the test programs" ON)
+# Extra compile flags for the test programs' own sources. The optimised preset builds them at -O1: the
+# libraries under test keep the optimisation users get, and the test sources, about two thirds of what that
+# build compiles, take a third less time.
+set(VX_TEST_CODE_FLAGS "" CACHE STRING "Extra compile flags of the test programs' own sources")
 
 # Most of what a library source parses is the standard library; precompiling its common headers once per
 # library saves about a third of a library's compile time. The optimised preset builds without them, so
@@ -72,6 +76,7 @@ function(vx_shared_pch holder)
   target_link_libraries(${holder} PRIVATE Threads::Threads)
   if(holder STREQUAL "vx_pch_test")
     target_link_libraries(${holder} PRIVATE GTest::gtest GTest::gmock)
+    target_compile_options(${holder} PRIVATE ${VX_TEST_CODE_FLAGS})
     target_precompile_headers(${holder} PRIVATE <gtest/gtest.h>)
   else()
     # A library may hold generated C sources too; they get a C header of their own.
@@ -195,6 +200,7 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
   endif()
   vx_apply_options(${target})
   vx_apply_sanitizers(${target})
+  target_compile_options(${target} PRIVATE ${VX_TEST_CODE_FLAGS})
   gtest_discover_tests(${target}
     TEST_PREFIX "${prefix}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
