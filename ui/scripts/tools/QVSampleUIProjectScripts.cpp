@@ -118,9 +118,9 @@ bool BuildPreviewPanel(cUIScriptBuilder& builder) {
         const int32_t x = 8 + int32_t(age) * 60;
         Button(builder, skinTone, 0x1601 + age, {x, 288, x + 56, 312}, kAges[age], kToggle);
     }
-    Button(builder, skinTone, 0x1610, {8, 320, 176, 344}, "Male", kToggle);
-    Button(builder, skinTone, 0x1611, {184, 320, 352, 344}, "Female", kToggle);
-    Button(builder, skinTone, 0x1620, {8, 352, 116, 376}, "Thin", kToggle);
+    Button(builder, skinTone, 0x1610, {8, 320, 176, 344}, "Female", kToggle);
+    Button(builder, skinTone, 0x1611, {184, 320, 352, 344}, "Male", kToggle);
+    Button(builder, skinTone, 0x1620, {8, 352, 116, 376}, "Normal", kToggle);
     Button(builder, skinTone, 0x1622, {124, 352, 232, 376}, "Fit", kToggle);
     Button(builder, skinTone, 0x1621, {240, 352, 348, 376}, "Heavy", kToggle);
     cIVXWin* hair = Group(0x1700);

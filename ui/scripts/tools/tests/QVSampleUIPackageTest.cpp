@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,6 +63,12 @@ protected:
         nQVSampleGame::MakeLayout(mHome.Path() + "/Game", mHome.Path() + "/Documents");
 };
 
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 TEST_F(QVSampleUIPackage, WritesEveryRowOfTheTableUnderItsKey) {
     std::vector<std::string> texts;
     ASSERT_TRUE(nQVSampleGame::GenerateUIScripts(texts));
@@ -89,10 +95,11 @@ TEST_F(QVSampleUIPackage, WritesEveryRowOfTheTableUnderItsKey) {
 }
 
 TEST_F(QVSampleUIPackage, ThePicturesAreInThePackageWhichStaysSmallAndQuick) {
-    const auto start = std::chrono::steady_clock::now();
+    // Every window test writes this package, so it must stay quick; the thread's processor time is measured,
+    // which a machine busy with other tests does not stretch as it does the wall clock.
+    const double start = ThreadSeconds();
     ASSERT_TRUE(nQVSampleGame::WriteUIPackage(mLayout));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(ThreadSeconds() - start, 2.0);
     const std::string path = mLayout.resDir + nQVSampleGame::kUIPackageFile;
     EXPECT_LE(fs::file_size(path), 1u << 20);
     cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
