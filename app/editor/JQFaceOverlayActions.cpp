@@ -1,0 +1,150 @@
+#include "app/editor/JQFaceOverlayActions.h"
+
+#include <atomic>
+
+#include "app/editor/JQUICreateKivoInterface.h"
+#include "family/charcore/face/QVMKRFaceSystem.h"
+#include "framework/KJSysServPtr.h"
+
+namespace nPendra {
+
+namespace {
+
+using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, nQVMKRCore::cIQVMKRFaceSystem::kIID,
+                                  nQVMKRCore::cQVMKRFaceSystem::kServiceID>;
+
+// Keys are handed out from 1; 0 is skipped when the counter wraps, so no action is known by it.
+uint32_t NextSnapshotKey() {
+    static std::atomic<uint32_t> sLast{0};
+    uint32_t key = ++sLast;
+    while (key == 0) {
+        key = ++sLast;
+    }
+    return key;
+}
+
+// The slot the face system stores under: the key's bits as its signed 32-bit slot.
+int32_t Slot(uint32_t key) {
+    return static_cast<int32_t>(key);
+}
+
+template <typename Entry> std::string NameOf(const cKJAutoRefCount<Entry>& overlay) {
+    return overlay != nullptr ? OverlayName(overlay->FamilyId()) : std::string();
+}
+
+void Rebuild(cIJQUICreateKivo* editor, bool full) {
+    if (editor != nullptr) {
+        editor->RebuildFace(full);
+    }
+}
+
+void PushOverlay(const std::string& name, bool state) {
+    tFaceSystem faces;
+    if (faces != nullptr) {
+        faces->PushOverlayOperation(name.c_str(), state);
+    }
+}
+
+} // namespace
+
+std::string OverlayName(const cQVLID& family) {
+    return family.ToString();
+}
+
+cJQFaceEditAction::cJQFaceEditAction() : mSnapshotKey(NextSnapshotKey()) {}
+
+void cJQFaceEditAction::RestoreStack() const {
+    tFaceSystem faces;
+    if (faces != nullptr) {
+        faces->RestoreOperations(Slot(mSnapshotKey));
+    }
+}
+
+cJQActionFaceTextureOverlay::cJQActionFaceTextureOverlay(nQVMKRCore::cIQVTextureOverlayEntry* overlay,
+                                                         bool state)
+    : mOverlay(overlay), mState(state) {}
+
+cJQActionFaceTextureOverlay::~cJQActionFaceTextureOverlay() = default;
+
+void cJQActionFaceTextureOverlay::Apply(cIJQUICreateKivo* editor) {
+    PushOverlay(NameOf(mOverlay), mState);
+    Rebuild(editor, false);
+}
+
+void cJQActionFaceTextureOverlay::Undo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    Rebuild(editor, true);
+}
+
+void cJQActionFaceTextureOverlay::Redo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    PushOverlay(NameOf(mOverlay), mState);
+    Rebuild(editor, true);
+}
+
+cJQActionFaceMeshOverlay::cJQActionFaceMeshOverlay(nQVMKRCore::cIQVMeshOverlayEntry* overlay, bool state)
+    : mOverlay(overlay), mState(state) {}
+
+cJQActionFaceMeshOverlay::~cJQActionFaceMeshOverlay() = default;
+
+void cJQActionFaceMeshOverlay::Apply(cIJQUICreateKivo* editor) {
+    PushOverlay(NameOf(mOverlay), mState);
+    Rebuild(editor, false);
+}
+
+void cJQActionFaceMeshOverlay::Undo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    Rebuild(editor, true);
+}
+
+void cJQActionFaceMeshOverlay::Redo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    PushOverlay(NameOf(mOverlay), mState);
+    Rebuild(editor, true);
+}
+
+void cJQActionRemoveOverlays::Apply(cIJQUICreateKivo* editor) {
+    {
+        tFaceSystem faces;
+        if (faces != nullptr) {
+            faces->RemoveOverlayOperations(mSubType, mBin);
+        }
+    }
+    Rebuild(editor, false);
+}
+
+void cJQActionRemoveOverlays::Undo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    Rebuild(editor, true);
+}
+
+void cJQActionRemoveOverlays::Redo(cIJQUICreateKivo* editor) {
+    RestoreStack();
+    {
+        tFaceSystem faces;
+        if (faces != nullptr) {
+            faces->RemoveOverlayOperations(mSubType, mBin);
+        }
+    }
+    Rebuild(editor, true);
+}
+
+void AddFaceOverlayAction(cIJQUICreateKivo* editor, cJQFaceEditAction* action) {
+    if (action == nullptr) {
+        return;
+    }
+    // Held here so that an action nobody takes is destroyed.
+    const cKJAutoRefCount<cIJQUndoable> hold(action);
+    if (editor == nullptr) {
+        return;
+    }
+    {
+        tFaceSystem faces;
+        if (faces != nullptr) {
+            faces->SaveOperations(Slot(action->SnapshotKey()));
+        }
+    }
+    editor->AddAction(action);
+}
+
+} // namespace nPendra
