@@ -106,6 +106,9 @@ protected:
     virtual void ListEntries() = 0;
     // Shows the entry at `position` in the cell whose button is given (the id map already holds it).
     virtual void ShowEntry(std::size_t position, cIVXWin* button) = 0;
+    // Shows one of the cells before the paged ones (cellsNotPaged) on a page with entries, before the
+    // entries are shown; such a cell takes no entry and no id-map record.
+    virtual void ShowOwnCell(cIVXWin* /*button*/) {}
 
 private:
     void BuildGrid();

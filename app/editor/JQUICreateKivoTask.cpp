@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/editor/JQUICreateKivoTaskMakeup.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 
 namespace nPendra {
@@ -17,7 +18,8 @@ std::array<tTaskPanelRow, 9> gRows = {{
     {0x4213, 0x4213, nullptr, 0}, // hair
     {10, 15, nullptr, 0},         // face archetypes
     {20, 25, nullptr, 0},         // face modifiers
-    {30, 30, nullptr, 0},         // make-up
+    // make-up
+    {30, 30, &cJQUICreateKivoTaskMakeup::Make, 0},
     {31, 35, nullptr, 0},         // accessories
     {40, 40, nullptr, 1},         // clothing
     {44, 48, nullptr, 1},         // clothing

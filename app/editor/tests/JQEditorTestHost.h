@@ -538,8 +538,11 @@ private:
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBinCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mFacePackage;
     cKJAutoRefCount<cIVXPersistDBSegment> mBins;
-    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[2] = {{"EditorTones", nullptr},
-                                                                                     {"EditorEyes", nullptr}};
+    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[3] = {
+        {"EditorTones", nullptr},
+        {"EditorEyes", nullptr},
+        // the make-up panel's
+        {"EditorMakeup", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};

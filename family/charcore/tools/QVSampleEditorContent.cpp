@@ -7,6 +7,7 @@
 
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/charcore/tools/QVSampleEditorMakeup.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
@@ -222,6 +223,11 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     PutFragment(toneWriter, 0x11, 1, Key(kSkinToneResourceType, kEditorGroup, kUserTone), 2);
     PutImage(toneWriter, Icon(kUserTone), 0xFFB07050u);
     if (!toneWriter.Finish()) {
+        return false;
+    }
+
+    // The make-up panel's overlays (QVSampleEditorMakeup.h).
+    if (!WriteEditorMakeup(layout)) {
         return false;
     }
 
