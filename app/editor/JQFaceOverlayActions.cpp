@@ -38,10 +38,16 @@ void Rebuild(cIJQUICreateKivo* editor, bool full) {
     }
 }
 
-void PushOverlay(const std::string& name, bool state) {
-    tFaceSystem faces;
+void PushOverlay(nQVMKRCore::cIQVMKRFaceSystem* faces, const std::string& name, bool state) {
     if (faces != nullptr) {
         faces->PushOverlayOperation(name.c_str(), state);
+    }
+}
+
+void RemoveOverlays(nQVMKRCore::cIQVMKRFaceSystem* faces, nQVMKRCore::eSEOverlaySubTypeFlags subType,
+                    int32_t bin) {
+    if (faces != nullptr) {
+        faces->RemoveOverlayOperations(subType, bin);
     }
 }
 
@@ -53,8 +59,7 @@ std::string OverlayName(const cQVLID& family) {
 
 cJQFaceEditAction::cJQFaceEditAction() : mSnapshotKey(NextSnapshotKey()) {}
 
-void cJQFaceEditAction::RestoreStack() const {
-    tFaceSystem faces;
+void cJQFaceEditAction::RestoreStack(nQVMKRCore::cIQVMKRFaceSystem* faces) const {
     if (faces != nullptr) {
         faces->RestoreOperations(Slot(mSnapshotKey));
     }
@@ -62,69 +67,86 @@ void cJQFaceEditAction::RestoreStack() const {
 
 cJQActionFaceTextureOverlay::cJQActionFaceTextureOverlay(nQVMKRCore::cIQVTextureOverlayEntry* overlay,
                                                          bool state)
-    : mOverlay(overlay), mState(state) {}
+    : mOverlay(overlay), mState(state), mName(NameOf(mOverlay)) {}
 
 cJQActionFaceTextureOverlay::~cJQActionFaceTextureOverlay() = default;
 
 void cJQActionFaceTextureOverlay::Apply(cIJQUICreateKivo* editor) {
-    PushOverlay(NameOf(mOverlay), mState);
+    {
+        const tFaceSystem faces;
+        PushOverlay(faces, mName, mState);
+    }
     Rebuild(editor, false);
 }
 
 void cJQActionFaceTextureOverlay::Undo(cIJQUICreateKivo* editor) {
-    RestoreStack();
+    {
+        const tFaceSystem faces;
+        RestoreStack(faces);
+    }
     Rebuild(editor, true);
 }
 
 void cJQActionFaceTextureOverlay::Redo(cIJQUICreateKivo* editor) {
-    RestoreStack();
-    PushOverlay(NameOf(mOverlay), mState);
+    {
+        const tFaceSystem faces;
+        RestoreStack(faces);
+        PushOverlay(faces, mName, mState);
+    }
     Rebuild(editor, true);
 }
 
 cJQActionFaceMeshOverlay::cJQActionFaceMeshOverlay(nQVMKRCore::cIQVMeshOverlayEntry* overlay, bool state)
-    : mOverlay(overlay), mState(state) {}
+    : mOverlay(overlay), mState(state), mName(NameOf(mOverlay)) {}
 
 cJQActionFaceMeshOverlay::~cJQActionFaceMeshOverlay() = default;
 
 void cJQActionFaceMeshOverlay::Apply(cIJQUICreateKivo* editor) {
-    PushOverlay(NameOf(mOverlay), mState);
+    {
+        const tFaceSystem faces;
+        PushOverlay(faces, mName, mState);
+    }
     Rebuild(editor, false);
 }
 
 void cJQActionFaceMeshOverlay::Undo(cIJQUICreateKivo* editor) {
-    RestoreStack();
+    {
+        const tFaceSystem faces;
+        RestoreStack(faces);
+    }
     Rebuild(editor, true);
 }
 
 void cJQActionFaceMeshOverlay::Redo(cIJQUICreateKivo* editor) {
-    RestoreStack();
-    PushOverlay(NameOf(mOverlay), mState);
+    {
+        const tFaceSystem faces;
+        RestoreStack(faces);
+        PushOverlay(faces, mName, mState);
+    }
     Rebuild(editor, true);
 }
 
 void cJQActionRemoveOverlays::Apply(cIJQUICreateKivo* editor) {
     {
-        tFaceSystem faces;
-        if (faces != nullptr) {
-            faces->RemoveOverlayOperations(mSubType, mBin);
-        }
+        const tFaceSystem faces;
+        RemoveOverlays(faces, mSubType, mBin);
     }
     Rebuild(editor, false);
 }
 
 void cJQActionRemoveOverlays::Undo(cIJQUICreateKivo* editor) {
-    RestoreStack();
+    {
+        const tFaceSystem faces;
+        RestoreStack(faces);
+    }
     Rebuild(editor, true);
 }
 
 void cJQActionRemoveOverlays::Redo(cIJQUICreateKivo* editor) {
-    RestoreStack();
     {
-        tFaceSystem faces;
-        if (faces != nullptr) {
-            faces->RemoveOverlayOperations(mSubType, mBin);
-        }
+        const tFaceSystem faces;
+        RestoreStack(faces);
+        RemoveOverlays(faces, mSubType, mBin);
     }
     Rebuild(editor, true);
 }

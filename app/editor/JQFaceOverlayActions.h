@@ -7,6 +7,10 @@
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "framework/KJAutoRefCount.h"
 
+namespace nQVMKRCore {
+class cIQVMKRFaceSystem;
+}
+
 namespace nPendra {
 
 class cIJQUICreateKivo;
@@ -28,7 +32,7 @@ public:
 protected:
     cJQFaceEditAction();
     // RestoreOperations under the key on the face system, when there is one.
-    void RestoreStack() const;
+    void RestoreStack(nQVMKRCore::cIQVMKRFaceSystem* faces) const;
 
 private:
     uint32_t mSnapshotKey;
@@ -61,6 +65,8 @@ protected:
 private:
     cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> mOverlay;
     bool mState;
+    // The overlay's name, made once: every Apply and Redo passes it.
+    std::string mName;
 };
 
 // The same for one mesh overlay (an extra mesh on the head).
@@ -84,6 +90,7 @@ protected:
 private:
     cKJAutoRefCount<nQVMKRCore::cIQVMeshOverlayEntry> mOverlay;
     bool mState;
+    std::string mName;
 };
 
 // Switches off every overlay of one sub type, in one bin or (bin -1) in all: Apply
