@@ -323,9 +323,15 @@ void cJQTaskPanel::ServeRequest() {
     if (cell == nullptr) {
         return;
     }
-    cell->ShowWindow();
+    if (!mLayout.showWithBitmapsOnly) {
+        cell->ShowWindow();
+    }
     cKJAutoRefCount<cIVXWinBMP> mask = Child<cIVXWinBMP>(cell, kMaskChild);
     cKJAutoRefCount<cIVXWinBMP> image = Child<cIVXWinBMP>(cell, kImageChild);
+    if (mLayout.showWithBitmapsOnly && mask != nullptr && image != nullptr) {
+        button->ShowWindow();
+        cell->ShowWindow();
+    }
     cKJAutoRefCount<cIVXBuffer> maskBuffer;
     if (mask == nullptr || image == nullptr || !mask->GetBMP(cIVXBuffer::kIID, maskBuffer.AsPPVoidParam()) ||
         maskBuffer == nullptr || mController == nullptr) {
@@ -337,7 +343,12 @@ void cJQTaskPanel::ServeRequest() {
     request.width = side;
     request.height = side;
     cKJAutoRefCount<cIVXBuffer> rendered;
-    if (!mController->GetImage(request, false, rendered.AsPPTypeParam(), 0) || rendered == nullptr) {
+    // A kept image comes back with the answer false: it is shown as well.
+    const bool renderedAnew = mController->GetImage(request, false, rendered.AsPPTypeParam(), 0);
+    if (renderedAnew && rendered != nullptr) {
+        ThumbnailRendered();
+    }
+    if (rendered == nullptr) {
         return;
     }
     cKJAutoRefCount<cIVXBuffer> fitted;

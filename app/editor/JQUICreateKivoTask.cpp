@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/editor/JQUICreateKivoTaskAccessories.h"
 #include "app/editor/JQUICreateKivoTaskMakeup.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 
@@ -20,7 +21,8 @@ std::array<tTaskPanelRow, 9> gRows = {{
     {20, 25, nullptr, 0},         // face modifiers
     // make-up
     {30, 30, &cJQUICreateKivoTaskMakeup::Make, 0},
-    {31, 35, nullptr, 0},         // accessories
+    // accessories
+    {31, 35, &cJQUICreateKivoTaskAccessories::Make, 0},
     {40, 40, nullptr, 1},         // clothing
     {44, 48, nullptr, 1},         // clothing
 }};

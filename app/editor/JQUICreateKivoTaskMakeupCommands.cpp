@@ -23,25 +23,6 @@ constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
 // The overlay records a delete takes out of the skin catalog.
 constexpr uint32_t kDeletedTypes[] = {0x2C1FD8A1, 0x0C1FE246};
 
-bool SameEntry(nQVMKRCore::cIQVTextureOverlayEntry* first, nQVMKRCore::cIQVTextureOverlayEntry* second) {
-    return first != nullptr && second != nullptr &&
-           first->AsIQVSkinEntryBase()->GetKey() == second->AsIQVSkinEntryBase()->GetKey();
-}
-
-// The current action when it is the texture-overlay action that switched the entry on.
-bool CurrentWearsEntry(cIJQUICreateKivo* editor, nQVMKRCore::cIQVTextureOverlayEntry* entry) {
-    cIJQUndoable* current = editor->CurrentAction();
-    cKJAutoRefCount<cIJQUndoable> answered;
-    if (current == nullptr ||
-        !current->QueryInterface(cJQActionFaceTextureOverlay::kIID, answered.AsPPVoidParam()) ||
-        answered == nullptr) {
-        return false;
-    }
-    // Only that class answers its id.
-    auto* action = static_cast<cJQActionFaceTextureOverlay*>(static_cast<cIJQUndoable*>(answered));
-    return action->State() && SameEntry(action->Overlay(), entry);
-}
-
 } // namespace
 
 bool cJQUICreateKivoTaskMakeup::OnCommand(cIJQUICreateKivo* editor, uint32_t type, uint32_t data) {
@@ -160,7 +141,7 @@ void cJQUICreateKivoTaskMakeup::OnDelete(cIJQUICreateKivo* editor) {
     }
     // Undoing is right only when the current action is the one that put this make-up on; any other is an
     // unrelated edit, and the make-up comes off by an edit of its own.
-    if (CurrentWearsEntry(editor, selected)) {
+    if (CurrentSwitchedOn<cJQActionFaceTextureOverlay>(editor, key)) {
         editor->UndoAction();
     } else {
         AddFaceOverlayAction(editor, new cJQActionFaceTextureOverlay(selected, false));

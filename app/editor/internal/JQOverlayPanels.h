@@ -4,6 +4,7 @@
 
 #include "app/core/JQUIController.h"
 #include "app/editor/JQFaceOverlayActions.h"
+#include "app/editor/JQUICreateKivoInterface.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
@@ -46,6 +47,46 @@ template <typename Entry> bool IsWorn(cIJQUIController* controller, Entry* overl
     }
     return faces->OverlayOperation(FACEAGE(preview->Age()), FACEGENDER(preview->Gender()),
                                    OverlayName(overlay->FamilyId()).c_str());
+}
+
+// The texture or mesh overlay interface of a catalog entry (at most one of them is set), and its name.
+struct tOverlayOf {
+    cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> texture;
+    cKJAutoRefCount<nQVMKRCore::cIQVMeshOverlayEntry> mesh;
+
+    explicit tOverlayOf(cIVXUnknown* entry) {
+        if (entry != nullptr &&
+            !entry->QueryInterface(nQVMKRCore::cIQVTextureOverlayEntry::kIID, texture.AsPPVoidParam())) {
+            entry->QueryInterface(nQVMKRCore::cIQVMeshOverlayEntry::kIID, mesh.AsPPVoidParam());
+        }
+    }
+    bool Found() const { return texture != nullptr || mesh != nullptr; }
+    cQVLID Family() const {
+        return texture != nullptr ? texture->FamilyId()
+               : mesh != nullptr  ? mesh->FamilyId()
+                                  : cQVLID::EmptyId;
+    }
+    cQVLID HairTone() const {
+        return texture != nullptr ? texture->HairTone()
+               : mesh != nullptr  ? mesh->HairTone()
+                                  : cQVLID::EmptyId;
+    }
+};
+
+// Whether the editor's current action is the overlay action of `Action` that switched the entry of `key`
+// on: the one edit whose undo takes that overlay off and nothing else.
+template <typename Action>
+bool CurrentSwitchedOn(cIJQUICreateKivo* editor, const cVXPersistResourceKey& key) {
+    cIJQUndoable* current = editor != nullptr ? editor->CurrentAction() : nullptr;
+    cKJAutoRefCount<cIJQUndoable> answered;
+    if (current == nullptr || !current->QueryInterface(Action::kIID, answered.AsPPVoidParam()) ||
+        answered == nullptr) {
+        return false;
+    }
+    // Only that class answers its id.
+    auto* action = static_cast<Action*>(static_cast<cIJQUndoable*>(answered));
+    return action->State() && action->Overlay() != nullptr &&
+           action->Overlay()->AsIQVSkinEntryBase()->GetKey() == key;
 }
 
 // A cell button's id names cell 0, the none cell, when its position bits are 0.

@@ -538,11 +538,13 @@ private:
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBinCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mFacePackage;
     cKJAutoRefCount<cIVXPersistDBSegment> mBins;
-    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[3] = {
+    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[4] = {
         {"EditorTones", nullptr},
         {"EditorEyes", nullptr},
         // the make-up panel's
-        {"EditorMakeup", nullptr}};
+        {"EditorMakeup", nullptr},
+        // the accessories panel's
+        {"EditorAccessories", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor/JQFaceOverlayActions.h"
+#include "app/editor/tests/JQOverlayPanelTestSupport.h"
 #include "app/editor/tests/JQPanelTestSupport.h"
 #include "app/projects/support/JQImageResample.h"
 #include "app/projects/support/JQSceneHelpers.h"
@@ -67,33 +68,10 @@ int DifferingPixels(cIVXBuffer* shown, cIVXBuffer* expected) {
     return differing;
 }
 
-class EditorMakeup : public EditorTest {
+class EditorMakeup : public OverlayPanelTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        panelController = std::make_unique<PanelController>(controller());
-        faces = program->Faces();
-        faces->RemoveAllOperations();
-        MakeEditor();
-    }
-    void TearDown() override {
-        EditorTest::TearDown();
-        if (faces != nullptr) {
-            faces->RemoveAllOperations();
-        }
-        program->App().mController = &controller();
-    }
-
-    // The panel of mode 30, made by the editor on the paint after the mode, for a preview of that age and
-    // gender.
     cJQUICreateKivoTaskMakeup* Open(uint8_t age = 8, uint8_t gender = 1) {
-        controller().NewPreview(age, gender);
-        program->App().mController = panelController.get();
-        editor->SetUIMode(kMakeupMode);
-        editor->VXPaint();
-        auto* panel = dynamic_cast<cJQUICreateKivoTaskMakeup*>(editor->GetCurrentTask());
-        EXPECT_NE(panel, nullptr);
-        return panel;
+        return OpenPanel<cJQUICreateKivoTaskMakeup>(kMakeupMode, age, gender);
     }
     static Families Listed(const cJQUICreateKivoTaskMakeup* panel) {
         Families families;
@@ -102,24 +80,8 @@ protected:
         }
         return families;
     }
-    cIVXWin* CellOf(const cJQUICreateKivoTaskMakeup* panel, std::size_t index) {
-        return panel->CellButtons()[index]->GetParentWin();
-    }
-    bool CellShown(const cJQUICreateKivoTaskMakeup* panel, std::size_t index) {
-        return CellOf(panel, index)->GetFlag(cIVXWin::kWinFlagVisible);
-    }
-    // The cells shown, by index.
-    std::vector<std::size_t> ShownCells(const cJQUICreateKivoTaskMakeup* panel) {
-        std::vector<std::size_t> shown;
-        for (std::size_t index = 0; index < panel->CellButtons().size(); ++index) {
-            if (CellShown(panel, index)) {
-                shown.push_back(index);
-            }
-        }
-        return shown;
-    }
     // The families of the entry cells shown, in cell order.
-    Families ShownFamilies(const cJQUICreateKivoTaskMakeup* panel) {
+    static Families ShownFamilies(const cJQUICreateKivoTaskMakeup* panel) {
         Families families;
         for (const auto& button : panel->CellButtons()) {
             std::size_t position = 0;
@@ -130,51 +92,7 @@ protected:
         }
         return families;
     }
-    // The cells whose buttons are pressed, by index.
-    std::vector<std::size_t> PressedCells(const cJQUICreateKivoTaskMakeup* panel) {
-        std::vector<std::size_t> pressed;
-        for (std::size_t index = 0; index < panel->CellButtons().size(); ++index) {
-            cKJAutoRefCount<cIVXWinBtn> button;
-            if (panel->CellButtons()[index]->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) &&
-                button->IsOn()) {
-                pressed.push_back(index);
-            }
-        }
-        return pressed;
-    }
-    // What a click on a toggle button does: its state changes, then the command goes to the editor.
-    bool Press(uint32_t id) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        cIVXWin* window = Control(id);
-        if (window != nullptr && window->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam())) {
-            if (button->IsOn()) {
-                button->ToggleOff();
-            } else {
-                button->ToggleOn();
-            }
-        }
-        return Click(id);
-    }
-    bool Worn(uint32_t number) {
-        return faces->OverlayOperation(3, 1, nPendra::OverlayName(E(number)).c_str());
-    }
-    template <typename Action> Action* Current() {
-        cKJAutoRefCount<nPendra::cIJQUndoable> answered;
-        nPendra::cIJQUndoable* current = editor->CurrentAction();
-        if (current == nullptr || !current->QueryInterface(Action::kIID, answered.AsPPVoidParam())) {
-            return nullptr;
-        }
-        return static_cast<Action*>(current);
-    }
-    static std::string TipText(const cJQUICreateKivoTaskMakeup* panel, std::size_t index) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        cKJString tip;
-        if (!panel->CellButtons()[index]->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) ||
-            !button->GetTipText(tip)) {
-            return "<none>";
-        }
-        return std::string(tip);
-    }
+    bool Worn(uint32_t number) { return OverlayPanelTest::Worn(E(number)); }
     // The cell's picture and the image it should show: `source` centred or resampled to the mask, masked.
     void ExpectPicture(const cJQUICreateKivoTaskMakeup* panel, std::size_t index, cIVXBuffer* source,
                        bool centred) {
@@ -196,25 +114,12 @@ protected:
         ASSERT_TRUE(nPendra::ApplyAlphaMask(mask, expected));
         EXPECT_EQ(DifferingPixels(shown, expected), 0);
     }
-
     // A package of `count` more blush overlays in the cosmetics bin, taken in by both catalogs.
     void AddBlush(uint32_t count) {
-        const std::string folder = program->Layout().userDataDir + "Downloads/";
-        ASSERT_TRUE(WriteBlushPackage(folder + "EditorBlush.package", count));
-        cKJAutoRefCount<cIVXPersistDBSegment> segment;
-        ASSERT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
-            cIVXPersistDBSegment::kIID, segment.AsPPVoidParam(), 1, cKJString(folder.c_str()),
-            cKJString("EditorBlush"), cIQVPersistSystem::kSegmentTypePackage, true));
-        ASSERT_TRUE(nQVMKRCore::OutfitSkinCatalog()->AddSegment(segment));
-        cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
-        ASSERT_TRUE(KJGetFramework()->GetSystemService(
-            nQVMKRCore::cQVBinCatalog::kServiceID, nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam()));
-        ASSERT_TRUE(bins->AddSegment(segment));
-        panelController->ClearBinFragmentCache(kCosmeticsBin);
+        ASSERT_TRUE(
+            WriteBlushPackage(program->Layout().userDataDir + "Downloads/EditorBlush.package", count));
+        TakeIn("EditorBlush", kCosmeticsBin);
     }
-
-    std::unique_ptr<PanelController> panelController;
-    nQVMKRCore::cQVMKRFaceSystem* faces = nullptr;
 };
 
 TEST_F(EditorMakeup, AnAdultFemaleGetsEveryKindWithBlushPressedAndEachKindListsItsOwn) {

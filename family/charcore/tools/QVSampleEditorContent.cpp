@@ -7,6 +7,7 @@
 
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/charcore/tools/QVSampleEditorAccessories.h"
 #include "family/charcore/tools/QVSampleEditorMakeup.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
@@ -228,6 +229,10 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
 
     // The make-up panel's overlays (QVSampleEditorMakeup.h).
     if (!WriteEditorMakeup(layout)) {
+        return false;
+    }
+    // The accessories panel's overlays (QVSampleEditorAccessories.h).
+    if (!WriteEditorAccessories(layout)) {
         return false;
     }
 
