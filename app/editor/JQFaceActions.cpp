@@ -24,8 +24,11 @@ bool UsableLimit(float limit) {
 } // namespace
 
 int32_t NewFaceSnapshotKey() {
-    // Main thread only, as every edit; 2^32 keys go by before one comes back.
+    // Main thread only, as every edit; 2^32 keys go by before one comes back, and 0 is never handed out.
     static uint32_t sNext = kFirstSnapshotKey;
+    if (sNext == 0) {
+        ++sNext;
+    }
     return int32_t(sNext++);
 }
 

@@ -208,6 +208,10 @@ void cJQTaskPanel::UpdateThumbnails() {
     if (step != 0) {
         std::size_t position = mPageStart;
         const std::size_t cells = std::min<std::size_t>(mPageSize, mCellButtons.size());
+        for (std::size_t cell = 0;
+             cell < std::min<std::size_t>(mLayout.cellsNotPaged, cells) && position < end; ++cell) {
+            ShowOwnCell(mCellButtons[cell]);
+        }
         for (std::size_t cell = mLayout.cellsNotPaged; cell < cells && position < end; ++cell, ++position) {
             cIVXWin* button = mCellButtons[cell];
             mIdMap[button->GetID()] = position;
@@ -319,9 +323,15 @@ void cJQTaskPanel::ServeRequest() {
     if (cell == nullptr) {
         return;
     }
-    cell->ShowWindow();
+    if (!mLayout.showWithBitmapsOnly) {
+        cell->ShowWindow();
+    }
     cKJAutoRefCount<cIVXWinBMP> mask = Child<cIVXWinBMP>(cell, kMaskChild);
     cKJAutoRefCount<cIVXWinBMP> image = Child<cIVXWinBMP>(cell, kImageChild);
+    if (mLayout.showWithBitmapsOnly && mask != nullptr && image != nullptr) {
+        button->ShowWindow();
+        cell->ShowWindow();
+    }
     cKJAutoRefCount<cIVXBuffer> maskBuffer;
     if (mask == nullptr || image == nullptr || !mask->GetBMP(cIVXBuffer::kIID, maskBuffer.AsPPVoidParam()) ||
         maskBuffer == nullptr || mController == nullptr) {

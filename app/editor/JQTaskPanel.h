@@ -33,6 +33,9 @@ struct tTaskPanelLayout {
     bool hideNewCells;
     // The reset of UpdateThumbnails toggles every cell button off and clears the cell's image (child 4).
     bool swatchReset;
+    // A served request shows the cell and its button only when the cell has both bitmaps (else the cell
+    // is shown whatever it has).
+    bool showWithBitmapsOnly = false;
 };
 
 // The mechanics every task panel shares: the control record, the grid of thumbnail cells made from the
@@ -108,6 +111,9 @@ protected:
     virtual void ShowEntry(std::size_t position, cIVXWin* button) = 0;
     // A queued thumbnail was rendered anew (not taken from the controller's kept images).
     virtual void ThumbnailRendered() {}
+    // Shows one of the cells before the paged ones (cellsNotPaged) on a page with entries, before the
+    // entries are shown; such a cell takes no entry and no id-map record.
+    virtual void ShowOwnCell(cIVXWin* /*button*/) {}
 
 private:
     void BuildGrid();

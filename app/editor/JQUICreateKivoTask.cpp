@@ -2,8 +2,10 @@
 
 #include <array>
 
+#include "app/editor/JQUICreateKivoTaskAccessories.h"
 #include "app/editor/JQUICreateKivoTaskClothing.h"
 #include "app/editor/JQUICreateKivoTaskHair.h"
+#include "app/editor/JQUICreateKivoTaskMakeup.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 // The face panels.
 #include "app/editor/JQUICreateKivoTaskArchetypes.h"
@@ -19,14 +21,13 @@ std::array<tTaskPanelRow, 9> gRows = {{
     // The swatch panels: skin tone, eye colour.
     {0x4211, 0x4211, &cJQUICreateKivoTaskSkinTone::Make, 1},
     {0x4212, 0x4212, &cJQUICreateKivoTaskEyeColor::Make, 0},
-    {0x4213, 0x4213, &cJQUICreateKivoTaskHair::Make, 0},         // hair
-    {10, 15, &cJQUICreateKivoTaskArchetypes::Make, 0},           // face archetypes
-    {20, 25, &cJQUICreateKivoTaskModifiers::Make, 0},            // face modifiers
-    {30, 30, nullptr, 0},         // make-up
-    {31, 35, nullptr, 0},         // accessories
-    // The clothing panel.
-    {40, 40, &cJQUICreateKivoTaskClothing::Make, 1},
-    {44, 48, &cJQUICreateKivoTaskClothing::Make, 1},
+    {0x4213, 0x4213, &cJQUICreateKivoTaskHair::Make, 0}, // hair
+    {10, 15, &cJQUICreateKivoTaskArchetypes::Make, 0},   // face archetypes
+    {20, 25, &cJQUICreateKivoTaskModifiers::Make, 0},    // face modifiers
+    {30, 30, &cJQUICreateKivoTaskMakeup::Make, 0},       // make-up
+    {31, 35, &cJQUICreateKivoTaskAccessories::Make, 0},  // accessories
+    {40, 40, &cJQUICreateKivoTaskClothing::Make, 1},     // clothing
+    {44, 48, &cJQUICreateKivoTaskClothing::Make, 1},     // clothing
 }};
 
 tTaskPanelRow* FindRow(uint32_t mode) {

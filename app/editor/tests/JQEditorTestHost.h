@@ -538,13 +538,17 @@ private:
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBinCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mFacePackage;
     cKJAutoRefCount<cIVXPersistDBSegment> mBins;
-    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[4] = {
+    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[6] = {
         {"EditorTones", nullptr},
         {"EditorEyes", nullptr},
         // The clothing panel's user-made top.
         {"EditorClothes", nullptr},
         // The hair panel's.
-        {"EditorHair", nullptr}};
+        {"EditorHair", nullptr},
+        // The make-up panel's.
+        {"EditorMakeup", nullptr},
+        // The accessories panel's.
+        {"EditorAccessories", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};

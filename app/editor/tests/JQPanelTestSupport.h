@@ -87,6 +87,10 @@ public:
         mCleared.push_back(bin);
         mFragments.erase(bin);
     }
+    // The accessories panel puts the preview back after each thumbnail.
+    void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
+        mUpdates.push_back({uint32_t(category), flag, fade});
+    }
 
     RecordingController& mPreview;
     // No window to show dialogs on.
@@ -98,6 +102,7 @@ public:
     std::vector<nPendra::cJQImageGenData> mRequests;
     std::vector<int> mRequestPaints;
     std::vector<cVXPersistResourceKey> mCleared;
+    std::vector<RecordingController::tUpdate> mUpdates;
     std::map<cVXPersistResourceKey, nPendra::tFragmentList> mFragments;
 };
 

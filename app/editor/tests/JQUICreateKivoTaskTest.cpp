@@ -125,10 +125,12 @@ TEST_F(EditorTaskContract, APaintInAStepModeMakesNothing) {
     ASSERT_TRUE(Click(0x4104));
     EXPECT_TRUE(editor->VXPaint());
     EXPECT_EQ(editor->GetCurrentTask(), nullptr);
-    // A mode whose panel does not exist yet makes nothing either.
+    // A mode whose row has no maker makes nothing either.
+    const nPendra::tTaskPanelMaker accessories = nPendra::ReplaceTaskPanelMaker(31, nullptr);
     ASSERT_TRUE(Click(0x4232));
     EXPECT_TRUE(editor->VXPaint());
     EXPECT_EQ(editor->GetCurrentTask(), nullptr);
+    nPendra::ReplaceTaskPanelMaker(31, accessories);
     EXPECT_EQ(RecordingTask::sMade, 0);
 }
 

@@ -7,8 +7,10 @@
 
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/charcore/tools/QVSampleEditorAccessories.h"
 #include "family/charcore/tools/QVSampleEditorClothes.h"
 #include "family/charcore/tools/QVSampleEditorHair.h"
+#include "family/charcore/tools/QVSampleEditorMakeup.h"
 #include "family/charcore/tools/QVSampleFaceEditorContent.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
@@ -234,6 +236,15 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     PutFragment(toneWriter, 0x11, 1, Key(kSkinToneResourceType, kEditorGroup, kUserTone), 2);
     PutImage(toneWriter, Icon(kUserTone), 0xFFB07050u);
     if (!toneWriter.Finish()) {
+        return false;
+    }
+
+    // The make-up panel's overlays (QVSampleEditorMakeup.h).
+    if (!WriteEditorMakeup(layout)) {
+        return false;
+    }
+    // The accessories panel's overlays (QVSampleEditorAccessories.h).
+    if (!WriteEditorAccessories(layout)) {
         return false;
     }
 

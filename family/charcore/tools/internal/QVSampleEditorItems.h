@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "family/charcore/tools/internal/QVSampleRecords.h"
+
+class cIVXPersistDBSegment;
+
+// What the editor's overlay samples (make-up, accessories) share: their icons, materials, fragments and
+// captions.
+namespace nQVSampleGame::nEditorItems {
+
+using nSampleRecords::cEntryWriter;
+using nSampleRecords::Key;
+
+// A 16 x 16 24-bit BMP file under `key`, the form the image resources load, of colour(x, y) (0xAARRGGBB,
+// alpha unused).
+void PutIcon(cEntryWriter& writer, const Key& key, uint32_t (*colour)(uint32_t x, uint32_t y, uint32_t base),
+             uint32_t base);
+inline uint32_t Flat(uint32_t, uint32_t, uint32_t base) {
+    return base;
+}
+
+// The material "<name>_txmt" ("KivoSkin", "stdMatBaseTextureName" = "<name>-base") and its 64 x 64 32-bit
+// ARGB texture: `colour` inside the ellipse of the square, transparent outside. Written with the scene
+// graph's classes in the form its factory reads.
+bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour);
+
+// A fragment of the editor's bin `bin` (kEditorBinGroup) for `item`, with its icon, sort index `number` and
+// caption `index` of the string set `captions`.
+void PutFragment(cEntryWriter& writer, uint32_t number, uint32_t bin, const Key& item, const Key& icon,
+                 const Key& captions, uint16_t index);
+
+// A string set record: its name, then the strings of language 0 in order (index 1 on).
+std::vector<uint8_t> Captions(const char* name, const std::vector<std::string>& strings);
+
+} // namespace nQVSampleGame::nEditorItems
