@@ -79,17 +79,15 @@ public:
         }
         return fragments;
     }
-    // Noted by the editor's controller (its mUpdates; the hair panel puts the preview back after a thumbnail).
-    void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
-        mPreview.UpdatePreviewKivo(category, flag, fade);
-    }
     void ClearBinFragmentCache(const cVXPersistResourceKey& bin) override {
         mCleared.push_back(bin);
         mFragments.erase(bin);
     }
-    // The accessories panel puts the preview back after each thumbnail.
+    // Noted here and by the editor's controller (its mUpdates): the hair and accessories panels put the
+    // preview back after each thumbnail.
     void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
         mUpdates.push_back({uint32_t(category), flag, fade});
+        mPreview.UpdatePreviewKivo(category, flag, fade);
     }
 
     RecordingController& mPreview;

@@ -167,7 +167,7 @@ TEST_F(EditorMakeup, AnAdultFemaleGetsEveryKindWithBlushPressedAndEachKindListsI
     // lives, E-81 through its first fragment, with its own icon, not the second fragment's.
     const cVXPersistResourceKey lips(0x2C1FD8A1, kEditorGroup, kMakeupLips, 0);
     EXPECT_EQ(panel->IconMap().size(), 1u);
-    EXPECT_EQ(panel->FragmentMap().at(lips)->GetKey().instance, 0x31u);
+    EXPECT_EQ(panel->FragmentMap().at(lips)->GetKey().instance, 0x81u);
     ASSERT_TRUE(Press(kLips));
     ASSERT_EQ(panel->IconMap().count(lips), 1u);
     EXPECT_EQ(panel->IconMap().at(lips).instance, kMakeupLips);
@@ -484,7 +484,7 @@ TEST_P(EditorMakeupDeleteYes, TakesTheLipsOffDeletesThePackageAndListsAgain) {
                                                           &deleted, 0xFF, 0xFFFF);
     EXPECT_TRUE(overlays.empty()) << "the overlay stayed in the skin catalog";
     for (const auto& fragment : panelController->GetBinFragments(kCosmeticsBin)) {
-        EXPECT_NE(fragment->GetKey().instance, 0x35u) << "its fragment stayed";
+        EXPECT_NE(fragment->GetKey().instance, 0x85u) << "its fragment stayed";
     }
     EXPECT_EQ(panelController->mCleared, (std::vector<cVXPersistResourceKey>{kCosmeticsBin}));
 }
