@@ -8,6 +8,7 @@
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUILoadProject.h"
+#include "app/screens/JQUIPackageKivo.h"
 #include "family/common/QVPersistSystem.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
@@ -83,6 +84,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
     table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
+    // The package-character screen.
+    table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
     return table;
 }
 

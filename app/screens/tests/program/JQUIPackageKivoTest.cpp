@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "app/screens/tests/program/JQPackageKivoHost.h"
+
+namespace nPendra::screenstest {
+namespace {
+
+TEST_F(PackageKivoTest, AnEmptyBinShowsNothingAndOffersNothing) {
+    Package* screen = EnterPackage();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->Characters().empty());
+    EXPECT_EQ(screen->Selection(), nullptr);
+    EXPECT_EQ(VisibleCells(screen), 0u);
+    EXPECT_EQ(controller->GetPreviewKivo(), nullptr) << "the preview is cleared";
+    EXPECT_FALSE(Enabled(Package::kPackageID));
+    EXPECT_FALSE(Enabled(Package::kUploadID));
+    EXPECT_FALSE(Visible(Package::kScrollBarID));
+    EXPECT_FALSE(Enabled(Package::kPreviousPageID));
+    EXPECT_FALSE(Enabled(Package::kNextPageID));
+    // Packaging without a character asks nothing.
+    DialogAnswers dialogs({});
+    EXPECT_EQ(screen->PackageKivo(false), nullptr);
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(PackageKivoTest, ListsTheUserBinNewestFirstPageByPage) {
+    Package* screen = EnterPackage();
+    ASSERT_NE(screen, nullptr);
+    const uint32_t perPage = screen->Grid().CellsPerPage();
+    ASSERT_GT(perPage, 1u);
+    // The sample's grid is 576 x 464 and its cells 96 x 112.
+    EXPECT_EQ(screen->Grid().Columns(), 6u);
+    EXPECT_EQ(screen->Grid().Rows(), 4u);
+    EXPECT_EQ(screen->Grid().CellCount(), perPage);
+    EXPECT_EQ(Control(Package::kFirstCellID + 1 + 6 * 2), screen->Grid().Buttons()[13].operator->())
+        << "row 2, column 1";
+
+    // Two pages and one more character; one of them named by two fragments.
+    const std::vector<SavedCharacters::tCharacter> characters = SaveMany(int(2 * perPage + 1));
+    ASSERT_TRUE(saved->AddToUserBin(characters[3]));
+    ForgetBinCache();
+    screen = EnterPackage();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Characters().size(), characters.size())
+        << "a character two fragments name is listed once";
+    // The newest fragment first: character 3's second fragment, then the others from the newest.
+    EXPECT_EQ(screen->Keys()[0], characters[3].outfitKey);
+    EXPECT_EQ(screen->Keys()[1], characters.back().outfitKey);
+    EXPECT_EQ(screen->Keys().back(), characters[0].outfitKey);
+
+    EXPECT_EQ(screen->SelectedKey(), characters[3].outfitKey) << "the first shown is selected";
+    EXPECT_TRUE(cJQThumbnailGrid::IsToggledOn(screen->Grid().Buttons()[0]));
+    EXPECT_TRUE(Enabled(Package::kPackageID));
+    EXPECT_TRUE(Enabled(Package::kUploadID));
+    ASSERT_NE(controller->GetPreviewKivo(), nullptr);
+    EXPECT_FALSE(Enabled(Package::kPreviousPageID));
+    EXPECT_TRUE(Enabled(Package::kNextPageID));
+    ASSERT_TRUE(Visible(Package::kScrollBarID));
+    int32_t maximum = 0;
+    Bar()->GetMaximumValue(maximum);
+    EXPECT_EQ(maximum, 3);
+    EXPECT_EQ(Bar()->GetValue(), 0);
+
+    // Thumbnails come one every second paint, each showing its cell.
+    EXPECT_EQ(VisibleCells(screen), 0u);
+    EXPECT_EQ(screen->QueuedThumbnails(), perPage);
+    Paint();
+    EXPECT_EQ(VisibleCells(screen), 0u);
+    Paint();
+    EXPECT_EQ(VisibleCells(screen), 1u);
+    Paint(2);
+    EXPECT_EQ(VisibleCells(screen), 2u);
+
+    // Select the third cell, then page on twice: the last page shows one cell, the selection stays.
+    ASSERT_TRUE(Press(Package::kFirstCellID + 2));
+    EXPECT_EQ(screen->SelectedKey(), screen->Keys()[2]);
+    ASSERT_TRUE(Press(Package::kNextPageID));
+    ASSERT_TRUE(Press(Package::kNextPageID));
+    EXPECT_EQ(screen->FirstShown(), 2 * perPage);
+    EXPECT_EQ(screen->QueuedThumbnails(), 1u) << "the last page holds one character";
+    EXPECT_EQ(Bar()->GetValue(), 2);
+    EXPECT_TRUE(Enabled(Package::kPreviousPageID));
+    EXPECT_FALSE(Enabled(Package::kNextPageID));
+    EXPECT_EQ(screen->SelectedKey(), screen->Keys()[2]);
+    EXPECT_FALSE(cJQThumbnailGrid::IsToggledOn(screen->Grid().Buttons()[0]));
+    // A page the scroll bar names, then back by the button.
+    Bar()->SetValue(0, true);
+    Deliver();
+    EXPECT_EQ(screen->FirstShown(), 0u);
+    EXPECT_TRUE(cJQThumbnailGrid::IsToggledOn(screen->Grid().Buttons()[2])) << "the selection's cell again";
+    EXPECT_FALSE(cJQThumbnailGrid::IsToggledOn(screen->Grid().Buttons()[0]));
+
+    // A bins-changed notice reloads the list.
+    SavedCharacters::tCharacter newest;
+    ASSERT_TRUE(saved->Save("Newest", {}, newest));
+    ForgetBinCache();
+    cVXMessage notice{Package::kMsgBinsChanged, 0, 0, 0};
+    KJ::MS()->MessageSend(notice);
+    ASSERT_EQ(screen->Characters().size(), characters.size() + 1);
+    EXPECT_EQ(screen->Keys()[0], newest.outfitKey);
+}
+
+TEST_F(PackageKivoTest, LeavesByItsButtons) {
+    ASSERT_NE(EnterPackage(), nullptr);
+    ASSERT_TRUE(Press(Package::kBackID));
+    Tick();
+    EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeBuildKivo);
+    ASSERT_NE(EnterPackage(), nullptr);
+    ASSERT_TRUE(Press(0x503));
+    Tick();
+    EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeParts);
+}
+
+} // namespace
+} // namespace nPendra::screenstest
