@@ -109,8 +109,10 @@ bool cJQUITeleportDialog::DoSetup(cIVXWin* dialog) {
         request.categoryFlags = mOutfit->ActiveCategory() & 0xFFFF;
         cKJAutoRefCount<cIVXBuffer> image;
         cKJAutoRefCount<cIVXBuffer> maskImage;
-        if (controller->GetImage(request, false, image.AsPPTypeParam(), 0) && image != nullptr &&
-            mask->GetBMP(cIVXBuffer::kIID, maskImage.AsPPVoidParam()) && maskImage != nullptr) {
+        // A picture from the controller's cache comes back with a result of false: the picture decides.
+        controller->GetImage(request, false, image.AsPPTypeParam(), 0);
+        if (image != nullptr && mask->GetBMP(cIVXBuffer::kIID, maskImage.AsPPVoidParam()) &&
+            maskImage != nullptr) {
             cKJAutoRefCount<cIVXBuffer> centred;
             if (CenterBlt(image, maskImage->Width(), maskImage->Height(), cIVXBuffer::kIID,
                           centred.AsPPVoidParam()) &&

@@ -175,7 +175,9 @@ void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQU
     const uint32_t height = maskPicture->Height();
     request.width = request.height = ThumbnailSide(width, height);
     cKJAutoRefCount<cIVXBuffer> rendered;
-    if (!controller->GetImage(request, false, rendered.AsPPTypeParam(), 0) || rendered == nullptr) {
+    // A picture from the controller's cache comes back with a result of false: the picture decides.
+    controller->GetImage(request, false, rendered.AsPPTypeParam(), 0);
+    if (rendered == nullptr) {
         return;
     }
     cKJAutoRefCount<cIVXBuffer> fitted;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/screens/tests/program/JQPackageKivoHost.h"
+#include "draw/VXBuffer.h"
 
 namespace nPendra::screenstest {
 namespace {
@@ -70,6 +71,13 @@ TEST_F(PackageKivoTest, ListsTheUserBinNewestFirstPageByPage) {
     EXPECT_EQ(VisibleCells(screen), 1u);
     Paint(2);
     EXPECT_EQ(VisibleCells(screen), 2u);
+    for (uint32_t child : {3u, 4u}) {
+        auto* image = dynamic_cast<cIVXWinBMP*>(screen->Grid().Cell(0)->GetChildWindowFromIDRecursive(child));
+        cKJAutoRefCount<cIVXBuffer> picture;
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->GetBMP(cIVXBuffer::kIID, picture.AsPPVoidParam()) && picture != nullptr)
+            << "child " << child << " has its picture";
+    }
 
     // Select the third cell, then page on twice: the last page shows one cell, the selection stays.
     ASSERT_TRUE(Press(Package::kFirstCellID + 2));
