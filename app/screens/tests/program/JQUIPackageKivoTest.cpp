@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "app/screens/JQTextMessageDialog.h"
 #include "app/screens/tests/program/JQPackageKivoHost.h"
 #include "draw/VXBuffer.h"
+#include "framework/KJMessage2Standard.h"
+#include "net/web/QVWebService.h"
+#include "net/web/tests/QVWebTestExchange.h"
+#include "shell/KRNStringFile.h"
+
+#include <chrono>
+#include <thread>
 
 namespace nPendra::screenstest {
 namespace {
@@ -117,6 +125,60 @@ TEST_F(PackageKivoTest, LeavesByItsButtons) {
     ASSERT_TRUE(Press(0x503));
     Tick();
     EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeParts);
+}
+
+// The web service's reply to a connection check, as its worker posts it.
+void SendConnectionReply(uintptr_t error) {
+    cKJAutoRefCount<cIVXMessage2Standard> reply(new cKJMessage2Standard());
+    reply->SetType(Package::kMsgConnectionChecked);
+    reply->SetData1(error);
+    KJ::MS2()->MessageSend(reply);
+}
+
+TEST_F(PackageKivoTest, UploadAsksWhereToOnlyWithAConnection) {
+    SavedCharacters::tCharacter character;
+    ASSERT_TRUE(saved->Save("Uploaded", {}, character));
+    ForgetBinCache();
+    ASSERT_NE(EnterPackage(), nullptr);
+    cKJAutoRefCount<cIQVWebService> web;
+    ASSERT_TRUE(KJGetFramework()->GetSystemService(cQVWebService::kServiceID, cIQVWebService::kIID,
+                                                   web.AsPPVoidParam()))
+        << "the program runs the web service";
+    const std::string noConnection = Localized(172, 43, 0x7F2128D7);
+    // Presses upload and serves the message servers until a dialog was answered or the time is up.
+    const auto upload = [this](DialogAnswers& dialogs) {
+        EXPECT_TRUE(Press(Package::kUploadID));
+        for (int i = 0; i < 500 && dialogs.messages.empty(); ++i) {
+            KJ::MS2()->OnTick(0);
+            Deliver();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+
+    vx::testing::ExchangeServer server;
+    ASSERT_TRUE(server.Start("{}"));
+    nQVWeb::SetPingAddress(cKJString(("127.0.0.1:" + std::to_string(server.Port())).c_str()));
+    {
+        DialogAnswers dialogs({tAnswer{DialogAnswers::kNo, nullptr}});
+        upload(dialogs);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], KRN::GetResString(Package::kAskWhereToUploadKey));
+        EXPECT_FALSE(sChangeYesNoGraphics);
+        // The screen no longer listens: a late reply asks nothing.
+        SendConnectionReply(0);
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+    }
+    const int closed = server.Port();
+    server.Stop();
+    nQVWeb::SetPingAddress(cKJString(("127.0.0.1:" + std::to_string(closed)).c_str()));
+    {
+        DialogAnswers dialogs({tAnswer{DialogAnswers::kYesOK, nullptr}});
+        upload(dialogs);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0], noConnection) << "no question without a connection";
+        SendConnectionReply(0);
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+    }
 }
 
 } // namespace
