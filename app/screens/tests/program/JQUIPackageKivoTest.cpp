@@ -127,6 +127,45 @@ TEST_F(PackageKivoTest, LeavesByItsButtons) {
     EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeParts);
 }
 
+TEST_F(PackageKivoTest, TheGridHoldsWhatFitsAndNothingForAGridSmallerThanOneCell) {
+    // The sample's character cells are 96 x 112.
+    struct Case {
+        const char* name;
+        int32_t width;
+        int32_t height;
+        uint32_t columns;
+        uint32_t rows;
+    };
+    const Case cases[] = {
+        {"400 wide", 400, 230, 4, 2},
+        {"exactly three", 288, 112, 3, 1},
+        {"narrower than a cell", 95, 400, 0, 0},
+        {"lower than a cell", 400, 111, 0, 0},
+        {"no size", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<cVXWin> grid(new cVXWin());
+        ASSERT_TRUE(controller->ChildAdd(grid));
+        grid->SetArea(cKJRect{0, 0, c.width, c.height});
+        cJQThumbnailGrid cells;
+        EXPECT_EQ(cells.Build(controller, grid, 0xB101), c.columns > 0);
+        EXPECT_EQ(cells.Columns(), c.columns);
+        EXPECT_EQ(cells.Rows(), c.rows);
+        EXPECT_EQ(cells.CellCount(), size_t(c.columns * c.rows));
+        if (c.columns > 0) {
+            const uint32_t last = c.columns * c.rows - 1;
+            EXPECT_EQ(cells.Buttons()[last]->GetID(), 0xB101 + last);
+            EXPECT_EQ(cells.Cell(last)->GetArea().left, int32_t(96 * (last % c.columns)));
+            EXPECT_EQ(cells.Cell(last)->GetArea().top, int32_t(112 * (last / c.columns)));
+        }
+        cells.Clear();
+        EXPECT_EQ(grid->GetChildWindowFromID(1), nullptr) << "the cells are gone";
+        controller->ChildRemove(grid);
+        grid->Shutdown();
+    }
+}
+
 // The web service's reply to a connection check, as its worker posts it.
 void SendConnectionReply(uintptr_t error) {
     cKJAutoRefCount<cIVXMessage2Standard> reply(new cKJMessage2Standard());
