@@ -41,18 +41,20 @@ public:
     // grid width / cell width, rows = grid height / cell height. The button of the cell at row i, column j
     // gets the id firstButtonId + j + columns × i. A cell of no width or height, or a grid smaller than one
     // cell, gives no cells. False when there is no grid or UI-script service, or no cell was made.
+    // With `reservedCells` the first positions stay empty: their entries of Buttons() are null and the
+    // window made for them goes to the next position.
     bool Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButtonId,
-               uint32_t cellScript = kCharacterCellScript);
+               uint32_t cellScript = kCharacterCellScript, uint32_t reservedCells = 0);
     // Takes every cell out of the grid and shuts it down; the grid is empty afterwards.
     void Clear();
 
     uint32_t Columns() const { return mColumns; }
     uint32_t Rows() const { return mRows; }
-    // Columns × rows, or 0 without cells.
+    // Columns × rows (reserved positions included), or 0 without cells.
     uint32_t CellsPerPage() const { return mColumns * mRows; }
     size_t CellCount() const { return mButtons.size(); }
     const std::vector<cKJAutoRefCount<cIVXWin>>& Buttons() const { return mButtons; }
-    // The cell window of the index (the button's parent), or null.
+    // The cell window of the index (the button's parent), or null (also for a reserved position).
     cIVXWin* Cell(size_t index) const;
 
     void HideCells();

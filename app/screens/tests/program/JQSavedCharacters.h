@@ -5,9 +5,7 @@
 // character's outfit copied into it as outfit 1, its custom-content list (0xAC506764, group, 0x43464B4B)
 // and a fragment in the user's own character bin; a part package in "Downloads/" holds catalog entries with
 // one bin fragment each. Everything made is taken out of the catalog and the resource manager and deleted
-// again by the destructor. Header-only; main thread.
-
-#include <gtest/gtest.h>
+// again by the destructor. Header-only (the benchmarks use it too); main thread.
 
 #include <filesystem>
 #include <functional>
