@@ -7,6 +7,7 @@
 #include "app/editor/JQUICreateKivo.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
+#include "app/screens/JQUIKivoBin.h"
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/JQUIPackageKivo.h"
 #include "family/common/QVPersistSystem.h"
@@ -86,6 +87,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
     // The package-character screen.
     table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
+    // The character bin.
+    table[cIJQUIController::kUIModeKivoBin].makeScreen = &MakeScreen<cJQUIKivoBin>;
     return table;
 }
 
