@@ -8,6 +8,7 @@
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUIKivoBin.h"
+#include "app/screens/JQUIMannequinBin.h"
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/JQUIPackageKivo.h"
 #include "family/common/QVPersistSystem.h"
@@ -51,6 +52,13 @@ cKJAutoRefCount<cIVXWin> MakeCharacterEditor(cJQUIController& controller, eUIMod
     return cKJAutoRefCount<cIVXWin>(editor->AsIVXWin());
 }
 
+// The mannequin bin goes back to the mode it was opened from.
+cKJAutoRefCount<cIVXWin> MakeMannequinBin(cJQUIController&, eUIModes, eUIModes previous) {
+    cJQUIMannequinBin* bin = new cJQUIMannequinBin();
+    bin->SetReturnMode(previous);
+    return cKJAutoRefCount<cIVXWin>(bin->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -89,6 +97,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
     // The character bin.
     table[cIJQUIController::kUIModeKivoBin].makeScreen = &MakeScreen<cJQUIKivoBin>;
+    // The mannequin bin.
+    table[cIJQUIController::kUIModeMannequinBin].makeScreen = &MakeMannequinBin;
     return table;
 }
 

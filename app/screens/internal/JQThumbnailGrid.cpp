@@ -152,7 +152,7 @@ void cJQThumbnailQueue::Add(cIVXWin* button, const cJQImageGenData& request) {
     mQueue.emplace_back(cKJAutoRefCount<cIVXWin>(button), request);
 }
 
-void cJQThumbnailQueue::Paint(cIJQUIController* controller) {
+void cJQThumbnailQueue::Paint(cIJQUIController* controller, const std::function<void()>& afterPicture) {
     if (mCountdown > 0) {
         --mCountdown;
     }
@@ -161,7 +161,9 @@ void cJQThumbnailQueue::Paint(cIJQUIController* controller) {
         const auto [button, request] = mQueue.front();
         mQueue.erase(mQueue.begin());
         mCountdown = kPaintsPerThumbnail;
-        DrawCell(button, request, controller);
+        if (DrawCell(button, request, controller) && afterPicture) {
+            afterPicture();
+        }
     }
 }
 
@@ -169,10 +171,10 @@ uint16_t cJQThumbnailQueue::ThumbnailSide(uint32_t maskWidth, uint32_t maskHeigh
     return std::max(maskWidth, maskHeight) > 99 ? 256 : 128;
 }
 
-void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller) {
+bool cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller) {
     cIVXWin* cell = button != nullptr ? button->GetParentWin() : nullptr;
     if (cell == nullptr) {
-        return;
+        return false;
     }
     cell->ShowWindow();
     const cKJAutoRefCount<cIVXWinBMP> mask = Child<cIVXWinBMP>(cell, kCellMaskChild);
@@ -180,7 +182,7 @@ void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQU
     cKJAutoRefCount<cIVXBuffer> maskPicture;
     if (mask == nullptr || image == nullptr || controller == nullptr ||
         !mask->GetBMP(cIVXBuffer::kIID, maskPicture.AsPPVoidParam()) || maskPicture == nullptr) {
-        return;
+        return false;
     }
     const uint32_t width = maskPicture->Width();
     const uint32_t height = maskPicture->Height();
@@ -189,13 +191,14 @@ void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQU
     // A picture from the controller's cache comes back with a result of false: the picture decides.
     controller->GetImage(request, false, rendered.AsPPTypeParam(), 0);
     if (rendered == nullptr) {
-        return;
+        return false;
     }
     cKJAutoRefCount<cIVXBuffer> fitted;
     if (CenterBlt(rendered, width, height, cIVXBuffer::kIID, fitted.AsPPVoidParam()) && fitted != nullptr &&
         ApplyAlphaMask(maskPicture, fitted)) {
         image->SetBMP(fitted);
     }
+    return true;
 }
 
 size_t PageBack(size_t first, uint32_t perPage) {

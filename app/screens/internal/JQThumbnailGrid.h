@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -82,15 +83,17 @@ public:
     // Empties the queue and sets the countdown to 2.
     void Reset();
     void Add(cIVXWin* button, const cJQImageGenData& request);
-    // One paint's share of the work.
-    void Paint(cIJQUIController* controller);
+    // One paint's share of the work; `afterPicture`, when given, runs after each cell the controller drew a
+    // picture for.
+    void Paint(cIJQUIController* controller, const std::function<void()>& afterPicture = nullptr);
     size_t Size() const { return mQueue.size(); }
     bool Empty() const { return mQueue.empty(); }
 
     // The thumbnail side for a mask of that size: 256 when its larger side is above 99, else 128.
     static uint16_t ThumbnailSide(uint32_t maskWidth, uint32_t maskHeight);
-    // The cell of the button drawn now: shown, and its thumbnail set when the controller draws one.
-    static void DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller);
+    // The cell of the button drawn now: shown, and its thumbnail set when the controller draws one; true
+    // when it drew one.
+    static bool DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller);
 
 private:
     std::vector<std::pair<cKJAutoRefCount<cIVXWin>, cJQImageGenData>> mQueue;

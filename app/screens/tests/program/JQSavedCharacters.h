@@ -97,7 +97,8 @@ public:
     }
 
     // A new character bin (type 1) saved into the package and listed; null when it is not.
-    cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> Bin(cIVXPersistDBSegment* package, uint32_t sortIndex) {
+    cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> Bin(cIVXPersistDBSegment* package, uint32_t sortIndex,
+                                                 uint32_t binType = kCharacterBinType) {
         const tBins bins;
         cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> bin;
         if (bins == nullptr ||
@@ -106,7 +107,7 @@ public:
             bin == nullptr) {
             return bin;
         }
-        bin->SetBinType(kCharacterBinType);
+        bin->SetBinType(binType);
         bin->SetSortIndex(sortIndex);
         bin->SetType(nQVMKRCore::cQVBinInfo::kCLSID);
         bin->SetGroup(DefaultGroup(package));
@@ -177,6 +178,11 @@ public:
 
     // One more fragment of the user bin (or of `bin`) naming the character, saved last (so newest).
     bool AddToUserBin(const tCharacter& character, nQVMKRCore::cIQVBinInfo* bin = nullptr) {
+        return AddFragment(character.outfitKey, character.package, bin);
+    }
+    // A fragment of the bin (the user's own when null) naming the object, saved into the package.
+    bool AddFragment(const cVXPersistResourceKey& object, cIVXPersistDBSegment* package,
+                     nQVMKRCore::cIQVBinInfo* bin = nullptr) {
         const tBins bins;
         nQVMKRCore::cIQVBinInfo* userBin = bin != nullptr ? bin
                                            : bins != nullptr
@@ -190,11 +196,12 @@ public:
             return false;
         }
         fragment->SetBinKey(userBin->GetKey());
-        fragment->SetObjectKey(character.outfitKey);
+        fragment->SetObjectKey(object);
         fragment->SetSortIndex(++mSortIndex);
-        fragment->SetGroup(character.outfitKey.group);
+        fragment->SetGroup(DefaultGroup(package));
         fragment->SetInstance(0x1000 + mSortIndex);
-        if (!bins->AddFragment(fragment, character.package)) {
+        // The catalog reads bin entries from its own segments only.
+        if (!bins->AddFragment(fragment, package) || !bins->AddSegment(package)) {
             return false;
         }
         mFragments.push_back(fragment);
