@@ -170,7 +170,7 @@ public:
         package->Flush();
         bins->AddSegment(package);
         const tRegistry registry;
-        if (registry != nullptr) {
+        if (registry != nullptr && registerAsUserContent) {
             registry->UpdateOnSegmentAddition(package);
         }
         return true;
@@ -240,8 +240,11 @@ public:
         return true;
     }
 
-    // Where Save puts a character's package instead of "SavedKivos/" when set (an absolute folder).
+    // Where Save puts a character's package instead of "SavedKivos/" when set (an absolute folder), and
+    // whether the content registry hears of it (a character it does not know, without creator, is the
+    // game's).
     std::string characterFolder;
+    bool registerAsUserContent = true;
 
     static uint32_t DefaultGroup(cIVXPersistDBSegment* package) {
         cKJAutoRefCount<cIQVPersistDBSegment> game;

@@ -173,6 +173,39 @@ TEST_F(KivoBinTest, DeletesAUserMadeCharacterAfterYes) {
     EXPECT_EQ(Listed(EnterBin()), std::vector<cVXPersistResourceKey>{kept.outfitKey});
 }
 
+TEST_F(KivoBinTest, AGameCharacterCannotBeDeleted) {
+    saved->registerAsUserContent = false;
+    const SavedCharacters::tCharacter game = Character("Game");
+    saved->registerAsUserContent = true;
+    Bin* screen = EnterBin();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Selection()->GetKey(), game.outfitKey);
+    Paint();
+    EXPECT_TRUE(Control(Bin::kEditID)->IsEnabled());
+    EXPECT_FALSE(Control(Bin::kDeleteID)->IsEnabled()) << "a game character cannot be deleted";
+}
+
+TEST_F(KivoBinTest, DeletingTheLastPagesOnlyCharacterShowsTheFirstPage) {
+    const SavedCharacters::tCharacter oldest = Character("Oldest");
+    Bin* screen = EnterBin();
+    ASSERT_NE(screen, nullptr);
+    const uint32_t perPage = screen->Grid().CellsPerPage() - 1;
+    for (uint32_t i = 0; i < perPage; ++i) {
+        Character("Newer" + std::to_string(i));
+    }
+    screen = EnterBin();
+    ASSERT_EQ(screen->Characters().size(), perPage + 1);
+    ASSERT_TRUE(Press(Bin::kNextPageID));
+    EXPECT_EQ(screen->FirstShown(), perPage);
+    ASSERT_TRUE(Press(Bin::kFirstCellID + 1));
+    ASSERT_EQ(screen->Selection()->GetKey(), oldest.outfitKey) << "the oldest is alone on the last page";
+    DialogAnswers answers({tAnswer{DialogAnswers::kYesOK, nullptr}});
+    ASSERT_TRUE(Press(Bin::kDeleteID));
+    EXPECT_EQ(screen->Characters().size(), perPage);
+    EXPECT_EQ(screen->FirstShown(), 0u) << "the first page";
+    EXPECT_FALSE(Control(Bin::kNextPageID)->IsEnabled());
+}
+
 TEST_F(KivoBinTest, DeletesNoFileOutsideTheUserData) {
     // A user-made character whose package lies in the game's folder.
     saved->characterFolder = program->Layout().gameDataDir + "Elsewhere/";

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "app/screens/JQConfirmationDialog.h"
+#include "app/screens/JQUIKivoBin.h"
+#include "app/screens/JQUIMannequinBin.h"
 #include "app/screens/tests/program/JQPackageKivoHost.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXTestData.h"
@@ -67,6 +69,31 @@ TEST_F(PackageKivoTest, PictureOfTheNameDialog) {
     EXPECT_EQ(dialogs->unexpected, 0u);
     ASSERT_GT(picture.width, 0u);
     ExpectNearPicture(picture, "package_name_dialog");
+}
+
+TEST_F(PackageKivoTest, PictureOfTheCharacterBinsFirstPage) {
+    SaveMany(5);
+    ForgetBinCache();
+    auto* screen = dynamic_cast<cJQUIKivoBin*>(Enter(cIJQUIController::kUIModeKivoBin));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Characters().size(), 5u);
+    Paint(20);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIKivoBin::kGridID);
+    ASSERT_GT(picture.width, 0u);
+    ExpectNearPicture(picture, "character_bin_first_page");
+}
+
+TEST_F(PackageKivoTest, PictureOfTheMannequinBinsTones) {
+    Enter(cIJQUIController::kUIModeParts);
+    auto* screen = dynamic_cast<cJQUIMannequinBin*>(Enter(cIJQUIController::kUIModeMannequinBin));
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < 200 && screen->QueuedThumbnails() > 0; ++i) {
+        Paint();
+    }
+    Paint(2);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIMannequinBin::kGridID);
+    ASSERT_GT(picture.width, 0u);
+    ExpectNearPicture(picture, "mannequin_bin_tones");
 }
 
 } // namespace
