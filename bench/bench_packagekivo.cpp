@@ -4,6 +4,8 @@
 //   file with copy_file_range behind a header of the archive's manifest size (archive_check.py's);
 // - CollectCustomParts over a 200-key custom-content list (200 lipstick variants of four families in one
 //   package), against the GetResource calls it makes, made directly.
+// - the character bin's SelectBin (-1) over 500 characters in 5 character bins, against loading the same
+//   outfit resources through the persistence system directly.
 // Rates are operations per second; the ratio is ours over the peer's. Needs a display: run under xvfb-run -a.
 
 #include <benchmark/benchmark.h>
@@ -17,14 +19,17 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/editor/tests/JQEditorTestHost.h"
+#include "app/screens/JQUIKivoBin.h"
 #include "app/screens/JQUIPackageKivo.h"
 #include "app/screens/tests/program/JQDialogAnswers.h"
 #include "app/screens/tests/program/JQSavedCharacters.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinEntry.h"
 #include "family/common/QVContentRegistry.h"
 #include "ui/controls/VXWinTextEdit.h"
@@ -55,7 +60,13 @@ public:
     uint32_t AddRef() override { return 2; }
     uint32_t Release() override { return 1; }
     cIVXWin* AsIVXWin() override { return mWindow; }
+    // Kept per bin once loaded, as the program's controller keeps them.
     nPendra::tFragmentList GetBinFragments(const cVXPersistResourceKey& key) override {
+        for (const auto& [bin, kept] : mKept) {
+            if (bin == key) {
+                return kept;
+            }
+        }
         nPendra::tFragmentList fragments;
         const tBins bins;
         nQVMKRCore::tBinList all;
@@ -65,15 +76,19 @@ public:
                 bins->GetSortedFragments(bin, fragments);
             }
         }
+        mKept.emplace_back(key, fragments);
         return fragments;
     }
-    void ClearBinFragmentCache(const cVXPersistResourceKey&) override {}
+    void ClearBinFragmentCache(const cVXPersistResourceKey& key) override {
+        std::erase_if(mKept, [&key](const auto& kept) { return kept.first == key; });
+    }
     const cQVLID& GetMannequinTone() override { return mTone; }
     void SetMannequinTone(const cQVLID&) override {}
     bool IsShutdownPending() override { return false; }
 
     cIVXWin* mWindow = nullptr;
     cQVLID mTone;
+    std::vector<std::pair<cVXPersistResourceKey, nPendra::tFragmentList>> mKept;
 };
 
 struct Bench {
@@ -309,8 +324,12 @@ bool UseLongList(Bench* bench) {
             list.push_back(part.fragmentKey);
         }
         SavedCharacters::tCharacter character;
-        return list.size() == kListKeys && bench->saved->Save("Varied", list, character) &&
-               bench->OpenScreen();
+        if (list.size() != kListKeys || !bench->saved->Save("Varied", list, character)) {
+            return false;
+        }
+        // What the editor's save does: the user's bin is loaded again.
+        bench->controller.mKept.clear();
+        return bench->OpenScreen();
     }();
     return sReady;
 }
@@ -368,6 +387,98 @@ void BM_GetResourceDirect(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations() * kListKeys));
 }
 BENCHMARK(BM_GetResourceDirect)->Unit(benchmark::kMicrosecond);
+
+// 500 outfits in one package and 5 character bins of 100 fragments each, listed by a character bin.
+struct tBinBench {
+    cKJAutoRefCount<nPendra::cJQUIKivoBin> screen;
+    std::vector<cVXPersistResourceKey> outfits;
+};
+tBinBench* BinBench(Bench* bench) {
+    static tBinBench* sBins = [bench]() -> tBinBench* {
+        constexpr uint32_t kCharacters = 500;
+        constexpr uint32_t kBinCount = 5;
+        auto* made = new tBinBench();
+        const cKJAutoRefCount<cIVXPersistDBSegment> package =
+            bench->saved->Package("SavedKivos/", "FiveHundred");
+        const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> sample = bench->saved->SampleOutfit();
+        if (package == nullptr || sample == nullptr) {
+            return nullptr;
+        }
+        const uint32_t group = SavedCharacters::DefaultGroup(package);
+        std::vector<cKJAutoRefCount<nQVMKRCore::cIQVBinInfo>> bins;
+        for (uint32_t index = 0; index < kBinCount; ++index) {
+            bins.push_back(bench->saved->Bin(package, 0x100 + index));
+            if (bins.back() == nullptr) {
+                return nullptr;
+            }
+        }
+        for (uint32_t index = 0; index < kCharacters; ++index) {
+            cKJAutoRefCount<nQVMKRCore::cQVKivoOutfitData> outfit(new nQVMKRCore::cQVKivoOutfitData());
+            outfit->SetValidParts(0);
+            outfit->MergeOutfits(sample);
+            outfit->SetValidParts(0xFFFFFFFF);
+            outfit->SetType(SavedCharacters::kOutfitType);
+            outfit->SetGroup(group);
+            outfit->SetInstance(1 + index);
+            if (!QV::PersistSystem()->SaveResource(outfit, package) ||
+                !bench->saved->AddFragment(outfit->GetKey(), package, bins[index % kBinCount])) {
+                return nullptr;
+            }
+            made->outfits.push_back(outfit->GetKey());
+        }
+        package->Flush();
+        made->screen = new nPendra::cJQUIKivoBin();
+        if (!bench->program.Main()->ChildAdd(made->screen)) {
+            return nullptr;
+        }
+        return made;
+    }();
+    return sBins;
+}
+
+void BM_SelectAllBins(benchmark::State& state) {
+    Bench* bench = Shared();
+    tBinBench* bins = bench != nullptr ? BinBench(bench) : nullptr;
+    if (bins == nullptr) {
+        state.SkipWithError("the benchmark did not start");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        bins->screen->SelectBin(0);
+        state.ResumeTiming();
+        bins->screen->SelectBin(nPendra::cJQUIKivoBin::kAllBins);
+    }
+    if (bins->screen->Characters().size() < bins->outfits.size()) {
+        state.SkipWithError("not every character was listed");
+        return;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * bins->outfits.size()));
+}
+BENCHMARK(BM_SelectAllBins)->Unit(benchmark::kMillisecond);
+
+void BM_LoadOutfitsDirect(benchmark::State& state) {
+    Bench* bench = Shared();
+    tBinBench* bins = bench != nullptr ? BinBench(bench) : nullptr;
+    if (bins == nullptr) {
+        state.SkipWithError("the benchmark did not start");
+        return;
+    }
+    cIQVPersistSystem* persist = QV::PersistSystem();
+    for (auto _ : state) {
+        std::vector<cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData>> loaded;
+        for (const cVXPersistResourceKey& key : bins->outfits) {
+            cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit;
+            if (persist->GetResource(key, nQVMKRCore::cIQVKivoOutfitData::kIID, outfit.AsPPVoidParam(), 0,
+                                     nullptr)) {
+                loaded.push_back(outfit);
+            }
+        }
+        benchmark::DoNotOptimize(loaded.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * bins->outfits.size()));
+}
+BENCHMARK(BM_LoadOutfitsDirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

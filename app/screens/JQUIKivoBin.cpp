@@ -1,6 +1,7 @@
 #include "app/screens/JQUIKivoBin.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/core/JQUIController.h"
 #include "app/projects/support/JQOutfitHelpers.h"
@@ -165,15 +166,10 @@ void cJQUIKivoBin::SelectBin(int32_t index) {
         nQVMKRCore::cIQVBinInfo* userBin =
             ready ? bins->GetUserBin(nQVMKRCore::eBITypeFlags(kCharacterBinType)) : nullptr;
         if (ready && mUIController != nullptr) {
-            std::vector<cVXPersistResourceKey> met;
+            std::unordered_set<cVXPersistResourceKey, cVXPersistResourceKeyHash> met;
             const auto take = [this, &met](const nQVMKRCore::cIQVKivoFragment* fragment) {
-                if (fragment == nullptr) {
-                    return;
-                }
-                const cVXPersistResourceKey key = fragment->ObjectKey();
-                if (std::find(met.begin(), met.end(), key) == met.end()) {
-                    met.push_back(key);
-                    AppendOutfit(key);
+                if (fragment != nullptr && met.insert(fragment->ObjectKey()).second) {
+                    AppendOutfit(fragment->ObjectKey());
                 }
             };
             if (userBin != nullptr) {

@@ -1,6 +1,7 @@
 #include "app/screens/JQUIPackageKivo.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <set>
 
 #include "app/core/JQUIController.h"
@@ -148,16 +149,15 @@ void cJQUIPackageKivo::UpdateOutfits() {
         bins != nullptr ? bins->GetUserBin(nQVMKRCore::eBITypeFlags(kCharacterBinType)) : nullptr;
     if (bin != nullptr && mUIController != nullptr && persist != nullptr) {
         const nQVMKRCore::tFragmentList fragments = mUIController->GetBinFragments(bin->GetKey());
-        std::vector<cVXPersistResourceKey> met;
+        std::unordered_set<cVXPersistResourceKey, cVXPersistResourceKeyHash> met;
         for (auto fragment = fragments.rbegin(); fragment != fragments.rend(); ++fragment) {
             if (*fragment == nullptr) {
                 continue;
             }
             const cVXPersistResourceKey key = (*fragment)->ObjectKey();
-            if (std::any_of(met.begin(), met.end(), [&key](const auto& seen) { return seen == key; })) {
+            if (!met.insert(key).second) {
                 continue;
             }
-            met.push_back(key);
             cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit;
             if (persist->GetResource(key, nQVMKRCore::cIQVKivoOutfitData::kIID, outfit.AsPPVoidParam(), 0,
                                      nullptr) &&
