@@ -206,6 +206,29 @@ TEST_F(KivoBinTest, DeletingTheLastPagesOnlyCharacterShowsTheFirstPage) {
     EXPECT_FALSE(Control(Bin::kNextPageID)->IsEnabled());
 }
 
+TEST_F(KivoBinTest, WithoutItsPackageNothingIsDeleted) {
+    const SavedCharacters::tCharacter orphan = Character("Orphan");
+    Bin* screen = EnterBin();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->Selection()->GetKey(), orphan.outfitKey);
+    ASSERT_TRUE(KJ::RM()->UnregisterDBSegment(orphan.package));
+    {
+        DialogAnswers answers({tAnswer{DialogAnswers::kYesOK, nullptr}});
+        ASSERT_TRUE(Press(Bin::kDeleteID));
+        EXPECT_EQ(answers.unexpected, 0u);
+    }
+    KJ::RM()->RegisterDBSegment(orphan.package);
+    EXPECT_EQ(Listed(screen), std::vector<cVXPersistResourceKey>{orphan.outfitKey}) << "still listed";
+    EXPECT_TRUE(std::filesystem::exists(orphan.path));
+    cVXPersistResourceKeyList keys;
+    orphan.package->GetResourceKeyList(&keys, nullptr);
+    bool entry = false;
+    for (const cVXPersistResourceKey& key : keys) {
+        entry = entry || key.type == SavedCharacters::kFragmentType;
+    }
+    EXPECT_TRUE(entry) << "its bin entry stays in its package";
+}
+
 TEST_F(KivoBinTest, DeletesNoFileOutsideTheUserData) {
     // A user-made character whose package lies in the game's folder.
     saved->characterFolder = program->Layout().gameDataDir + "Elsewhere/";
