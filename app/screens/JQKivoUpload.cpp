@@ -180,9 +180,12 @@ void cKivoUpload::Fail() {
 }
 
 bool cKivoUpload::HandleThumbUpdate(uint32_t index) {
-    if (mState != kStateThumbnails) {
+    // Only the step that is due: a step posted to an earlier dialog's window can reach a new window that
+    // the window manager placed at the same address, and must not start a second chain of thumbnails.
+    if (mState != kStateThumbnails || index != mNextStep) {
         return true;
     }
+    ++mNextStep;
     if (index >= mThumbnailSpecs.size()) {
         if (!StartMinPackageCheck()) {
             Fail();

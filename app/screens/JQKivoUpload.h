@@ -179,6 +179,8 @@ private:
     cKJAutoRefCount<cIVXDrawContext> mDrawContext;
     cKJAutoRefCount<cIVXPersistBufferResource> mTallFrame;
     cKJAutoRefCount<cIVXPersistBufferResource> mSquareFrame;
+    // The index of the step message due next.
+    uint32_t mNextStep = 0;
     // Whether each package was writable when the package check closed it, so that Shutdown reopens it so.
     std::vector<bool> mWritable;
 };

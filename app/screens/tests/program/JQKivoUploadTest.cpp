@@ -379,8 +379,13 @@ TEST_F(KivoUploadPartsTest, CancelDeletesWhatWasMadeAndOpensThePackages) {
     {
         SCOPED_TRACE("while the server works");
         const cKJAutoRefCount<Upload> upload = NewUpload(cKJString("Cancelled"), {part});
+        bool stale = false;
         EXPECT_EQ(Run(upload,
                       [&](cIVXWin* dialog) {
+                          // A step of an earlier dialog reaching this window starts no second chain.
+                          if (!stale && upload->GetState() == Upload::kStateThumbnails) {
+                              stale = KJ::WM()->PostMessageToTarget(dialog, Upload::kMsgThumbStep, 5, 0, 0);
+                          }
                           if (upload->GetState() == Upload::kStateCheckingFiles && copied) {
                               ModalWatch::Cancel(dialog);
                               return true;
@@ -389,7 +394,8 @@ TEST_F(KivoUploadPartsTest, CancelDeletesWhatWasMadeAndOpensThePackages) {
                       }),
                   0);
         EXPECT_TRUE(copied) << "the description was written";
-        EXPECT_EQ(upload->Thumbnails().size(), 24u);
+        EXPECT_TRUE(stale);
+        EXPECT_EQ(upload->Thumbnails().size(), 24u) << "each thumbnail once";
         EXPECT_TRUE(LeftFiles().empty());
         ExpectPackagesOpen();
     }
