@@ -2,6 +2,7 @@
 // their packages, the other packages it needs, and the archive written while its packages are closed.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -225,7 +226,8 @@ void cJQUIPackageKivo::CollectCustomParts(std::vector<nPackage::cCustomPartInfo>
         list == nullptr || registry == nullptr) {
         return;
     }
-    std::set<std::string> paths;
+    // Each package's checksum, computed once: it reads the whole package file.
+    std::map<std::string, cQVCrc128> checksums;
     std::vector<cQVLID> families;
     const auto newFamily = [&families](const cQVLID& id) {
         if (std::find(families.begin(), families.end(), id) != families.end()) {
@@ -272,15 +274,17 @@ void cJQUIPackageKivo::CollectCustomParts(std::vector<nPackage::cCustomPartInfo>
         nPackage::cCustomPartInfo part;
         part.partType = type;
         part.packagePath = PathOf(segment);
-        if (paths.insert(part.packagePath.ToChar()).second) {
+        const auto [known, added] = checksums.try_emplace(part.packagePath.ToChar());
+        if (added) {
             segments.push_back(segment);
+            registry->ComputeCRCForSegment(segment, known->second);
         }
+        part.checksum = known->second;
         const cVXPersistResourceKey& strings = fragment->StringSetKey();
         const cQVString name(int16_t(strings.instance & 0xFFFF), int16_t(fragment->StringIndex()),
                              strings.group, kStringType);
         part.name = name.WasFound() ? cKJString(name.ToChar()) : cKJString("");
         part.key = objectKey;
-        registry->ComputeCRCForSegment(segment, part.checksum);
         parts.push_back(part);
     }
 }

@@ -7,6 +7,8 @@
 #include "app/editor/JQUICreateKivo.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
+#include "app/screens/JQUIKivoBin.h"
+#include "app/screens/JQUIMannequinBin.h"
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/JQUIPackageKivo.h"
 #include "family/common/QVPersistSystem.h"
@@ -50,6 +52,13 @@ cKJAutoRefCount<cIVXWin> MakeCharacterEditor(cJQUIController& controller, eUIMod
     return cKJAutoRefCount<cIVXWin>(editor->AsIVXWin());
 }
 
+// The mannequin bin goes back to the mode it was opened from.
+cKJAutoRefCount<cIVXWin> MakeMannequinBin(cJQUIController&, eUIModes, eUIModes previous) {
+    cJQUIMannequinBin* bin = new cJQUIMannequinBin();
+    bin->SetReturnMode(previous);
+    return cKJAutoRefCount<cIVXWin>(bin->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -86,6 +95,10 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
     // The package-character screen.
     table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
+    // The character bin.
+    table[cIJQUIController::kUIModeKivoBin].makeScreen = &MakeScreen<cJQUIKivoBin>;
+    // The mannequin bin.
+    table[cIJQUIController::kUIModeMannequinBin].makeScreen = &MakeMannequinBin;
     return table;
 }
 

@@ -25,7 +25,8 @@ template <typename Interface> cKJAutoRefCount<Interface> Child(cIVXWin* window, 
 
 } // namespace
 
-bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButtonId, uint32_t cellScript) {
+bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButtonId, uint32_t cellScript,
+                             uint32_t reservedCells) {
     cKJAutoRefCount<cIVXUIScriptService> service;
     cIVXFrameWork* framework = KJGetFramework();
     if (grid == nullptr || framework == nullptr ||
@@ -37,7 +38,8 @@ bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButton
     const cVXPersistResourceKey key(0, kCellScriptGroup, cellScript, 0);
     int32_t width = 0;
     int32_t height = 0;
-    for (uint32_t made = 0; made == 0 || made < CellsPerPage(); ++made) {
+    uint32_t position = 0;
+    while (position == 0 || position < CellsPerPage()) {
         cKJAutoRefCount<cIVXWin> cell;
         *cell.AsPPTypeParam() = service->CreateWindowFromScript(key, owner, kCellTopWindowID);
         if (cell == nullptr) {
@@ -46,7 +48,7 @@ bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButton
         if (cIVXWin* parent = cell->GetParentWin()) {
             parent->ChildRemove(cell);
         }
-        if (made == 0) {
+        if (position == 0) {
             width = cell->GetW();
             height = cell->GetH();
             // A cell of no size, or a grid smaller than one cell, would divide by zero or hold nothing.
@@ -57,8 +59,15 @@ bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButton
             mColumns = uint32_t(grid->GetW() / width);
             mRows = uint32_t(grid->GetH() / height);
         }
-        const uint32_t row = made / mColumns;
-        const uint32_t column = made % mColumns;
+        for (; position < reservedCells && position < CellsPerPage(); ++position) {
+            mButtons.emplace_back();
+        }
+        if (position >= CellsPerPage()) {
+            cell->Shutdown();
+            break;
+        }
+        const uint32_t row = position / mColumns;
+        const uint32_t column = position % mColumns;
         grid->ChildAdd(cell);
         cell->VXWinMoveTo(width * int32_t(column), height * int32_t(row));
         cell->HideWindow();
@@ -71,8 +80,10 @@ bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButton
         }
         button->SetID(firstButtonId + column + mColumns * row);
         mButtons.emplace_back(button);
+        ++position;
     }
-    if (mButtons.empty()) {
+    if (mButtons.size() <= reservedCells) {
+        mButtons.clear();
         mColumns = 0;
         mRows = 0;
     }
@@ -81,7 +92,7 @@ bool cJQThumbnailGrid::Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButton
 
 void cJQThumbnailGrid::Clear() {
     for (const cKJAutoRefCount<cIVXWin>& button : mButtons) {
-        const cKJAutoRefCount<cIVXWin> cell(button->GetParentWin());
+        const cKJAutoRefCount<cIVXWin> cell(button != nullptr ? button->GetParentWin() : nullptr);
         if (cell == nullptr) {
             continue;
         }
@@ -96,12 +107,12 @@ void cJQThumbnailGrid::Clear() {
 }
 
 cIVXWin* cJQThumbnailGrid::Cell(size_t index) const {
-    return index < mButtons.size() ? mButtons[index]->GetParentWin() : nullptr;
+    return index < mButtons.size() && mButtons[index] != nullptr ? mButtons[index]->GetParentWin() : nullptr;
 }
 
 void cJQThumbnailGrid::HideCells() {
     for (const cKJAutoRefCount<cIVXWin>& button : mButtons) {
-        if (cIVXWin* cell = button->GetParentWin()) {
+        if (cIVXWin* cell = button != nullptr ? button->GetParentWin() : nullptr) {
             cell->HideWindow();
         }
     }
@@ -141,7 +152,7 @@ void cJQThumbnailQueue::Add(cIVXWin* button, const cJQImageGenData& request) {
     mQueue.emplace_back(cKJAutoRefCount<cIVXWin>(button), request);
 }
 
-void cJQThumbnailQueue::Paint(cIJQUIController* controller) {
+void cJQThumbnailQueue::Paint(cIJQUIController* controller, const std::function<void()>& afterPicture) {
     if (mCountdown > 0) {
         --mCountdown;
     }
@@ -150,7 +161,9 @@ void cJQThumbnailQueue::Paint(cIJQUIController* controller) {
         const auto [button, request] = mQueue.front();
         mQueue.erase(mQueue.begin());
         mCountdown = kPaintsPerThumbnail;
-        DrawCell(button, request, controller);
+        if (DrawCell(button, request, controller) && afterPicture) {
+            afterPicture();
+        }
     }
 }
 
@@ -158,10 +171,10 @@ uint16_t cJQThumbnailQueue::ThumbnailSide(uint32_t maskWidth, uint32_t maskHeigh
     return std::max(maskWidth, maskHeight) > 99 ? 256 : 128;
 }
 
-void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller) {
+bool cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller) {
     cIVXWin* cell = button != nullptr ? button->GetParentWin() : nullptr;
     if (cell == nullptr) {
-        return;
+        return false;
     }
     cell->ShowWindow();
     const cKJAutoRefCount<cIVXWinBMP> mask = Child<cIVXWinBMP>(cell, kCellMaskChild);
@@ -169,7 +182,7 @@ void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQU
     cKJAutoRefCount<cIVXBuffer> maskPicture;
     if (mask == nullptr || image == nullptr || controller == nullptr ||
         !mask->GetBMP(cIVXBuffer::kIID, maskPicture.AsPPVoidParam()) || maskPicture == nullptr) {
-        return;
+        return false;
     }
     const uint32_t width = maskPicture->Width();
     const uint32_t height = maskPicture->Height();
@@ -178,13 +191,14 @@ void cJQThumbnailQueue::DrawCell(cIVXWin* button, cJQImageGenData request, cIJQU
     // A picture from the controller's cache comes back with a result of false: the picture decides.
     controller->GetImage(request, false, rendered.AsPPTypeParam(), 0);
     if (rendered == nullptr) {
-        return;
+        return false;
     }
     cKJAutoRefCount<cIVXBuffer> fitted;
     if (CenterBlt(rendered, width, height, cIVXBuffer::kIID, fitted.AsPPVoidParam()) && fitted != nullptr &&
         ApplyAlphaMask(maskPicture, fitted)) {
         image->SetBMP(fitted);
     }
+    return true;
 }
 
 size_t PageBack(size_t first, uint32_t perPage) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -41,18 +42,20 @@ public:
     // grid width / cell width, rows = grid height / cell height. The button of the cell at row i, column j
     // gets the id firstButtonId + j + columns × i. A cell of no width or height, or a grid smaller than one
     // cell, gives no cells. False when there is no grid or UI-script service, or no cell was made.
+    // With `reservedCells` the first positions stay empty: their entries of Buttons() are null and the
+    // window made for them goes to the next position.
     bool Build(cIVXWin* owner, cIVXWin* grid, uint32_t firstButtonId,
-               uint32_t cellScript = kCharacterCellScript);
+               uint32_t cellScript = kCharacterCellScript, uint32_t reservedCells = 0);
     // Takes every cell out of the grid and shuts it down; the grid is empty afterwards.
     void Clear();
 
     uint32_t Columns() const { return mColumns; }
     uint32_t Rows() const { return mRows; }
-    // Columns × rows, or 0 without cells.
+    // Columns × rows (reserved positions included), or 0 without cells.
     uint32_t CellsPerPage() const { return mColumns * mRows; }
     size_t CellCount() const { return mButtons.size(); }
     const std::vector<cKJAutoRefCount<cIVXWin>>& Buttons() const { return mButtons; }
-    // The cell window of the index (the button's parent), or null.
+    // The cell window of the index (the button's parent), or null (also for a reserved position).
     cIVXWin* Cell(size_t index) const;
 
     void HideCells();
@@ -80,15 +83,17 @@ public:
     // Empties the queue and sets the countdown to 2.
     void Reset();
     void Add(cIVXWin* button, const cJQImageGenData& request);
-    // One paint's share of the work.
-    void Paint(cIJQUIController* controller);
+    // One paint's share of the work; `afterPicture`, when given, runs after each cell the controller drew a
+    // picture for.
+    void Paint(cIJQUIController* controller, const std::function<void()>& afterPicture = nullptr);
     size_t Size() const { return mQueue.size(); }
     bool Empty() const { return mQueue.empty(); }
 
     // The thumbnail side for a mask of that size: 256 when its larger side is above 99, else 128.
     static uint16_t ThumbnailSide(uint32_t maskWidth, uint32_t maskHeight);
-    // The cell of the button drawn now: shown, and its thumbnail set when the controller draws one.
-    static void DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller);
+    // The cell of the button drawn now: shown, and its thumbnail set when the controller draws one; true
+    // when it drew one.
+    static bool DrawCell(cIVXWin* button, cJQImageGenData request, cIJQUIController* controller);
 
 private:
     std::vector<std::pair<cKJAutoRefCount<cIVXWin>, cJQImageGenData>> mQueue;

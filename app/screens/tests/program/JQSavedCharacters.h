@@ -5,9 +5,7 @@
 // character's outfit copied into it as outfit 1, its custom-content list (0xAC506764, group, 0x43464B4B)
 // and a fragment in the user's own character bin; a part package in "Downloads/" holds catalog entries with
 // one bin fragment each. Everything made is taken out of the catalog and the resource manager and deleted
-// again by the destructor. Header-only; main thread.
-
-#include <gtest/gtest.h>
+// again by the destructor. Header-only (the benchmarks use it too); main thread.
 
 #include <filesystem>
 #include <functional>
@@ -61,6 +59,11 @@ public:
                 bins->DeleteFragment(fragment);
             }
         }
+        for (auto& bin : mBins) {
+            if (bins != nullptr) {
+                bins->DeleteBin(bin);
+            }
+        }
         for (auto& package : mPackages) {
             cKJString path("");
             package->GetPath(path);
@@ -73,10 +76,13 @@ public:
         }
     }
 
-    // A new empty package in the folder below the user data, registered; null when it cannot be made.
+    // A new empty package in the folder below the user data (or at the absolute folder), registered; null
+    // when it cannot be made.
     cKJAutoRefCount<cIVXPersistDBSegment> Package(const std::string& folder, const std::string& name) {
+        return PackageAt(mUserData + folder, name);
+    }
+    cKJAutoRefCount<cIVXPersistDBSegment> PackageAt(const std::string& path, const std::string& name) {
         cKJAutoRefCount<cIVXPersistDBSegment> package;
-        const std::string path = mUserData + folder;
         std::filesystem::create_directories(path);
         cIQVPersistSystem* persist = QV::PersistSystem();
         if (persist == nullptr ||
@@ -90,6 +96,29 @@ public:
         return package;
     }
 
+    // A new character bin (type 1) saved into the package and listed; null when it is not.
+    cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> Bin(cIVXPersistDBSegment* package, uint32_t sortIndex,
+                                                 uint32_t binType = kCharacterBinType) {
+        const tBins bins;
+        cKJAutoRefCount<nQVMKRCore::cIQVBinInfo> bin;
+        if (bins == nullptr ||
+            !VXCOM()->GetClassObject(nQVMKRCore::cQVBinInfo::kCLSID, nQVMKRCore::cIQVBinInfo::kIID,
+                                     bin.AsPPVoidParam()) ||
+            bin == nullptr) {
+            return bin;
+        }
+        bin->SetBinType(binType);
+        bin->SetSortIndex(sortIndex);
+        bin->SetType(nQVMKRCore::cQVBinInfo::kCLSID);
+        bin->SetGroup(DefaultGroup(package));
+        bin->SetInstance(0x3000 + sortIndex);
+        if (!bins->AddBin(bin, package)) {
+            return cKJAutoRefCount<nQVMKRCore::cIQVBinInfo>();
+        }
+        mBins.push_back(bin);
+        return bin;
+    }
+
     // Saves the sample character as a new character named `name` with the custom-content list `parts`;
     // `own` may add parts of the character's own package to the list first. False when something was not
     // written.
@@ -98,7 +127,8 @@ public:
               const tOwnParts& own = nullptr) {
         cIQVPersistSystem* persist = QV::PersistSystem();
         const tBins bins;
-        const cKJAutoRefCount<cIVXPersistDBSegment> package = Package("SavedKivos/", name);
+        const cKJAutoRefCount<cIVXPersistDBSegment> package =
+            characterFolder.empty() ? Package("SavedKivos/", name) : PackageAt(characterFolder, name);
         nQVMKRCore::cIQVBinInfo* userBin =
             bins != nullptr ? bins->GetUserBin(nQVMKRCore::eBITypeFlags(kCharacterBinType)) : nullptr;
         const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> sample = SampleOutfit();
@@ -146,11 +176,18 @@ public:
         return true;
     }
 
-    // One more fragment of the user bin naming the character, saved last (so newest).
-    bool AddToUserBin(const tCharacter& character) {
+    // One more fragment of the user bin (or of `bin`) naming the character, saved last (so newest).
+    bool AddToUserBin(const tCharacter& character, nQVMKRCore::cIQVBinInfo* bin = nullptr) {
+        return AddFragment(character.outfitKey, character.package, bin);
+    }
+    // A fragment of the bin (the user's own when null) naming the object, saved into the package.
+    bool AddFragment(const cVXPersistResourceKey& object, cIVXPersistDBSegment* package,
+                     nQVMKRCore::cIQVBinInfo* bin = nullptr) {
         const tBins bins;
-        nQVMKRCore::cIQVBinInfo* userBin =
-            bins != nullptr ? bins->GetUserBin(nQVMKRCore::eBITypeFlags(kCharacterBinType)) : nullptr;
+        nQVMKRCore::cIQVBinInfo* userBin = bin != nullptr ? bin
+                                           : bins != nullptr
+                                               ? bins->GetUserBin(nQVMKRCore::eBITypeFlags(kCharacterBinType))
+                                               : nullptr;
         cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment> fragment;
         if (userBin == nullptr ||
             !VXCOM()->GetClassObject(kFragmentClass, nQVMKRCore::cIQVKivoFragment::kIID,
@@ -159,11 +196,12 @@ public:
             return false;
         }
         fragment->SetBinKey(userBin->GetKey());
-        fragment->SetObjectKey(character.outfitKey);
+        fragment->SetObjectKey(object);
         fragment->SetSortIndex(++mSortIndex);
-        fragment->SetGroup(character.outfitKey.group);
+        fragment->SetGroup(DefaultGroup(package));
         fragment->SetInstance(0x1000 + mSortIndex);
-        if (!bins->AddFragment(fragment, character.package)) {
+        // The catalog reads bin entries from its own segments only.
+        if (!bins->AddFragment(fragment, package) || !bins->AddSegment(package)) {
             return false;
         }
         mFragments.push_back(fragment);
@@ -202,6 +240,9 @@ public:
         return true;
     }
 
+    // Where Save puts a character's package instead of "SavedKivos/" when set (an absolute folder).
+    std::string characterFolder;
+
     static uint32_t DefaultGroup(cIVXPersistDBSegment* package) {
         cKJAutoRefCount<cIQVPersistDBSegment> game;
         return package->QueryInterface(cIQVPersistDBSegment::kIID, game.AsPPVoidParam()) && game != nullptr
@@ -237,6 +278,7 @@ private:
     std::string mUserData;
     std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mPackages;
     std::vector<cKJAutoRefCount<nQVMKRCore::cIQVKivoFragment>> mFragments;
+    std::vector<cKJAutoRefCount<nQVMKRCore::cIQVBinInfo>> mBins;
     uint32_t mSortIndex = 0x70000000;
 };
 

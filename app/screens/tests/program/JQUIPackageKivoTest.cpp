@@ -161,6 +161,18 @@ TEST_F(PackageKivoTest, TheGridHoldsWhatFitsAndNothingForAGridSmallerThanOneCell
         }
         cells.Clear();
         EXPECT_EQ(grid->GetChildWindowFromID(1), nullptr) << "the cells are gone";
+        // With the first position reserved, as the character bin has it.
+        EXPECT_EQ(cells.Build(controller, grid, 0xA101, nProjectScreens::kCharacterCellScript, 1),
+                  c.rows * c.columns > 1);
+        if (c.rows * c.columns > 1) {
+            EXPECT_EQ(cells.CellCount(), size_t(c.columns * c.rows));
+            EXPECT_EQ(cells.Buttons()[0], nullptr);
+            EXPECT_EQ(cells.Cell(0), nullptr);
+            EXPECT_EQ(cells.Buttons()[1]->GetID(), 0xA102u);
+            EXPECT_EQ(cells.Cell(1)->GetArea().left, c.columns > 1 ? 96 : 0);
+        }
+        cells.HideCells();
+        cells.Clear();
         controller->ChildRemove(grid);
         grid->Shutdown();
     }
