@@ -9,7 +9,11 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "draw/VXBuffer.h"
+#include "family/common/QVThumbnail.h"
 #include "files/KJFile.h"
+#include "imagelib/VXPixov.h"
+#include "resdb/VXPersistDB.h"
 
 namespace nPendra::screenstest {
 namespace {
@@ -114,6 +118,89 @@ TEST_F(KivoUploadTest, UploadsACharacterWithoutCustomParts) {
 
     // A cancel after the success still reports it.
     EXPECT_EQ(upload->OnCancel(nullptr), 2);
+}
+
+TEST_F(KivoUploadTest, TheControllersPictureIsDrawnOverTheFrame) {
+    MakeCharacter("Pictured", 0);
+    ASSERT_FALSE(HasFatalFailure());
+    StartExchange("{}");
+    ASSERT_FALSE(HasFatalFailure());
+    const cKJAutoRefCount<Upload> upload = NewUpload(cKJString("Pictured"));
+    upload->SpecThumbnails();
+    ASSERT_EQ(upload->Specs().size(), 2u);
+    // The controller's cached picture of the full body becomes one of ours: opaque red on the left half,
+    // transparent on the right.
+    cJQImageGenData request = upload->Specs()[0].mRequest;
+    cKJAutoRefCount<cIVXBuffer> rendered;
+    controller->GetImage(request, false, rendered.AsPPTypeParam(), 0);
+    cJQImageGenData* cached = nullptr;
+    for (cJQImageGenData& entry : controller->GetIGenArray(request.itemKey)) {
+        if (entry.cameraSetting == request.cameraSetting && entry.imageKind == request.imageKind &&
+            entry.imageKey.type != 0) {
+            cached = &entry;
+        }
+    }
+    ASSERT_NE(cached, nullptr) << "the controller keeps its pictures";
+    cKJAutoRefCount<cVXBuffer> picture(new cVXBuffer());
+    ASSERT_TRUE(
+        picture->Init(384, 384, cVXBufferColorType::Standard(cVXBufferColorType::kColorTypeARGB8888)));
+    picture->Lock(0);
+    picture->Fill(0x00000000);
+    picture->Fill(0xFFC00000, 0, 0, 192, 384);
+    picture->Unlock(0);
+    // Kept in the character's package, which the resource manager reads as it reads the cache's.
+    cached->imageKey = cVXPersistResourceKey(kImageGenPictureType, 0x7E57AB01, 0x7E57AB02, 0);
+    cIVXPersistDBSegment* segment = packages.back();
+    cKJAutoRefCount<cIVXPersistDBRecord> record;
+    ASSERT_TRUE(segment->CreateNewRecord(cached->imageKey, record.AsPPTypeParam()));
+    cKJAutoRefCount<cIVXPersistDBSerialRecord> serial;
+    record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam());
+    ASSERT_TRUE(serial != nullptr && nQVCommon::QVEncodeThumbnail(serial, picture));
+    serial = nullptr;
+    record->Close();
+    record = nullptr;
+
+    ASSERT_EQ(Run(upload), 2);
+    const std::vector<tPart> parts = UploadedParts();
+    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(parts[1].file, "0000abcd_fullkivo.jpg");
+    cKJAutoRefCount<cIVXPixovFactory> images;
+    ASSERT_TRUE(
+        VXCOM()->GetClassObject(cVXPixovFactory::kCLSID, cIVXPixovFactory::kIID, images.AsPPVoidParam()));
+    cKJAutoRefCount<cIVXBuffer> saved_picture;
+    ASSERT_TRUE(images->LoadFromFile((work.Path() + "/parts/0000abcd_fullkivo.jpg").c_str(),
+                                     saved_picture.AsPPTypeParam(), 9));
+    cKJAutoRefCount<cIVXPersistBufferResource> frame;
+    ASSERT_TRUE(QV::PersistSystem()->GetResource(
+        cVXPersistResourceKey(Upload::kImageType, Upload::kImageGroup, Upload::kTallFrameInstance, 0),
+        cIVXPersistBufferResource::kIID, frame.AsPPVoidParam(), 0, nullptr));
+    cKJAutoRefCount<cIVXBuffer> background;
+    frame->GetBuffer(cIVXBuffer::kIID, background.AsPPVoidParam());
+    ASSERT_NE(background, nullptr);
+    // The picture is stretched to a 294-pixel square whose middle 168 columns are kept: its red half ends
+    // at column 147 - 63 = 84. Left of it the picture, right of it the frame (JPEG within a few steps).
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {16, 8, 0}) {
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 24) {
+                return false;
+            }
+        }
+        return true;
+    };
+    saved_picture->Lock(0);
+    background->Lock(0);
+    for (const auto& [x, y] : {std::pair{20, 100}, std::pair{70, 250}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(near(saved_picture->GetPixel(x, y), 0xC00000))
+            << std::hex << saved_picture->GetPixel(x, y);
+    }
+    for (const auto& [x, y] : {std::pair{110, 100}, std::pair{150, 250}}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(near(saved_picture->GetPixel(x, y), background->GetPixel(x, y)))
+            << std::hex << saved_picture->GetPixel(x, y) << " " << background->GetPixel(x, y);
+    }
+    background->Unlock(0);
+    saved_picture->Unlock(0);
 }
 
 TEST_F(KivoUploadTest, DescribesAgeGenderEligibilityAndRequiredPacks) {
