@@ -20,6 +20,7 @@
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
+#include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "app/pickers/JQPickerFrame.h"
 #include "draw/VXFont.h"
@@ -36,11 +37,16 @@
 #include "framework/KJServiceGetters.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
+#include "framework/VXExceptionBase.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
+#include "scenegraph/materials/VXSGMaterialParser.h"
+#include "cmdparser/VXCommandParserFileParser.h"
+#include "testing/VXTestData.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32Window.h"
 #include "testing/VXBackBufferPicture.h"
@@ -168,7 +174,8 @@ public:
         KJ::ResetServiceCaches();
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
         mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
-        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddContent();
+        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddContent() &&
+                   ParseMaterials();
         mApp->SetupWindowControlManager();
         mStarted = mStarted && SetSampleFonts();
     }
@@ -204,13 +211,44 @@ public:
         // The UI package's pictures and the items' icons and swatches are image buffers of one type.
         KJ::RM()->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
                                         nQVSampleGame::kUIPictureType, mImages);
-        return RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
+        return RegisterContentPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage, false) &&
+               RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kEditorItemsPackage, false) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kPickerResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kPickerItemsPackage, false) &&
                RegisterContentPackage(layout.userDataDir + nQVSampleGame::kPickerExtrasPackage, true);
+    }
+
+    // The sample installation has no material scripts: the thumbnails and the preview are drawn with the
+    // application tests' flat-colour definitions of the sample's two material kinds.
+    static bool ParseMaterials() {
+        cKJSysServPtr<nVXSceneGraph::cISceneGraphSystem, nVXSceneGraph::cISceneGraphSystem::kIID,
+                      nVXSceneGraph::cISceneGraphSystem::kServiceID>
+            sceneGraph;
+        nVXCommandParser::cIFileParser* scripts =
+            sceneGraph != nullptr ? sceneGraph->MaterialFileParser() : nullptr;
+        if (scripts == nullptr) {
+            ADD_FAILURE() << "no scene-graph service or material parser";
+            return false;
+        }
+        std::error_code error;
+        const std::string path =
+            std::filesystem::canonical(
+                vx::testing::DataPath("../../../core/application/tests/data/thumbnail-materials.matscript"),
+                error)
+                .string();
+        nVXSceneGraph::cIMaterialParser* parser = sceneGraph->MaterialParser();
+        try {
+            parser->ResetParserState();
+            parser->ParseFile(path.c_str(), 0);
+            parser->CommitParserState();
+        } catch (const cIVXExceptionBase& error) {
+            ADD_FAILURE() << path << ": " << error.What();
+            return false;
+        }
+        return true;
     }
 
     // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.
@@ -263,9 +301,12 @@ protected:
         ASSERT_TRUE(controller->IsInitialised());
         nQVUI::UpdateUIScriptLoadResolution();
         program->App().uiController = controller;
+        // The preview scene and the image-generation cache the thumbnails are drawn through.
+        controller->SetupScene();
     }
     void TearDown() override {
         if (controller != nullptr) {
+            controller->ShutdownScene();
             controller->Shutdown();
             manager->SetMainWin(previousMain);
             program->App().uiController = nullptr;
@@ -360,8 +401,9 @@ protected:
     }
 
     // The frame as the window manager plots it (which paints the screen once), cut to the window's
-    // absolute area; an empty picture without the window or the device.
-    vx::testing::BackBufferPicture Picture(uint32_t windowId) {
+    // absolute area (its top left `width` x `height` when given; the controller's window for id 0); an
+    // empty picture without the window or the device.
+    vx::testing::BackBufferPicture Picture(uint32_t windowId, int32_t width = 0, int32_t height = 0) {
         vx::testing::BackBufferPicture cut;
         cIVXWin* window = windowId == 0 ? controller->AsIVXWin() : Control(windowId);
         cKJAutoRefCount<nVXGraphic4::cIGraphicSystemDX> system;
@@ -391,6 +433,10 @@ protected:
         const vx::testing::BackBufferPicture frame =
             vx::testing::WindowProgram::ReadBackFramebuffer(device->Direct3DDevice());
         cKJRect area = window->GetAreaAbsolute();
+        if (width > 0 && height > 0) {
+            area.right = std::min(area.right, area.left + width);
+            area.bottom = std::min(area.bottom, area.top + height);
+        }
         area.left = std::max(area.left, 0);
         area.top = std::max(area.top, 0);
         area.right = std::min(area.right, int32_t(frame.width));

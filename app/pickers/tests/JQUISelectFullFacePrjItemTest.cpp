@@ -109,7 +109,7 @@ TEST_F(FullFaceTest, ModeTwentyOneListsMakeUpOnTheAdultFemaleAndRendersOneThumbn
         EXPECT_EQ(request.gender, 1);
         EXPECT_EQ(request.skinToneId.ToString(), "b9a94827-7544-450c-a8f4-6f643ae89a71");
     }
-    vx::testing::ExpectPicture(Picture(kGrid), "fullface_grid_makeup", 2);
+    vx::testing::ExpectPicture(Picture(kGrid, 168, 100), "fullface_grid_makeup", 2);
 
     EXPECT_FALSE(Wears(C(60)));
     ASSERT_TRUE(Press(kCell | 0));
@@ -123,6 +123,8 @@ TEST_F(FullFaceTest, ModeTwentyOneListsMakeUpOnTheAdultFemaleAndRendersOneThumbn
     Paint();
     EXPECT_TRUE(IsEnabled(kCreate));
     EXPECT_EQ(controller->lookats.back(), (tLookat{8, 1, 2}));
+    // The sample's screen covers the preview scene: the chosen cell shows pressed.
+    vx::testing::ExpectPicture(Picture(kGrid, 168, 100), "fullface_grid_chosen", 2);
 }
 
 TEST_F(FullFaceTest, EachTabListsTheOverlaysThatFitThePreview) {
