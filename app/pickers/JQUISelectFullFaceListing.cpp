@@ -1,3 +1,5 @@
+#include <unordered_set>
+
 #include "app/core/JQUIController.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/internal/JQPickerSupport.h"
@@ -165,7 +167,7 @@ void cJQUISelectFullFacePrjItem::GetEntries() {
         const uint8_t gender = preview->Gender();
         nQVMKRCore::tBinList bins;
         catalog->GetSortedBins(bins, kCosmeticsBins);
-        std::map<cVXPersistResourceKey, bool> listed;
+        std::unordered_set<cVXPersistResourceKey, cVXPersistResourceKeyHash> listed;
         for (const cKJAutoRefCount<nQVMKRCore::cIQVBinInfo>& bin : bins) {
             nQVMKRCore::tFragmentList fragments;
             catalog->GetSortedFragments(bin, fragments);
@@ -188,7 +190,7 @@ void cJQUISelectFullFacePrjItem::GetEntries() {
                                   overlay.subType == listing->subType &&
                                   (listing->bin < 0 || overlay.bin == uint32_t(listing->bin)) &&
                                   ToneFits(overlay.skinTone, skin) && ToneFits(overlay.hairTone, hair);
-                if (!fits || !listed.emplace(key, true).second) {
+                if (!fits || !listed.insert(key).second) {
                     continue;
                 }
                 mFragments.insert_or_assign(key, fragment);

@@ -329,11 +329,18 @@ bool WritePickerContent(const tLayout& layout, uint32_t extraItems) {
     return resourceWriter.Finish() && PutUserBlush(extras);
 }
 
-bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count) {
+bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin) {
     if (!MakeFolders({path})) {
         return false;
     }
     cEntryWriter writer(path);
+    if (withBin) {
+        cKJAutoRefCount<cQVBinInfo> bin(new cQVBinInfo());
+        bin->SetKey(Key(cQVBinInfo::kCLSID, kBinGroup, kPickerBins[0]));
+        bin->SetBinType(kBITypeCosmetics);
+        bin->SetSortIndex(kFirstBinSort);
+        writer.Put(*bin);
+    }
     for (uint32_t number = first; number < first + count; ++number) {
         writer.Put(*TextureOverlay(number, 1, 1, 0x3F, 3, {}, "kvproj_makeup_f"));
         cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());

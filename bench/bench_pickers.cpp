@@ -1,0 +1,228 @@
+// The full-face picker's listing over the sample screen (the picker initialised on a windowed device of the
+// Direct3D emulation with the sample installation, its character data and UI package, and a package of
+// 2,000 more make-up overlays in a cosmetics bin): GetEntries of tab 0x4234 with the resources warm, against
+// the listing's six tests in a plain loop over a vector of those entries (the bound). And the decoding of
+// a cached thumbnail (the image-generation cache's JPEG with its alpha segments) against libjpeg-turbo
+// decoding the same bytes from memory into RGB rows. Needs a display: run under xvfb-run -a.
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "app/editor/tests/JQEditorTestHost.h"
+#include "app/pickers/JQUISelectFullFacePrjItem.h"
+#include "draw/VXBuffer.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/tools/QVSamplePickerContent.h"
+#include "family/common/QVPersistSystem.h"
+#include "family/common/QVThumbnail.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "resdb/tests/VXMemoryRecord.h"
+
+namespace {
+
+constexpr uint32_t kExtraOverlays = 2000;
+constexpr uint32_t kFirstOverlay = 0x70000;
+
+struct tListing {
+    nJQEditorTest::EditorProgram* program = nullptr;
+    cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker;
+};
+
+bool Register(const std::string& path) {
+    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+    KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                       nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    return bins != nullptr && package->Init() && package->SetPath(cKJString(path.c_str())) &&
+           package->Open(true, false) &&
+           QV::PersistSystem()->AsIVXPersistResourceManager()->RegisterDBSegmentFront(package) &&
+           bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0;
+}
+
+tListing* Listing() {
+    static tListing* sListing = [] {
+        auto* listing = new tListing();
+        listing->program = new nJQEditorTest::EditorProgram();
+        if (!listing->program->Start()) {
+            std::fprintf(stderr, "the program did not start: %s\n",
+                         listing->program->FailureReason().c_str());
+            return static_cast<tListing*>(nullptr);
+        }
+        const std::string path = listing->program->Layout().userDataDir + "Downloads/BenchOverlays.package";
+        if (!nQVSampleGame::WriteFaceOverlayPackage(path, kFirstOverlay, kExtraOverlays, true) ||
+            !Register(path)) {
+            std::fprintf(stderr, "the overlays were not installed\n");
+            return static_cast<tListing*>(nullptr);
+        }
+        listing->program->Controller().NewPreview(8, 1);
+        listing->picker = new nPendra::cJQUISelectFullFacePrjItem();
+        listing->picker->SetMode(21);
+        listing->picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
+                                 int32_t(nJQEditorTest::EditorProgram::kHeight));
+        listing->program->Main()->ChildAdd(listing->picker);
+        listing->picker->Init();
+        if (listing->picker->GetEntryCount() < kExtraOverlays) {
+            std::fprintf(stderr, "the picker lists %zu entries\n", listing->picker->GetEntryCount());
+            return static_cast<tListing*>(nullptr);
+        }
+        return listing;
+    }();
+    if (sListing != nullptr) {
+        sListing->program->Resume();
+    }
+    return sListing;
+}
+
+void BM_FullFaceGetEntries(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    for (auto _ : state) {
+        listing->picker->GetEntries();
+        benchmark::DoNotOptimize(listing->picker->GetEntryCount());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(listing->picker->GetEntryCount()));
+}
+BENCHMARK(BM_FullFaceGetEntries)->Unit(benchmark::kMillisecond);
+
+// The bound: the same overlays, loaded once, put through the same six tests.
+void BM_FullFaceEntryTestsBound(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    struct tItem {
+        cVXPersistResourceKey key;
+        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> entry;
+        cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> overlay;
+    };
+    std::vector<tItem> items;
+    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+    KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                       nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
+    nQVMKRCore::tBinList sorted;
+    bins->GetSortedBins(sorted, 16);
+    for (const auto& bin : sorted) {
+        nQVMKRCore::tFragmentList fragments;
+        bins->GetSortedFragments(bin, fragments);
+        for (const auto& fragment : fragments) {
+            tItem item;
+            item.key = fragment->ObjectKey();
+            if (QV::PersistSystem()->GetResource(item.key, nQVMKRCore::cIQVTextureOverlayEntry::kIID,
+                                                 item.overlay.AsPPVoidParam(), 0, nullptr) &&
+                item.overlay != nullptr &&
+                item.overlay->QueryInterface(nQVMKRCore::cIQVSkinEntryBase::kIID,
+                                             item.entry.AsPPVoidParam())) {
+                items.push_back(item);
+            }
+        }
+    }
+    const uint8_t age = 8;
+    const uint8_t gender = 1;
+    const cQVLID skin;
+    const cQVLID hair(1, 0, 0, 0);
+    std::vector<const tItem*> listed;
+    for (auto _ : state) {
+        listed.clear();
+        std::unordered_set<uint64_t> seen;
+        for (const tItem& item : items) {
+            const uint8_t ages = item.entry->Age();
+            const uint8_t genders = item.entry->Gender();
+            const cQVLID& tone = item.overlay->SkinTone();
+            const cQVLID& hairTone = item.overlay->HairTone();
+            if ((ages == 0 || (ages & age) == age) && (genders == 0 || (genders & gender) == gender) &&
+                item.overlay->SubType() == 1 && (tone == cQVLID::EmptyId || tone == skin) &&
+                (hairTone == cQVLID::EmptyId || hairTone == hair) &&
+                seen.insert(uint64_t(item.key.group) << 32 | item.key.instance).second) {
+                listed.push_back(&item);
+            }
+        }
+        benchmark::DoNotOptimize(listed.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(listed.size()));
+}
+BENCHMARK(BM_FullFaceEntryTestsBound)->Unit(benchmark::kMillisecond);
+
+// A 128 x 128 thumbnail as the cache keeps it: a face-like gradient with a round alpha.
+std::vector<uint8_t> ThumbnailBytes() {
+    cKJAutoRefCount<cVXBuffer> buffer(new cVXBuffer());
+    buffer->Init(128, 128, cVXBufferColorType::Standard(cVXBufferColorType::kColorTypeARGB8888));
+    buffer->Lock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite);
+    for (int32_t y = 0; y < 128; ++y) {
+        for (int32_t x = 0; x < 128; ++x) {
+            const int32_t dx = x - 64;
+            const int32_t dy = y - 64;
+            const uint32_t alpha = dx * dx + dy * dy < 60 * 60 ? 0xFF : 0x00;
+            buffer->SetPixel(x, y,
+                             alpha << 24 | uint32_t(0xC0 + x / 4) << 16 | uint32_t(0x90 + y / 4) << 8 | 0x70);
+        }
+    }
+    buffer->Unlock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite);
+    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord());
+    if (!nQVCommon::QVEncodeThumbnail(record, buffer)) {
+        return {};
+    }
+    return record->GetBytes();
+}
+
+void BM_ThumbnailDecode(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = ThumbnailBytes();
+    if (bytes.empty()) {
+        state.SkipWithError("the thumbnail was not encoded");
+        return;
+    }
+    cKJAutoRefCount<cVXMemoryRecord> record(new cVXMemoryRecord());
+    record->SetVoid(bytes.data(), uint32_t(bytes.size()));
+    for (auto _ : state) {
+        record->SeekAbsolute(0);
+        cKJAutoRefCount<cVXBuffer> picture(new cVXBuffer());
+        if (!nQVCommon::QVDecodeThumbnail(record, picture, 9)) {
+            state.SkipWithError("the thumbnail was not decoded");
+            return;
+        }
+        benchmark::DoNotOptimize(picture->Width());
+    }
+}
+BENCHMARK(BM_ThumbnailDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_ThumbnailDecode_LibjpegTurbo(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = ThumbnailBytes();
+    if (bytes.empty()) {
+        state.SkipWithError("the thumbnail was not encoded");
+        return;
+    }
+    std::vector<uint8_t> pixels(128 * 128 * 3);
+    for (auto _ : state) {
+        jpeg_decompress_struct decompressor;
+        jpeg_error_mgr error;
+        decompressor.err = jpeg_std_error(&error);
+        jpeg_create_decompress(&decompressor);
+        jpeg_mem_src(&decompressor, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&decompressor, TRUE);
+        jpeg_start_decompress(&decompressor);
+        while (decompressor.output_scanline < decompressor.output_height) {
+            JSAMPROW row =
+                pixels.data() + size_t(decompressor.output_scanline) * decompressor.output_width * 3;
+            jpeg_read_scanlines(&decompressor, &row, 1);
+        }
+        jpeg_finish_decompress(&decompressor);
+        jpeg_destroy_decompress(&decompressor);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_ThumbnailDecode_LibjpegTurbo)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
