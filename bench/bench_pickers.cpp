@@ -3,7 +3,9 @@
 // 2,000 more make-up overlays in a cosmetics bin): GetEntries of tab 0x4234 with the resources warm, against
 // the listing's six tests in a plain loop over a vector of those entries (the bound). And the decoding of
 // a cached thumbnail (the image-generation cache's JPEG with its alpha segments) against libjpeg-turbo
-// decoding the same bytes from memory into RGB rows. Needs a display: run under xvfb-run -a.
+// decoding the same bytes from memory into RGB rows. And one page of the picker (UpdateThumbnails and the
+// paints that serve a thumbnail) from those items with every thumbnail a cache hit that decodes its stored
+// picture. Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -14,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/editor/tests/JQEditorTestHost.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "draw/VXBuffer.h"
@@ -25,6 +28,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "resdb/tests/VXMemoryRecord.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
 
 namespace {
 
@@ -222,6 +226,97 @@ void BM_ThumbnailDecode_LibjpegTurbo(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ThumbnailDecode_LibjpegTurbo)->Unit(benchmark::kMicrosecond);
+
+// The controller as the picker's page sees it with every thumbnail in the image-generation cache: a look-up
+// that finds its entry decodes the stored picture (the cache's JPEG with its alpha) and answers false.
+class CachedController final : public nPendra::testing::UIControllerStandInBase {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    nQVMKRCore::cIQVKivoOutfitData* GetPreviewKivo() override { return preview; }
+    bool GetImage(nPendra::cJQImageGenData&, bool, cIVXBuffer** out, uint32_t) override {
+        ++looks;
+        record->SeekAbsolute(0);
+        cKJAutoRefCount<cVXBuffer> picture(new cVXBuffer());
+        if (out != nullptr && nQVCommon::QVDecodeThumbnail(record, picture, 9)) {
+            ++decoded;
+            picture->AddRef();
+            *out = picture;
+        }
+        return false;
+    }
+    nQVMKRCore::cIQVKivoOutfitData* preview = nullptr;
+    std::size_t looks = 0;
+    std::size_t decoded = 0;
+    cKJAutoRefCount<cVXMemoryRecord> record{new cVXMemoryRecord()};
+};
+
+// One page of the picker from its 2,000 items: UpdateThumbnails and the paints that serve a thumbnail, the
+// paints that only wait left out of the time.
+void BM_FullFacePageWithCachedThumbnails(benchmark::State& state) {
+    tListing* listing = Listing();
+    const std::vector<uint8_t> bytes = ThumbnailBytes();
+    if (listing == nullptr || bytes.empty()) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    static CachedController sController;
+    sController.preview = listing->program->Controller().GetPreviewKivo();
+    sController.record = new cVXMemoryRecord();
+    sController.record->SetVoid(bytes.data(), uint32_t(bytes.size()));
+    sController.looks = 0;
+    sController.decoded = 0;
+    cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker(new nPendra::cJQUISelectFullFacePrjItem());
+    picker->SetMode(21);
+    picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
+                    int32_t(nJQEditorTest::EditorProgram::kHeight));
+    // Adding the picker to the screen runs its Init.
+    listing->program->App().mController = &sController;
+    listing->program->Main()->ChildAdd(picker);
+    picker->Init();
+    if (picker->GetUIController() != &sController) {
+        state.SkipWithError("the page's picker has another controller");
+        return;
+    }
+    if (picker->PageSize() == 0 || picker->ThumbnailButtons().empty()) {
+        std::fprintf(stderr, "%zu cells, page size %u\n", picker->ThumbnailButtons().size(),
+                     picker->PageSize());
+        state.SkipWithError("the page's picker has no cells");
+        return;
+    }
+    {
+        cKJAutoRefCount<cIVXWinBMP> mask;
+        cKJAutoRefCount<cIVXBuffer> image;
+        cIVXWin* cell = picker->ThumbnailButtons()[0]->GetParentWin();
+        if (cell == nullptr || !cell->GetChildAsRecursive(3, cIVXWinBMP::kIID, mask.AsPPVoidParam()) ||
+            !mask->GetBMP(cIVXBuffer::kIID, image.AsPPVoidParam())) {
+            state.SkipWithError("the cells have no mask");
+            return;
+        }
+    }
+    std::size_t served = 0;
+    for (auto _ : state) {
+        picker->UpdateThumbnails();
+        while (picker->QueuedThumbnails() != 0) {
+            if (picker->PaintCountdown() > 1) {
+                state.PauseTiming();
+                picker->VXPaint();
+                state.ResumeTiming();
+                continue;
+            }
+            picker->VXPaint();
+            ++served;
+        }
+    }
+    state.counters["cells"] = double(served) / double(state.iterations());
+    state.counters["lookups"] = double(sController.looks) / double(state.iterations());
+    state.counters["decoded"] = double(sController.decoded) / double(state.iterations());
+    picker->Shutdown();
+    listing->program->Main()->ChildRemove(picker);
+    listing->program->App().mController = &listing->program->Controller();
+}
+BENCHMARK(BM_FullFacePageWithCachedThumbnails)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
