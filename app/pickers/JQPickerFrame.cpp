@@ -106,6 +106,7 @@ bool cJQPickerFrame::Init() {
     if (mController == nullptr) {
         mController = UIControllerOfApplication();
     }
+    OnControllerFound();
     mInitialised = nQVUI::LoadUIScript(kScreenScript, this, nullptr, nullptr, kUseResolution) || mInitialised;
     cIVXWin* controlsWindow = GetChildWindowFromIDRecursive(kControlsWindow);
     mInitialised = (controlsWindow != nullptr &&
@@ -199,6 +200,7 @@ void cJQPickerFrame::UpdateThumbnails() {
         mCountdown = kPaintsPerThumbnail;
     }
     for (const cKJAutoRefCount<cIVXWin>& button : mThumbnailButtons) {
+        ResetCell(button);
         if (cIVXWin* cell = button->GetParentWin()) {
             cell->HideWindow();
         }
@@ -323,10 +325,10 @@ bool cJQPickerFrame::DoMessage(cVXMessage& message) {
 }
 
 bool cJQPickerFrame::VXPaint() {
+    if (mInitialised) {
+        Enable(kCreateButton, HasChosenEntry());
+    }
     if (mLayout.queued) {
-        if (mInitialised) {
-            Enable(kCreateButton, HasChosenEntry());
-        }
         if (mCountdown > 0) {
             --mCountdown;
         }

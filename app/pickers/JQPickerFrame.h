@@ -72,7 +72,7 @@ public:
     // The scroll bar's message goes to VXOnCommand; the catalogs-changed message lists again
     // (OnCatalogsChanged) before the window base sees it.
     bool DoMessage(cVXMessage& message) override;
-    // With a queue: the create button follows the choice and one queued thumbnail is rendered when the
+    // The create button follows the choice; with a queue one queued thumbnail is rendered when the
     // countdown reaches 0; then the window's paint.
     bool VXPaint() override;
     bool VXOnKeyDown(uint32_t key, uint32_t flags) override;
@@ -120,8 +120,12 @@ protected:
     void QueueThumbnail(cIVXWin* button, const cJQImageGenData& request);
     const tPickerLayout& Layout() const { return mLayout; }
 
+    // Right after the controller is looked up, before the scripts are loaded.
+    virtual void OnControllerFound() {}
     // Before the control record is made.
     virtual void PrepareKivo() {}
+    // UpdateThumbnails' reset of the cell of `button`, before it is hidden.
+    virtual void ResetCell(cIVXWin*) {}
     // The picker's shown, hidden and pressed controls, once the record is filled.
     virtual void SetupControls() = 0;
     // Init's listing before its UpdateThumbnails.

@@ -20,6 +20,17 @@ protected:
     ~cIJQUISelectFullFacePrjItem() = default;
 };
 
+// The eye-colour picker as the UI controller sees it (UI mode 15).
+class cIJQUISelectEyeColorPrjItem : public cIJQAgeGenderCallback {
+public:
+    static constexpr uint32_t kIID = 0x6D1BB859;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+
+protected:
+    ~cIJQUISelectEyeColorPrjItem() = default;
+};
+
 // The genetics menu (UI mode 13): a screen that lists nothing and only switches modes.
 class cIJQUISelectGeneticPrjItem : public cIVXUnknown {
 public:

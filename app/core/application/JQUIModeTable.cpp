@@ -5,6 +5,7 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/pickers/JQUISelectEyeColorPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/JQUISelectGeneticPrjItem.h"
 #include "app/screens/JQUIExportProject.h"
@@ -92,6 +93,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
     table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
+    // The eye-colour picker.
+    table[cIJQUIController::kUIModeSelectEyeColor].makeScreen = &MakeScreen<cJQUISelectEyeColorPrjItem>;
     // The genetics menu and the full-face picker.
     table[cIJQUIController::kUIModeSelectGenetic].makeScreen = &MakeScreen<cJQUISelectGeneticPrjItem>;
     for (int mode = cIJQUIController::kUIModeSelectFullFace1;

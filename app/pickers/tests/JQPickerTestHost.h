@@ -83,6 +83,16 @@ public:
         requests.push_back(request);
         return cJQUIController::GetImage(request, refresh, out, group);
     }
+    void Fade() override {
+        ++fades;
+        cJQUIController::Fade();
+    }
+    void UpdatePreviewKivo(int32_t category, bool rebuildShapes, bool rebuildFace) override {
+        ++previewUpdates;
+        cJQUIController::UpdatePreviewKivo(category, rebuildShapes, rebuildFace);
+    }
+    int fades = 0;
+    int previewUpdates = 0;
     // The sample's screens have no age and gender buttons: what was asked of them is kept.
     void EnableAgeGenderButtons(bool enable) override {
         ageEnabled = genderEnabled = fitnessEnabled = enable ? 1 : 0;

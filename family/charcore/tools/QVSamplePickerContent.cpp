@@ -7,13 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "draw/VXBuffer.h"
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
-#include "imagelib/VXPixov.h"
 #include "resdb/VXPersistDB.h"
 
 namespace nQVSampleGame {
@@ -23,7 +21,6 @@ namespace {
 using namespace nSampleRecords;
 
 constexpr uint32_t kIconSide = 16;
-constexpr int32_t kCodecPNG = 4;
 constexpr uint32_t kStringSetType = 0x53545223;
 constexpr uint32_t kFirstBinSort = 0x7FFFFF04;
 constexpr uint32_t kFirstExtraSort = 0x10000;
@@ -44,28 +41,34 @@ uint32_t Colour(uint32_t number) {
            ((number * 0x1D + 0x80) & 0xFF);
 }
 
-// A 16 x 16 32-bit image of one colour, stored as PNG in the image factory's record form.
+void Put32(std::vector<uint8_t>& bytes, uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) {
+        bytes.push_back(uint8_t(value >> shift));
+    }
+}
+
+// A 16 x 16 image of one colour as a 24-bit BMP file: the image buffer resources read BMP and TGA records.
 void PutIcon(cEntryWriter& writer, const Key& key, uint32_t colour) {
-    writer.PutRecord(key, [colour](cIVXPersistDBRecord* record) {
-        cKJAutoRefCount<cIVXBuffer> buffer;
-        *buffer.AsPPTypeParam() = cVXPixovFactory::CreateBuffer();
-        if (buffer == nullptr ||
-            !buffer->Init(kIconSide, kIconSide,
-                          cVXBufferColorType::Standard(cVXBufferColorType::kColorTypeARGB8888)) ||
-            !buffer->Lock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite)) {
-            return false;
-        }
-        for (int32_t y = 0; y < int32_t(kIconSide); ++y) {
-            for (int32_t x = 0; x < int32_t(kIconSide); ++x) {
-                buffer->SetPixel(x, y, colour);
-            }
-        }
-        buffer->Unlock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite);
-        cKJAutoRefCount<cVXPixovFactory> images(new cVXPixovFactory());
-        cKJAutoRefCount<cIVXPersistDBSerialRecord> serial;
-        record->QueryInterface(cIVXPersistDBSerialRecord::kIID, serial.AsPPVoidParam());
-        return serial != nullptr && images->SaveToSerialRecord(serial, kCodecPNG, buffer, 100);
-    });
+    constexpr uint32_t kHeaderSize = 54;
+    constexpr uint32_t kStride = kIconSide * 3;
+    std::vector<uint8_t> bytes = {'B', 'M'};
+    Put32(bytes, kHeaderSize + kStride * kIconSide);
+    Put32(bytes, 0);
+    Put32(bytes, kHeaderSize);
+    Put32(bytes, 40);
+    Put32(bytes, kIconSide);
+    Put32(bytes, kIconSide);
+    bytes.insert(bytes.end(), {1, 0, 24, 0});
+    Put32(bytes, 0);
+    Put32(bytes, kStride * kIconSide);
+    Put32(bytes, 2835);
+    Put32(bytes, 2835);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    for (uint32_t pixel = 0; pixel < kIconSide * kIconSide; ++pixel) {
+        bytes.insert(bytes.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
+    }
+    writer.PutBytes(key, bytes);
 }
 
 cKJAutoRefCount<cQVTextureOverlayEntry> TextureOverlay(uint32_t number, uint32_t subType, uint32_t bin,

@@ -21,8 +21,8 @@
 //   clothing: 84 outfit 0, category 0; 85 outfit 8, category 0x008, gender 2; 86 outfit 4, category 0x001,
 //     flags 1.
 // Res/Kivos3D/PickerSamples.package (kPickerResourcesPackage): the icons (kSwatchType, kCharacterGroup,
-//   0x300 + NN) of every item the bins below list (16 x 16 flat-colour PNG buffers) and the eye-colour
-//   swatch (kSwatchType, 0x499DB772, kEyeColorSwatch).
+//   0x300 + NN) of every item the bins below list and the eye-colour swatch (kSwatchType, 0x499DB772,
+//   kEyeColorSwatch): 16 x 16 flat-colour 24-bit BMP files, the form the image buffer resources read.
 // Res/Catalog/Bins/KivoBins.package (added to), group kBinGroup: bins 6 (type 16), 7 (type 8) and 8 (type
 //   0x80), sort indexes 0x7FFFFF04 to 0x7FFFFF06, with fragments (0x0C560F39, kPickerFragmentGroup, n)
 //   numbered on through the three bins from 0, sort index = n, icon the item's (22's: instance 0):
