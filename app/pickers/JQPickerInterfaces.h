@@ -31,6 +31,17 @@ protected:
     ~cIJQUISelectEyeColorPrjItem() = default;
 };
 
+// The skin-tone picker as the UI controller sees it (UI mode 14).
+class cIJQUISelectSkinTonePrjItem : public cIJQAgeGenderCallback {
+public:
+    static constexpr uint32_t kIID = 0x8D18F11D;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+
+protected:
+    ~cIJQUISelectSkinTonePrjItem() = default;
+};
+
 // The genetics menu (UI mode 13): a screen that lists nothing and only switches modes.
 class cIJQUISelectGeneticPrjItem : public cIVXUnknown {
 public:

@@ -24,49 +24,8 @@ namespace {
 using namespace nPickers;
 using nQVMKRCore::cIQVTextureOverlayEntry;
 
-constexpr uint32_t kOutfitRecordClass = 0xAC598EAC;
 constexpr uint32_t kCosmeticsBins = 16;
 constexpr uint32_t kEyeColorSubType = 3;
-constexpr uint32_t kAllParts = 0xFFFFFFFF;
-constexpr uint32_t kPartsButHair = 0xFFFFFFDF;
-constexpr uint16_t kFaceCategory = 0x40;
-// The swatch cells: the picture is child 3 and the mask child 4; a cell script that has them the other
-// way round (its child 3 holding the mask's image) is read that way.
-constexpr uint32_t kPictureChild = 3;
-constexpr uint32_t kMaskChild = 4;
-constexpr uint32_t kBadgeChild = 5;
-
-template <typename Interface> cKJAutoRefCount<Interface> ChildAs(cIVXWin* window, uint32_t id) {
-    cKJAutoRefCount<Interface> out;
-    if (window != nullptr) {
-        window->GetChildAsRecursive(id, Interface::kIID, out.AsPPVoidParam());
-    }
-    return out;
-}
-
-cQVLID DefaultEyes() {
-    cQVLID eyes;
-    eyes.FromString(kDefaultEyeColour);
-    return eyes;
-}
-
-// The picture and the mask of the cell, and the mask's image; false when one is missing.
-bool SwatchChildren(cIVXWin* cell, cKJAutoRefCount<cIVXWinBMP>& picture, cKJAutoRefCount<cIVXBuffer>& mask) {
-    cKJAutoRefCount<cIVXWinBMP> first = ChildAs<cIVXWinBMP>(cell, kPictureChild);
-    cKJAutoRefCount<cIVXWinBMP> second = ChildAs<cIVXWinBMP>(cell, kMaskChild);
-    if (first == nullptr || second == nullptr) {
-        return false;
-    }
-    if (second->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
-        picture = first;
-        return true;
-    }
-    if (first->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
-        picture = second;
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -75,35 +34,7 @@ void cJQUISelectEyeColorPrjItem::OnControllerFound() {
 }
 
 void cJQUISelectEyeColorPrjItem::MakeMannequin() {
-    cIJQUIController* controller = GetUIController();
-    nQVMKRCore::cIQVKivoOutfitData* preview = Preview();
-    const uint32_t age = preview != nullptr ? preview->Age() : 0x08;
-    const uint32_t gender = preview != nullptr ? preview->Gender() : 0x01;
-    ResetFace();
-    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit;
-    cIVXCOM* com = VXCOM();
-    if (controller != nullptr && com != nullptr &&
-        com->GetClassObject(kOutfitRecordClass, nQVMKRCore::cIQVKivoOutfitData::kIID,
-                            outfit.AsPPVoidParam()) &&
-        outfit != nullptr) {
-        outfit->SetSpecies(1);
-        outfit->SetValidParts(kPartsButHair);
-        outfit->SetAge(age);
-        outfit->SetSkinColor(controller->GetMannequinTone());
-        outfit->SetEyeColor(DefaultEyes());
-        SetSkeletonForAge(*outfit, age);
-        outfit->SetGender(gender);
-        outfit->SetValidParts(kPartsButHair);
-        outfit->Randomize(kAllParts, 9);
-        outfit->SetValidParts(kPartsButHair);
-        outfit->Randomize(4, 0);
-        outfit->SetValidParts(kAllParts);
-        outfit->SetActiveCategory(kFaceCategory);
-        controller->MergeWithPreviewKivo(outfit);
-    }
-    if (controller != nullptr) {
-        controller->SetLightingState(true);
-    }
+    MakeSwatchMannequin(GetUIController());
     UpdateCamera();
 }
 
@@ -151,55 +82,20 @@ void cJQUISelectEyeColorPrjItem::ResetCell(cIVXWin* button) {
     if (button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
         toggle->ToggleOff();
     }
-    cKJAutoRefCount<cIVXWinBMP> picture;
-    cKJAutoRefCount<cIVXBuffer> mask;
-    if (SwatchChildren(button->GetParentWin(), picture, mask)) {
-        picture->SetBMP(nullptr);
-    }
+    ClearSwatch(button->GetParentWin());
 }
 
 void cJQUISelectEyeColorPrjItem::ShowEntry(std::size_t position, cIVXWin* button) {
     const cVXPersistResourceKey& key = mKeys[position];
-    cIVXWin* cell = button->GetParentWin();
     cKJAutoRefCount<cIVXWinBtn> toggle;
-    button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam());
-    if (toggle != nullptr && mChosen != nullptr && mChosenKey == key) {
+    if (mChosen != nullptr && mChosenKey == key &&
+        button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
         toggle->ToggleOn();
     }
-    const bool userMade = IsKeyUserContent(key);
-    if (cIVXWin* badge = cell != nullptr ? cell->GetChildWindowFromIDRecursive(kBadgeChild) : nullptr) {
-        badge->SetFlag(cIVXWin::kWinFlagVisible, userMade);
-    }
-    if (toggle != nullptr) {
-        toggle->SetTipText(cKJString(""));
-        auto found = mFragments.find(key);
-        if (userMade && found != mFragments.end()) {
-            cKJAutoRefCount<cIQVStringSet> strings = Load<cIQVStringSet>(found->second->StringSetKey());
-            cKJString text;
-            if (strings != nullptr && strings->GetString(text, found->second->StringIndex(), -1) &&
-                text.Strlen() > 0) {
-                toggle->SetTipText(text);
-            }
-        }
-    }
-    cKJAutoRefCount<cIVXWinBMP> picture;
-    cKJAutoRefCount<cIVXBuffer> maskBuffer;
+    auto fragment = mFragments.find(key);
+    MarkUserMade(button, key, fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
     auto icon = mIcons.find(key);
-    if (!SwatchChildren(cell, picture, maskBuffer) || icon == mIcons.end() || icon->second.instance == 0) {
-        return;
-    }
-    cKJAutoRefCount<cIVXPersistBufferResource> image = Load<cIVXPersistBufferResource>(icon->second);
-    cKJAutoRefCount<cIVXBuffer> source;
-    if (image != nullptr) {
-        *source.AsPPTypeParam() = image->GetBuffer();
-    }
-    cKJAutoRefCount<cIVXBuffer> fitted;
-    if (source != nullptr &&
-        Resample(source, maskBuffer->Width(), maskBuffer->Height(), cIVXBuffer::kIID, fitted.AsPPVoidParam(),
-                 true) &&
-        fitted != nullptr && ApplyAlphaMask(maskBuffer, fitted)) {
-        picture->SetBMP(fitted);
-    }
+    DrawSwatch(button->GetParentWin(), icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
 }
 
 void cJQUISelectEyeColorPrjItem::OnSelect(uint32_t id) {

@@ -8,6 +8,7 @@
 #include "app/pickers/JQUISelectEyeColorPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/JQUISelectGeneticPrjItem.h"
+#include "app/pickers/JQUISelectSkinTonePrjItem.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUILoadProject.h"
@@ -93,6 +94,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
     table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
+    // The skin-tone picker.
+    table[cIJQUIController::kUIModeSelectSkinTone].makeScreen = &MakeScreen<cJQUISelectSkinTonePrjItem>;
     // The eye-colour picker.
     table[cIJQUIController::kUIModeSelectEyeColor].makeScreen = &MakeScreen<cJQUISelectEyeColorPrjItem>;
     // The genetics menu and the full-face picker.

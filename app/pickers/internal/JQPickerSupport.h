@@ -9,12 +9,19 @@
 #include "framework/KJAutoRefCount.h"
 #include "resdb/VXPersistResourceKey.h"
 
+class cIVXWin;
+
 namespace nQVMKRCore {
+class cIQVKivoFragment;
 class cIQVKivoOutfitData;
-}
+} // namespace nQVMKRCore
 
 // What the pickers share beside the frame: the face system, resources by key, the skeleton of an age and
 // the fixed tones.
+namespace nPendra {
+class cIJQUIController;
+}
+
 namespace nPendra::nPickers {
 
 // The tone of the thumbnails' face and the hair tones of the mannequins.
@@ -34,6 +41,19 @@ template <typename Interface> cKJAutoRefCount<Interface> Load(const cVXPersistRe
     }
     return out;
 }
+
+// The swatch cells: the stored image of `icon` resampled to the cell's mask, masked and shown in its
+// picture; nothing when the icon's instance is 0, the image does not load or the cell lacks a bitmap.
+void DrawSwatch(cIVXWin* cell, const cVXPersistResourceKey& icon);
+void ClearSwatch(cIVXWin* cell);
+// The cell's user-made marker (child 5) and its button's tooltip (the fragment's string for a user-made
+// item, else empty); a null fragment gives no string.
+void MarkUserMade(cIVXWin* button, const cVXPersistResourceKey& key, nQVMKRCore::cIQVKivoFragment* fragment);
+
+// The swatch pickers' mannequin: the face reset, then a new outfit of the preview's age and gender (adult
+// female without a preview) in the mannequin tone with the default eyes, dressed at random and merged into
+// the preview, and the lighting on. Without an outfit record the preview stays as it is.
+void MakeSwatchMannequin(nPendra::cIJQUIController* controller);
 
 // The face system drops every operation and wears the default eye colour.
 void ResetFace();
