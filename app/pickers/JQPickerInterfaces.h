@@ -42,6 +42,17 @@ protected:
     ~cIJQUISelectSkinTonePrjItem() = default;
 };
 
+// The make-up picker as the UI controller sees it (UI mode 17).
+class cIJQUISelectMakeupPrjItem : public cIJQAgeGenderCallback {
+public:
+    static constexpr uint32_t kIID = 0x6D2B2BF0;
+
+    virtual cIVXWin* AsIVXWin() = 0;
+
+protected:
+    ~cIJQUISelectMakeupPrjItem() = default;
+};
+
 // The genetics menu (UI mode 13): a screen that lists nothing and only switches modes.
 class cIJQUISelectGeneticPrjItem : public cIVXUnknown {
 public:

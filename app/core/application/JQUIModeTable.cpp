@@ -8,6 +8,7 @@
 #include "app/pickers/JQUISelectEyeColorPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/JQUISelectGeneticPrjItem.h"
+#include "app/pickers/JQUISelectMakeupPrjItem.h"
 #include "app/pickers/JQUISelectSkinTonePrjItem.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
@@ -96,6 +97,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
     // The skin-tone picker.
     table[cIJQUIController::kUIModeSelectSkinTone].makeScreen = &MakeScreen<cJQUISelectSkinTonePrjItem>;
+    // The make-up picker.
+    table[cIJQUIController::kUIModeSelectMakeup].makeScreen = &MakeScreen<cJQUISelectMakeupPrjItem>;
     // The eye-colour picker.
     table[cIJQUIController::kUIModeSelectEyeColor].makeScreen = &MakeScreen<cJQUISelectEyeColorPrjItem>;
     // The genetics menu and the full-face picker.
