@@ -8,7 +8,10 @@
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/tools/QVSamplePickerContent.h"
 #include "framework/KJSysServPtr.h"
+#include "framework/VXMessage.h"
+#include "testing/VXChildProcess.h"
 #include "text/KJString.h"
 #include "testing/VXPictureCheck.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
@@ -154,6 +157,51 @@ TEST_F(MakeupTest, AnElderMaleHasThreeCategoriesAndNoChoice) {
     EXPECT_TRUE(IsOn(0x4A07));
     EXPECT_EQ(Listed(*picker), (std::vector<uint32_t>{72, 73, 87}));
     EXPECT_EQ(picker->ChosenKey(), cVXPersistResourceKey());
+}
+
+// Blushes installed while the program runs stay in it: the test runs in a program of its own.
+TEST_F(MakeupTest, PagesThroughOneAndTwoPagesOfBlushes) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    cJQUISelectMakeupPrjItem* picker = EnterPicker();
+    ASSERT_NE(picker, nullptr);
+    const uint32_t page = picker->PageSize();
+    ASSERT_GT(page, picker->GetEntryCount());
+    auto install = [&](uint32_t first, uint32_t count) {
+        const std::string path =
+            program->Layout().userDataDir + "Downloads/Blushes" + std::to_string(first) + ".package";
+        ASSERT_TRUE(nQVSampleGame::WriteFaceOverlayPackage(path, first, count, false, 6));
+        ASSERT_TRUE(RegisterContentPackage(path, true));
+        cVXMessage message;
+        message.mType = cJQPickerFrame::kCatalogsChangedMessage;
+        picker->DoMessage(message);
+    };
+    install(0x61000, page - uint32_t(picker->GetEntryCount()));
+    ASSERT_EQ(picker->GetEntryCount(), page);
+    EXPECT_FALSE(IsShown(0x4A04));
+    EXPECT_FALSE(IsEnabled(0x4A01));
+    EXPECT_FALSE(IsEnabled(0x4A02));
+    install(0x62000, 1);
+    ASSERT_EQ(picker->GetEntryCount(), page + 1);
+    cKJAutoRefCount<cIVXWinScrollbar2> bar;
+    ASSERT_TRUE(Control(0x4A04)->QueryInterface(cIVXWinScrollbar2::kIID, bar.AsPPVoidParam()));
+    EXPECT_TRUE(IsShown(0x4A04));
+    int32_t maximum = -1;
+    bar->GetMaximumValue(maximum);
+    EXPECT_EQ(maximum, 2);
+    EXPECT_EQ(bar->GetValue(), 0);
+    ASSERT_TRUE(Press(0x4A02));
+    std::size_t shown = 0;
+    for (const cKJAutoRefCount<cIVXWin>& button : picker->ThumbnailButtons()) {
+        std::size_t position = 0;
+        shown += picker->FindCell(button->GetID(), position) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1u);
+    EXPECT_FALSE(IsEnabled(0x4A02));
+    EXPECT_TRUE(IsEnabled(0x4A01));
+    EXPECT_EQ(bar->GetValue(), 1);
 }
 
 } // namespace

@@ -332,7 +332,8 @@ bool WritePickerContent(const tLayout& layout, uint32_t extraItems) {
     return resourceWriter.Finish() && PutUserBlush(extras);
 }
 
-bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin) {
+bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin,
+                             uint32_t subType) {
     if (!MakeFolders({path})) {
         return false;
     }
@@ -345,7 +346,7 @@ bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t c
         writer.Put(*bin);
     }
     for (uint32_t number = first; number < first + count; ++number) {
-        writer.Put(*TextureOverlay(number, 1, 1, 0x3F, 3, {}, "kvproj_makeup_f"));
+        writer.Put(*TextureOverlay(number, subType, 1, 0x3F, 3, {}, "kvproj_makeup_f"));
         cKJAutoRefCount<cQVKivoFragment> fragment(new cQVKivoFragment());
         fragment->SetKey(Key(cQVKivoFragment::kCLSID, kPickerFragmentGroup, number));
         fragment->SetBinKey(Key(cQVBinInfo::kCLSID, kBinGroup, kPickerBins[0]));

@@ -53,11 +53,12 @@ constexpr uint32_t kExtraFaceOverlays = 0x30000;
 constexpr uint32_t kExtraTops = 0x40000;
 constexpr uint32_t kExtraHairs = 0x50000;
 
-// For tests and measurements: a new package at `path` of `count` face overlays of sub-type 1 (texture
+// For tests and measurements: a new package at `path` of `count` face overlays of `subType` (texture
 // overlays for every age and gender, kCharacterGroup, instances from `first`) with one fragment each in
 // bin 6 (kPickerFragmentGroup, the item's instance, sort indexes from 0x20000 + `first`), as content
 // installed while the program runs; with `withBin` the package holds bin 6 itself too (for an installation
 // without the picker content).
-bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin = false);
+bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin = false,
+                             uint32_t subType = 1);
 
 } // namespace nQVSampleGame
