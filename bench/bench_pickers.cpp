@@ -5,7 +5,9 @@
 // a cached thumbnail (the image-generation cache's JPEG with its alpha segments) against libjpeg-turbo
 // decoding the same bytes from memory into RGB rows. And one page of the picker (UpdateThumbnails and the
 // paints that serve a thumbnail) from those items with every thumbnail a cache hit that decodes its stored
-// picture. Needs a display: run under xvfb-run -a.
+// picture. The eye-colour picker's page over 2,000 more colours (ScrollRight and UpdateThumbnails, icons
+// warm) against the same cells' Resample and ApplyAlphaMask done bare, and the make-up picker's GetEntries
+// over 2,000 more blushes against its tests in a plain loop. Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
@@ -18,7 +20,11 @@
 
 #include "app/core/tests/JQUIControllerStandIn.h"
 #include "app/editor/tests/JQEditorTestHost.h"
+#include "app/pickers/JQUISelectEyeColorPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
+#include "app/pickers/JQUISelectMakeupPrjItem.h"
+#include "app/projects/support/JQImageResample.h"
+#include "restypes/VXPersistBufferResource.h"
 #include "draw/VXBuffer.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
@@ -34,20 +40,26 @@ namespace {
 
 constexpr uint32_t kExtraOverlays = 2000;
 constexpr uint32_t kFirstOverlay = 0x70000;
+constexpr uint32_t kFirstEyeColor = 0x80000;
+constexpr uint32_t kFirstBlush = 0x90000;
 
 struct tListing {
     nJQEditorTest::EditorProgram* program = nullptr;
     cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker;
 };
 
-bool Register(const std::string& path) {
+bool Register(const std::string& path, uint32_t segmentId) {
     cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
     KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
                                        nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
     cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    return bins != nullptr && package->Init() && package->SetPath(cKJString(path.c_str())) &&
-           package->Open(true, false) &&
-           QV::PersistSystem()->AsIVXPersistResourceManager()->RegisterDBSegmentFront(package) &&
+    if (bins == nullptr || !package->Init() || !package->SetPath(cKJString(path.c_str())) ||
+        !package->Open(true, false)) {
+        return false;
+    }
+    // The catalogs tell segments apart by id.
+    package->SetSegmentID(segmentId);
+    return QV::PersistSystem()->AsIVXPersistResourceManager()->RegisterDBSegmentFront(package) &&
            bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0;
 }
 
@@ -61,8 +73,15 @@ tListing* Listing() {
             return static_cast<tListing*>(nullptr);
         }
         const std::string path = listing->program->Layout().userDataDir + "Downloads/BenchOverlays.package";
+        const std::string eyes = listing->program->Layout().userDataDir + "Downloads/BenchEyes.package";
+        const std::string blushes = listing->program->Layout().userDataDir + "Downloads/BenchBlushes.package";
+        const cVXPersistResourceKey icon(0x856DDBAC, 0x499DB772, 0xCA2A0240, 0);
         if (!nQVSampleGame::WriteFaceOverlayPackage(path, kFirstOverlay, kExtraOverlays, true) ||
-            !Register(path)) {
+            !Register(path, 0x7E5C1001) ||
+            !nQVSampleGame::WriteFaceOverlayPackage(eyes, kFirstEyeColor, kExtraOverlays, false, 3, icon) ||
+            !Register(eyes, 0x7E5C1002) ||
+            !nQVSampleGame::WriteFaceOverlayPackage(blushes, kFirstBlush, kExtraOverlays, false, 6, icon) ||
+            !Register(blushes, 0x7E5C1003)) {
             std::fprintf(stderr, "the overlays were not installed\n");
             return static_cast<tListing*>(nullptr);
         }
@@ -317,6 +336,174 @@ void BM_FullFacePageWithCachedThumbnails(benchmark::State& state) {
     listing->program->App().mController = &listing->program->Controller();
 }
 BENCHMARK(BM_FullFacePageWithCachedThumbnails)->Unit(benchmark::kMillisecond);
+
+// A picker of the listing's program, added to its screen (which runs its Init).
+template <typename tPicker> cKJAutoRefCount<tPicker> AddPicker(tListing* listing) {
+    cKJAutoRefCount<tPicker> picker(new tPicker());
+    picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
+                    int32_t(nJQEditorTest::EditorProgram::kHeight));
+    listing->program->Main()->ChildAdd(picker);
+    picker->Init();
+    return picker;
+}
+
+// One page of the eye-colour picker over its 2,000 more colours: ScrollRight (back to the start near the
+// end, out of the time) and UpdateThumbnails, as the right button does, with the icons warm.
+void BM_EyeColorPage(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    const cKJAutoRefCount<nPendra::cJQUISelectEyeColorPrjItem> picker =
+        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(listing);
+    if (picker->GetEntryCount() < kExtraOverlays || picker->PageSize() == 0) {
+        state.SkipWithError("the eye colours were not listed");
+        return;
+    }
+    for (auto _ : state) {
+        if (picker->PageStart() + 2 * picker->PageSize() >= picker->GetEntryCount()) {
+            state.PauseTiming();
+            while (picker->PageStart() != 0) {
+                picker->ScrollLeft();
+            }
+            state.ResumeTiming();
+        }
+        picker->ScrollRight();
+        picker->UpdateThumbnails();
+    }
+    state.counters["cells"] = picker->PageSize();
+    picker->Shutdown();
+    listing->program->Main()->ChildRemove(picker);
+}
+BENCHMARK(BM_EyeColorPage)->Unit(benchmark::kMillisecond);
+
+// The bound: the same cells done bare, the decoded icon resampled to each mask and masked, twice (the
+// scroll and the update each draw the page).
+void BM_EyeColorPageBare(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    const cKJAutoRefCount<nPendra::cJQUISelectEyeColorPrjItem> picker =
+        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(listing);
+    cKJAutoRefCount<cIVXPersistBufferResource> image;
+    const cVXPersistResourceKey icon(0x856DDBAC, 0x499DB772, 0xCA2A0240, 0);
+    if (!QV::PersistSystem()->GetResource(icon, cIVXPersistBufferResource::kIID, image.AsPPVoidParam(), 0,
+                                          nullptr) ||
+        image == nullptr) {
+        state.SkipWithError("the icon did not load");
+        return;
+    }
+    cKJAutoRefCount<cIVXBuffer> source;
+    *source.AsPPTypeParam() = image->GetBuffer();
+    std::vector<cKJAutoRefCount<cIVXBuffer>> masks;
+    for (const cKJAutoRefCount<cIVXWin>& button : picker->ThumbnailButtons()) {
+        for (uint32_t child : {3u, 4u}) {
+            cKJAutoRefCount<cIVXWinBMP> bitmap;
+            cKJAutoRefCount<cIVXBuffer> mask;
+            if (button->GetParentWin()->GetChildAsRecursive(child, cIVXWinBMP::kIID,
+                                                            bitmap.AsPPVoidParam()) &&
+                bitmap->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
+                masks.push_back(mask);
+                break;
+            }
+        }
+    }
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const cKJAutoRefCount<cIVXBuffer>& mask : masks) {
+                cKJAutoRefCount<cIVXBuffer> fitted;
+                nPendra::Resample(source, mask->Width(), mask->Height(), cIVXBuffer::kIID,
+                                  fitted.AsPPVoidParam(), true);
+                nPendra::ApplyAlphaMask(mask, fitted);
+                benchmark::DoNotOptimize(fitted.operator cIVXBuffer*());
+            }
+        }
+    }
+    state.counters["cells"] = double(masks.size());
+    picker->Shutdown();
+    listing->program->Main()->ChildRemove(picker);
+}
+BENCHMARK(BM_EyeColorPageBare)->Unit(benchmark::kMillisecond);
+
+// The make-up listing of the first category over its 2,000 more blushes, resources warm.
+void BM_MakeupGetEntries(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    const cKJAutoRefCount<nPendra::cJQUISelectMakeupPrjItem> picker =
+        AddPicker<nPendra::cJQUISelectMakeupPrjItem>(listing);
+    // The program's controller keeps no bin fragments, so no category starts enabled: the first is pressed.
+    picker->VXOnCommand(nPendra::cJQPickerFrame::kButtonCommand, 0x4A07);
+    if (picker->GetEntryCount() < kExtraOverlays) {
+        state.SkipWithError("the blushes were not listed");
+        return;
+    }
+    for (auto _ : state) {
+        picker->GetEntries();
+        benchmark::DoNotOptimize(picker->GetEntryCount());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(picker->GetEntryCount()));
+    picker->Shutdown();
+    listing->program->Main()->ChildRemove(picker);
+}
+BENCHMARK(BM_MakeupGetEntries)->Unit(benchmark::kMillisecond);
+
+// The bound: the same blushes, loaded once, through the same tests (age, gender, category, a new key).
+void BM_MakeupEntryTestsBound(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    struct tItem {
+        cVXPersistResourceKey key;
+        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> entry;
+        cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> overlay;
+    };
+    std::vector<tItem> items;
+    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+    KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                       nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
+    nQVMKRCore::tBinList sorted;
+    bins->GetSortedBins(sorted, 16);
+    for (const auto& bin : sorted) {
+        nQVMKRCore::tFragmentList fragments;
+        bins->GetSortedFragments(bin, fragments);
+        for (const auto& fragment : fragments) {
+            tItem item;
+            item.key = fragment->ObjectKey();
+            if (QV::PersistSystem()->GetResource(item.key, nQVMKRCore::cIQVTextureOverlayEntry::kIID,
+                                                 item.overlay.AsPPVoidParam(), 0, nullptr) &&
+                item.overlay != nullptr &&
+                item.overlay->QueryInterface(nQVMKRCore::cIQVSkinEntryBase::kIID,
+                                             item.entry.AsPPVoidParam())) {
+                items.push_back(item);
+            }
+        }
+    }
+    std::vector<const tItem*> listed;
+    for (auto _ : state) {
+        listed.clear();
+        std::unordered_set<uint64_t> seen;
+        for (const tItem& item : items) {
+            const uint8_t ages = item.entry->Age();
+            const uint8_t genders = item.entry->Gender();
+            if ((ages == 0 || (ages & 8) == 8) && (genders == 0 || (genders & 1) == 1) &&
+                item.overlay->SubType() == 6 &&
+                seen.insert(uint64_t(item.key.group) << 32 | item.key.instance).second) {
+                listed.push_back(&item);
+            }
+        }
+        benchmark::DoNotOptimize(listed.data());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(listed.size()));
+}
+BENCHMARK(BM_MakeupEntryTestsBound)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

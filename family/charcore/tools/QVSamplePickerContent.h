@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "resdb/VXPersistResourceKey.h"
+
 #include "family/common/tools/QVSampleGame.h"
 
 // What the item pickers list (WritePickerContent, declared in QVSampleGame.h), written after the project
@@ -57,8 +59,9 @@ constexpr uint32_t kExtraHairs = 0x50000;
 // overlays for every age and gender, kCharacterGroup, instances from `first`) with one fragment each in
 // bin 6 (kPickerFragmentGroup, the item's instance, sort indexes from 0x20000 + `first`), as content
 // installed while the program runs; with `withBin` the package holds bin 6 itself too (for an installation
-// without the picker content).
+// without the picker content); every fragment names `icon` as its icon.
 bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin = false,
-                             uint32_t subType = 1);
+                             uint32_t subType = 1,
+                             const cVXPersistResourceKey& icon = cVXPersistResourceKey());
 
 } // namespace nQVSampleGame
