@@ -5,6 +5,11 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/pickers/JQUISelectEyeColorPrjItem.h"
+#include "app/pickers/JQUISelectFullFacePrjItem.h"
+#include "app/pickers/JQUISelectGeneticPrjItem.h"
+#include "app/pickers/JQUISelectMakeupPrjItem.h"
+#include "app/pickers/JQUISelectSkinTonePrjItem.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUIKivoBin.h"
@@ -62,6 +67,13 @@ cKJAutoRefCount<cIVXWin> MakeMannequinBin(cJQUIController&, eUIModes, eUIModes p
     return cKJAutoRefCount<cIVXWin>(bin->AsIVXWin());
 }
 
+// The full-face picker learns which of its five modes it was made for.
+cKJAutoRefCount<cIVXWin> MakeFullFacePicker(cJQUIController&, eUIModes mode, eUIModes) {
+    cJQUISelectFullFacePrjItem* picker = new cJQUISelectFullFacePrjItem();
+    picker->SetMode(uint32_t(mode));
+    return cKJAutoRefCount<cIVXWin>(picker->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -106,6 +118,18 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeKivoBin].makeScreen = &MakeScreen<cJQUIKivoBin>;
     // The mannequin bin.
     table[cIJQUIController::kUIModeMannequinBin].makeScreen = &MakeMannequinBin;
+    // The skin-tone picker.
+    table[cIJQUIController::kUIModeSelectSkinTone].makeScreen = &MakeScreen<cJQUISelectSkinTonePrjItem>;
+    // The make-up picker.
+    table[cIJQUIController::kUIModeSelectMakeup].makeScreen = &MakeScreen<cJQUISelectMakeupPrjItem>;
+    // The eye-colour picker.
+    table[cIJQUIController::kUIModeSelectEyeColor].makeScreen = &MakeScreen<cJQUISelectEyeColorPrjItem>;
+    // The genetics menu and the full-face picker.
+    table[cIJQUIController::kUIModeSelectGenetic].makeScreen = &MakeScreen<cJQUISelectGeneticPrjItem>;
+    for (int mode = cIJQUIController::kUIModeSelectFullFace1;
+         mode <= cIJQUIController::kUIModeSelectFullFace5; ++mode) {
+        table[mode].makeScreen = &MakeFullFacePicker;
+    }
     return table;
 }
 
