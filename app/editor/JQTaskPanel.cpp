@@ -333,7 +333,12 @@ void cJQTaskPanel::ServeRequest() {
     request.width = side;
     request.height = side;
     cKJAutoRefCount<cIVXBuffer> rendered;
-    if (!mController->GetImage(request, false, rendered.AsPPTypeParam(), 0) || rendered == nullptr) {
+    // A kept image comes back with the answer false: it is shown as well.
+    const bool renderedAnew = mController->GetImage(request, false, rendered.AsPPTypeParam(), 0);
+    if (renderedAnew && rendered != nullptr) {
+        ThumbnailRendered();
+    }
+    if (rendered == nullptr) {
         return;
     }
     cKJAutoRefCount<cIVXBuffer> fitted;

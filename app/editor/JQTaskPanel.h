@@ -106,6 +106,8 @@ protected:
     virtual void ListEntries() = 0;
     // Shows the entry at `position` in the cell whose button is given (the id map already holds it).
     virtual void ShowEntry(std::size_t position, cIVXWin* button) = 0;
+    // A queued thumbnail was rendered anew (not taken from the controller's kept images).
+    virtual void ThumbnailRendered() {}
 
 private:
     void BuildGrid();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/editor/JQUICreateKivoTaskClothing.h"
+#include "app/editor/JQUICreateKivoTaskHair.h"
 #include "app/editor/JQUICreateKivoTaskSwatch.h"
 
 namespace nPendra {
@@ -15,7 +16,7 @@ std::array<tTaskPanelRow, 9> gRows = {{
     // The swatch panels: skin tone, eye colour.
     {0x4211, 0x4211, &cJQUICreateKivoTaskSkinTone::Make, 1},
     {0x4212, 0x4212, &cJQUICreateKivoTaskEyeColor::Make, 0},
-    {0x4213, 0x4213, nullptr, 0}, // hair
+    {0x4213, 0x4213, &cJQUICreateKivoTaskHair::Make, 0}, // hair
     {10, 15, nullptr, 0},         // face archetypes
     {20, 25, nullptr, 0},         // face modifiers
     {30, 30, nullptr, 0},         // make-up

@@ -538,11 +538,13 @@ private:
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBinCatalog;
     cKJAutoRefCount<cIVXPersistDBSegment> mFacePackage;
     cKJAutoRefCount<cIVXPersistDBSegment> mBins;
-    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[3] = {
+    std::pair<const char*, cKJAutoRefCount<cIVXPersistDBSegment>> mUserContent[4] = {
         {"EditorTones", nullptr},
         {"EditorEyes", nullptr},
         // The clothing panel's user-made top.
-        {"EditorClothes", nullptr}};
+        {"EditorClothes", nullptr},
+        // The hair panel's.
+        {"EditorHair", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};

@@ -57,7 +57,8 @@ public:
         if (image != nullptr) {
             image->AddRef();
         }
-        return image != nullptr;
+        // A kept image comes back with the answer false.
+        return image != nullptr && !mKept;
     }
     // Kept per bin until cleared, as the controller's image cache keeps them.
     nPendra::tFragmentList GetBinFragments(const cVXPersistResourceKey& bin) override {
@@ -78,7 +79,7 @@ public:
         }
         return fragments;
     }
-    // Noted by the editor's controller (its mUpdates).
+    // Noted by the editor's controller (its mUpdates; the hair panel puts the preview back after a thumbnail).
     void UpdatePreviewKivo(int32_t category, bool flag, bool fade) override {
         mPreview.UpdatePreviewKivo(category, flag, fade);
     }
@@ -90,6 +91,8 @@ public:
     RecordingController& mPreview;
     // No window to show dialogs on.
     bool mNoWindow = false;
+    // Answers as for an image kept from an earlier request.
+    bool mKept = false;
     // The paint count at each request (set by the test).
     int mPaints = 0;
     std::vector<nPendra::cJQImageGenData> mRequests;

@@ -8,6 +8,7 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleEditorClothes.h"
+#include "family/charcore/tools/QVSampleEditorHair.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
@@ -216,6 +217,11 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
     }
     // The clothing panel's items and bin.
     if (!WriteEditorClothes(layout)) {
+        return false;
+    }
+
+    // The hair panel's hairs and their bin (QVSampleEditorHair.h).
+    if (!WriteEditorHair(layout)) {
         return false;
     }
 

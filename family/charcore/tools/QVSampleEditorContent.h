@@ -29,6 +29,7 @@
 // Downloads/EditorTones.package in the user data: skin tone E-70 (creator C-AA) with its four naked skins
 //   (kEditorSkinGroup, 0x70 to 0x73), its fragment 0x11 and its icon.
 // Downloads/EditorEyes.package in the user data: eye colour E-71 (any tone), its fragment 0x23 and its icon.
+// The hair panel's hairs, hair bin and user-made hair: QVSampleEditorHair.h (WriteEditorHair, called here).
 namespace nQVSampleGame {
 
 constexpr uint32_t kEditorGroup = 0x7F00E001;
