@@ -5,6 +5,8 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/pickers/JQUISelectFullFacePrjItem.h"
+#include "app/pickers/JQUISelectGeneticPrjItem.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUILoadProject.h"
@@ -49,6 +51,13 @@ cKJAutoRefCount<cIVXWin> MakeCharacterEditor(cJQUIController& controller, eUIMod
     return cKJAutoRefCount<cIVXWin>(editor->AsIVXWin());
 }
 
+// The full-face picker learns which of its five modes it was made for.
+cKJAutoRefCount<cIVXWin> MakeFullFacePicker(cJQUIController&, eUIModes mode, eUIModes) {
+    cJQUISelectFullFacePrjItem* picker = new cJQUISelectFullFacePrjItem();
+    picker->SetMode(uint32_t(mode));
+    return cKJAutoRefCount<cIVXWin>(picker->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -83,6 +92,12 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModeLoadProject].makeScreen = &MakeScreen<cJQUILoadProject>;
     table[cIJQUIController::kUIModeExportProject].makeScreen = &MakeScreen<cJQUIExportProject>;
     table[cIJQUIController::kUIModeImportProject].makeScreen = &MakeScreen<cJQUIImportProject>;
+    // The genetics menu and the full-face picker.
+    table[cIJQUIController::kUIModeSelectGenetic].makeScreen = &MakeScreen<cJQUISelectGeneticPrjItem>;
+    for (int mode = cIJQUIController::kUIModeSelectFullFace1;
+         mode <= cIJQUIController::kUIModeSelectFullFace5; ++mode) {
+        table[mode].makeScreen = &MakeFullFacePicker;
+    }
     return table;
 }
 

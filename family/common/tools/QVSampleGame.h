@@ -146,6 +146,10 @@ bool WriteCharacterData(const tLayout& layout);
 // The character content the projects start from (family/charcore/tools/QVSampleProjectContent.h), in the
 // same library; written after WriteCharacterData, whose packages it adds to. Not part of Generate.
 bool WriteProjectContent(const tLayout& layout);
+// What the item pickers list (family/charcore/tools/QVSamplePickerContent.h), in the same library; written
+// after WriteProjectContent and the built-in skin tones of WriteEditorContent, whose items it lists. With
+// `extraItems` N, N more items of each kind the pickers page through. Not part of Generate.
+bool WritePickerContent(const tLayout& layout, uint32_t extraItems = 0);
 // What the character editor's panels list (family/charcore/tools/QVSampleEditorContent.h), in the same
 // library; written after WriteProjectContent. With `builtInOnly` only the built-in skin tones with their
 // skins and the four swatches, without the bins and the user-made items. Not part of Generate.

@@ -1,6 +1,6 @@
 // vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] [--content-registries]
 //                [--no-character-data] [--no-project-content] [--no-editor-content] [--no-preview-edition]
-//                [--no-application-data] [--no-ui-package]
+//                [--no-picker-content] [--no-application-data] [--no-ui-package]
 //
 // Builds the sample game installation in DIR: the game data there, the user data in the documents folder
 // (the programs' documents folder unless --documents names another), and the game's registry entries in
@@ -29,7 +29,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: vx_sample_game DIR [--documents FOLDER] [--registry-domain NAME]... [--signed] "
                  "[--content-registries] [--no-character-data] [--no-project-content] [--no-editor-content] "
-                 "[--no-preview-edition] [--no-application-data] [--no-ui-package]\n");
+                 "[--no-preview-edition] [--no-picker-content] [--no-application-data] [--no-ui-package]\n");
     return 2;
 }
 
@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     bool previewEdition = true;
     bool applicationData = true;
     bool uiPackage = true;
+    bool pickerContent = true;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--documents" && i + 1 < argc) {
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
             previewEdition = false;
         } else if (argument == "--no-application-data") {
             applicationData = false;
+        } else if (argument == "--no-picker-content") {
+            pickerContent = false;
         } else if (argument == "--no-ui-package") {
             uiPackage = false;
         } else if (!argument.empty() && argument[0] != '-' && installDir.empty()) {
@@ -113,6 +116,7 @@ int main(int argc, char** argv) {
         (!characterData || nQVSampleGame::WriteCharacterData(layout)) &&
         (!characterData || !projectContent || nQVSampleGame::WriteProjectContent(layout)) &&
         (!characterData || !projectContent || !editorContent || nQVSampleGame::WriteEditorContent(layout)) &&
+        (!characterData || !projectContent || !pickerContent || nQVSampleGame::WritePickerContent(layout)) &&
         (!previewEdition || nQVSampleGame::WritePreviewEdition(layout)) &&
         (!applicationData || nQVSampleGame::WriteApplicationData(layout)) &&
         (!uiPackage || nQVSampleGame::WriteUIPackage(layout)) &&
