@@ -35,6 +35,10 @@ struct tPickerLayout {
     uint32_t cameraParts;
     // Thumbnails are rendered in VXPaint, one per queued cell; the cell stays hidden until then.
     bool queued;
+    // The paints to wait after each served thumbnail before the next one.
+    int32_t paintsPerThumbnail = 2;
+    // A served cell is shown even when it lacks its mask or picture bitmap.
+    bool showCellFirst = false;
 };
 
 // What every item picker shares: the screen built from UI scripts 0xEECA0005 (into the picker) and

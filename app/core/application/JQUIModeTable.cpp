@@ -5,8 +5,10 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/pickers/JQUISelectClothingPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/JQUISelectGeneticPrjItem.h"
+#include "app/pickers/JQUISelectHairPrjItem.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
 #include "app/screens/JQUILoadProject.h"
@@ -98,6 +100,9 @@ tUIModeTable MakeDefaultTable() {
          mode <= cIJQUIController::kUIModeSelectFullFace5; ++mode) {
         table[mode].makeScreen = &MakeFullFacePicker;
     }
+    // The clothing and hair pickers.
+    table[cIJQUIController::kUIModeSelectClothing].makeScreen = &MakeScreen<cJQUISelectClothingPrjItem>;
+    table[cIJQUIController::kUIModeSelectHair].makeScreen = &MakeScreen<cJQUISelectHairPrjItem>;
     return table;
 }
 
