@@ -102,6 +102,9 @@ public:
     const std::vector<cKJAutoRefCount<cIVXWin>>& ThumbnailButtons() const { return mThumbnailButtons; }
     // The position of the entry shown in the cell of the button id, or false.
     bool FindCell(uint32_t buttonId, std::size_t& position) const;
+    // Whether the last UpdateThumbnails put an entry on the cell of the button id (whatever the entries
+    // have become since).
+    bool IsMapped(uint32_t buttonId) const { return mCellMap.count(buttonId) != 0; }
     std::size_t QueuedThumbnails() const { return mQueue.size(); }
     int32_t PaintCountdown() const { return mCountdown; }
     cJQUISelectParts* GetControls() const { return mControls.get(); }

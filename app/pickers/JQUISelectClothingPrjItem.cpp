@@ -134,8 +134,8 @@ std::size_t cJQUISelectClothingPrjItem::EntryCount() const {
 }
 
 nQVMKRCore::cIQVSkinEntry* cJQUISelectClothingPrjItem::CellEntry(uint32_t id) const {
-    std::size_t position = 0;
-    if (!FindCell(id, position)) {
+    // The page keeps what it shows when the preview (and with it the current list) goes away.
+    if (!IsMapped(id)) {
         return nullptr;
     }
     auto found = mCells.find(id);

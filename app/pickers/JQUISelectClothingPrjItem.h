@@ -87,7 +87,7 @@ private:
 
     // The listing is asked for its list through a const picker (EntryCount).
     mutable cJQClothingListing mListing{cJQClothingListing::eVariant::kPicker};
-    // The entry each cell of the page shows; valid for the cells the frame maps (FindCell).
+    // The entry each cell of the page shows; valid for the cells the frame maps (IsMapped).
     std::unordered_map<uint32_t, cJQClothingListing::tEntry> mCells;
     uint32_t mChosenPart = 0;
     uint32_t mChosenCategory = 0;

@@ -318,5 +318,27 @@ TEST_F(ClothingTest, AgeButtonsGiveTheAgesSkeletonClearTheChoiceAndApplyTheAgeRu
     EXPECT_EQ(Listed(*picker), (std::vector<uint32_t>{16, 50}));
 }
 
+TEST_F(ClothingTest, WithoutAPreviewAClickOnlyChooses) {
+    cJQUISelectClothingPrjItem* picker = EnterPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(Press(kFormal));
+    ASSERT_EQ(Listed(*picker), std::vector<uint32_t>{18});
+    // The lists are by the preview's age and gender: the one made stays shown on the page.
+    controller->MergeWithPreviewKivo(nullptr);
+    ASSERT_EQ(Preview(), nullptr);
+    controller->requests.clear();
+    Paint(2);
+    EXPECT_EQ(controller->requests.size(), 1u);
+    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_NE(picker->Chosen(), nullptr);
+    EXPECT_EQ(picker->Chosen()->AsIQVSkinEntryBase()->GetKey().instance, 18u);
+    EXPECT_EQ(picker->ChosenCategory(), 32u);
+    EXPECT_EQ(picker->ChosenPart(), 8u);
+    EXPECT_EQ(CellStates(*picker)[0], true);
+    // An age change without a preview changes nothing.
+    picker->AgeGenderChanged(4, 1, 8, 1);
+    EXPECT_NE(picker->Chosen(), nullptr);
+}
+
 } // namespace
 } // namespace nPendra::pickerstest

@@ -230,5 +230,24 @@ TEST_F(HairTest, CreateStartsAHairProjectWithTheToneEntryOfTheHair) {
     }
 }
 
+TEST_F(HairTest, WithoutAPreviewAClickOnlyChoosesAndPaintsLeaveTheFaceAlone) {
+    cJQUISelectHairPrjItem* picker = EnterPicker();
+    ASSERT_NE(picker, nullptr);
+    ClickTone(*picker, 0x4611);
+    ASSERT_EQ(Listed(*picker), std::vector<uint32_t>{13});
+    controller->MergeWithPreviewKivo(nullptr);
+    ASSERT_EQ(Preview(), nullptr);
+    controller->requests.clear();
+    Paint(2);
+    EXPECT_EQ(controller->requests.size(), 1u);
+    EXPECT_TRUE(CellShown(*picker, 0));
+    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_NE(picker->Chosen(), nullptr);
+    EXPECT_EQ(picker->Chosen()->AsIQVSkinEntryBase()->GetKey(), picker->EntryKey(0));
+    EXPECT_EQ(CellStates(*picker)[0], true);
+    EXPECT_EQ(Preview(), nullptr);
+    EXPECT_TRUE(picker->Shutdown());
+}
+
 } // namespace
 } // namespace nPendra::pickerstest
