@@ -41,6 +41,33 @@ struct tKeyHash {
     }
 };
 
+// A state of the category and part choice: the pressed category button, the pressed part button, and
+// whether top and bottom are offered.
+struct tChoiceState {
+    uint32_t category;
+    uint32_t part;
+    bool separates;
+};
+
+constexpr tChoiceState kStates[9] = {
+    {kCasualButton, kFullBodyButton, true},  {kCasualButton, kFullBodyButton, true},
+    {kCasualButton, kTopButton, true},       {kCasualButton, kBottomButton, true},
+    {kFormalButton, kFullBodyButton, false}, {kSwimButton, kFullBodyButton, false},
+    {kSleepButton, kFullBodyButton, false},  {kUnderwearButton, kFullBodyButton, false},
+    {kGymButton, kFullBodyButton, false},
+};
+
+// The state a category button selects, and the full-body state of the pressed category in the order the
+// part button reads them.
+struct tCategoryState {
+    uint32_t button;
+    uint32_t state;
+    uint32_t fullBodyState;
+};
+constexpr tCategoryState kCategoryStates[6] = {{kCasualButton, 1, 2},    {kFormalButton, 5, 5},
+                                               {kSleepButton, 7, 7},     {kSwimButton, 6, 6},
+                                               {kUnderwearButton, 8, 8}, {kGymButton, 9, 9}};
+
 bool Shares(uint32_t left, uint32_t right) {
     return (left & right) != 0;
 }
@@ -300,6 +327,52 @@ void cJQClothingListing::SetChosen(nQVMKRCore::cIQVSkinEntry* chosen) {
 
 nQVMKRCore::cIQVSkinEntry* cJQClothingListing::Chosen() const {
     return mChosen;
+}
+
+void cJQClothingListing::SetChoiceState(uint32_t state) const {
+    if (state < 1 || state > 9 || mParts == nullptr) {
+        return;
+    }
+    for (uint32_t id : {kFrameWindow, kClothingArea}) {
+        if (cIVXWin* window = mParts->Window(id)) {
+            window->ShowWindow();
+        }
+    }
+    const tChoiceState& chosen = kStates[state - 1];
+    for (uint32_t id : {kTopButton, kBottomButton, kFullBodyButton}) {
+        SetEnabled(id, chosen.separates || id == kFullBodyButton);
+        id == chosen.part ? Press(id) : Release(id);
+    }
+    for (const tChoice& category : kCategories) {
+        category.button == chosen.category ? Press(category.button) : Release(category.button);
+    }
+}
+
+bool cJQClothingListing::IsChoiceButton(uint32_t id) {
+    for (const tCategoryState& category : kCategoryStates) {
+        if (category.button == id) {
+            return true;
+        }
+    }
+    return id == kTopButton || id == kBottomButton || id == kFullBodyButton;
+}
+
+uint32_t cJQClothingListing::StateOfButton(uint32_t id) const {
+    if (id == kTopButton) {
+        return 3;
+    }
+    if (id == kBottomButton) {
+        return 4;
+    }
+    for (const tCategoryState& category : kCategoryStates) {
+        if (id == kFullBodyButton && mParts != nullptr && mParts->IsOn(category.button)) {
+            return category.fullBodyState;
+        }
+        if (id == category.button) {
+            return category.state;
+        }
+    }
+    return 0;
 }
 
 void cJQClothingListing::ResetCache() {

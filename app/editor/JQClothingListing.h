@@ -86,6 +86,22 @@ public:
     void SetChosen(nQVMKRCore::cIQVSkinEntry* chosen);
     nQVMKRCore::cIQVSkinEntry* Chosen() const;
 
+    // The button states of the category and part choice, shared by both owners: 1 to 9 show the windows
+    // 0x4300 and 0x4B00, press one category and one part button and release the others (1 and 2 "Casual1"
+    // full body, 3 top, 4 bottom, 5 to 9 "Formal", "Swim", "Sleep", "Underwear", "Gym" full body only, top
+    // and bottom disabled there); any other state changes nothing.
+    void SetChoiceState(uint32_t state) const;
+    // The thumbnail camera of an outfit part: 0 top, 1 bottom, 2 full body, 3 any other.
+    static uint8_t ThumbnailCamera(uint32_t outfit) {
+        return outfit == kTop ? 0 : outfit == kBottom ? 1 : outfit == kFullBody ? 2 : 3;
+    }
+    // Whether the id is one of the six category or three part buttons.
+    static bool IsChoiceButton(uint32_t id);
+    // The state a click on a choice button selects: a category button its own, top 3, bottom 4, full body
+    // that of the pressed category (tested "Casual1", "Formal", "Sleep", "Swim", "Underwear", "Gym"); 0 for
+    // full body with no category pressed and for any other id.
+    uint32_t StateOfButton(uint32_t id) const;
+
     // Drops all ten lists (the fragment map stays).
     void ResetCache();
 

@@ -17,55 +17,7 @@ namespace {
 
 constexpr uint32_t kCellScript = 0xEECA001A;
 constexpr uint32_t kUserMadeMarker = 5;
-constexpr uint32_t kFrameWindow = 0x4300;
-constexpr uint32_t kClothingArea = 0x4B00;
-constexpr uint32_t kTopButton = 0x4B07;
-constexpr uint32_t kBottomButton = 0x4B08;
-constexpr uint32_t kFullBodyButton = 0x4B09;
 constexpr uint8_t kSkinOnCharacter = 1;
-
-// The cameras of the thumbnails by outfit part.
-constexpr uint8_t kTopCamera = 0;
-constexpr uint8_t kBottomCamera = 1;
-constexpr uint8_t kFullBodyCamera = 2;
-constexpr uint8_t kOtherCamera = 3;
-
-// A state of the category and part choice: the pressed category button, the pressed part button, and
-// whether top and bottom are offered.
-struct tChoiceState {
-    uint32_t category;
-    uint32_t part;
-    bool separates;
-};
-
-constexpr tChoiceState kStates[9] = {
-    {0x4241, kFullBodyButton, true},  {0x4241, kFullBodyButton, true},  {0x4241, kTopButton, true},
-    {0x4241, kBottomButton, true},    {0x4242, kFullBodyButton, false}, {0x4243, kFullBodyButton, false},
-    {0x4244, kFullBodyButton, false}, {0x4245, kFullBodyButton, false}, {0x4246, kFullBodyButton, false},
-};
-
-// The state a category button selects (its command), and the full-body state of the pressed category in
-// the order the part button reads them.
-struct tCategoryState {
-    uint32_t button;
-    uint32_t state;
-    uint32_t fullBodyState;
-};
-constexpr tCategoryState kCategoryStates[6] = {{0x4241, 1, 2}, {0x4242, 5, 5}, {0x4244, 7, 7},
-                                               {0x4243, 6, 6}, {0x4245, 8, 8}, {0x4246, 9, 9}};
-
-uint8_t CameraFor(uint32_t outfit) {
-    switch (outfit) {
-    case cJQClothingListing::kTop:
-        return kTopCamera;
-    case cJQClothingListing::kFullBody:
-        return kFullBodyCamera;
-    case cJQClothingListing::kBottom:
-        return kBottomCamera;
-    default:
-        return kOtherCamera;
-    }
-}
 
 } // namespace
 
@@ -98,29 +50,7 @@ void cJQUICreateKivoTaskClothing::Relist() {
 }
 
 void cJQUICreateKivoTaskClothing::SetUIState(uint32_t state) {
-    const cJQUISelectParts* parts = Parts();
-    if (state < 1 || state > 9 || parts == nullptr) {
-        return;
-    }
-    for (uint32_t id : {kFrameWindow, kClothingArea}) {
-        if (cIVXWin* window = parts->Window(id)) {
-            window->ShowWindow();
-        }
-    }
-    const tChoiceState& chosen = kStates[state - 1];
-    for (uint32_t id : {kTopButton, kBottomButton, kFullBodyButton}) {
-        if (cIVXWin* window = parts->Window(id)) {
-            window->SetFlag(cIVXWin::kWinFlagEnabled, chosen.separates || id == kFullBodyButton);
-        }
-        if (cIVXWinBtn* button = parts->Button(id)) {
-            id == chosen.part ? button->ToggleOn() : button->ToggleOff();
-        }
-    }
-    for (const cJQClothingListing::tChoice& category : cJQClothingListing::kCategories) {
-        if (cIVXWinBtn* button = parts->Button(category.button)) {
-            category.button == chosen.category ? button->ToggleOn() : button->ToggleOff();
-        }
-    }
+    mListing.SetChoiceState(state);
 }
 
 bool cJQUICreateKivoTaskClothing::OnCommand(cIJQUICreateKivo* editor, uint32_t type, uint32_t data) {
@@ -145,32 +75,13 @@ bool cJQUICreateKivoTaskClothing::OnCommand(cIJQUICreateKivo* editor, uint32_t t
     case kDeleteButton:
         OnDelete(editor);
         return true;
-    case kTopButton:
-        SetUIState(3);
-        Relist();
-        return true;
-    case kBottomButton:
-        SetUIState(4);
-        Relist();
-        return true;
-    case kFullBodyButton:
-        for (const tCategoryState& category : kCategoryStates) {
-            if (parts != nullptr && parts->IsOn(category.button)) {
-                SetUIState(category.fullBodyState);
-                break;
-            }
-        }
-        Relist();
-        return true;
     default:
         break;
     }
-    for (const tCategoryState& category : kCategoryStates) {
-        if (category.button == data) {
-            SetUIState(category.state);
-            Relist();
-            return true;
-        }
+    if (cJQClothingListing::IsChoiceButton(data)) {
+        SetUIState(mListing.StateOfButton(data));
+        Relist();
+        return true;
     }
     return false;
 }
@@ -222,7 +133,7 @@ void cJQUICreateKivoTaskClothing::ShowEntry(std::size_t position, cIVXWin* butto
         GetUIController() != nullptr ? GetUIController()->GetPreviewKivo() : nullptr;
     cJQImageGenData request;
     const uint32_t outfit = Outfit();
-    request.cameraSetting = CameraFor(outfit);
+    request.cameraSetting = cJQClothingListing::ThumbnailCamera(outfit);
     request.imageKind = kSkinOnCharacter;
     request.itemKey = key;
     request.age = preview != nullptr ? uint8_t(preview->Age()) : 0;

@@ -335,7 +335,7 @@ bool cJQPickerFrame::VXPaint() {
         if (mCountdown == 0 && !mQueue.empty()) {
             ServeThumbnail();
             mQueue.erase(mQueue.begin());
-            mCountdown = kPaintsPerThumbnail;
+            mCountdown = mLayout.paintsPerThumbnail;
         }
     }
     return cVXWin::VXPaint();
@@ -346,6 +346,10 @@ void cJQPickerFrame::ServeThumbnail() {
     cIVXWin* cell = button != nullptr ? button->GetParentWin() : nullptr;
     cKJAutoRefCount<cIVXWinBMP> mask = ChildAs<cIVXWinBMP>(cell, kMaskChild);
     cKJAutoRefCount<cIVXWinBMP> image = ChildAs<cIVXWinBMP>(cell, kImageChild);
+    if (mLayout.showCellFirst && cell != nullptr) {
+        button->ShowWindow();
+        cell->ShowWindow();
+    }
     if (mask == nullptr || image == nullptr) {
         return;
     }

@@ -35,6 +35,10 @@ struct tPickerLayout {
     uint32_t cameraParts;
     // Thumbnails are rendered in VXPaint, one per queued cell; the cell stays hidden until then.
     bool queued;
+    // The paints to wait after each served thumbnail before the next one.
+    int32_t paintsPerThumbnail = 2;
+    // A served cell is shown even when it lacks its mask or picture bitmap.
+    bool showCellFirst = false;
 };
 
 // What every item picker shares: the screen built from UI scripts 0xEECA0005 (into the picker) and
@@ -98,6 +102,9 @@ public:
     const std::vector<cKJAutoRefCount<cIVXWin>>& ThumbnailButtons() const { return mThumbnailButtons; }
     // The position of the entry shown in the cell of the button id, or false.
     bool FindCell(uint32_t buttonId, std::size_t& position) const;
+    // Whether the last UpdateThumbnails put an entry on the cell of the button id (whatever the entries
+    // have become since).
+    bool IsMapped(uint32_t buttonId) const { return mCellMap.count(buttonId) != 0; }
     std::size_t QueuedThumbnails() const { return mQueue.size(); }
     int32_t PaintCountdown() const { return mCountdown; }
     cJQUISelectParts* GetControls() const { return mControls.get(); }

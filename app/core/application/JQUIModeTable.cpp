@@ -5,9 +5,11 @@
 #include "app/core/application/JQUIMain.h"
 #include "app/core/application/JQUIParts.h"
 #include "app/editor/JQUICreateKivo.h"
+#include "app/pickers/JQUISelectClothingPrjItem.h"
 #include "app/pickers/JQUISelectEyeColorPrjItem.h"
 #include "app/pickers/JQUISelectFullFacePrjItem.h"
 #include "app/pickers/JQUISelectGeneticPrjItem.h"
+#include "app/pickers/JQUISelectHairPrjItem.h"
 #include "app/pickers/JQUISelectMakeupPrjItem.h"
 #include "app/pickers/JQUISelectSkinTonePrjItem.h"
 #include "app/screens/JQUIExportProject.h"
@@ -130,6 +132,9 @@ tUIModeTable MakeDefaultTable() {
          mode <= cIJQUIController::kUIModeSelectFullFace5; ++mode) {
         table[mode].makeScreen = &MakeFullFacePicker;
     }
+    // The clothing and hair pickers.
+    table[cIJQUIController::kUIModeSelectClothing].makeScreen = &MakeScreen<cJQUISelectClothingPrjItem>;
+    table[cIJQUIController::kUIModeSelectHair].makeScreen = &MakeScreen<cJQUISelectHairPrjItem>;
     return table;
 }
 

@@ -110,6 +110,13 @@ public:
         fitnessEnabled = enable ? 1 : 0;
         cJQUIController::EnableFitnessButtons(enable);
     }
+    // The clothing and hair pickers' rebuilds of the preview, by category (-1: the active one).
+    void UpdatePreviewKivo(int32_t category, bool rebuildShapes, bool rebuildFace) override {
+        previewUpdates.push_back(category);
+        cJQUIController::UpdatePreviewKivo(category, rebuildShapes, rebuildFace);
+    }
+    std::vector<int32_t> previewUpdates;
+
     std::vector<tLookat> lookats;
     std::vector<cJQImageGenData> requests;
     // -1 until asked, then 1 enabled or 0 disabled.
