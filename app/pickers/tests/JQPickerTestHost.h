@@ -87,12 +87,7 @@ public:
         ++fades;
         cJQUIController::Fade();
     }
-    void UpdatePreviewKivo(int32_t category, bool rebuildShapes, bool rebuildFace) override {
-        ++previewUpdates;
-        cJQUIController::UpdatePreviewKivo(category, rebuildShapes, rebuildFace);
-    }
     int fades = 0;
-    int previewUpdates = 0;
     // The sample's screens have no age and gender buttons: what was asked of them is kept.
     void EnableAgeGenderButtons(bool enable) override {
         ageEnabled = genderEnabled = fitnessEnabled = enable ? 1 : 0;
@@ -110,7 +105,7 @@ public:
         fitnessEnabled = enable ? 1 : 0;
         cJQUIController::EnableFitnessButtons(enable);
     }
-    // The clothing and hair pickers' rebuilds of the preview, by category (-1: the active one).
+    // The pickers' rebuilds of the preview, by category (-1: the active one).
     void UpdatePreviewKivo(int32_t category, bool rebuildShapes, bool rebuildFace) override {
         previewUpdates.push_back(category);
         cJQUIController::UpdatePreviewKivo(category, rebuildShapes, rebuildFace);

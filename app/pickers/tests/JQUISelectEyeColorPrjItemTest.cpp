@@ -88,7 +88,7 @@ TEST_F(EyeColorTest, AClickPutsTheColourOnTheEyesAndResetsASkinOfAnotherTone) {
     ASSERT_NE(picker, nullptr);
     Paint();
     const int fades = controller->fades;
-    const int updates = controller->previewUpdates;
+    const size_t updates = controller->previewUpdates.size();
     ASSERT_TRUE(Press(kCell | 3));
     EXPECT_EQ(picker->ChosenKey().instance, 59u);
     std::vector<bool> states = CellStates(*picker);
@@ -101,12 +101,12 @@ TEST_F(EyeColorTest, AClickPutsTheColourOnTheEyesAndResetsASkinOfAnotherTone) {
     EXPECT_EQ(Preview()->EyeColor(), C(59));
     EXPECT_TRUE(Wears(C(59)));
     EXPECT_EQ(controller->fades, fades + 1);
-    EXPECT_EQ(controller->previewUpdates, updates);
+    EXPECT_EQ(controller->previewUpdates.size(), updates);
 
     controller->SetMannequinTone(C(3));
     ASSERT_TRUE(Press(kCell | 3));
     EXPECT_EQ(Preview()->SkinColor(), C(3));
-    EXPECT_EQ(controller->previewUpdates, updates + 1);
+    EXPECT_EQ(controller->previewUpdates.size(), updates + 1);
     const nQVMKRCore::tResourceKeyList* face = Preview()->GetEntryList(2, 0x080);
     EXPECT_TRUE(face != nullptr && !face->empty()) << "the naked entries were not set up";
 

@@ -97,16 +97,16 @@ TEST_F(MakeupTest, AnItemOfItsOwnToneChangesTheSkinAndAPlainOneBringsTheMannequi
     cJQUISelectMakeupPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
     const cQVLID mannequin = controller->GetMannequinTone();
-    int updates = controller->previewUpdates;
+    size_t updates = controller->previewUpdates.size();
     int fades = controller->fades;
     ASSERT_TRUE(Press(kCell | 1));
     EXPECT_EQ(picker->ChosenKey().instance, 72u);
     EXPECT_EQ(controller->fades, fades + 1);
-    EXPECT_EQ(controller->previewUpdates, updates);
+    EXPECT_EQ(controller->previewUpdates.size(), updates);
 
     ASSERT_TRUE(Press(kCell | 2));
     EXPECT_EQ(Preview()->SkinColor(), C(51));
-    EXPECT_EQ(controller->previewUpdates, updates + 1);
+    EXPECT_EQ(controller->previewUpdates.size(), updates + 1);
     const nQVMKRCore::tResourceKeyList* face = Preview()->GetEntryList(2, 0x080);
     EXPECT_TRUE(face != nullptr && !face->empty()) << "the naked entries were not set up";
 
