@@ -288,7 +288,10 @@ TEST_F(JQUIController, AModeWithoutAScreenClassKeepsTheCurrentScreen) {
     SwitchTo(cIJQUIController::kUIModeMain);
     cIVXWin* screen = controller->Screen();
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(controller->UIModeRow(cIJQUIController::kUIModeSelectClothing).makeScreen, nullptr);
+    // The mode's screen class taken out of its row.
+    tUIModeRow row = controller->UIModeRow(cIJQUIController::kUIModeSelectClothing);
+    row.makeScreen = nullptr;
+    controller->SetUIModeRow(cIJQUIController::kUIModeSelectClothing, row);
     SwitchTo(cIJQUIController::kUIModeSelectClothing);
     EXPECT_EQ(controller->Screen(), screen);
     EXPECT_EQ(controller->CurrentMode(), cIJQUIController::kUIModeMain);
