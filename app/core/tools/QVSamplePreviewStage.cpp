@@ -1,5 +1,7 @@
 #include "app/core/tools/QVSamplePreviewStage.h"
 
+#include "app/core/tools/QVSampleMaterialScript.h"
+
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -22,6 +24,7 @@
 #include "scenegraph/geometry/VXSGLightsClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -36,6 +39,9 @@ namespace {
 
 constexpr float kQuarterTurn = 1.5707963F;
 constexpr float kFloorHalf = 2.0F;
+// The floor's one subset and the material bound to it, whose definition is the sample's material script's.
+constexpr const char* kFloorSubset = "floor";
+constexpr const char* kFloorMaterial = "vantuFloor";
 // The nominal height of each age against the adult's, toddler to elder.
 constexpr float kAgeScale[] = {0.55F, 0.7F, 0.9F, 1.0F, 0.97F};
 constexpr uint32_t kAdult = 3;
@@ -94,7 +100,7 @@ cKJAutoRefCount<cGeometryDataContainer> FloorContainer() {
     container->AddVertexFormatComponent(component, tc);
     container->SetMeshComponentNumVertices(component, count);
     const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
-    const uint32_t primitive = container->AddPrimitive(kGDTriangleList, "floor", component, -1);
+    const uint32_t primitive = container->AddPrimitive(kGDTriangleList, kFloorSubset, component, -1);
     container->SetPrimitiveVertexIndices(primitive, indices, uint32_t(std::size(indices)));
     return container;
 }
@@ -117,8 +123,16 @@ cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
                                  "vantuFloor_gmdc", cGeometryDataContainer::kCLSID, true)) {
         return {};
     }
+    cKJAutoRefCount<cMaterialDefinition> material(new cMaterialDefinition());
+    material->SetMaterialName(kFloorMaterial);
+    material->SetDefinition(kPreviewFloorDefinition);
+    if (!WriteSceneGraphResource(segment, material->AsISGResource(), material->Resource(),
+                                 std::string(kFloorMaterial) + "_txmt", cMaterialDefinition::kCLSID, true)) {
+        return {};
+    }
     cKJAutoRefCount<cShape> shape(new cShape());
     shape->AddGeometry(geometry, 0);
+    shape->SetMaterialBinding(kFloorMaterial, kFloorSubset);
     if (!WriteSceneGraphResource(segment, shape, shape->Resource(), "vantuFloor_shpe", cShape::kCLSID,
                                  true)) {
         return {};

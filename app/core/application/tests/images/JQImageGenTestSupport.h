@@ -115,9 +115,9 @@ protected:
 
     // The scene-graph service as the program runs it, whose display list draws the brushes' scenes, with
     // the test's material script for the sample's materials.
-    void StartSceneGraph() {
-        nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph,
-                                           vx::testing::DataPath("thumbnail-materials.matscript"));
+    void StartSceneGraph() { nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph, MaterialScript()); }
+    virtual std::string MaterialScript() const {
+        return vx::testing::DataPath("thumbnail-materials.matscript");
     }
     void StopSceneGraph() { nJQSceneGraphTest::StopSceneGraph(mFramework, mSceneGraph); }
 
