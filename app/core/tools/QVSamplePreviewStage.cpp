@@ -25,6 +25,8 @@
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
 #include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -105,7 +107,41 @@ cKJAutoRefCount<cGeometryDataContainer> FloorContainer() {
     return container;
 }
 
-cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
+// A shape keeps a binding through a handle of the material manager and writes the name the handle has in
+// the running manager: without one (the generator runs without a scene-graph service) the binding would be
+// written empty. While the stage is written the process's manager stands in, started when it is not; the
+// floor lets its binding go before the manager is put back as it was.
+class cMaterialManagerWhileWriting {
+public:
+    cMaterialManagerWhileWriting() {
+        cMaterialManager* own = cMaterialManager::Instance();
+        nVXSceneGraph::cIMaterialManager* current = nKJSceneGraph::MaterialManager();
+        mBorrowed = current == nullptr;
+        if (mBorrowed) {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(own);
+        }
+        if (nKJSceneGraph::MaterialManager() == own && !own->IsInitialized()) {
+            own->Init();
+            mStarted = true;
+        }
+    }
+    ~cMaterialManagerWhileWriting() {
+        if (mStarted) {
+            cMaterialManager::Instance()->Shutdown();
+        }
+        if (mBorrowed) {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        }
+    }
+    cMaterialManagerWhileWriting(const cMaterialManagerWhileWriting&) = delete;
+    cMaterialManagerWhileWriting& operator=(const cMaterialManagerWhileWriting&) = delete;
+
+private:
+    bool mBorrowed = false;
+    bool mStarted = false;
+};
+
+cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment, cKJAutoRefCount<cShape>& made) {
     cKJAutoRefCount<cGeometryDataContainer> container = FloorContainer();
     cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
     geometry->SetGeometryDataContainer(container);
@@ -133,6 +169,7 @@ cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
     cKJAutoRefCount<cShape> shape(new cShape());
     shape->AddGeometry(geometry, 0);
     shape->SetMaterialBinding(kFloorMaterial, kFloorSubset);
+    made = shape;
     if (!WriteSceneGraphResource(segment, shape, shape->Resource(), "vantuFloor_shpe", cShape::kCLSID,
                                  true)) {
         return {};
@@ -152,8 +189,10 @@ cKJAutoRefCount<cTransformNode> Tag(const std::string& tag, const cVector3f& at,
 }
 
 bool PutStage(cIVXPersistDBSegment* segment) {
+    const cMaterialManagerWhileWriting materials;
     cKJAutoRefCount<cResourceNode> stage(new cResourceNode());
-    cKJAutoRefCount<cShapeRefNode> floor = Floor(segment);
+    cKJAutoRefCount<cShape> floorShape;
+    cKJAutoRefCount<cShapeRefNode> floor = Floor(segment, floorShape);
     // The key shines from behind the cameras and above, the fill from the character's left at half its
     // strength.
     cKJAutoRefCount<cLightRefNode> key = Light(segment, "vantuKeyLight", 1.0F, Turn(0.8F, 0.0F, 0.0F));
@@ -174,8 +213,12 @@ bool PutStage(cIVXPersistDBSegment* segment) {
                 Tag(tag, cVector3f(0.0F, -framing.distance, framing.height), Turn(0.0F, 0.0F, 0.0F)));
         }
     }
-    return WriteSceneGraphResource(segment, stage->AsISGResource(), stage->Resource(), kPreviewStageName,
-                                   cResourceNode::kCLSID, true);
+    const bool written = WriteSceneGraphResource(segment, stage->AsISGResource(), stage->Resource(),
+                                                 kPreviewStageName, cResourceNode::kCLSID, true);
+    if (floorShape != nullptr) {
+        floorShape->SetMaterialBinding(nullptr, kFloorSubset);
+    }
+    return written;
 }
 
 // The adult pose: two keys of the spine's orientation, both upright, the first leaving with a forward
