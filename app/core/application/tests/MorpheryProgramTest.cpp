@@ -290,6 +290,23 @@ TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestio
             << "the stage is not seen behind the main menu; the last screenshot is " << shot;
     }
 
+    // The whole main menu over the stage, as reviewed.
+    const BackBufferPicture stageReference =
+        vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/morphery_main_menu_stage.png"));
+    bool stageAsReviewed = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); !stageAsReviewed && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
+        const BackBufferPicture client =
+            Crop(Screenshot(shot + ".stage.png"), left, top, left + kClientWidth, top + kClientHeight);
+        if (std::getenv("VX_WRITE_REFERENCE_PICTURES") != nullptr && !client.pixels.empty()) {
+            vx::testing::WritePicturePNG(vx::testing::DataPath("refs/morphery_main_menu_stage.png"), client);
+        }
+        stageAsReviewed = Matches(client, stageReference, 2);
+    }
+    EXPECT_TRUE(stageAsReviewed) << "the main menu over the stage differs from its reviewed picture; see "
+                                 << shot << ".stage.png";
+
     // While it runs, no other process of the run home's user takes the editor's signature.
     EXPECT_EQ(home.SignatureCheck(), 2);
 
