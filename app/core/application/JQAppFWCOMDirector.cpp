@@ -3,6 +3,7 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "app/core/shared/JQSceneFactoryService.h"
 #include "app/projects/JQProjectsCOMDirector.h"
+#include "cmdparser/VXCommandParserCOMDirector.h"
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "event/VXEventCOMDirector.h"
 #include "family/charcore/QVMKRCOMDirector.h"
@@ -88,6 +89,8 @@ cJQAppFWCOMDirector::cJQAppFWCOMDirector() {
     AddDirector(GetVXGraphic4Draw2DCOMDllDirector());
     AddDirector(GetKJNumericsCOMDllDirector());
     AddDirector(GetVXSceneGraphCOMDllDirector());
+    // The scene-graph service reads its material scripts with the command parser's file parser.
+    AddDirector(GetVXCommandParserCOMDllDirector());
     AddDirector(GetVXSceneDBAnimCOMDllDirector());
     // The game family's common directors, split over the libraries that hold their classes.
     nQVCommonSystem::AddCommonDirectors(this);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/core/tools/QVSampleMaterialScript.h"
 #include "app/core/tools/QVSamplePreviewStage.h"
 #include "app/core/tools/QVSampleThumbnailScene.h"
 #include "family/common/tools/QVSampleGame.h"
@@ -69,7 +70,8 @@ bool WriteApplicationData(const tLayout& layout) {
            WriteSamplePackage(layout.localeDir + kPackageName, kRecordType, kRecordGroup, instances, 1) &&
            WriteSamplePackage(layout.resDir + kUIDataFile, kRecordType, kRecordGroup, nullptr, 0) &&
            WriteFile(layout.resDir + kGameDataCheckFile, "game data\n") && WriteThumbnailCameras(layout) &&
-           WritePreviewStage(layout) && WriteUIData(layout) && WriteApplicationConfig(layout);
+           WritePreviewStage(layout) && WriteUIData(layout) && WriteApplicationConfig(layout) &&
+           WriteMaterialScript(layout);
 }
 
 } // namespace nQVSampleGame

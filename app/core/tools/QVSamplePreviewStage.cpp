@@ -1,5 +1,7 @@
 #include "app/core/tools/QVSamplePreviewStage.h"
 
+#include "app/core/tools/QVSampleMaterialScript.h"
+
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -22,6 +24,9 @@
 #include "scenegraph/geometry/VXSGLightsClass.h"
 #include "scenegraph/geometry/VXSGShapeClass.h"
 #include "scenegraph/geometry/VXSGShapeRefNodeClass.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
+#include "scenegraph/materials/VXSGMaterialManagerClass.h"
+#include "scenegraph/util/KJSceneGraphManagers.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "text/KJString.h"
 
@@ -36,6 +41,9 @@ namespace {
 
 constexpr float kQuarterTurn = 1.5707963F;
 constexpr float kFloorHalf = 2.0F;
+// The floor's one subset and the material bound to it, whose definition is the sample's material script's.
+constexpr const char* kFloorSubset = "floor";
+constexpr const char* kFloorMaterial = "vantuFloor";
 // The nominal height of each age against the adult's, toddler to elder.
 constexpr float kAgeScale[] = {0.55F, 0.7F, 0.9F, 1.0F, 0.97F};
 constexpr uint32_t kAdult = 3;
@@ -94,12 +102,46 @@ cKJAutoRefCount<cGeometryDataContainer> FloorContainer() {
     container->AddVertexFormatComponent(component, tc);
     container->SetMeshComponentNumVertices(component, count);
     const uint16_t indices[] = {0, 1, 2, 1, 3, 2};
-    const uint32_t primitive = container->AddPrimitive(kGDTriangleList, "floor", component, -1);
+    const uint32_t primitive = container->AddPrimitive(kGDTriangleList, kFloorSubset, component, -1);
     container->SetPrimitiveVertexIndices(primitive, indices, uint32_t(std::size(indices)));
     return container;
 }
 
-cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
+// A shape keeps a binding through a handle of the material manager and writes the name the handle has in
+// the running manager: without one (the generator runs without a scene-graph service) the binding would be
+// written empty. While the stage is written the process's manager stands in, started when it is not; the
+// floor lets its binding go before the manager is put back as it was.
+class cMaterialManagerWhileWriting {
+public:
+    cMaterialManagerWhileWriting() {
+        cMaterialManager* own = cMaterialManager::Instance();
+        nVXSceneGraph::cIMaterialManager* current = nKJSceneGraph::MaterialManager();
+        mBorrowed = current == nullptr;
+        if (mBorrowed) {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(own);
+        }
+        if (nKJSceneGraph::MaterialManager() == own && !own->IsInitialized()) {
+            own->Init();
+            mStarted = true;
+        }
+    }
+    ~cMaterialManagerWhileWriting() {
+        if (mStarted) {
+            cMaterialManager::Instance()->Shutdown();
+        }
+        if (mBorrowed) {
+            nKJSceneGraph::nManagerCache::gMaterialManager.store(nullptr);
+        }
+    }
+    cMaterialManagerWhileWriting(const cMaterialManagerWhileWriting&) = delete;
+    cMaterialManagerWhileWriting& operator=(const cMaterialManagerWhileWriting&) = delete;
+
+private:
+    bool mBorrowed = false;
+    bool mStarted = false;
+};
+
+cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment, cKJAutoRefCount<cShape>& made) {
     cKJAutoRefCount<cGeometryDataContainer> container = FloorContainer();
     cKJAutoRefCount<cGeometryNode> geometry(new cGeometryNode());
     geometry->SetGeometryDataContainer(container);
@@ -117,8 +159,17 @@ cKJAutoRefCount<cShapeRefNode> Floor(cIVXPersistDBSegment* segment) {
                                  "vantuFloor_gmdc", cGeometryDataContainer::kCLSID, true)) {
         return {};
     }
+    cKJAutoRefCount<cMaterialDefinition> material(new cMaterialDefinition());
+    material->SetMaterialName(kFloorMaterial);
+    material->SetDefinition(kPreviewFloorDefinition);
+    if (!WriteSceneGraphResource(segment, material->AsISGResource(), material->Resource(),
+                                 std::string(kFloorMaterial) + "_txmt", cMaterialDefinition::kCLSID, true)) {
+        return {};
+    }
     cKJAutoRefCount<cShape> shape(new cShape());
     shape->AddGeometry(geometry, 0);
+    shape->SetMaterialBinding(kFloorMaterial, kFloorSubset);
+    made = shape;
     if (!WriteSceneGraphResource(segment, shape, shape->Resource(), "vantuFloor_shpe", cShape::kCLSID,
                                  true)) {
         return {};
@@ -138,8 +189,10 @@ cKJAutoRefCount<cTransformNode> Tag(const std::string& tag, const cVector3f& at,
 }
 
 bool PutStage(cIVXPersistDBSegment* segment) {
+    const cMaterialManagerWhileWriting materials;
     cKJAutoRefCount<cResourceNode> stage(new cResourceNode());
-    cKJAutoRefCount<cShapeRefNode> floor = Floor(segment);
+    cKJAutoRefCount<cShape> floorShape;
+    cKJAutoRefCount<cShapeRefNode> floor = Floor(segment, floorShape);
     // The key shines from behind the cameras and above, the fill from the character's left at half its
     // strength.
     cKJAutoRefCount<cLightRefNode> key = Light(segment, "vantuKeyLight", 1.0F, Turn(0.8F, 0.0F, 0.0F));
@@ -160,8 +213,12 @@ bool PutStage(cIVXPersistDBSegment* segment) {
                 Tag(tag, cVector3f(0.0F, -framing.distance, framing.height), Turn(0.0F, 0.0F, 0.0F)));
         }
     }
-    return WriteSceneGraphResource(segment, stage->AsISGResource(), stage->Resource(), kPreviewStageName,
-                                   cResourceNode::kCLSID, true);
+    const bool written = WriteSceneGraphResource(segment, stage->AsISGResource(), stage->Resource(),
+                                                 kPreviewStageName, cResourceNode::kCLSID, true);
+    if (floorShape != nullptr) {
+        floorShape->SetMaterialBinding(nullptr, kFloorSubset);
+    }
+    return written;
 }
 
 // The adult pose: two keys of the spine's orientation, both upright, the first leaving with a forward

@@ -41,17 +41,26 @@ cIVXWin* Dialog(cUIScriptBuilder& builder, const cKJRect& area, const char* capt
     return window;
 }
 
+// A window that paints nothing and is hit only where one of its children is: the stage behind it shows
+// and takes the cursor.
+cIVXWin* Container(cUIScriptBuilder& builder, cIVXWin* parent, uint32_t id, const cKJRect& area) {
+    cIVXWin* window = nUIScripts::Area(builder, parent, id, area);
+    if (window != nullptr) {
+        window->SetFlag(cIVXWin::kWinFlagContainer, true);
+    }
+    return window;
+}
+
 // The frame every screen is built in: a bar with the build and parts buttons over the window that takes
-// the screen's own script.
+// the screen's own script. Below the bar the frame draws nothing, so the preview stage the controller
+// renders first shows through wherever the screen's script leaves room.
 bool BuildFrame(cUIScriptBuilder& builder, int32_t width, int32_t height) {
-    cIVXWin* top = Panel(builder, nullptr, kFrameTopID, {0, 0, width, height}, 40, 48, 72);
+    cIVXWin* top = Container(builder, nullptr, kFrameTopID, {0, 0, width, height});
     Panel(builder, top, 0x102, {0, 0, width, 40}, 150, 164, 200);
     Text(builder, top, 0x103, {12, 8, 212, 32}, "Morphery");
     Button(builder, top, kFrameBuildButtonID, {width - 216, 8, width - 116, 32}, "Build", true);
     Button(builder, top, kFramePartsButtonID, {width - 108, 8, width - 8, 32}, "Parts", true);
-    if (cIVXWin* screen = builder.Add(top, cVXWinCustom::kCLSID, kFrameScreenID, {0, 40, width, height})) {
-        screen->SetFillColor(40, 48, 72);
-    }
+    Container(builder, top, kFrameScreenID, {0, 40, width, height});
     return !builder.Failed();
 }
 

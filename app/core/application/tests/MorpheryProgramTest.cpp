@@ -40,6 +40,12 @@ constexpr int32_t kButtonsLeft = kClientWidth - 216;
 constexpr int32_t kButtonsTop = 8;
 constexpr int32_t kButtonsRight = kClientWidth - 8;
 constexpr int32_t kButtonsBottom = 32;
+// Where the preview stage's floor shows in the main menu's 800 x 600 client area (the body camera of the
+// adult, the projection's centre moved left).
+constexpr int32_t kFloorLeft = 0;
+constexpr int32_t kFloorTop = 520;
+constexpr int32_t kFloorRight = 500;
+constexpr int32_t kFloorBottom = 595;
 // The question dialog (script 0xEECA0021): 320 x 140, centred over the main window; its Yes button.
 constexpr int32_t kDialogWidth = 320;
 constexpr int32_t kDialogHeight = 140;
@@ -263,6 +269,43 @@ TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestio
     }
     EXPECT_TRUE(shown) << "no main menu within 30 s; the last screenshot is " << shot
                        << "; standard error: " << ReadAll(errors);
+
+    // Behind the main menu stands the preview stage: below the frame's bar, where the frame draws nothing,
+    // the stage's floor fills the lower left of the client area (neither the black of the cleared frame nor
+    // a panel's fill).
+    {
+        const BackBufferPicture floor =
+            Crop(screen, left + kFloorLeft, top + kFloorTop, left + kFloorRight, top + kFloorBottom);
+        ASSERT_FALSE(floor.pixels.empty());
+        size_t stage = 0;
+        for (uint32_t pixel : floor.pixels) {
+            const int red = int((pixel >> 16) & 0xFF);
+            const int green = int((pixel >> 8) & 0xFF);
+            const int blue = int(pixel & 0xFF);
+            const bool black = red + green + blue < 24;
+            const bool panel = std::abs(red - 40) < 8 && std::abs(green - 48) < 8 && std::abs(blue - 72) < 8;
+            stage += !black && !panel ? 1 : 0;
+        }
+        EXPECT_GT(stage, floor.pixels.size() * 9 / 10)
+            << "the stage is not seen behind the main menu; the last screenshot is " << shot;
+    }
+
+    // The whole main menu over the stage, as reviewed.
+    const BackBufferPicture stageReference =
+        vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/morphery_main_menu_stage.png"));
+    bool stageAsReviewed = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(5); !stageAsReviewed && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
+        const BackBufferPicture client =
+            Crop(Screenshot(shot + ".stage.png"), left, top, left + kClientWidth, top + kClientHeight);
+        if (std::getenv("VX_WRITE_REFERENCE_PICTURES") != nullptr && !client.pixels.empty()) {
+            vx::testing::WritePicturePNG(vx::testing::DataPath("refs/morphery_main_menu_stage.png"), client);
+        }
+        stageAsReviewed = Matches(client, stageReference, 2);
+    }
+    EXPECT_TRUE(stageAsReviewed) << "the main menu over the stage differs from its reviewed picture; see "
+                                 << shot << ".stage.png";
 
     // While it runs, no other process of the run home's user takes the editor's signature.
     EXPECT_EQ(home.SignatureCheck(), 2);

@@ -46,6 +46,9 @@ protected:
         ASSERT_NE(mProgram, nullptr) << "no display or device: run the tests under xvfb-run -a";
         // The graphic system is found once, with the program's framework; the rest runs on the sample's.
         ASSERT_NE(nKJGraphic4::CurrentDevice(), nullptr);
+        // So are the image manipulation (user pictures load through it) and the 2D drawer (brushes).
+        ASSERT_NE(nKJGraphic4::ImageManipulation(), nullptr);
+        ASSERT_NE(nKJGraphic4::Draw2D(), nullptr);
         KJSetFramework(&mFramework);
         KJ::ResetServiceCaches();
         QV::ResetServiceCaches();
@@ -115,9 +118,9 @@ protected:
 
     // The scene-graph service as the program runs it, whose display list draws the brushes' scenes, with
     // the test's material script for the sample's materials.
-    void StartSceneGraph() {
-        nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph,
-                                           vx::testing::DataPath("thumbnail-materials.matscript"));
+    void StartSceneGraph() { nJQSceneGraphTest::StartSceneGraph(mFramework, mSceneGraph, MaterialScript()); }
+    virtual std::string MaterialScript() const {
+        return vx::testing::DataPath("thumbnail-materials.matscript");
     }
     void StopSceneGraph() { nJQSceneGraphTest::StopSceneGraph(mFramework, mSceneGraph); }
 

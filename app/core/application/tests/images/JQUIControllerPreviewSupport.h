@@ -12,6 +12,7 @@
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/images/JQImageGenTestSupport.h"
 #include "app/core/shared/JQTextureBrush.h"
+#include "app/core/tools/QVSampleMaterialScript.h"
 #include "app/core/tools/QVSamplePreviewStage.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "framework/VXWinMgr.h"
@@ -71,6 +72,11 @@ protected:
         std::error_code ignored;
         std::filesystem::remove(CamFOVPath(), ignored);
         ImageGen::TearDown();
+    }
+
+    // The sample game's own material script, as the program parses it.
+    std::string MaterialScript() const override {
+        return mSample.Layout().resDir + nQVSampleGame::kMaterialScriptFile;
     }
 
     virtual cKJAutoRefCount<cJQUIController> NewController() {

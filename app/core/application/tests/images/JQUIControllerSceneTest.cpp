@@ -6,7 +6,9 @@
 #include <string>
 
 #include "app/core/application/tests/images/JQUIControllerPreviewSupport.h"
+#include "graphics/device/KJGraphic4CurrentDevice.h"
 #include "scenegraph/util/KJSceneGraphSkins.h"
+#include "testing/VXBitmapFile.h"
 
 namespace {
 
@@ -194,6 +196,39 @@ TEST_F(JQUIControllerScene, AUserBackgroundThatIsNoPictureLeavesTheBackgroundAlo
         EXPECT_TRUE(Key(0x74));
         EXPECT_TRUE(Key(0x74));
         EXPECT_EQ(mController->BackgroundBrush(), nullptr);
+    }
+}
+
+TEST_F(JQUIControllerScene, AUserBackgroundPictureIsDrawnFromTheTopLeftCornerAtItsOwnSize) {
+    mController->SetupScene();
+    mController->SetArea(cKJRect{0, 0, 160, 120});
+    constexpr uint32_t kLeft = 0xC02010;
+    constexpr uint32_t kRight = 0x1040C0;
+    {
+        std::ofstream file(mSample.Layout().userDataDir + "userBkg.bmp", std::ios::binary | std::ios::trunc);
+        file << vx::testing::BitmapFile(32, 16, [](uint32_t x, uint32_t) { return x < 16 ? kLeft : kRight; });
+    }
+    EXPECT_TRUE(Key(0x74));
+    ASSERT_NE(mController->BackgroundBrush(), nullptr);
+    EXPECT_EQ(mController->BackgroundBrush()->Width(), 32);
+    EXPECT_EQ(mController->BackgroundBrush()->Height(), 16);
+
+    nVXGraphic4::cIDevice* device = nKJGraphic4::CurrentDevice();
+    ASSERT_TRUE(device->BeginRender());
+    PlotOnce();
+    device->EndRender();
+    const vx::testing::BackBufferPicture frame =
+        vx::testing::WindowProgram::ReadBackFramebuffer(mProgram->Device());
+    ASSERT_FALSE(frame.pixels.empty());
+    const struct {
+        uint32_t x, y, colour;
+    } samples[] = {{2, 2, kLeft}, {12, 13, kLeft}, {18, 2, kRight}, {30, 13, kRight}, {40, 8, 0}, {8, 20, 0}};
+    for (const auto& sample : samples) {
+        const uint32_t pixel = frame.At(sample.x, sample.y);
+        for (int shift = 0; shift < 24; shift += 8) {
+            EXPECT_NEAR(int((pixel >> shift) & 0xFF), int((sample.colour >> shift) & 0xFF), 2)
+                << sample.x << ", " << sample.y << std::hex << " 0x" << pixel;
+        }
     }
 }
 

@@ -357,7 +357,8 @@ TEST_F(QVSampleUIPackageProgram, TheDialogsAndTheFrameMatchTheirPictures) {
     {
         auto set = Load(kFrameScript);
         ASSERT_NE(set, nullptr);
-        vx::testing::ExpectPicture(Crop(Frame(), {400, 0, 800, 300}), "frame");
+        // Below its bar the frame draws nothing (the preview stage shows there): the bar is its picture.
+        vx::testing::ExpectPicture(Crop(Frame(), {400, 0, 800, 40}), "frame");
     }
 }
 
