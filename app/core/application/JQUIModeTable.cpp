@@ -10,6 +10,7 @@
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewHairPrj.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
 #include "family/common/QVPersistSystem.h"
 
@@ -90,6 +91,8 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModePreviewSkinTone].makeScreen = &MakeScreen<cJQUIPreviewSkinTonePrj>;
     table[cIJQUIController::kUIModePreviewEyeColor].makeScreen = &MakeScreen<cJQUIPreviewEyeColorPrj>;
     table[cIJQUIController::kUIModePreviewClothing].makeScreen = &MakeScreen<cJQUIPreviewClothingPrj>;
+    // The hair preview.
+    table[cIJQUIController::kUIModePreviewHair].makeScreen = &MakeScreen<cJQUIPreviewHairPrj>;
     return table;
 }
 
