@@ -34,6 +34,7 @@ protected:
 
 class HairBench : public nPendra::screenstest::PreviewHost {
 public:
+    using ScreenHost::Control;
     void TestBody() override {}
     bool Start() {
         SetUp();
