@@ -76,8 +76,10 @@ inline BackBufferPicture ReadPicturePNG(const std::string& path) {
 }
 
 // Compares the picture's colours (alpha ignored) with refs/<name>.png; each channel may differ by
-// `tolerance`. Fails the test with the count of differing pixels.
-inline void ExpectPicture(const BackBufferPicture& picture, const std::string& name, int tolerance = 0) {
+// `tolerance`, and at most the fraction `allowedDiffering` of the pixels may differ more. Fails the test
+// with the count of differing pixels.
+inline void ExpectPicture(const BackBufferPicture& picture, const std::string& name, int tolerance = 0,
+                          double allowedDiffering = 0.0) {
     const std::string reference = DataPath("refs/" + name + ".png");
     const char* write = std::getenv("VX_WRITE_REFERENCE_PICTURES");
     if (write != nullptr && std::string(write) == "1") {
@@ -101,12 +103,13 @@ inline void ExpectPicture(const BackBufferPicture& picture, const std::string& n
             same ? 0xFF000000u | ((picture.pixels[index] >> 2) & 0x3F3F3F) : 0xFFFF0000u;
         differing += same ? 0 : 1;
     }
-    if (differing != 0) {
+    const auto allowed = int(double(picture.pixels.size()) * allowedDiffering);
+    if (differing > allowed) {
         const std::string base = std::string(TestBinaryPath()) + "." + name;
         WritePicturePNG(base + ".actual.png", picture);
         WritePicturePNG(base + ".diff.png", difference);
     }
-    EXPECT_EQ(differing, 0)
+    EXPECT_LE(differing, allowed)
         << name << ": differing pixels; the picture and a difference image are beside the test program";
 }
 

@@ -58,7 +58,7 @@ protected:
 // storing each edited image once under the prefix + "0x" + its pixel CRC-32, and dresses the preview
 // character; Package does the same into a new package of the saved-characters folder, offered in the
 // clothing bin. Each works in steps (see cIJQProject). Main thread only.
-class cJQProjectHair final : public cJQProject, public cIJQProjectHair {
+class cJQProjectHair : public cJQProject, public cIJQProjectHair {
 public:
     static constexpr uint32_t kCLSID = kProjectTypeHair;
     static constexpr uint32_t kProjectType = 0xCCAE1B57;

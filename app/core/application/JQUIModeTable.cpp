@@ -20,6 +20,7 @@
 #include "app/screens/JQUIPackageKivo.h"
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewHairPrj.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
 #include "family/common/QVPersistSystem.h"
 
@@ -135,6 +136,8 @@ tUIModeTable MakeDefaultTable() {
     // The clothing and hair pickers.
     table[cIJQUIController::kUIModeSelectClothing].makeScreen = &MakeScreen<cJQUISelectClothingPrjItem>;
     table[cIJQUIController::kUIModeSelectHair].makeScreen = &MakeScreen<cJQUISelectHairPrjItem>;
+    // The hair preview.
+    table[cIJQUIController::kUIModePreviewHair].makeScreen = &MakeScreen<cJQUIPreviewHairPrj>;
     return table;
 }
 

@@ -6,6 +6,8 @@
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewHairPrj.h"
+#include "app/projects/JQProjectHair.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "app/screens/tests/program/JQPreviewTestSupport.h"
@@ -75,6 +77,34 @@ TEST_F(PreviewPictureTest, TheSkinTonePanelAfterAnImport) {
     const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewSkinTonePrj::kGroupID);
     ASSERT_GT(picture.width, 0u);
     vx::testing::ExpectPicture(picture, "preview_skin_tone_imported");
+}
+
+TEST_F(PreviewPictureTest, TheHairGridsFirstPageAfterAnImport) {
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ASSERT_NE(catalog, nullptr);
+    ivector<const nQVMKRCore::cIQVHairToneEntry*> found;
+    catalog->QueryHairTones(&found, 0xFF, 0xFF, 0, 0, nullptr);
+    const cVXPersistResourceKey key(nQVMKRCore::kHairToneResourceType, nQVSampleGame::kCharacterGroup, 6, 0);
+    cKJAutoRefCount<cJQProjectHair> hair(new cJQProjectHair());
+    for (const nQVMKRCore::cIQVHairToneEntry* entry : found) {
+        if (const_cast<nQVMKRCore::cIQVHairToneEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() == key) {
+            hair->SetTemplateTone(entry);
+        }
+    }
+    ASSERT_NE(hair->TemplateTone(), nullptr);
+    hair->SetAge(0x08);
+    hair->SetGender(0x01);
+    hair->SetTemplateFamilyId(cQVLID(0x7f00c001, 0, 0, 13));
+    hair->SetProjectType(0xCCAE1B57);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectHair*>(hair), "HairPicture"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewHairPrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture picture = Picture(cJQUIPreviewHairPrj::kGridID);
+    ASSERT_GT(picture.width, 0u);
+    // The thumbnails are 3D renders: a few pixels may differ between drivers.
+    constexpr double kAllowedDiffering = 0.01;
+    vx::testing::ExpectPicture(picture, "preview_hair_first_page", 0, kAllowedDiffering);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +78,15 @@ public:
         cJQUIController::SetLookatTarget(age, gender, part);
     }
     std::vector<tLookat> lookats;
+
+    // Runs after every SetAgeGender while set (the controller dresses the preview character anew there).
+    void SetAgeGender(uint32_t age, uint32_t gender, bool force) override {
+        cJQUIController::SetAgeGender(age, gender, force);
+        if (afterAgeGender) {
+            afterAgeGender();
+        }
+    }
+    std::function<void()> afterAgeGender;
 
     // The picture requests the screens send, as the real controller then answers them.
     bool GetImage(cJQImageGenData& request, bool refresh, cIVXBuffer** out, uint32_t group) override {
