@@ -122,6 +122,23 @@ public:
         return Locate(mMain, id);
     }
 
+    // The centre of child `child` of the first cell of grid `grid` (in `script` under the frame's window),
+    // the cell built from `cellScript` and placed, as the task panels place their first cell, at the
+    // grid's top-left corner.
+    tPoint FirstCellCentre(uint32_t script, uint32_t grid, uint32_t cellScript, uint32_t child) {
+        cIVXWin* screen = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID);
+        mScreen = nullptr;
+        if (screen == nullptr || !Load(script, screen, mScreen)) {
+            return {};
+        }
+        cIVXWin* gridWindow = screen->GetChildWindowFromIDRecursive(grid);
+        cKJAutoRefCount<cIVXScriptableControlSet> cell;
+        if (gridWindow == nullptr || !Load(cellScript, gridWindow, cell)) {
+            return {};
+        }
+        return Locate(gridWindow, child);
+    }
+
     // The centre of control `id` of dialog `script` in the client area, the dialog centred over it as the
     // program shows its dialogs.
     tPoint DialogCentre(uint32_t script, uint32_t id) {
