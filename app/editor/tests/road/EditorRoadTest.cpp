@@ -258,7 +258,7 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     ASSERT_EQ(packagesAfter.size(), packagesBefore.size() + 1) << driver->ErrorText();
     for (const std::string& name : packagesAfter) {
         if (std::find(packagesBefore.begin(), packagesBefore.end(), name) == packagesBefore.end()) {
-            EXPECT_TRUE(std::regex_match(name, std::regex("[0-9A-Fa-f]+_[0-9A-Fa-f]+\\.package"))) << name;
+            EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{1,8}_[0-9a-f]{1,8}\\.package"))) << name;
         }
     }
     QuitThroughTheQuestion();
