@@ -1,10 +1,13 @@
 // The program's entry: the command line, the two process-wide objects and the framework's run.
 
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 
 #include "app/core/application/JQAppFW.h"
 #include "app/core/application/JQFramework.h"
 #include "app/core/application/JQWinMain.h"
+#include "family/charcore/outfits/QVOutfitRandom.h"
 #include "framework/KJAutoRefCount.h"
 #include "system/KJCmdLine.h"
 #include "system/KJMemoryReport.h"
@@ -39,6 +42,23 @@ tHolders& Holders() {
     return sHolders;
 }
 
+// A test-only seam: VX_TEST_OUTFIT_SEED (decimal) seeds the outfit generator, so that a test driving the
+// program from outside sees the same random characters in every run. Without it the generator keeps its
+// clock seed. A value that is not a whole decimal number is ignored.
+void SeedOutfitsForTesting() {
+    const char* text = std::getenv("VX_TEST_OUTFIT_SEED");
+    if (text == nullptr || *text == '\0') {
+        return;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long seed = std::strtoull(text, &end, 10);
+    if (errno != 0 || *end != '\0' || *text == '-' || seed > 0xFFFFFFFFull) {
+        return;
+    }
+    nQVMKRCore::SetOutfitRandomSeed(uint32_t(seed));
+}
+
 } // namespace
 
 namespace nPendra {
@@ -57,6 +77,7 @@ int WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR commandLineText, i
     if (!commandLine->IsSwitchPresent("memoryReport")) {
         sMemoryReport.Disable();
     }
+    SeedOutfitsForTesting();
     // 3. and 4.
     tHolders& holders = Holders();
     std::call_once(holders.frameworkOnce, [&] { holders.framework = new nPendra::cJQFramework(); });

@@ -1,0 +1,207 @@
+#pragma once
+
+// Where the sample UI package puts its controls: each script is built in this process, as the program
+// builds it, under an 800 x 600 main window of a windowed device (the frame's screens under the frame's
+// window 0x100), and a control's centre is read from the windows it made. The road clicks there.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "draw/VXFont.h"
+#include "draw/VXFontSys.h"
+#include "family/common/tools/QVSampleGame.h"
+#include "family/common/ui/QVUIScriptLoading.h"
+#include "framework/KJAutoRefCount.h"
+#include "framework/KJServiceGetters.h"
+#include "framework/VXCOM.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "resdb/VXPersistResourceManager.h"
+#include "restypes/VXPersistBufferResource.h"
+#include "testing/VXSampleGameHome.h"
+#include "testing/VXWindowProgram.h"
+#include "ui/controls/VXWinCtrlMgr.h"
+#include "ui/scripts/VXUIScriptService.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
+
+namespace nPendra::road {
+
+constexpr int32_t kClientWidth = 800;
+constexpr int32_t kClientHeight = 600;
+
+struct tPoint {
+    int32_t x = -1;
+    int32_t y = -1;
+    bool Found() const { return x >= 0 && y >= 0; }
+};
+
+class SampleLayout {
+public:
+    SampleLayout() = default;
+    SampleLayout(const SampleLayout&) = delete;
+    SampleLayout& operator=(const SampleLayout&) = delete;
+    ~SampleLayout() {
+        if (!mServicesAdded) {
+            return;
+        }
+        mScreen = nullptr;
+        mFrame = nullptr;
+        nQVUI::ResetUIScriptLoadResolution();
+        mService->Shutdown();
+        mResources->Shutdown();
+        mControls->Shutdown();
+        mProgram->Framework().RemoveSystemService(mService);
+        mProgram->Framework().RemoveSystemService(mResources);
+        mProgram->Framework().RemoveSystemService(mControls);
+        KJ::ResetServiceCaches();
+    }
+
+    // Starts the window program once per process (the graphics stack starts once) over the UI package of
+    // a sample installation of its own.
+    bool Start() {
+        nQVSampleGame::AddComponentDirectors();
+        nQVSampleGame::AddUIPackageDirectors();
+        mProgram = std::make_unique<vx::testing::WindowProgram>(kClientWidth, kClientHeight);
+        if (!mProgram->Start()) {
+            return false;
+        }
+        mProgram->Resume();
+        mMain = mProgram->Manager()->GetMainWindow();
+        if (mMain == nullptr) {
+            return false;
+        }
+        mMain->SetArea(0, 0, kClientWidth, kClientHeight);
+        nQVUI::ResetUIScriptLoadResolution();
+        mHome = std::make_unique<vx::testing::SampleGameHome>();
+        if (!mHome->Ok() || !nQVSampleGame::WriteUIPackage(mHome->Layout())) {
+            return false;
+        }
+        cVXFramework& framework = mProgram->Framework();
+        framework.AddSystemService(mControls);
+        framework.AddSystemService(mResources);
+        framework.AddSystemService(mService);
+        mServicesAdded = true;
+        KJ::ResetServiceCaches();
+        if (!mControls->Init() || KJ::FO() == nullptr) {
+            return false;
+        }
+        for (uint32_t id : {nQVSampleGame::kSystemFontID, nQVSampleGame::kButtonFontID}) {
+            cIVXFont* face = KJ::FO()->FontAcquire(cKJString(nQVSampleGame::kFontPath), 11, 0, false);
+            if (face == nullptr) {
+                return false;
+            }
+            mControls->SetSystemFont(id, face);
+            face->Release();
+        }
+        if (!mResources->Init() ||
+            !mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
+                                               nQVSampleGame::kUIPictureType, mImages)) {
+            return false;
+        }
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+        package->Init();
+        package->SetPath(cKJString((mHome->Layout().resDir + nQVSampleGame::kUIPackageFile).c_str()));
+        return package->Open(true, false) && mResources->RegisterDBSegmentFront(package) &&
+               mService->Init() && Load(nQVSampleGame::kFrameScript, mMain, mFrame);
+    }
+
+    // The centre of control `id` in the 800 x 600 client area: in the frame itself (`script` 0) or in
+    // `script` built under the frame's window 0x100.
+    tPoint Centre(uint32_t script, uint32_t id) {
+        if (script != 0) {
+            cIVXWin* screen = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID);
+            mScreen = nullptr;
+            if (screen == nullptr || !Load(script, screen, mScreen)) {
+                return {};
+            }
+            return Locate(screen, id);
+        }
+        return Locate(mMain, id);
+    }
+
+    // The centre of child `child` of the first cell of grid `grid` (in `script` under the frame's window),
+    // the cell built from `cellScript` and placed, as the task panels place their first cell, at the
+    // grid's top-left corner.
+    tPoint FirstCellCentre(uint32_t script, uint32_t grid, uint32_t cellScript, uint32_t child) {
+        cIVXWin* screen = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID);
+        mScreen = nullptr;
+        if (screen == nullptr || !Load(script, screen, mScreen)) {
+            return {};
+        }
+        cIVXWin* gridWindow = screen->GetChildWindowFromIDRecursive(grid);
+        cKJAutoRefCount<cIVXScriptableControlSet> cell;
+        if (gridWindow == nullptr || !Load(cellScript, gridWindow, cell)) {
+            return {};
+        }
+        return Locate(gridWindow, child);
+    }
+
+    // The centre of control `id` of dialog `script` in the client area, the dialog centred over it as the
+    // program shows its dialogs.
+    tPoint DialogCentre(uint32_t script, uint32_t id) {
+        cKJAutoRefCount<cIVXScriptableControlSet> set;
+        if (!Load(script, mMain, set)) {
+            return {};
+        }
+        cIVXWin* dialog = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kDialogID);
+        const tPoint control = dialog != nullptr ? Locate(dialog, id) : tPoint{};
+        const tPoint origin = dialog != nullptr ? Origin(dialog) : tPoint{};
+        if (!control.Found() || !origin.Found()) {
+            return {};
+        }
+        const tPoint centre{control.x - origin.x + (kClientWidth - dialog->GetW()) / 2,
+                            control.y - origin.y + (kClientHeight - dialog->GetH()) / 2};
+        dialog->HideWindow();
+        return centre;
+    }
+
+private:
+    tPoint Origin(cIVXWin* window) {
+        int32_t x = 0;
+        int32_t y = 0;
+        window->WindowToScreenCoordinates(x, y);
+        int32_t originX = 0;
+        int32_t originY = 0;
+        mMain->WindowToScreenCoordinates(originX, originY);
+        return {x - originX, y - originY};
+    }
+
+    bool Load(uint32_t script, cIVXWin* parent, cKJAutoRefCount<cIVXScriptableControlSet>& set) {
+        cIVXScriptableControlSet* loaded = nullptr;
+        if (!nQVUI::LoadUIScript(script, parent, nullptr, &loaded, true)) {
+            return false;
+        }
+        *set.AsPPTypeParam() = loaded;
+        return true;
+    }
+
+    tPoint Locate(cIVXWin* within, uint32_t id) {
+        cIVXWin* control = within->GetChildWindowFromIDRecursive(id);
+        if (control == nullptr) {
+            return {};
+        }
+        int32_t x = control->GetW() / 2;
+        int32_t y = control->GetH() / 2;
+        control->WindowToScreenCoordinates(x, y);
+        int32_t originX = 0;
+        int32_t originY = 0;
+        mMain->WindowToScreenCoordinates(originX, originY);
+        return {x - originX, y - originY};
+    }
+
+    std::unique_ptr<vx::testing::WindowProgram> mProgram;
+    std::unique_ptr<vx::testing::SampleGameHome> mHome;
+    cIVXWin* mMain = nullptr;
+    bool mServicesAdded = false;
+    cKJAutoRefCount<cIVXScriptableControlSet> mFrame;
+    cKJAutoRefCount<cIVXScriptableControlSet> mScreen;
+    cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};
+    cKJAutoRefCount<cVXPersistResourceManager> mResources{new cVXPersistResourceManager()};
+    cKJAutoRefCount<cVXUIScriptService> mService{new cVXUIScriptService()};
+    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
+};
+
+} // namespace nPendra::road
