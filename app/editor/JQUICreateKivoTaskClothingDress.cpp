@@ -8,8 +8,6 @@
 #include "app/editor/JQUICreateKivoTaskClothing.h"
 #include "app/editor/JQUserContentDelete.h"
 #include "app/projects/support/JQOutfitHelpers.h"
-#include "app/screens/JQConfirmationDialog.h"
-#include "app/screens/JQTextMessageDialog.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
@@ -23,10 +21,6 @@ namespace {
 
 constexpr uint32_t kReplacementFlag = 4;
 constexpr uint8_t kSpecies = 1;
-constexpr uint32_t kDeleteQuestionScript = 0xEECA0021;
-constexpr int16_t kDeleteQuestionSet = 5;
-constexpr int16_t kDeleteQuestionIndex = 29;
-constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
 // What a clothing package holds besides its fragments: skins and hair tones leave the skin catalog.
 constexpr uint32_t kDeletedTypes[] = {0x8C1580B5, 0xEBCF3E27};
 
@@ -142,14 +136,7 @@ void cJQUICreateKivoTaskClothing::OnCell(cIJQUICreateKivo* editor, uint32_t id) 
 }
 
 void cJQUICreateKivoTaskClothing::OnDelete(cIJQUICreateKivo* editor) {
-    cIVXWin* owner = GetUIController() != nullptr ? GetUIController()->AsIVXWin() : nullptr;
-    if (editor == nullptr || owner == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kDeleteQuestionScript));
-    dialog->SetMessageText(
-        cQVString(kDeleteQuestionSet, kDeleteQuestionIndex, kDeleteQuestionGroup, cQVString::kStringType));
-    if (dialog->DoDialog(owner, true) != cConfirmationDialog::kResultYesOK) {
+    if (editor == nullptr || !AskDeleteUserContent(GetUIController())) {
         return;
     }
     nQVMKRCore::cIQVSkinEntry* selected = nullptr;

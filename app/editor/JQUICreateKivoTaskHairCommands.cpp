@@ -7,8 +7,6 @@
 #include "app/editor/JQUICreateKivoInterface.h"
 #include "app/editor/JQUserContentDelete.h"
 #include "app/projects/support/JQOutfitHelpers.h"
-#include "app/screens/JQConfirmationDialog.h"
-#include "app/screens/JQTextMessageDialog.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
@@ -24,10 +22,6 @@ namespace {
 constexpr uint32_t kDefaultFlag = 0x4;
 constexpr uint8_t kHumanSpecies = 1;
 constexpr uint8_t kHairOutfit = 1;
-constexpr uint32_t kDeleteQuestionScript = 0xEECA0021;
-constexpr int16_t kDeleteQuestionSet = 5;
-constexpr int16_t kDeleteQuestionIndex = 29;
-constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
 // A deleted hair package's skins and hair tones leave the skin catalog.
 constexpr uint32_t kDeletedTypes[] = {0xEBCF3E27, 0x8C1580B5};
 
@@ -186,14 +180,7 @@ void cJQUICreateKivoTaskHair::ChangeTone(int toneIndex, cIJQUICreateKivo* editor
 }
 
 bool cJQUICreateKivoTaskHair::AskDelete() const {
-    cIVXWin* owner = GetUIController() != nullptr ? GetUIController()->AsIVXWin() : nullptr;
-    if (owner == nullptr) {
-        return false;
-    }
-    cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kDeleteQuestionScript));
-    dialog->SetMessageText(
-        cQVString(kDeleteQuestionSet, kDeleteQuestionIndex, kDeleteQuestionGroup, cQVString::kStringType));
-    return dialog->DoDialog(owner, true) == cConfirmationDialog::kResultYesOK;
+    return AskDeleteUserContent(GetUIController());
 }
 
 bool cJQUICreateKivoTaskHair::FindReplacement(const cVXPersistResourceKey& deleted,

@@ -6,8 +6,6 @@
 #include "app/editor/JQUserContentDelete.h"
 #include "app/editor/internal/JQOverlayPanels.h"
 #include "app/projects/support/JQOutfitHelpers.h"
-#include "app/screens/JQConfirmationDialog.h"
-#include "app/screens/JQTextMessageDialog.h"
 #include "family/common/QVString.h"
 
 namespace nPendra {
@@ -16,10 +14,6 @@ namespace {
 
 using namespace nOverlayPanels;
 
-constexpr uint32_t kDeleteQuestionScript = 0xEECA0021;
-constexpr int16_t kDeleteQuestionSet = 5;
-constexpr int16_t kDeleteQuestionIndex = 29;
-constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
 // The overlay records a delete takes out of the skin catalog.
 constexpr uint32_t kDeletedTypes[] = {0x2C1FD8A1, 0x0C1FE246};
 
@@ -111,14 +105,7 @@ void cJQUICreateKivoTaskMakeup::ShowWorn() {
 }
 
 void cJQUICreateKivoTaskMakeup::OnDelete(cIJQUICreateKivo* editor) {
-    cIVXWin* owner = GetUIController() != nullptr ? GetUIController()->AsIVXWin() : nullptr;
-    if (editor == nullptr || owner == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kDeleteQuestionScript));
-    dialog->SetMessageText(
-        cQVString(kDeleteQuestionSet, kDeleteQuestionIndex, kDeleteQuestionGroup, cQVString::kStringType));
-    if (dialog->DoDialog(owner, true) != cConfirmationDialog::kResultYesOK) {
+    if (editor == nullptr || !AskDeleteUserContent(GetUIController())) {
         return;
     }
     std::size_t position = 0;

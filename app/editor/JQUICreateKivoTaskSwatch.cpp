@@ -4,8 +4,6 @@
 #include "app/editor/JQSwatchActions.h"
 #include "app/editor/JQUICreateKivoInterface.h"
 #include "app/editor/JQUserContentDelete.h"
-#include "app/screens/JQConfirmationDialog.h"
-#include "app/screens/JQTextMessageDialog.h"
 #include "family/common/QVString.h"
 #include "family/persist/QVStringSet.h"
 #include "app/projects/support/JQImageResample.h"
@@ -34,10 +32,6 @@ constexpr uint32_t kSwatchChild = 4;
 constexpr uint32_t kBadgeChild = 5;
 constexpr uint32_t kEyeColorSubType = 3;
 constexpr uint32_t kAnyFlags = 0xFFFFFFFF;
-constexpr uint32_t kDeleteQuestionScript = 0xEECA0021;
-constexpr int16_t kDeleteQuestionSet = 5;
-constexpr int16_t kDeleteQuestionIndex = 29;
-constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
 constexpr uint32_t kSkinToneDeletedTypes[] = {0x4C158081, 0xEBCF3E27};
 constexpr uint32_t kEyeColorDeletedTypes[] = {0x2C1FD8A1};
 
@@ -209,14 +203,7 @@ bool cJQSwatchPanel::OnCommand(cIJQUICreateKivo* editor, uint32_t type, uint32_t
 }
 
 void cJQSwatchPanel::OnDelete(cIJQUICreateKivo* editor) {
-    cIVXWin* owner = GetUIController() != nullptr ? GetUIController()->AsIVXWin() : nullptr;
-    if (editor == nullptr || owner == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kDeleteQuestionScript));
-    dialog->SetMessageText(
-        cQVString(kDeleteQuestionSet, kDeleteQuestionIndex, kDeleteQuestionGroup, cQVString::kStringType));
-    if (dialog->DoDialog(owner, true) != cConfirmationDialog::kResultYesOK) {
+    if (editor == nullptr || !AskDeleteUserContent(GetUIController())) {
         return;
     }
     std::size_t position = 0;

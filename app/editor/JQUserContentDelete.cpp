@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "app/core/JQUIController.h"
+#include "app/screens/JQConfirmationDialog.h"
+#include "app/screens/JQTextMessageDialog.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
@@ -13,6 +15,7 @@
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVContentRegistry.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/common/QVString.h"
 #include "framework/VXFrameWork.h"
 #include "resdb/VXPersistDB.h"
 #include "resdb/VXPersistResourceManager.h"
@@ -133,6 +136,21 @@ bool DeleteUserContent(const cVXPersistResourceKey& selected, std::span<const ui
     }
     std::error_code error;
     return std::filesystem::remove(std::string(path), error) && !error;
+}
+
+bool AskDeleteUserContent(cIJQUIController* controller) {
+    constexpr uint32_t kDeleteQuestionScript = 0xEECA0021;
+    constexpr int16_t kDeleteQuestionSet = 5;
+    constexpr int16_t kDeleteQuestionIndex = 29;
+    constexpr uint32_t kDeleteQuestionGroup = 0x7F8760BB;
+    cIVXWin* owner = controller != nullptr ? controller->AsIVXWin() : nullptr;
+    if (owner == nullptr) {
+        return false;
+    }
+    cKJAutoRefCount<cTextMessageDialog> dialog(new cTextMessageDialog(kDeleteQuestionScript));
+    dialog->SetMessageText(
+        cQVString(kDeleteQuestionSet, kDeleteQuestionIndex, kDeleteQuestionGroup, cQVString::kStringType));
+    return dialog->DoDialog(owner, true) == cConfirmationDialog::kResultYesOK;
 }
 
 } // namespace nPendra

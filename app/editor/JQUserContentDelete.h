@@ -18,4 +18,9 @@ class cIJQUIController;
 bool DeleteUserContent(const cVXPersistResourceKey& selected, std::span<const uint32_t> entryTypes,
                        cIJQUIController* controller);
 
+// Asks, over the controller's window, whether the selected user-made item is to be deleted (the panels'
+// delete question, script 0xEECA0021 with text 29 of string set 5). True only for Yes; false without a
+// controller or its window.
+bool AskDeleteUserContent(cIJQUIController* controller);
+
 } // namespace nPendra
