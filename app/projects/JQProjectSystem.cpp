@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/projects/JQProjectFactory.h"
 #include "app/projects/JQProjectIds.h"
@@ -299,9 +300,29 @@ void cJQProjectSystem::GetSortedProjects(tProjectList& projects, eProjectSortFla
     }
     cIVXLanguageManager* languages = QV::LanguageManager();
     cIVXLanguageUtility* utility = languages != nullptr ? languages->GetLanguageUtility(0) : nullptr;
-    if (utility != nullptr) {
-        std::sort(projects.begin(), projects.end(), SortProjectByName(utility));
+    if (utility == nullptr) {
+        return;
     }
+    // The order SortProjectByName gives, with each name made into a string once rather than on every
+    // comparison.
+    struct tNamed {
+        cKJString name;
+        size_t index;
+    };
+    std::vector<tNamed> named;
+    named.reserve(projects.size());
+    for (size_t index = 0; index < projects.size(); ++index) {
+        named.push_back({cKJString(projects[index]->Name()), index});
+    }
+    std::sort(named.begin(), named.end(), [utility](const tNamed& first, const tNamed& second) {
+        return utility->CompareStrings(second.name, first.name, true) > 0;
+    });
+    tProjectList sorted;
+    sorted.reserve(projects.size());
+    for (const tNamed& entry : named) {
+        sorted.push_back(projects[entry.index]);
+    }
+    projects.swap(sorted);
 }
 
 } // namespace nPendra

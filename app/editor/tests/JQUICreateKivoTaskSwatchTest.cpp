@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,9 @@
 #include "app/projects/support/JQImageResample.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
+#include "resdb/VXDBSegmentPackedFile.h"
+#include "family/common/QVContentRegistry.h"
 #include "restypes/VXPersistBufferResource.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
@@ -78,6 +82,14 @@ protected:
         return panel->CellButtons()[index]->GetParentWin();
     }
     bool Pressed(uint32_t id) { return IsOn(id); }
+    // The skin tone of each alternate outfit, in order.
+    std::vector<cQVLID> OutfitTones() {
+        std::vector<cQVLID> tones;
+        for (std::size_t index = 0; index < editor->GetAlternateOutfitCount(); ++index) {
+            tones.push_back(editor->GetAlternateOutfit(index)->SkinColor());
+        }
+        return tones;
+    }
     static std::string TipText(const cJQSwatchPanel* panel, std::size_t index) {
         cKJAutoRefCount<cIVXWinBtn> button;
         cKJString tip;
@@ -197,6 +209,9 @@ TEST_F(EditorSwatchPanels, AClickAddsOneUndoableActionUnlessTheCurrentOneGivesTh
     EXPECT_EQ(action->NewTone(), Built(3));
     EXPECT_EQ(action->OldTone(), Built(2));
     EXPECT_EQ(controller().mPreview->SkinColor(), Built(3));
+    ASSERT_GT(editor->GetAlternateOutfitCount(), 0u);
+    EXPECT_EQ(OutfitTones(), std::vector<cQVLID>(editor->GetAlternateOutfitCount(), Built(3)))
+        << "an alternate outfit kept the old tone";
     EXPECT_TRUE(Pressed(kFirstCell | 2));
 
     ASSERT_TRUE(Click(kFirstCell | 2));
@@ -205,9 +220,11 @@ TEST_F(EditorSwatchPanels, AClickAddsOneUndoableActionUnlessTheCurrentOneGivesTh
 
     ASSERT_TRUE(editor->UndoAction());
     EXPECT_EQ(controller().mPreview->SkinColor(), Built(2));
+    EXPECT_EQ(OutfitTones(), std::vector<cQVLID>(editor->GetAlternateOutfitCount(), Built(2)));
     EXPECT_TRUE(Pressed(kFirstCell | 1));
     ASSERT_TRUE(editor->RedoAction());
     EXPECT_EQ(controller().mPreview->SkinColor(), Built(3));
+    EXPECT_EQ(OutfitTones(), std::vector<cQVLID>(editor->GetAlternateOutfitCount(), Built(3)));
 
     // Another kind of action current: the same colour adds an action from it to itself.
     editor->AddAction(new nPendra::cJQActionFitness(2, 0));
@@ -265,18 +282,95 @@ INSTANTIATE_TEST_SUITE_P(Table, EditorSwatchPanelsDelete,
                                            tDeleteCase{"NotShown", 0}),
                          [](const ::testing::TestParamInfo<tDeleteCase>& info) { return info.param.name; });
 
+// Adds a package of many colours, so it runs in a program of its own.
+TEST_F(EditorSwatchPanels, TheDeleteButtonFollowsTheWornUserMadeColourToItsPage) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    const std::string folder = program->Layout().userDataDir + "Downloads/";
+    ASSERT_TRUE(nQVSampleGame::WriteEyeColorPackage(folder + "ManyEyes.package", 40, 2));
+    cKJAutoRefCount<cIVXPersistDBSegment> package;
+    ASSERT_TRUE(QV::PersistSystem()->CreateGameDataSegment(
+        cIVXPersistDBSegment::kIID, package.AsPPVoidParam(), 1, folder.c_str(), "ManyEyes",
+        cIQVPersistSystem::kSegmentTypePackage, true));
+    // The package a download of the user's, as the content registry lists it.
+    cKJAutoRefCount<cQVContentRegistry> registry(new cQVContentRegistry());
+    ASSERT_TRUE(registry->Init());
+    ASSERT_TRUE(program->Framework().AddSystemService(registry));
+    KJ::ResetServiceCaches();
+    ASSERT_TRUE(registry->UpdateOnSegmentAddition(package));
+    // The bins read again, with the new package's.
+    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
+    ASSERT_TRUE(KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
+                                                   nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam()));
+    bins->RemoveAllBins();
+    // The character wears the package's last colour, listed after the sample's.
+    const cQVLID last = E(0x1000 + 39);
+    cJQSwatchPanel* panel = Open(kEyeColorMode, Built(2), last);
+    ASSERT_NE(panel, nullptr);
+    const std::vector<cQVLID> families = Families(panel);
+    const std::size_t worn =
+        std::size_t(std::find(families.begin(), families.end(), last) - families.begin());
+    ASSERT_GT(panel->PageSize(), 0u);
+    ASSERT_LT(worn, families.size());
+    ASSERT_GE(worn, panel->PageSize()) << "the worn colour is on the first page: no later page to show";
+    EXPECT_FALSE(IsEnabled(0x4505)) << "enabled with the worn colour on another page";
+    for (int step = 0; step < 100 && panel->PageStart() + panel->PageSize() <= worn; ++step) {
+        panel->ScrollRight();
+    }
+    ASSERT_GT(panel->PageStart() + panel->PageSize(), worn);
+    EXPECT_TRUE(IsEnabled(0x4505));
+    EXPECT_TRUE(Pressed(kFirstCell | uint32_t(worn - panel->PageStart())));
+    panel->ScrollLeft();
+    EXPECT_FALSE(IsEnabled(0x4505)) << "still enabled once its page is left";
+    registry->Shutdown();
+    program->Framework().RemoveSystemService(registry);
+    KJ::ResetServiceCaches();
+}
+
 // Deletes a package of the sample, so it runs in a program of its own.
 TEST_F(EditorSwatchPanels, YesOnAWornUserMadeToneReplacesItAndDeletesItsPackage) {
     if (!vx::testing::InNewProcessOfCurrentTest()) {
         EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
         return;
     }
+    // The content registry, as the program runs it, with the downloaded package entered as the data scan
+    // enters a new download.
+    cKJAutoRefCount<cQVContentRegistry> registry(new cQVContentRegistry());
+    ASSERT_TRUE(registry->Init());
+    ASSERT_TRUE(program->Framework().AddSystemService(registry));
+    KJ::ResetServiceCaches();
+    cQVCrc128 checksum;
+    {
+        cKJAutoRefCount<cVXDBSegmentPackedFile> tones(new cVXDBSegmentPackedFile());
+        const std::string path = program->Layout().userDataDir + nQVSampleGame::kEditorTonesPackage;
+        ASSERT_TRUE(tones->Init() && tones->SetPath(cKJString(path.c_str())) && tones->Open(true, false));
+        ASSERT_TRUE(registry->UpdateOnSegmentAddition(tones));
+        ASSERT_TRUE(registry->ComputeCRCForSegment(tones, checksum));
+        tones->Close();
+        tones->Shutdown();
+    }
+    ASSERT_TRUE(registry->IsRegisteredSegment(checksum));
+
     // The character wore the tone from the start: the check point is current.
     cJQSwatchPanel* panel = Open(kSkinToneMode, E(0x70));
     ASSERT_NE(panel, nullptr);
     vx::testing::AnswerNextDialog answer(nPendra::cConfirmationDialog::kYesOKButtonID);
     EXPECT_TRUE(Click(0x4405));
     EXPECT_TRUE(answer.Pressed());
+    EXPECT_FALSE(registry->IsRegisteredSegment(checksum)) << "the registry kept the deleted package";
+    // What the registry writes out no longer lists it either.
+    ASSERT_TRUE(registry->Save());
+    {
+        cKJAutoRefCount<cQVContentRegistry> reread(new cQVContentRegistry());
+        ASSERT_TRUE(reread->Init());
+        EXPECT_FALSE(reread->IsRegisteredSegment(checksum));
+        reread->Shutdown();
+    }
+    registry->Shutdown();
+    program->Framework().RemoveSystemService(registry);
+    KJ::ResetServiceCaches();
     EXPECT_EQ(controller().mPreview->SkinColor(), Built(2));
     cKJAutoRefCount<nPendra::cIJQActionSkinTone> action;
     ASSERT_NE(editor->CurrentAction(), nullptr);

@@ -83,8 +83,13 @@ bool BuildModifierCell(cUIScriptBuilder& builder) {
 // A row of the load list: a toggle button with the project's name 10 and date 11.
 bool BuildLoadRow(cUIScriptBuilder& builder) {
     cIVXWin* row = Button(builder, nullptr, kLoadRowID, {0, 0, 560, 32}, "", kToggle);
-    Text(builder, row, 10, {8, 4, 340, 28}, "Project");
-    Text(builder, row, 11, {348, 4, 552, 28}, "Date");
+    // The labels lie over the button: they let the pointer through, so that a click on them takes the row.
+    for (cIVXWin* label : {Text(builder, row, 10, {8, 4, 340, 28}, "Project"),
+                           Text(builder, row, 11, {348, 4, 552, 28}, "Date")}) {
+        if (label != nullptr) {
+            label->SetFlag(cIVXWin::kWinFlagIgnoreMouse, true);
+        }
+    }
     return !builder.Failed();
 }
 

@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/JQImageGenData.h"
@@ -46,6 +49,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "shell/KRNEventTranslation.h"
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32Window.h"
@@ -153,8 +157,9 @@ public:
         mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddProjectContent();
         // The image factory of the pictures and swatches, as the start-up registers it from the
         // application data's VNResources.ini, which did not exist yet when this program started.
-        mStarted = mStarted && KJ::RM()->RegisterObjectFactory(nQVSampleGame::nApplicationData::kImageFactoryClass,
-                                                               nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
+        mStarted = mStarted && KJ::RM()->RegisterObjectFactory(
+                                   nQVSampleGame::nApplicationData::kImageFactoryClass,
+                                   nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
         mApp->SetupWindowControlManager();
         mStarted = mStarted && SetSampleFonts() && RegisterUIPictures();
     }
@@ -334,6 +339,90 @@ protected:
         Deliver();
         return true;
     }
+    // A real click: xdotool moves the pointer to the middle of the window's absolute area in the device
+    // canvas's X window and presses and releases the left button there, while the host queue is read and
+    // the posted messages delivered, until `done`. The canvas is shown first at the screen's origin at the
+    // main window's size, so that its content points are the main window's points; input lost on a busy
+    // server is made again, up to five times. False when xdotool or the window is missing or `done` never
+    // came.
+    bool Click(uint32_t id, const std::function<bool()>& done) {
+        cIVXWin* window = Control(id);
+        HWND canvas = ShowCanvas();
+        if (window == nullptr || canvas == nullptr) {
+            ADD_FAILURE() << "no window " << id << " or no canvas";
+            return false;
+        }
+        if (std::system("command -v xdotool > /dev/null") != 0) {
+            ADD_FAILURE() << "xdotool is needed";
+            return false;
+        }
+        const cKJRect area = window->GetAreaAbsolute();
+        const std::string position =
+            std::to_string((area.left + area.right) / 2) + " " + std::to_string((area.top + area.bottom) / 2);
+        const std::string script =
+            std::string("for i in $(seq 50); do for w in $(xdotool search --onlyvisible "
+                        "--name \"") +
+            kCanvasName +
+            "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w "
+            "mousemove --window $w " +
+            position + " sleep 0.2 click 1; exit $?; done; sleep 0.1; done; exit 1";
+        bool found = false;
+        bool enough = false;
+        for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
+            std::atomic<bool> finished{false};
+            int result = -1;
+            std::thread actor([&] {
+                result = std::system(("sh -c '" + script + "' > /dev/null 2>&1").c_str());
+                finished = true;
+            });
+            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (std::chrono::steady_clock::now() < end && !enough) {
+                if (finished && end - std::chrono::steady_clock::now() > std::chrono::milliseconds(1500)) {
+                    end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+                }
+                PumpHostQueue();
+                manager->Plot();
+                Deliver();
+                enough = done();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            actor.join();
+            found = found || result == 0;
+        }
+        PumpHostQueue();
+        Deliver();
+        return found && enough;
+    }
+    // Every message of the host queue dispatched, as the program's loop does.
+    static void PumpHostQueue() {
+        MSG message{};
+        for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    // The device canvas's window, named for xdotool, shown at the screen's origin at the main window's
+    // size, with the host's input translation; null without a canvas.
+    HWND ShowCanvas() {
+        void* out = nullptr;
+        if (!KJGetFramework()->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
+                                                nVXGraphic4::cICanvasW32::kIID, &out)) {
+            return nullptr;
+        }
+        auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(out);
+        HWND handle = canvas->Handle();
+        canvas->Release();
+        const cKJRect main = manager->GetMainWindow()->GetArea();
+        ResetKeyTablesForTesting();
+        KRN::InstallEventTranslation();
+        SetWindowTextA(handle, kCanvasName);
+        ShowWindow_Win32(handle, 5);
+        MoveWindow_Win32(handle, 0, 0, main.right - main.left, main.bottom - main.top, TRUE);
+        PumpHostQueue();
+        return handle;
+    }
+    static constexpr const char* kCanvasName = "vxtest screen program";
+
     // The window manager's posted messages handed to their windows.
     void Deliver() {
         if (auto* base = dynamic_cast<cVXWinMgrBase*>(manager)) {

@@ -8,9 +8,12 @@
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/tests/program/JQScreenProgram.h"
 #include "testing/VXAnswerNextDialog.h"
+#include "testing/VXChildProcess.h"
 #include "text/KJLanguageManager.h"
 #include "text/KJLanguageUtility.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 
 namespace nPendra::screenstest {
 namespace {
@@ -80,6 +83,24 @@ protected:
         };
         EXPECT_TRUE(Press(id));
         return answer.Began() ? message : "";
+    }
+    // A package of the one script in front of the resource manager, which the screens then load instead of
+    // the UI package's.
+    bool ReplaceScript(uint32_t instance, const std::string& text,
+                       const std::string& file = "Replaced.package") {
+        const std::string path = program->Layout().userDataDir + file;
+        const cVXPersistResourceKey key(nQVSampleGame::kUIScriptType, nQVSampleGame::kUIScriptGroup,
+                                        instance);
+        {
+            cKJAutoRefCount<cVXDBSegmentPackedFile> writer(new cVXDBSegmentPackedFile());
+            if (!writer->Init() || !writer->SetPath(cKJString(path.c_str())) || !writer->Open(true, true) ||
+                !writer->WriteRecord(key, text.data(), uint32_t(text.size())) || !writer->Flush()) {
+                return false;
+            }
+        }
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+        return package->Init() && package->SetPath(cKJString(path.c_str())) && package->Open(true, false) &&
+               KJ::RM()->RegisterDBSegmentFront(package);
     }
     size_t StoredCount() {
         tProjectList projects;
@@ -231,6 +252,75 @@ TEST_F(LoadProjectTest, DeleteAsksAndOnlyYesDeletes) {
     EXPECT_TRUE(ShownNames().empty());
     EXPECT_EQ(screen->Selection(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(ProjectsFolder() + "doomed"));
+}
+
+// Replaces a script of the UI package, so it runs in a program of its own.
+TEST_F(LoadProjectTest, ADeleteQuestionThatCannotBeShownDeletesNothing) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    // A question script without the dialog's window.
+    ASSERT_TRUE(
+        ReplaceScript(nQVSampleGame::kQuestionDialogScript, "<LEGACY clsid=VXWin id=1 area=(0,0,40,40)>"));
+    ASSERT_NE(Saved("kept", kEarly + kDay), nullptr);
+    Load* screen = EnterLoad();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(Press(Load::kFirstRowID));
+    ASSERT_NE(screen->Selection(), nullptr);
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        EXPECT_EQ(PressAnswering(Load::kDeleteID, kDialogOK), "");
+        EXPECT_EQ(StoredCount(), 1u);
+        EXPECT_EQ(ShownNames(), (std::vector<std::string>{"kept"}));
+        EXPECT_TRUE(std::filesystem::exists(ProjectsFolder() + "kept"));
+    }
+}
+
+// Replaces a script of the UI package, so it runs in a program of its own.
+TEST_F(LoadProjectTest, ARowOfNoHeightOrHigherThanTheListGivesNoRows) {
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    ASSERT_NE(Saved("one", kEarly + kDay), nullptr);
+    ASSERT_NE(Saved("two", kEarly + 2 * kDay), nullptr);
+    struct Case {
+        int height;
+        size_t shown;
+    };
+    // A row of the same script that fits shows both projects.
+    for (const Case& c : {Case{16, 2}, Case{0, 0}, Case{4000, 0}}) {
+        const int height = c.height;
+        SCOPED_TRACE(height);
+        // Each package goes in front of the one before.
+        ASSERT_TRUE(ReplaceScript(nQVSampleGame::kLoadRowScript,
+                                  "<LEGACY clsid=VXWinBtn id=9 area=(0,0,560," + std::to_string(height) +
+                                      ") winflag_visible=yes>",
+                                  "Row" + std::to_string(height) + ".package"));
+        Load* screen = EnterLoad();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(Row(0) != nullptr, c.shown > 0);
+        EXPECT_EQ(ShownNames().size(), c.shown);
+        EXPECT_FALSE(Enabled(Load::kNextPageID));
+        EXPECT_FALSE(Enabled(Load::kPreviousPageID));
+        Paint(2);
+        ASSERT_TRUE(Press(Load::kNextPageID));
+        EXPECT_EQ(screen->PageStart(), 0u);
+    }
+}
+
+// The buttons taken by real pointer input through the X server, the canvas and the window manager.
+TEST_F(LoadProjectTest, RealClicksSelectARowAndLeave) {
+    ASSERT_NE(Saved("clicked", kEarly + kDay), nullptr);
+    Load* screen = EnterLoad();
+    ASSERT_NE(screen, nullptr);
+    Paint();
+    ASSERT_TRUE(Click(Load::kFirstRowID, [&] { return screen->Selection() != nullptr; }));
+    EXPECT_STREQ(screen->Selection()->Name(), "clicked");
+    EXPECT_TRUE(ToggledOn(Row(0)));
+    ASSERT_TRUE(
+        Click(Load::kBackID, [&] { return controller->RequestedMode() == cIJQUIController::kUIModeParts; }));
 }
 
 TEST_F(LoadProjectTest, TheFrameAndBackButtonsLeave) {
