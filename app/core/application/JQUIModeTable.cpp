@@ -7,10 +7,13 @@
 #include "app/editor/JQUICreateKivo.h"
 #include "app/screens/JQUIExportProject.h"
 #include "app/screens/JQUIImportProject.h"
+#include "app/screens/JQUIKivoBin.h"
+#include "app/screens/JQUIMannequinBin.h"
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
+#include "app/screens/JQUIPackageKivo.h"
 #include "family/common/QVPersistSystem.h"
 
 // The program's modes: what each switch builds and how it sets the frame. A screen class adds its maker
@@ -52,6 +55,13 @@ cKJAutoRefCount<cIVXWin> MakeCharacterEditor(cJQUIController& controller, eUIMod
     return cKJAutoRefCount<cIVXWin>(editor->AsIVXWin());
 }
 
+// The mannequin bin goes back to the mode it was opened from.
+cKJAutoRefCount<cIVXWin> MakeMannequinBin(cJQUIController&, eUIModes, eUIModes previous) {
+    cJQUIMannequinBin* bin = new cJQUIMannequinBin();
+    bin->SetReturnMode(previous);
+    return cKJAutoRefCount<cIVXWin>(bin->AsIVXWin());
+}
+
 tUIModeTable MakeDefaultTable() {
     tUIModeTable table{};
     table[cIJQUIController::kUIModeKivoBin] = Screen(kReset, kOn, kOff, kOff);
@@ -90,6 +100,12 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModePreviewSkinTone].makeScreen = &MakeScreen<cJQUIPreviewSkinTonePrj>;
     table[cIJQUIController::kUIModePreviewEyeColor].makeScreen = &MakeScreen<cJQUIPreviewEyeColorPrj>;
     table[cIJQUIController::kUIModePreviewClothing].makeScreen = &MakeScreen<cJQUIPreviewClothingPrj>;
+    // The package-character screen.
+    table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
+    // The character bin.
+    table[cIJQUIController::kUIModeKivoBin].makeScreen = &MakeScreen<cJQUIKivoBin>;
+    // The mannequin bin.
+    table[cIJQUIController::kUIModeMannequinBin].makeScreen = &MakeMannequinBin;
     return table;
 }
 

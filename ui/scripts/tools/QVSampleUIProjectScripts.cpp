@@ -212,7 +212,8 @@ bool BuildFilteredNameDialog(cUIScriptBuilder& builder) {
 }
 
 // The login: the login box 0x20000 and the login-information dialog 0x10000, both hidden until their
-// users show them. The edits 0x20001 and 0x20002 can be in one window only: the login box's.
+// users show them. Each carries the edits 0x20001 and 0x20002: their users look for them below their own
+// window.
 bool BuildLoginDialog(cUIScriptBuilder& builder) {
     const cKJRect area{0, 0, 360, 200};
     cIVXWin* login = Framed(builder, 0x20000, area, "Log in");
@@ -223,7 +224,11 @@ bool BuildLoginDialog(cUIScriptBuilder& builder) {
     DialogButtons(builder, login, area, {{0x20004, "OK"}, {0x20003, "Cancel"}});
     Hide(login);
     cIVXWin* information = Framed(builder, kDialogID, area, "Login information");
-    Text(builder, information, kDialogTextID, {16, 36, 344, 120}, "");
+    Text(builder, information, 0x20007, {16, 36, 120, 56}, "Screen name");
+    Edit(builder, information, 0x20001, {128, 34, 344, 56}, "Screen name");
+    Text(builder, information, 0x20008, {16, 76, 120, 96}, "Password");
+    Edit(builder, information, 0x20002, {128, 74, 344, 96}, "Password");
+    Text(builder, information, kDialogTextID, {16, 110, 344, 140}, "");
     DialogButtons(builder, information, area,
                   {{kDialogYesOKID, "OK"}, {kDialogNoID, "Later"}, {kDialogCancelID, "Cancel"}});
     Hide(information);

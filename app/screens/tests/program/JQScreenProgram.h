@@ -43,6 +43,8 @@
 #include "framework/VXWinMgr.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
+#include "restypes/VXPersistBufferResource.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32Window.h"
 #include "testing/VXBackBufferPicture.h"
@@ -143,7 +145,7 @@ public:
         mStarted = mStarted && KJ::RM()->RegisterObjectFactory(nQVSampleGame::nApplicationData::kImageFactoryClass,
                                                                nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
         mApp->SetupWindowControlManager();
-        mStarted = mStarted && SetSampleFonts();
+        mStarted = mStarted && SetSampleFonts() && RegisterUIPictures();
     }
     ~ScreenProgram() {
         HWND window = nullptr;
@@ -189,6 +191,16 @@ public:
                controllertest::RegisterPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage);
     }
 
+    // The UI package's pictures (the cells' masks), read as buffers, unless the start registered their type.
+    bool RegisterUIPictures() {
+        cKJAutoRefCount<cIVXPersistResourceFactory> found;
+        if (KJ::RM()->FindObjectFactory(nQVSampleGame::kUIPictureType, found.AsPPTypeParam())) {
+            return true;
+        }
+        return KJ::RM()->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
+                                               nQVSampleGame::kUIPictureType, mImages);
+    }
+
     // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.
     static bool SetSampleFonts() {
         struct Font {
@@ -222,6 +234,7 @@ private:
     std::unique_ptr<programtest::ProgramApp> mApp;
     programtest::RecordingFramework mFramework;
     bool mStarted = false;
+    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
 };
 
 class ScreenHost : public ::testing::Test {
