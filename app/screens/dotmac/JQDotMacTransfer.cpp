@@ -1,5 +1,6 @@
 // The upload transaction: a PUT on a client of its own, polled from the main thread.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -80,8 +81,10 @@ public:
             return false;
         }
         const cKJString body(sending.c_str());
-        return mClient->AddNewJob(cKJHTTPClient::kMethodPut, cKJString(PathURL(account, path, false).c_str()),
-                                  &body, true, fields, 2, nullptr) != 0;
+        mJobId =
+            mClient->AddNewJob(cKJHTTPClient::kMethodPut, cKJString(PathURL(account, path, false).c_str()),
+                               &body, true, fields, 2, nullptr);
+        return mJobId != 0;
     }
 
     void Abort() {
@@ -109,13 +112,22 @@ public:
     bool Finished() const { return mFinished.load(); }
     bool Succeeded() const { return mSucceeded.load(); }
     int64_t Length() const { return mLength; }
-    int64_t Transferred() const { return mTransferred.load(); }
+    int64_t Transferred() {
+        // The progress message comes every tenth of the body; the job's copy follows every hundredth.
+        int64_t transferred = mTransferred.load();
+        cKJHTTPClient::Job job;
+        if (mClient != nullptr && !mFinished.load() && mClient->GetJob(mJobId, job)) {
+            transferred = std::max<int64_t>(transferred, job.bodyBytesSent);
+        }
+        return transferred;
+    }
 
 private:
     ~cTransaction() = default;
 
     std::atomic<uint32_t> mReferences{1};
     cKJHTTPClient* mClient = nullptr;
+    uint32_t mJobId = 0;
     int64_t mLength = 0;
     std::atomic<int64_t> mTransferred{0};
     std::atomic<bool> mFinished{false};
