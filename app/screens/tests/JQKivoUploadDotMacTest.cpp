@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/screens/dotmac/JQDotMac.h"
-#include "app/screens/dotmac/tests/JQDotMacServers.h"
+#include "app/screens/tests/dotmac/JQDotMacServers.h"
 #include "app/screens/tests/JQDialogProgram.h"
 #include "ui/controls/VXWinBtn.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/screens/dotmac/tests/JQDotMacServers.h"
+#include "app/screens/tests/dotmac/JQDotMacServers.h"
 #include "testing/VXFakeFrameWork.h"
 
 namespace {
