@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <netinet/in.h>
@@ -267,12 +269,31 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
     const HTTPMessage* request = mJob.request;
     cIVXNetStreamSocket* socket = mInfo->socket;
     const size_t headerSize = request->mHeaderText.size();
-    const size_t total = headerSize + request->mBody.size();
-    // Header and body go out in one write (one TLS record run, no lone header segment).
+    // A body in a file is read a piece at a time while it is sent, so that a large upload neither sits in
+    // memory whole nor goes out in one write that shows no progress and no cancel until its end.
+    std::ifstream file;
+    uint64_t fileLeft = 0;
+    if (request->mBodyInFile) {
+        std::error_code error;
+        const std::string path(request->mBody.ToChar());
+        const auto size = std::filesystem::file_size(path, error);
+        file.open(path, std::ios::binary);
+        if (error || !file) {
+            mJob.state = cKJHTTPClient::kJobBadRequest;
+            return Outcome::kFailed;
+        }
+        fileLeft = size;
+    }
+    const size_t total = headerSize + (request->mBodyInFile ? fileLeft : request->mBody.size());
+    // Header and body (or the body's first piece) go out in one write (one TLS record run, no lone
+    // header segment).
     std::string wire;
-    wire.reserve(total);
-    wire.append(request->mHeaderText).append(request->mBody);
+    wire.append(request->mHeaderText);
+    if (!request->mBodyInFile)
+        wire.append(request->mBody);
+    size_t offset = 0;
     mBodyBytesSent = 0;
+    mJob.bodyBytesSent = 0;
     mReceived.clear();
     size_t done = 0;
     while (done < total && !Stopping()) {
@@ -280,20 +301,37 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             mJob.state = cKJHTTPClient::kJobTimedOut;
             return Outcome::kFailed;
         }
+        if (fileLeft > 0 && wire.size() - offset < kFilePiece) {
+            const size_t piece = static_cast<size_t>(std::min<uint64_t>(fileLeft, kFilePiece));
+            wire.erase(0, offset);
+            offset = 0;
+            const size_t before = wire.size();
+            wire.resize(before + piece);
+            if (!file.read(wire.data() + before, static_cast<std::streamsize>(piece))) {
+                // The file shrank or could not be read: the announced length can't be kept.
+                mJob.state = cKJHTTPClient::kJobBadRequest;
+                return Outcome::kFailed;
+            }
+            fileLeft -= piece;
+        }
         // A socket that takes nothing may have been answered or closed already: that shows as data. The
         // first write goes without a wait: an idle connection has room, and the send time limit and
         // Shutdown still end a write that blocks.
         if (done == 0 || socket->AsNetSocket()->IsWritable(kWaitMilliseconds) ||
             !socket->IsSocketConnected()) {
-            const char* bytes = wire.data() + done;
-            int32_t count = static_cast<int32_t>(std::min<size_t>(total - done, 0x7FFFFFFF));
+            const char* bytes = wire.data() + offset;
+            const size_t limit = request->mBodyInFile ? kFilePiece : size_t(0x7FFFFFFF);
+            int32_t count = static_cast<int32_t>(std::min(wire.size() - offset, limit));
             if (!socket->Write(bytes, count))
                 return FailOrRetry();
             if (count > 0) {
                 Trace("sent", count);
                 done += static_cast<size_t>(count);
+                offset += static_cast<size_t>(count);
                 if (done > headerSize)
                     mBodyBytesSent = static_cast<int32_t>(done - headerSize);
+                // The body bytes written so far travel with the progress record and GetJob's copy.
+                mJob.bodyBytesSent = mBodyBytesSent;
                 DoJobUpdate(done, total, mLastSendPercent);
             }
         }

@@ -29,6 +29,8 @@ private:
 
     // Largest read at once; a second's wait still ends every pass.
     static constexpr int32_t kReadSize = 65536;
+    // A body in a file goes out in writes of at most this size.
+    static constexpr size_t kFilePiece = 262144;
     // Bodies above this stay in files.
     static constexpr size_t kMaxMemoryBody = 16384;
     static constexpr size_t kMaxHeaderSize = 65536;
