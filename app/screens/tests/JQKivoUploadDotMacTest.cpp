@@ -100,21 +100,17 @@ TEST_F(KivoUploadDotMac, TheBarFollowsAnUploadToItsEnd) {
     DM_ReleaseTransaction(transaction);
     EXPECT_TRUE(ReadAll(server.Root() + "/Public/My Kivos/Anna.Kivos2Pack") == bytes);
 
-    // The bar only grows and shows the transfer on its way (the slow peer shows more of it).
+    // The bar only grows and never passes its width. A local nginx may take the whole file between two polls
+    // of an optimised build, so the widths on the way are shown against the slow peer below.
     const int32_t full = dialog->FullWidth();
     ASSERT_GT(full, 0);
-    std::set<int32_t> between;
     for (size_t i = 0; i < dialog->widths.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_LE(dialog->widths[i], full);
         if (i > 0) {
             EXPECT_GE(dialog->widths[i], dialog->widths[i - 1]);
         }
-        if (dialog->widths[i] > 0 && dialog->widths[i] < full) {
-            between.insert(dialog->widths[i]);
-        }
     }
-    EXPECT_GE(between.size(), 1u) << ::testing::PrintToString(dialog->widths);
 }
 
 TEST_F(KivoUploadDotMac, CancelDuringASlowTransferGivesZero) {
