@@ -369,9 +369,4 @@ bool cJQUIPackageKivo::DoMessage(cIVXMessage2* message) {
     return true;
 }
 
-// The uploads themselves belong to the web and .Mac transfers, which this program does not carry yet.
-void cJQUIPackageKivo::UploadKivo() {}
-
-void cJQUIPackageKivo::UploadKivoToDotMac() {}
-
 } // namespace nPendra

@@ -117,7 +117,13 @@ public:
     // folder and are not among `segments`, each once.
     void GetPackageDependencies(const std::vector<cKJAutoRefCount<cIVXPersistDBSegment>>& segments,
                                 std::vector<cKJString>& names);
+    // The web upload of the selected character: the login when the web service has no session, the name
+    // dialog, then the web upload dialog with the parts' packages and the character's own last; the
+    // outcome in a closing message. Nothing without a selection or a web service.
     void UploadKivo();
+    // The upload to the user's iDisk: the account checked, the archive packaged into the temporary folder
+    // and put into "/Public/My Kivos/", the outcome in a closing message. The temporary archive is deleted
+    // and the .Mac caption switch cleared on every way out.
     void UploadKivoToDotMac();
 
     // What the tests look at.

@@ -3,6 +3,7 @@
 #include "anim/runtime/VXSceneDBAnimModuleDirector.h"
 #include "app/core/shared/JQSceneFactoryService.h"
 #include "app/projects/JQProjectsCOMDirector.h"
+#include "app/screens/upload/JQLoginBox.h"
 #include "cmdparser/VXCommandParserCOMDirector.h"
 #include "draw/draw2d/VXDraw2DCOMDirector.h"
 #include "event/VXEventCOMDirector.h"
@@ -60,8 +61,7 @@ struct tClassRow {
 };
 
 // The project classes (0xECA398A7, 0xECA3A0A8, 0x6CC631BF, 0x6CC603F8, 0x6D1BA05D, 0x8CC631E2, 0xACC63204,
-// 0xECC6313D) are the projects director's rows, which this director adopts as a child. The login box
-// (0xCD22FE2F) joins the table with the project screens' library, which builds it.
+// 0xECC6313D) are the projects director's rows, which this director adopts as a child.
 const tClassRow kClassRows[] = {
     {cKJLanguageManager::kCLSID, CreateLanguageManager},
     {cVXMessageServer::kCLSID, CreateMessageServer},
@@ -69,6 +69,7 @@ const tClassRow kClassRows[] = {
     {cJQSceneFactoryService::kCLSID, VXCOM_nPendra_CreatecJQSceneFactoryService},
     {cQVWinCalloutBox::kCLSID, CreateCalloutBox},
     {cVXPropertySetFactory::kCLSID, CreatePropertySetFactory},
+    {cJQLoginBox::kCLSID, VXCOM_nPendra_CreatecJQLoginBox},
 };
 
 // Creates the class through `com`, asks it for its system-service view and adds that to the framework.
