@@ -130,6 +130,22 @@ protected:
     // the root certificates, and logged in.
     void StartExchange(const std::string& scenario) {
         ASSERT_TRUE(server.Start(scenario));
+        UseExchange(server);
+        ASSERT_FALSE(HasFatalFailure());
+        recorder.records.clear();
+        web->SetLoginInfo(cKJString("ab"), cKJString("cd"));
+        ASSERT_TRUE(web->CreateSessionAsync());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (recorder.records.empty() && std::chrono::steady_clock::now() < end) {
+            KJ::MS2()->OnTick(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_FALSE(recorder.records.empty()) << "no session result";
+        ASSERT_EQ(recorder.records[0].data1, 0u) << "logged in over TLS";
+    }
+    // The web service started again on the running server's settings, with the test CA as the root
+    // certificates; not logged in.
+    void UseExchange(const vx::testing::ExchangeServer& exchange) {
         cKJString config("");
         ASSERT_TRUE(QV::Dir(kConfigFolder, &config, true, false));
         std::filesystem::create_directories(config.ToChar());
@@ -137,7 +153,7 @@ protected:
             vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kAuthority),
             std::string(config.ToChar()) + "RootCerts.pem",
             std::filesystem::copy_options::overwrite_existing);
-        nQVWeb::SetIniFileURL(cKJString("https://" + server.Host() + "/QVWebService.ini"));
+        nQVWeb::SetIniFileURL(cKJString("https://" + exchange.Host() + "/QVWebService.ini"));
         auto* service = dynamic_cast<cQVWebService*>(static_cast<cIQVWebService*>(web));
         ASSERT_NE(service, nullptr);
         service->Shutdown();
@@ -150,16 +166,6 @@ protected:
         tls->Shutdown();
         ASSERT_TRUE(tls->Init()) << "the test CA loads as the root certificates";
         cQVWebService::WebState().ClearState();
-        recorder.records.clear();
-        web->SetLoginInfo(cKJString("ab"), cKJString("cd"));
-        ASSERT_TRUE(web->CreateSessionAsync());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (recorder.records.empty() && std::chrono::steady_clock::now() < end) {
-            KJ::MS2()->OnTick(0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ASSERT_FALSE(recorder.records.empty()) << "no session result";
-        ASSERT_EQ(recorder.records[0].data1, 0u) << "logged in over TLS";
     }
 
     // The character saved with its own package, and `count` part packages with a record each.

@@ -210,14 +210,15 @@ TEST_F(PackageKivoTest, UploadAsksWhereToOnlyWithAConnection) {
     ASSERT_TRUE(server.Start("{}"));
     nQVWeb::SetPingAddress(cKJString(("127.0.0.1:" + std::to_string(server.Port())).c_str()));
     {
-        DialogAnswers dialogs({tAnswer{DialogAnswers::kNo, nullptr}});
+        // The web site: its upload's first dialog (the login or the name) follows and is cancelled.
+        DialogAnswers dialogs({tAnswer{DialogAnswers::kNo, nullptr}, tAnswer{DialogAnswers::kCancel, nullptr}});
         upload(dialogs);
-        ASSERT_EQ(dialogs.messages.size(), 1u);
+        ASSERT_EQ(dialogs.messages.size(), 2u);
         EXPECT_EQ(dialogs.messages[0], KRN::GetResString(Package::kAskWhereToUploadKey));
         EXPECT_FALSE(sChangeYesNoGraphics);
         // The screen no longer listens: a late reply asks nothing.
         SendConnectionReply(0);
-        EXPECT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages.size(), 2u);
     }
     const int closed = server.Port();
     server.Stop();

@@ -119,6 +119,7 @@ TEST_F(JQAppFWProgram, EveryClassOfTheTableCreatesItsObject) {
         {"property-set factory", 0xEBFEEC33, 1},
         {"drag-and-drop manager", 0xAC0874D8, cIVXSystemService::kIID},
         {"cheat console", 0xE777F79D, cIVXSystemService::kIID},
+        {"login box", 0xCD22FE2F, 0x2C76F0F1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,10 +128,6 @@ TEST_F(JQAppFWProgram, EveryClassOfTheTableCreatesItsObject) {
         ASSERT_NE(out, nullptr);
         static_cast<cIVXUnknown*>(out)->Release();
     }
-    // The login box's library has not joined the program, so no factory stands in for it.
-    void* out = nullptr;
-    EXPECT_FALSE(VXCOM()->GetClassObject(0xCD22FE2F, 1, &out));
-    EXPECT_EQ(out, nullptr);
 }
 
 TEST_F(JQAppFWProgram, TheConsoleShowsAlwaysMessagesAndNotInfoOnes) {
