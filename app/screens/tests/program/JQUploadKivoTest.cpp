@@ -242,13 +242,15 @@ TEST_F(UploadKivoScreenTest, TheWaitingDialogEndsOnTheSessionResultOrCancel) {
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
         const char* name;
-        // The session result posted while the dialog waits; -2 presses Cancel instead.
+        // The session result posted while the dialog waits (-1: a message without a code).
         int64_t posted;
         int32_t result;
     };
     const Case cases[] = {
-        {"a session", 0, 2}, {"no session made", 11, 1}, {"a bad password", 40, 3},
-        {"no code", -1, 3},  {"cancelled", -2, 0},
+        {"a session", 0, 2},
+        {"no session made", 11, 1},
+        {"a bad password", 40, 3},
+        {"no code", -1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,21 +260,35 @@ TEST_F(UploadKivoScreenTest, TheWaitingDialogEndsOnTheSessionResultOrCancel) {
         login->mUserName = cKJString("kim");
         login->mPassword = cKJString("bad");
         bool registered = false;
-        DialogAnswers dialogs({tAnswer{c.posted == -2 ? DialogAnswers::kCancel : kNoButton, [&](cIVXWin*) {
+        DialogAnswers dialogs({tAnswer{kNoButton, [&](cIVXWin*) {
                                            registered = login->IsRegistered();
-                                           if (c.posted != -2) {
-                                               PostSessionResult(c.posted);
-                                           }
+                                           PostSessionResult(c.posted);
                                        }}});
         EXPECT_EQ(login->DoDialog(manager->GetMainWindow(), true), c.result);
         EXPECT_TRUE(registered) << "registered while it waits";
         EXPECT_FALSE(login->IsRegistered()) << "and no longer once it is closed";
         EXPECT_EQ(login->GetDialogWindow(), nullptr);
-        if (c.posted != -2) {
-            WaitForSessionResult(2);
-        }
+        // The posted result and the request's own.
+        WaitForSessionResult(2);
     }
     EXPECT_FALSE(web->IsSessionEstablished());
+
+    // Cancelled while the server has not answered yet: no longer registered, so that no later result of
+    // this request ends the next login's dialog.
+    vx::testing::ExchangeServer slow;
+    ASSERT_TRUE(slow.Start(R"({"scripts": {"ObtainLkey": {"delay": 5}}})"));
+    UseExchange(slow);
+    ASSERT_FALSE(HasFatalFailure());
+    cKJAutoRefCount<cAsyncLogin> login(new cAsyncLogin());
+    login->mUserName = cKJString("kim");
+    login->mPassword = cKJString("pw");
+    bool registered = false;
+    DialogAnswers dialogs(
+        {tAnswer{DialogAnswers::kCancel, [&](cIVXWin*) { registered = login->IsRegistered(); }}});
+    EXPECT_EQ(login->DoDialog(manager->GetMainWindow(), true), 0);
+    EXPECT_TRUE(registered);
+    EXPECT_FALSE(login->IsRegistered()) << "the cancel ends the registration";
+    slow.Stop();
 }
 
 } // namespace

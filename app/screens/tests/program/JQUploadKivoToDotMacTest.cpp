@@ -156,6 +156,7 @@ protected:
                            Type(name, "About " + name)(dialog);
                        }};
     }
+    std::string AccessLog() const { return FileBytes(nginx.Folder() + "/access.log"); }
     static std::string Key(const char* key) { return ApplicationStrings::Text(key); }
 
     ApplicationStrings strings;
@@ -252,6 +253,8 @@ TEST_F(UploadToDotMacTest, EveryOutcomeCleansUpAndOnlyAGoodAccountUploads) {
         EXPECT_EQ(dialogs.unexpected, 0u);
         ASSERT_EQ(dialogs.messages.size(), 3u);
         EXPECT_EQ(dialogs.messages[2], Key("DM_FailedUploadKey")) << "not the success message";
+        EXPECT_NE(AccessLog().find("\"DELETE /Public/My%20Kivos/Refused.Kivos2Pack"), std::string::npos)
+            << "the remote file is removed";
         ExpectCleanedUp();
     }
     {
@@ -264,6 +267,7 @@ TEST_F(UploadToDotMacTest, EveryOutcomeCleansUpAndOnlyAGoodAccountUploads) {
         EXPECT_EQ(dialogs.unexpected, 0u);
         EXPECT_EQ(dialogs.messages.size(), 2u) << "no closing message";
         EXPECT_FALSE(std::filesystem::exists(Remote("Big")));
+        EXPECT_NE(AccessLog().find("\"DELETE /Public/My%20Kivos/Big.Kivos2Pack"), std::string::npos);
         ExpectCleanedUp();
     }
 }
