@@ -104,7 +104,8 @@ tListing* Listing() {
         const std::string path = listing->program->Layout().userDataDir + "Downloads/BenchOverlays.package";
         const std::string eyes = listing->program->Layout().userDataDir + "Downloads/BenchEyes.package";
         const std::string blushes = listing->program->Layout().userDataDir + "Downloads/BenchBlushes.package";
-        const std::string iconed = listing->program->Layout().userDataDir + "Downloads/BenchIconedEyes.package";
+        const std::string iconed =
+            listing->program->Layout().userDataDir + "Downloads/BenchIconedEyes.package";
         const cVXPersistResourceKey icon(0x856DDBAC, 0x499DB772, 0xCA2A0240, 0);
         if (!nQVSampleGame::WriteFaceOverlayPackage(path, kFirstOverlay, kExtraOverlays, true) ||
             !Register(path, 0x7E5C1001) ||
@@ -112,8 +113,8 @@ tListing* Listing() {
             !Register(eyes, 0x7E5C1002) ||
             !nQVSampleGame::WriteFaceOverlayPackage(blushes, kFirstBlush, kExtraOverlays, false, 6, icon) ||
             !Register(blushes, 0x7E5C1003) ||
-            !nQVSampleGame::WriteFaceOverlayPackage(iconed, kFirstIconedEyeColor, kIconedEyeColors, false, 3, {},
-                                                    true) ||
+            !nQVSampleGame::WriteFaceOverlayPackage(iconed, kFirstIconedEyeColor, kIconedEyeColors, false, 3,
+                                                    {}, true) ||
             !Register(iconed, 0x7E5C1004)) {
             std::fprintf(stderr, "the overlays were not installed\n");
             return static_cast<tListing*>(nullptr);

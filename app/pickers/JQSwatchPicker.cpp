@@ -5,8 +5,7 @@
 
 namespace nPendra {
 
-template <typename tInterface, typename tEntry>
-cJQSwatchPicker<tInterface, tEntry>::~cJQSwatchPicker() {
+template <typename tInterface, typename tEntry> cJQSwatchPicker<tInterface, tEntry>::~cJQSwatchPicker() {
     mChosen = nullptr;
     mEntries.clear();
     mFragments.clear();
@@ -74,9 +73,11 @@ void cJQSwatchPicker<tInterface, tEntry>::DrawCell(std::size_t position, cIVXWin
         toggle->ToggleOn();
     }
     auto fragment = mFragments.find(key);
-    nPickers::MarkUserMade(button, key, fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
+    nPickers::MarkUserMade(button, key,
+                           fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
     auto icon = mIcons.find(key);
-    nPickers::DrawSwatch(button->GetParentWin(), icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
+    nPickers::DrawSwatch(button->GetParentWin(),
+                         icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
 }
 
 template class cJQSwatchPicker<cIJQUISelectEyeColorPrjItem, nQVMKRCore::cIQVTextureOverlayEntry>;

@@ -34,7 +34,9 @@ public:
         return position < mKeys.size() ? mKeys[position] : cVXPersistResourceKey();
     }
     // The chosen entry's key, or the empty key without a choice.
-    cVXPersistResourceKey ChosenKey() const { return mChosen != nullptr ? mChosenKey : cVXPersistResourceKey(); }
+    cVXPersistResourceKey ChosenKey() const {
+        return mChosen != nullptr ? mChosenKey : cVXPersistResourceKey();
+    }
 
 protected:
     explicit cJQSwatchPicker(const tPickerLayout& layout) : cJQPickerFrame(layout) {}

@@ -153,8 +153,10 @@ public:
 
     PickerProgram()
         : SampleProgram([](const nQVSampleGame::tLayout& layout) {
-              return nQVSampleGame::WriteCharacterData(layout) && nQVSampleGame::WriteProjectContent(layout) &&
-                     nQVSampleGame::WriteEditorContent(layout, true) && nQVSampleGame::WritePickerContent(layout);
+              return nQVSampleGame::WriteCharacterData(layout) &&
+                     nQVSampleGame::WriteProjectContent(layout) &&
+                     nQVSampleGame::WriteEditorContent(layout, true) &&
+                     nQVSampleGame::WritePickerContent(layout);
           }) {
         Finish(Ready() && AddContent() && ParseMaterials());
     }

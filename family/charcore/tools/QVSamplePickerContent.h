@@ -63,6 +63,7 @@ constexpr uint32_t kExtraHairs = 0x50000;
 // own in the package (a 16 x 16 flat colour, instance 0x300 + the item's instance).
 bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin = false,
                              uint32_t subType = 1,
-                             const cVXPersistResourceKey& icon = cVXPersistResourceKey(), bool ownIcons = false);
+                             const cVXPersistResourceKey& icon = cVXPersistResourceKey(),
+                             bool ownIcons = false);
 
 } // namespace nQVSampleGame

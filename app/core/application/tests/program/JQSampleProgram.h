@@ -71,7 +71,8 @@ public:
             return;
         }
         const nQVSampleGame::tLayout& layout = mProgram.Layout();
-        const bool written = nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
+        const bool written =
+            nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
         // The generator ran in a window system of its own.
         KJSetFramework(&mProgram.Framework());
         KJ::ResetServiceCaches();
@@ -175,9 +176,11 @@ public:
             // The X window's id is printed last, so that later clicks can go straight to it.
             const std::string script =
                 found.empty()
-                    ? std::string("for i in $(seq 50); do for w in $(xdotool search --onlyvisible --name \"") +
+                    ? std::string(
+                          "for i in $(seq 50); do for w in $(xdotool search --onlyvisible --name \"") +
                           kCanvasName +
-                          "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w mousemove --window "
+                          "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w mousemove "
+                          "--window "
                           "$w " +
                           position + " sleep 0.2 click 1 && echo $w; exit $?; done; sleep 0.1; done; exit 1"
                     : "xdotool mousemove --window " + found + " " + position + " click 1 && echo " + found;
