@@ -6,11 +6,14 @@
 // decoding the same bytes from memory into RGB rows. And one page of the picker (UpdateThumbnails and the
 // paints that serve a thumbnail) from those items with every thumbnail a cache hit that decodes its stored
 // picture. The eye-colour picker's page over 2,000 more colours (ScrollRight and UpdateThumbnails, icons
-// warm) against the same cells' Resample and ApplyAlphaMask done bare, and the make-up picker's GetEntries
+// warm) against the same cells' Resample and ApplyAlphaMask done bare; its page of colours with icons of
+// their own, every icon cold (read from its package and decoded from BMP), against the same pixels decoded
+// from PNG files in memory by libpng, resampled and masked alike; and the make-up picker's GetEntries
 // over 2,000 more blushes against its tests in a plain loop. Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
+#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +45,9 @@ constexpr uint32_t kExtraOverlays = 2000;
 constexpr uint32_t kFirstOverlay = 0x70000;
 constexpr uint32_t kFirstEyeColor = 0x80000;
 constexpr uint32_t kFirstBlush = 0x90000;
+// Eye colours with an icon each, for the page of cold icons.
+constexpr uint32_t kFirstIconedEyeColor = 0xA0000;
+constexpr uint32_t kIconedEyeColors = 128;
 
 struct tListing {
     nJQEditorTest::EditorProgram* program = nullptr;
@@ -63,6 +69,29 @@ bool Register(const std::string& path, uint32_t segmentId) {
            bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0;
 }
 
+// The picker added to the program's screen at the screen's size, which runs its Init.
+template <typename tPicker>
+cKJAutoRefCount<tPicker> AddPicker(nJQEditorTest::EditorProgram& program, cKJAutoRefCount<tPicker> picker) {
+    picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
+                    int32_t(nJQEditorTest::EditorProgram::kHeight));
+    program.Main()->ChildAdd(picker);
+    picker->Init();
+    return picker;
+}
+template <typename tPicker> cKJAutoRefCount<tPicker> AddPicker(nJQEditorTest::EditorProgram& program) {
+    return AddPicker(program, cKJAutoRefCount<tPicker>(new tPicker()));
+}
+void RemovePicker(nJQEditorTest::EditorProgram& program, nPendra::cJQPickerFrame* picker) {
+    picker->Shutdown();
+    program.Main()->ChildRemove(picker);
+}
+// The full-face picker of mode 21 (the make-up tab), not yet added.
+cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> MakeUpTabPicker() {
+    cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker(new nPendra::cJQUISelectFullFacePrjItem());
+    picker->SetMode(21);
+    return picker;
+}
+
 tListing* Listing() {
     static tListing* sListing = [] {
         auto* listing = new tListing();
@@ -75,23 +104,23 @@ tListing* Listing() {
         const std::string path = listing->program->Layout().userDataDir + "Downloads/BenchOverlays.package";
         const std::string eyes = listing->program->Layout().userDataDir + "Downloads/BenchEyes.package";
         const std::string blushes = listing->program->Layout().userDataDir + "Downloads/BenchBlushes.package";
+        const std::string iconed =
+            listing->program->Layout().userDataDir + "Downloads/BenchIconedEyes.package";
         const cVXPersistResourceKey icon(0x856DDBAC, 0x499DB772, 0xCA2A0240, 0);
         if (!nQVSampleGame::WriteFaceOverlayPackage(path, kFirstOverlay, kExtraOverlays, true) ||
             !Register(path, 0x7E5C1001) ||
             !nQVSampleGame::WriteFaceOverlayPackage(eyes, kFirstEyeColor, kExtraOverlays, false, 3, icon) ||
             !Register(eyes, 0x7E5C1002) ||
             !nQVSampleGame::WriteFaceOverlayPackage(blushes, kFirstBlush, kExtraOverlays, false, 6, icon) ||
-            !Register(blushes, 0x7E5C1003)) {
+            !Register(blushes, 0x7E5C1003) ||
+            !nQVSampleGame::WriteFaceOverlayPackage(iconed, kFirstIconedEyeColor, kIconedEyeColors, false, 3,
+                                                    {}, true) ||
+            !Register(iconed, 0x7E5C1004)) {
             std::fprintf(stderr, "the overlays were not installed\n");
             return static_cast<tListing*>(nullptr);
         }
         listing->program->Controller().NewPreview(8, 1);
-        listing->picker = new nPendra::cJQUISelectFullFacePrjItem();
-        listing->picker->SetMode(21);
-        listing->picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
-                                 int32_t(nJQEditorTest::EditorProgram::kHeight));
-        listing->program->Main()->ChildAdd(listing->picker);
-        listing->picker->Init();
+        listing->picker = AddPicker(*listing->program, MakeUpTabPicker());
         if (listing->picker->GetEntryCount() < kExtraOverlays) {
             std::fprintf(stderr, "the picker lists %zu entries\n", listing->picker->GetEntryCount());
             return static_cast<tListing*>(nullptr);
@@ -118,18 +147,15 @@ void BM_FullFaceGetEntries(benchmark::State& state) {
 }
 BENCHMARK(BM_FullFaceGetEntries)->Unit(benchmark::kMillisecond);
 
-// The bound: the same overlays, loaded once, put through the same six tests.
-void BM_FullFaceEntryTestsBound(benchmark::State& state) {
-    tListing* listing = Listing();
-    if (listing == nullptr) {
-        state.SkipWithError("the picker was not made");
-        return;
-    }
-    struct tItem {
-        cVXPersistResourceKey key;
-        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> entry;
-        cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> overlay;
-    };
+// A texture overlay of the cosmetics bins, loaded once for the bounds.
+struct tItem {
+    cVXPersistResourceKey key;
+    cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> entry;
+    cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> overlay;
+};
+
+// Every texture overlay of the cosmetics bins' fragments, in bin and fragment order.
+std::vector<tItem> CosmeticsOverlays() {
     std::vector<tItem> items;
     cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
     KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
@@ -151,6 +177,17 @@ void BM_FullFaceEntryTestsBound(benchmark::State& state) {
             }
         }
     }
+    return items;
+}
+
+// The bound: the same overlays, loaded once, put through the same six tests.
+void BM_FullFaceEntryTestsBound(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    const std::vector<tItem> items = CosmeticsOverlays();
     const uint8_t age = 8;
     const uint8_t gender = 1;
     const cQVLID skin;
@@ -286,14 +323,9 @@ void BM_FullFacePageWithCachedThumbnails(benchmark::State& state) {
     sController.record->SetVoid(bytes.data(), uint32_t(bytes.size()));
     sController.looks = 0;
     sController.decoded = 0;
-    cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker(new nPendra::cJQUISelectFullFacePrjItem());
-    picker->SetMode(21);
-    picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
-                    int32_t(nJQEditorTest::EditorProgram::kHeight));
-    // Adding the picker to the screen runs its Init.
     listing->program->App().mController = &sController;
-    listing->program->Main()->ChildAdd(picker);
-    picker->Init();
+    const cKJAutoRefCount<nPendra::cJQUISelectFullFacePrjItem> picker =
+        AddPicker(*listing->program, MakeUpTabPicker());
     if (picker->GetUIController() != &sController) {
         state.SkipWithError("the page's picker has another controller");
         return;
@@ -331,20 +363,27 @@ void BM_FullFacePageWithCachedThumbnails(benchmark::State& state) {
     state.counters["cells"] = double(served) / double(state.iterations());
     state.counters["lookups"] = double(sController.looks) / double(state.iterations());
     state.counters["decoded"] = double(sController.decoded) / double(state.iterations());
-    picker->Shutdown();
-    listing->program->Main()->ChildRemove(picker);
+    RemovePicker(*listing->program, picker);
     listing->program->App().mController = &listing->program->Controller();
 }
 BENCHMARK(BM_FullFacePageWithCachedThumbnails)->Unit(benchmark::kMillisecond);
 
-// A picker of the listing's program, added to its screen (which runs its Init).
-template <typename tPicker> cKJAutoRefCount<tPicker> AddPicker(tListing* listing) {
-    cKJAutoRefCount<tPicker> picker(new tPicker());
-    picker->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
-                    int32_t(nJQEditorTest::EditorProgram::kHeight));
-    listing->program->Main()->ChildAdd(picker);
-    picker->Init();
-    return picker;
+// The image of each cell's mask (child 4 of the swatch cells, else child 3), in cell order.
+std::vector<cKJAutoRefCount<cIVXBuffer>> CellMasks(const nPendra::cJQPickerFrame& picker) {
+    std::vector<cKJAutoRefCount<cIVXBuffer>> masks;
+    for (const cKJAutoRefCount<cIVXWin>& button : picker.ThumbnailButtons()) {
+        for (uint32_t child : {3u, 4u}) {
+            cKJAutoRefCount<cIVXWinBMP> bitmap;
+            cKJAutoRefCount<cIVXBuffer> mask;
+            if (button->GetParentWin()->GetChildAsRecursive(child, cIVXWinBMP::kIID,
+                                                            bitmap.AsPPVoidParam()) &&
+                bitmap->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
+                masks.push_back(mask);
+                break;
+            }
+        }
+    }
+    return masks;
 }
 
 // One page of the eye-colour picker over its 2,000 more colours: ScrollRight (back to the start near the
@@ -356,7 +395,7 @@ void BM_EyeColorPage(benchmark::State& state) {
         return;
     }
     const cKJAutoRefCount<nPendra::cJQUISelectEyeColorPrjItem> picker =
-        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(listing);
+        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(*listing->program);
     if (picker->GetEntryCount() < kExtraOverlays || picker->PageSize() == 0) {
         state.SkipWithError("the eye colours were not listed");
         return;
@@ -373,8 +412,7 @@ void BM_EyeColorPage(benchmark::State& state) {
         picker->UpdateThumbnails();
     }
     state.counters["cells"] = picker->PageSize();
-    picker->Shutdown();
-    listing->program->Main()->ChildRemove(picker);
+    RemovePicker(*listing->program, picker);
 }
 BENCHMARK(BM_EyeColorPage)->Unit(benchmark::kMillisecond);
 
@@ -387,7 +425,7 @@ void BM_EyeColorPageBare(benchmark::State& state) {
         return;
     }
     const cKJAutoRefCount<nPendra::cJQUISelectEyeColorPrjItem> picker =
-        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(listing);
+        AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(*listing->program);
     cKJAutoRefCount<cIVXPersistBufferResource> image;
     const cVXPersistResourceKey icon(0x856DDBAC, 0x499DB772, 0xCA2A0240, 0);
     if (!QV::PersistSystem()->GetResource(icon, cIVXPersistBufferResource::kIID, image.AsPPVoidParam(), 0,
@@ -398,19 +436,7 @@ void BM_EyeColorPageBare(benchmark::State& state) {
     }
     cKJAutoRefCount<cIVXBuffer> source;
     *source.AsPPTypeParam() = image->GetBuffer();
-    std::vector<cKJAutoRefCount<cIVXBuffer>> masks;
-    for (const cKJAutoRefCount<cIVXWin>& button : picker->ThumbnailButtons()) {
-        for (uint32_t child : {3u, 4u}) {
-            cKJAutoRefCount<cIVXWinBMP> bitmap;
-            cKJAutoRefCount<cIVXBuffer> mask;
-            if (button->GetParentWin()->GetChildAsRecursive(child, cIVXWinBMP::kIID,
-                                                            bitmap.AsPPVoidParam()) &&
-                bitmap->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
-                masks.push_back(mask);
-                break;
-            }
-        }
-    }
+    const std::vector<cKJAutoRefCount<cIVXBuffer>> masks = CellMasks(*picker);
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {
             for (const cKJAutoRefCount<cIVXBuffer>& mask : masks) {
@@ -423,10 +449,164 @@ void BM_EyeColorPageBare(benchmark::State& state) {
         }
     }
     state.counters["cells"] = double(masks.size());
-    picker->Shutdown();
-    listing->program->Main()->ChildRemove(picker);
+    RemovePicker(*listing->program, picker);
 }
 BENCHMARK(BM_EyeColorPageBare)->Unit(benchmark::kMillisecond);
+
+// The eye-colour picker on a page of colours whose icons are each its own and none is loaded yet: the icon
+// keys of the page, or a reason why there is no such page.
+struct tColdPage {
+    cKJAutoRefCount<nPendra::cJQUISelectEyeColorPrjItem> picker;
+    std::vector<cVXPersistResourceKey> icons;
+    const char* failure = nullptr;
+};
+tColdPage ColdIconPage(tListing* listing) {
+    tColdPage page;
+    page.picker = AddPicker<nPendra::cJQUISelectEyeColorPrjItem>(*listing->program);
+    nPendra::cJQUISelectEyeColorPrjItem& picker = *page.picker;
+    if (picker.PageSize() == 0) {
+        page.failure = "the eye-colour picker has no cells";
+        return page;
+    }
+    while (picker.PageStart() + picker.PageSize() < picker.GetEntryCount() &&
+           picker.EntryKey(picker.PageStart()).instance < kFirstIconedEyeColor) {
+        picker.ScrollRight();
+    }
+    for (std::size_t position = picker.PageStart();
+         position < picker.PageStart() + picker.PageSize() && position < picker.GetEntryCount(); ++position) {
+        const uint32_t instance = picker.EntryKey(position).instance;
+        if (instance < kFirstIconedEyeColor || instance >= kFirstIconedEyeColor + kIconedEyeColors) {
+            page.failure = "no page of the picker holds only colours with icons of their own";
+            return page;
+        }
+        page.icons.emplace_back(0x856DDBAC, nQVSampleGame::kCharacterGroup,
+                                nQVSampleGame::kPickerIconBase + instance, 0);
+    }
+    if (page.icons.size() != picker.PageSize()) {
+        page.failure = "the page is not full";
+    }
+    return page;
+}
+
+// Forgets the loaded icons, so that the next look-up reads and decodes each from its package; the count
+// forgotten.
+std::size_t Uncache(const std::vector<cVXPersistResourceKey>& icons) {
+    std::size_t forgotten = 0;
+    for (const cVXPersistResourceKey& icon : icons) {
+        forgotten += QV::PersistSystem()->AsIVXPersistResourceManager()->UnregisterResource(icon) ? 1 : 0;
+    }
+    return forgotten;
+}
+
+// One page of the eye-colour picker's cells with every icon cold: UpdateThumbnails reads each cell's icon
+// (a 16 x 16 BMP record) from its package, decodes it, resamples it to the mask and masks it.
+void BM_EyeColorPageColdIcons(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    tColdPage page = ColdIconPage(listing);
+    if (page.failure != nullptr) {
+        state.SkipWithError(page.failure);
+        return;
+    }
+    std::size_t forgotten = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        forgotten += Uncache(page.icons);
+        state.ResumeTiming();
+        page.picker->UpdateThumbnails();
+    }
+    state.counters["cells"] = double(page.icons.size());
+    // The icons each pass found loaded and forgot, so that the page read them anew.
+    state.counters["cold"] = double(forgotten) / double(state.iterations());
+    RemovePicker(*listing->program, page.picker);
+}
+BENCHMARK(BM_EyeColorPageColdIcons)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same cells from the same pixels kept as PNG files in memory, each decoded by libpng's
+// simplified API into a 32-bit buffer, then resampled to the mask and masked as the picker does.
+void BM_EyeColorPageColdIcons_Libpng(benchmark::State& state) {
+    tListing* listing = Listing();
+    if (listing == nullptr) {
+        state.SkipWithError("the picker was not made");
+        return;
+    }
+    tColdPage page = ColdIconPage(listing);
+    if (page.failure != nullptr) {
+        state.SkipWithError(page.failure);
+        return;
+    }
+    const std::vector<cKJAutoRefCount<cIVXBuffer>> masks = CellMasks(*page.picker);
+    // The icons' pixels as the resources decode them, written as PNG by libpng.
+    std::vector<std::vector<uint8_t>> files;
+    for (const cVXPersistResourceKey& key : page.icons) {
+        cKJAutoRefCount<cIVXPersistBufferResource> image;
+        if (!QV::PersistSystem()->GetResource(key, cIVXPersistBufferResource::kIID, image.AsPPVoidParam(), 0,
+                                              nullptr) ||
+            image == nullptr || image->GetBuffer() == nullptr) {
+            state.SkipWithError("an icon did not load");
+            return;
+        }
+        cKJAutoRefCount<cIVXBuffer> icon;
+        *icon.AsPPTypeParam() = image->GetBuffer();
+        if (!icon->Lock(0)) {
+            state.SkipWithError("an icon did not lock");
+            return;
+        }
+        // 0xAARRGGBB words, which are BGRA bytes on this machine.
+        std::vector<uint32_t> pixels;
+        for (int32_t y = 0; y < int32_t(icon->Height()); ++y) {
+            for (int32_t x = 0; x < int32_t(icon->Width()); ++x) {
+                pixels.push_back(icon->GetPixel(x, y));
+            }
+        }
+        icon->Unlock(0);
+        png_image description{};
+        description.version = PNG_IMAGE_VERSION;
+        description.width = icon->Width();
+        description.height = icon->Height();
+        description.format = PNG_FORMAT_BGRA;
+        png_alloc_size_t size = 0;
+        png_image_write_to_memory(&description, nullptr, &size, 0, pixels.data(), 0, nullptr);
+        std::vector<uint8_t> file(size);
+        const bool written = size != 0 && png_image_write_to_memory(&description, file.data(), &size, 0,
+                                                                    pixels.data(), 0, nullptr);
+        if (!written) {
+            state.SkipWithError("libpng did not write an icon");
+            return;
+        }
+        file.resize(size);
+        files.push_back(std::move(file));
+    }
+    for (auto _ : state) {
+        for (std::size_t cell = 0; cell < files.size() && cell < masks.size(); ++cell) {
+            png_image description{};
+            description.version = PNG_IMAGE_VERSION;
+            if (!png_image_begin_read_from_memory(&description, files[cell].data(), files[cell].size())) {
+                state.SkipWithError("libpng did not read an icon");
+                return;
+            }
+            description.format = PNG_FORMAT_BGRA;
+            cKJAutoRefCount<cVXBuffer> decoded(new cVXBuffer());
+            decoded->Init(description.width, description.height,
+                          cVXBufferColorType::Standard(cVXBufferColorType::kColorTypeARGB8888));
+            decoded->Lock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite);
+            png_image_finish_read(&description, nullptr, decoded->GetColorSurfaceBits(),
+                                  png_int_32(decoded->GetColorSurfaceStride()), nullptr);
+            decoded->Unlock(cIVXBuffer::kLockPixels | cIVXBuffer::kLockWrite);
+            cKJAutoRefCount<cIVXBuffer> fitted;
+            nPendra::Resample(decoded, masks[cell]->Width(), masks[cell]->Height(), cIVXBuffer::kIID,
+                              fitted.AsPPVoidParam(), true);
+            nPendra::ApplyAlphaMask(masks[cell], fitted);
+            benchmark::DoNotOptimize(fitted.operator cIVXBuffer*());
+        }
+    }
+    state.counters["cells"] = double(files.size());
+    RemovePicker(*listing->program, page.picker);
+}
+BENCHMARK(BM_EyeColorPageColdIcons_Libpng)->Unit(benchmark::kMicrosecond);
 
 // The make-up listing of the first category over its 2,000 more blushes, resources warm.
 void BM_MakeupGetEntries(benchmark::State& state) {
@@ -436,7 +616,7 @@ void BM_MakeupGetEntries(benchmark::State& state) {
         return;
     }
     const cKJAutoRefCount<nPendra::cJQUISelectMakeupPrjItem> picker =
-        AddPicker<nPendra::cJQUISelectMakeupPrjItem>(listing);
+        AddPicker<nPendra::cJQUISelectMakeupPrjItem>(*listing->program);
     // The program's controller keeps no bin fragments, so no category starts enabled: the first is pressed.
     picker->VXOnCommand(nPendra::cJQPickerFrame::kButtonCommand, 0x4A07);
     if (picker->GetEntryCount() < kExtraOverlays) {
@@ -448,8 +628,7 @@ void BM_MakeupGetEntries(benchmark::State& state) {
         benchmark::DoNotOptimize(picker->GetEntryCount());
     }
     state.SetItemsProcessed(state.iterations() * int64_t(picker->GetEntryCount()));
-    picker->Shutdown();
-    listing->program->Main()->ChildRemove(picker);
+    RemovePicker(*listing->program, picker);
 }
 BENCHMARK(BM_MakeupGetEntries)->Unit(benchmark::kMillisecond);
 
@@ -460,32 +639,7 @@ void BM_MakeupEntryTestsBound(benchmark::State& state) {
         state.SkipWithError("the picker was not made");
         return;
     }
-    struct tItem {
-        cVXPersistResourceKey key;
-        cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> entry;
-        cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> overlay;
-    };
-    std::vector<tItem> items;
-    cKJAutoRefCount<nQVMKRCore::cIQVBinCatalog> bins;
-    KJGetFramework()->GetSystemService(nQVMKRCore::cQVBinCatalog::kServiceID,
-                                       nQVMKRCore::cIQVBinCatalog::kIID, bins.AsPPVoidParam());
-    nQVMKRCore::tBinList sorted;
-    bins->GetSortedBins(sorted, 16);
-    for (const auto& bin : sorted) {
-        nQVMKRCore::tFragmentList fragments;
-        bins->GetSortedFragments(bin, fragments);
-        for (const auto& fragment : fragments) {
-            tItem item;
-            item.key = fragment->ObjectKey();
-            if (QV::PersistSystem()->GetResource(item.key, nQVMKRCore::cIQVTextureOverlayEntry::kIID,
-                                                 item.overlay.AsPPVoidParam(), 0, nullptr) &&
-                item.overlay != nullptr &&
-                item.overlay->QueryInterface(nQVMKRCore::cIQVSkinEntryBase::kIID,
-                                             item.entry.AsPPVoidParam())) {
-                items.push_back(item);
-            }
-        }
-    }
+    const std::vector<tItem> items = CosmeticsOverlays();
     std::vector<const tItem*> listed;
     for (auto _ : state) {
         listed.clear();

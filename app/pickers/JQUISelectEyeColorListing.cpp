@@ -14,7 +14,6 @@
 #include "framework/VXCOM.h"
 #include "restypes/VXPersistBufferResource.h"
 #include "text/KJString.h"
-#include "ui/controls/VXWinCtrlInterfaces.h"
 
 // The eye-colour picker's mannequin, listing, swatches and selection.
 namespace nPendra {
@@ -39,12 +38,8 @@ void cJQUISelectEyeColorPrjItem::MakeMannequin() {
 }
 
 void cJQUISelectEyeColorPrjItem::GetEntries() {
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
-    mEntries.clear();
-    mKeys.clear();
-    mIcons.clear();
-    RewindPage();
+    Unchoose();
+    ClearEntries();
     const auto catalog = nSupport::Service<nQVMKRCore::cIQVBinCatalog>(nQVMKRCore::cQVBinCatalog::kServiceID);
     if (catalog == nullptr) {
         return;
@@ -68,44 +63,19 @@ void cJQUISelectEyeColorPrjItem::GetEntries() {
                     continue;
                 }
                 mFragments.insert_or_assign(key, fragment);
-                mEntries.push_back(overlay);
-                mKeys.push_back(key);
-                mIcons.insert_or_assign(key, fragment->IconKey());
+                Append(overlay, key, fragment->IconKey());
             }
         }
     }
     RewindPage();
 }
 
-void cJQUISelectEyeColorPrjItem::ResetCell(cIVXWin* button) {
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOff();
-    }
-    ClearSwatch(button->GetParentWin());
-}
-
 void cJQUISelectEyeColorPrjItem::ShowEntry(std::size_t position, cIVXWin* button) {
-    const cVXPersistResourceKey& key = mKeys[position];
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (mChosen != nullptr && mChosenKey == key &&
-        button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOn();
-    }
-    auto fragment = mFragments.find(key);
-    MarkUserMade(button, key, fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
-    auto icon = mIcons.find(key);
-    DrawSwatch(button->GetParentWin(), icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
+    DrawCell(position, button, IsChosen(mKeys[position]));
 }
 
 void cJQUISelectEyeColorPrjItem::OnSelect(uint32_t id) {
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
-    std::size_t position = 0;
-    if (FindCell(id, position)) {
-        mChosen = mEntries[position];
-        mChosenKey = mKeys[position];
-    }
+    ChooseCell(id);
     cIJQUIController* controller = GetUIController();
     nQVMKRCore::cIQVKivoOutfitData* preview = Preview();
     // Without a preview only the choice and the toggles change.

@@ -22,42 +22,7 @@ constexpr uint32_t kHairButton = 0x4213;
 
 } // namespace
 
-cJQUISelectEyeColorPrjItem::cJQUISelectEyeColorPrjItem() : cJQPickerFrame(kLayout) {}
-
-cJQUISelectEyeColorPrjItem::~cJQUISelectEyeColorPrjItem() {
-    mChosen = nullptr;
-    mEntries.clear();
-    mFragments.clear();
-    mIcons.clear();
-}
-
-bool cJQUISelectEyeColorPrjItem::QueryInterface(uint32_t iid, void** out) {
-    if (iid == cIJQUISelectEyeColorPrjItem::kIID || iid == cIJQAgeGenderCallback::kIID) {
-        if (out == nullptr) {
-            return false;
-        }
-        *out = static_cast<cIJQUISelectEyeColorPrjItem*>(this);
-        AddRef();
-        return true;
-    }
-    return cJQPickerFrame::QueryInterface(iid, out);
-}
-
-uint32_t cJQUISelectEyeColorPrjItem::AddRef() {
-    return cJQPickerFrame::AddRef();
-}
-
-uint32_t cJQUISelectEyeColorPrjItem::Release() {
-    return cJQPickerFrame::Release();
-}
-
-cVXPersistResourceKey cJQUISelectEyeColorPrjItem::EntryKey(std::size_t position) const {
-    return position < mKeys.size() ? mKeys[position] : cVXPersistResourceKey();
-}
-
-cVXPersistResourceKey cJQUISelectEyeColorPrjItem::ChosenKey() const {
-    return mChosen != nullptr ? mChosenKey : cVXPersistResourceKey();
-}
+cJQUISelectEyeColorPrjItem::cJQUISelectEyeColorPrjItem() : cJQSwatchPicker(kLayout) {}
 
 void cJQUISelectEyeColorPrjItem::SetupControls() {
     Show(0x4001, true);

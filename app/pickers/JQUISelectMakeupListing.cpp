@@ -9,7 +9,6 @@
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "framework/VXCOM.h"
-#include "ui/controls/VXWinCtrlInterfaces.h"
 
 // The make-up picker's mannequin, categories, listing, swatches and choosing.
 namespace nPendra {
@@ -119,10 +118,7 @@ bool cJQUISelectMakeupPrjItem::HasEntriesForBin(int32_t category) const {
 }
 
 void cJQUISelectMakeupPrjItem::GetEntries() {
-    mEntries.clear();
-    mKeys.clear();
-    mIcons.clear();
-    RewindPage();
+    ClearEntries();
     int32_t category = 0;
     const cJQUISelectParts* controls = GetControls();
     for (int32_t index = 0; index < 4 && category == 0; ++index) {
@@ -156,49 +152,26 @@ void cJQUISelectMakeupPrjItem::GetEntries() {
                     continue;
                 }
                 mFragments.insert_or_assign(key, fragment);
-                mEntries.push_back(overlay);
-                mKeys.push_back(key);
-                mIcons.insert_or_assign(key, fragment->IconKey());
+                Append(overlay, key, fragment->IconKey());
             }
         }
     }
     RewindPage();
 }
 
-void cJQUISelectMakeupPrjItem::ResetCell(cIVXWin* button) {
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOff();
-    }
-    ClearSwatch(button->GetParentWin());
-}
-
+// A cell is pressed when the face wears its item.
 void cJQUISelectMakeupPrjItem::ShowEntry(std::size_t position, cIVXWin* button) {
-    const cVXPersistResourceKey& key = mKeys[position];
     nQVMKRCore::cIQVKivoOutfitData* preview = Preview();
     const auto face = FaceSystem();
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (preview != nullptr && face != nullptr &&
-        face->OverlayOperation(FACEAGE(preview->Age()), FACEGENDER(preview->Gender()),
-                               mEntries[position]->FamilyId().ToString().c_str()) &&
-        button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOn();
-    }
-    auto fragment = mFragments.find(key);
-    MarkUserMade(button, key, fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
-    auto icon = mIcons.find(key);
-    DrawSwatch(button->GetParentWin(), icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
+    DrawCell(position, button,
+             preview != nullptr && face != nullptr &&
+                 face->OverlayOperation(FACEAGE(preview->Age()), FACEGENDER(preview->Gender()),
+                                        mEntries[position]->FamilyId().ToString().c_str()));
 }
 
 void cJQUISelectMakeupPrjItem::OnSelect(uint32_t id) {
     ResetFace();
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
-    std::size_t position = 0;
-    if (FindCell(id, position)) {
-        mChosen = mEntries[position];
-        mChosenKey = mKeys[position];
-    }
+    ChooseCell(id);
     cIJQUIController* controller = GetUIController();
     nQVMKRCore::cIQVKivoOutfitData* preview = Preview();
     if (mChosen != nullptr && preview != nullptr) {

@@ -35,42 +35,7 @@ constexpr tTab kTabs[] = {
 
 } // namespace
 
-cJQUISelectMakeupPrjItem::cJQUISelectMakeupPrjItem() : cJQPickerFrame(kLayout) {}
-
-cJQUISelectMakeupPrjItem::~cJQUISelectMakeupPrjItem() {
-    mChosen = nullptr;
-    mEntries.clear();
-    mFragments.clear();
-    mIcons.clear();
-}
-
-bool cJQUISelectMakeupPrjItem::QueryInterface(uint32_t iid, void** out) {
-    if (iid == cIJQUISelectMakeupPrjItem::kIID || iid == cIJQAgeGenderCallback::kIID) {
-        if (out == nullptr) {
-            return false;
-        }
-        *out = static_cast<cIJQUISelectMakeupPrjItem*>(this);
-        AddRef();
-        return true;
-    }
-    return cJQPickerFrame::QueryInterface(iid, out);
-}
-
-uint32_t cJQUISelectMakeupPrjItem::AddRef() {
-    return cJQPickerFrame::AddRef();
-}
-
-uint32_t cJQUISelectMakeupPrjItem::Release() {
-    return cJQPickerFrame::Release();
-}
-
-cVXPersistResourceKey cJQUISelectMakeupPrjItem::EntryKey(std::size_t position) const {
-    return position < mKeys.size() ? mKeys[position] : cVXPersistResourceKey();
-}
-
-cVXPersistResourceKey cJQUISelectMakeupPrjItem::ChosenKey() const {
-    return mChosen != nullptr ? mChosenKey : cVXPersistResourceKey();
-}
+cJQUISelectMakeupPrjItem::cJQUISelectMakeupPrjItem() : cJQSwatchPicker(kLayout) {}
 
 void cJQUISelectMakeupPrjItem::SetupControls() {
     Show(0x4001, true);
@@ -199,8 +164,7 @@ void cJQUISelectMakeupPrjItem::AgeGenderChanged(uint32_t age, uint32_t gender, u
         return;
     }
     ResetFace();
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
+    Unchoose();
     preview->SetAge(age);
     preview->SetGender(gender);
     const cQVLID hair = GetValidHairColorForAgeGender(uint8_t(age), uint8_t(gender), preview->HairColor());

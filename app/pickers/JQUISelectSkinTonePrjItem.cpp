@@ -11,7 +11,6 @@
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "framework/VXCOM.h"
-#include "ui/controls/VXWinCtrlInterfaces.h"
 
 namespace nPendra {
 
@@ -34,45 +33,10 @@ constexpr uint32_t kSwatchInstance = 0xC9877050;
 
 } // namespace
 
-cJQUISelectSkinTonePrjItem::cJQUISelectSkinTonePrjItem() : cJQPickerFrame(kLayout) {}
-
-cJQUISelectSkinTonePrjItem::~cJQUISelectSkinTonePrjItem() {
-    mChosen = nullptr;
-    mEntries.clear();
-    mFragments.clear();
-    mIcons.clear();
-}
-
-bool cJQUISelectSkinTonePrjItem::QueryInterface(uint32_t iid, void** out) {
-    if (iid == cIJQUISelectSkinTonePrjItem::kIID || iid == cIJQAgeGenderCallback::kIID) {
-        if (out == nullptr) {
-            return false;
-        }
-        *out = static_cast<cIJQUISelectSkinTonePrjItem*>(this);
-        AddRef();
-        return true;
-    }
-    return cJQPickerFrame::QueryInterface(iid, out);
-}
-
-uint32_t cJQUISelectSkinTonePrjItem::AddRef() {
-    return cJQPickerFrame::AddRef();
-}
-
-uint32_t cJQUISelectSkinTonePrjItem::Release() {
-    return cJQPickerFrame::Release();
-}
-
-cVXPersistResourceKey cJQUISelectSkinTonePrjItem::EntryKey(std::size_t position) const {
-    return position < mKeys.size() ? mKeys[position] : cVXPersistResourceKey();
-}
+cJQUISelectSkinTonePrjItem::cJQUISelectSkinTonePrjItem() : cJQSwatchPicker(kLayout) {}
 
 const nQVMKRCore::cIQVSkinToneEntry* cJQUISelectSkinTonePrjItem::Entry(std::size_t position) const {
     return position < mEntries.size() ? static_cast<const cIQVSkinToneEntry*>(mEntries[position]) : nullptr;
-}
-
-cVXPersistResourceKey cJQUISelectSkinTonePrjItem::ChosenKey() const {
-    return mChosen != nullptr ? mChosenKey : cVXPersistResourceKey();
 }
 
 void cJQUISelectSkinTonePrjItem::OnControllerFound() {
@@ -107,25 +71,18 @@ void cJQUISelectSkinTonePrjItem::SetupControls() {
     }
 }
 
-void cJQUISelectSkinTonePrjItem::Append(cIQVSkinToneEntry* tone, const cVXPersistResourceKey& key,
-                                        const cVXPersistResourceKey& icon) {
+void cJQUISelectSkinTonePrjItem::AppendTone(cIQVSkinToneEntry* tone, const cVXPersistResourceKey& key,
+                                            const cVXPersistResourceKey& icon) {
     cIJQUIController* controller = GetUIController();
     if (controller != nullptr && tone->FamilyId() == controller->GetMannequinTone()) {
-        mChosen = tone;
-        mChosenKey = key;
+        Choose(tone, key);
     }
-    mEntries.emplace_back(tone);
-    mKeys.push_back(key);
-    mIcons.insert_or_assign(key, icon);
+    Append(tone, key, icon);
 }
 
 void cJQUISelectSkinTonePrjItem::GetEntries() {
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
-    mEntries.clear();
-    mKeys.clear();
-    mIcons.clear();
-    RewindPage();
+    Unchoose();
+    ClearEntries();
     {
         const nSupport::cJQBusyCursor busy;
         std::unordered_set<cVXPersistResourceKey, cVXPersistResourceKeyHash> listed;
@@ -142,9 +99,9 @@ void cJQUISelectSkinTonePrjItem::GetEntries() {
                     auto* held = const_cast<cIQVSkinToneEntry*>(tone);
                     const cVXPersistResourceKey key = held->AsIQVSkinEntryBase()->GetKey();
                     if (listed.insert(key).second) {
-                        Append(held, key,
-                               cVXPersistResourceKey(kBuiltInSwatchType, kBuiltInSwatchGroup,
-                                                     kBuiltInSwatches[place], 0));
+                        AppendTone(held, key,
+                                   cVXPersistResourceKey(kBuiltInSwatchType, kBuiltInSwatchGroup,
+                                                         kBuiltInSwatches[place], 0));
                     }
                     break;
                 }
@@ -169,7 +126,7 @@ void cJQUISelectSkinTonePrjItem::GetEntries() {
                         continue;
                     }
                     mFragments.insert_or_assign(key, fragment);
-                    Append(tone, key, fragment->IconKey());
+                    AppendTone(tone, key, fragment->IconKey());
                 }
             }
         }
@@ -177,35 +134,12 @@ void cJQUISelectSkinTonePrjItem::GetEntries() {
     RewindPage();
 }
 
-void cJQUISelectSkinTonePrjItem::ResetCell(cIVXWin* button) {
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOff();
-    }
-    ClearSwatch(button->GetParentWin());
-}
-
 void cJQUISelectSkinTonePrjItem::ShowEntry(std::size_t position, cIVXWin* button) {
-    const cVXPersistResourceKey& key = mKeys[position];
-    cKJAutoRefCount<cIVXWinBtn> toggle;
-    if (mChosen != nullptr && mChosenKey == key &&
-        button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam()) && toggle != nullptr) {
-        toggle->ToggleOn();
-    }
-    auto fragment = mFragments.find(key);
-    MarkUserMade(button, key, fragment != mFragments.end() ? fragment->second.operator->() : nullptr);
-    auto icon = mIcons.find(key);
-    DrawSwatch(button->GetParentWin(), icon != mIcons.end() ? icon->second : cVXPersistResourceKey());
+    DrawCell(position, button, IsChosen(mKeys[position]));
 }
 
 void cJQUISelectSkinTonePrjItem::OnSelect(uint32_t id) {
-    mChosen = nullptr;
-    mChosenKey = cVXPersistResourceKey();
-    std::size_t position = 0;
-    if (FindCell(id, position)) {
-        mChosen = mEntries[position];
-        mChosenKey = mKeys[position];
-    }
+    ChooseCell(id);
     nQVMKRCore::cIQVKivoOutfitData* preview = Preview();
     if (mChosen != nullptr && preview != nullptr) {
         ApplySkinTone(preview, FACEAGE(preview->Age()), FACEGENDER(preview->Gender()), mChosen->FamilyId());

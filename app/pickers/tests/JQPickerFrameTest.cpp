@@ -119,7 +119,7 @@ TEST_F(PickerFrameTest, PagesThroughOneAndTwoPages) {
     EXPECT_FALSE(IsEnabled(kLeft));
     EXPECT_TRUE(IsEnabled(kRight));
 
-    ASSERT_TRUE(Press(kRight));
+    ASSERT_TRUE(Click(kRight));
     EXPECT_EQ(picker->PageStart(), page);
     EXPECT_EQ(MappedCells(*picker), 1u);
     EXPECT_TRUE(IsEnabled(kLeft));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
+#include "app/core/application/tests/program/JQSampleProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/core/tools/QVSampleUIData.h"
@@ -111,6 +113,16 @@ public:
         cJQUIController::UpdatePreviewKivo(category, rebuildShapes, rebuildFace);
     }
     std::vector<int32_t> previewUpdates;
+    // The ids of the buttons whose press reached the screen, in order: the controller filters every
+    // screen's messages first.
+    using cJQUIController::DoMessage;
+    bool DoMessage(cIVXWin* window, cVXMessage& message) override {
+        if (message.mType == cIVXWin::kWinMsgCommand && message.mData1 == cIVXWinBtn::kBtnMsgActivated) {
+            pressed.push_back(uint32_t(message.mData2));
+        }
+        return cJQUIController::DoMessage(window, message);
+    }
+    std::vector<uint32_t> pressed;
 
     std::vector<tLookat> lookats;
     std::vector<cJQImageGenData> requests;
@@ -135,95 +147,26 @@ inline bool RegisterContentPackage(const std::string& path, bool withBins) {
 }
 
 // The sample installation as the pickers list it.
-class PickerProgram {
+class PickerProgram : public programtest::SampleProgram {
 public:
-    static PickerProgram* Shared() {
-        static PickerProgram* sProgram = [] {
-            auto* program = new PickerProgram();
-            class Stopper : public ::testing::Environment {
-            public:
-                explicit Stopper(PickerProgram* owned) : mOwned(owned) {}
-                void TearDown() override { delete mOwned; }
-                PickerProgram* mOwned;
-            };
-            ::testing::AddGlobalTestEnvironment(new Stopper(program));
-            return program;
-        }();
-        return sProgram->mStarted ? sProgram : nullptr;
-    }
+    static PickerProgram* Shared() { return programtest::SharedProgram<PickerProgram>(); }
 
-    PickerProgram() {
-        nQVSampleGame::AddComponentDirectors();
-        {
-            vx::testing::FakeFrameWork writer;
-            if (!writer.COM().RealInit()) {
-                return;
-            }
-            mHome = std::make_unique<vx::testing::SampleGameHome>();
-            mContent = mHome->Ok() && nQVSampleGame::WriteCharacterData(mHome->Layout()) &&
-                       nQVSampleGame::WriteProjectContent(mHome->Layout()) &&
-                       nQVSampleGame::WriteEditorContent(mHome->Layout(), true) &&
-                       nQVSampleGame::WritePickerContent(mHome->Layout());
-            writer.COM().RealShutdown();
-        }
-        if (!mContent || !vx::testing::SDLHost().Ready()) {
-            return;
-        }
-        KRN::SetEventSource(vx::testing::SDLHost().source.get());
-        KRN::SetDisplayServices(vx::testing::SDLHost().display.get());
-        KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
-        KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
-        cVXFramework::sSetFrameWork(&mFramework);
-        mApp = std::make_unique<programtest::ProgramApp>(mHome->Layout(), mFramework);
-        cVXFramework::sSetApplication(mApp.get());
-        if (!cVXFramework::sInit(cKJCmdLine(""), false)) {
-            return;
-        }
-        const bool written = nQVSampleGame::WriteUIPackage(mHome->Layout()) &&
-                             nQVSampleGame::WriteApplicationData(mHome->Layout());
-        // The generator ran in a window system of its own.
-        KJSetFramework(&mFramework);
-        KJ::ResetServiceCaches();
-        constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
-        mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
-        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddContent() &&
-                   ParseMaterials();
-        mApp->SetupWindowControlManager();
-        mStarted = mStarted && SetSampleFonts();
-    }
-    ~PickerProgram() {
-        HWND window = nullptr;
-        void* canvasOut = nullptr;
-        if (mFramework.GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID,
-                                        &canvasOut)) {
-            auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(canvasOut);
-            window = canvas->Handle();
-            canvas->Release();
-        }
-        if (cVXFramework::FrameWork() != nullptr) {
-            cVXFramework::sShutdown();
-        }
-        cVXFramework::mpApp = nullptr;
-        cVXFramework::mnReturnCode = 0;
-        if (window != nullptr) {
-            DestroyWindow(window);
-        }
-        PurgeMSGQueue(nullptr);
-        KRN::ResetCursorsForTesting();
-        KRN::SetEventSource(nullptr);
-        KRN::SetDisplayServices(nullptr);
-        KRN::SetWindowFactory(nullptr);
-        KRN::SetKeyboardLayout(nullptr);
+    PickerProgram()
+        : SampleProgram([](const nQVSampleGame::tLayout& layout) {
+              return nQVSampleGame::WriteCharacterData(layout) &&
+                     nQVSampleGame::WriteProjectContent(layout) &&
+                     nQVSampleGame::WriteEditorContent(layout, true) &&
+                     nQVSampleGame::WritePickerContent(layout);
+          }) {
+        Finish(Ready() && AddContent() && ParseMaterials());
     }
 
     // The content's items, bins and resources in the resource manager and the bin catalog, as the data
     // scan of a game with that content registers them.
     bool AddContent() {
-        const nQVSampleGame::tLayout& layout = mHome->Layout();
-        // The UI package's pictures and the items' icons and swatches are image buffers of one type.
-        KJ::RM()->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
-                                        nQVSampleGame::kUIPictureType, mImages);
-        return RegisterContentPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage, false) &&
+        const nQVSampleGame::tLayout& layout = Layout();
+        return RegisterUIPictures() &&
+               RegisterContentPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage, false) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
@@ -262,40 +205,6 @@ public:
         }
         return true;
     }
-
-    // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.
-    static bool SetSampleFonts() {
-        struct Font {
-            uint32_t size;
-            uint32_t id;
-        };
-        if (KJ::WCM() == nullptr || KJ::FO() == nullptr) {
-            return false;
-        }
-        for (const Font& font :
-             {Font{11, nQVSampleGame::kSystemFontID}, Font{11, nQVSampleGame::kButtonFontID},
-              Font{9, nQVSampleGame::kMain9FontID}}) {
-            cIVXFont* face = KJ::FO()->FontAcquire(cKJString(nQVSampleGame::kFontPath), font.size, 0, false);
-            if (face == nullptr) {
-                return false;
-            }
-            KJ::WCM()->SetSystemFont(font.id, face);
-            face->Release();
-        }
-        KJ::WCM()->SetFontMapping(nQVSampleGame::kMain9FontID, new cKJString(nQVSampleGame::kMain9FontName));
-        return true;
-    }
-
-    const nQVSampleGame::tLayout& Layout() const { return mHome->Layout(); }
-    programtest::ProgramApp& App() { return *mApp; }
-
-private:
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    bool mContent = false;
-    std::unique_ptr<programtest::ProgramApp> mApp;
-    programtest::RecordingFramework mFramework;
-    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
-    bool mStarted = false;
 };
 
 class PickerHost : public ::testing::Test {
@@ -349,16 +258,27 @@ protected:
     cIVXWin* Control(uint32_t id) {
         return Screen() != nullptr ? Screen()->GetChildWindowFromIDRecursive(id) : nullptr;
     }
-    // What a real button does once it takes a click: it posts its command to its target, which the window
-    // manager's next pass delivers. False when there is no such button below the screen.
-    bool Press(uint32_t id) {
-        auto* button = dynamic_cast<cVXWinBtn*>(Control(id));
-        if (button == nullptr) {
+    // A real click on the screen's control of the id through the window manager, until `done`
+    // (programtest::ProgramInput::Click).
+    bool Click(uint32_t id, const std::function<bool()>& done) {
+        if (Control(id) == nullptr) {
+            ADD_FAILURE() << "no window " << std::hex << id;
             return false;
         }
-        button->ButtonActivated();
-        Deliver();
-        return true;
+        return programtest::ProgramInput(manager).Click(Control(id), done);
+    }
+    // A real click on the button of the id, until its press has reached the screen. A button not yet
+    // shown (a thumbnail cell waiting for its picture) is waited for first, the screen painted meanwhile,
+    // as a user waits before clicking it.
+    bool Click(uint32_t id) {
+        for (int paint = 0; paint < 32 && !Showing(Control(id)); ++paint) {
+            Paint();
+        }
+        const std::size_t before = controller->pressed.size();
+        return Click(id, [&] {
+            return std::find(controller->pressed.begin() + std::ptrdiff_t(before), controller->pressed.end(),
+                             id) != controller->pressed.end();
+        });
     }
     void Deliver() {
         if (auto* base = dynamic_cast<cVXWinMgrBase*>(manager)) {
@@ -374,6 +294,18 @@ protected:
             Screen()->InvalidateSelf();
             manager->Plot();
         }
+    }
+    // Whether the window and every window above it are shown.
+    static bool Showing(cIVXWin* window) {
+        if (window == nullptr) {
+            return false;
+        }
+        for (; window != nullptr; window = window->GetParentWin()) {
+            if (!window->IsVisible()) {
+                return false;
+            }
+        }
+        return true;
     }
     bool IsOn(uint32_t id) {
         cKJAutoRefCount<cIVXWinBtn> button;

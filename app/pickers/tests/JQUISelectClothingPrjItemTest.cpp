@@ -147,7 +147,7 @@ TEST_F(ClothingTest, CategoryAndPartButtonsListOnlyItemsThatNameBoth) {
             controller->SetAgeGender(8, c.gender, false);
         }
         for (uint32_t id : c.clicks) {
-            ASSERT_TRUE(Press(id));
+            ASSERT_TRUE(Click(id));
         }
         EXPECT_EQ(PressedCategories(), std::vector<uint32_t>{c.pressedCategory});
         std::vector<uint32_t> parts;
@@ -183,7 +183,7 @@ TEST_F(ClothingTest, ThumbnailsAskForThePartsCameraAndAppearEveryThirdPaint) {
         cJQUISelectClothingPrjItem* picker = EnterPicker();
         ASSERT_NE(picker, nullptr);
         for (uint32_t id : c.clicks) {
-            ASSERT_TRUE(Press(id));
+            ASSERT_TRUE(Click(id));
         }
         controller->requests.clear();
         Paint(2);
@@ -200,8 +200,8 @@ TEST_F(ClothingTest, ThumbnailsAskForThePartsCameraAndAppearEveryThirdPaint) {
 
     cJQUISelectClothingPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCasual));
-    ASSERT_TRUE(Press(kTop));
+    ASSERT_TRUE(Click(kCasual));
+    ASSERT_TRUE(Click(kTop));
     ASSERT_EQ(Listed(*picker), (std::vector<uint32_t>{16, 50}));
     ASSERT_GE(picker->ThumbnailButtons().size(), 3u);
     // Shown after each paint: the first cell at the second, the next three paints later.
@@ -219,13 +219,13 @@ TEST_F(ClothingTest, ThumbnailsAskForThePartsCameraAndAppearEveryThirdPaint) {
 TEST_F(ClothingTest, ClickingATopDressesTheMannequinAndCreateStartsItsSkinProject) {
     cJQUISelectClothingPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCasual));
-    ASSERT_TRUE(Press(kTop));
+    ASSERT_TRUE(Click(kCasual));
+    ASSERT_TRUE(Click(kTop));
     const uint32_t cell = CellOf(*picker, 50);
     ASSERT_NE(cell, 0u);
     Paint();
     EXPECT_FALSE(IsEnabled(kCreate));
-    ASSERT_TRUE(Press(cell));
+    ASSERT_TRUE(Click(cell));
     ASSERT_NE(picker->Chosen(), nullptr);
     const cVXPersistResourceKey chosen = picker->Chosen()->AsIQVSkinEntryBase()->GetKey();
     EXPECT_EQ(chosen.instance, 50u);
@@ -253,7 +253,7 @@ TEST_F(ClothingTest, ClickingATopDressesTheMannequinAndCreateStartsItsSkinProjec
     EXPECT_EQ(CellStates(*picker), states);
 
     controller->SetCurrentProject(nullptr);
-    ASSERT_TRUE(Press(kCreate));
+    ASSERT_TRUE(Click(kCreate));
     cIJQProject* project = controller->GetCurrentProject();
     ASSERT_NE(project, nullptr);
     cKJAutoRefCount<cIJQProjectSkin> skin;
@@ -270,9 +270,9 @@ TEST_F(ClothingTest, ClickingATopDressesTheMannequinAndCreateStartsItsSkinProjec
 TEST_F(ClothingTest, AgeButtonsGiveTheAgesSkeletonClearTheChoiceAndApplyTheAgeRules) {
     cJQUISelectClothingPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCasual));
-    ASSERT_TRUE(Press(kTop));
-    ASSERT_TRUE(Press(CellOf(*picker, 50)));
+    ASSERT_TRUE(Click(kCasual));
+    ASSERT_TRUE(Click(kTop));
+    ASSERT_TRUE(Click(CellOf(*picker, 50)));
     ASSERT_NE(picker->Chosen(), nullptr);
 
     controller->SetAgeGender(4, 1, false);
@@ -288,7 +288,7 @@ TEST_F(ClothingTest, AgeButtonsGiveTheAgesSkeletonClearTheChoiceAndApplyTheAgeRu
     // Teens list apart from adults.
     EXPECT_NE(&picker->Listing().CurrentEntryList(), &picker->Listing().GetEntryList(8, 1, 4, 1));
 
-    ASSERT_TRUE(Press(kFormal));
+    ASSERT_TRUE(Click(kFormal));
     ASSERT_TRUE(IsShown(kClothingArea));
     controller->previewUpdates.clear();
     controller->SetAgeGender(1, 1, false);
@@ -307,8 +307,8 @@ TEST_F(ClothingTest, AgeButtonsGiveTheAgesSkeletonClearTheChoiceAndApplyTheAgeRu
 
     // New content: the kept lists are dropped and the shown one is filled again.
     controller->SetAgeGender(8, 1, false);
-    ASSERT_TRUE(Press(kCasual));
-    ASSERT_TRUE(Press(kTop));
+    ASSERT_TRUE(Click(kCasual));
+    ASSERT_TRUE(Click(kTop));
     ASSERT_EQ(Listed(*picker), (std::vector<uint32_t>{16, 50}));
     const uint32_t fillings = picker->Listing().Fillings();
     cVXMessage changed;
@@ -321,7 +321,7 @@ TEST_F(ClothingTest, AgeButtonsGiveTheAgesSkeletonClearTheChoiceAndApplyTheAgeRu
 TEST_F(ClothingTest, WithoutAPreviewAClickOnlyChooses) {
     cJQUISelectClothingPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kFormal));
+    ASSERT_TRUE(Click(kFormal));
     ASSERT_EQ(Listed(*picker), std::vector<uint32_t>{18});
     // The lists are by the preview's age and gender: the one made stays shown on the page.
     controller->MergeWithPreviewKivo(nullptr);
@@ -329,7 +329,7 @@ TEST_F(ClothingTest, WithoutAPreviewAClickOnlyChooses) {
     controller->requests.clear();
     Paint(2);
     EXPECT_EQ(controller->requests.size(), 1u);
-    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_TRUE(Click(kCell | 0));
     ASSERT_NE(picker->Chosen(), nullptr);
     EXPECT_EQ(picker->Chosen()->AsIQVSkinEntryBase()->GetKey().instance, 18u);
     EXPECT_EQ(picker->ChosenCategory(), 32u);

@@ -89,7 +89,7 @@ TEST_F(EyeColorTest, AClickPutsTheColourOnTheEyesAndResetsASkinOfAnotherTone) {
     Paint();
     const int fades = controller->fades;
     const size_t updates = controller->previewUpdates.size();
-    ASSERT_TRUE(Press(kCell | 3));
+    ASSERT_TRUE(Click(kCell | 3));
     EXPECT_EQ(picker->ChosenKey().instance, 59u);
     std::vector<bool> states = CellStates(*picker);
     for (std::size_t cell = 0; cell < states.size(); ++cell) {
@@ -104,14 +104,14 @@ TEST_F(EyeColorTest, AClickPutsTheColourOnTheEyesAndResetsASkinOfAnotherTone) {
     EXPECT_EQ(controller->previewUpdates.size(), updates);
 
     controller->SetMannequinTone(C(3));
-    ASSERT_TRUE(Press(kCell | 3));
+    ASSERT_TRUE(Click(kCell | 3));
     EXPECT_EQ(Preview()->SkinColor(), C(3));
     EXPECT_EQ(controller->previewUpdates.size(), updates + 1);
     const nQVMKRCore::tResourceKeyList* face = Preview()->GetEntryList(2, 0x080);
     EXPECT_TRUE(face != nullptr && !face->empty()) << "the naked entries were not set up";
 
     controller->SetCurrentProject(nullptr);
-    ASSERT_TRUE(Press(kCreate));
+    ASSERT_TRUE(Click(kCreate));
     cKJAutoRefCount<cIJQProjectEyeColor> project;
     ASSERT_NE(controller->GetCurrentProject(), nullptr);
     ASSERT_TRUE(
@@ -125,7 +125,7 @@ TEST_F(EyeColorTest, AClickPutsTheColourOnTheEyesAndResetsASkinOfAnotherTone) {
 TEST_F(EyeColorTest, AnAgeChangeKeepsThePageAndTheChoiceAndNewContentDropsIt) {
     cJQUISelectEyeColorPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCell | 3));
+    ASSERT_TRUE(Click(kCell | 3));
     controller->SetAgeGender(4, 1, false);
     cVXPersistResourceKey skeleton;
     nKJSceneGraph::CreateKeyFromName(&skeleton, "auskel_cres", 0, nullptr);

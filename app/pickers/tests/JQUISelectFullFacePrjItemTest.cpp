@@ -25,6 +25,8 @@ constexpr uint32_t kTabs[5] = {0x4233, 0x4236, 0x4232, 0x4235, 0x4234};
 constexpr uint32_t kCreate = 0x4E00;
 constexpr uint32_t kGrid = 0x4901;
 constexpr uint32_t kCell = 0xF0000000;
+constexpr int32_t kPictureWidth = 400;
+constexpr int32_t kPictureHeight = 300;
 
 std::string C(uint32_t number) {
     return cQVLID(nQVSampleGame::kCharacterGroup, 0, 0, number).ToString();
@@ -62,15 +64,14 @@ protected:
         cIVXWin* button = picker.ThumbnailButtons()[cell];
         return button->GetParentWin() != nullptr && button->GetParentWin()->IsVisible();
     }
-    // The picker with the preview of the age and gender on the tab (pressed with a click).
+    // The picker with the preview of the age and gender on the tab (clicked); null when the click failed.
     cJQUISelectFullFacePrjItem* PickerFor(uint32_t age, uint32_t gender, uint32_t tab) {
         cJQUISelectFullFacePrjItem* picker = EnterPicker(cIJQUIController::kUIModeSelectFullFace4);
         if (picker == nullptr) {
             return nullptr;
         }
         controller->SetAgeGender(age, gender, false);
-        Press(tab);
-        return picker;
+        return Click(tab) ? picker : nullptr;
     }
 };
 
@@ -109,10 +110,11 @@ TEST_F(FullFaceTest, ModeTwentyOneListsMakeUpOnTheAdultFemaleAndRendersOneThumbn
         EXPECT_EQ(request.gender, 1);
         EXPECT_EQ(request.skinToneId.ToString(), "b9a94827-7544-450c-a8f4-6f643ae89a71");
     }
-    vx::testing::ExpectPicture(Picture(kGrid, 168, 100), "fullface_grid_makeup", 2);
+    // The rendered grid, in the reviewed pictures' largest size.
+    vx::testing::ExpectPicture(Picture(kGrid, kPictureWidth, kPictureHeight), "fullface_grid_makeup", 2);
 
     EXPECT_FALSE(Wears(C(60)));
-    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_TRUE(Click(kCell | 0));
     EXPECT_TRUE(Wears(C(60)));
     EXPECT_EQ(picker->ChosenKey(), picker->EntryKey(0));
     const std::vector<bool> alone = {true, false};
@@ -123,8 +125,9 @@ TEST_F(FullFaceTest, ModeTwentyOneListsMakeUpOnTheAdultFemaleAndRendersOneThumbn
     Paint();
     EXPECT_TRUE(IsEnabled(kCreate));
     EXPECT_EQ(controller->lookats.back(), (tLookat{8, 1, 2}));
-    // The sample's screen covers the preview scene: the chosen cell shows pressed.
-    vx::testing::ExpectPicture(Picture(kGrid, 168, 100), "fullface_grid_chosen", 2);
+    // The sample's screen covers the preview stage, so the face is checked through the face system above;
+    // the rendered grid shows the chosen cell pressed.
+    vx::testing::ExpectPicture(Picture(kGrid, kPictureWidth, kPictureHeight), "fullface_grid_chosen", 2);
 }
 
 TEST_F(FullFaceTest, EachTabListsTheOverlaysThatFitThePreview) {
@@ -166,7 +169,7 @@ TEST_F(FullFaceTest, ATeenGetsTheAdultSkeletonStretched) {
 TEST_F(FullFaceTest, ACellWithoutAnEntryLeavesOnlyTheDefaultEyesAndDisablesCreate) {
     cJQUISelectFullFacePrjItem* picker = EnterPicker(cIJQUIController::kUIModeSelectFullFace4);
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_TRUE(Click(kCell | 0));
     Paint();
     ASSERT_TRUE(IsEnabled(kCreate));
     const std::size_t last = picker->ThumbnailButtons().size() - 1;
@@ -204,8 +207,8 @@ TEST_F(FullFaceTest, CreateMakesTheTabsProjectWithTheChosenTemplate) {
         ASSERT_NE(picker, nullptr);
         ASSERT_EQ(Listed(*picker), std::vector<uint32_t>{c.item});
         controller->SetCurrentProject(nullptr);
-        ASSERT_TRUE(Press(kCell | 0));
-        ASSERT_TRUE(Press(kCreate));
+        ASSERT_TRUE(Click(kCell | 0));
+        ASSERT_TRUE(Click(kCreate));
         cIJQProject* project = controller->GetCurrentProject();
         ASSERT_NE(project, nullptr);
         EXPECT_EQ(project->ProjectType(), c.type);

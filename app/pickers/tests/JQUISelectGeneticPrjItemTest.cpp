@@ -47,13 +47,15 @@ TEST_F(GeneticMenuTest, ButtonsRequestTheirModesAndThePartsButtonStaysPressed) {
         SCOPED_TRACE(c.button);
         cJQUISelectGeneticPrjItem* menu = EnterMenu();
         ASSERT_NE(menu, nullptr);
-        EXPECT_TRUE(menu->VXOnCommand(cJQUISelectGeneticPrjItem::kButtonCommand, c.button));
+        ASSERT_TRUE(Click(c.button));
         EXPECT_EQ(RequestedMode(), c.mode);
+        // The menu answers its own buttons as handled.
+        EXPECT_TRUE(menu->VXOnCommand(cJQUISelectGeneticPrjItem::kButtonCommand, c.button));
     }
     cJQUISelectGeneticPrjItem* menu = EnterMenu();
     ASSERT_NE(menu, nullptr);
     for (int click = 0; click < 2; ++click) {
-        ASSERT_TRUE(Press(0x503));
+        ASSERT_TRUE(Click(0x503));
         EXPECT_TRUE(IsOn(0x503));
     }
     EXPECT_EQ(RequestedMode(), cIJQUIController::kUIModeSelectGenetic);

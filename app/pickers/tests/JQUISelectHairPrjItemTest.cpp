@@ -115,7 +115,7 @@ TEST_F(HairTest, AnElderMannequinIsGreyAndListsTheGreyHairs) {
     cJQUISelectHairPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
     ClickTone(*picker, 0x4611);
-    ASSERT_TRUE(Press(CellOf(*picker, 13)));
+    ASSERT_TRUE(Click(CellOf(*picker, 13)));
     ASSERT_NE(picker->Chosen(), nullptr);
 
     controller->SetAgeGender(16, 1, false);
@@ -152,7 +152,7 @@ TEST_F(HairTest, ClickingAHairPutsItAloneOnTheMannequin) {
     EXPECT_EQ(request.age, 8);
     EXPECT_EQ(request.gender, 1);
 
-    ASSERT_TRUE(Press(CellOf(*picker, 13)));
+    ASSERT_TRUE(Click(CellOf(*picker, 13)));
     ASSERT_NE(Preview(), nullptr);
     EXPECT_EQ(Preview()->HairColor(), cQVLID(1, 0, 0, 0));
     const nQVMKRCore::tResourceKeyList* hair = Preview()->GetEntryList(1, 1);
@@ -208,9 +208,9 @@ TEST_F(HairTest, CreateStartsAHairProjectWithTheToneEntryOfTheHair) {
             controller->SetAgeGender(c.age, 1, false);
         }
         ClickTone(*picker, c.tone);
-        ASSERT_TRUE(Press(CellOf(*picker, c.hair)));
+        ASSERT_TRUE(Click(CellOf(*picker, c.hair)));
         controller->SetCurrentProject(nullptr);
-        ASSERT_TRUE(Press(kCreate));
+        ASSERT_TRUE(Click(kCreate));
         cIJQProject* project = controller->GetCurrentProject();
         if (c.toneEntry == cQVLID()) {
             EXPECT_EQ(project, nullptr);
@@ -241,7 +241,7 @@ TEST_F(HairTest, WithoutAPreviewAClickOnlyChoosesAndPaintsLeaveTheFaceAlone) {
     Paint(2);
     EXPECT_EQ(controller->requests.size(), 1u);
     EXPECT_TRUE(CellShown(*picker, 0));
-    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_TRUE(Click(kCell | 0));
     ASSERT_NE(picker->Chosen(), nullptr);
     EXPECT_EQ(picker->Chosen()->AsIQVSkinEntryBase()->GetKey(), picker->EntryKey(0));
     EXPECT_EQ(CellStates(*picker)[0], true);

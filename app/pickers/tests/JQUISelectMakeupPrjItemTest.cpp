@@ -99,32 +99,32 @@ TEST_F(MakeupTest, AnItemOfItsOwnToneChangesTheSkinAndAPlainOneBringsTheMannequi
     const cQVLID mannequin = controller->GetMannequinTone();
     size_t updates = controller->previewUpdates.size();
     int fades = controller->fades;
-    ASSERT_TRUE(Press(kCell | 1));
+    ASSERT_TRUE(Click(kCell | 1));
     EXPECT_EQ(picker->ChosenKey().instance, 72u);
     EXPECT_EQ(controller->fades, fades + 1);
     EXPECT_EQ(controller->previewUpdates.size(), updates);
 
-    ASSERT_TRUE(Press(kCell | 2));
+    ASSERT_TRUE(Click(kCell | 2));
     EXPECT_EQ(Preview()->SkinColor(), C(51));
     EXPECT_EQ(controller->previewUpdates.size(), updates + 1);
     const nQVMKRCore::tResourceKeyList* face = Preview()->GetEntryList(2, 0x080);
     EXPECT_TRUE(face != nullptr && !face->empty()) << "the naked entries were not set up";
 
-    ASSERT_TRUE(Press(kCell | 1));
+    ASSERT_TRUE(Click(kCell | 1));
     EXPECT_EQ(Preview()->SkinColor(), mannequin);
     // The face keeps the default eyes and the chosen item only (72 is made for no age: the face system
     // reports the adult female's 71 as worn, after its own click).
     EXPECT_TRUE(Wears(kDefaultEyes));
     EXPECT_FALSE(Wears(C(73).ToString()));
-    ASSERT_TRUE(Press(kCell | 0));
+    ASSERT_TRUE(Click(kCell | 0));
     EXPECT_TRUE(Wears(C(71).ToString()));
     EXPECT_TRUE(Wears(kDefaultEyes));
-    ASSERT_TRUE(Press(kCell | 1));
+    ASSERT_TRUE(Click(kCell | 1));
     Paint();
     EXPECT_TRUE(IsEnabled(kCreate));
 
     controller->SetCurrentProject(nullptr);
-    ASSERT_TRUE(Press(kCreate));
+    ASSERT_TRUE(Click(kCreate));
     cKJAutoRefCount<cIJQProjectTextureOverlay> project;
     ASSERT_NE(controller->GetCurrentProject(), nullptr);
     ASSERT_TRUE(controller->GetCurrentProject()->QueryInterface(cIJQProjectTextureOverlay::kIID,
@@ -136,14 +136,20 @@ TEST_F(MakeupTest, AnItemOfItsOwnToneChangesTheSkinAndAPlainOneBringsTheMannequi
 }
 
 TEST_F(MakeupTest, TheTabsLeadToTheFullFaceModes) {
+    // The tabs 0x4235 and 0x4236 are enabled for an adult male only.
     const struct {
         uint32_t tab;
         int32_t mode;
-    } cases[] = {{0x4232, 18}, {0x4233, 19}, {0x4234, 21}, {0x4235, 22}, {0x4236, 20}};
+        uint32_t gender;
+    } cases[] = {{0x4232, 18, 1}, {0x4233, 19, 1}, {0x4234, 21, 1}, {0x4235, 22, 2}, {0x4236, 20, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tab);
         ASSERT_NE(EnterPicker(), nullptr);
-        ASSERT_TRUE(Press(c.tab));
+        if (c.gender != 1) {
+            controller->SetAgeGender(8, c.gender, false);
+        }
+        ASSERT_TRUE(IsEnabled(c.tab));
+        ASSERT_TRUE(Click(c.tab));
         EXPECT_EQ(controller->RequestedMode(), c.mode);
     }
 }
@@ -151,7 +157,7 @@ TEST_F(MakeupTest, TheTabsLeadToTheFullFaceModes) {
 TEST_F(MakeupTest, AnElderMaleHasThreeCategoriesAndNoChoice) {
     cJQUISelectMakeupPrjItem* picker = EnterPicker();
     ASSERT_NE(picker, nullptr);
-    ASSERT_TRUE(Press(kCell | 1));
+    ASSERT_TRUE(Click(kCell | 1));
     controller->SetAgeGender(16, 2, false);
     EXPECT_EQ(CategoriesEnabled(), (std::vector<bool>{true, true, true, false}));
     EXPECT_TRUE(IsOn(0x4A07));
@@ -192,7 +198,7 @@ TEST_F(MakeupTest, PagesThroughOneAndTwoPagesOfBlushes) {
     bar->GetMaximumValue(maximum);
     EXPECT_EQ(maximum, 2);
     EXPECT_EQ(bar->GetValue(), 0);
-    ASSERT_TRUE(Press(0x4A02));
+    ASSERT_TRUE(Click(0x4A02));
     std::size_t shown = 0;
     for (const cKJAutoRefCount<cIVXWin>& button : picker->ThumbnailButtons()) {
         std::size_t position = 0;

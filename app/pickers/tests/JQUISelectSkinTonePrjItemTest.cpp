@@ -103,7 +103,7 @@ TEST_F(SkinToneTest, AClickDressesThePreviewAndTheProjectTakesItsAgeAndGender) {
     ASSERT_NE(picker, nullptr);
     tFaceSystem face;
     ASSERT_NE(face, nullptr);
-    ASSERT_TRUE(Press(kCell | 4));
+    ASSERT_TRUE(Click(kCell | 4));
     EXPECT_EQ(picker->ChosenKey().instance, 3u);
     EXPECT_EQ(Preview()->SkinColor(), C(3));
     EXPECT_TRUE(face->OverlayOperation(FACEAGE(8), FACEGENDER(1), kDefaultEyes));
@@ -120,7 +120,7 @@ TEST_F(SkinToneTest, AClickDressesThePreviewAndTheProjectTakesItsAgeAndGender) {
     controller->SetAgeGender(8, 1, false);
 
     controller->SetCurrentProject(nullptr);
-    ASSERT_TRUE(Press(kCreate));
+    ASSERT_TRUE(Click(kCreate));
     cKJAutoRefCount<cIJQProjectSkinTone> project;
     ASSERT_NE(controller->GetCurrentProject(), nullptr);
     ASSERT_TRUE(

@@ -333,7 +333,7 @@ bool WritePickerContent(const tLayout& layout, uint32_t extraItems) {
 }
 
 bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin,
-                             uint32_t subType, const cVXPersistResourceKey& icon) {
+                             uint32_t subType, const cVXPersistResourceKey& icon, bool ownIcons) {
     if (!MakeFolders({path})) {
         return false;
     }
@@ -352,8 +352,11 @@ bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t c
         fragment->SetBinKey(Key(cQVBinInfo::kCLSID, kBinGroup, kPickerBins[0]));
         fragment->SetObjectKey(Key(kTextureOverlayResourceType, kCharacterGroup, number));
         fragment->SetSortIndex(0x20000 + number);
-        fragment->SetIconKey(icon);
+        fragment->SetIconKey(ownIcons ? Icon(number) : icon);
         writer.Put(*fragment);
+        if (ownIcons) {
+            PutIcon(writer, Icon(number), Colour(number));
+        }
     }
     return writer.Finish();
 }

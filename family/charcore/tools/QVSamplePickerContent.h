@@ -59,9 +59,11 @@ constexpr uint32_t kExtraHairs = 0x50000;
 // overlays for every age and gender, kCharacterGroup, instances from `first`) with one fragment each in
 // bin 6 (kPickerFragmentGroup, the item's instance, sort indexes from 0x20000 + `first`), as content
 // installed while the program runs; with `withBin` the package holds bin 6 itself too (for an installation
-// without the picker content); every fragment names `icon` as its icon.
+// without the picker content); every fragment names `icon` as its icon, or with `ownIcons` an icon of its
+// own in the package (a 16 x 16 flat colour, instance 0x300 + the item's instance).
 bool WriteFaceOverlayPackage(const std::string& path, uint32_t first, uint32_t count, bool withBin = false,
                              uint32_t subType = 1,
-                             const cVXPersistResourceKey& icon = cVXPersistResourceKey());
+                             const cVXPersistResourceKey& icon = cVXPersistResourceKey(),
+                             bool ownIcons = false);
 
 } // namespace nQVSampleGame

@@ -25,6 +25,7 @@
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
+#include "app/core/application/tests/program/JQSampleProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "app/core/tools/QVSampleApplicationData.h"
 #include "app/core/tools/QVSampleUIData.h"
@@ -103,95 +104,25 @@ public:
 // The sample installation with what the screens need beyond the application's start: the character data
 // and the project content (read by the catalogs at start), then, once the program runs, the UI package and
 // the application's data with the texts.
-class ScreenProgram {
+class ScreenProgram : public programtest::SampleProgram {
 public:
-    static ScreenProgram* Shared() {
-        static ScreenProgram* sProgram = [] {
-            auto* program = new ScreenProgram();
-            class Stopper : public ::testing::Environment {
-            public:
-                explicit Stopper(ScreenProgram* owned) : mOwned(owned) {}
-                void TearDown() override { delete mOwned; }
-                ScreenProgram* mOwned;
-            };
-            ::testing::AddGlobalTestEnvironment(new Stopper(program));
-            return program;
-        }();
-        return sProgram->mStarted ? sProgram : nullptr;
-    }
+    static ScreenProgram* Shared() { return programtest::SharedProgram<ScreenProgram>(); }
 
-    ScreenProgram() {
-        nQVSampleGame::AddComponentDirectors();
-        {
-            vx::testing::FakeFrameWork writer;
-            if (!writer.COM().RealInit()) {
-                return;
-            }
-            mHome = std::make_unique<vx::testing::SampleGameHome>();
-            mContent = mHome->Ok() && nQVSampleGame::WriteCharacterData(mHome->Layout()) &&
-                       nQVSampleGame::WriteProjectContent(mHome->Layout());
-            writer.COM().RealShutdown();
-        }
-        if (!mContent || !vx::testing::SDLHost().Ready()) {
-            return;
-        }
-        KRN::SetEventSource(vx::testing::SDLHost().source.get());
-        KRN::SetDisplayServices(vx::testing::SDLHost().display.get());
-        KRN::SetWindowFactory(vx::testing::SDLHost().windows.get());
-        KRN::SetKeyboardLayout(vx::testing::SDLHost().layout.get());
-        cVXFramework::sSetFrameWork(&mFramework);
-        mApp = std::make_unique<programtest::ProgramApp>(mHome->Layout(), mFramework);
-        cVXFramework::sSetApplication(mApp.get());
-        if (!cVXFramework::sInit(cKJCmdLine(""), false)) {
-            return;
-        }
-        const bool written = nQVSampleGame::WriteUIPackage(mHome->Layout()) &&
-                             nQVSampleGame::WriteApplicationData(mHome->Layout());
-        // The generator ran in a window system of its own.
-        KJSetFramework(&mFramework);
-        KJ::ResetServiceCaches();
-        // The locale folder, as the start-up registers it for the current language, and the window controls'
-        // fonts, colours and pictures from the application data.
-        constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
-        mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
-        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddProjectContent();
+    ScreenProgram()
+        : SampleProgram([](const nQVSampleGame::tLayout& layout) {
+              return nQVSampleGame::WriteCharacterData(layout) && nQVSampleGame::WriteProjectContent(layout);
+          }) {
         // The image factory of the pictures and swatches, as the start-up registers it from the
         // application data's VNResources.ini, which did not exist yet when this program started.
-        mStarted = mStarted && KJ::RM()->RegisterObjectFactory(
-                                   nQVSampleGame::nApplicationData::kImageFactoryClass,
-                                   nQVSampleGame::nApplicationData::kImageFactoryType, nullptr);
-        mApp->SetupWindowControlManager();
-        mStarted = mStarted && SetSampleFonts() && RegisterUIPictures();
-    }
-    ~ScreenProgram() {
-        HWND window = nullptr;
-        void* canvasOut = nullptr;
-        if (mFramework.GetSystemService(nVXGraphic4::cICanvas::kServiceID, nVXGraphic4::cICanvasW32::kIID,
-                                        &canvasOut)) {
-            auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(canvasOut);
-            window = canvas->Handle();
-            canvas->Release();
-        }
-        if (cVXFramework::FrameWork() != nullptr) {
-            cVXFramework::sShutdown();
-        }
-        cVXFramework::mpApp = nullptr;
-        cVXFramework::mnReturnCode = 0;
-        if (window != nullptr) {
-            DestroyWindow(window);
-        }
-        PurgeMSGQueue(nullptr);
-        KRN::ResetCursorsForTesting();
-        KRN::SetEventSource(nullptr);
-        KRN::SetDisplayServices(nullptr);
-        KRN::SetWindowFactory(nullptr);
-        KRN::SetKeyboardLayout(nullptr);
+        Finish(Ready() && AddProjectContent() &&
+               KJ::RM()->RegisterObjectFactory(nQVSampleGame::nApplicationData::kImageFactoryClass,
+                                               nQVSampleGame::nApplicationData::kImageFactoryType, nullptr));
     }
 
     // The project content's items, materials and textures in the resource manager, as the data scan of a
     // game with that content registers them.
     bool AddProjectContent() {
-        const nQVSampleGame::tLayout& layout = mHome->Layout();
+        const nQVSampleGame::tLayout& layout = Layout();
         cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
                       nQVMKRCore::cQVBinCatalog::kServiceID>
             bins;
@@ -206,51 +137,6 @@ public:
                controllertest::RegisterPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage) &&
                controllertest::RegisterPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage);
     }
-
-    // The UI package's pictures (the cells' masks), read as buffers, unless the start registered their type.
-    bool RegisterUIPictures() {
-        cKJAutoRefCount<cIVXPersistResourceFactory> found;
-        if (KJ::RM()->FindObjectFactory(nQVSampleGame::kUIPictureType, found.AsPPTypeParam())) {
-            return true;
-        }
-        return KJ::RM()->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
-                                               nQVSampleGame::kUIPictureType, mImages);
-    }
-
-    // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.
-    static bool SetSampleFonts() {
-        struct Font {
-            uint32_t size;
-            uint32_t id;
-        };
-        if (KJ::WCM() == nullptr || KJ::FO() == nullptr) {
-            return false;
-        }
-        for (const Font& font :
-             {Font{11, nQVSampleGame::kSystemFontID}, Font{11, nQVSampleGame::kButtonFontID},
-              Font{9, nQVSampleGame::kMain9FontID}}) {
-            cIVXFont* face = KJ::FO()->FontAcquire(cKJString(nQVSampleGame::kFontPath), font.size, 0, false);
-            if (face == nullptr) {
-                return false;
-            }
-            KJ::WCM()->SetSystemFont(font.id, face);
-            face->Release();
-        }
-        KJ::WCM()->SetFontMapping(nQVSampleGame::kMain9FontID, new cKJString(nQVSampleGame::kMain9FontName));
-        return true;
-    }
-
-    programtest::RecordingFramework& Framework() { return mFramework; }
-    const nQVSampleGame::tLayout& Layout() const { return mHome->Layout(); }
-    programtest::ProgramApp& App() { return *mApp; }
-
-private:
-    std::unique_ptr<vx::testing::SampleGameHome> mHome;
-    bool mContent = false;
-    std::unique_ptr<programtest::ProgramApp> mApp;
-    programtest::RecordingFramework mFramework;
-    bool mStarted = false;
-    cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
 };
 
 class ScreenHost : public ::testing::Test {
@@ -339,89 +225,15 @@ protected:
         Deliver();
         return true;
     }
-    // A real click: xdotool moves the pointer to the middle of the window's absolute area in the device
-    // canvas's X window and presses and releases the left button there, while the host queue is read and
-    // the posted messages delivered, until `done`. The canvas is shown first at the screen's origin at the
-    // main window's size, so that its content points are the main window's points; input lost on a busy
-    // server is made again, up to five times. False when xdotool or the window is missing or `done` never
-    // came.
+    // A real click on the screen's control of the id through the window manager, until `done`
+    // (programtest::ProgramInput::Click).
     bool Click(uint32_t id, const std::function<bool()>& done) {
-        cIVXWin* window = Control(id);
-        HWND canvas = ShowCanvas();
-        if (window == nullptr || canvas == nullptr) {
-            ADD_FAILURE() << "no window " << id << " or no canvas";
+        if (Control(id) == nullptr) {
+            ADD_FAILURE() << "no window " << id;
             return false;
         }
-        if (std::system("command -v xdotool > /dev/null") != 0) {
-            ADD_FAILURE() << "xdotool is needed";
-            return false;
-        }
-        const cKJRect area = window->GetAreaAbsolute();
-        const std::string position =
-            std::to_string((area.left + area.right) / 2) + " " + std::to_string((area.top + area.bottom) / 2);
-        const std::string script =
-            std::string("for i in $(seq 50); do for w in $(xdotool search --onlyvisible "
-                        "--name \"") +
-            kCanvasName +
-            "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w "
-            "mousemove --window $w " +
-            position + " sleep 0.2 click 1; exit $?; done; sleep 0.1; done; exit 1";
-        bool found = false;
-        bool enough = false;
-        for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
-            std::atomic<bool> finished{false};
-            int result = -1;
-            std::thread actor([&] {
-                result = std::system(("sh -c '" + script + "' > /dev/null 2>&1").c_str());
-                finished = true;
-            });
-            auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-            while (std::chrono::steady_clock::now() < end && !enough) {
-                if (finished && end - std::chrono::steady_clock::now() > std::chrono::milliseconds(1500)) {
-                    end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-                }
-                PumpHostQueue();
-                manager->Plot();
-                Deliver();
-                enough = done();
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            actor.join();
-            found = found || result == 0;
-        }
-        PumpHostQueue();
-        Deliver();
-        return found && enough;
+        return programtest::ProgramInput(manager).Click(Control(id), done);
     }
-    // Every message of the host queue dispatched, as the program's loop does.
-    static void PumpHostQueue() {
-        MSG message{};
-        for (int i = 0; i < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-    // The device canvas's window, named for xdotool, shown at the screen's origin at the main window's
-    // size, with the host's input translation; null without a canvas.
-    HWND ShowCanvas() {
-        void* out = nullptr;
-        if (!KJGetFramework()->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
-                                                nVXGraphic4::cICanvasW32::kIID, &out)) {
-            return nullptr;
-        }
-        auto* canvas = static_cast<nVXGraphic4::cICanvasW32*>(out);
-        HWND handle = canvas->Handle();
-        canvas->Release();
-        const cKJRect main = manager->GetMainWindow()->GetArea();
-        ResetKeyTablesForTesting();
-        KRN::InstallEventTranslation();
-        SetWindowTextA(handle, kCanvasName);
-        ShowWindow_Win32(handle, 5);
-        MoveWindow_Win32(handle, 0, 0, main.right - main.left, main.bottom - main.top, TRUE);
-        PumpHostQueue();
-        return handle;
-    }
-    static constexpr const char* kCanvasName = "vxtest screen program";
 
     // The window manager's posted messages handed to their windows.
     void Deliver() {

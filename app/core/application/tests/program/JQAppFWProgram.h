@@ -102,6 +102,8 @@ struct tProgramOptions {
     // The application data and the UI package are written before the start, as vx_sample_game does, so
     // that the start-up finds the loading screen and the texts.
     bool applicationData = false;
+    // Sample content written with the rest of the sample before the start (the catalogs read it there).
+    std::function<bool(const nQVSampleGame::tLayout&)> content;
     // Run between the sample's writing and the application's construction (another process taking a
     // lock, preferences of the test), and between PreFrameWorkInit and the service bands.
     std::function<void(const nQVSampleGame::tLayout&)> beforeStart;
@@ -140,7 +142,8 @@ public:
             mHome = std::make_unique<vx::testing::SampleGameHome>();
             mWritten = mHome->Ok() &&
                        (!options.applicationData || (nQVSampleGame::WriteApplicationData(mHome->Layout()) &&
-                                                     nQVSampleGame::WriteUIPackage(mHome->Layout())));
+                                                     nQVSampleGame::WriteUIPackage(mHome->Layout()))) &&
+                       (!options.content || options.content(mHome->Layout()));
             writer.COM().RealShutdown();
         }
         if (!mWritten || !vx::testing::SDLHost().Ready()) {
