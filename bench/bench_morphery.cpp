@@ -11,17 +11,12 @@
 #include <GL/gl.h>
 #include <png.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,11 +27,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/VXBenchProgramStart.h"
 #include "host/VXHostGL.h"
 #include "host/VXHostWindow.h"
 #include "testing/VXTempHome.h"
-
-extern char** environ;
 
 namespace {
 
@@ -51,8 +45,8 @@ constexpr int32_t kButtonsTop = 8;
 constexpr int32_t kButtonsRight = kWidth - 8;
 constexpr int32_t kButtonsBottom = 32;
 constexpr uint8_t kPeerClear[3] = {64, 64, 128};
-
-std::string sSelf;
+constexpr float kPeerClearColour[3] = {kPeerClear[0] / 255.0f, kPeerClear[1] / 255.0f,
+                                       kPeerClear[2] / 255.0f};
 
 struct tPicture {
     uint32_t width = 0;
@@ -80,98 +74,13 @@ tPicture ReadPNG(const std::string& path) {
     return picture;
 }
 
-int RunPeer() {
-    auto windows = vx::host::CreateSDLWindowFactory();
-    if (windows == nullptr) {
-        return 1;
-    }
-    std::unique_ptr<vx::host::Window> window = windows->Create("peer", {0, 0, kWidth, kHeight}, {});
-    if (window == nullptr) {
-        return 1;
-    }
-    window->Show();
-    std::unique_ptr<vx::host::GLContext> context = vx::host::CreateWindowGLContext(*window, {});
-    if (context == nullptr) {
-        return 1;
-    }
-    glClearColor(kPeerClear[0] / 255.0f, kPeerClear[1] / 255.0f, kPeerClear[2] / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    context->SwapBuffers();
-    glFinish();
-    for (;;) {
-        pause();
-    }
-}
-
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t read = std::fread(buffer, 1, sizeof buffer, pipe)) {
-            text.append(buffer, read);
-        }
-        pclose(pipe);
-    }
-    return text;
-}
-
-pid_t Spawn(const std::vector<std::string>& arguments, const std::vector<std::string>& settings,
-            const std::string& folder) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string inherited = *entry;
-        const std::string name = inherited.substr(0, inherited.find('=') + 1);
-        bool replaced = false;
-        for (const std::string& setting : settings) {
-            replaced = replaced || setting.compare(0, name.size(), name) == 0;
-        }
-        if (!replaced) {
-            environment.push_back(inherited);
-        }
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> storage = arguments;
-    std::vector<char*> argv;
-    for (std::string& argument : storage) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (!folder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void End(pid_t pid) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-}
-
 // The top left corner of the process's visible 800 x 600 window, when it has one.
 bool WindowCorner(pid_t pid, int32_t& left, int32_t& top) {
     std::istringstream ids(
-        Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+        vx::bench::Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
     for (std::string id; ids >> id;) {
-        std::istringstream shell(Output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        std::istringstream shell(
+            vx::bench::Output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
         int32_t x = -1, y = -1, width = 0, height = 0;
         for (std::string line; std::getline(shell, line);) {
             const size_t equals = line.find('=');
@@ -231,7 +140,7 @@ double StartToFrame(const std::vector<std::string>& arguments, const std::vector
     vx::testing::TempDir shots;
     const std::string shot = shots / "root.png";
     const auto start = Clock::now();
-    const pid_t pid = Spawn(arguments, settings, folder);
+    const pid_t pid = vx::bench::Spawn(arguments, settings, folder);
     if (pid <= 0) {
         return -1;
     }
@@ -265,21 +174,16 @@ double StartToFrame(const std::vector<std::string>& arguments, const std::vector
             }
         }
     }
-    End(pid);
+    vx::bench::End(pid, std::chrono::seconds(3));
     return seconds;
 }
 
 // The run home as scripts/run makes it, once per process.
 class RunHome {
 public:
-    RunHome() {
-        for (const char* folder : {".config", ".local/share", ".cache", "Documents"}) {
-            fs::create_directories(mHome / folder);
-        }
-        fs::create_directories(mHome / ".run");
-        fs::permissions(mHome / ".run", fs::perms::owner_all);
+    RunHome() : mSettings(vx::bench::MakeRunHome(mHome)) {
         std::string command = "env";
-        for (const std::string& setting : Settings()) {
+        for (const std::string& setting : mSettings) {
             command += " '" + setting + "'";
         }
         command += std::string(" ") + VX_SAMPLE_GAME_PROGRAM + " '" + Game() + "' --documents '" +
@@ -298,17 +202,11 @@ public:
     }
     bool Made() const { return mMade; }
     std::string Game() const { return mHome / "Game"; }
-    std::vector<std::string> Settings() const {
-        return {"HOME=" + mHome.Path(),
-                "XDG_CONFIG_HOME=" + (mHome / ".config"),
-                "XDG_DATA_HOME=" + (mHome / ".local/share"),
-                "XDG_CACHE_HOME=" + (mHome / ".cache"),
-                "XDG_RUNTIME_DIR=" + (mHome / ".run"),
-                "VX_DOCUMENTS_DIR=" + (mHome / "Documents")};
-    }
+    const std::vector<std::string>& Settings() const { return mSettings; }
 
 private:
     vx::testing::TempDir mHome;
+    std::vector<std::string> mSettings;
     bool mMade = false;
 };
 
@@ -345,7 +243,7 @@ void BM_MorpheryStartToMainMenu(benchmark::State& state) {
 BENCHMARK(BM_MorpheryStartToMainMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 void BM_BareSDLStartToFirstFrame(benchmark::State& state) {
-    Measure(state, {sSelf, "--peer"}, {}, {}, nullptr);
+    Measure(state, {vx::bench::Self(), "--peer"}, {}, {}, nullptr);
 }
 BENCHMARK(BM_BareSDLStartToFirstFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
@@ -384,12 +282,5 @@ BENCHMARK(BM_BareSDLClearAndSwap)
 } // namespace
 
 int main(int argc, char** argv) {
-    sSelf = fs::canonical("/proc/self/exe").string();
-    if (argc > 1 && std::strcmp(argv[1], "--peer") == 0) {
-        return RunPeer();
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vx::bench::Main(argc, argv, [] { return vx::bench::RunPeer(kWidth, kHeight, kPeerClearColour); });
 }

@@ -120,12 +120,14 @@ public:
                     if (mOwned->mSharedStarted) {
                         mOwned->Resume();
                     }
+                    sShared = nullptr;
                     delete mOwned;
                 }
                 WindowProgram* mOwned;
             };
             ::testing::AddGlobalTestEnvironment(new Stopper(program));
             program->mSharedStarted = program->Start() && program->SettleInput();
+            sShared = program;
             return program;
         }();
         if (!sProgram->mSharedStarted) {
@@ -134,6 +136,28 @@ public:
         sProgram->Resume();
         return sProgram;
     }
+
+    // While it lives, the shared program, when it runs, gives its X-input lock up, so that a program the
+    // test starts and waits for (one with a window program of its own) can take it; the lock is taken again
+    // when it goes. Main thread.
+    class LendInput {
+    public:
+        LendInput() : mProgram(sShared != nullptr && sShared->mSharedStarted ? sShared : nullptr) {
+            if (mProgram != nullptr) {
+                mProgram->mLock.Release();
+            }
+        }
+        ~LendInput() {
+            if (mProgram != nullptr) {
+                mProgram->mLock.Acquire();
+            }
+        }
+        LendInput(const LendInput&) = delete;
+        LendInput& operator=(const LendInput&) = delete;
+
+    private:
+        WindowProgram* mProgram;
+    };
 
     // Makes the program's framework and host current again after tests that installed their own.
     void Resume() {
@@ -441,6 +465,8 @@ private:
         return std::string("XInputTest") + (display ? display : "");
     }
 
+    // The program Shared made, while it lives.
+    static inline WindowProgram* sShared = nullptr;
     vx::host::ProcessLock mLock;
     bool mSharedStarted = false;
     // The framework's service table holds the application: the application goes last.

@@ -65,16 +65,7 @@ cJQUICreateKivoTaskAccessories::cJQUICreateKivoTaskAccessories()
           tTaskPanelLayout{kGrid, kLeft, kRight, kScrollBar, kDelete, kCellScript, 1, true, false, true}) {}
 
 const cJQUICreateKivoTaskAccessories::tCategory* cJQUICreateKivoTaskAccessories::CurrentCategory() const {
-    const cJQUISelectParts* parts = Parts();
-    if (parts == nullptr) {
-        return nullptr;
-    }
-    for (const tCategory& category : kCategories) {
-        if (parts->IsOn(category.button)) {
-            return &category;
-        }
-    }
-    return nullptr;
+    return FirstPressed(Parts(), kCategories);
 }
 
 void cJQUICreateKivoTaskAccessories::ListEntries() {

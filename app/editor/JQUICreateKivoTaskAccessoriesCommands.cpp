@@ -3,7 +3,6 @@
 #include "app/editor/JQFaceOverlayActions.h"
 #include "app/editor/JQUICreateKivoInterface.h"
 #include "app/editor/JQUICreateKivoTaskAccessories.h"
-#include "app/editor/JQUserContentDelete.h"
 #include "app/editor/internal/JQOverlayPanels.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "family/common/QVString.h"
@@ -13,9 +12,6 @@ namespace nPendra {
 namespace {
 
 using namespace nOverlayPanels;
-
-// The overlay records a delete takes out of the skin catalog.
-constexpr uint32_t kDeletedTypes[] = {0x2C1FD8A1, 0x0C1FE246};
 
 bool IsWornOverlay(cIJQUIController* controller, const tOverlayOf& overlay) {
     return overlay.texture != nullptr ? IsWorn(controller, overlay.texture.operator->())
@@ -40,38 +36,14 @@ bool cJQUICreateKivoTaskAccessories::OnCommand(cIJQUICreateKivo* editor, uint32_
     if (OnPagingCommand(type, data, handled)) {
         return handled;
     }
-    if (type != kButtonCommand) {
-        return false;
-    }
-    for (const tCategory& category : kCategories) {
-        if (data == category.button) {
-            OnCategoryButton(data);
-            return true;
-        }
-    }
-    if (data == kDelete) {
-        OnDelete(editor);
-        return true;
-    }
-    if ((data & kCellIdBits) == kCellIdBits) {
-        OnCell(editor, data);
-        return true;
-    }
-    return false;
+    return type == kButtonCommand &&
+           RouteButton(
+               data, kCategories, kDelete, [this](uint32_t id) { OnCategoryButton(id); },
+               [this, editor] { OnDelete(editor); }, [this, editor](uint32_t id) { OnCell(editor, id); });
 }
 
 void cJQUICreateKivoTaskAccessories::OnCategoryButton(uint32_t id) {
-    if (const cJQUISelectParts* parts = Parts()) {
-        for (const tCategory& category : kCategories) {
-            if (cIVXWinBtn* button = parts->Button(category.button)) {
-                if (category.button == id) {
-                    button->ToggleOn();
-                } else {
-                    button->ToggleOff();
-                }
-            }
-        }
-    }
+    PressAlone(Parts(), kCategories, id);
     GetEntries();
     UpdateThumbnails();
 }
@@ -99,61 +71,27 @@ void cJQUICreateKivoTaskAccessories::OnCell(cIJQUICreateKivo* editor, uint32_t i
 }
 
 void cJQUICreateKivoTaskAccessories::ShowWorn() {
-    cIVXWin* remove = Control(kDelete);
-    if (remove != nullptr) {
-        remove->SetFlag(cIVXWin::kWinFlagEnabled, false);
-    }
-    for (const cKJAutoRefCount<cIVXWin>& window : CellButtons()) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        const uint32_t id = window->GetID();
-        if (IsNoneCell(id) || !window->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam())) {
-            continue;
-        }
-        std::size_t position = 0;
-        const bool found = FindCell(id, position);
-        const tOverlayOf overlay(found ? mEntries[position].operator->() : nullptr);
-        if (overlay.Found() && IsWornOverlay(GetUIController(), overlay)) {
-            button->ToggleOn();
-            if (remove != nullptr) {
-                remove->SetFlag(cIVXWin::kWinFlagEnabled, IsKeyUserContent(mEntries[position]->GetKey()));
-            }
-        } else {
-            button->ToggleOff();
-        }
-    }
+    ShowWornCells(
+        *this, Control(kDelete),
+        [this](std::size_t position) {
+            const tOverlayOf overlay(mEntries[position].operator->());
+            return overlay.Found() && IsWornOverlay(GetUIController(), overlay);
+        },
+        [this](std::size_t position) { return IsKeyUserContent(mEntries[position]->GetKey()); });
 }
 
 void cJQUICreateKivoTaskAccessories::OnDelete(cIJQUICreateKivo* editor) {
-    if (editor == nullptr || !AskDeleteUserContent(GetUIController())) {
-        return;
-    }
     std::size_t position = 0;
-    bool found = false;
-    for (const cKJAutoRefCount<cIVXWin>& window : CellButtons()) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        if (window->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) && button->IsOn()) {
-            found = FindCell(window->GetID(), position);
-            break;
-        }
-    }
-    if (!found) {
+    if (!ChosenForDelete(*this, editor, position)) {
         return;
     }
     // Held: the undo below may list the panel again.
     const cKJAutoRefCount<nQVMKRCore::cIQVSkinEntryBase> selected = mEntries[position];
-    const cVXPersistResourceKey key = selected->GetKey();
-    if (!IsKeyUserContent(key)) {
+    if (!TakeOffAndDelete<cJQActionFaceTextureOverlay, cJQActionFaceMeshOverlay>(
+            editor, selected->GetKey(), [&selected] { return SwitchAction(tOverlayOf(selected), false); },
+            GetUIController())) {
         return;
     }
-    // Undoing is right only when the current action is the one that put this overlay on; any other is an
-    // unrelated edit, and the overlay comes off by an edit of its own.
-    if (CurrentSwitchedOn<cJQActionFaceTextureOverlay>(editor, key) ||
-        CurrentSwitchedOn<cJQActionFaceMeshOverlay>(editor, key)) {
-        editor->UndoAction();
-    } else {
-        AddFaceOverlayAction(editor, SwitchAction(tOverlayOf(selected), false));
-    }
-    DeleteUserContent(key, kDeletedTypes, GetUIController());
     GetEntries();
     UpdateThumbnails();
 }

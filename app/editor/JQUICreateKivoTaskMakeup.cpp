@@ -52,16 +52,7 @@ cJQUICreateKivoTaskMakeup::cJQUICreateKivoTaskMakeup()
 }
 
 const cJQUICreateKivoTaskMakeup::tKind* cJQUICreateKivoTaskMakeup::CurrentKind() const {
-    const cJQUISelectParts* parts = Parts();
-    if (parts == nullptr) {
-        return nullptr;
-    }
-    for (const tKind& kind : kKinds) {
-        if (parts->IsOn(kind.button)) {
-            return &kind;
-        }
-    }
-    return nullptr;
+    return FirstPressed(Parts(), kKinds);
 }
 
 template <typename Visit> bool cJQUICreateKivoTaskMakeup::WalkFitting(const tKind& kind, Visit visit) const {

@@ -3,7 +3,6 @@
 #include "app/editor/JQFaceOverlayActions.h"
 #include "app/editor/JQUICreateKivoInterface.h"
 #include "app/editor/JQUICreateKivoTaskMakeup.h"
-#include "app/editor/JQUserContentDelete.h"
 #include "app/editor/internal/JQOverlayPanels.h"
 #include "app/projects/support/JQOutfitHelpers.h"
 #include "family/common/QVString.h"
@@ -14,9 +13,6 @@ namespace {
 
 using namespace nOverlayPanels;
 
-// The overlay records a delete takes out of the skin catalog.
-constexpr uint32_t kDeletedTypes[] = {0x2C1FD8A1, 0x0C1FE246};
-
 } // namespace
 
 bool cJQUICreateKivoTaskMakeup::OnCommand(cIJQUICreateKivo* editor, uint32_t type, uint32_t data) {
@@ -24,24 +20,10 @@ bool cJQUICreateKivoTaskMakeup::OnCommand(cIJQUICreateKivo* editor, uint32_t typ
     if (OnPagingCommand(type, data, handled)) {
         return handled;
     }
-    if (type != kButtonCommand) {
-        return false;
-    }
-    for (const tKind& kind : kKinds) {
-        if (data == kind.button) {
-            OnKindButton(data);
-            return true;
-        }
-    }
-    if (data == kDelete) {
-        OnDelete(editor);
-        return true;
-    }
-    if ((data & kCellIdBits) == kCellIdBits) {
-        OnCell(editor, data);
-        return true;
-    }
-    return false;
+    return type == kButtonCommand &&
+           RouteButton(
+               data, kKinds, kDelete, [this](uint32_t id) { OnKindButton(id); },
+               [this, editor] { OnDelete(editor); }, [this, editor](uint32_t id) { OnCell(editor, id); });
 }
 
 void cJQUICreateKivoTaskMakeup::OnChange(cIJQUICreateKivo*) {
@@ -51,17 +33,7 @@ void cJQUICreateKivoTaskMakeup::OnChange(cIJQUICreateKivo*) {
 }
 
 void cJQUICreateKivoTaskMakeup::OnKindButton(uint32_t id) {
-    if (const cJQUISelectParts* parts = Parts()) {
-        for (const tKind& kind : kKinds) {
-            if (cIVXWinBtn* button = parts->Button(kind.button)) {
-                if (kind.button == id) {
-                    button->ToggleOn();
-                } else {
-                    button->ToggleOff();
-                }
-            }
-        }
-    }
+    PressAlone(Parts(), kKinds, id);
     GetEntries();
     UpdateThumbnails();
 }
@@ -81,59 +53,26 @@ void cJQUICreateKivoTaskMakeup::OnCell(cIJQUICreateKivo* editor, uint32_t id) {
 }
 
 void cJQUICreateKivoTaskMakeup::ShowWorn() {
-    cIVXWin* remove = Control(kDelete);
-    if (remove != nullptr) {
-        remove->SetFlag(cIVXWin::kWinFlagEnabled, false);
-    }
-    for (const cKJAutoRefCount<cIVXWin>& window : CellButtons()) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        const uint32_t id = window->GetID();
-        if (IsNoneCell(id) || !window->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam())) {
-            continue;
-        }
-        std::size_t position = 0;
-        if (FindCell(id, position) && IsWorn(GetUIController(), mEntries[position].operator->())) {
-            button->ToggleOn();
-            if (remove != nullptr) {
-                remove->SetFlag(cIVXWin::kWinFlagEnabled,
-                                IsKeyUserContent(mEntries[position]->AsIQVSkinEntryBase()->GetKey()));
-            }
-        } else {
-            button->ToggleOff();
-        }
-    }
+    ShowWornCells(
+        *this, Control(kDelete),
+        [this](std::size_t position) { return IsWorn(GetUIController(), mEntries[position].operator->()); },
+        [this](std::size_t position) {
+            return IsKeyUserContent(mEntries[position]->AsIQVSkinEntryBase()->GetKey());
+        });
 }
 
 void cJQUICreateKivoTaskMakeup::OnDelete(cIJQUICreateKivo* editor) {
-    if (editor == nullptr || !AskDeleteUserContent(GetUIController())) {
-        return;
-    }
     std::size_t position = 0;
-    bool found = false;
-    for (const cKJAutoRefCount<cIVXWin>& window : CellButtons()) {
-        cKJAutoRefCount<cIVXWinBtn> button;
-        if (window->QueryInterface(cIVXWinBtn::kIID, button.AsPPVoidParam()) && button->IsOn()) {
-            found = FindCell(window->GetID(), position);
-            break;
-        }
-    }
-    if (!found) {
+    if (!ChosenForDelete(*this, editor, position)) {
         return;
     }
     // Held: the undo below lists the panel again.
     const cKJAutoRefCount<nQVMKRCore::cIQVTextureOverlayEntry> selected = mEntries[position];
-    const cVXPersistResourceKey key = selected->AsIQVSkinEntryBase()->GetKey();
-    if (!IsKeyUserContent(key)) {
+    if (!TakeOffAndDelete<cJQActionFaceTextureOverlay>(
+            editor, selected->AsIQVSkinEntryBase()->GetKey(),
+            [&selected] { return new cJQActionFaceTextureOverlay(selected, false); }, GetUIController())) {
         return;
     }
-    // Undoing is right only when the current action is the one that put this make-up on; any other is an
-    // unrelated edit, and the make-up comes off by an edit of its own.
-    if (CurrentSwitchedOn<cJQActionFaceTextureOverlay>(editor, key)) {
-        editor->UndoAction();
-    } else {
-        AddFaceOverlayAction(editor, new cJQActionFaceTextureOverlay(selected, false));
-    }
-    DeleteUserContent(key, kDeletedTypes, GetUIController());
     EnableKindButtons();
     GetEntries();
     UpdateThumbnails();

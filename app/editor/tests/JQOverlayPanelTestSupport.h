@@ -25,6 +25,38 @@
 
 namespace nJQEditorTest {
 
+// A case of the paging tables: pages of M entries for page size N, M given from N as pagesOfStep × (N − 1)
+// + more.
+struct tPageCase {
+    const char* name;
+    int pagesOfStep;
+    int more;
+};
+
+inline auto PageCases() {
+    return ::testing::Values(tPageCase{"OnePageFull", 1, 0}, tPageCase{"OneMoreThanAPage", 1, 1},
+                             tPageCase{"TwoPagesFull", 2, 0}, tPageCase{"ThreePages", 2, 1});
+}
+
+inline std::string PageCaseName(const ::testing::TestParamInfo<tPageCase>& info) {
+    return info.param.name;
+}
+
+// Yes to the delete of a worn user-made overlay, with the action that put it on current (undone) or another
+// edit after it (kept; the overlay comes off by an action of its own).
+struct tYesCase {
+    const char* name;
+    bool editAfter;
+};
+
+inline auto YesCases() {
+    return ::testing::Values(tYesCase{"WhileItsActionIsCurrent", false}, tYesCase{"AfterAnotherEdit", true});
+}
+
+inline std::string YesCaseName(const ::testing::TestParamInfo<tYesCase>& info) {
+    return info.param.name;
+}
+
 inline cQVLID EditorId(uint32_t number) {
     return cQVLID(nQVSampleGame::kEditorGroup, 0, 0, number);
 }
@@ -47,9 +79,13 @@ protected:
     }
 
     // The panel of the mode, made by the editor on the paint after the mode, for a new preview of that age
-    // and gender (flags).
-    template <typename Panel> Panel* OpenPanel(uint32_t mode, uint8_t age, uint8_t gender) {
+    // and gender (flags) and, when given, hair colour.
+    template <typename Panel>
+    Panel* OpenPanel(uint32_t mode, uint8_t age, uint8_t gender, const cQVLID* hair = nullptr) {
         controller().NewPreview(age, gender);
+        if (hair != nullptr) {
+            controller().mPreview->SetHairColor(*hair);
+        }
         program->App().mController = panelController.get();
         editor->SetUIMode(mode);
         editor->VXPaint();
@@ -58,6 +94,25 @@ protected:
         return panel;
     }
 
+    // The step of the panel's pages (its page size less the none cell) and the number of entries the case
+    // asks for.
+    static void PagesOf(const nPendra::cJQTaskPanel* panel, const tPageCase& c, uint32_t& step,
+                        uint32_t& count) {
+        const uint32_t size = panel->PageSize();
+        ASSERT_GT(size, 2u);
+        step = size - 1;
+        EXPECT_EQ(panel->PageStep(), step);
+        count = uint32_t(c.pagesOfStep) * step + uint32_t(c.more);
+    }
+    // Page `page` of `pages`: the none cell shown, back enabled from the second page on, forward up to the
+    // last but one, the bar shown only with more than one page.
+    void ExpectPageControls(const nPendra::cJQTaskPanel* panel, uint32_t page, uint32_t pages, uint32_t left,
+                            uint32_t right, uint32_t bar) {
+        EXPECT_TRUE(CellShown(panel, 0)) << "the none cell";
+        EXPECT_EQ(IsEnabled(left), page != 0);
+        EXPECT_EQ(IsEnabled(right), page + 1 != pages);
+        EXPECT_EQ(IsShown(bar), pages > 1);
+    }
     static cIVXWin* CellOf(const nPendra::cJQTaskPanel* panel, std::size_t index) {
         return panel->CellButtons()[index]->GetParentWin();
     }

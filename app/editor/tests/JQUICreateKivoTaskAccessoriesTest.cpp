@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/editor/JQFaceOverlayActions.h"
+#include "app/editor/tests/JQDeleteQuestionTestSupport.h"
 #include "app/editor/tests/JQOverlayPanelTestSupport.h"
 #include "app/screens/JQConfirmationDialog.h"
 #include "family/charcore/tools/QVSampleEditorAccessories.h"
@@ -50,14 +51,7 @@ cVXPersistResourceKey Editor(uint32_t type, uint32_t number) {
 class EditorAccessories : public OverlayPanelTest {
 protected:
     cJQUICreateKivoTaskAccessories* Open(uint8_t age = 8, uint8_t gender = 1, const cQVLID& hair = {}) {
-        controller().NewPreview(age, gender);
-        controller().mPreview->SetHairColor(hair);
-        program->App().mController = panelController.get();
-        editor->SetUIMode(kAccessoriesMode);
-        editor->VXPaint();
-        auto* panel = dynamic_cast<cJQUICreateKivoTaskAccessories*>(editor->GetCurrentTask());
-        EXPECT_NE(panel, nullptr);
-        return panel;
+        return OpenPanel<cJQUICreateKivoTaskAccessories>(kAccessoriesMode, age, gender, &hair);
     }
     static Keys Listed(const cJQUICreateKivoTaskAccessories* panel) {
         Keys keys;
@@ -320,12 +314,6 @@ TEST_F(EditorAccessories, AChangeOfTheCharacterListsAgainAndNoChangeOnlyLaysTheP
 
 // Pages of M entries for page size N: ⌈M / (N − 1)⌉ pages, each the none cell and N − 1 entries. The case
 // gives M from N; a package of face accessories in bins of its own adds to the sample's four.
-struct tPageCase {
-    const char* name;
-    int pagesOfStep;
-    int more;
-};
-
 class EditorAccessoriesPages : public EditorAccessories, public ::testing::WithParamInterface<tPageCase> {};
 
 // Adds a package to the catalogs, so each case runs in a program of its own.
@@ -337,11 +325,9 @@ TEST_P(EditorAccessoriesPages, EachPageShowsTheNoneCellAndTheNextEntries) {
     const tPageCase& c = GetParam();
     cJQUICreateKivoTaskAccessories* panel = Open();
     ASSERT_NE(panel, nullptr);
-    const uint32_t size = panel->PageSize();
-    ASSERT_GT(size, 2u);
-    const uint32_t step = size - 1;
-    EXPECT_EQ(panel->PageStep(), step);
-    const uint32_t count = uint32_t(c.pagesOfStep) * step + uint32_t(c.more);
+    uint32_t step = 0;
+    uint32_t count = 0;
+    ASSERT_NO_FATAL_FAILURE(PagesOf(panel, c, step, count));
     ASSERT_TRUE(WriteAccessoryPackage(
         program->Layout().userDataDir + "Downloads/EditorMoreAccessories.package", count - 4, 3));
     TakeIn("EditorMoreAccessories", kCosmeticsBin);
@@ -357,26 +343,14 @@ TEST_P(EditorAccessoriesPages, EachPageShowsTheNoneCellAndTheNextEntries) {
             Keys(expected.begin() + page * step, expected.begin() + std::min(count, (page + 1) * step));
         EXPECT_EQ(Mapped(panel), expected);
         EXPECT_EQ(panel->QueuedRequests(), expected.size());
-        EXPECT_TRUE(CellShown(panel, 0)) << "the none cell";
-        EXPECT_EQ(IsEnabled(0x4902), page != 0);
-        EXPECT_EQ(IsEnabled(0x4903), page + 1 != pages);
-        EXPECT_EQ(IsShown(0x4904), pages > 1);
+        ExpectPageControls(panel, page, pages, 0x4902, 0x4903, 0x4904);
         if (page + 1 != pages) {
             ASSERT_TRUE(Click(0x4903));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesPages,
-                         ::testing::Values(tPageCase{"OnePageFull", 1, 0},
-                                           tPageCase{"OneMoreThanAPage", 1, 1},
-                                           tPageCase{"TwoPagesFull", 2, 0}, tPageCase{"ThreePages", 2, 1}),
-                         [](const ::testing::TestParamInfo<tPageCase>& info) { return info.param.name; });
-
-struct tDeleteCase {
-    const char* name;
-    uint32_t answer;
-};
+INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesPages, PageCases(), PageCaseName);
 
 class EditorAccessoriesDelete : public EditorAccessories,
                                 public ::testing::WithParamInterface<tDeleteCase> {};
@@ -393,37 +367,20 @@ TEST_P(EditorAccessoriesDelete, AnythingButYesChangesNothing) {
     ASSERT_TRUE(Press(kNoneCell | 4));
     ASSERT_TRUE(IsEnabled(0x4905));
     const std::size_t position = editor->GetHistoryPosition();
-    panelController->mNoWindow = c.answer == 0;
-    vx::testing::AnswerNextDialog answer(c.answer == 0 ? nPendra::cConfirmationDialog::kCancelButtonID
-                                                       : c.answer);
-    answer.beforePress = [&](cIVXWin* dialog) {
-        if (c.answer == nPendra::cConfirmationDialog::kCancelButtonID) {
-            nQVUI::VXEndDialog(dialog, nPendra::cConfirmationDialog::kResultCancel);
-        }
-    };
-    EXPECT_TRUE(Click(0x4905));
-    panelController->mNoWindow = false;
-    EXPECT_EQ(answer.Began(), c.answer != 0);
+    const tDeleteClick clicked =
+        ClickDeleteAnswering(*panelController, c.answer, [this] { return Click(0x4905); });
+    EXPECT_TRUE(clicked.handled);
+    EXPECT_EQ(clicked.asked, c.answer != 0);
     EXPECT_TRUE(Worn(EditorId(kUserAccessory)));
     EXPECT_EQ(editor->GetHistoryPosition(), position);
     EXPECT_TRUE(AccessoriesPackageExists(program));
     EXPECT_EQ(Listed(panel).size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesDelete,
-                         ::testing::Values(tDeleteCase{"No", nPendra::cConfirmationDialog::kNoButtonID},
-                                           tDeleteCase{"Cancel",
-                                                       nPendra::cConfirmationDialog::kCancelButtonID},
-                                           tDeleteCase{"NotShown", 0}),
-                         [](const ::testing::TestParamInfo<tDeleteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesDelete, AnswersButYes(), DeleteCaseName);
 
 // Yes on the worn user-made glasses, with their action current (undone) or another edit after it (kept).
 // Deletes a package of the sample, so each runs in a program of its own.
-struct tYesCase {
-    const char* name;
-    bool editAfter;
-};
-
 class EditorAccessoriesDeleteYes : public EditorAccessories,
                                    public ::testing::WithParamInterface<tYesCase> {};
 
@@ -465,10 +422,7 @@ TEST_P(EditorAccessoriesDeleteYes, TakesTheGlassesOffDeletesThePackageAndListsAg
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesDeleteYes,
-                         ::testing::Values(tYesCase{"WhileItsActionIsCurrent", false},
-                                           tYesCase{"AfterAnotherEdit", true}),
-                         [](const ::testing::TestParamInfo<tYesCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorAccessoriesDeleteYes, YesCases(), YesCaseName);
 
 } // namespace
 } // namespace nJQEditorTest

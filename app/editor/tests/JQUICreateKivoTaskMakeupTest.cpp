@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor/JQFaceOverlayActions.h"
+#include "app/editor/tests/JQDeleteQuestionTestSupport.h"
 #include "app/editor/tests/JQOverlayPanelTestSupport.h"
 #include "app/editor/tests/JQPanelTestSupport.h"
 #include "app/projects/support/JQImageResample.h"
@@ -294,12 +295,6 @@ TEST_F(EditorMakeup, AChangeThatLeavesThePressedKindEmptyDisablesItButKeepsItPre
 
 // Pages of M entries for page size N: ⌈M / (N − 1)⌉ pages, each the none cell and N − 1 entries. The
 // case gives M from N; the blush package adds to the sample's two.
-struct tPageCase {
-    const char* name;
-    int pagesOfStep;
-    int more;
-};
-
 class EditorMakeupPages : public EditorMakeup, public ::testing::WithParamInterface<tPageCase> {};
 
 // Adds a package to the catalogs, so each case runs in a program of its own.
@@ -311,11 +306,9 @@ TEST_P(EditorMakeupPages, EachPageShowsTheNoneCellAndTheNextEntries) {
     const tPageCase& c = GetParam();
     cJQUICreateKivoTaskMakeup* panel = Open();
     ASSERT_NE(panel, nullptr);
-    const uint32_t size = panel->PageSize();
-    ASSERT_GT(size, 2u);
-    const uint32_t step = size - 1;
-    EXPECT_EQ(panel->PageStep(), step);
-    const uint32_t count = uint32_t(c.pagesOfStep) * step + uint32_t(c.more);
+    uint32_t step = 0;
+    uint32_t count = 0;
+    ASSERT_NO_FATAL_FAILURE(PagesOf(panel, c, step, count));
     AddBlush(count - 2);
     ASSERT_TRUE(Press(kBlush));
     ASSERT_EQ(panel->Entries().size(), count);
@@ -329,11 +322,8 @@ TEST_P(EditorMakeupPages, EachPageShowsTheNoneCellAndTheNextEntries) {
                                                : E(kFirstBlushOfPackage + position - 2));
         }
         EXPECT_EQ(ShownFamilies(panel), expected);
-        EXPECT_TRUE(CellShown(panel, 0)) << "the none cell";
         EXPECT_EQ(ShownCells(panel).size(), expected.size() + 1);
-        EXPECT_EQ(IsEnabled(0x4A01), page != 0);
-        EXPECT_EQ(IsEnabled(0x4A02), page + 1 != pages);
-        EXPECT_EQ(IsShown(0x4A04), pages > 1);
+        ExpectPageControls(panel, page, pages, 0x4A01, 0x4A02, 0x4A04);
         cKJAutoRefCount<cIVXWinScrollbar2> bar;
         if (pages > 1 && Control(0x4A04)->QueryInterface(cIVXWinScrollbar2::kIID, bar.AsPPVoidParam())) {
             int32_t maximum = 0;
@@ -352,11 +342,7 @@ TEST_P(EditorMakeupPages, EachPageShowsTheNoneCellAndTheNextEntries) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupPages,
-                         ::testing::Values(tPageCase{"OnePageFull", 1, 0},
-                                           tPageCase{"OneMoreThanAPage", 1, 1},
-                                           tPageCase{"TwoPagesFull", 2, 0}, tPageCase{"ThreePages", 2, 1}),
-                         [](const ::testing::TestParamInfo<tPageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupPages, PageCases(), PageCaseName);
 
 // A grid of more than 256 cells: only cell 0 is the none cell, cell 256 shows an entry. Replaces the cell
 // script and adds a package, so it runs in a program of its own.
@@ -386,12 +372,6 @@ TEST_F(EditorMakeup, OnlyCellZeroIsTheNoneCellInALargeGrid) {
     EXPECT_NE(Current<cJQActionRemoveOverlays>(), nullptr);
 }
 
-// The delete of the user-made lip colour, answered from inside the question's modal loop.
-struct tDeleteCase {
-    const char* name;
-    uint32_t answer;
-};
-
 class EditorMakeupDelete : public EditorMakeup, public ::testing::WithParamInterface<tDeleteCase> {};
 
 bool MakeupPackageExists(EditorProgram* program) {
@@ -407,17 +387,10 @@ TEST_P(EditorMakeupDelete, AnythingButYesChangesNothing) {
     ASSERT_TRUE(IsEnabled(0x4A05));
     const std::size_t history = editor->GetHistorySize();
     const std::size_t position = editor->GetHistoryPosition();
-    panelController->mNoWindow = c.answer == 0;
-    vx::testing::AnswerNextDialog answer(c.answer == 0 ? nPendra::cConfirmationDialog::kCancelButtonID
-                                                       : c.answer);
-    answer.beforePress = [&](cIVXWin* dialog) {
-        if (c.answer == nPendra::cConfirmationDialog::kCancelButtonID) {
-            nQVUI::VXEndDialog(dialog, nPendra::cConfirmationDialog::kResultCancel);
-        }
-    };
-    EXPECT_TRUE(Click(0x4A05));
-    panelController->mNoWindow = false;
-    EXPECT_EQ(answer.Began(), c.answer != 0);
+    const tDeleteClick clicked =
+        ClickDeleteAnswering(*panelController, c.answer, [this] { return Click(0x4A05); });
+    EXPECT_TRUE(clicked.handled);
+    EXPECT_EQ(clicked.asked, c.answer != 0);
     EXPECT_TRUE(Worn(kUserMakeupLips));
     EXPECT_EQ(editor->GetHistorySize(), history);
     EXPECT_EQ(editor->GetHistoryPosition(), position);
@@ -425,21 +398,11 @@ TEST_P(EditorMakeupDelete, AnythingButYesChangesNothing) {
     EXPECT_EQ(Listed(panel), (Families{E(kMakeupLips), E(kUserMakeupLips)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupDelete,
-                         ::testing::Values(tDeleteCase{"No", nPendra::cConfirmationDialog::kNoButtonID},
-                                           tDeleteCase{"Cancel",
-                                                       nPendra::cConfirmationDialog::kCancelButtonID},
-                                           tDeleteCase{"NotShown", 0}),
-                         [](const ::testing::TestParamInfo<tDeleteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupDelete, AnswersButYes(), DeleteCaseName);
 
 // Yes on the worn user-made lips, with the action that put them on current (undone) or another edit after
 // it (kept; the lips come off by an action of their own). Deletes a package of the sample, so each runs in
 // a program of its own.
-struct tYesCase {
-    const char* name;
-    bool editAfter;
-};
-
 class EditorMakeupDeleteYes : public EditorMakeup, public ::testing::WithParamInterface<tYesCase> {};
 
 TEST_P(EditorMakeupDeleteYes, TakesTheLipsOffDeletesThePackageAndListsAgain) {
@@ -489,10 +452,7 @@ TEST_P(EditorMakeupDeleteYes, TakesTheLipsOffDeletesThePackageAndListsAgain) {
     EXPECT_EQ(panelController->mCleared, (std::vector<cVXPersistResourceKey>{kCosmeticsBin}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupDeleteYes,
-                         ::testing::Values(tYesCase{"WhileItsActionIsCurrent", false},
-                                           tYesCase{"AfterAnotherEdit", true}),
-                         [](const ::testing::TestParamInfo<tYesCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorMakeupDeleteYes, YesCases(), YesCaseName);
 
 // What the make-up stands on: every overlay its own material, whose texture has its colour inside an
 // ellipse and is clear outside.

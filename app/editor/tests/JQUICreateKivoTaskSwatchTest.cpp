@@ -11,6 +11,7 @@
 
 #include "app/editor/JQSwatchActions.h"
 #include "app/screens/JQConfirmationDialog.h"
+#include "app/editor/tests/JQDeleteQuestionTestSupport.h"
 #include "app/editor/tests/JQPanelTestSupport.h"
 #include "app/projects/support/JQImageResample.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
@@ -240,12 +241,6 @@ TEST_F(EditorSwatchPanels, AClickAddsOneUndoableActionUnlessTheCurrentOneGivesTh
     EXPECT_EQ(editor->GetHistorySize(), withFitness + 1);
 }
 
-// The delete of a user-made colour, answered from inside the question's modal loop.
-struct tDeleteCase {
-    const char* name;
-    uint32_t answer;
-};
-
 class EditorSwatchPanelsDelete : public EditorSwatchPanels,
                                  public ::testing::WithParamInterface<tDeleteCase> {};
 
@@ -258,29 +253,17 @@ TEST_P(EditorSwatchPanelsDelete, AnythingButYesChangesNothing) {
     cJQSwatchPanel* panel = Open(kSkinToneMode, E(0x70));
     ASSERT_NE(panel, nullptr);
     const std::size_t history = editor->GetHistorySize();
-    panelController->mNoWindow = c.answer == 0;
-    vx::testing::AnswerNextDialog answer(c.answer == 0 ? nPendra::cConfirmationDialog::kCancelButtonID
-                                                       : c.answer);
-    answer.beforePress = [&](cIVXWin* dialog) {
-        if (c.answer == nPendra::cConfirmationDialog::kCancelButtonID) {
-            nQVUI::VXEndDialog(dialog, nPendra::cConfirmationDialog::kResultCancel);
-        }
-    };
-    EXPECT_TRUE(Click(0x4405));
-    panelController->mNoWindow = false;
-    EXPECT_EQ(answer.Began(), c.answer != 0);
+    const tDeleteClick clicked =
+        ClickDeleteAnswering(*panelController, c.answer, [this] { return Click(0x4405); });
+    EXPECT_TRUE(clicked.handled);
+    EXPECT_EQ(clicked.asked, c.answer != 0);
     EXPECT_EQ(controller().mPreview->SkinColor(), E(0x70));
     EXPECT_EQ(editor->GetHistorySize(), history);
     EXPECT_TRUE(TonesPackageExists(program));
     EXPECT_EQ(Families(panel), (std::vector<cQVLID>{Built(1), Built(2), Built(3), Built(4), E(0x70)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EditorSwatchPanelsDelete,
-                         ::testing::Values(tDeleteCase{"No", nPendra::cConfirmationDialog::kNoButtonID},
-                                           tDeleteCase{"Cancel",
-                                                       nPendra::cConfirmationDialog::kCancelButtonID},
-                                           tDeleteCase{"NotShown", 0}),
-                         [](const ::testing::TestParamInfo<tDeleteCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, EditorSwatchPanelsDelete, AnswersButYes(), DeleteCaseName);
 
 // Adds a package of many colours, so it runs in a program of its own.
 TEST_F(EditorSwatchPanels, TheDeleteButtonFollowsTheWornUserMadeColourToItsPage) {

@@ -12,6 +12,7 @@
 
 #include "draw/draw2d/VXCanvas.h"
 #include "draw/draw2d/VXCanvasMessages.h"
+#include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "event/VXAbstractBehaviorTypeT.h"
 #include "event/VXEventSystemService.h"
 #include "framework/VXFrameWorkW32.h"
@@ -30,6 +31,7 @@
 #include "shell/Win32MessageDispatch.h"
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXWindowTestHost.h"
 #include "text/KJString.h"
@@ -633,6 +635,17 @@ TEST_F(Canvas, ASecondInitAfterShutdownReconnectsTheFiveEvents) {
 class CanvasXInput : public Canvas {
 protected:
     void SetUp() override {
+        // SDL keeps the video driver of its first start for the whole process, and the device tests start
+        // it on its offscreen driver (naming it in SDL_VIDEODRIVER), whose windows no X server shows. After
+        // them, each test runs again in a program of its own, without that setting.
+        if (!vx::testing::InNewProcessOfCurrentTest()) {
+            const draw2dtest::ScreenForNewPrograms screen;
+            if (screen.Taken()) {
+                EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+                mRanApart = true;
+                return;
+            }
+        }
         Canvas::SetUp();
         ASSERT_EQ(std::system("command -v xdotool > /dev/null"), 0) << "xdotool is needed";
         ResetKeyTablesForTesting();
@@ -646,10 +659,17 @@ protected:
         ASSERT_TRUE(mCanvas->Init());
     }
     void TearDown() override {
+        if (mRanApart) {
+            return;
+        }
         KRN::SetEventTranslator(nullptr);
         ResetKeyTablesForTesting();
         Canvas::TearDown();
     }
+
+    // The test ran in a program of its own (SetUp), whose result is this one's.
+    bool RanApart() const { return mRanApart; }
+    bool mRanApart = false;
 
     // Runs the xdotool actions on the canvas window ($w) while the messages are read, until `done` says
     // the messages received are enough or the attempts run out.
@@ -696,6 +716,9 @@ protected:
 };
 
 TEST_F(CanvasXInput, AClickArrivesAsButtonMessagesAtItsPosition) {
+    if (RanApart()) {
+        return;
+    }
     RunUntil("click 1", [this] { return !MouseOfKind(7).empty() && !MouseOfKind(10).empty(); });
     const std::vector<Got> downs = MouseOfKind(7);
     ASSERT_EQ(downs.size(), 1u) << "the click never arrived";
@@ -707,6 +730,9 @@ TEST_F(CanvasXInput, AClickArrivesAsButtonMessagesAtItsPosition) {
 }
 
 TEST_F(CanvasXInput, AWheelNotchArrivesAsAWheelMessageOf120) {
+    if (RanApart()) {
+        return;
+    }
     RunUntil("click 4", [this] { return !MouseOfKind(14).empty(); });
     const std::vector<Got> wheel = MouseOfKind(14);
     ASSERT_EQ(wheel.size(), 1u) << "the notch never arrived";
@@ -715,6 +741,9 @@ TEST_F(CanvasXInput, AWheelNotchArrivesAsAWheelMessageOf120) {
 }
 
 TEST_F(CanvasXInput, AKeyPressArrivesAsKeyDownOf65WithRepeatOne) {
+    if (RanApart()) {
+        return;
+    }
     const auto Downs = [this] {
         std::vector<Got> downs;
         for (const Got& got : mRecorder.Of(cVXKeyMessage::kType)) {

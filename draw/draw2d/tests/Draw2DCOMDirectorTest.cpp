@@ -13,9 +13,11 @@
 #include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "draw/fonts/VXFontSys.h"
 #include "framework/KJAutoRefCount.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXApp.h"
 #include "framework/VXCOM.h"
+#include "framework/VXFrameWork.h"
 #include "framework/VXFrameworkObject.h"
 #include "shell/Win32Message.h"
 #include "system/KJCmdLine.h"
@@ -45,7 +47,21 @@ int32_t PriorityOf(cIVXFrameWork& framework, uint32_t serviceId) {
     return service->GetServicePriority();
 }
 
-TEST(Draw2DCOMDirector, RegistersItsClassesAfterTheFontAndDrawDirectorsOnes) {
+// The frameworks of these tests (a fake one, or a started one whose shutdown clears the process's) leave
+// the process's framework as they found it: the shared device of the other tests keeps working through it.
+class Draw2DCOMDirector : public ::testing::Test {
+protected:
+    void SetUp() override { mPrevious = KJGetFramework(); }
+    void TearDown() override {
+        KJSetFramework(mPrevious);
+        KJ::ResetServiceCaches();
+    }
+
+private:
+    cIVXFrameWork* mPrevious = nullptr;
+};
+
+TEST_F(Draw2DCOMDirector, RegistersItsClassesAfterTheFontAndDrawDirectorsOnes) {
     cKJCOMDllDirector* director = GetVXGraphic4Draw2DCOMDllDirector();
     EXPECT_EQ(director, GetVXGraphic4Draw2DCOMDllDirector());
     EXPECT_EQ(director->GetDirectorID(), 0x9D309433u);
@@ -75,7 +91,7 @@ TEST(Draw2DCOMDirector, RegistersItsClassesAfterTheFontAndDrawDirectorsOnes) {
     EXPECT_EQ(at(0x8B3255F9) >= 0, true) << "the draw font renderer comes in through the draw director";
 }
 
-TEST(Draw2DCOMDirector, ClassesOfAllThreeLibrariesAreCreatableThroughTheChain) {
+TEST_F(Draw2DCOMDirector, ClassesOfAllThreeLibrariesAreCreatableThroughTheChain) {
     vx::testing::FakeFrameWork framework;
     ChainOnce();
     ASSERT_TRUE(framework.COM().RealInit());
@@ -108,7 +124,7 @@ TEST(Draw2DCOMDirector, ClassesOfAllThreeLibrariesAreCreatableThroughTheChain) {
     framework.COM().RealShutdown();
 }
 
-TEST(Draw2DCOMDirector, StartingAddsFiveServicesWithTheirPriorities) {
+TEST_F(Draw2DCOMDirector, StartingAddsFiveServicesWithTheirPriorities) {
     vx::testing::FakeFrameWork framework;
     ChainOnce();
     ASSERT_TRUE(framework.COM().RealInit());
@@ -143,13 +159,14 @@ using draw2dtest::cOrderedFramework;
 using draw2dtest::ExpectDrawServicesInPriorityOrder;
 using draw2dtest::Running;
 
-TEST(Draw2DCOMDirector, AFrameworkStartedWithTheDirectorRunsTheDrawSideServices) {
+TEST_F(Draw2DCOMDirector, AFrameworkStartedWithTheDirectorRunsTheDrawSideServices) {
     cVXFramework::mnReturnCode = 0;
     PurgeMSGQueue(nullptr);
     {
         cDraw2DApp app;
         cOrderedFramework framework;
         cVXFramework::sSetFrameWork(&framework);
+        KJ::ResetServiceCaches();
         cVXFramework::sSetApplication(&app);
         ASSERT_TRUE(cVXFramework::sInit(cKJCmdLine(), true));
         EXPECT_TRUE(Running(framework, kDrawSystemService));

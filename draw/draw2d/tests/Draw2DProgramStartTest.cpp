@@ -18,8 +18,10 @@
 #include "event/VXEventSystemService.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/KJSystemService.h"
 #include "framework/VXApp.h"
+#include "framework/VXFrameWork.h"
 #include "framework/VXFrameworkObject.h"
 #include "framework/VXMessageServer2.h"
 #include "graphics/device/VXGraphic4COMDirector.h"
@@ -34,6 +36,7 @@
 #include "shell/Win32MessageEvents.h"
 #include "shell/Win32Window.h"
 #include "system/KJCmdLine.h"
+#include "testing/VXChildProcess.h"
 #include "testing/VXWindowTestHost.h"
 #include "text/KJString.h"
 
@@ -150,6 +153,15 @@ bool White(uint32_t pixel) {
 }
 
 TEST(Draw2DProgramStart, TheDrawSideStartsInPriorityOrderAndDrawsTextOnTheWindowedDevice) {
+    // After the shared device's tests this process's windows are on SDL's offscreen driver: the program
+    // starts in a process of its own on the X server.
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        const draw2dtest::ScreenForNewPrograms screen;
+        if (screen.Taken()) {
+            EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+            return;
+        }
+    }
     vx::host::ProcessLock xInput{XInputLockName()};
     ASSERT_TRUE(xInput.Acquire());
     ASSERT_TRUE(SDLHost().Ready()) << "no display: run the tests under xvfb-run";
@@ -162,9 +174,13 @@ TEST(Draw2DProgramStart, TheDrawSideStartsInPriorityOrderAndDrawsTextOnTheWindow
     PurgeMSGQueue(nullptr);
     cProgramApp app;
     HWND window = nullptr;
+    // The framework of the process (the shared device's, when its tests ran first) comes back at the end;
+    // the getters forget its services while this program runs.
+    cIVXFrameWork* previous = KJGetFramework();
     {
         cOrderedFramework framework;
         cVXFramework::sSetFrameWork(&framework);
+        KJ::ResetServiceCaches();
         cVXFramework::sSetApplication(&app);
         ASSERT_TRUE(cVXFramework::sInit(cKJCmdLine(), true));
         EXPECT_TRUE(app.started);
@@ -269,6 +285,8 @@ TEST(Draw2DProgramStart, TheDrawSideStartsInPriorityOrderAndDrawsTextOnTheWindow
     KRN::SetWindowFactory(nullptr);
     KRN::SetKeyboardLayout(nullptr);
     GameDisplay::ResetForTesting();
+    KJSetFramework(previous);
+    KJ::ResetServiceCaches();
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "draw/draw2d/VXGraphic4Draw2D.h"
@@ -19,6 +22,36 @@ using namespace nVXGraphic4;
 // offscreen driver), made current in its graphic system: the device getters keep the first graphic
 // system they find for the life of the process, so every test shares this one.
 vx::testing::TestDevice& SharedDevice();
+
+// The shared device names SDL's offscreen driver in SDL_VIDEODRIVER, for the whole process (SDL keeps the
+// driver of its first start), and every program a test starts inherits the setting. For its life this
+// takes the setting away when it names a driver without a screen, so that programs started meanwhile open
+// their windows on the X server, and puts it back when it goes. Main thread.
+class ScreenForNewPrograms {
+public:
+    ScreenForNewPrograms() {
+        const char* driver = std::getenv("SDL_VIDEODRIVER");
+        if (driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+            mDriver = driver;
+            mTaken = true;
+            unsetenv("SDL_VIDEODRIVER");
+        }
+    }
+    ~ScreenForNewPrograms() {
+        if (mTaken) {
+            setenv("SDL_VIDEODRIVER", mDriver.c_str(), 1);
+        }
+    }
+    ScreenForNewPrograms(const ScreenForNewPrograms&) = delete;
+    ScreenForNewPrograms& operator=(const ScreenForNewPrograms&) = delete;
+
+    // Whether the setting was taken away: the windows of this process are then on no screen.
+    bool Taken() const { return mTaken; }
+
+private:
+    std::string mDriver;
+    bool mTaken = false;
+};
 
 // The indexed draws that reached the shared device, in order.
 struct IndexedDraw {

@@ -14,6 +14,7 @@
 #include "draw/VXDrawSystem.h"
 #include "draw/draw2d/VXGraphic4Draw2DSystemService.h"
 #include "draw/draw2d/VXGraphicSystem.h"
+#include "draw/draw2d/tests/Draw2DTestSupport.h"
 #include "draw/fonts/VXFontSys.h"
 #include "framework/KJCOMDllDirector.h"
 #include "graphics/device/KJGraphic4CurrentDevice.h"
@@ -438,9 +439,12 @@ struct FailureCase {
     Finish();
 }
 
+// Each case runs in a program of its own (a death test), which must see the X server's modes.
 class GraphicSystemFullScreen : public ::testing::Test {
 protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+
+    draw2dtest::ScreenForNewPrograms mScreen;
 };
 
 TEST_F(GraphicSystemFullScreen,

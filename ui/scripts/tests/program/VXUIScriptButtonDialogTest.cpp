@@ -211,6 +211,8 @@ TEST_F(ButtonDialog, ScriptedControlsPaintAsReviewed) {
     if (!InOwnProcess()) {
         const std::string command = std::string(kOwnProcess) + "=1 '" + vx::testing::TestBinaryPath() +
                                     "' --gtest_filter=ButtonDialog.ScriptedControlsPaintAsReviewed";
+        // The shared program of the other tests lends its X-input lock to the process it waits for.
+        const vx::testing::WindowProgram::LendInput lent;
         EXPECT_EQ(std::system(command.c_str()), 0) << "the test in its own process failed: see its output";
         return;
     }

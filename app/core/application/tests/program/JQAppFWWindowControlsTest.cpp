@@ -32,6 +32,34 @@ constexpr uint32_t kLocaleFontFolder = 0xEC4F2A83;
 constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
 constexpr uint32_t kPasswordFont = 0xAD76C7CB;
 
+// Takes every segment of the resource manager that holds the key out for the object's life, and puts them
+// back in front in their order.
+class SegmentsAside {
+public:
+    explicit SegmentsAside(const cVXPersistResourceKey& key) {
+        for (cIVXPersistDBSegment* found = nullptr; KJ::RM()->FindDBSegment(key, &found);) {
+            mSegments.emplace_back(found);
+            found->Release(); // the holder keeps the reference FindDBSegment gave
+            if (!KJ::RM()->UnregisterDBSegment(found)) {
+                break;
+            }
+        }
+    }
+    ~SegmentsAside() {
+        for (auto segment = mSegments.rbegin(); segment != mSegments.rend(); ++segment) {
+            KJ::RM()->RegisterDBSegment(*segment);
+        }
+    }
+    SegmentsAside(const SegmentsAside&) = delete;
+    SegmentsAside& operator=(const SegmentsAside&) = delete;
+
+    // In the order the resource manager held them.
+    const std::vector<cKJAutoRefCount<cIVXPersistDBSegment>>& Segments() const { return mSegments; }
+
+private:
+    std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mSegments;
+};
+
 // The sample's application data, with its UI-text package as a segment of the resource manager, as the
 // start-up opens it.
 class JQAppFWWindowControls : public JQAppFWProgram {
@@ -264,15 +292,16 @@ TEST_F(JQAppFWWindowControls, TheSystemBitmapsAreSetAndAMissingOneIsSkipped) {
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->Width(), widths[i]);
     }
-    // The scroll bar's image taken out of the package: the other two are set again.
-    cIVXPersistDBSegment* segment = nullptr;
+    // The scroll bar's image taken out of the package: the other two are set again. Every segment that holds
+    // it is set aside (a fixture of another test may have registered the same package once more).
     const cVXPersistResourceKey scrollbar(kImageType, kImageGroup, 0xE2B14581);
-    ASSERT_TRUE(KJ::RM()->FindDBSegment(scrollbar, &segment));
     for (uint32_t id : bitmaps) {
         KJ::WCM()->SetSystemBMP(id, nullptr);
     }
-    ASSERT_TRUE(KJ::RM()->UnregisterDBSegment(segment));
     {
+        SegmentsAside aside(scrollbar);
+        ASSERT_FALSE(aside.Segments().empty());
+        cIVXPersistDBSegment* segment = aside.Segments().front();
         // The same package without the one record, as a segment of its own.
         const std::string path = program->Layout().gameDataDir + "Res/Text/uitext-less.package";
         fs::remove(path);
@@ -298,8 +327,6 @@ TEST_F(JQAppFWWindowControls, TheSystemBitmapsAreSetAndAMissingOneIsSkipped) {
         EXPECT_NE(KJ::WCM()->SystemBMP(0xE2B14589), nullptr);
         KJ::RM()->UnregisterDBSegment(less);
     }
-    ASSERT_TRUE(KJ::RM()->RegisterDBSegment(segment));
-    segment->Release();
     program->App().SetupWindowControlManager();
     EXPECT_NE(KJ::WCM()->SystemBMP(0xE8963EC7), nullptr);
 }
