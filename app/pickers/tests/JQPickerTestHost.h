@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
-#include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/core/tools/QVSampleUIData.h"
 #include "app/pickers/JQPickerFrame.h"
 #include "draw/VXFont.h"
@@ -37,16 +35,11 @@
 #include "framework/KJServiceGetters.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
-#include "framework/VXExceptionBase.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
-#include "scenegraph/core/VXSGSceneGraphSystem.h"
-#include "scenegraph/materials/VXSGMaterialParser.h"
-#include "cmdparser/VXCommandParserFileParser.h"
-#include "testing/VXTestData.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32Window.h"
 #include "testing/VXBackBufferPicture.h"
@@ -179,15 +172,10 @@ public:
         if (!cVXFramework::sInit(cKJCmdLine(""), false)) {
             return;
         }
-        const bool written = nQVSampleGame::WriteUIPackage(mHome->Layout()) &&
-                             nQVSampleGame::WriteApplicationData(mHome->Layout());
-        // The generator ran in a window system of its own.
-        KJSetFramework(&mFramework);
-        KJ::ResetServiceCaches();
+        const bool written = controllertest::WriteApplicationDataAfterStart(mHome->Layout(), mFramework);
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
         mApp->RegisterDir(kLocaleFolder, 0, mHome->Layout().localeDir.c_str(), false);
-        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddContent() &&
-                   ParseMaterials();
+        mStarted = written && controllertest::RegisterSamplePackages(mHome->Layout()) && AddContent();
         mApp->SetupWindowControlManager();
         mStarted = mStarted && SetSampleFonts();
     }
@@ -223,44 +211,13 @@ public:
         // The UI package's pictures and the items' icons and swatches are image buffers of one type.
         KJ::RM()->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
                                         nQVSampleGame::kUIPictureType, mImages);
-        return RegisterContentPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage, false) &&
-               RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
+        return RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kEditorItemsPackage, false) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kPickerResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kPickerItemsPackage, false) &&
                RegisterContentPackage(layout.userDataDir + nQVSampleGame::kPickerExtrasPackage, true);
-    }
-
-    // The sample installation has no material scripts: the thumbnails and the preview are drawn with the
-    // application tests' flat-colour definitions of the sample's two material kinds.
-    static bool ParseMaterials() {
-        cKJSysServPtr<nVXSceneGraph::cISceneGraphSystem, nVXSceneGraph::cISceneGraphSystem::kIID,
-                      nVXSceneGraph::cISceneGraphSystem::kServiceID>
-            sceneGraph;
-        nVXCommandParser::cIFileParser* scripts =
-            sceneGraph != nullptr ? sceneGraph->MaterialFileParser() : nullptr;
-        if (scripts == nullptr) {
-            ADD_FAILURE() << "no scene-graph service or material parser";
-            return false;
-        }
-        std::error_code error;
-        const std::string path =
-            std::filesystem::canonical(
-                vx::testing::DataPath("../../../core/application/tests/data/thumbnail-materials.matscript"),
-                error)
-                .string();
-        nVXSceneGraph::cIMaterialParser* parser = sceneGraph->MaterialParser();
-        try {
-            parser->ResetParserState();
-            parser->ParseFile(path.c_str(), 0);
-            parser->CommitParserState();
-        } catch (const cIVXExceptionBase& error) {
-            ADD_FAILURE() << path << ": " << error.What();
-            return false;
-        }
-        return true;
     }
 
     // The UI package's fonts (DejaVu Sans) as the control factory's system fonts of their ids.

@@ -145,11 +145,7 @@ public:
         if (!cVXFramework::sInit(cKJCmdLine(""), false)) {
             return;
         }
-        const bool written = nQVSampleGame::WriteUIPackage(mHome->Layout()) &&
-                             nQVSampleGame::WriteApplicationData(mHome->Layout());
-        // The generator ran in a window system of its own.
-        KJSetFramework(&mFramework);
-        KJ::ResetServiceCaches();
+        const bool written = controllertest::WriteApplicationDataAfterStart(mHome->Layout(), mFramework);
         // The locale folder, as the start-up registers it for the current language, and the window controls'
         // fonts, colours and pictures from the application data.
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
