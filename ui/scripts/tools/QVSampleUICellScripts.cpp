@@ -20,7 +20,8 @@ constexpr bool kToggle = true;
 
 // A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (the mask, whose picture
 // shapes and sizes the thumbnail, and the thumbnail) and the user-content badge 5 in its corner, shown by
-// the screens. The pickers and panels take their mask from child 3, the bins from child 4.
+// the screens. The pickers and panels take their mask from child 3, the bins from child 4. The mask is
+// made first, so that the thumbnail is drawn over it whichever child it is.
 constexpr uint32_t kMaskIsThree = 3;
 constexpr uint32_t kMaskIsFour = 4;
 
@@ -28,13 +29,8 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uin
                    uint32_t picture) {
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, width, height}, kCellColour);
     Button(builder, cell, 2, {2, 2, width - 2, height - 2}, "", kToggle);
-    for (uint32_t child : {3u, 4u}) {
-        if (child == mask) {
-            Picture(builder, cell, child, 6, 6, picture);
-        } else {
-            Picture(builder, cell, child, {6, 6, width - 6, height - 6});
-        }
-    }
+    Picture(builder, cell, mask, 6, 6, picture);
+    Picture(builder, cell, mask == kMaskIsThree ? kMaskIsFour : kMaskIsThree, {6, 6, width - 6, height - 6});
     cIVXWin* badge = Panel(builder, cell, 5, {width - 18, 4, width - 4, 18}, kBadgeColour);
     if (badge != nullptr) {
         badge->HideWindow();
