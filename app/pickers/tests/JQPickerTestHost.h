@@ -158,7 +158,7 @@ public:
                      nQVSampleGame::WriteEditorContent(layout, true) &&
                      nQVSampleGame::WritePickerContent(layout);
           }) {
-        Finish(Ready() && AddContent() && ParseMaterials());
+        Finish(Ready() && AddContent());
     }
 
     // The content's items, bins and resources in the resource manager and the bin catalog, as the data
@@ -166,7 +166,6 @@ public:
     bool AddContent() {
         const nQVSampleGame::tLayout& layout = Layout();
         return RegisterUIPictures() &&
-               RegisterContentPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage, false) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
                RegisterContentPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
@@ -174,36 +173,6 @@ public:
                RegisterContentPackage(layout.resDir + nQVSampleGame::kPickerResourcesPackage, false) &&
                RegisterContentPackage(layout.localeDir + nQVSampleGame::kPickerItemsPackage, false) &&
                RegisterContentPackage(layout.userDataDir + nQVSampleGame::kPickerExtrasPackage, true);
-    }
-
-    // The sample installation has no material scripts: the thumbnails and the preview are drawn with the
-    // application tests' flat-colour definitions of the sample's two material kinds.
-    static bool ParseMaterials() {
-        cKJSysServPtr<nVXSceneGraph::cISceneGraphSystem, nVXSceneGraph::cISceneGraphSystem::kIID,
-                      nVXSceneGraph::cISceneGraphSystem::kServiceID>
-            sceneGraph;
-        nVXCommandParser::cIFileParser* scripts =
-            sceneGraph != nullptr ? sceneGraph->MaterialFileParser() : nullptr;
-        if (scripts == nullptr) {
-            ADD_FAILURE() << "no scene-graph service or material parser";
-            return false;
-        }
-        std::error_code error;
-        const std::string path =
-            std::filesystem::canonical(
-                vx::testing::DataPath("../../../core/application/tests/data/thumbnail-materials.matscript"),
-                error)
-                .string();
-        nVXSceneGraph::cIMaterialParser* parser = sceneGraph->MaterialParser();
-        try {
-            parser->ResetParserState();
-            parser->ParseFile(path.c_str(), 0);
-            parser->CommitParserState();
-        } catch (const cIVXExceptionBase& error) {
-            ADD_FAILURE() << path << ": " << error.What();
-            return false;
-        }
-        return true;
     }
 };
 

@@ -20,8 +20,9 @@ constexpr bool kToggle = true;
 
 // A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (the mask, whose picture
 // shapes and sizes the thumbnail, and the thumbnail) and the user-content badge 5 in its corner, shown by
-// the screens. The pickers and panels take their mask from child 3, the bins from child 4. The bitmaps and
-// the badge let the pointer through, so that a click anywhere on the cell takes the button.
+// the screens. The pickers and panels take their mask from child 3, the bins from child 4. The mask is
+// made first, so that the thumbnail is drawn over it whichever child it is. The bitmaps and the badge let
+// the pointer through, so that a click anywhere on the cell takes the button.
 constexpr uint32_t kMaskIsThree = 3;
 constexpr uint32_t kMaskIsFour = 4;
 
@@ -30,10 +31,9 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uin
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, width, height}, kCellColour);
     Button(builder, cell, 2, {2, 2, width - 2, height - 2}, "", kToggle);
     cIVXWin* over[3] = {};
-    for (uint32_t child : {3u, 4u}) {
-        over[child - 3] = child == mask ? Picture(builder, cell, child, 6, 6, picture)
-                                        : Picture(builder, cell, child, {6, 6, width - 6, height - 6});
-    }
+    over[0] = Picture(builder, cell, mask, 6, 6, picture);
+    const uint32_t thumbnail = mask == kMaskIsThree ? kMaskIsFour : kMaskIsThree;
+    over[1] = Picture(builder, cell, thumbnail, {6, 6, width - 6, height - 6});
     cIVXWin* badge = Panel(builder, cell, 5, {width - 18, 4, width - 4, 18}, kBadgeColour);
     over[2] = badge;
     for (cIVXWin* window : over) {

@@ -90,6 +90,53 @@ inline tPixels PixelsOf(cIVXBuffer* buffer) {
     return out;
 }
 
+// What a thumbnail shows where its mask is opaque: the share of those pixels that are drawn (opaque), and
+// the drawn pixels' mean colour. A picture of another size than the mask shows nothing.
+struct tDrawn {
+    double share = 0;
+    uint32_t red = 0;
+    uint32_t green = 0;
+    uint32_t blue = 0;
+};
+inline tDrawn DrawnWhereMaskIsOpaque(const tPixels& picture, const tPixels& mask) {
+    tDrawn drawn;
+    if (picture.width != mask.width || picture.height != mask.height) {
+        return drawn;
+    }
+    size_t opaque = 0;
+    size_t count = 0;
+    uint64_t sums[3] = {0, 0, 0};
+    for (size_t i = 0; i < picture.argb.size(); ++i) {
+        if ((mask.argb[i] >> 24) != 0xFF) {
+            continue;
+        }
+        ++opaque;
+        if ((picture.argb[i] >> 24) == 0xFF) {
+            ++count;
+            for (int channel = 0; channel < 3; ++channel) {
+                sums[channel] += (picture.argb[i] >> (16 - 8 * channel)) & 0xFF;
+            }
+        }
+    }
+    if (opaque == 0 || count == 0) {
+        return drawn;
+    }
+    drawn.share = double(count) / double(opaque);
+    drawn.red = uint32_t(sums[0] / count);
+    drawn.green = uint32_t(sums[1] / count);
+    drawn.blue = uint32_t(sums[2] / count);
+    return drawn;
+}
+// The sample's character as the thumbnail cameras light it: it fills most of the mask, in the warm tone of
+// the sample's skin and clothing material (red over green over blue), neither black nor white.
+inline void ExpectCharacterDrawn(const tPixels& picture, const tPixels& mask) {
+    const tDrawn drawn = DrawnWhereMaskIsOpaque(picture, mask);
+    EXPECT_GT(drawn.share, 0.5) << "drawn share of the mask";
+    EXPECT_GT(drawn.red, 160u);
+    EXPECT_GT(drawn.red, drawn.green + 16);
+    EXPECT_GT(drawn.green, drawn.blue + 16);
+}
+
 class PreviewHost : public ScreenHost {
 protected:
     // Enters the mode with the project current; the screen, or null.

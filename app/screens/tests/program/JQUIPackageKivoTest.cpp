@@ -2,6 +2,7 @@
 
 #include "app/screens/JQTextMessageDialog.h"
 #include "app/screens/tests/program/JQPackageKivoHost.h"
+#include "app/screens/tests/program/JQPreviewTestSupport.h"
 #include "draw/VXBuffer.h"
 #include "framework/KJMessage2Standard.h"
 #include "net/web/QVWebService.h"
@@ -79,13 +80,17 @@ TEST_F(PackageKivoTest, ListsTheUserBinNewestFirstPageByPage) {
     EXPECT_EQ(VisibleCells(screen), 1u);
     Paint(2);
     EXPECT_EQ(VisibleCells(screen), 2u);
+    tPixels pictures[2];
     for (uint32_t child : {3u, 4u}) {
         auto* image = dynamic_cast<cIVXWinBMP*>(screen->Grid().Cell(0)->GetChildWindowFromIDRecursive(child));
         cKJAutoRefCount<cIVXBuffer> picture;
         ASSERT_NE(image, nullptr);
         EXPECT_TRUE(image->GetBMP(cIVXBuffer::kIID, picture.AsPPVoidParam()) && picture != nullptr)
             << "child " << child << " has its picture";
+        pictures[child - 3] = PixelsOf(picture);
     }
+    // The thumbnail (child 3) shows the character the controller rendered, over child 4's mask.
+    ExpectCharacterDrawn(pictures[0], pictures[1]);
 
     // Select the third cell, then page on twice: the last page shows one cell, the selection stays.
     ASSERT_TRUE(Press(Package::kFirstCellID + 2));

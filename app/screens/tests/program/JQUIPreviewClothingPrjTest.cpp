@@ -203,6 +203,8 @@ TEST_F(PreviewClothingTest, ImportBringsTheEditedFilesInAndShowsTheMaskedPicture
     EXPECT_NE(static_cast<cIVXBuffer*>(after), static_cast<cIVXBuffer*>(before));
     const tPixels mask = PixelsOf(ImageOf(cJQUIPreviewClothingPrj::kMaskID));
     EXPECT_GT(ExpectZeroWhereMaskIsClear(PixelsOf(after), mask), 0u);
+    // The picture is the dressed character the controller rendered, not an empty one.
+    ExpectCharacterDrawn(PixelsOf(after), mask);
 }
 
 TEST_F(PreviewClothingTest, AProjectWhoseFolderIsGoneTellsSoOnce) {

@@ -248,9 +248,11 @@ TEST_F(PreviewHairTest, TheListIsGroupedByAgeAndDrawnFromTheControllersPictures)
         EXPECT_EQ(request.width, side);
         EXPECT_EQ(request.height, side);
         const tPixels shown = PixelsOf(picture);
-        // The controller's picture, cut to the mask's size.
+        // The controller's picture of the character wearing the entry, cut to the mask's size and masked.
         EXPECT_EQ(shown.width, mask.width);
         EXPECT_EQ(shown.height, mask.height);
+        ExpectZeroWhereMaskIsClear(shown, mask);
+        ExpectCharacterDrawn(shown, mask);
     }
 }
 

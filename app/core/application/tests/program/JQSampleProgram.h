@@ -71,11 +71,7 @@ public:
             return;
         }
         const nQVSampleGame::tLayout& layout = mProgram.Layout();
-        const bool written =
-            nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
-        // The generator ran in a window system of its own.
-        KJSetFramework(&mProgram.Framework());
-        KJ::ResetServiceCaches();
+        const bool written = controllertest::WriteApplicationDataAfterStart(layout, mProgram.Framework());
         // The locale folder, as the start-up registers it for the current language.
         constexpr uint32_t kLocaleFolder = 0x6CD89F8D;
         mProgram.App().RegisterDir(kLocaleFolder, 0, layout.localeDir.c_str(), false);

@@ -8,19 +8,24 @@
 #include "app/core/JQUIController.h"
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
+#include "app/core/tools/QVSamplePreviewStage.h"
+#include "app/core/tools/QVSampleThumbnailScene.h"
 #include "app/core/tools/QVSampleUIData.h"
+#include "cmdparser/VXCommandParserFileParser.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/common/QVString.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "family/common/ui/QVUIScriptLoading.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/KJSysServPtr.h"
 #include "framework/VXFrameWork.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/KJCursorManager.h"
+#include "scenegraph/core/VXSGSceneGraphSystem.h"
 #include "shell/Win32Message.h"
 #include "text/KJString.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
@@ -86,16 +91,38 @@ inline bool RegisterSamplePackages(const nQVSampleGame::tLayout& layout) {
     return true;
 }
 
-// Writes the packages and registers them, once per process (the generator runs in a window system of its
-// own, so the program's framework is put back afterwards).
+// The material scripts the start-up listed, parsed as its last material step parses them; false without a
+// scene-graph service or when a script the start-up must read does not parse.
+inline bool ParseMaterialScripts() {
+    cKJSysServPtr<nVXSceneGraph::cISceneGraphSystem, nVXSceneGraph::cISceneGraphSystem::kIID,
+                  nVXSceneGraph::cISceneGraphSystem::kServiceID>
+        sceneGraph;
+    nVXCommandParser::cIFileParser* scripts = sceneGraph != nullptr ? sceneGraph->MaterialFileParser() : nullptr;
+    return scripts != nullptr && scripts->ParseFiles();
+}
+
+// Writes the sample's UI package and application data into the installation of a program that already
+// started. The generator runs in a window system of its own, so the program's framework is put back
+// afterwards. The start-up found neither the material script nor the 3D packages then, so what it would
+// have done with them is done now: the sample's material script is parsed and the thumbnail cameras and
+// the preview stage are registered as the data scan of the scene folder registers them. Without them
+// every 3D picture of the controller stays transparent.
+inline bool WriteApplicationDataAfterStart(const nQVSampleGame::tLayout& layout, cVXFramework& framework) {
+    const bool written = nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
+    KJSetFramework(&framework);
+    KJ::ResetServiceCaches();
+    const bool ready = written && ParseMaterialScripts() &&
+                       RegisterPackage(layout.resDir + nQVSampleGame::kThumbnailCameraPackage) &&
+                       RegisterPackage(layout.resDir + nQVSampleGame::kPreviewStagePackage);
+    EXPECT_TRUE(ready) << "the sample's application data, its material script or its 3D packages";
+    return ready;
+}
+
+// Writes the packages and registers them, once per process.
 inline bool SetUpSamplePackages(programtest::Program& program) {
     static const bool sRegistered = [&] {
         const nQVSampleGame::tLayout& layout = program.Layout();
-        const bool written =
-            nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
-        KJSetFramework(&program.Framework());
-        KJ::ResetServiceCaches();
-        return written && RegisterSamplePackages(layout);
+        return WriteApplicationDataAfterStart(layout, program.Framework()) && RegisterSamplePackages(layout);
     }();
     return sRegistered;
 }
