@@ -341,15 +341,23 @@ protected:
     }
     // A real click: xdotool moves the pointer to the middle of the window's absolute area in the device
     // canvas's X window and presses and releases the left button there, while the host queue is read and
-    // the posted messages delivered, until `done`. The canvas is shown first at the screen's origin at the
-    // main window's size, so that its content points are the main window's points; input lost on a busy
-    // server is made again, up to five times. False when xdotool or the window is missing or `done` never
-    // came.
+    // the posted messages delivered, until `done`. False when xdotool or the window is missing or `done`
+    // never came.
     bool Click(uint32_t id, const std::function<bool()>& done) {
-        cIVXWin* window = Control(id);
+        return XInput(Control(id), "click 1", done);
+    }
+    // Real input: xdotool moves the pointer to the middle of the window's absolute area in the device
+    // canvas's X window and runs the actions there (xdotool commands, "$w" being the canvas), while the
+    // host queue is read, the window manager plots and the posted messages are delivered, until `done`.
+    // The canvas is shown first at the screen's origin at the main window's size, so that its content
+    // points are the main window's points; input lost on a busy server is made again, up to five times,
+    // after `again` (when given) has put back what a partial attempt changed. False when xdotool or the
+    // window is missing or `done` never came.
+    bool XInput(cIVXWin* window, const std::string& actions, const std::function<bool()>& done,
+                const std::function<void()>& again = {}) {
         HWND canvas = ShowCanvas();
         if (window == nullptr || canvas == nullptr) {
-            ADD_FAILURE() << "no window " << id << " or no canvas";
+            ADD_FAILURE() << "no window or no canvas";
             return false;
         }
         if (std::system("command -v xdotool > /dev/null") != 0) {
@@ -365,10 +373,13 @@ protected:
             kCanvasName +
             "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w "
             "mousemove --window $w " +
-            position + " sleep 0.2 click 1; exit $?; done; sleep 0.1; done; exit 1";
+            position + " sleep 0.2 " + actions + "; exit $?; done; sleep 0.1; done; exit 1";
         bool found = false;
         bool enough = false;
         for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
+            if (attempt > 0 && again) {
+                again();
+            }
             std::atomic<bool> finished{false};
             int result = -1;
             std::thread actor([&] {
