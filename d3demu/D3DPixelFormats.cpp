@@ -517,15 +517,22 @@ ContributorList MakeList(uint32_t i, double scale, uint32_t length, double (*fil
     return list;
 }
 
-uint8_t Apply(const ContributorList& list, const uint8_t* const* values) {
+// The list's weighted sum of the bytes at base + index x stride (0 for an index outside [0, length)),
+// rounded half away from zero; equal bytes give that byte exactly. Reading through the stride spares the
+// pointer table a sample would otherwise need.
+uint8_t Apply(const ContributorList& list, const uint8_t* base, size_t stride, int64_t length) {
     if (list.items.empty())
         return 0;
-    const uint8_t first = *values[0];
+    const auto at = [base, stride, length](int64_t index) -> uint8_t {
+        return index >= 0 && index < length ? base[static_cast<size_t>(index) * stride] : 0;
+    };
+    const uint8_t first = at(list.items[0].index);
     bool same = true;
     double sum = 0.0;
-    for (size_t k = 0; k < list.items.size(); ++k) {
-        same = same && *values[k] == first;
-        sum += list.items[k].weight * *values[k];
+    for (const Contributor& item : list.items) {
+        const uint8_t value = at(item.index);
+        same = same && value == first;
+        sum += item.weight * value;
     }
     if (same)
         return first;
@@ -552,32 +559,17 @@ int zoom(Image& dest, const Image& source, double (*filter)(double), double supp
     for (uint32_t y = 0; y < dest.height; ++y)
         rows.push_back(MakeList(y, yScale, source.height, filter, support));
     column.resize(size_t{source.height} * 4);
-    static const uint8_t kZero = 0;
-    std::vector<const uint8_t*> values;
     for (uint32_t x = 0; x < dest.width; ++x) {
         const ContributorList across = MakeList(x, xScale, source.width, filter, support);
-        values.resize(across.items.size());
         for (uint32_t sy = 0; sy < source.height; ++sy) {
             const uint8_t* row = source.data + size_t{sy} * source.pitch;
-            for (uint32_t c = 0; c < 4; ++c) {
-                for (size_t k = 0; k < across.items.size(); ++k) {
-                    const int64_t index = across.items[k].index;
-                    values[k] = index >= 0 && index < source.width ? row + index * 4 + c : &kZero;
-                }
-                column[size_t{sy} * 4 + c] = Apply(across, values.data());
-            }
+            for (uint32_t c = 0; c < 4; ++c)
+                column[size_t{sy} * 4 + c] = Apply(across, row + c, 4, source.width);
         }
         for (uint32_t y = 0; y < dest.height; ++y) {
-            const ContributorList& down = rows[y];
-            values.resize(down.items.size());
             uint8_t* out = dest.data + size_t{y} * dest.pitch + size_t{x} * 4;
-            for (uint32_t c = 0; c < 4; ++c) {
-                for (size_t k = 0; k < down.items.size(); ++k) {
-                    const int64_t index = down.items[k].index;
-                    values[k] = index >= 0 && index < source.height ? &column[index * 4 + c] : &kZero;
-                }
-                out[c] = Apply(down, values.data());
-            }
+            for (uint32_t c = 0; c < 4; ++c)
+                out[c] = Apply(rows[y], column.data() + c, 4, source.height);
         }
     }
     return 0;

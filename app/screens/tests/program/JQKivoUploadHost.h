@@ -126,10 +126,10 @@ protected:
         PackageKivoTest::TearDown();
     }
 
-    // The exchange server with the scenario; the web service started again on its settings, the test CA as
-    // the root certificates, and logged in.
-    void StartExchange(const std::string& scenario) {
-        ASSERT_TRUE(server.Start(scenario));
+    // The exchange server with the scenario (its request log kept unless `logRequests` is false); the web
+    // service started again on its settings, the test CA as the root certificates, and logged in.
+    void StartExchange(const std::string& scenario, bool logRequests = true) {
+        ASSERT_TRUE(server.Start(scenario, logRequests));
         UseExchange(server);
         ASSERT_FALSE(HasFatalFailure());
         recorder.records.clear();

@@ -234,6 +234,11 @@ protected:
         }
         return programtest::ProgramInput(manager).Click(Control(id), done);
     }
+    // Real input with other xdotool actions (programtest::ProgramInput::XInput).
+    bool XInput(cIVXWin* window, const std::string& actions, const std::function<bool()>& done,
+                const std::function<void()>& again = {}) {
+        return programtest::ProgramInput(manager).XInput(window, actions, done, again);
+    }
 
     // The window manager's posted messages handed to their windows.
     void Deliver() {

@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/projects/JQProjectHair.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/tests/program/JQPackageKivoHost.h"
+#include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/tools/QVSampleProjectContent.h"
 #include "resdb/VXPersistDB.h"
 
 namespace nPendra::screenstest {
@@ -19,6 +24,8 @@ using nQVMKRCore::cQVHairToneEntry;
 using nQVMKRCore::cQVSkinToneEntry;
 using nQVMKRCore::cQVTextureOverlayEntry;
 using tSegment = cKJAutoRefCount<cIVXPersistDBSegment>;
+using tSkins = cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                             nQVMKRCore::cQVSkinCatalog::kServiceID>;
 
 constexpr const char* kDescription = "My character";
 const std::string kArchiveCheck = VX_ARCHIVE_CHECK;
@@ -35,39 +42,146 @@ cQVCrc128 ChecksumOf(cIVXPersistDBSegment* segment) {
     return checksum;
 }
 
+// What a project's packaging filed: its package in "SavedKivos/" and the fragments of its user bin, in the
+// order the packaging numbered them.
+struct tPackagedProject {
+    tSegment package;
+    std::vector<cVXPersistResourceKey> fragments;
+};
+
+// The listed entry with the key; null when the catalog does not list it.
+template <class tEntry>
+const tEntry* Listed(const ivector<const tEntry*>& found, const cVXPersistResourceKey& key) {
+    for (const tEntry* entry : found) {
+        if (const_cast<tEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() == key) {
+            return entry;
+        }
+    }
+    return nullptr;
+}
+
+// Runs one of a project's jobs to its end; false when a call fails or the job does not end.
+bool RunJob(const std::function<int32_t()>& step) {
+    for (int call = 0; call < 500; ++call) {
+        const int32_t result = step();
+        if (result == 100) {
+            return true;
+        }
+        if (result < 0) {
+            return false;
+        }
+    }
+    return false;
+}
+
 class PackageArchiveTest : public PackageKivoTest {
 protected:
-    // The character "with parts": three lipstick variants of one family in one package, a hair tone and a
-    // skin tone in another, a fragment that does not load, and a face overlay in its own package.
-    bool SaveDressedCharacter() {
-        lipsticks = saved->Package("Downloads/", "Lipsticks");
-        tones = saved->Package("Downloads/", "Tones");
-        if (lipsticks == nullptr || tones == nullptr) {
-            return false;
-        }
-        std::vector<cVXPersistResourceKey> list;
-        SavedCharacters::tPart part;
-        const cQVLID family(0xA1, 0xB2, 0xC3, 0xD4);
-        for (uint32_t variant = 0; variant < 3; ++variant) {
-            cKJAutoRefCount<cQVTextureOverlayEntry> lipstick(new cQVTextureOverlayEntry());
-            lipstick->SetSubType(2);
-            lipstick->SetFamilyId(family);
-            if (!saved->AddPart(lipsticks, *lipstick, nQVMKRCore::kTextureOverlayResourceType,
-                                0x100 + variant, 8, 40, part)) {
-                return false;
+    static constexpr const char* kMakeUpTip = "Cherry lips";
+    static constexpr const char* kHairTip = "Copper curls";
+
+    // The packages the projects made are shared by the suite's tests (making them is the slow part) and
+    // leave the catalogs, the resource manager and the disk after the last test.
+    static void TearDownTestSuite() {
+        for (tPackagedProject* made : {&sMakeUp, &sHair}) {
+            if (made->package == nullptr) {
+                continue;
             }
-            list.push_back(part.fragmentKey);
+            const std::string path = PathOf(made->package);
+            tBins()->RemoveSegment(made->package);
+            tSkins()->RemoveSegment(made->package);
+            tRegistry()->UpdateOnSegmentRemoval(made->package);
+            KJ::RM()->UnregisterDBSegment(made->package);
+            made->package->Close();
+            std::filesystem::remove(path);
+            *made = tPackagedProject();
         }
-        cKJAutoRefCount<cQVHairToneEntry> hair(new cQVHairToneEntry());
-        cKJAutoRefCount<cQVSkinToneEntry> skin(new cQVSkinToneEntry());
-        if (!saved->AddPart(tones, *hair, nQVMKRCore::kHairToneResourceType, 0x200, 8, 28, part)) {
+    }
+
+    // The project saved in the store, exported and packaged by its own jobs; what it filed in the user bin
+    // of the type, or nothing when a step failed.
+    tPackagedProject PackageProject(cJQProject* project, uint32_t classId, const char* name,
+                                    const char* tooltip, uint32_t binType) {
+        // The record's type is the kind's class id, as the project screens give it.
+        project->SetType(classId);
+        project->SetName(name);
+        project->SetToolTipText(tooltip);
+        if (!Store()->SaveProject(project, nullptr) || !RunJob([project] { return project->Export(); }) ||
+            !RunJob([project] { return project->Package(); })) {
+            ADD_FAILURE() << name << " was not exported and packaged";
+            return {};
+        }
+        const tBins bins;
+        nQVMKRCore::tFragmentList fragments;
+        bins->GetSortedFragments(bins->GetUserBin(nQVMKRCore::eBITypeFlags(binType)), fragments);
+        std::vector<cVXPersistResourceKey> keys;
+        for (auto& fragment : fragments) {
+            if (fragment->GetKey().group == project->HashGroup()) {
+                keys.push_back(fragment->GetKey());
+            }
+        }
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& left, const auto& right) { return left.instance < right.instance; });
+        tPackagedProject made;
+        if (keys.empty() || !QV::PersistSystem()->FindPreferredGameSegment(
+                                keys[0], cIVXPersistDBSegment::kIID, made.package.AsPPVoidParam())) {
+            ADD_FAILURE() << name << " filed no fragment";
+            return {};
+        }
+        made.fragments = keys;
+        return made;
+    }
+    // The sample's make-up C-60 (three variants of one family) and hair family C-13 in tone 6, each
+    // packaged by its project.
+    void PackageProjects() {
+        const tSkins catalog;
+        if (sMakeUp.package == nullptr) {
+            ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+            catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+            const auto* entry = Listed(found, cVXPersistResourceKey(nQVMKRCore::kTextureOverlayResourceType,
+                                                                    nQVSampleGame::kCharacterGroup, 60, 0));
+            ASSERT_NE(entry, nullptr);
+            cKJAutoRefCount<cJQProjectTextureOverlay> project(new cJQProjectTextureOverlay());
+            project->SetTemplate(entry);
+            project->SetSwatchKey(
+                cVXPersistResourceKey(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, 60, 0));
+            project->SetProjectType(cJQProjectTextureOverlay::kProjectType);
+            sMakeUp = PackageProject(project, cJQProjectTextureOverlay::kCLSID, "PackedMakeUp", kMakeUpTip,
+                                     nQVMKRCore::kBITypeCosmetics);
+        }
+        if (sHair.package == nullptr) {
+            ivector<const nQVMKRCore::cIQVHairToneEntry*> found;
+            catalog->QueryHairTones(&found, 0xFF, 0xFF, 0, 0, nullptr);
+            const auto* entry = Listed(found, cVXPersistResourceKey(nQVMKRCore::kHairToneResourceType,
+                                                                    nQVSampleGame::kCharacterGroup, 6, 0));
+            ASSERT_NE(entry, nullptr);
+            cKJAutoRefCount<cJQProjectHair> project(new cJQProjectHair());
+            project->SetAge(0x08);
+            project->SetGender(0x01);
+            project->SetTemplateFamilyId(cQVLID(0x7f00c001, 0, 0, 13));
+            project->SetTemplateTone(entry);
+            project->SetProjectType(cJQProjectHair::kProjectType);
+            sHair = PackageProject(project, cJQProjectHair::kCLSID, "PackedHair", kHairTip,
+                                   nQVMKRCore::kBITypeClothing);
+        }
+    }
+
+    // The character "with parts": every make-up variant its project packaged, the hair project's tone and
+    // first skin (two parts of one package), a fragment that does not load, and a face overlay in the
+    // character's own package, as the editor's save writes one.
+    bool SaveDressedCharacter() {
+        PackageProjects();
+        if (HasFatalFailure() || sMakeUp.package == nullptr || sHair.package == nullptr) {
             return false;
         }
-        list.push_back(part.fragmentKey);
-        if (!saved->AddPart(tones, *skin, nQVMKRCore::kSkinToneResourceType, 0x201, 8, 43, part)) {
+        makeUp = sMakeUp.package;
+        hair = sHair.package;
+        std::vector<cVXPersistResourceKey> list = sMakeUp.fragments;
+        if (sHair.fragments.size() < 2) {
+            ADD_FAILURE() << "the hair project filed " << sHair.fragments.size() << " fragments";
             return false;
         }
-        list.push_back(part.fragmentKey);
+        list.push_back(sHair.fragments[0]);
+        list.push_back(sHair.fragments[1]);
         list.push_back(cVXPersistResourceKey(SavedCharacters::kFragmentType, 0x7F00FFFF, 0xDEAD, 0));
         return saved->Save("Dressed", list, character,
                            [this](cIVXPersistDBSegment* own, std::vector<cVXPersistResourceKey>& keys) {
@@ -105,8 +219,10 @@ protected:
         return names;
     }
 
-    tSegment lipsticks;
-    tSegment tones;
+    static inline tPackagedProject sMakeUp;
+    static inline tPackagedProject sHair;
+    tSegment makeUp;
+    tSegment hair;
     SavedCharacters::tCharacter character;
 };
 
@@ -118,22 +234,27 @@ TEST_F(PackageArchiveTest, CollectsOnePartPerFamilyAndEachPackageOnce) {
     screen->CollectCustomParts(parts, segments);
     struct Expected {
         int32_t type;
-        std::string path;
-        int16_t index;
+        tSegment package;
+        std::string name;
     };
-    const std::vector<Expected> expected = {
-        {8, PathOf(lipsticks), 40}, {1, PathOf(tones), 28}, {0, PathOf(tones), 43}, {6, character.path, 40}};
+    // The make-up (sub-type 1) once for its three variants; the hair tone and a hair skin, which no part
+    // type names, from one package; the face overlay of the character's own package.
+    const std::vector<Expected> expected = {{7, makeUp, kMakeUpTip},
+                                            {1, hair, kHairTip},
+                                            {14, hair, kHairTip},
+                                            {6, character.package, Localized(8, 40)}};
+    ASSERT_EQ(sMakeUp.fragments.size(), 3u) << "one fragment per variant";
     ASSERT_EQ(parts.size(), expected.size()) << "three variants of one family are one part";
     for (size_t i = 0; i < parts.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(parts[i].partType, expected[i].type);
-        EXPECT_EQ(std::string(parts[i].packagePath.ToChar()), expected[i].path);
-        EXPECT_EQ(std::string(parts[i].name.ToChar()), Localized(8, expected[i].index));
-        EXPECT_TRUE(parts[i].checksum == ChecksumOf(i == 3 ? character.package : i == 0 ? lipsticks : tones));
+        EXPECT_EQ(std::string(parts[i].packagePath.ToChar()), PathOf(expected[i].package));
+        EXPECT_EQ(std::string(parts[i].name.ToChar()), expected[i].name);
+        EXPECT_TRUE(parts[i].checksum == ChecksumOf(expected[i].package));
     }
-    ASSERT_EQ(segments.size(), 3u);
-    EXPECT_EQ(PathOf(segments[0]), PathOf(lipsticks));
-    EXPECT_EQ(PathOf(segments[1]), PathOf(tones));
+    ASSERT_EQ(segments.size(), 3u) << "each package once";
+    EXPECT_EQ(PathOf(segments[0]), PathOf(makeUp));
+    EXPECT_EQ(PathOf(segments[1]), PathOf(hair));
     EXPECT_EQ(PathOf(segments[2]), character.path);
 
     // Without a selection there is nothing to collect.
@@ -220,9 +341,9 @@ TEST_F(PackageArchiveTest, PackagesTheCharacterAndItsPartsOnTheDesktop) {
     };
     const std::vector<Expected> expected = {
         {"kivo", character.package, kDescription},
-        {"part", lipsticks, Localized(8, 40)},
-        {"part", tones, Localized(8, 28)},
-        {"part", tones, Localized(8, 43)},
+        {"part", makeUp, kMakeUpTip},
+        {"part", hair, kHairTip},
+        {"part", hair, kHairTip},
         {"part", character.package, Localized(8, 40)},
     };
     ASSERT_EQ(count, expected.size());
@@ -277,7 +398,7 @@ TEST_F(PackageArchiveTest, PackagesTheCharacterAndItsPartsOnTheDesktop) {
         << output;
 
     // Every package is open again and still found.
-    for (const tSegment& segment : {character.package, lipsticks, tones}) {
+    for (const tSegment& segment : {character.package, makeUp, hair}) {
         EXPECT_TRUE(segment->IsOpen()) << PathOf(segment);
     }
     cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> outfit;
@@ -373,7 +494,7 @@ TEST_F(PackageArchiveTest, AFailedSaveReportsAndLeavesNoFile) {
         EXPECT_EQ(DesktopFiles(), std::vector<std::string>{"Anna.Kivos2Pack"});
         EXPECT_TRUE(std::filesystem::is_directory(desktop + "Anna.Kivos2Pack"));
     }
-    EXPECT_TRUE(character.package->IsOpen() && lipsticks->IsOpen() && tones->IsOpen());
+    EXPECT_TRUE(character.package->IsOpen() && makeUp->IsOpen() && hair->IsOpen());
 
     // For an upload the archive goes to the temporary folder and its path comes back; a folder in the way
     // gives null.
@@ -408,29 +529,31 @@ TEST_F(PackageArchiveTest, AFailedSaveReportsAndLeavesNoFile) {
 
 TEST_F(PackageArchiveTest, TheNameFieldRefusesCharactersAFileNameCannotHold) {
     ASSERT_NE(EnterWithDressedCharacter(), nullptr);
-    std::string before;
-    std::string afterColon;
-    std::string afterA;
+    // Typed on the X server's keyboard into each field after a click on it (whose first focus clears the
+    // hint): the description takes the colon, the name drops it.
+    std::string name;
+    std::string description;
     const auto dialogs = PackageAnswering(
         {tAnswer{DialogAnswers::kCancel, [&](cIVXWin* dialog) {
-                     auto* edit =
-                         dynamic_cast<cIVXWinTextEdit*>(dialog->GetChildWindowFromIDRecursive(0x10100));
-                     if (edit == nullptr) {
-                         return;
-                     }
-                     const auto type = [edit](char character) {
-                         cVXMessage typed{cIVXWin::kWinMsgCharacter, uintptr_t(uint8_t(character)), 0, 0};
-                         edit->AsIVXWin()->DoMessage(typed);
-                         return std::string(edit->GetText());
+                     const auto typeInto = [&](uint32_t id, const std::string& expected) {
+                         auto* edit =
+                             dynamic_cast<cIVXWinTextEdit*>(dialog->GetChildWindowFromIDRecursive(id));
+                         if (edit == nullptr) {
+                             return std::string("<no field>");
+                         }
+                         const auto text = [edit] { return std::string(edit->GetText()); };
+                         EXPECT_TRUE(XInput(
+                             edit->AsIVXWin(), "click 1 sleep 0.1 type --delay 30 \"b:a\"",
+                             [&] { return text() == expected; }, [edit] { edit->SetText("", 0, false); }))
+                             << "field " << id << " holds \"" << text() << "\"";
+                         return text();
                      };
-                     before = edit->GetText();
-                     afterColon = type(':');
-                     afterA = type('a');
+                     description = typeInto(0x10200, "b:a");
+                     name = typeInto(0x10100, "ba");
                  }}});
-    EXPECT_EQ(afterColon, before);
-    EXPECT_EQ(afterA.size(), before.size() + 1);
-    EXPECT_NE(afterA.find('a'), std::string::npos);
-    EXPECT_EQ(afterA.find(':'), std::string::npos);
+    EXPECT_EQ(dialogs->unexpected, 0u);
+    EXPECT_EQ(description, "b:a") << "the keyboard types a colon";
+    EXPECT_EQ(name, "ba") << "the name field drops it";
 }
 
 } // namespace

@@ -236,6 +236,18 @@ TEST_F(PackageKivoTest, UploadAsksWhereToOnlyWithAConnection) {
         SendConnectionReply(0);
         EXPECT_EQ(dialogs.messages.size(), 1u);
     }
+    // Without the web service the same message comes at once, and no reply is listened for.
+    cIVXSystemService* service = dynamic_cast<cIVXSystemService*>(static_cast<cIQVWebService*>(web));
+    ASSERT_NE(service, nullptr);
+    ASSERT_TRUE(program->Framework().RemoveSystemService(service));
+    {
+        DialogAnswers dialogs({tAnswer{DialogAnswers::kYesOK, nullptr}});
+        EXPECT_TRUE(Press(Package::kUploadID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{noConnection});
+        SendConnectionReply(0);
+        EXPECT_EQ(dialogs.messages.size(), 1u);
+    }
+    EXPECT_TRUE(program->Framework().AddSystemService(service));
 }
 
 } // namespace

@@ -152,7 +152,11 @@ public:
     // process finds the canvas's X window by its name, raises and focuses it; later clicks go straight to
     // the window found. Input lost on a busy server is made again, the window found anew, up to five
     // times. False when xdotool or the window is missing or `done` never came.
-    bool Click(cIVXWin* window, const std::function<bool()>& done) {
+    bool Click(cIVXWin* window, const std::function<bool()>& done) { return XInput(window, "click 1", done); }
+    // Real input as Click gives it, with other xdotool actions at the window's middle ("click 1 type
+    // \"b:a\"", say); `again`, when given, puts back what an attempt that did not arrive changed.
+    bool XInput(cIVXWin* window, const std::string& actions, const std::function<bool()>& done,
+                const std::function<void()>& again = {}) {
         HWND canvas = ShowCanvas();
         if (window == nullptr || canvas == nullptr) {
             ADD_FAILURE() << "no window or no canvas";
@@ -169,6 +173,9 @@ public:
         bool clicked = false;
         bool enough = false;
         for (int attempt = 0; attempt < 5 && !enough; ++attempt) {
+            if (attempt > 0 && again) {
+                again();
+            }
             // The X window's id is printed last, so that later clicks can go straight to it.
             const std::string script =
                 found.empty()
@@ -178,8 +185,10 @@ public:
                           "\" 2>/dev/null); do xdotool windowraise $w windowfocus --sync $w mousemove "
                           "--window "
                           "$w " +
-                          position + " sleep 0.2 click 1 && echo $w; exit $?; done; sleep 0.1; done; exit 1"
-                    : "xdotool mousemove --window " + found + " " + position + " click 1 && echo " + found;
+                          position + " sleep 0.2 " + actions +
+                          " && echo $w; exit $?; done; sleep 0.1; done; exit 1"
+                    : "xdotool mousemove --window " + found + " " + position + " " + actions + " && echo " +
+                          found;
             std::atomic<bool> finished{false};
             std::string printed;
             std::thread actor([&] {
