@@ -20,7 +20,8 @@ constexpr bool kToggle = true;
 
 // A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (the mask, whose picture
 // shapes and sizes the thumbnail, and the thumbnail) and the user-content badge 5 in its corner, shown by
-// the screens. The pickers and panels take their mask from child 3, the bins from child 4.
+// the screens. The pickers and panels take their mask from child 3, the bins from child 4. What lies over
+// the button lets the pointer through, so that a click anywhere on the cell takes its button.
 constexpr uint32_t kMaskIsThree = 3;
 constexpr uint32_t kMaskIsFour = 4;
 
@@ -29,14 +30,15 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uin
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, width, height}, kCellColour);
     Button(builder, cell, 2, {2, 2, width - 2, height - 2}, "", kToggle);
     for (uint32_t child : {3u, 4u}) {
-        if (child == mask) {
-            Picture(builder, cell, child, 6, 6, picture);
-        } else {
-            Picture(builder, cell, child, {6, 6, width - 6, height - 6});
+        cIVXWin* bitmap = child == mask ? Picture(builder, cell, child, 6, 6, picture)
+                                        : Picture(builder, cell, child, {6, 6, width - 6, height - 6});
+        if (bitmap != nullptr) {
+            bitmap->SetFlag(cIVXWin::kWinFlagIgnoreMouse, true);
         }
     }
     cIVXWin* badge = Panel(builder, cell, 5, {width - 18, 4, width - 4, 18}, kBadgeColour);
     if (badge != nullptr) {
+        badge->SetFlag(cIVXWin::kWinFlagIgnoreMouse, true);
         badge->HideWindow();
     }
     return !builder.Failed();
