@@ -37,7 +37,8 @@ void ButtonRow(cUIScriptBuilder& builder, cIVXWin* parent, int32_t left, int32_t
 }
 
 // One task panel's area under the frame 0x4300: the grid of cells, the page buttons either side of the
-// page scroll bar, the delete button when the panel has one, and the panel's own toggles below.
+// page scroll bar, the panel's own toggles below them, and the delete button and the windows the screen
+// only shows, hides or enables along the bottom.
 struct tTaskPanel {
     uint32_t area;
     uint32_t grid;
@@ -46,23 +47,22 @@ struct tTaskPanel {
     uint32_t scrollBar;
     uint32_t remove;
     std::initializer_list<tLabelledID> toggles;
-    // Windows of the panel that the screen only shows, hides or enables.
     std::initializer_list<uint32_t> holders;
 };
 
 void TaskPanel(cUIScriptBuilder& builder, cIVXWin* frame, const tTaskPanel& panel) {
-    cIVXWin* area = Area(builder, frame, panel.area, {8, 8, 776, 392});
-    Panel(builder, area, panel.grid, {8, 8, 760, 320}, kGrid);
-    Button(builder, area, panel.left, {8, 328, 88, 352}, "<");
-    Slider(builder, area, panel.scrollBar, {96, 332, 672, 348}, 0, 1);
-    Button(builder, area, panel.right, {680, 328, 760, 352}, ">");
+    cIVXWin* area = Area(builder, frame, panel.area, {8, 8, 432, 392});
+    Panel(builder, area, panel.grid, {8, 8, 424, 288}, kGrid);
+    Button(builder, area, panel.left, {8, 296, 64, 320}, "<");
+    Slider(builder, area, panel.scrollBar, {72, 300, 360, 316}, 0, 1);
+    Button(builder, area, panel.right, {368, 296, 424, 320}, ">");
+    ButtonRow(builder, area, 8, 328, 66, 24, panel.toggles, kToggle);
     if (panel.remove != 0) {
-        Button(builder, area, panel.remove, {680, 358, 760, 382}, "Delete");
+        Button(builder, area, panel.remove, {344, 360, 424, 384}, "Delete");
     }
-    ButtonRow(builder, area, 8, 358, 84, 24, panel.toggles, kToggle);
-    int32_t x = 440;
+    int32_t x = 8;
     for (uint32_t id : panel.holders) {
-        Area(builder, area, id, {x, 358, x + 24, 382});
+        Area(builder, area, id, {x, 360, x + 24, 384});
         x += 28;
     }
     if (area != nullptr) {
@@ -101,10 +101,16 @@ bool BuildPartsScreen(cUIScriptBuilder& builder) {
     return !builder.Failed();
 }
 
-// The editor: the step bar, the second-level bars, the frame with every task panel's area, and the
-// editor's own buttons along the bottom. The pickers load the same script and use its ids.
+// The editor: the step bar, the second-level bars over the frame with every task panel's area on the
+// right (the preview character stands on the left), and the editor's own buttons along the bottom. The
+// pickers load the same script and use its ids.
 bool BuildEditorScreen(cUIScriptBuilder& builder) {
-    cIVXWin* top = Panel(builder, nullptr, 0x4001, {0, 0, kScreenWidth, kScreenHeight}, kBackground);
+    // The top window paints nothing and lets the cursor through where it has no child: the preview
+    // character stands on the stage left of the task panels' frame.
+    cIVXWin* top = Area(builder, nullptr, 0x4001, {0, 0, kScreenWidth, kScreenHeight});
+    if (top != nullptr) {
+        top->SetFlag(cIVXWin::kWinFlagContainer, true);
+    }
     cIVXWin* steps = Panel(builder, top, 0x4100, {8, 8, 792, 40}, kBar);
     ButtonRow(builder, steps, 4, 4, 152, 24,
               {{0x4101, "Skin, eyes, hair"},
@@ -113,7 +119,7 @@ bool BuildEditorScreen(cUIScriptBuilder& builder) {
                {0x4104, "Make-up"},
                {0x4105, "Clothing"}},
               kToggle);
-    cIVXWin* bars = Area(builder, top, 0x4200, {8, 48, 792, 80});
+    cIVXWin* bars = Area(builder, top, 0x4200, {352, 48, 792, 80});
     struct tBar {
         uint32_t id;
         std::initializer_list<tLabelledID> buttons;
@@ -143,13 +149,13 @@ bool BuildEditorScreen(cUIScriptBuilder& builder) {
           {0x4246, "Outer"}}},
     };
     for (const tBar& bar : kBars) {
-        cIVXWin* window = Panel(builder, bars, bar.id, {0, 0, 784, 32}, kBar);
-        ButtonRow(builder, window, 4, 4, 124, 24, bar.buttons, kToggle);
+        cIVXWin* window = Panel(builder, bars, bar.id, {0, 0, 440, 32}, kBar);
+        ButtonRow(builder, window, 4, 4, 68, 24, bar.buttons, kToggle);
         if (window != nullptr && bar.id != 0x4210) {
             window->HideWindow();
         }
     }
-    cIVXWin* frame = Panel(builder, top, 0x4300, {8, 88, 792, 488}, kFrame);
+    cIVXWin* frame = Panel(builder, top, 0x4300, {352, 88, 792, 488}, kFrame);
     const tTaskPanel kPanels[] = {
         {0x4400, 0x4403, 0x4401, 0x4402, 0x4404, 0x4405, {}, {}},
         {0x4500, 0x4503, 0x4501, 0x4502, 0x4504, 0x4505, {}, {}},
@@ -189,7 +195,7 @@ bool BuildEditorScreen(cUIScriptBuilder& builder) {
     for (const tTaskPanel& panel : kPanels) {
         TaskPanel(builder, frame, panel);
     }
-    ButtonRow(builder, top, 8, 500, 66, 24,
+    ButtonRow(builder, top, 352, 496, 70, 24,
               {{0x500, "Random"},
                {0x40B000, "Undo"},
                {0x40B001, "Redo"},
@@ -197,8 +203,8 @@ bool BuildEditorScreen(cUIScriptBuilder& builder) {
                {0x4D00, "Bin"},
                {0x4E00, "Project"}},
               !kToggle);
-    ButtonRow(builder, top, 440, 500, 84, 24, {{0x401, "Fit"}, {0x402, "Fat"}}, kToggle);
-    ButtonRow(builder, top, 616, 500, 84, 24, {{0x411, "Fit"}, {0x412, "Fat"}}, !kToggle);
+    ButtonRow(builder, top, 352, 528, 70, 24, {{0x401, "Fit"}, {0x402, "Fat"}}, kToggle);
+    ButtonRow(builder, top, 532, 528, 70, 24, {{0x411, "Fit"}, {0x412, "Fat"}}, !kToggle);
     return !builder.Failed();
 }
 

@@ -42,6 +42,15 @@ bool GenerateScript(cUIScriptWorkshop& workshop, const tUIPackageScript& row, st
     if (!same) {
         return false;
     }
+    // The workshop has no graphic system to turn native colours into RGB, so every button's caption
+    // colours are written black. A disabled button's caption is greyed in the text, so that the user sees
+    // which buttons would act.
+    const std::string black = "colorfontdisabled=(0,0,0)";
+    const std::string grey = "colorfontdisabled=(128,134,150)";
+    for (size_t at = written.find(black); at != std::string::npos;
+         at = written.find(black, at + grey.size())) {
+        written.replace(at, black.size(), grey);
+    }
     text = std::move(written);
     return true;
 }

@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <regex>
 #include <vector>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/editor/tests/road/JQSampleLayout.h"
+#include "app/editor/tests/road/JQSavedPackage.h"
+#include "files/KJHash.h"
 #include "testing/VXProgramDriver.h"
 #include "testing/VXTestData.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
@@ -33,6 +36,14 @@ constexpr uint32_t kRandomID = 0x500;
 constexpr uint32_t kUndoID = 0x40B000;
 constexpr uint32_t kRedoID = 0x40B001;
 constexpr uint32_t kSaveID = 0x4C00;
+// The saved outfit's top E-B1 (a skin entry of the editor's sample clothes), the user bin its fragment goes
+// into, and the key list of the user-made parts worn.
+constexpr uint32_t kTopPart = 4;
+const cVXPersistResourceKey kTopEB1(0xEBCF3E27, 0x7F00E001, 0xB1, 0);
+const cVXPersistResourceKey kUserBin(0x6C4F359D, 0x0FFEFEFE, 0x0FFE0001, 0);
+constexpr uint32_t kUserPartsList = 0x43464B4B;
+// A thumbnail cell's toggle button.
+constexpr uint32_t kCellButton = 2;
 
 // Started once for the test program and stopped after its last test: the graphics stack starts once per
 // process.
@@ -87,6 +98,15 @@ protected:
         ASSERT_TRUE(driver->Click(point.x, point.y));
     }
 
+    // Whether the window right of the preview (the panels and the editor's buttons, and most of every other
+    // screen) shows any pixel off by more than 12: a cell pressed changes only its border, while the
+    // preview character breathes.
+    static bool Changed(const BackBufferPicture& now, const BackBufferPicture& last) {
+        const vx::testing::tPictureTolerance exact{0.0, 12, 255};
+        return !vx::testing::PicturesAgree(CropPicture(now, 352, 0, kClientWidth, kClientHeight),
+                                           CropPicture(last, 352, 0, kClientWidth, kClientHeight), exact);
+    }
+
     // The settled capture of step `name`, once it differs from the last step's (the input has been taken);
     // a step that does not settle so within 15 s fails.
     // `change` false: a step whose input leaves the window as it was (only the preview character changes).
@@ -96,8 +116,7 @@ protected:
         bool changed = false;
         for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(15);
              !changed && ProgramDriver::Clock::now() < end;) {
-            changed =
-                driver->Settle(settled, path) && (!change || !vx::testing::PicturesAgree(settled, mLast));
+            changed = driver->Settle(settled, path) && (!change || Changed(settled, mLast));
         }
         EXPECT_TRUE(changed) << "step " << name
                              << " did not settle on a change within 15 s; the last capture is " << path
@@ -118,8 +137,10 @@ protected:
         for (const auto end = since + std::chrono::seconds(60);
              !shown && ProgramDriver::Clock::now() < end;) {
             BackBufferPicture settled;
+            // The stage's floor shows once the preview scene has been set up after the loading screen.
             const bool bar = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth) &&
-                             (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
+                             (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u) &&
+                             (settled.At(100, 560) & 0xFFFFFF) != 0;
             if (!bar) {
                 since = ProgramDriver::Clock::now();
             }
@@ -138,11 +159,86 @@ protected:
         EXPECT_TRUE(message.empty()) << name << ": " << message;
     }
 
-    // The editor's bottom row of buttons (random, undo, redo, save), where their enabled states show.
+    // The editor's buttons random, undo, redo and save side by side, where their enabled states show; each
+    // without the gaps around it, through which the stage shows.
     BackBufferPicture EditorButtons(const BackBufferPicture& picture) {
-        const tPoint random = At(nQVSampleGame::kEditorScreenScript, kRandomID);
-        const tPoint save = At(nQVSampleGame::kEditorScreenScript, kSaveID);
-        return CropPicture(picture, random.x - 36, random.y - 14, save.x + 36, save.y + 14);
+        std::vector<BackBufferPicture> buttons;
+        for (uint32_t id : {kRandomID, kUndoID, kRedoID, kSaveID}) {
+            const tPoint centre = At(nQVSampleGame::kEditorScreenScript, id);
+            buttons.push_back(
+                CropPicture(picture, centre.x - 34, centre.y - 11, centre.x + 34, centre.y + 11));
+        }
+        BackBufferPicture row;
+        row.width = 4 * 68;
+        row.height = 22;
+        for (uint32_t y = 0; y < row.height; ++y) {
+            for (const BackBufferPicture& button : buttons) {
+                for (uint32_t x = 0; x < 68; ++x) {
+                    row.pixels.push_back(button.pixels.empty() ? 0 : button.At(x, y));
+                }
+            }
+        }
+        return row;
+    }
+
+    // The new package `name` in "SavedKivos/": named after the CRC-32 of its outfit's creator-id text, its
+    // active category wearing top E-B1, a fragment naming the outfit in the user bin after the bin's other
+    // fragments, and the key list of the user-made parts.
+    void ExpectSavedPackage(const std::string& name) {
+        SCOPED_TRACE(name);
+        const std::smatch parts = [&] {
+            std::smatch match;
+            std::regex_match(name, match, std::regex("([0-9a-f]{1,8})_[0-9a-f]{1,8}\\.package"));
+            return match;
+        }();
+        ASSERT_EQ(parts.size(), 2u) << "not named as %x_%x.package";
+        nPendra::road::SavedPackage package(SavedPath(name));
+        ASSERT_TRUE(package.Open());
+        const cVXPersistResourceKey outfitKey = package.FirstOfType(nPendra::road::kOutfitType);
+        cKJAutoRefCount<nQVMKRCore::cQVKivoOutfitData> outfit(new nQVMKRCore::cQVKivoOutfitData());
+        ASSERT_TRUE(package.Read(outfitKey, *outfit));
+        char crc[16];
+        std::snprintf(crc, sizeof crc, "%x", nKJHash::CRC32(outfit->CreatorId().ToString().c_str(), true));
+        EXPECT_EQ(parts[1].str(), crc) << outfit->CreatorId().ToString();
+        const nQVMKRCore::tResourceKeyList* tops = outfit->GetEntryList(kTopPart, outfit->ActiveCategory());
+        ASSERT_NE(tops, nullptr) << "no tops in the active category " << outfit->ActiveCategory();
+        EXPECT_EQ(*tops, nQVMKRCore::tResourceKeyList{kTopEB1});
+
+        const std::vector<cVXPersistResourceKey> keys = package.Keys();
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const cVXPersistResourceKey& key) {
+            return key.type == nQVMKRCore::cQVKeyedRecordFactory::kKeyListType &&
+                   key.instance == kUserPartsList;
+        })) << "no key list 0x43464B4B";
+
+        cKJAutoRefCount<nQVMKRCore::cQVKivoFragment> fragment(new nQVMKRCore::cQVKivoFragment());
+        ASSERT_TRUE(package.Read(package.FirstOfType(nQVMKRCore::cQVKivoFragment::kCLSID), *fragment));
+        EXPECT_EQ(fragment->ObjectKey(), outfitKey);
+        EXPECT_EQ(fragment->BinKey(), kUserBin);
+        uint32_t last = 0;
+        bool earlierFound = false;
+        // The other characters saved beside it, in the program's own user data.
+        const std::filesystem::path folder = std::filesystem::path(SavedPath(name)).parent_path();
+        for (const auto& other : std::filesystem::directory_iterator(folder)) {
+            nPendra::road::SavedPackage earlier(other.path().string());
+            cKJAutoRefCount<nQVMKRCore::cQVKivoFragment> entry(new nQVMKRCore::cQVKivoFragment());
+            const cVXPersistResourceKey key = earlier.FirstOfType(nQVMKRCore::cQVKivoFragment::kCLSID);
+            if (other.path().filename() != name && key.type != 0 && earlier.Read(key, *entry) &&
+                entry->BinKey() == kUserBin) {
+                last = earlierFound ? std::max(last, entry->SortIndex()) : entry->SortIndex();
+                earlierFound = true;
+            }
+        }
+        EXPECT_TRUE(earlierFound) << "the sample character's fragment was not found";
+        EXPECT_EQ(fragment->SortIndex(), last + 1);
+    }
+
+    std::string SavedPath(const std::string& name) const {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(driver->Documents())) {
+            if (entry.path().filename() == name && entry.path().parent_path().filename() == "SavedKivos") {
+                return entry.path().string();
+            }
+        }
+        return {};
     }
 
     // The packages in the user data's "SavedKivos/" folders, by name.
@@ -158,9 +254,15 @@ protected:
         return names;
     }
 
-    // The task panels' frame (0x4300) with the second-level bar above it, halved.
+    // Where the preview character stands: below the step bar, left of the task panels' frame and the
+    // editor's buttons, halved.
+    BackBufferPicture Preview(const BackBufferPicture& picture) {
+        return Halved(CropPicture(picture, 0, 88, 352, kClientHeight));
+    }
+
+    // The task panels' frame (0x4300) with the second-level bar's right part above it, halved.
     BackBufferPicture Panels(const BackBufferPicture& picture) {
-        return Halved(CropPicture(picture, 0, 80, kClientWidth, 80 + 400));
+        return Halved(CropPicture(picture, 352, 88, 792, 528));
     }
 
     // Alt+F4, then Yes in the question: the program ends with 0 within 10 s. A loaded machine may take the
@@ -173,7 +275,8 @@ protected:
         Step("question");
         int status = -2;
         for (int attempt = 0; attempt < 10 && status == -2; ++attempt) {
-            ASSERT_TRUE(driver->Click(yes.x, yes.y));
+            // A click that finds no window comes after the program closed it on its way out.
+            (void)driver->Click(yes.x, yes.y);
             status = driver->WaitForExit(std::chrono::seconds(1));
         }
         EXPECT_EQ(status, 0) << driver->ErrorText();
@@ -194,61 +297,97 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
     const BackBufferPicture editor = Step("editor");
     Expect(Halved(editor), "E0");
-    Expect(EditorButtons(editor), "E0_buttons");
-    (void)kUndoID;
-    (void)kRedoID;
+    Expect(EditorButtons(editor), "buttons_none");
 
     const uint32_t editorScript = nQVSampleGame::kEditorScreenScript;
     Click(At(editorScript, 0x4102));
     Step("face-step");
     Click(At(editorScript, 0x4221));
-    const BackBufferPicture before = Step("face-archetypes");
-    Expect(Panels(before), "E1_panel");
+    Expect(Panels(Step("face-archetypes")), "E1_panel");
     // The first archetype cell's button: the first archetype at full strength on the whole face.
-    Click(layout->FirstCellCentre(editorScript, 0x4701, nQVSampleGame::kArchetypeCellScript, 2));
+    Click(layout->CellCentre(editorScript, 0x4701, nQVSampleGame::kArchetypeCellScript, kCellButton));
     const BackBufferPicture archetype = Step("face-archetype-full");
+    Expect(Preview(archetype), "E2");
     Expect(Panels(archetype), "E2_panel");
-    Expect(EditorButtons(archetype), "E2_buttons");
+    Expect(EditorButtons(archetype), "buttons_undo");
 
-    // The edit taken back and redone, by the buttons and by the keys in turn: the panel and the buttons
-    // as before the edit, then as after it.
+    // Skin tone (3, 0, 0, 0), the third swatch after (1, 0, 0, 0) and (2, 0, 0, 0).
+    Click(At(editorScript, 0x4101));
+    Step("skin-step");
+    Click(At(editorScript, 0x4211));
+    Expect(Panels(Step("skin-tones")), "skin_panel");
+    Click(layout->CellCentre(editorScript, 0x4403, nQVSampleGame::kPickerCellScript, kCellButton, 2));
+    const BackBufferPicture skin = Step("skin-tone-3");
+    Expect(Preview(skin), "E3");
+    Expect(Panels(skin), "E3_panel");
+
+    // Hair E-C0, listed after the sample's hair 13.
+    Click(At(editorScript, 0x4213));
+    Expect(Panels(Step("hair")), "hair_panel");
+    Click(layout->CellCentre(editorScript, 0x4603, nQVSampleGame::kHairCellScript, kCellButton, 1));
+    const BackBufferPicture hair = Step("hair-E-C0");
+    Expect(Preview(hair), "E4");
+    Expect(Panels(hair), "E4_panel");
+
+    // Clothing: everyday tops, the worn sample top 16 first (its bin sorts first), then E-B0 and E-B1; the
+    // worn bottom stays.
+    Click(At(editorScript, 0x4105));
+    Step("clothing-step");
+    Click(At(editorScript, 0x4241));
+    Step("clothing-everyday");
+    Click(At(editorScript, 0x4B07));
+    const BackBufferPicture tops = Step("clothing-tops");
+    Expect(Panels(tops), "clothing_panel");
+    Click(layout->CellCentre(editorScript, 0x4B01, nQVSampleGame::kClothingCellScript, kCellButton, 1));
+    const BackBufferPicture top = Step("top-E-B0");
+    Expect(Preview(top), "E5");
+    Expect(Panels(top), "E5_panel");
+
+    // Taken back and redone by the buttons and the keys in turn, the clothing panel current: the top taken
+    // back shows the character as before it (hair E-C0), the hair taken back too shows her in skin tone 3
+    // only; redone, the hair and then the top again. The undo and redo buttons are enabled while there is
+    // something to take back or to redo.
     struct tHistoryStep {
         const char* name;
         uint32_t button;
         const char* keys;
-        bool edited;
+        const BackBufferPicture* shown;
+        const char* reference;
+        const char* buttons;
+        // Whether the window changes: the hair alone is out of the body camera's sight.
+        bool change;
     };
     for (const tHistoryStep& step :
-         {tHistoryStep{"undo-button", kUndoID, nullptr, false}, tHistoryStep{"redo-key", 0, "ctrl+y", true},
-          tHistoryStep{"undo-key", 0, "ctrl+z", false},
-          tHistoryStep{"redo-button", kRedoID, nullptr, true}}) {
+         {tHistoryStep{"undo-button", kUndoID, nullptr, &tops, "history_E4", "buttons_both", true},
+          tHistoryStep{"undo-key", 0, "ctrl+z", nullptr, "history_E3", "buttons_both", false},
+          tHistoryStep{"redo-key", 0, "ctrl+y", &tops, "history_E4", "buttons_both", false},
+          tHistoryStep{"redo-button", kRedoID, nullptr, &top, "E5", "buttons_undo", true}}) {
         SCOPED_TRACE(step.name);
         if (step.button != 0) {
             Click(At(editorScript, step.button));
         } else {
             ASSERT_TRUE(driver->Key(step.keys));
         }
-        const BackBufferPicture now = Step(step.name);
-        const BackBufferPicture& expected = step.edited ? archetype : before;
-        EXPECT_TRUE(vx::testing::PicturesAgree(Panels(now), Panels(expected))) << step.name;
-        EXPECT_TRUE(vx::testing::PicturesAgree(EditorButtons(now), EditorButtons(expected))) << step.name;
+        const BackBufferPicture now = Step(step.name, step.change);
+        if (step.shown != nullptr) {
+            EXPECT_TRUE(vx::testing::PicturesAgree(Preview(now), Preview(*step.shown))) << step.name;
+            EXPECT_TRUE(vx::testing::PicturesAgree(Panels(now), Panels(*step.shown))) << step.name;
+        }
+        Expect(Preview(now), step.reference);
+        Expect(EditorButtons(now), step.buttons);
     }
-    Click(At(editorScript, 0x4101));
-    Step("skin-step");
-    Click(At(editorScript, 0x4211));
-    Expect(Panels(Step("skin-tones")), "skin_panel");
-    Click(At(editorScript, 0x4213));
-    Expect(Panels(Step("hair")), "hair_panel");
-    Click(At(editorScript, 0x4105));
-    Step("clothing-step");
-    Click(At(editorScript, 0x4241));
-    Expect(Panels(Step("clothing")), "clothing_panel");
 
-    // Random: the seeded character, with nothing to undo again.
+    // Random: the seeded character, with nothing to undo again; then top E-B1 on it (seed 7 already dresses
+    // her in it: its cell stays pressed and nothing is added).
     Click(At(editorScript, kRandomID));
-    const BackBufferPicture random = Step("random", false);
-    Expect(Halved(random), "E9");
-    EXPECT_TRUE(vx::testing::PicturesAgree(EditorButtons(random), EditorButtons(editor)));
+    const BackBufferPicture random = Step("random");
+    Expect(Preview(random), "E9");
+    Expect(EditorButtons(random), "buttons_none");
+    Click(layout->CellCentre(editorScript, 0x4B01, nQVSampleGame::kClothingCellScript, kCellButton, 2));
+    const BackBufferPicture dressed = Step("top-E-B1", false);
+    Expect(Preview(dressed), "E10");
+    Expect(EditorButtons(dressed), "buttons_none");
+    Expect(Panels(dressed), "E10_panel");
 
     // Save: back in the character bin with the new character; one new package in "SavedKivos/".
     const std::vector<std::string> packagesBefore = SavedPackages();
@@ -258,12 +397,13 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     ASSERT_EQ(packagesAfter.size(), packagesBefore.size() + 1) << driver->ErrorText();
     for (const std::string& name : packagesAfter) {
         if (std::find(packagesBefore.begin(), packagesBefore.end(), name) == packagesBefore.end()) {
-            EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{1,8}_[0-9a-f]{1,8}\\.package"))) << name;
+            ExpectSavedPackage(name);
         }
     }
     QuitThroughTheQuestion();
 
-    // Started again on the same home: the bin shows the new character first, and the editor opens on it.
+    // Started again on the same home: the bin shows the new character first, and the editor opens on it
+    // dressed as saved, with E-B1 pressed among the everyday tops.
     ASSERT_TRUE(driver->Start({"VX_TEST_OUTFIT_SEED=7"})) << "no window: " << driver->ErrorText();
     mLast = {};
     MainMenu();
@@ -273,8 +413,16 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Expect(Halved(Step("again-character-bin")), "E12");
     Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
     const BackBufferPicture reopened = Step("again-editor");
-    EXPECT_TRUE(vx::testing::PicturesAgree(Halved(reopened), Halved(editor)));
-    Expect(Halved(reopened), "E0");
+    EXPECT_TRUE(vx::testing::PicturesAgree(Preview(reopened), Preview(dressed)));
+    Expect(Preview(reopened), "E10");
+    Click(At(editorScript, 0x4105));
+    Step("again-clothing-step");
+    Click(At(editorScript, 0x4241));
+    Step("again-clothing-everyday");
+    Click(At(editorScript, 0x4B07));
+    const BackBufferPicture reopenedTops = Step("again-clothing-tops");
+    EXPECT_TRUE(vx::testing::PicturesAgree(Panels(reopenedTops), Panels(dressed)));
+    Expect(Panels(reopenedTops), "E10_panel");
     QuitThroughTheQuestion();
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -122,10 +123,11 @@ public:
         return Locate(mMain, id);
     }
 
-    // The centre of child `child` of the first cell of grid `grid` (in `script` under the frame's window),
-    // the cell built from `cellScript` and placed, as the task panels place their first cell, at the
-    // grid's top-left corner.
-    tPoint FirstCellCentre(uint32_t script, uint32_t grid, uint32_t cellScript, uint32_t child) {
+    // The centre of child `child` of cell `index` of grid `grid` (in `script` under the frame's window), the
+    // cell built from `cellScript` and placed as the task panels place their cells: row by row from the
+    // grid's top-left corner, as many to a row as the grid's width holds.
+    tPoint CellCentre(uint32_t script, uint32_t grid, uint32_t cellScript, uint32_t child,
+                      uint32_t index = 0) {
         cIVXWin* screen = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID);
         mScreen = nullptr;
         if (screen == nullptr || !Load(script, screen, mScreen)) {
@@ -136,7 +138,19 @@ public:
         if (gridWindow == nullptr || !Load(cellScript, gridWindow, cell)) {
             return {};
         }
-        return Locate(gridWindow, child);
+        cIVXWin* control = gridWindow->GetChildWindowFromIDRecursive(child);
+        cIVXWin* cellWindow = control != nullptr ? control->GetParentWin() : nullptr;
+        while (cellWindow != nullptr && cellWindow->GetParentWin() != gridWindow) {
+            cellWindow = cellWindow->GetParentWin();
+        }
+        if (cellWindow == nullptr || cellWindow->GetW() <= 0 || cellWindow->GetH() <= 0) {
+            return {};
+        }
+        cellWindow->VXWinMoveTo(0, 0);
+        const int32_t columns = std::max<int32_t>(1, gridWindow->GetW() / cellWindow->GetW());
+        const tPoint first = Locate(gridWindow, child);
+        return {first.x + int32_t(index) % columns * cellWindow->GetW(),
+                first.y + int32_t(index) / columns * cellWindow->GetH()};
     }
 
     // The centre of control `id` of dialog `script` in the client area, the dialog centred over it as the

@@ -712,4 +712,48 @@ TEST_F(QVSampleUIPackageProgram, TheBuildScreenTheLoginAndAPickerCellMatchTheirP
     }
 }
 
+TEST_F(QVSampleUIPackageProgram, TheEditorLeavesThePreviewUncoveredAndGreysItsDisabledButtons) {
+    auto frame = Load(kFrameScript);
+    ASSERT_NE(frame, nullptr);
+    cIVXWin* screen = frame->GetByIDAsIVXWin(kFrameScreenID);
+    ASSERT_NE(screen, nullptr);
+    // Where the preview character stands: left of the task panels' frame and the editor's buttons, below
+    // the step bar.
+    const cKJRect preview{0, 40 + 48, 352, 600};
+    const vx::testing::BackBufferPicture before = Frame();
+    cIVXScriptableControlSet* loaded = nullptr;
+    ASSERT_TRUE(nQVUI::LoadUIScript(kEditorScreenScript, screen, nullptr, &loaded, true));
+    cKJAutoRefCount<cIVXScriptableControlSet> editor;
+    *editor.AsPPTypeParam() = loaded;
+    cIVXWin* panels = screen->GetChildWindowFromIDRecursive(0x4300);
+    cIVXWin* undo = screen->GetChildWindowFromIDRecursive(0x40B000);
+    ASSERT_NE(panels, nullptr);
+    ASSERT_NE(undo, nullptr);
+    panels->ShowWindow();
+    screen->GetChildWindowFromIDRecursive(0x4400)->ShowWindow();
+    const auto InMain = [this](cIVXWin* window) {
+        int32_t x = 0;
+        int32_t y = 0;
+        window->WindowToScreenCoordinates(x, y);
+        int32_t originX = 0;
+        int32_t originY = 0;
+        main->WindowToScreenCoordinates(originX, originY);
+        return cKJRect{x - originX, y - originY, x - originX + window->GetW(), y - originY + window->GetH()};
+    };
+    const vx::testing::BackBufferPicture shown = Frame();
+    EXPECT_EQ(Crop(shown, preview).pixels, Crop(before, preview).pixels)
+        << "the editor paints over the preview";
+    EXPECT_NE(Crop(shown, InMain(panels)).pixels, Crop(before, InMain(panels)).pixels);
+
+    const vx::testing::BackBufferPicture enabled = Crop(shown, InMain(undo));
+    undo->SetFlag(cIVXWin::kWinFlagEnabled, false);
+    const vx::testing::BackBufferPicture disabled = Crop(Frame(), InMain(undo));
+    ASSERT_EQ(enabled.pixels.size(), disabled.pixels.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < enabled.pixels.size(); ++i) {
+        differing += enabled.pixels[i] != disabled.pixels[i] ? 1 : 0;
+    }
+    EXPECT_GT(differing, enabled.pixels.size() / 100) << "a disabled button looks like an enabled one";
+}
+
 } // namespace
