@@ -39,16 +39,16 @@ function(vx_apply_options target)
 endfunction()
 
 # Libraries and programs are instrumented; their link options carry the sanitizers' run-time libraries to
-# whatever links them. TEST_CODE: the test programs' own sources. Under AddressSanitizer and
-# UndefinedBehaviorSanitizer they are compiled without instrumentation and debug information, and linked with
-# the run-time libraries: the checks are meant for the code under test (every allocation still goes through
-# the sanitizer's allocator), and instrumenting the tests' own code made their compile times about half again
-# as long. ThreadSanitizer needs every access and every synchronisation instrumented, tests' included.
+# whatever links them. TEST_CODE: the test programs' own sources. In the AddressSanitizer and
+# UndefinedBehaviorSanitizer build they keep AddressSanitizer (the library templates and inline functions
+# they instantiate are checked as in the libraries) but leave out the undefined-behaviour checks and debug
+# information, which made their compile times about half again as long. ThreadSanitizer needs every access
+# and every synchronisation instrumented, tests' included.
 function(vx_apply_sanitizers target)
   cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
   if(VX_SANITIZE STREQUAL "address-undefined")
     if(ARG_TEST_CODE)
-      target_compile_options(${target} PRIVATE -g0 -fno-omit-frame-pointer)
+      target_compile_options(${target} PRIVATE -fsanitize=address -g0 -fno-omit-frame-pointer)
     else()
       target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
                                                -fno-omit-frame-pointer)
