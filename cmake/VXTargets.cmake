@@ -5,7 +5,7 @@
 #     with the source root as its public include directory.
 #
 #   vx_test(vx_name [LIBS extra...])
-#     The folder's test program, vx_name_tests, from tests/*.cpp, registered with CTest.
+#     The folder's test program, vx_name_tests, from tests/*.cpp, registered with CTest one suite a test.
 #     Tests find their fixtures through vx::testing::DataPath() (tests/data of the folder).
 #     With VX_TEST_THREADED_ONLY (the ThreadSanitizer build) only the test files that hold a test whose
 #     name contains "Threaded", and the support files without tests, are built.
@@ -38,13 +38,24 @@ function(vx_apply_options target)
   endif()
 endfunction()
 
+# Libraries and programs are instrumented; their link options carry the sanitizers' run-time libraries to
+# whatever links them. TEST_CODE: the test programs' own sources. In the AddressSanitizer and
+# UndefinedBehaviorSanitizer build they keep AddressSanitizer (the library templates and inline functions
+# they instantiate are checked as in the libraries) but leave out the undefined-behaviour checks and debug
+# information, which made their compile times about half again as long. ThreadSanitizer needs every access
+# and every synchronisation instrumented, tests' included.
 function(vx_apply_sanitizers target)
+  cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
   if(VX_SANITIZE STREQUAL "address-undefined")
-    target_compile_options(${target} PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined
-                                            -fno-omit-frame-pointer)
+    if(ARG_TEST_CODE)
+      target_compile_options(${target} PRIVATE -fsanitize=address -g0 -fno-omit-frame-pointer)
+    else()
+      target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                               -fno-omit-frame-pointer)
+    endif()
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   elseif(VX_SANITIZE STREQUAL "thread")
-    target_compile_options(${target} PUBLIC -fsanitize=thread -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     # GCC 12 follows std::string's copies through the ThreadSanitizer instrumentation at -O2 and reports
     # sizes no string can have (stringop-overflow, array-bounds, restrict); the other builds check those code paths.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -85,7 +96,11 @@ function(vx_shared_pch holder)
     target_precompile_headers(${holder} PRIVATE ${headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
   endif()
   vx_apply_options(${holder})
-  vx_apply_sanitizers(${holder})
+  if(holder STREQUAL "vx_pch_test")
+    vx_apply_sanitizers(${holder} TEST_CODE)
+  else()
+    vx_apply_sanitizers(${holder})
+  endif()
 endfunction()
 
 # OWN_PCH: the library's public dependencies bring flags of their own (GTK's -pthread, say), which the
@@ -199,15 +214,31 @@ const char* TestBinaryPath() { return \"$<TARGET_FILE:${target}>\"; }
     set_source_files_properties(${paths} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   vx_apply_options(${target})
-  vx_apply_sanitizers(${target})
+  vx_apply_sanitizers(${target} TEST_CODE)
   target_compile_options(${target} PRIVATE ${VX_TEST_CODE_FLAGS})
-  gtest_discover_tests(${target}
-    TEST_PREFIX "${prefix}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 120
-    # One llvmpipe thread count whatever the machine's cores, so that the GL tests run alike everywhere;
-    # each test holds one of the virtual displays scripts/test starts (testing/VXTestMain.cpp).
-    PROPERTIES TIMEOUT 300 ENVIRONMENT LP_NUM_THREADS=4 RESOURCE_GROUPS displays:1)
+  # CTest runs each suite in a process of its own (cmake/VXTestSuites.cmake); the suites of the programs
+  # that start real programs and servers take several seconds a test and are started first.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  set(weight 1)
+  if(prefix MATCHES "_(program|road|images)$")
+    set(weight 10)
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${target}> -D TEST_PREFIX=${prefix}.
+            -D TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D TEST_OUTPUT=${suites_file}
+            -D TEST_THREADED_ONLY=${VX_TEST_THREADED_ONLY} -D TEST_COST_WEIGHT=${weight}
+            -P ${VX_SOURCE_ROOT}/cmake/VXTestSuites.cmake
+    BYPRODUCTS ${suites_file}
+    VERBATIM)
+  file(WRITE ${include_file}
+"if(EXISTS \"${suites_file}\")
+  include(\"${suites_file}\")
+else()
+  add_test(${prefix}.NOT_BUILT ${prefix}.NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 function(vx_benchmark name)

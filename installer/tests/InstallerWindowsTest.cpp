@@ -353,7 +353,10 @@ protected:
             ASSERT_TRUE(sProgram->Framework().AddSystemService(mLanguages));
         }
         KJ::ResetServiceCaches();
-        mData = mDir.Path() + "/PLData/";
+        // The font system keeps the file it first found a face in for the rest of the process, so the
+        // suite's tests share one data folder that outlives each of them.
+        static vx::testing::TempDir suiteData;
+        mData = suiteData.Path() + "/PLData/";
         std::filesystem::create_directories(mData);
         mPreviousData = KJ::FS()->DataDirectory() != nullptr ? KJ::FS()->DataDirectory() : "";
         ASSERT_TRUE(KJ::FS()->SetDataDirectory(cKJString(mData.c_str())));

@@ -125,13 +125,19 @@ TEST_F(KivoUploadDotMac, CancelDuringASlowTransferGivesZero) {
     const cKJAutoRefCount<WatchedUpload> dialog(new WatchedUpload());
     dialog->mTransaction = transaction;
     // Cancelled once the bar has grown through three widths short of full.
+    // A poll may still come between the cancel and the dialog's end: it is not counted.
     std::set<int32_t> between;
+    bool cancelled = false;
     dialog->onPoll = [&](cIVXWin* window) {
+        if (cancelled) {
+            return;
+        }
         const int32_t width = dialog->widths.back();
         if (width > 0 && width < dialog->FullWidth()) {
             between.insert(width);
         }
         if (between.size() >= 3) {
+            cancelled = true;
             WatchedUpload::Cancel(window);
         }
     };

@@ -171,6 +171,14 @@ TEST_F(VertexArraysTest, DynamicLockWritesTheReservedRange) {
     auto* array = Make<cIDynamicVertexComponentArray>(VXCOM_nVXGraphic4_CreatecDynamicVertexComponentArrayDX,
                                                       cIDynamicVertexComponentArray::kIID);
     ASSERT_TRUE(array->Init(&Device(), 256, 2));
+    // A new buffer's bytes are undefined, as in Direct3D: the bytes around the range start out zero.
+    void* raw = nullptr;
+    ASSERT_TRUE(array->QueryInterface(0x0998D7E9, &raw));
+    auto* buffer = static_cast<IDirect3DVertexBuffer9*>(raw);
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 64, &data, 0), D3D_OK);
+    std::memset(data, 0, 64);
+    ASSERT_EQ(buffer->Unlock(), D3D_OK);
     ASSERT_EQ(array->Reserve(8, 4), 0u);
     ASSERT_EQ(array->Reserve(8, 3), 4u);
     auto* bytes = static_cast<uint8_t*>(array->Lock(2, 4, 0));
@@ -180,10 +188,6 @@ TEST_F(VertexArraysTest, DynamicLockWritesTheReservedRange) {
     array->Unlock();
     EXPECT_EQ(array->Locks(), 0u);
     // Read the whole buffer back through Direct3D.
-    void* raw = nullptr;
-    ASSERT_TRUE(array->QueryInterface(0x0998D7E9, &raw));
-    auto* buffer = static_cast<IDirect3DVertexBuffer9*>(raw);
-    void* data = nullptr;
     ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
     const auto* all = static_cast<const uint8_t*>(data);
     EXPECT_NE(all[35], 0xAB);
