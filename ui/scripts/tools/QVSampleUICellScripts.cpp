@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "framework/KJWinProcInterfaces.h"
 #include "ui/scripts/tools/QVUIScriptBuilding.h"
@@ -28,14 +29,20 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uin
                    uint32_t picture) {
     cIVXWin* cell = Panel(builder, nullptr, kCellID, {0, 0, width, height}, kCellColour);
     Button(builder, cell, 2, {2, 2, width - 2, height - 2}, "", kToggle);
+    // The bitmaps and the badge lie over the button: they let the pointer through, so that a click on the
+    // thumbnail takes the cell.
+    std::vector<cIVXWin*> over;
     for (uint32_t child : {3u, 4u}) {
-        if (child == mask) {
-            Picture(builder, cell, child, 6, 6, picture);
-        } else {
-            Picture(builder, cell, child, {6, 6, width - 6, height - 6});
-        }
+        over.push_back(child == mask ? Picture(builder, cell, child, 6, 6, picture)
+                                     : Picture(builder, cell, child, {6, 6, width - 6, height - 6}));
     }
     cIVXWin* badge = Panel(builder, cell, 5, {width - 18, 4, width - 4, 18}, kBadgeColour);
+    over.push_back(badge);
+    for (cIVXWin* window : over) {
+        if (window != nullptr) {
+            window->SetFlag(cIVXWin::kWinFlagIgnoreMouse, true);
+        }
+    }
     if (badge != nullptr) {
         badge->HideWindow();
     }
