@@ -24,9 +24,7 @@ inline constexpr tText kScreenTexts[] = {
     {kApplicationTextGroup, 4, 1, "Send your character to the Kivos web site"},
     {kApplicationTextGroup, 4, 2, "Upload the character to the Kivos web site"},
     {kApplicationTextGroup, 4, 9, "Upload to the Kivos web site"},
-    // The preview screens' description placeholder (the text their UI script puts in the box) and the
-    // export screen's name prompt.
-    {kApplicationTextGroup, 5, 10, "Describe your project"},
+    // The export screen's name prompt.
     {kApplicationTextGroup, 5, 20, "Type the project's name here"},
     // Questions.
     {kApplicationTextGroup, 7, 20, "Do you want to delete the selected project?"},
