@@ -162,20 +162,24 @@ protected:
     }
 
     // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
-    // sample frame script) in every settled capture for a second, at most 60 s after the start.
+    // sample frame script) in every settled capture for a second after the loading screen (which hides the
+    // bar) was seen, or for 8 s when it never was, at most 60 s after the start. The frame shows its bar
+    // for a moment before the loading screen, longer on a loaded machine.
     void MainMenu() {
         const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad.main-menu.png";
         bool shown = false;
+        bool loading = false;
         auto since = ProgramDriver::Clock::now();
         for (const auto end = since + std::chrono::seconds(60);
              !shown && ProgramDriver::Clock::now() < end;) {
             BackBufferPicture settled;
-            const bool bar = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth) &&
-                             (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
+            const bool captured = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth);
+            const bool bar = captured && (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
+            loading = loading || (captured && !bar);
             if (!bar) {
                 since = ProgramDriver::Clock::now();
             }
-            shown = bar && ProgramDriver::Clock::now() - since >= std::chrono::seconds(1);
+            shown = bar && ProgramDriver::Clock::now() - since >= std::chrono::seconds(loading ? 1 : 8);
             mLast = settled;
         }
         ASSERT_TRUE(shown) << "no main menu within 60 s; the last capture is " << path
