@@ -98,12 +98,13 @@ inline BackBufferPicture DifferencePicture(const BackBufferPicture& a, const Bac
 // difference image are written as `outputStem` + ".capture.png" and ".difference.png"; the returned text
 // says so (empty on a match).
 inline std::string CheckAgainstReference(const BackBufferPicture& capture, const std::string& referencePath,
-                                         const std::string& outputStem) {
+                                         const std::string& outputStem,
+                                         const tPictureTolerance& tolerance = {}) {
     if (std::getenv("VX_WRITE_REFERENCE") != nullptr) {
         return WritePicturePNG(referencePath, capture) ? std::string() : "could not write " + referencePath;
     }
     const BackBufferPicture reference = ReadPicturePNG(referencePath);
-    if (PicturesAgree(capture, reference)) {
+    if (PicturesAgree(capture, reference, tolerance)) {
         return {};
     }
     WritePicturePNG(outputStem + ".capture.png", capture);
@@ -204,13 +205,20 @@ public:
         return ReadPicturePNG(path);
     }
 
-    // Waits until two captures 250 ms apart agree, at most 15 s; the settled picture goes to `settled`.
-    bool Settle(BackBufferPicture& settled, const std::string& path) {
+    // Waits until the captures stay unchanged (within `tolerance`) for `quiet` (taken every 250 ms or so), at
+    // most `limit`; the settled picture goes to `settled`.
+    bool Settle(BackBufferPicture& settled, const std::string& path,
+                std::chrono::milliseconds quiet = std::chrono::milliseconds(250),
+                std::chrono::milliseconds limit = std::chrono::seconds(15),
+                const tPictureTolerance& tolerance = {}) {
         BackBufferPicture last = Capture(path);
-        for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;) {
+        auto since = Clock::now();
+        for (const auto end = since + limit; Clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             BackBufferPicture now = Capture(path);
-            if (PicturesAgree(now, last)) {
+            if (!PicturesAgree(now, last, tolerance)) {
+                since = Clock::now();
+            } else if (Clock::now() - since >= quiet) {
                 settled = std::move(now);
                 return true;
             }
@@ -230,6 +238,12 @@ public:
     bool Key(const std::string& keys) {
         Focus();
         return Xdotool("key --clearmodifiers " + keys);
+    }
+
+    // Text typed into the window as key presses (letters, digits and punctuation without quotes).
+    bool Type(const std::string& text) {
+        Focus();
+        return Xdotool("type --clearmodifiers --delay 30 '" + text + "'");
     }
 
     // The exit status once the program ended within `limit`; -2 while it still runs, -1 for a signal.

@@ -97,6 +97,8 @@ bool cJQUIExportProject::Init() {
     FindControl(this, kProgressBarID, mProgressBar);
     if (mNameField != nullptr) {
         mNameField->SetFlag(static_cast<int32_t>(cIVXWinTextEdit::kNotifyOnGainedFocus));
+        // The field keeps the keys it is typed with: Return comes back to the screen as a notification.
+        mNameField->SetFlag(static_cast<int32_t>(cIVXWinTextEdit::kNotifyOnReturn));
     }
     if (mOKButton != nullptr) {
         mOKButton->AsIVXWin()->SetFlag(cIVXWin::kWinFlagEnabled, false);
@@ -167,6 +169,14 @@ bool cJQUIExportProject::DoMessage(cVXMessage& message) {
                 sender->SetText("", 0, false);
                 sender->SetMaximumGlyphsToAllow(kMaxNameGlyphs);
             }
+        }
+        return cVXWin::DoMessage(message);
+    }
+    case cIVXWinTextEdit::kMsgKeyPassedOn: {
+        auto* sender = reinterpret_cast<cIVXWinTextEdit*>(message.mData1);
+        if (sender != nullptr && sender->AsIVXWin()->GetID() == kNameFieldID &&
+            message.mData2 == kReturnKey) {
+            return VXOnKeyDown(kReturnKey, 0);
         }
         return cVXWin::DoMessage(message);
     }

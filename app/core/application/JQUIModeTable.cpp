@@ -21,6 +21,7 @@
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
 #include "app/screens/previews/JQUIPreviewHairPrj.h"
+#include "app/screens/previews/JQUIPreviewMakeupPrj.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
 #include "family/common/QVPersistSystem.h"
 
@@ -115,6 +116,7 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModePreviewSkinTone].makeScreen = &MakeScreen<cJQUIPreviewSkinTonePrj>;
     table[cIJQUIController::kUIModePreviewEyeColor].makeScreen = &MakeScreen<cJQUIPreviewEyeColorPrj>;
     table[cIJQUIController::kUIModePreviewClothing].makeScreen = &MakeScreen<cJQUIPreviewClothingPrj>;
+    table[cIJQUIController::kUIModePreviewMakeup].makeScreen = &MakeScreen<cJQUIPreviewMakeupPrj>;
     // The package-character screen.
     table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
     // The character bin.

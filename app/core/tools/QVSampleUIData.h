@@ -47,7 +47,7 @@ struct tText {
     const char* text;
 };
 inline constexpr tText kTexts[] = {
-    {kApplicationTextGroup, 5, 10, "Type a name here"},
+    {kApplicationTextGroup, 5, 10, "Describe your project"},
     {kApplicationTextGroup, 7, 22, "Morphery"},
     {kApplicationTextGroup, 8, 0x10, "Please quit The Kivos 2 before starting Morphery."},
     {kApplicationTextGroup, 8, 0x11, "Morphery is already running."},

@@ -141,14 +141,15 @@ bool BuildPreviewPanel(cUIScriptBuilder& builder) {
         Button(builder, clothing, 0x1B20 + category, {x, y, x + 112, y + 24}, kCategories[category], kToggle);
     }
     Thumbnail(Group(0x1C00), 0x1C10, 0x1C11);
-    // The age and gender panel: a row per age, the male button left and the female right.
+    // The age and gender panel: a row per age, the button of gender flag 1 (female) left and that of flag 2
+    // (male) right.
     cIVXWin* ages = Panel(builder, top, 0x1D00, {416, 296, 784, 504}, kFrame);
     Hide(ages);
     for (uint32_t age = 0; age < 6; ++age) {
         const int32_t y = 8 + int32_t(age) * 32;
         Text(builder, ages, 0x1D30 + age, {8, y, 120, y + 24}, kAges[age]);
-        Button(builder, ages, 0x1D10 + age, {128, y, 240, y + 24}, "Male", kToggle);
-        Button(builder, ages, 0x1D20 + age, {248, y, 360, y + 24}, "Female", kToggle);
+        Button(builder, ages, 0x1D10 + age, {128, y, 240, y + 24}, "Female", kToggle);
+        Button(builder, ages, 0x1D20 + age, {248, y, 360, y + 24}, "Male", kToggle);
     }
     return !builder.Failed();
 }

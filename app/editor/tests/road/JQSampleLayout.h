@@ -39,6 +39,15 @@ struct tPoint {
     bool Found() const { return x >= 0 && y >= 0; }
 };
 
+// An area of the client area, [left, right) x [top, bottom).
+struct tRect {
+    int32_t left = -1;
+    int32_t top = -1;
+    int32_t right = -1;
+    int32_t bottom = -1;
+    bool Found() const { return left >= 0 && top >= 0 && right > left && bottom > top; }
+};
+
 class SampleLayout {
 public:
     SampleLayout() = default;
@@ -123,6 +132,36 @@ public:
         return Locate(mMain, id);
     }
 
+    // The area of control `id` in the 800 x 600 client area, as Centre finds it.
+    tRect Area(uint32_t script, uint32_t id) {
+        const tPoint centre = Centre(script, id);
+        cIVXWin* within =
+            script != 0 ? mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID) : mMain;
+        cIVXWin* control =
+            centre.Found() && within != nullptr ? within->GetChildWindowFromIDRecursive(id) : nullptr;
+        return control != nullptr ? Around(centre, control->GetW(), control->GetH()) : tRect{};
+    }
+
+    // The area of the framed window of dialog `script` in the client area, centred as the program shows it:
+    // over the client area, or with `overScreen` over the frame's window 0x100 (the screens that show their
+    // dialogs over themselves).
+    tRect DialogArea(uint32_t script, bool overScreen = false) {
+        cKJAutoRefCount<cIVXScriptableControlSet> set;
+        if (!Load(script, mMain, set)) {
+            return {};
+        }
+        cIVXWin* dialog = mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kDialogID);
+        if (dialog == nullptr) {
+            return {};
+        }
+        const tRect over = Over(overScreen);
+        const int32_t left = over.left + (over.right - over.left - dialog->GetW()) / 2;
+        const int32_t top = over.top + (over.bottom - over.top - dialog->GetH()) / 2;
+        const tRect area{left, top, left + dialog->GetW(), top + dialog->GetH()};
+        dialog->HideWindow();
+        return area;
+    }
+
     // The centre of child `child` of cell `index` of grid `grid` (in `script` under the frame's window), the
     // cell built from `cellScript` and placed as the task panels place their cells: row by row from the
     // grid's top-left corner, as many to a row as the grid's width holds.
@@ -154,8 +193,8 @@ public:
     }
 
     // The centre of control `id` of dialog `script` in the client area, the dialog centred over it as the
-    // program shows its dialogs.
-    tPoint DialogCentre(uint32_t script, uint32_t id) {
+    // program shows its dialogs (with `overScreen`, centred over the frame's window 0x100).
+    tPoint DialogCentre(uint32_t script, uint32_t id, bool overScreen = false) {
         cKJAutoRefCount<cIVXScriptableControlSet> set;
         if (!Load(script, mMain, set)) {
             return {};
@@ -166,13 +205,30 @@ public:
         if (!control.Found() || !origin.Found()) {
             return {};
         }
-        const tPoint centre{control.x - origin.x + (kClientWidth - dialog->GetW()) / 2,
-                            control.y - origin.y + (kClientHeight - dialog->GetH()) / 2};
+        const tRect over = Over(overScreen);
+        const tPoint centre{control.x - origin.x + over.left + (over.right - over.left - dialog->GetW()) / 2,
+                            control.y - origin.y + over.top + (over.bottom - over.top - dialog->GetH()) / 2};
         dialog->HideWindow();
         return centre;
     }
 
 private:
+    // The client area, or the frame's window 0x100 in it.
+    tRect Over(bool overScreen) {
+        cIVXWin* screen =
+            overScreen ? mMain->GetChildWindowFromIDRecursive(nQVSampleGame::kFrameScreenID) : nullptr;
+        if (screen == nullptr) {
+            return {0, 0, kClientWidth, kClientHeight};
+        }
+        const tPoint origin = Origin(screen);
+        return {origin.x, origin.y, origin.x + screen->GetW(), origin.y + screen->GetH()};
+    }
+
+    static tRect Around(const tPoint& centre, int32_t width, int32_t height) {
+        return {centre.x - width / 2, centre.y - height / 2, centre.x - width / 2 + width,
+                centre.y - height / 2 + height};
+    }
+
     tPoint Origin(cIVXWin* window) {
         int32_t x = 0;
         int32_t y = 0;

@@ -136,6 +136,28 @@ TEST_F(ExportProjectTest, OKFollowsTheFieldAndReturnActsOnlyWhenItIsEnabled) {
     EXPECT_FALSE(OKEnabled());
 }
 
+// The window manager gives the keys to the focused field, which keeps them: Return typed into the name
+// field comes back to the screen and confirms the name.
+TEST_F(ExportProjectTest, ReturnTypedIntoTheNameFieldConfirmsTheName) {
+    const auto project = ClothingProject();
+    ASSERT_NE(project, nullptr);
+    ASSERT_NE(EnterWith(project), nullptr);
+    cIVXWin* field = Control(cJQUIExportProject::kNameFieldID);
+    manager->VXSetFocus(field);
+    Type("ab");
+    std::string message;
+    {
+        vx::testing::AnswerNextDialog answer(kDialogOK, std::chrono::milliseconds(6000));
+        answer.beforePress = [&message](cIVXWin* dialog) {
+            message = TextOf(dialog->GetChildWindowFromIDRecursive(kDialogText));
+        };
+        EXPECT_TRUE(dynamic_cast<cVXWin*>(field)->VXOnKeyDown(cJQUIExportProject::kReturnKey, 0));
+        EXPECT_TRUE(answer.Began());
+    }
+    EXPECT_EQ(message, Localized(153, 18, 0x7F2128D7));
+    EXPECT_EQ(std::string(Field()->GetText()), "ab");
+}
+
 TEST_F(ExportProjectTest, TheFirstFocusOnThePromptEmptiesItAndLimitsTheName) {
     const auto project = ClothingProject();
     ASSERT_NE(project, nullptr);

@@ -162,6 +162,14 @@ TEST_F(PreviewPrjTest, TheDescriptionLosesOnlyTheUntouchedPlaceholderAndOnlyOnIt
     SetDescription(Placeholder());
     FocusDescription();
     EXPECT_EQ(DescriptionText(), Placeholder());
+
+    // A project without a description shows what the UI script put in the box: the placeholder, which the
+    // first focus takes away.
+    ASSERT_NE(EnterClothing(), nullptr);
+    EXPECT_FALSE(Placeholder().empty());
+    EXPECT_EQ(DescriptionText(), Placeholder());
+    FocusDescription();
+    EXPECT_EQ(DescriptionText(), "");
 }
 
 TEST_F(PreviewPrjTest, ContinueStoresAnEditedDescriptionButNeverThePlaceholder) {

@@ -17,7 +17,7 @@ namespace {
 using nPendra::cFocusHandlerMessageFilter;
 using nPendra::controllertest::UIControllerProgram;
 
-constexpr const char* kPrompt = "Type a name here";
+constexpr const char* kPrompt = "Describe your project";
 
 class JQFocusHandlerMessageFilter : public UIControllerProgram {
 protected:

@@ -678,6 +678,36 @@ TEST_F(QVSampleUIPackageProgram, CellsMadeOneAfterAnotherUnderAGridAreAlike) {
     grid->Shutdown();
 }
 
+// The thumbnail, its mask and the user-content badge lie over a cell's button: a click anywhere on the
+// cell, the badge included, reaches the button.
+TEST_F(QVSampleUIPackageProgram, AClickOnAThumbnailCellTakesItsButton) {
+    cKJAutoRefCount<cIVXWin> grid;
+    ASSERT_TRUE(VXCOM()->GetClassObject(0x478D1E6F, cIVXWin::kIID, grid.AsPPVoidParam()));
+    grid->SetArea(0, 0, 400, 300);
+    ASSERT_TRUE(main->ChildAdd(grid));
+    for (uint32_t script : {kPickerCellScript, kHairCellScript, kClothingCellScript, kCharacterCellScript}) {
+        SCOPED_TRACE(script);
+        cKJAutoRefCount<cIVXWin> cell;
+        *cell.AsPPTypeParam() = mService->CreateWindowFromScript(
+            cVXPersistResourceKey(kUIScriptType, kUIScriptGroup, script, 0), grid, kCellID);
+        ASSERT_NE(cell, nullptr);
+        cIVXWin* badge = cell->GetChildWindowFromID(5);
+        ASSERT_NE(badge, nullptr);
+        badge->ShowWindow();
+        for (cIVXWin* at : {cell.operator->(), cell->GetChildWindowFromID(3), badge}) {
+            int32_t x = at->GetW() / 2;
+            int32_t y = at->GetH() / 2;
+            at->WindowToScreenCoordinates(x, y);
+            EXPECT_EQ(cell->GetChildWindowFromCursorPoint(x, y), cell->GetChildWindowFromID(2))
+                << at->GetID();
+        }
+        grid->ChildRemove(cell);
+        cell->Shutdown();
+    }
+    main->ChildRemove(grid);
+    grid->Shutdown();
+}
+
 TEST_F(QVSampleUIPackageProgram, TheBuildScreenTheLoginAndAPickerCellMatchTheirPictures) {
     {
         auto frame = Load(kFrameScript);

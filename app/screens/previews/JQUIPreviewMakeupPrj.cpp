@@ -1,0 +1,81 @@
+#include "app/screens/previews/JQUIPreviewMakeupPrj.h"
+
+#include "app/projects/JQProjectTextureOverlay.h"
+#include "app/screens/previews/JQAgeGenderPanel.h"
+#include "draw/VXBuffer.h"
+#include "family/common/QVPersistSystem.h"
+#include "framework/KJSysServPtr.h"
+#include "restypes/VXPersistBufferResource.h"
+
+namespace nPendra {
+namespace {
+
+constexpr uint32_t kOwnGroups[] = {cJQUIPreviewMakeupPrj::kGroupID, cJQUIPreviewMakeupPrj::kAgeGenderGroupID};
+constexpr int16_t kMessageSet = 8;
+constexpr int16_t kNoAgeGenderIndex = 13;
+
+// The bitmaps' order in the control table.
+constexpr size_t kThumbnailEntry = 0;
+constexpr size_t kMaskEntry = 1;
+
+} // namespace
+
+cJQUIPreviewMakeupPrj::~cJQUIPreviewMakeupPrj() = default;
+
+std::span<const uint32_t> cJQUIPreviewMakeupPrj::OwnGroups() const {
+    return kOwnGroups;
+}
+
+void cJQUIPreviewMakeupPrj::SetUIState(int32_t state) {
+    cJQUIPreviewPrj::SetUIState(state);
+    cJQUIPreviewPrjScript* table = GetControlTable();
+    if (table == nullptr) {
+        return;
+    }
+    const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
+    nAgeGenderPanel::Show(*table,
+                          nAgeGenderPanel::CatalogMasks(overlay != nullptr ? overlay->Template() : nullptr));
+}
+
+bool cJQUIPreviewMakeupPrj::CheckContinue() {
+    cJQUIPreviewPrjScript* table = GetControlTable();
+    const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
+    const nAgeGenderPanel::tMasks masks =
+        table != nullptr ? nAgeGenderPanel::Read(*table) : nAgeGenderPanel::tMasks{};
+    bool any = false;
+    for (uint32_t mask : masks) {
+        any = any || mask != 0;
+    }
+    if (!any) {
+        ShowMessage(kMessageSet, kNoAgeGenderIndex);
+        return false;
+    }
+    if (overlay != nullptr) {
+        nAgeGenderPanel::Write(*overlay, masks);
+    }
+    return true;
+}
+
+void cJQUIPreviewMakeupPrj::UpdatePreview() {
+    cJQUIPreviewPrjScript* table = GetControlTable();
+    cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, cIQVPersistSystem::kServiceID> persist;
+    const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
+    if (table == nullptr || persist == nullptr || overlay == nullptr) {
+        return;
+    }
+    const cVXPersistResourceKey key = overlay->ImportSwatchKey();
+    if (key.instance == 0) {
+        return;
+    }
+    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
+    if (!persist->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr) ||
+        swatch == nullptr) {
+        return;
+    }
+    cKJAutoRefCount<cIVXBuffer> image;
+    swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
+    ShowMaskedPicture(table->mMakeupBitmaps[kMaskEntry], table->mMakeupBitmaps[kThumbnailEntry], image,
+                      eFit::kResample);
+}
+
+} // namespace nPendra

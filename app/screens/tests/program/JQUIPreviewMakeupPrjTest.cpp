@@ -1,0 +1,108 @@
+#include "app/screens/previews/JQUIPreviewMakeupPrj.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/projects/JQProjectTextureOverlay.h"
+#include "app/screens/tests/program/JQPreviewTestSupport.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+
+namespace nPendra::screenstest {
+namespace {
+
+constexpr uint32_t kMessageOK = cConfirmationDialog::kYesOKButtonID;
+constexpr uint32_t kMakeupKind = 0xCCAE1B63;
+// The sample's make-up C-60: adult female (60), adult male (61) and elder female (62), one family.
+constexpr uint32_t kAdultFemaleMakeup = 60;
+// The panel's buttons, first row first: gender flag 1 then gender flag 2 of each row.
+constexpr uint32_t kPanelIDs[] = {0x1D10, 0x1D20, 0x1D11, 0x1D21, 0x1D12, 0x1D22,
+                                  0x1D13, 0x1D23, 0x1D14, 0x1D24, 0x1D15, 0x1D25};
+
+class PreviewMakeupTest : public PreviewHost {
+protected:
+    // The make-up preview of a project started, as the make-up picker starts it, from catalog entry
+    // `item`.
+    cJQUIPreviewMakeupPrj* EnterWith(uint32_t item) {
+        mProject = nullptr;
+        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                      nQVMKRCore::cQVSkinCatalog::kServiceID>
+            catalog;
+        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
+                                        nQVSampleGame::kCharacterGroup, item, 0);
+        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
+            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
+                key) {
+                mProject = new cJQProjectTextureOverlay();
+                mProject->SetTemplate(entry);
+                mProject->SetProjectType(kMakeupKind);
+                mProject->SetName("Rouge");
+            }
+        }
+        if (mProject == nullptr) {
+            return nullptr;
+        }
+        return dynamic_cast<cJQUIPreviewMakeupPrj*>(EnterPreview(
+            static_cast<cJQProjectTextureOverlay*>(mProject), cIJQUIController::kUIModePreviewMakeup));
+    }
+    std::vector<uint32_t> Pressed() {
+        std::vector<uint32_t> out;
+        for (uint32_t id : kPanelIDs) {
+            if (dynamic_cast<cIVXWinBtn*>(Control(id))->IsOn()) {
+                out.push_back(id);
+            }
+        }
+        return out;
+    }
+    std::vector<uint32_t> Masks() {
+        return {mProject->ToddlerGender(), mProject->ChildGender(), mProject->TeenGender(),
+                mProject->AdultGender(), mProject->ElderGender()};
+    }
+
+    cKJAutoRefCount<cJQProjectTextureOverlay> mProject;
+};
+
+TEST_F(PreviewMakeupTest, ThePanelStartsFromWhatTheFamilyCoversAndContinueWritesOneMaskPerAge) {
+    ASSERT_NE(EnterWith(kAdultFemaleMakeup), nullptr) << "the sample's make-up C-60 is not in the catalog";
+    EXPECT_TRUE(Control(cJQUIPreviewMakeupPrj::kGroupID)->IsVisible());
+    EXPECT_TRUE(Control(cJQUIPreviewMakeupPrj::kAgeGenderGroupID)->IsVisible());
+    // The whole family, not only the template: adult female and male, elder female; the first row is
+    // never offered.
+    EXPECT_EQ(Pressed(), (std::vector<uint32_t>{0x1D14, 0x1D24, 0x1D15}));
+    EXPECT_FALSE(Control(0x1D10)->IsEnabled());
+    EXPECT_FALSE(Control(0x1D20)->IsEnabled());
+    EXPECT_TRUE(Control(0x1D11)->IsEnabled());
+
+    // Masks written before are not read back: a second visit starts from the catalog again.
+    ASSERT_TRUE(Click(0x1D24));
+    ASSERT_TRUE(Click(0x1D12));
+    {
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kContinueButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    }
+    EXPECT_EQ(Masks(), (std::vector<uint32_t>{0, 1, 0, 1, 1}));
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeImportProject);
+
+    // Every button released: the message, nothing written, no mode, the screen stays.
+    ASSERT_NE(EnterWith(kAdultFemaleMakeup), nullptr);
+    mProject->SetToddlerGender(3);
+    const std::vector<uint32_t> masks = Masks();
+    const eUIModes before = controller->RequestedMode();
+    for (uint32_t id : {0x1D14u, 0x1D24u, 0x1D15u}) {
+        ASSERT_TRUE(Click(id));
+    }
+    ASSERT_EQ(Pressed(), std::vector<uint32_t>{});
+    DialogRecorder dialogs(kMessageOK);
+    ASSERT_TRUE(Press(cJQUIPreviewPrj::kContinueButtonID));
+    EXPECT_EQ(dialogs.messages, std::vector<std::string>{Localized(8, 13)});
+    EXPECT_EQ(Masks(), masks);
+    EXPECT_EQ(controller->RequestedMode(), before);
+    EXPECT_NE(Preview(), nullptr);
+}
+
+} // namespace
+} // namespace nPendra::screenstest

@@ -1,0 +1,161 @@
+// The content creator's road in the real program on the sample game: a blush picked in the make-up
+// picker, exported under a name, its files edited outside the program by ImageMagick and Pillow, imported,
+// packaged into the game, and found again by a second start of the program. Every input a real X event
+// into Morphery's window, every step a settled capture. Run under xvfb-run -a.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/screens/tests/road/JQProgramRoad.h"
+
+namespace nPendra::roadtest {
+namespace {
+
+using nQVSampleGame::kEditorScreenScript;
+using nQVSampleGame::kExportScreenScript;
+using nQVSampleGame::kMessageDialogScript;
+using nQVSampleGame::kPartsScreenScript;
+using nQVSampleGame::kPreviewPanelScript;
+
+constexpr uint32_t kMakeupTab = 0x4231;
+constexpr uint32_t kBlush = 0x4A07;
+constexpr uint32_t kMakeupGrid = 0x4A03;
+constexpr uint32_t kStartProject = 0x4E00;
+constexpr uint32_t kNameField = 0x1401;
+constexpr uint32_t kNamePanel = 0x1400;
+constexpr uint32_t kImportButton = 0x1506;
+constexpr uint32_t kDescription = 0x1504;
+constexpr uint32_t kContinueButton = 0x1508;
+constexpr uint32_t kAgeGenderPanel = 0x1D00;
+constexpr uint32_t kElderMale = 0x1D25;
+constexpr uint32_t kLoadProject = 0x1112;
+constexpr uint32_t kByDate = 0x2914;
+constexpr uint32_t kLoadList = 0x2A00;
+constexpr uint32_t kLoadBack = 0x2917;
+// The load list's rows: their height and the width of the name before the date.
+constexpr int32_t kRowHeight = 32;
+constexpr int32_t kRowNameWidth = 348;
+
+int Run(const std::string& command) {
+    return std::system(command.c_str());
+}
+
+// The content creator's edits: ImageMagick strengthens every colour file, Pillow halves every alpha file.
+void EditFolder(const std::string& folder) {
+    const std::vector<std::string> files = FilesBelow(folder, ".bmp");
+    ASSERT_FALSE(files.empty()) << "nothing exported into " << folder;
+    for (const std::string& path : files) {
+        const std::string command =
+            path.find("_alpha") == std::string::npos
+                ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
+                : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                  "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
+                  "image.save(sys.argv[1])\" '" +
+                      path + "'";
+        ASSERT_EQ(Run(command), 0) << command;
+    }
+}
+
+TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const std::vector<std::string> packagesBefore = SavedPackages();
+
+    // Main menu, parts, the parts panel, the full-face picker and its make-up tab, the blushes.
+    Click(0, nQVSampleGame::kFramePartsButtonID);
+    Expect(Halved(Step("parts")), "parts", kRendered);
+    Click(kPartsScreenScript, 0x1111);
+    Expect(Halved(Step("parts-panel")), "parts_panel", kRendered);
+    Click(kPartsScreenScript, 0x1212);
+    Step("full-face");
+    // The make-up picker opens on the blushes, its first category.
+    Click(kEditorScreenScript, kMakeupTab);
+    Step("makeup");
+    Click(kEditorScreenScript, kBlush);
+    const BackBufferPicture blushes = Step("blushes", false);
+    const tRect grid = AreaOf(kEditorScreenScript, kMakeupGrid);
+    Expect(Halved(blushes), "blushes", kRendered);
+    Click(layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript,
+                                  kCellButton));
+    Step("blush-chosen");
+    Click(kEditorScreenScript, kStartProject);
+    const BackBufferPicture exportScreen = Step("export");
+    const tRect namePanel = AreaOf(kExportScreenScript, kNamePanel);
+    Expect(Crop(exportScreen, namePanel), "export_name", kExact);
+
+    // A name too short, then one that is taken: the export runs and the make-up preview follows.
+    Click(kExportScreenScript, kNameField);
+    ASSERT_TRUE(driver->Type("ab"));
+    ASSERT_TRUE(driver->Key("Return"));
+    const BackBufferPicture tooShort = Step("too-short");
+    Expect(Crop(tooShort, layout->DialogArea(kMessageDialogScript)), "too_short", kExact);
+    ClickInDialog(kMessageDialogScript, nQVSampleGame::kDialogYesOKID);
+    Step("too-short-answered");
+    ASSERT_TRUE(driver->Key("BackSpace BackSpace"));
+    ASSERT_TRUE(driver->Type("Blush01"));
+    ASSERT_TRUE(driver->Key("Return"));
+    // The make-up preview: its age-and-gender panel starts with what E-80's family covers, female at
+    // every age the panel offers.
+    const BackBufferPicture preview = Step("preview");
+    const tRect panel = AreaOf(kPreviewPanelScript, kAgeGenderPanel);
+    Expect(Crop(preview, panel), "preview_age_gender", kExact);
+    const std::string folder = ProjectFolder("Blush01");
+    ASSERT_FALSE(folder.empty()) << driver->ErrorText();
+
+    // The files edited outside the program, imported; a description, the elder male offered as well.
+    ASSERT_NO_FATAL_FAILURE(EditFolder(folder));
+    Click(kPreviewPanelScript, kImportButton);
+    // The sample's thumbnail mask has no picture: the thumbnail, and so the window, stay as they were.
+    Step("imported", false);
+    Click(kPreviewPanelScript, kDescription);
+    ASSERT_TRUE(driver->Type("Rosy cheeks"));
+    Step("described");
+    Click(kPreviewPanelScript, kElderMale);
+    const BackBufferPicture offered = Step("offered");
+    Expect(Crop(offered, AreaOf(kPreviewPanelScript, kDescription)), "description", kWithCaret);
+    Expect(Crop(offered, panel), "age_gender", kExact);
+
+    // Continue: the import screen packages the item and says so; then the make-up picker again.
+    Click(kPreviewPanelScript, kContinueButton);
+    const BackBufferPicture packaged = Step("packaged");
+    Expect(Crop(packaged, layout->DialogArea(kMessageDialogScript)), "packaged", kExact);
+    ClickInDialog(kMessageDialogScript, nQVSampleGame::kDialogYesOKID);
+    const BackBufferPicture again = Step("picker-again");
+    Expect(Halved(again), "picker_again", kRendered);
+    EXPECT_FALSE(vx::testing::PicturesAgree(Crop(again, grid), Crop(blushes, grid), kExact))
+        << "the picker lists no new blush";
+    const std::vector<std::string> newPackages = Added(packagesBefore, SavedPackages());
+    EXPECT_EQ(newPackages.size(), 1u) << driver->ErrorText();
+    ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());
+
+    // Started again on the same home: the load screen lists the project first by date, and the make-up
+    // picker lists the packaged blush as before.
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Click(0, nQVSampleGame::kFramePartsButtonID);
+    Step("again-parts");
+    Click(kPartsScreenScript, kLoadProject);
+    Step("load");
+    Click(nQVSampleGame::kLoadScreenScript, kByDate);
+    // The first row's name (its date is the day's).
+    const tRect list = AreaOf(nQVSampleGame::kLoadScreenScript, kLoadList);
+    Expect(Crop(Step("load-by-date", false),
+                tRect{list.left, list.top, list.left + kRowNameWidth, list.top + kRowHeight}),
+           "load_by_date", kExact);
+    Click(nQVSampleGame::kLoadScreenScript, kLoadBack);
+    Step("again-parts-menu");
+    Click(kPartsScreenScript, 0x1111);
+    Step("again-parts-panel");
+    Click(kPartsScreenScript, 0x1212);
+    Step("again-full-face");
+    Click(kEditorScreenScript, kMakeupTab);
+    const BackBufferPicture listed = Step("again-blushes");
+    EXPECT_TRUE(vx::testing::PicturesAgree(Crop(listed, grid), Crop(again, grid), kExact))
+        << "the second start lists the blushes otherwise";
+    EXPECT_EQ(Added(packagesBefore, SavedPackages()), newPackages);
+    ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());
+}
+
+} // namespace
+} // namespace nPendra::roadtest

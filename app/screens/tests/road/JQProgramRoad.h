@@ -1,0 +1,257 @@
+#pragma once
+
+// What the roads through the real program share: the run home with a desktop and a temporary folder of its
+// own, the program started on it with the test seed, clicks found in the sample UI package, steps that
+// settle on a changed picture, and crops compared with the reviewed references in data/refs/road/.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor/tests/road/JQSampleLayout.h"
+#include "testing/VXProgramDriver.h"
+#include "testing/VXTestData.h"
+#include "ui/scripts/tools/QVSampleUIPackage.h"
+#include "ui/scripts/tools/QVSampleUIScreenScripts.h"
+
+namespace nPendra::roadtest {
+
+using nPendra::road::kClientHeight;
+using nPendra::road::kClientWidth;
+using nPendra::road::SampleLayout;
+using nPendra::road::tPoint;
+using nPendra::road::tRect;
+using vx::testing::BackBufferPicture;
+using vx::testing::ProgramDriver;
+using vx::testing::tPictureTolerance;
+
+// Windows drawn by the 2D controls alone agree exactly; an area with a rendered character may differ in
+// at most 1 % of its pixels.
+inline constexpr tPictureTolerance kExact{0.0, 0, 0};
+inline constexpr tPictureTolerance kRendered{0.01, 0, 255};
+// Settled: a blinking caret (a few dozen pixels; a pressed toggle changes some hundreds) is no change.
+inline constexpr tPictureTolerance kSettled{0.0002, 0, 255};
+// A crop with a focused text field: its caret may be on or off.
+inline constexpr tPictureTolerance kWithCaret{0.01, 0, 255};
+// The button that fills a thumbnail cell of the sample's cell scripts.
+inline constexpr uint32_t kCellButton = 2;
+
+// Started once for the test program and stopped after its last test: the graphics stack starts once per
+// process.
+inline SampleLayout* Layout() {
+    static SampleLayout* sLayout = [] {
+        auto* layout = new SampleLayout();
+        class Stopper : public ::testing::Environment {
+        public:
+            explicit Stopper(SampleLayout* owned) : mOwned(owned) {}
+            void TearDown() override { delete mOwned; }
+            SampleLayout* mOwned;
+        };
+        ::testing::AddGlobalTestEnvironment(new Stopper(layout));
+        return layout->Start() ? layout : nullptr;
+    }();
+    return sLayout;
+}
+
+// The client area of a capture, halved to 400 x 300.
+inline BackBufferPicture Halved(const BackBufferPicture& picture) {
+    BackBufferPicture half;
+    half.width = picture.width / 2;
+    half.height = picture.height / 2;
+    for (uint32_t y = 0; y < half.height; ++y) {
+        for (uint32_t x = 0; x < half.width; ++x) {
+            half.pixels.push_back(picture.At(x * 2, y * 2));
+        }
+    }
+    return half;
+}
+
+inline BackBufferPicture Crop(const BackBufferPicture& picture, const tRect& area) {
+    return vx::testing::CropPicture(picture, area.left, area.top, area.right, area.bottom);
+}
+
+// The files below `folder` (recursively) whose name ends in `suffix`, as paths, sorted.
+inline std::vector<std::string> FilesBelow(const std::string& folder, const std::string& suffix) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        const std::string path = entry.path().string();
+        if (entry.is_regular_file() && path.size() >= suffix.size() &&
+            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            paths.push_back(path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+class ProgramRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+        layout = Layout();
+        ASSERT_NE(layout, nullptr) << "the sample UI package could not be built in this process";
+        driver = std::make_unique<ProgramDriver>(VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM);
+        ASSERT_TRUE(driver->Made()) << "the run home could not be made";
+        for (const std::string& folder : {Desktop(), Temporary()}) {
+            std::filesystem::create_directories(folder);
+        }
+    }
+
+    std::string Desktop() const { return driver->Home() + "/Desktop/"; }
+    std::string Temporary() const { return driver->Home() + "/Temporary/"; }
+
+    // The program on the run home with its desktop, temporary folder, seed and threads; then its main menu.
+    void StartProgram() {
+        ASSERT_TRUE(driver->Start({"VX_DESKTOP_DIR=" + Desktop(), "VX_TEMP_DIR=" + Temporary(),
+                                   "VX_TEST_OUTFIT_SEED=7", "LP_NUM_THREADS=4"}))
+            << "no window: " << driver->ErrorText();
+        mLast = {};
+        MainMenu();
+    }
+
+    // The centre of `id` of `script` (0: the frame), found in the sample package.
+    tPoint At(uint32_t script, uint32_t id) {
+        const tPoint centre = layout->Centre(script, id);
+        EXPECT_TRUE(centre.Found()) << std::hex << "no control 0x" << id << " in script 0x" << script;
+        return centre;
+    }
+    tRect AreaOf(uint32_t script, uint32_t id) {
+        const tRect area = layout->Area(script, id);
+        EXPECT_TRUE(area.Found()) << std::hex << "no control 0x" << id << " in script 0x" << script;
+        return area;
+    }
+
+    void Click(const tPoint& point) {
+        ASSERT_TRUE(point.Found());
+        ASSERT_TRUE(driver->Click(point.x, point.y));
+    }
+    void Click(uint32_t script, uint32_t id) { Click(At(script, id)); }
+    // A button of dialog `script`, centred over the client area as the program shows it.
+    // With `overScreen`, the dialog is centred over the frame's window 0x100, as the screens centre theirs.
+    void ClickInDialog(uint32_t script, uint32_t id, bool overScreen = false) {
+        Click(layout->DialogCentre(script, id, overScreen));
+    }
+
+    // The settled capture of step `name` (unchanged for 500 ms), once it differs from the last step's: the
+    // input has been taken. A step that does not settle so within 60 s fails. `change` false: a step whose
+    // input leaves the window as it was.
+    BackBufferPicture Step(const std::string& name, bool change = true) {
+        BackBufferPicture settled;
+        const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad." + name + ".png";
+        bool changed = false;
+        for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(60);
+             !changed && ProgramDriver::Clock::now() < end;) {
+            changed = driver->Settle(settled, path, std::chrono::milliseconds(500), std::chrono::seconds(20),
+                                     kSettled) &&
+                      (!change || !vx::testing::PicturesAgree(settled, mLast, kSettled));
+        }
+        EXPECT_TRUE(changed) << "step " << name
+                             << " did not settle on a change within 60 s; the last capture is " << path
+                             << "; standard error: " << driver->ErrorText();
+        EXPECT_EQ(settled.width, uint32_t(kClientWidth));
+        EXPECT_EQ(settled.height, uint32_t(kClientHeight));
+        mLast = settled;
+        return settled;
+    }
+
+    // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
+    // sample frame script) in every settled capture for a second after the loading screen (which hides the
+    // bar) was seen, or for 8 s when it never was, at most 60 s after the start. The frame shows its bar
+    // for a moment before the loading screen, longer on a loaded machine.
+    void MainMenu() {
+        const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad.main-menu.png";
+        bool shown = false;
+        bool loading = false;
+        auto since = ProgramDriver::Clock::now();
+        for (const auto end = since + std::chrono::seconds(60);
+             !shown && ProgramDriver::Clock::now() < end;) {
+            BackBufferPicture settled;
+            const bool captured = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth);
+            const bool bar = captured && (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
+            loading = loading || (captured && !bar);
+            if (!bar) {
+                since = ProgramDriver::Clock::now();
+            }
+            shown = bar && ProgramDriver::Clock::now() - since >= std::chrono::seconds(loading ? 1 : 8);
+            mLast = settled;
+        }
+        ASSERT_TRUE(shown) << "no main menu within 60 s; the last capture is " << path
+                           << "; standard error: " << driver->ErrorText();
+    }
+
+    // `picture` against the reference refs/road/<name>.png.
+    void Expect(const BackBufferPicture& picture, const std::string& name,
+                const tPictureTolerance& tolerance) {
+        EXPECT_LE(picture.width, 400u) << name;
+        EXPECT_LE(picture.height, 300u) << name;
+        const std::string message = vx::testing::CheckAgainstReference(
+            picture, vx::testing::DataPath("refs/road/" + name + ".png"),
+            std::string(VX_TEST_BINARY) + ".ProgramRoad." + name, tolerance);
+        EXPECT_TRUE(message.empty()) << name << ": " << message;
+    }
+
+    // Alt+F4, then Yes in the question: the program ends with 0 within 10 s, and the sanitizers reported
+    // nothing. A loaded machine may take the click before the dialog listens, so it is given again each
+    // second until the program has ended.
+    void QuitThroughTheQuestion() {
+        const tPoint yes =
+            layout->DialogCentre(nQVSampleGame::kQuestionDialogScript, nQVSampleGame::kDialogYesOKID);
+        ASSERT_TRUE(yes.Found());
+        ASSERT_TRUE(driver->Key("alt+F4"));
+        Step("question");
+        int status = -2;
+        for (int attempt = 0; attempt < 10 && status == -2; ++attempt) {
+            ASSERT_TRUE(driver->Click(yes.x, yes.y));
+            status = driver->WaitForExit(std::chrono::seconds(1));
+        }
+        EXPECT_EQ(status, 0) << driver->ErrorText();
+        const std::string errors = driver->ErrorText();
+        for (const char* report : {"ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer"}) {
+            EXPECT_EQ(errors.find(report), std::string::npos) << errors;
+        }
+    }
+
+    // The folder of project `name` in the user data's "Projects/", with a separator at its end; empty when
+    // there is none.
+    std::string ProjectFolder(const std::string& name) const {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(driver->Documents(), error)) {
+            if (entry.is_directory() && entry.path().filename() == name &&
+                entry.path().parent_path().filename() == "Projects") {
+                return entry.path().string() + "/";
+            }
+        }
+        return {};
+    }
+
+    // The packages in the user data's "SavedKivos/" folders.
+    std::vector<std::string> SavedPackages() const {
+        std::vector<std::string> packages;
+        for (const std::string& path : FilesBelow(driver->Documents(), ".package")) {
+            if (std::filesystem::path(path).parent_path().filename() == "SavedKivos") {
+                packages.push_back(path);
+            }
+        }
+        return packages;
+    }
+    static std::vector<std::string> Added(const std::vector<std::string>& before,
+                                          const std::vector<std::string>& after) {
+        std::vector<std::string> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        return added;
+    }
+
+    SampleLayout* layout = nullptr;
+    std::unique_ptr<ProgramDriver> driver;
+    BackBufferPicture mLast;
+};
+
+} // namespace nPendra::roadtest
