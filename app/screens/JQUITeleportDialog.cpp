@@ -210,14 +210,7 @@ bool cLoginInfoDialog::DoWinProcMessage(cIVXWin* window, cVXMessage& message) {
             edit->SetText(cKJString(""), false);
             mUserNameCleared = true;
         } else if (id == kPasswordFieldID && !mPasswordCleared) {
-            edit->SetText(cKJString(""), false);
-            if (cIVXWinCtrlMgr* controls = KJ::WCM()) {
-                if (cIVXFont* font = controls->SystemFont(kPasswordFontID)) {
-                    edit->SetFont(font);
-                }
-            }
-            // Cleared with or without the font: the password must not be copied out of the field.
-            edit->ClearFlag(cIVXWinTextEdit::kEnableClipboard);
+            nProjectScreens::ClearPasswordField(edit, kPasswordFontID);
             mPasswordCleared = true;
         }
         return false;

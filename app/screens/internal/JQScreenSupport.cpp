@@ -11,6 +11,9 @@
 #include "family/common/ui/QVUIScriptLoading.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
+#include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/controls/VXWinTextEdit.h"
+#include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
@@ -125,6 +128,16 @@ void SetCursor(uint32_t cursorId) {
     if (cIVXCursorManager* cursors = manager != nullptr ? manager->GetCursorManager() : nullptr) {
         cursors->SetCursor(cursorId);
     }
+}
+
+void ClearPasswordField(cIVXWinTextEdit* edit, uint32_t fontId) {
+    edit->SetText(cKJString(""), false);
+    if (cIVXWinCtrlMgr* controls = KJ::WCM()) {
+        if (cIVXFont* font = controls->SystemFont(fontId)) {
+            edit->SetFont(font);
+        }
+    }
+    edit->ClearFlag(cIVXWinTextEdit::kEnableClipboard);
 }
 
 void ShowCursor() {

@@ -7,6 +7,7 @@
 
 class cIVXMessageTarget;
 class cIVXWin;
+class cIVXWinTextEdit;
 
 namespace nPendra {
 
@@ -58,6 +59,10 @@ void PostToSelf(uint32_t type, cIVXMessageTarget* target);
 void CancelPosts(cIVXMessageTarget* target);
 void SetCursor(uint32_t cursorId);
 void ShowCursor();
+// A login dialog's password field at its first focus: emptied without a notice, given the password font
+// `fontId` when the window controls have it, and, with or without the font, never letting its text be
+// copied out.
+void ClearPasswordField(cIVXWinTextEdit* edit, uint32_t fontId);
 
 // "Projects/<name>/" under the user-data root (registered directory 0x2BCFCE83); false without a root.
 bool ProjectFolderPath(const char* name, cKJString& path);

@@ -1,5 +1,6 @@
 #include "app/screens/upload/JQLoginBox.h"
 
+#include "app/screens/internal/JQScreenSupport.h"
 #include "family/common/ui/QVUIScriptLoading.h"
 #include "framework/KJServiceGetters.h"
 #include "framework/VXMessage.h"
@@ -188,14 +189,7 @@ bool cJQLoginBox::DoWinProcMessage(cIVXWin* window, cVXMessage& message) {
             edit->SetText(cKJString(""), kNoNotice);
             mScreenNameCleared = true;
         } else if (id == kPasswordFieldID && !mPasswordCleared) {
-            edit->SetText(cKJString(""), kNoNotice);
-            if (cIVXWinCtrlMgr* controls = KJ::WCM()) {
-                if (cIVXFont* font = controls->SystemFont(kPasswordFontID)) {
-                    edit->SetFont(font);
-                }
-            }
-            // With or without the font: the password must not be copied out of the field.
-            edit->ClearFlag(cIVXWinTextEdit::kEnableClipboard);
+            nProjectScreens::ClearPasswordField(edit, kPasswordFontID);
             mPasswordCleared = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/tests/program/JQDialogFieldTestSupport.h"
 #include "app/screens/tests/program/JQPackageKivoHost.h"
 #include "app/screens/upload/JQLoginBox.h"
 #include "framework/VXCOM.h"
@@ -13,40 +14,12 @@
 namespace nPendra::screenstest {
 namespace {
 
+using namespace dialogtest;
+
 constexpr uint32_t kName = cJQLoginBox::kScreenNameFieldID;
 constexpr uint32_t kPassword = cJQLoginBox::kPasswordFieldID;
-constexpr uint32_t kTab = 9;
-constexpr uint32_t kReturn = 13;
-constexpr uint32_t kEscape = 27;
 // No button: the key ends the dialog.
 constexpr uint32_t kNoButton = 0;
-
-cIVXWinTextEdit* Edit(cIVXWin* dialog, uint32_t id) {
-    return dynamic_cast<cIVXWinTextEdit*>(dialog->GetChildWindowFromIDRecursive(id));
-}
-std::string FieldText(cIVXWin* dialog, uint32_t id) {
-    cIVXWinTextEdit* edit = Edit(dialog, id);
-    return edit != nullptr ? std::string(edit->GetText()) : "<no field>";
-}
-void SetText(cIVXWin* dialog, uint32_t id, const std::string& text) {
-    if (cIVXWinTextEdit* edit = Edit(dialog, id)) {
-        edit->SetText(text.c_str(), uint32_t(text.size()), false);
-    }
-}
-// The focus given to the field, as a click gives it.
-void Focus(cIVXWin* dialog, uint32_t id) {
-    KJ::WM()->VXSetFocus(dialog->GetChildWindowFromIDRecursive(id));
-}
-uint32_t FocusId() {
-    cIVXWin* focus = KJ::WM()->VXGetFocus();
-    return focus != nullptr ? focus->GetID() : 0;
-}
-void Key(uint32_t key) {
-    cVXMessage down{cIVXWin::kWinMsgKeyDown, key, 0, 0};
-    KJ::WM()->ProcessKeyboardMessage(down);
-    cVXMessage up{cIVXWin::kWinMsgKeyUp, key, 0, 0};
-    KJ::WM()->ProcessKeyboardMessage(up);
-}
 std::string Text(const cIVXString& text) {
     return std::string(text.Data(), text.Strlen());
 }
