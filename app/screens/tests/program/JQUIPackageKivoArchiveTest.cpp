@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -554,6 +555,37 @@ TEST_F(PackageArchiveTest, TheNameFieldRefusesCharactersAFileNameCannotHold) {
     EXPECT_EQ(dialogs->unexpected, 0u);
     EXPECT_EQ(description, "b:a") << "the keyboard types a colon";
     EXPECT_EQ(name, "ba") << "the name field drops it";
+}
+
+// "," and "." turn the character, but not while a text field has the focus: typed on the X server's
+// keyboard into the field they reach its text, and the character stands still; held with the focus
+// elsewhere, "," turns it.
+TEST_F(PackageArchiveTest, TheTurnKeysTypedIntoAFocusedFieldReachItsTextAndTurnNothing) {
+    ASSERT_NE(EnterWithDressedCharacter(), nullptr);
+    std::string description;
+    float turnedWhileTyping = 0.0F;
+    const auto dialogs = PackageAnswering({tAnswer{DialogAnswers::kCancel, [&](cIVXWin* dialog) {
+        auto* edit = dynamic_cast<cIVXWinTextEdit*>(dialog->GetChildWindowFromIDRecursive(0x10200));
+        ASSERT_NE(edit, nullptr);
+        const auto text = [edit] { return std::string(edit->GetText()); };
+        EXPECT_TRUE(XInput(
+            edit->AsIVXWin(), "click 1 sleep 0.1 type --delay 30 \"a,b.\"",
+            [&] {
+                turnedWhileTyping = std::max(turnedWhileTyping, std::fabs(controller->RotateVelocity()));
+                return text() == "a,b.";
+            },
+            [edit] { edit->SetText("", 0, false); }));
+        description = text();
+    }}});
+    EXPECT_EQ(dialogs->unexpected, 0u);
+    EXPECT_EQ(description, "a,b.");
+    EXPECT_EQ(turnedWhileTyping, 0.0F);
+
+    // The same key with no text field focused turns the character.
+    KJ::WM()->VXSetFocus(nullptr);
+    EXPECT_TRUE(XInput(manager->GetMainWindow(), "keydown comma sleep 0.5 keyup comma",
+                       [&] { return controller->RotateVelocity() < 0.0F; }))
+        << "the held comma did not turn the character";
 }
 
 } // namespace
