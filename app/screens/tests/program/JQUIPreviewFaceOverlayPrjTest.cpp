@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/projects/JQProjectTextureOverlay.h"
+#include "app/screens/previews/JQPreviewFace.h"
+#include "app/screens/previews/JQUIPreviewAccessoriesPrj.h"
+#include "app/screens/previews/JQUIPreviewFacialHairPrj.h"
+#include "app/screens/previews/JQUIPreviewFullFacePrj.h"
+#include "app/screens/tests/program/JQPreviewTestSupport.h"
+#include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
+#include "family/charcore/skins/QVSkinEntry.h"
+#include "scenegraph/util/KJSceneGraphNames.h"
+
+namespace nPendra::screenstest {
+namespace {
+
+constexpr uint32_t kMessageOK = cConfirmationDialog::kYesOKButtonID;
+constexpr uint32_t kFacialHairKind = 0xCCAE1B5E;
+constexpr uint32_t kFullFaceKind = 0x6D2CA972;
+// The sample's C-60 family: adult female (60), adult male (61) and elder female (62).
+constexpr uint32_t kAdultFemaleItem = 60;
+constexpr uint32_t kPanelIDs[] = {0x1D10, 0x1D20, 0x1D11, 0x1D21, 0x1D12, 0x1D22,
+                                  0x1D13, 0x1D23, 0x1D14, 0x1D24, 0x1D15, 0x1D25};
+using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, nQVMKRCore::cIQVMKRFaceSystem::kIID,
+                                  nQVMKRCore::cQVMKRFaceSystem::kServiceID>;
+
+class PreviewFaceOverlayTest : public PreviewHost {
+protected:
+    // The preview of `mode` for a texture-overlay project of `kind` started from catalog entry `item`.
+    cJQUIPreviewPrj* EnterWith(uint32_t item, uint32_t kind, eUIModes mode) {
+        mProject = nullptr;
+        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                      nQVMKRCore::cQVSkinCatalog::kServiceID>
+            catalog;
+        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
+                                        nQVSampleGame::kCharacterGroup, item, 0);
+        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
+            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
+                key) {
+                mProject = new cJQProjectTextureOverlay();
+                mProject->SetTemplate(entry);
+                mProject->SetProjectType(kind);
+                mProject->SetName("Whiskers");
+            }
+        }
+        if (mProject == nullptr) {
+            return nullptr;
+        }
+        return EnterPreview(static_cast<cJQProjectTextureOverlay*>(mProject), mode);
+    }
+    std::vector<uint32_t> Pressed() {
+        std::vector<uint32_t> out;
+        for (uint32_t id : kPanelIDs) {
+            if (dynamic_cast<cIVXWinBtn*>(Control(id))->IsOn()) {
+                out.push_back(id);
+            }
+        }
+        return out;
+    }
+    // The face system on the preview character's own skin tone, and the thumbnail (of the mask's size)
+    // blank wherever the mask is transparent.
+    void ExpectFaceRebuiltAndThumbnailMasked(uint32_t maskId, uint32_t thumbnailId) {
+        tFaceSystem faces;
+        ASSERT_NE(faces, nullptr);
+        ASSERT_NE(controller->GetPreviewKivo(), nullptr);
+        EXPECT_EQ(faces->GetSkinTone(), controller->GetPreviewKivo()->SkinColor());
+        const tPixels mask = PixelsOf(ImageOf(maskId));
+        const tPixels thumbnail = PixelsOf(ImageOf(thumbnailId));
+        ASSERT_EQ(thumbnail.width, mask.width);
+        ASSERT_EQ(thumbnail.height, mask.height);
+        size_t transparent = 0;
+        for (size_t i = 0; i < mask.argb.size(); ++i) {
+            if ((mask.argb[i] >> 24) == 0) {
+                ++transparent;
+                ASSERT_EQ(thumbnail.argb[i], 0u) << "pixel " << i;
+            }
+        }
+        EXPECT_GT(transparent, 0u) << "the mask shapes nothing";
+    }
+
+    cKJAutoRefCount<cJQProjectTextureOverlay> mProject;
+};
+
+TEST_F(PreviewFaceOverlayTest, FacialHairRendersTheFigureOfThePreviewCharactersAgeAndRebuildsItsFace) {
+    ASSERT_NE(dynamic_cast<cJQUIPreviewFacialHairPrj*>(
+                  EnterWith(kAdultFemaleItem, kFacialHairKind, cIJQUIController::kUIModePreviewFacialHair)),
+              nullptr);
+    EXPECT_TRUE(Control(cJQUIPreviewFacialHairPrj::kGroupID)->IsVisible());
+    EXPECT_FALSE(Control(0x1D00)->IsVisible());
+    ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFacialHairPrj::kMaskID,
+                                        cJQUIPreviewFacialHairPrj::kThumbnailID);
+
+    // The skeleton by age: teen stretched, elder (not in the table) and baby at full size.
+    nQVMKRCore::cIQVKivoOutfitData* preview = controller->GetPreviewKivo();
+    const uint32_t age = preview->Age();
+    struct tCase {
+        uint32_t age;
+        const char* skeleton;
+        float stretch;
+    };
+    for (const tCase& c :
+         {tCase{4, "auskel_cres", 0.94f}, tCase{16, "auskel_cres", 1.0f}, tCase{32, "buskel_cres", 1.0f}}) {
+        preview->SetAge(c.age);
+        const cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> figure = nPreviewFace::MakeFigure(*preview);
+        ASSERT_NE(figure, nullptr);
+        cVXPersistResourceKey expected;
+        nKJSceneGraph::CreateKeyFromName(&expected, c.skeleton, 0, nullptr);
+        EXPECT_EQ(figure->SkeletonKey(), expected) << c.age;
+        EXPECT_EQ(figure->Stretch(), c.stretch) << c.age;
+        EXPECT_EQ(figure->Age(), c.age);
+        EXPECT_EQ(figure->Gender(), preview->Gender());
+        EXPECT_EQ(figure->SkinColor().ToString(), "b9a94827-7544-450c-a8f4-6f643ae89a71");
+    }
+    preview->SetAge(age);
+
+    // Whatever tone the figure had, the face system ends on the preview character's own.
+    const cQVLID skin = preview->SkinColor();
+    cQVLID other;
+    other.FromString("11111111-2222-3333-4444-555555555555");
+    preview->SetSkinColor(other);
+    Preview()->UpdatePreview();
+    EXPECT_EQ(tFaceSystem()->GetSkinTone(), other);
+    preview->SetSkinColor(skin);
+
+    // The mask window's larger side picks the rendering size; the picture is of that size.
+    EXPECT_EQ(nPreviewFace::RenderSize(100, 20), 256u);
+    EXPECT_EQ(nPreviewFace::RenderSize(20, 100), 256u);
+    EXPECT_EQ(nPreviewFace::RenderSize(99, 99), 128u);
+    const tPixels picture =
+        PixelsOf(nPreviewFace::Render(*preview, static_cast<cJQProjectTextureOverlay*>(mProject), 128));
+    EXPECT_EQ(picture.width, 128u);
+    EXPECT_EQ(picture.height, 128u);
+}
+
+TEST_F(PreviewFaceOverlayTest, FullFacePanelStartsFromTheCatalogAndContinueStoresOnlyThePressedRows) {
+    ASSERT_NE(dynamic_cast<cJQUIPreviewFullFacePrj*>(
+                  EnterWith(kAdultFemaleItem, kFullFaceKind, cIJQUIController::kUIModePreviewFullFace)),
+              nullptr);
+    EXPECT_TRUE(Control(cJQUIPreviewFullFacePrj::kGroupID)->IsVisible());
+    EXPECT_TRUE(Control(cJQUIPreviewFullFacePrj::kAgeGenderGroupID)->IsVisible());
+    EXPECT_EQ(Pressed(), (std::vector<uint32_t>{0x1D14, 0x1D24, 0x1D15}));
+    EXPECT_FALSE(Control(0x1D10)->IsEnabled());
+    EXPECT_FALSE(Control(0x1D20)->IsEnabled());
+    ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFullFacePrj::kMaskID,
+                                        cJQUIPreviewFullFacePrj::kThumbnailID);
+
+    for (uint32_t id : {0x1D14u, 0x1D24u, 0x1D15u, 0x1D23u}) {
+        ASSERT_TRUE(Click(id));
+    }
+    {
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kContinueButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    }
+    EXPECT_EQ(
+        (std::vector<uint32_t>{mProject->ToddlerGender(), mProject->ChildGender(), mProject->TeenGender(),
+                               mProject->AdultGender(), mProject->ElderGender()}),
+        (std::vector<uint32_t>{0, 0, 2, 0, 0}));
+    EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeImportProject);
+}
+
+TEST_F(PreviewFaceOverlayTest, AccessoriesRenderInTheirOwnGroupAndRebuildThePreviewFace) {
+    ASSERT_NE(dynamic_cast<cJQUIPreviewAccessoriesPrj*>(
+                  EnterWith(kAdultFemaleItem, kFacialHairKind, cIJQUIController::kUIModePreviewAccessories)),
+              nullptr);
+    EXPECT_TRUE(Control(cJQUIPreviewAccessoriesPrj::kGroupID)->IsVisible());
+    EXPECT_FALSE(Control(cJQUIPreviewFacialHairPrj::kGroupID)->IsVisible());
+    ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewAccessoriesPrj::kMaskID,
+                                        cJQUIPreviewAccessoriesPrj::kThumbnailID);
+}
+
+} // namespace
+} // namespace nPendra::screenstest
