@@ -254,8 +254,10 @@ void cJQUIPreviewPrj::ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail,
     thumbnail->SetBMP(fitted);
 }
 
-void cJQUIPreviewPrj::UpdateFaceThumbnail(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, const char* pushedOverlay) {
-    nQVMKRCore::cIQVKivoOutfitData* preview = mUIController != nullptr ? mUIController->GetPreviewKivo() : nullptr;
+void cJQUIPreviewPrj::UpdateFaceThumbnail(cIVXWinBMP* mask, cIVXWinBMP* thumbnail,
+                                          const char* pushedOverlay) {
+    nQVMKRCore::cIQVKivoOutfitData* preview =
+        mUIController != nullptr ? mUIController->GetPreviewKivo() : nullptr;
     if (preview == nullptr) {
         return;
     }
@@ -263,8 +265,8 @@ void cJQUIPreviewPrj::UpdateFaceThumbnail(cIVXWinBMP* mask, cIVXWinBMP* thumbnai
     if (mask != nullptr) {
         area = mask->AsIVXWin()->GetArea();
     }
-    const cKJAutoRefCount<cIVXBuffer> picture =
-        nPreviewFace::Render(*preview, CurrentProject(), nPreviewFace::RenderSize(area.Width(), area.Height()));
+    const cKJAutoRefCount<cIVXBuffer> picture = nPreviewFace::Render(
+        *preview, CurrentProject(), nPreviewFace::RenderSize(area.Width(), area.Height()));
     ShowMaskedPicture(mask, thumbnail, picture, eFit::kCenter);
     nPreviewFace::RebuildPreview(*mUIController, *preview, pushedOverlay);
 }

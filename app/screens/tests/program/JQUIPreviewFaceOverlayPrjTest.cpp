@@ -162,6 +162,30 @@ TEST_F(PreviewFaceOverlayTest, FullFacePanelStartsFromTheCatalogAndContinueStore
                                mProject->AdultGender(), mProject->ElderGender()}),
         (std::vector<uint32_t>{0, 0, 2, 0, 0}));
     EXPECT_EQ(controller->RequestedMode(), cIJQUIController::kUIModeImportProject);
+
+    // Reopened, the panel shows the catalog again, not the stored masks.
+    ASSERT_NE(EnterWith(kAdultFemaleItem, kFullFaceKind, cIJQUIController::kUIModePreviewFullFace), nullptr);
+    EXPECT_EQ(Pressed(), (std::vector<uint32_t>{0x1D14, 0x1D24, 0x1D15}));
+
+    // A project whose template item is gone starts with every button released, and Continue, once a
+    // button is pressed, goes on without writing masks.
+    cKJAutoRefCount<cJQProjectTextureOverlay> orphan(new cJQProjectTextureOverlay());
+    orphan->SetProjectType(kFullFaceKind);
+    orphan->SetName("Orphan");
+    orphan->SetTeenGender(3);
+    mProject = orphan;
+    ASSERT_NE(EnterPreview(static_cast<cJQProjectTextureOverlay*>(orphan),
+                           cIJQUIController::kUIModePreviewFullFace),
+              nullptr);
+    EXPECT_EQ(Pressed(), std::vector<uint32_t>{});
+    ASSERT_TRUE(Click(0x1D13));
+    {
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kContinueButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    }
+    EXPECT_EQ(orphan->TeenGender(), 3u);
+    EXPECT_EQ(orphan->ToddlerGender(), 0u);
 }
 
 TEST_F(PreviewFaceOverlayTest, AccessoriesRenderInTheirOwnGroupAndRebuildThePreviewFace) {
