@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/projects/JQProjectTextureOverlay.h"
+#include "app/screens/previews/JQAgeGenderPanel.h"
 #include "app/screens/previews/JQPreviewFace.h"
 #include "app/screens/previews/JQUIPreviewAccessoriesPrj.h"
 #include "app/screens/previews/JQUIPreviewFacialHairPrj.h"
@@ -186,6 +187,59 @@ TEST_F(PreviewFaceOverlayTest, FullFacePanelStartsFromTheCatalogAndContinueStore
     }
     EXPECT_EQ(orphan->TeenGender(), 3u);
     EXPECT_EQ(orphan->ToddlerGender(), 0u);
+}
+
+// The panel's start on a catalog fixture: entries of one new family added to the running catalog (and
+// deleted again), the template first.
+TEST_F(PreviewFaceOverlayTest, ThePanelCountsTheFamilysEntriesOfTheTemplatesToneOrOfNone) {
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ASSERT_NE(catalog, nullptr);
+    cQVLID family, tone, otherTone, secondFamily;
+    family.FromString("7a6c0001-0000-4000-8000-00000000f001");
+    secondFamily.FromString("7a6c0001-0000-4000-8000-00000000f002");
+    tone.FromString("7a6c0001-0000-4000-8000-00000000a001");
+    otherTone.FromString("7a6c0001-0000-4000-8000-00000000a002");
+    struct tEntry {
+        const cQVLID* family;
+        uint8_t age;
+        uint8_t gender;
+        const cQVLID* tone;
+    };
+    const tEntry entries[] = {
+        {&family, 8, 1, &tone},          // the template: adult, gender flag 1
+        {&family, 0x10, 1, &tone},       // elder, gender flag 1
+        {&family, 0x18, 3, &otherTone},  // another tone: not counted
+        {&family, 4, 2, nullptr},        // no tone: counted, teen gender flag 2
+        {&secondFamily, 0x18, 3, &tone}, // adult and elder, both genders
+    };
+    std::vector<cKJAutoRefCount<nQVMKRCore::cQVTextureOverlayEntry>> added;
+    for (const tEntry& e : entries) {
+        cKJAutoRefCount<nQVMKRCore::cQVTextureOverlayEntry> entry(new nQVMKRCore::cQVTextureOverlayEntry());
+        entry->SetKey(cVXPersistResourceKey(nQVMKRCore::kTextureOverlayResourceType,
+                                            nQVSampleGame::kCharacterGroup, 0, 0));
+        entry->SetAge(e.age);
+        entry->SetGender(e.gender);
+        entry->SetSpecies(1);
+        entry->SetOutfit(1);
+        entry->SetCategory(1);
+        entry->SetFamilyId(*e.family);
+        if (e.tone != nullptr) {
+            entry->SetSkinTone(*e.tone);
+        }
+        ASSERT_TRUE(catalog->AddEntry(entry->AsIQVSkinEntryBase(), nullptr));
+        added.push_back(entry);
+    }
+    const nAgeGenderPanel::tMasks first = nAgeGenderPanel::CatalogMasks(added[0]);
+    const nAgeGenderPanel::tMasks second = nAgeGenderPanel::CatalogMasks(added[4]);
+    const nAgeGenderPanel::tMasks none = nAgeGenderPanel::CatalogMasks(nullptr);
+    for (auto& entry : added) {
+        EXPECT_TRUE(catalog->DeleteEntry(entry->AsIQVSkinEntryBase()));
+    }
+    EXPECT_EQ(first, (nAgeGenderPanel::tMasks{0, 0, 2, 1, 1}));
+    EXPECT_EQ(second, (nAgeGenderPanel::tMasks{0, 0, 0, 3, 3}));
+    EXPECT_EQ(none, (nAgeGenderPanel::tMasks{0, 0, 0, 0, 0}));
 }
 
 TEST_F(PreviewFaceOverlayTest, AccessoriesRenderInTheirOwnGroupAndRebuildThePreviewFace) {
