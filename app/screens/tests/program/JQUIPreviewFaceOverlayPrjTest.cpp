@@ -189,6 +189,30 @@ TEST_F(PreviewFaceOverlayTest, FullFacePanelStartsFromTheCatalogAndContinueStore
     EXPECT_EQ(orphan->ToddlerGender(), 0u);
 }
 
+TEST_F(PreviewFaceOverlayTest, EachImportRedrawsTheFacialHairThumbnailAndRebuildsThePreviewFace) {
+    ASSERT_NE(EnterWith(kAdultFemaleItem, kFacialHairKind, cIJQUIController::kUIModePreviewFacialHair),
+              nullptr);
+    const cKJAutoRefCount<cJQProjectTextureOverlay> project = mProject;
+    ASSERT_NE(ExportedProject(static_cast<cJQProjectTextureOverlay*>(project), "Beard"), nullptr);
+    ASSERT_NE(dynamic_cast<cJQUIPreviewFacialHairPrj*>(Screen()), nullptr);
+    EditFolder(ProjectsFolder() + "Beard/");
+    cQVLID bogus;
+    bogus.FromString("11111111-2222-3333-4444-555555555555");
+    for (int import = 0; import < 2; ++import) {
+        cKJAutoRefCount<cIVXWinBMP> thumbnail;
+        ASSERT_TRUE(Screen()->GetChildAsRecursive(cJQUIPreviewFacialHairPrj::kThumbnailID, cIVXWinBMP::kIID,
+                                                  thumbnail.AsPPVoidParam()));
+        thumbnail->SetBMP(nullptr);
+        tFaceSystem()->SetSkinTone(bogus);
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kImportButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{}) << import;
+        EXPECT_NE(*project->ImportFamilyId(), cQVLID::EmptyId) << import;
+        ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFacialHairPrj::kMaskID,
+                                            cJQUIPreviewFacialHairPrj::kThumbnailID);
+    }
+}
+
 // The panel's start on a catalog fixture: entries of one new family added to the running catalog (and
 // deleted again), the template first.
 TEST_F(PreviewFaceOverlayTest, ThePanelCountsTheFamilysEntriesOfTheTemplatesToneOrOfNone) {
