@@ -18,8 +18,11 @@
 #include "app/screens/JQUIMannequinBin.h"
 #include "app/screens/JQUILoadProject.h"
 #include "app/screens/JQUIPackageKivo.h"
+#include "app/screens/previews/JQUIPreviewAccessoriesPrj.h"
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewFacialHairPrj.h"
+#include "app/screens/previews/JQUIPreviewFullFacePrj.h"
 #include "app/screens/previews/JQUIPreviewHairPrj.h"
 #include "app/screens/previews/JQUIPreviewMakeupPrj.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
@@ -117,6 +120,10 @@ tUIModeTable MakeDefaultTable() {
     table[cIJQUIController::kUIModePreviewEyeColor].makeScreen = &MakeScreen<cJQUIPreviewEyeColorPrj>;
     table[cIJQUIController::kUIModePreviewClothing].makeScreen = &MakeScreen<cJQUIPreviewClothingPrj>;
     table[cIJQUIController::kUIModePreviewMakeup].makeScreen = &MakeScreen<cJQUIPreviewMakeupPrj>;
+    // The face-overlay previews: full face, facial hair and accessories.
+    table[cIJQUIController::kUIModePreviewFullFace].makeScreen = &MakeScreen<cJQUIPreviewFullFacePrj>;
+    table[cIJQUIController::kUIModePreviewFacialHair].makeScreen = &MakeScreen<cJQUIPreviewFacialHairPrj>;
+    table[cIJQUIController::kUIModePreviewAccessories].makeScreen = &MakeScreen<cJQUIPreviewAccessoriesPrj>;
     // The package-character screen.
     table[cIJQUIController::kUIModePackageKivo].makeScreen = &MakeScreen<cJQUIPackageKivo>;
     // The character bin.

@@ -5,6 +5,7 @@
 
 #include "app/core/JQAppFW.h"
 #include "app/projects/JQProject.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/JQTextMessageDialog.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVString.h"
@@ -23,8 +24,6 @@
 
 namespace nPendra::nProjectScreens {
 namespace {
-
-constexpr uint32_t kTextureOverlayInterface = 0x8CC631DF;
 
 constexpr tProjectKind kPlainKind{0, kProjectTypePlain, cIJQUIController::kUIModeParts,
                                   cIJQUIController::kUIModeParts};
@@ -172,9 +171,10 @@ uint32_t ResourceTypeOf(cIJQProject& project) {
     if (!IsFacialHair(type)) {
         return KindOf(type).resourceType;
     }
-    void* overlay = nullptr;
-    if (project.QueryInterface(kTextureOverlayInterface, &overlay) && overlay != nullptr) {
-        static_cast<cIVXUnknown*>(overlay)->Release();
+    // The answer is the interface's own sub-object (its project base is virtual): held as that type.
+    cKJAutoRefCount<cIJQProjectTextureOverlay> overlay;
+    if (project.QueryInterface(cIJQProjectTextureOverlay::kIID, overlay.AsPPVoidParam()) &&
+        overlay != nullptr) {
         return kProjectTypeTextureOverlay;
     }
     return kProjectTypeMeshOverlay;

@@ -50,7 +50,8 @@ bool cJQUIPreviewMakeupPrj::CheckContinue() {
         ShowMessage(kMessageSet, kNoAgeGenderIndex);
         return false;
     }
-    if (overlay != nullptr) {
+    // A project without its template item offers nothing to write the masks for.
+    if (overlay != nullptr && overlay->Template() != nullptr) {
         nAgeGenderPanel::Write(*overlay, masks);
     }
     return true;

@@ -44,8 +44,8 @@ protected:
     ~cJQUIPreviewMakeupPrj() override;
 
     std::span<const uint32_t> OwnGroups() const override;
-    // Some button pressed: the five masks written into the project. None: message 8/13, and nothing is
-    // written.
+    // Some button pressed: the five masks written into the project (not when it has no template). None:
+    // message 8/13, and nothing is written.
     bool CheckContinue() override;
 };
 

@@ -9,7 +9,9 @@
 #include "app/projects/support/JQImageResample.h"
 #include "app/screens/JQConfirmationDialog.h"
 #include "app/screens/internal/JQScreenSupport.h"
+#include "app/screens/previews/JQPreviewFace.h"
 #include "draw/VXBuffer.h"
+#include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "ui/core/library/VXWinUtils.h"
 
 namespace nPendra {
@@ -250,6 +252,23 @@ void cJQUIPreviewPrj::ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail,
     }
     ApplyAlphaMask(maskImage, fitted);
     thumbnail->SetBMP(fitted);
+}
+
+void cJQUIPreviewPrj::UpdateFaceThumbnail(cIVXWinBMP* mask, cIVXWinBMP* thumbnail,
+                                          const char* pushedOverlay) {
+    nQVMKRCore::cIQVKivoOutfitData* preview =
+        mUIController != nullptr ? mUIController->GetPreviewKivo() : nullptr;
+    if (preview == nullptr) {
+        return;
+    }
+    cKJRect area;
+    if (mask != nullptr) {
+        area = mask->AsIVXWin()->GetArea();
+    }
+    const cKJAutoRefCount<cIVXBuffer> picture = nPreviewFace::Render(
+        *preview, CurrentProject(), nPreviewFace::RenderSize(area.Width(), area.Height()));
+    ShowMaskedPicture(mask, thumbnail, picture, eFit::kCenter);
+    nPreviewFace::RebuildPreview(*mUIController, *preview, pushedOverlay);
 }
 
 } // namespace nPendra

@@ -96,6 +96,11 @@ protected:
     // leaves the thumbnail without an image.
     void ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture, eFit fit,
                            bool clearOnFailedFit = false);
+    // The face thumbnail of the overlay screens: the figure of the preview character wearing the project's
+    // imported overlay, rendered at the mask window's size class, centred, masked and shown; then, picture
+    // or not, the preview character's face rebuilt (`pushedOverlay` pushed first when not null). Nothing
+    // without a controller or a preview character.
+    void UpdateFaceThumbnail(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, const char* pushedOverlay);
 
 private:
     void RunImport();

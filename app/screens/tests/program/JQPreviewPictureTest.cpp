@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/screens/previews/JQUIPreviewAccessoriesPrj.h"
 #include "app/screens/previews/JQUIPreviewClothingPrj.h"
 #include "app/projects/JQProjectSkinTone.h"
 #include "app/screens/previews/JQUIPreviewEyeColorPrj.h"
+#include "app/screens/previews/JQUIPreviewFullFacePrj.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/previews/JQUIPreviewHairPrj.h"
 #include "app/projects/JQProjectHair.h"
 #include "app/screens/previews/JQUIPreviewSkinTonePrj.h"
@@ -28,7 +31,30 @@ protected:
         DialogRecorder dialogs(cConfirmationDialog::kYesOKButtonID);
         return !HasFatalFailure() && Press(cJQUIPreviewPrj::kImportButtonID) && dialogs.messages.empty();
     }
+    // A texture-overlay project of `kind` started from the sample's catalog entry `item`; null without it.
+    static cKJAutoRefCount<cJQProjectTextureOverlay> OverlayProject(uint32_t item, uint32_t kind) {
+        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                      nQVMKRCore::cQVSkinCatalog::kServiceID>
+            catalog;
+        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
+                                        nQVSampleGame::kCharacterGroup, item, 0);
+        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
+            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
+                key) {
+                cKJAutoRefCount<cJQProjectTextureOverlay> project(new cJQProjectTextureOverlay());
+                project->SetTemplate(entry);
+                project->SetProjectType(kind);
+                return project;
+            }
+        }
+        return nullptr;
+    }
 };
+
+// The face thumbnails are 3D renders: a few pixels may differ between drivers.
+constexpr double kRenderAllowedDiffering = 0.01;
 
 TEST_F(PreviewPictureTest, TheClothingPanelAfterAnImport) {
     const cKJAutoRefCount<cJQProjectSkin> skin = ClothingProject();
@@ -105,6 +131,29 @@ TEST_F(PreviewPictureTest, TheHairGridsFirstPageAfterAnImport) {
     // The thumbnails are 3D renders: a few pixels may differ between drivers.
     constexpr double kAllowedDiffering = 0.01;
     vx::testing::ExpectPicture(picture, "preview_hair_first_page", 0, kAllowedDiffering);
+}
+
+TEST_F(PreviewPictureTest, TheFullFacePanelsAndTheAccessoriesPanelAfterAnImport) {
+    const auto face = OverlayProject(60, 0x6D2CA972);
+    ASSERT_NE(face, nullptr);
+    face->SetName("Face");
+    ASSERT_NE(dynamic_cast<cJQUIPreviewFullFacePrj*>(EnterPreview(
+                  static_cast<cJQProjectTextureOverlay*>(face), cIJQUIController::kUIModePreviewFullFace)),
+              nullptr);
+    const vx::testing::BackBufferPicture thumbnail = Picture(cJQUIPreviewFullFacePrj::kGroupID);
+    ASSERT_GT(thumbnail.width, 0u);
+    vx::testing::ExpectPicture(thumbnail, "preview_full_face_thumbnail", 0, kRenderAllowedDiffering);
+    const vx::testing::BackBufferPicture panel = Picture(cJQUIPreviewFullFacePrj::kAgeGenderGroupID);
+    ASSERT_GT(panel.width, 0u);
+    vx::testing::ExpectPicture(panel, "preview_full_face_panel");
+
+    const auto accessory = OverlayProject(60, 0xCCAE1B65);
+    ASSERT_NE(accessory, nullptr);
+    ASSERT_TRUE(ImportEdited(static_cast<cJQProjectTextureOverlay*>(accessory), "Accessory"));
+    ASSERT_NE(dynamic_cast<cJQUIPreviewAccessoriesPrj*>(Screen()), nullptr);
+    const vx::testing::BackBufferPicture accessories = Picture(cJQUIPreviewAccessoriesPrj::kGroupID);
+    ASSERT_GT(accessories.width, 0u);
+    vx::testing::ExpectPicture(accessories, "preview_accessories_imported", 0, kRenderAllowedDiffering);
 }
 
 } // namespace
