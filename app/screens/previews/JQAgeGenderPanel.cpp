@@ -99,4 +99,23 @@ void Write(cIJQProjectTextureOverlay& project, const tMasks& masks) {
     project.SetElderGender(masks[4]);
 }
 
+void ShowForProject(cJQUIPreviewPrjScript& table, cIJQProjectTextureOverlay* project) {
+    Show(table, CatalogMasks(project != nullptr ? project->Template() : nullptr));
+}
+
+bool StoreIntoProject(cJQUIPreviewPrjScript* table, cIJQProjectTextureOverlay* project) {
+    const tMasks masks = table != nullptr ? Read(*table) : tMasks{};
+    bool any = false;
+    for (uint32_t mask : masks) {
+        any = any || mask != 0;
+    }
+    if (!any) {
+        return false;
+    }
+    if (project != nullptr && project->Template() != nullptr) {
+        Write(*project, masks);
+    }
+    return true;
+}
+
 } // namespace nPendra::nAgeGenderPanel

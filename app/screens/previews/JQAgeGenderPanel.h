@@ -38,5 +38,13 @@ tMasks Read(cJQUIPreviewPrjScript& table);
 // The five masks written into the project, toddler to elder.
 void Write(cIJQProjectTextureOverlay& project, const tMasks& masks);
 
+// The panel shown for the project: what its template item's family covers (nothing without a project or a
+// template item).
+void ShowForProject(cJQUIPreviewPrjScript& table, cIJQProjectTextureOverlay* project);
+
+// At Continue: false when no button is pressed (or there is no table); else true, with the masks written into
+// the project when it has its template item (without one there is nothing to write them for).
+bool StoreIntoProject(cJQUIPreviewPrjScript* table, cIJQProjectTextureOverlay* project);
+
 } // namespace nAgeGenderPanel
 } // namespace nPendra

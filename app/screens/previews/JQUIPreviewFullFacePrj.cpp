@@ -26,26 +26,14 @@ void cJQUIPreviewFullFacePrj::SetUIState(int32_t state) {
         return;
     }
     const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
-    nAgeGenderPanel::Show(*table,
-                          nAgeGenderPanel::CatalogMasks(overlay != nullptr ? overlay->Template() : nullptr));
+    nAgeGenderPanel::ShowForProject(*table, overlay);
 }
 
 bool cJQUIPreviewFullFacePrj::CheckContinue() {
-    cJQUIPreviewPrjScript* table = GetControlTable();
     const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
-    const nAgeGenderPanel::tMasks masks =
-        table != nullptr ? nAgeGenderPanel::Read(*table) : nAgeGenderPanel::tMasks{};
-    bool any = false;
-    for (uint32_t mask : masks) {
-        any = any || mask != 0;
-    }
-    if (!any) {
+    if (!nAgeGenderPanel::StoreIntoProject(GetControlTable(), overlay)) {
         ShowMessage(kMessageSet, kNoAgeGenderIndex);
         return false;
-    }
-    // A project without its template item offers nothing to write the masks for.
-    if (overlay != nullptr && overlay->Template() != nullptr) {
-        nAgeGenderPanel::Write(*overlay, masks);
     }
     return true;
 }
