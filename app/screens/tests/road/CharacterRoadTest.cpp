@@ -1,19 +1,25 @@
 // The character road in the real program on the sample game: the sample character dressed with a
 // user-made make-up in the editor and saved, then packed from the package-character screen into an archive
 // on the desktop, which the archive reader and an independent reader find holding the character's package
-// and the make-up's. Every input a real X event into Morphery's window, every step a settled capture.
+// and the make-up's, and uploaded to the web exchange, whose log holds the description and the thumbnails.
+// Every input a real X event into Morphery's window, every step a settled capture.
 // Run under xvfb-run -a.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/screens/tests/road/JQProgramRoad.h"
 #include "family/common/QVArchiveReader.h"
 #include "framework/KJAutoRefCount.h"
+#include "net/web/tests/QVWebTestExchange.h"
 #include "text/KJString.h"
 
 namespace nPendra::roadtest {
@@ -22,6 +28,8 @@ namespace {
 using nQVSampleGame::kCharacterBinScript;
 using nQVSampleGame::kEditorScreenScript;
 using nQVSampleGame::kFilteredNameDialogScript;
+using nQVSampleGame::kLoginDialogScript;
+using nQVSampleGame::kNameDialogScript;
 using nQVSampleGame::kPackagedMessageScript;
 using nQVSampleGame::kPackageScreenScript;
 
@@ -38,11 +46,16 @@ constexpr uint32_t kCharacterGrid = 0xB100;
 constexpr uint32_t kPackCharacter = 0xB500;
 constexpr uint32_t kNameField = 0x10100;
 constexpr uint32_t kDescriptionField = 0x10200;
+constexpr uint32_t kUploadButton = 0xB600;
+constexpr uint32_t kScreenNameField = 0x20001;
+constexpr uint32_t kPasswordField = 0x20002;
 // The user-made lip colour of the sample's downloads: the third cell of the lip colours, after the none
 // cell and the game's own.
 constexpr uint32_t kUserLipsCell = 2;
 // The package screen shows its dialogs over itself.
 constexpr bool kOverScreen = true;
+// The upload's reader opens the thumbnails with Debian's Pillow (python3-pil).
+constexpr const char* kPillowPython = "/usr/bin/python3";
 constexpr const char* kUserLipsPackage = "/Downloads/EditorMakeup.package";
 
 std::string Output(const std::string& command) {
@@ -63,6 +76,54 @@ bool SameBytes(const std::string& one, const std::string& two) {
 
 class CharacterRoad : public ProgramRoad {
 protected:
+    // The exchange server with a member "anna", and the program's settings pointing at it: the web
+    // service's settings file and connection check on the server, the test CA as the root certificates.
+    void StartExchange() {
+        ASSERT_TRUE(exchange.Start(R"({"users": {"anna": "secret"}, "exists": "0,0"})"));
+        std::ofstream(driver->Game() + "/vantu.ini", std::ios::app)
+            << "\n[WebService]\nIniFileURL=https://" << exchange.Host()
+            << "/QVWebService.ini\nPingAddress=127.0.0.1:" << exchange.Port() << "\n";
+        const std::string data = std::filesystem::is_directory(driver->Game() + "/QVData")
+                                     ? driver->Game() + "/QVData"
+                                     : driver->Game();
+        std::filesystem::create_directories(data + "/Res/VNConfig");
+        std::filesystem::copy_file(
+            vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kAuthority),
+            data + "/Res/VNConfig/RootCerts.pem", std::filesystem::copy_options::overwrite_existing);
+    }
+    // Until the server has logged a request to `script`, at most 30 s.
+    bool Requested(const std::string& script) {
+        for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(30);
+             ProgramDriver::Clock::now() < end;) {
+            for (const std::string& line : exchange.Requests()) {
+                if (line.find("/" + script) != std::string::npos) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The parts of the last upload as the server received them, (name, file, Pillow's size) a line each;
+    // every part written below the run home's "parts/".
+    std::vector<std::string> UploadedParts() {
+        const std::string requests = driver->Home() + "/requests.jsonl";
+        {
+            std::ofstream out(requests);
+            for (const std::string& line : exchange.Requests()) {
+                out << line << "\n";
+            }
+        }
+        std::filesystem::create_directories(driver->Home() + "/parts");
+        std::istringstream output(Output(std::string(kPillowPython) + " '" + VX_UPLOAD_CHECK + "' parts '" +
+                                         requests + "' '" + driver->Home() + "/parts' 2>&1"));
+        std::vector<std::string> parts;
+        for (std::string line; std::getline(output, line);) {
+            parts.push_back(line);
+        }
+        return parts;
+    }
+
     // The character bin's sample character in the editor, wearing the user-made lip colour, saved: the
     // new package in "SavedKivos/".
     std::string DressAndSave() {
@@ -88,9 +149,12 @@ protected:
         EXPECT_EQ(added.size(), 1u) << driver->ErrorText();
         return added.size() == 1 ? added.front() : std::string();
     }
+
+    vx::testing::ExchangeServer exchange;
 };
 
-TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup) {
+TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeupAndUploaded) {
+    ASSERT_NO_FATAL_FAILURE(StartExchange());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const std::string saved = DressAndSave();
     ASSERT_FALSE(saved.empty());
@@ -163,6 +227,75 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
         << check;
     EXPECT_NE(check.find("file EditorMakeup.package part "), std::string::npos) << check;
     EXPECT_EQ(FilesBelow(Temporary(), ".Kivos2Pack"), std::vector<std::string>{});
+
+    // Upload to the web site: the question where to, the login information typed, the waiting dialog
+    // until the session is made, the name dialog, the upload's progress and its done message.
+    // The character chosen again: the screen is drawn anew after the packaging's dialogs.
+    Click(layout->CellCentre(kPackageScreenScript, kCharacterGrid, nQVSampleGame::kCharacterCellScript,
+                             kCellButton));
+    Step("package-chosen-again", false);
+    Click(kPackageScreenScript, kUploadButton);
+    const BackBufferPicture where = Step("where-to");
+    Expect(Crop(where, layout->DialogArea(nQVSampleGame::kQuestionDialogScript, kOverScreen)), "where_to",
+           kExact);
+    ClickInDialog(nQVSampleGame::kQuestionDialogScript, nQVSampleGame::kDialogNoID, kOverScreen);
+    Step("login-information");
+    Click(layout->DialogCentre(kLoginDialogScript, kScreenNameField, kOverScreen));
+    ASSERT_TRUE(driver->Type("anna"));
+    Click(layout->DialogCentre(kLoginDialogScript, kPasswordField, kOverScreen));
+    ASSERT_TRUE(driver->Type("secret"));
+    const BackBufferPicture login = Step("login-typed");
+    Expect(Crop(login, layout->DialogArea(kLoginDialogScript, kOverScreen)), "login_typed", kWithCaret);
+    ClickInDialog(kLoginDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    ASSERT_TRUE(Requested("ObtainLkey")) << driver->ErrorText();
+    const BackBufferPicture naming = Step("upload-name");
+    const tRect names = layout->DialogArea(kNameDialogScript, kOverScreen);
+    Expect(Crop(naming, tRect{names.left + 150, names.top + 20, names.left + 410, names.top + 130}),
+           "upload_name", kWithCaret);
+    Click(layout->DialogCentre(kNameDialogScript, kNameField, kOverScreen));
+    ASSERT_TRUE(driver->Type("Anna"));
+    Click(layout->DialogCentre(kNameDialogScript, kDescriptionField, kOverScreen));
+    ASSERT_TRUE(driver->Type("Anna from the road"));
+    Step("upload-named");
+    ClickInDialog(kNameDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    ASSERT_TRUE(Requested("UploadKivo")) << driver->ErrorText();
+    const BackBufferPicture uploaded = Step("uploaded");
+    Expect(Crop(uploaded, layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen)),
+           "upload_done", kExact);
+    ClickInDialog(nQVSampleGame::kMessageDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    Step("upload-closed");
+
+    // What the server received: the description first, the make-up's package, the character's own, then
+    // the two thumbnails, which Pillow opens at their sizes.
+    const std::vector<std::string> parts = UploadedParts();
+    const std::string read = Output(std::string(kPillowPython) + " '" + VX_UPLOAD_CHECK + "' xml '" +
+                                    driver->Home() + "/parts/metaFile.xml' 2>&1");
+    const std::string meta = "samkr/exchangemetadata";
+    EXPECT_NE(read.find("TEXT " + meta + "/name \"Anna\"\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("CHILDREN " + meta + "/custom part\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("ATTR " + meta + "/custom/part type lipcolor\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("TEXT " + meta + "/custom/part/packagefile \"EditorMakeup.package\"\n"),
+              std::string::npos)
+        << read;
+    const auto thumbnailName = [&read, &meta](const std::string& thumbnail) {
+        const std::string key = "TEXT " + meta + "/thumbnails/" + thumbnail + " \"";
+        const size_t at = read.find(key);
+        return at == std::string::npos ? std::string()
+                                       : read.substr(at + key.size(), read.find('"', at + key.size()) -
+                                                                          at - key.size());
+    };
+    const std::vector<std::string> received = {
+        "PART metaFile metaFile.xml -",
+        "PART uploadFile[0] EditorMakeup.package -",
+        "PART uploadFile[1] " + std::filesystem::path(saved).filename().string() + " -",
+        "PART uploadFile[2] " + thumbnailName("fullkivo") + " 168x294",
+        "PART uploadFile[3] " + thumbnailName("face") + " 210x210"};
+    EXPECT_EQ(parts, received) << read;
+    if (parts != received) {
+        std::filesystem::copy_file(driver->Home() + "/requests.jsonl",
+                                   std::string(VX_TEST_BINARY) + ".ProgramRoad.requests.jsonl",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());
 }
 
