@@ -19,7 +19,10 @@
 #include "app/screens/tests/road/JQProgramRoad.h"
 #include "family/common/QVArchiveReader.h"
 #include "framework/KJAutoRefCount.h"
+#include "host/VXPreferences.h"
 #include "net/web/tests/QVWebTestExchange.h"
+#include "shell/Win32Registry.h"
+#include "testing/VXTestNginx.h"
 #include "text/KJString.h"
 
 namespace nPendra::roadtest {
@@ -91,6 +94,54 @@ protected:
             vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kAuthority),
             data + "/Res/VNConfig/RootCerts.pem", std::filesystem::copy_options::overwrite_existing);
     }
+    // nginx as the member's iDisk (WebDAV over TLS with the test CA, Basic authorization), and the
+    // member's account in the program's registry of the run home.
+    void StartDisk() {
+        const std::string root = driver->Home() + "/disk";
+        std::filesystem::create_directories(root + "/www/Public");
+        std::ofstream(root + "/users") << "anna:{PLAIN}kivo-secret 7\n";
+        vx::testing::TestNginx::Config config;
+        config.root = root + "/www";
+        config.certificate = vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kServer);
+        config.key = vx::testing::WebCertificates().Key(vx::testing::TestCertificates::kServer);
+        config.serverDirectives =
+            "    location / { dav_methods PUT DELETE MKCOL; dav_ext_methods PROPFIND OPTIONS;\n"
+            "      client_max_body_size 64m; auth_basic \"iDisk\"; auth_basic_user_file " +
+            root + "/users; }\n";
+        ASSERT_TRUE(disk.Start(config));
+        const std::string server = "https://localhost:" + std::to_string(disk.TlsPort());
+        // The program's store lies below the run home's configuration folder.
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        const std::string kept = previous != nullptr ? previous : "";
+        setenv("XDG_CONFIG_HOME", (driver->Home() + "/.config").c_str(), 1);
+        {
+            vx::host::Preferences preferences("Morphery");
+            preferences.Load();
+            SetMacRegistryPreferences(&preferences);
+            HKEY key = nullptr;
+            DWORD disposition = 0;
+            const bool created = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\DotMac\\Kiv2", 0, nullptr, 0,
+                                                 KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS;
+            EXPECT_TRUE(created);
+            for (const auto& [name, text] : {std::pair<const char*, std::string>{"Server", server},
+                                             {"MemberName", "anna"},
+                                             {"Password", "kivo-secret 7"}}) {
+                EXPECT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                         DWORD(text.size() + 1)),
+                          ERROR_SUCCESS);
+            }
+            if (created) {
+                RegCloseKey(key);
+            }
+            SetMacRegistryPreferences(nullptr);
+            EXPECT_TRUE(preferences.Save()) << preferences.FailureText();
+        }
+        if (previous != nullptr) {
+            setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    }
     // Until the server has logged a request to `script`, at most 30 s.
     bool Requested(const std::string& script) {
         for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(30);
@@ -151,10 +202,12 @@ protected:
     }
 
     vx::testing::ExchangeServer exchange;
+    vx::testing::TestNginx disk;
 };
 
 TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeupAndUploaded) {
     ASSERT_NO_FATAL_FAILURE(StartExchange());
+    ASSERT_NO_FATAL_FAILURE(StartDisk());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const std::string saved = DressAndSave();
     ASSERT_FALSE(saved.empty());
@@ -296,6 +349,42 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
                                    std::string(VX_TEST_BINARY) + ".ProgramRoad.requests.jsonl",
                                    std::filesystem::copy_options::overwrite_existing);
     }
+
+    // Again, to the iDisk: the account validates, the name dialog, the progress and the done message; the
+    // disk holds the archive as the desktop's packaging made it, and the temporary folder none.
+    Click(kPackageScreenScript, kUploadButton);
+    Step("where-to-again");
+    ClickInDialog(nQVSampleGame::kQuestionDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    Step("disk-name-dialog");
+    Click(layout->DialogCentre(kFilteredNameDialogScript, kNameField, kOverScreen));
+    ASSERT_TRUE(driver->Type("Anna"));
+    Click(layout->DialogCentre(kFilteredNameDialogScript, kDescriptionField, kOverScreen));
+    ASSERT_TRUE(driver->Type("Anna on the iDisk"));
+    Step("disk-named");
+    ClickInDialog(kFilteredNameDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    const std::string remote = driver->Home() + "/disk/www/Public/My Kivos/Anna.Kivos2Pack";
+    for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(30);
+         !std::filesystem::exists(remote) && ProgramDriver::Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const BackBufferPicture stored = Step("disk-uploaded");
+    Expect(Crop(stored, layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen)), "disk_done",
+           kExact);
+    ClickInDialog(nQVSampleGame::kMessageDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
+    Step("disk-closed");
+    // The disk's archive holds the same packages, each equal to its file.
+    cKJAutoRefCount<cQVArchiveReader> uploadedArchive(new cQVArchiveReader());
+    ASSERT_TRUE(uploadedArchive->SetArchivePath(cKJString(remote.c_str()))) << remote;
+    uint32_t uploadedCount = 0;
+    ASSERT_TRUE(uploadedArchive->GetPackageFileCount(uploadedCount));
+    EXPECT_EQ(uploadedCount, count);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string extracted = driver->Home() + "/uploaded-" + std::to_string(i);
+        ASSERT_TRUE(uploadedArchive->ExtractPackage(uint32_t(i), cKJString(extracted.c_str())));
+        EXPECT_TRUE(SameBytes(extracted, expected[i].path)) << expected[i].path;
+    }
+    EXPECT_EQ(FilesBelow(Temporary(), ".Kivos2Pack"), std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());
 }
 
