@@ -16,6 +16,7 @@
 #include "shell/KRNShellState.h"
 #include "shell/KRNStringFile.h"
 #include "shell/KRNSystemCheck.h"
+#include "shell/Win32Registry.h"
 
 namespace Morphery {
 
@@ -84,6 +85,8 @@ int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber)
     static vx::host::Preferences preferences(kApplicationDomain);
     preferences.Load();
     KRN::SetPreferencesStore(&preferences);
+    // The emulated registry (the iDisk account among its values) is kept in the program's own store.
+    SetMacRegistryPreferences(&preferences);
     static vx::host::Preferences game(kGameDomain);
     game.Load();
     SetGamePreferencesStore(&game);

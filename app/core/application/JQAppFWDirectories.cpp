@@ -11,6 +11,7 @@
 #include "framework/KJServiceGetters.h"
 #include "framework/VXFileSystem.h"
 #include "framework/VXFrameWork.h"
+#include "net/web/QVWebService.h"
 #include "shell/KRNStringFile.h"
 #include "shell/MorpheryStartup.h"
 #include "system/KJCmdLine.h"
@@ -161,6 +162,14 @@ void cJQAppFW::directory_accessor_set_base_dirs() {
         if (ReadSetting(settings, "Directories", "ViewerDataDir", value)) {
             viewerDataDir = Folder(value);
             viewerDataGiven = true;
+        }
+        // The exchange the web service talks to: where its settings file lies and the host its
+        // connection check reaches.
+        if (ReadSetting(settings, "WebService", "IniFileURL", value)) {
+            nQVWeb::SetIniFileURL(value);
+        }
+        if (ReadSetting(settings, "WebService", "PingAddress", value)) {
+            nQVWeb::SetPingAddress(value);
         }
     }
     // One folder from the file alone is not enough: both come from the defaults then.

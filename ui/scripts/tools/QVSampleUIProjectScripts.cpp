@@ -240,7 +240,11 @@ bool BuildLoginDialog(cUIScriptBuilder& builder) {
 // package, upload and back.
 bool BuildPackageScreen(cUIScriptBuilder& builder) {
     cIVXWin* top = Screen(builder, 0xB000);
-    Area(builder, top, 0xB001, {0, 0, kScreenWidth, kScreenHeight});
+    // The dialogs' parent over the whole screen: it paints nothing and is hit only where a dialog is, so
+    // the screen stays seen and usable once a dialog raised it above the grid and buttons.
+    if (cIVXWin* dialogs = Area(builder, top, 0xB001, {0, 0, kScreenWidth, kScreenHeight})) {
+        dialogs->SetFlag(cIVXWin::kWinFlagContainer, true);
+    }
     Panel(builder, top, 0xB100, {16, 16, 592, 480}, kGrid);
     Pager(builder, top, 16, 488, 592, 0xB200, 0xB400, 0xB300);
     Button(builder, top, 0xB500, {608, 16, 784, 48}, "Package");

@@ -14,6 +14,7 @@
 #include "app/core/application/tests/JQAppFWDirectoryFrame.h"
 #include "app/core/tools/QVSampleApplicationData.h"
 #include "family/common/tools/QVSampleGame.h"
+#include "net/web/QVWebService.h"
 #include "shell/KRNStringFile.h"
 #include "shell/MorpheryStartup.h"
 #include "shell/Win32Registry.h"
@@ -119,6 +120,29 @@ TEST_F(JQAppFWBaseFolders, FromTheSettingsFileOrTheDefaults) {
         EXPECT_EQ(std::string(frame.Files().AppDirectory()), c.app);
         EXPECT_EQ(std::string(frame.Files().DataDirectory()), c.gameData);
     }
+}
+
+// The web service's settings file and connection check come from the settings file when it names them;
+// an empty value leaves the one before.
+TEST_F(JQAppFWBaseFolders, TheWebServiceSettingsComeFromTheSettingsFile) {
+    const std::string iniURL = nQVWeb::IniFileURL().ToChar();
+    const std::string ping = nQVWeb::PingAddress().ToChar();
+    fs::create_directories(Program() + "QVData");
+    WriteText(Program() + "vantu.ini", "[WebService]\nIniFileURL=\nPingAddress=\n");
+    {
+        DirectoryFrame frame(Program(), "Morphery.exe");
+        EXPECT_EQ(std::string(nQVWeb::IniFileURL().ToChar()), iniURL);
+        EXPECT_EQ(std::string(nQVWeb::PingAddress().ToChar()), ping);
+    }
+    WriteText(Program() + "vantu.ini",
+              "[WebService]\nIniFileURL=https://localhost:4433/QVWebService.ini\nPingAddress=127.0.0.1:4433\n");
+    {
+        DirectoryFrame frame(Program(), "Morphery.exe");
+        EXPECT_EQ(std::string(nQVWeb::IniFileURL().ToChar()), "https://localhost:4433/QVWebService.ini");
+        EXPECT_EQ(std::string(nQVWeb::PingAddress().ToChar()), "127.0.0.1:4433");
+    }
+    nQVWeb::SetIniFileURL(cKJString(iniURL.c_str()));
+    nQVWeb::SetPingAddress(cKJString(ping.c_str()));
 }
 
 TEST_F(JQAppFWBaseFolders, ThePreviewEditionsDataIsTheGameData) {
