@@ -46,11 +46,41 @@ public:
     TestNginx(const TestNginx&) = delete;
     TestNginx& operator=(const TestNginx&) = delete;
 
-    // True once nginx answers on its ports (within 30 s).
+    // True once nginx answers on its ports (within 30 s). A port found free may be taken by another program
+    // before nginx binds it; nginx then ends at once, and the start is made again on other ports.
     bool Start(const Config& config) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const tStart started = StartOnce(config);
+            if (started != tStart::kEnded) {
+                return started == tStart::kAnswering;
+            }
+        }
+        return false;
+    }
+
+    // Stops the server this object started, by its process id, and waits for it.
+    void Stop() {
+        if (mProcess > 0) {
+            kill(mProcess, SIGTERM);
+            int status = 0;
+            waitpid(mProcess, &status, 0);
+        }
+        mProcess = -1;
+    }
+
+    uint16_t PlainPort() const { return mPlainPort; }
+
+private:
+    enum class tStart { kAnswering, kEnded, kFailed };
+
+    tStart StartOnce(const Config& config) {
         Stop();
         mPlainPort = FreePort();
-        mTlsPort = config.certificate.empty() ? 0 : FreePort();
+        mTlsPort = 0;
+        // Two ports found free one after the other may be the same one.
+        while (!config.certificate.empty() && (mTlsPort == 0 || mTlsPort == mPlainPort)) {
+            mTlsPort = FreePort();
+        }
         const std::string root = config.root.empty() ? mDir / "www" : config.root;
         std::system(("mkdir -p '" + root + "' '" + (mDir / "temp") + "'").c_str());
         std::string text = "load_module " + std::string(kDavModule) +
@@ -100,34 +130,24 @@ public:
                              const_cast<char*>(configPath.c_str()), nullptr};
         if (posix_spawn(&mProcess, kProgram, nullptr, nullptr, arguments, environ) != 0) {
             mProcess = -1;
-            return false;
+            return tStart::kFailed;
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (Answers(mPlainPort) && (mTlsPort == 0 || Answers(mTlsPort)))
-                return true;
             int status = 0;
             if (waitpid(mProcess, &status, WNOHANG) == mProcess) {
                 mProcess = -1;
-                return false;
+                return tStart::kEnded;
             }
+            if (Answers(mPlainPort) && (mTlsPort == 0 || Answers(mTlsPort)))
+                return tStart::kAnswering;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         Stop();
-        return false;
+        return tStart::kFailed;
     }
 
-    // Stops the server this object started, by its process id, and waits for it.
-    void Stop() {
-        if (mProcess > 0) {
-            kill(mProcess, SIGTERM);
-            int status = 0;
-            waitpid(mProcess, &status, 0);
-        }
-        mProcess = -1;
-    }
-
-    uint16_t PlainPort() const { return mPlainPort; }
+public:
     uint16_t TlsPort() const { return mTlsPort; }
     const std::string& Folder() const { return mDir.Path(); }
     std::string ErrorLog() const {
