@@ -21,22 +21,14 @@ std::span<const uint32_t> cJQUIPreviewEyeColorPrj::OwnGroups() const {
 
 void cJQUIPreviewEyeColorPrj::UpdatePreview() {
     cJQUIPreviewPrjScript* table = GetControlTable();
-    cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, cIQVPersistSystem::kServiceID> persist;
     const cKJAutoRefCount<cIJQProjectEyeColor> eyes = CurrentProjectAs<cIJQProjectEyeColor>();
-    if (table == nullptr || persist == nullptr || eyes == nullptr) {
+    if (table == nullptr || eyes == nullptr) {
         return;
     }
-    const cVXPersistResourceKey key = eyes->ImportSwatchKey();
-    if (key.instance == 0) {
+    const cKJAutoRefCount<cIVXBuffer> image = ImportedSwatch(eyes->ImportSwatchKey());
+    if (image == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
-    if (!persist->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr) ||
-        swatch == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cIVXBuffer> image;
-    swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
     ShowMaskedPicture(table->mEyeColorMask, table->mEyeColorThumbnail, image, eFit::kResample);
 }
 

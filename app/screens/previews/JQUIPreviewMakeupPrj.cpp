@@ -47,22 +47,14 @@ bool cJQUIPreviewMakeupPrj::CheckContinue() {
 
 void cJQUIPreviewMakeupPrj::UpdatePreview() {
     cJQUIPreviewPrjScript* table = GetControlTable();
-    cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, cIQVPersistSystem::kServiceID> persist;
     const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
-    if (table == nullptr || persist == nullptr || overlay == nullptr) {
+    if (table == nullptr || overlay == nullptr) {
         return;
     }
-    const cVXPersistResourceKey key = overlay->ImportSwatchKey();
-    if (key.instance == 0) {
+    const cKJAutoRefCount<cIVXBuffer> image = ImportedSwatch(overlay->ImportSwatchKey());
+    if (image == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
-    if (!persist->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr) ||
-        swatch == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cIVXBuffer> image;
-    swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
     ShowMaskedPicture(table->mMakeupBitmaps[kMaskEntry], table->mMakeupBitmaps[kThumbnailEntry], image,
                       eFit::kResample);
 }

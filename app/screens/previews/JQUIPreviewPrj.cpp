@@ -11,6 +11,9 @@
 #include "app/screens/internal/JQScreenSupport.h"
 #include "app/screens/previews/JQPreviewFace.h"
 #include "draw/VXBuffer.h"
+#include "family/common/QVPersistSystem.h"
+#include "framework/KJSysServPtr.h"
+#include "restypes/VXPersistBufferResource.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "ui/core/library/VXWinUtils.h"
 
@@ -228,6 +231,20 @@ cIJQProject* cJQUIPreviewPrj::CurrentProject() {
 
 void cJQUIPreviewPrj::ShowMessage(int16_t set, int16_t index) {
     nProjectScreens::ShowMessage(DialogParent(mUIController, this), set, index);
+}
+
+cKJAutoRefCount<cIVXBuffer> cJQUIPreviewPrj::ImportedSwatch(const cVXPersistResourceKey& key) {
+    cKJAutoRefCount<cIVXBuffer> image;
+    cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, cIQVPersistSystem::kServiceID> persist;
+    if (key.instance == 0 || persist == nullptr) {
+        return image;
+    }
+    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
+    if (persist->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr) &&
+        swatch != nullptr) {
+        swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
+    }
+    return image;
 }
 
 void cJQUIPreviewPrj::ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture,

@@ -96,6 +96,9 @@ protected:
     // leaves the thumbnail without an image.
     void ShowMaskedPicture(cIVXWinBMP* mask, cIVXWinBMP* thumbnail, cIVXBuffer* picture, eFit fit,
                            bool clearOnFailedFit = false);
+    // The picture of an imported swatch, read through the persistence system; null without a key (instance
+    // 0), a persistence system or the resource.
+    static cKJAutoRefCount<cIVXBuffer> ImportedSwatch(const cVXPersistResourceKey& key);
     // The face thumbnail of the overlay screens: the figure of the preview character wearing the project's
     // imported overlay, rendered at the mask window's size class, centred, masked and shown; then, picture
     // or not, the preview character's face rebuilt (`pushedOverlay` pushed first when not null). Nothing

@@ -134,22 +134,14 @@ void cJQUIPreviewSkinTonePrj::UpdatePreview() {
 
 void cJQUIPreviewSkinTonePrj::RefreshSwatch() {
     cJQUIPreviewPrjScript* table = GetControlTable();
-    cKJSysServPtr<cIQVPersistSystem, cIQVPersistSystem::kIID, cIQVPersistSystem::kServiceID> persist;
     const cKJAutoRefCount<cIJQProjectSkinTone> tone = CurrentProjectAs<cIJQProjectSkinTone>();
-    if (table == nullptr || persist == nullptr || tone == nullptr) {
+    if (table == nullptr || tone == nullptr) {
         return;
     }
-    const cVXPersistResourceKey key = tone->ImportSwatchKey();
-    if (key.instance == 0) {
+    const cKJAutoRefCount<cIVXBuffer> image = ImportedSwatch(tone->ImportSwatchKey());
+    if (image == nullptr) {
         return;
     }
-    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
-    if (!persist->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0, nullptr) ||
-        swatch == nullptr) {
-        return;
-    }
-    cKJAutoRefCount<cIVXBuffer> image;
-    swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
     // A swatch that cannot be brought to the mask's size is not shown at all.
     constexpr bool kClearOnFailedFit = true;
     ShowMaskedPicture(table->mSkinToneMask, table->mSkinToneSwatch, image, eFit::kResample,
