@@ -31,26 +31,6 @@ protected:
         DialogRecorder dialogs(cConfirmationDialog::kYesOKButtonID);
         return !HasFatalFailure() && Press(cJQUIPreviewPrj::kImportButtonID) && dialogs.messages.empty();
     }
-    // A texture-overlay project of `kind` started from the sample's catalog entry `item`; null without it.
-    static cKJAutoRefCount<cJQProjectTextureOverlay> OverlayProject(uint32_t item, uint32_t kind) {
-        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
-                      nQVMKRCore::cQVSkinCatalog::kServiceID>
-            catalog;
-        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
-        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
-        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
-                                        nQVSampleGame::kCharacterGroup, item, 0);
-        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
-            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
-                key) {
-                cKJAutoRefCount<cJQProjectTextureOverlay> project(new cJQProjectTextureOverlay());
-                project->SetTemplate(entry);
-                project->SetProjectType(kind);
-                return project;
-            }
-        }
-        return nullptr;
-    }
 };
 
 // The face thumbnails are 3D renders: a few pixels may differ between drivers.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/projects/JQProjectEyeColor.h"
+#include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/JQConfirmationDialog.h"
 #include "app/screens/previews/JQUIPreviewPrj.h"
 #include "app/screens/tests/program/JQScreenProgram.h"
@@ -66,6 +67,27 @@ public:
 private:
     uint32_t mButtonId;
 };
+
+// A texture-overlay project of `kind` started from the sample's catalog entry `item`; null without it.
+inline cKJAutoRefCount<cJQProjectTextureOverlay> OverlayProject(uint32_t item, uint32_t kind) {
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+    catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+    const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
+                                    nQVSampleGame::kCharacterGroup, item, 0);
+    for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
+        if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
+            key) {
+            cKJAutoRefCount<cJQProjectTextureOverlay> project(new cJQProjectTextureOverlay());
+            project->SetTemplate(entry);
+            project->SetProjectType(kind);
+            return project;
+        }
+    }
+    return nullptr;
+}
 
 // The pixels of a buffer as 0xAARRGGBB words, rows top first; empty without one.
 struct tPixels {

@@ -32,22 +32,9 @@ class PreviewFaceOverlayTest : public PreviewHost {
 protected:
     // The preview of `mode` for a texture-overlay project of `kind` started from catalog entry `item`.
     cJQUIPreviewPrj* EnterWith(uint32_t item, uint32_t kind, eUIModes mode) {
-        mProject = nullptr;
-        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
-                      nQVMKRCore::cQVSkinCatalog::kServiceID>
-            catalog;
-        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
-        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
-        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
-                                        nQVSampleGame::kCharacterGroup, item, 0);
-        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
-            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
-                key) {
-                mProject = new cJQProjectTextureOverlay();
-                mProject->SetTemplate(entry);
-                mProject->SetProjectType(kind);
-                mProject->SetName("Whiskers");
-            }
+        mProject = OverlayProject(item, kind);
+        if (mProject != nullptr) {
+            mProject->SetName("Whiskers");
         }
         if (mProject == nullptr) {
             return nullptr;

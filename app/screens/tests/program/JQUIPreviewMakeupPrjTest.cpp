@@ -25,22 +25,9 @@ protected:
     // The make-up preview of a project started, as the make-up picker starts it, from catalog entry
     // `item`.
     cJQUIPreviewMakeupPrj* EnterWith(uint32_t item) {
-        mProject = nullptr;
-        cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
-                      nQVMKRCore::cQVSkinCatalog::kServiceID>
-            catalog;
-        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
-        catalog->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
-        const cVXPersistResourceKey key(nQVMKRCore::kTextureOverlayResourceType,
-                                        nQVSampleGame::kCharacterGroup, item, 0);
-        for (const nQVMKRCore::cIQVTextureOverlayEntry* entry : found) {
-            if (const_cast<nQVMKRCore::cIQVTextureOverlayEntry*>(entry)->AsIQVSkinEntryBase()->GetKey() ==
-                key) {
-                mProject = new cJQProjectTextureOverlay();
-                mProject->SetTemplate(entry);
-                mProject->SetProjectType(kMakeupKind);
-                mProject->SetName("Rouge");
-            }
+        mProject = OverlayProject(item, kMakeupKind);
+        if (mProject != nullptr) {
+            mProject->SetName("Rouge");
         }
         if (mProject == nullptr) {
             return nullptr;
