@@ -43,17 +43,13 @@
 
 #include "app/core/application/JQUIController.h"
 #include "app/core/application/tests/program/JQAppFWProgram.h"
-#include "app/projects/tests/JQProjectRoadProgram.h"
 #include "app/screens/tests/road/JQProgramRoad.h"
-#include "bench/VXBenchGraphicsFrameWork.h"
 #include "bench/VXBenchMainMenuStart.h"
 #include "bench/VXBenchProgramStart.h"
-#include "event/VXEventSystemService.h"
+#include "bench/VXBenchRoadDevice.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
 #include "family/charcore/tools/QVSampleEditorMakeup.h"
 #include "family/charcore/tools/QVSamplePickerContent.h"
-#include "graphics/device/VXGraphic4DeviceDX.h"
-#include "graphics/resources/VXGraphic4PixelFormatsManager.h"
 #include "testing/VXProgramDriver.h"
 
 namespace {
@@ -412,35 +408,6 @@ BENCHMARK(BM_ContentCreatorRoadInProgram)->Unit(benchmark::kMillisecond)->UseMan
 
 // ---- The same steps by direct calls, in a child process -------------------------------------------------
 
-// The graphics module's windowed device, made once for the child.
-struct tDevice {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    nVXGraphic4::cCanvasW32* canvas = nullptr;
-    nVXGraphic4::cGraphicSystemDX* system = nullptr;
-    bool ready = false;
-
-    tDevice() {
-        static vx::bench::InstalledSDLHost sHost;
-        if (!vx::testing::SDLHost().Ready()) {
-            return;
-        }
-        framework = new vx::bench::GraphicsFrameWork();
-        system = vx::bench::StartGraphicSystem(*framework, 64, 64);
-        void* out = nullptr;
-        if (system == nullptr || !framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
-                                                              nVXGraphic4::cICanvasW32::kIID, &out)) {
-            return;
-        }
-        canvas = static_cast<nVXGraphic4::cCanvasW32*>(static_cast<nVXGraphic4::cICanvasW32*>(out));
-        nVXGraphic4::cDeviceDX* device = system->DeviceDX(system->CurrentDeviceNum());
-        nVXGraphic4::cDeviceSetupParam param;
-        param.backbufferFormat = nVXGraphic4::cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        param.configFlags = nVXGraphic4::kDeviceConfigNoPureDevice;
-        ready = device != nullptr && device->Setup(param) && device->IsOperational();
-    }
-};
-
 // The make-up picker's swatch of a new project, and the elder male of the age-and-gender panel.
 const cVXPersistResourceKey kPickerSwatch(0x856DDBAC, 0x499DB772, 0xC9877050, 0);
 constexpr uint32_t kMale = 0x02;
@@ -450,12 +417,8 @@ constexpr uint32_t kMale = 0x02;
 // itself on first use, lists E-80.
 class DirectRoad {
 public:
-    explicit DirectRoad(tDevice& device) : mDevice(device) {
-        mEvents = new nVXEvent::cEventSystemService();
-        ok = mRoad.Framework().AddSystemService(mEvents) &&
-             mRoad.Framework().AddSystemService(device.canvas) &&
-             mRoad.Framework().AddSystemService(device.system) && mRoad.Start() &&
-             nQVSampleGame::WriteEditorContent(mRoad.Program().Layout()) &&
+    explicit DirectRoad(vx::bench::RoadDevice& device) : mProgram(device) {
+        ok = mProgram.ok && nQVSampleGame::WriteEditorContent(mRoad.Program().Layout()) &&
              nQVSampleGame::WritePickerContent(mRoad.Program().Layout());
         if (ok) {
             mRoad.Stop();
@@ -464,14 +427,6 @@ public:
                  mRoad.Program().Open(mRoad.Program().Layout().resDir + "Kivos3D/", "PickerSamples");
         }
     }
-    ~DirectRoad() {
-        mRoad.Stop();
-        mRoad.Framework().RemoveSystemService(mDevice.system);
-        mRoad.Framework().RemoveSystemService(mDevice.canvas);
-        mRoad.Framework().RemoveSystemService(mEvents);
-    }
-    DirectRoad(const DirectRoad&) = delete;
-    DirectRoad& operator=(const DirectRoad&) = delete;
 
     bool ok = false;
     std::string failure;
@@ -536,19 +491,18 @@ private:
                                                             nQVSampleGame::kMakeupBlush, 0));
     }
 
-    tDevice& mDevice;
-    nJQRoad::RoadProgram mRoad;
-    cKJAutoRefCount<cIVXSystemService> mEvents;
+    vx::bench::DeviceRoadProgram mProgram;
+    nJQRoad::RoadProgram& mRoad = mProgram.Road();
 };
 
 // Prints "road <total> <making> <export> <edits> <import> <packaging>" (seconds) for each of `count` roads.
 int RunDirectRoads(int count) {
-    auto* device = new tDevice();
-    if (!device->ready) {
+    vx::bench::RoadDevice& device = vx::bench::SharedRoadDevice();
+    if (!device.ready) {
         return 1;
     }
     for (int i = 0; i < count; ++i) {
-        auto road = std::make_unique<DirectRoad>(*device);
+        auto road = std::make_unique<DirectRoad>(device);
         if (!road->ok || !road->Run()) {
             std::fprintf(stderr, "the road %s\n", road->ok ? road->failure.c_str() : "program did not start");
             return 1;

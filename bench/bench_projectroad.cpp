@@ -40,11 +40,8 @@
 #include <vector>
 
 #include "app/projects/tests/JQProjectRoadProgram.h"
-#include "bench/VXBenchGraphicsFrameWork.h"
 #include "bench/VXBenchProjectTextures.h"
-#include "event/VXEventSystemService.h"
-#include "graphics/device/VXGraphic4DeviceDX.h"
-#include "graphics/resources/VXGraphic4PixelFormatsManager.h"
+#include "bench/VXBenchRoadDevice.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXTempHome.h"
@@ -63,38 +60,10 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kSampleSide = 64;
 constexpr uint32_t kScaledSide = 512;
 
-// The graphics module's windowed device, made once for the run.
-struct tDevice {
-    vx::bench::GraphicsFrameWork* framework = nullptr;
-    nVXGraphic4::cCanvasW32* canvas = nullptr;
-    nVXGraphic4::cGraphicSystemDX* system = nullptr;
-    bool ready = false;
-
-    tDevice() {
-        static vx::bench::InstalledSDLHost sHost;
-        if (!vx::testing::SDLHost().Ready()) {
-            return;
-        }
-        framework = new vx::bench::GraphicsFrameWork();
-        system = vx::bench::StartGraphicSystem(*framework, 64, 64);
-        void* out = nullptr;
-        if (system == nullptr || !framework->GetSystemService(nVXGraphic4::cICanvas::kServiceID,
-                                                              nVXGraphic4::cICanvasW32::kIID, &out)) {
-            return;
-        }
-        canvas = static_cast<nVXGraphic4::cCanvasW32*>(static_cast<nVXGraphic4::cICanvasW32*>(out));
-        nVXGraphic4::cDeviceDX* device = system->DeviceDX(system->CurrentDeviceNum());
-        nVXGraphic4::cDeviceSetupParam param;
-        param.backbufferFormat = nVXGraphic4::cPixelFormatsManagerDX::Instance().FromID(D3DFMT_A8R8G8B8);
-        param.backbufferCount = 1;
-        param.configFlags = nVXGraphic4::kDeviceConfigNoPureDevice;
-        ready = device != nullptr && device->Setup(param) && device->IsOperational();
-    }
-};
+using tDevice = vx::bench::RoadDevice;
 
 tDevice& Device() {
-    static auto* device = new tDevice();
-    return *device;
+    return vx::bench::SharedRoadDevice();
 }
 
 // Level 0 of the image as 0xAARRGGBB words, or the raw bytes of a format the image data does not convert
@@ -186,18 +155,7 @@ bool ScaleSampleTexture(cQVPersistSystem* persist, const std::string& name) {
 // framework, started.
 class Road {
 public:
-    explicit Road(tDevice& device) : mDevice(device) {
-        mEvents = new nVXEvent::cEventSystemService();
-        ok = mRoad.Framework().AddSystemService(mEvents) &&
-             mRoad.Framework().AddSystemService(device.canvas) &&
-             mRoad.Framework().AddSystemService(device.system) && mRoad.Start();
-    }
-    ~Road() {
-        mRoad.Stop();
-        mRoad.Framework().RemoveSystemService(mDevice.system);
-        mRoad.Framework().RemoveSystemService(mDevice.canvas);
-        mRoad.Framework().RemoveSystemService(mEvents);
-    }
+    explicit Road(tDevice& device) : mProgram(device) { ok = mProgram.ok; }
     Road(const Road&) = delete;
     Road& operator=(const Road&) = delete;
 
@@ -254,9 +212,8 @@ private:
         return false;
     }
 
-    tDevice& mDevice;
-    RoadProgram mRoad;
-    cKJAutoRefCount<cIVXSystemService> mEvents;
+    vx::bench::DeviceRoadProgram mProgram;
+    RoadProgram& mRoad = mProgram.Road();
 };
 
 // An export file of the road: its name under the project folder ("<project>/<file>"), its size and
