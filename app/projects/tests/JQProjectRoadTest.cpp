@@ -16,10 +16,9 @@
 
 #include "app/projects/tests/JQImageTestSupport.h"
 #include "app/projects/tests/JQPackagedTextureCheck.h"
+#include "app/projects/tests/JQProjectRoadOnDevice.h"
 #include "app/projects/tests/JQProjectRoadProgram.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"
-#include "event/VXEventSystemService.h"
-#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "scenegraph/materials/VXSGImageData.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "testing/VXTempHome.h"
@@ -34,27 +33,8 @@ using nJQSkinTest::KeyOfName;
 using nJQSkinTest::KeysOf;
 namespace fs = std::filesystem;
 
-class ProjectRoad : public ::testing::Test {
+class ProjectRoad : public RoadOnDevice {
 protected:
-    // The graphics module's windowed device in the program's framework (under xvfb-run), with the event
-    // system that the device's listeners join.
-    void SetUp() override {
-        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
-        ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
-        mEvents = new nVXEvent::cEventSystemService();
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(mEvents));
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(module.Canvas()));
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(module.System()));
-        ASSERT_TRUE(mRoad.Start()) << mRoad.Failure();
-    }
-    void TearDown() override {
-        mRoad.Stop();
-        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
-        mRoad.Framework().RemoveSystemService(module.System());
-        mRoad.Framework().RemoveSystemService(module.Canvas());
-        mRoad.Framework().RemoveSystemService(mEvents);
-    }
-
     // The edits of a project folder: ImageMagick strengthens every colour file, Pillow maps every alpha file.
     static void EditFolder(const std::string& folder) {
         for (const std::string& file : FilesIn(folder, ".bmp")) {
@@ -75,9 +55,6 @@ protected:
         }
         return text;
     }
-
-    RoadProgram mRoad;
-    cKJAutoRefCount<cIVXSystemService> mEvents;
 };
 
 TEST_F(ProjectRoad, SixKindsArePackagedAndFoundByAFreshProgram) {

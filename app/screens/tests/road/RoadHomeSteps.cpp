@@ -13,13 +13,12 @@
 #include <vector>
 
 #include "app/projects/tests/JQPackagedTextureCheck.h"
+#include "app/projects/tests/JQProjectRoadOnDevice.h"
 #include "app/projects/tests/JQProjectRoadProgram.h"
 #include "app/projects/tests/JQProjectSkinTestSupport.h"
 #include "app/screens/tests/road/JQProgramRoad.h"
-#include "event/VXEventSystemService.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
 #include "family/charcore/tools/QVSampleEditorMakeup.h"
-#include "scenegraph/geometry/tests/VXSGGeometryDeviceSupport.h"
 #include "testing/VXTempHome.h"
 
 namespace nPendra::roadtest {
@@ -35,32 +34,15 @@ const Key kBlushE80(nQVMKRCore::kTextureOverlayResourceType, nQVSampleGame::kEdi
 const Key kBlushE80Icon(nQVSampleGame::kSwatchType, nQVSampleGame::kEditorGroup, nQVSampleGame::kMakeupBlush,
                         0);
 
-class RoadHome : public ::testing::Test {
+// The program over the home that the road made (the program's own registry domain).
+class RoadHome : public nJQRoad::RoadOnDevice {
 protected:
-    // The program over the home that the road made (the program's own registry domain), with the graphics
-    // module's windowed device and the event system its listeners join.
     void SetUp() override {
         const char* home = std::getenv("VX_ROAD_HOME");
         ASSERT_NE(home, nullptr) << "the road names its run home in VX_ROAD_HOME";
-        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
-        ASSERT_TRUE(module.Ready()) << "no display or device: run the tests under xvfb-run";
-        mEvents = new nVXEvent::cEventSystemService();
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(mEvents));
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(module.Canvas()));
-        ASSERT_TRUE(mRoad.Framework().AddSystemService(module.System()));
         mRoad.Program().UseInstalledHome(home, "Morphery");
-        ASSERT_TRUE(mRoad.Start()) << mRoad.Failure();
+        RoadOnDevice::SetUp();
     }
-    void TearDown() override {
-        mRoad.Stop();
-        nVXSGGeometryTest::cGraphicsModule& module = nVXSGGeometryTest::cGraphicsModule::Get();
-        mRoad.Framework().RemoveSystemService(module.System());
-        mRoad.Framework().RemoveSystemService(module.Canvas());
-        mRoad.Framework().RemoveSystemService(mEvents);
-    }
-
-    RoadProgram mRoad;
-    cKJAutoRefCount<cIVXSystemService> mEvents;
 };
 
 // An older project beside the road's own: "RoadBlush" on E-80, saved in the store a long time ago and
