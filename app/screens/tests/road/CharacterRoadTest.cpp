@@ -1,7 +1,9 @@
-// The character road in the real program on the sample game: the sample character dressed with a
-// user-made make-up in the editor and saved, then packed from the package-character screen into an archive
-// on the desktop, which the archive reader and an independent reader find holding the character's package
-// and the make-up's, and uploaded to the web exchange, whose log holds the description and the thumbnails.
+// The character road in the real program on the sample game: the sample character dressed in the editor
+// with the content creator's blush (packaged on the run home by direct calls before the program starts)
+// and saved, then packed from the package-character screen into an archive on the desktop, which the
+// archive reader and an independent reader find holding the character's package and the blush's, and
+// uploaded to the web exchange, whose log holds the description and the thumbnails, and to the iDisk,
+// which receives the desktop's archive byte for byte.
 // Every input a real X event into Morphery's window, every step a settled capture.
 // Run under xvfb-run -a.
 

@@ -1,7 +1,8 @@
 // The content creator's road in the real program on the sample game: a blush picked in the make-up
 // picker, exported under a name, its files edited outside the program by ImageMagick and Pillow, imported,
-// packaged into the game, and found again by a second start of the program. Every input a real X event
-// into Morphery's window, every step a settled capture. Run under xvfb-run -a.
+// packaged into the game, found again by a second start of the program and read back through the
+// persistence system and the project store. Every input a real X event into Morphery's window, every step
+// a settled capture. Run under xvfb-run -a.
 
 #include <gtest/gtest.h>
 
