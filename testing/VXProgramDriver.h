@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -72,6 +73,19 @@ inline BackBufferPicture CropPicture(const BackBufferPicture& picture, int32_t l
     return crop;
 }
 
+// Every second pixel of every second row: a whole 800 x 600 capture within the 400 x 300 of a reference.
+inline BackBufferPicture Halved(const BackBufferPicture& picture) {
+    BackBufferPicture half;
+    half.width = picture.width / 2;
+    half.height = picture.height / 2;
+    for (uint32_t y = 0; y < half.height; ++y) {
+        for (uint32_t x = 0; x < half.width; ++x) {
+            half.pixels.push_back(picture.At(x * 2, y * 2));
+        }
+    }
+    return half;
+}
+
 // Per pixel the largest channel difference, as grey (black where equal); the sizes must agree.
 inline BackBufferPicture DifferencePicture(const BackBufferPicture& a, const BackBufferPicture& b) {
     BackBufferPicture difference;
@@ -116,6 +130,13 @@ inline std::string CheckAgainstReference(const BackBufferPicture& capture, const
            std::to_string(capture.height) + "); see " + outputStem + ".capture.png";
 }
 
+// How a capture settles (ProgramDriver::Settle): unchanged within `tolerance` for `quiet`, at most `limit`.
+struct tSettling {
+    std::chrono::milliseconds quiet = std::chrono::milliseconds(250);
+    std::chrono::milliseconds limit = std::chrono::seconds(15);
+    tPictureTolerance tolerance = {};
+};
+
 class ProgramDriver {
 public:
     using Clock = std::chrono::steady_clock;
@@ -129,7 +150,7 @@ public:
         std::filesystem::permissions(mHome / ".run", std::filesystem::perms::owner_all);
         const std::string command = sampleGame + " '" + Game() + "' --documents '" + Documents() + "' > '" +
                                     (mHome / "sample.log") + "' 2>&1";
-        mMade = Run(command) == 0;
+        mMade = RunInHome(command) == 0;
         std::error_code error;
         mProgram = Game() + "/" + std::filesystem::path(program).filename().string();
         std::filesystem::create_hard_link(program, mProgram, error);
@@ -227,6 +248,45 @@ public:
         return false;
     }
 
+    // The settled capture of a step once `taken` holds for it: the step's input has been taken. Settles again
+    // and again for at most `stepLimit`; false when no settled capture passed by then, with the last one in
+    // `settled`.
+    bool SettleUntil(BackBufferPicture& settled, const std::string& path,
+                     const std::function<bool(const BackBufferPicture&)>& taken,
+                     std::chrono::milliseconds stepLimit, const tSettling& settling = {}) {
+        for (const auto end = Clock::now() + stepLimit; Clock::now() < end;) {
+            if (Settle(settled, path, settling.quiet, settling.limit, settling.tolerance) && taken(settled)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Waits, at most `limit`, until `shown` holds for every settled capture of a while: a second after a
+    // capture for which it did not hold (the loading screen), or 8 s when every capture so far passed (a
+    // program may show its first screen for a moment before the loading screen, longer on a loaded
+    // machine). The last settled capture goes to `last`.
+    bool AwaitSteadyScreen(BackBufferPicture& last, const std::string& path,
+                           const std::function<bool(const BackBufferPicture&)>& shown,
+                           std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+        bool loading = false;
+        auto since = Clock::now();
+        for (const auto end = since + limit; Clock::now() < end;) {
+            BackBufferPicture settled;
+            const bool captured = Settle(settled, path);
+            const bool passed = captured && shown(settled);
+            loading = loading || (captured && !passed);
+            if (!passed) {
+                since = Clock::now();
+            }
+            last = std::move(settled);
+            if (passed && Clock::now() - since >= std::chrono::seconds(loading ? 1 : 8)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // A left click at (x, y) of the window's client area.
     bool Click(int32_t x, int32_t y) {
         Focus();
@@ -271,6 +331,15 @@ public:
         }
     }
 
+    // The exit status of `command`, run by sh in the run home's environment alone (no double quotes in it).
+    int RunInHome(const std::string& command) const {
+        std::string prefixed = "env -i";
+        for (const std::string& entry : Environment()) {
+            prefixed += " '" + entry + "'";
+        }
+        return std::system((prefixed + " sh -c \"" + command + "\"").c_str());
+    }
+
     std::string ErrorText() const {
         std::ifstream file(Errors());
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -295,14 +364,6 @@ private:
             }
         }
         return environment;
-    }
-
-    int Run(const std::string& command) const {
-        std::string prefixed = "env -i";
-        for (const std::string& entry : Environment()) {
-            prefixed += " '" + entry + "'";
-        }
-        return std::system((prefixed + " sh -c \"" + command + "\"").c_str());
     }
 
     static std::string Output(const std::string& command) {

@@ -20,12 +20,17 @@ public:
     static constexpr const char* kRegistryDomain = "SampleGameTests";
 
     explicit SampleGameHome(const nQVSampleGame::tOptions& options = {})
-        : mLayout(nQVSampleGame::MakeLayout(mHome.Path() + "/Game", mHome.Path() + "/Documents")) {
-        SetMacRegistryPreferences(nullptr);
-        mPreferences = std::make_unique<vx::host::Preferences>(kRegistryDomain);
-        mPreferences->Load();
-        SetMacRegistryPreferences(mPreferences.get());
+        : mTempHome(std::make_unique<TempHome>()), mHome(mTempHome->Path()),
+          mLayout(nQVSampleGame::MakeLayout(mHome + "/Game", mHome + "/Documents")) {
+        InstallRegistry(kRegistryDomain);
         mOk = nQVSampleGame::Generate(mLayout, options);
+    }
+    // The installation that vx_sample_game wrote into `home` ("Game/", and the user data in "Documents/"),
+    // with the registry entries it wrote into the preferences of `domain` in the process's configuration
+    // folder; nothing is written, nor is the home removed at the end.
+    SampleGameHome(const std::string& home, const char* domain)
+        : mHome(home), mLayout(nQVSampleGame::MakeLayout(mHome + "/Game", mHome + "/Documents")) {
+        mOk = InstallRegistry(domain);
     }
     ~SampleGameHome() { SetMacRegistryPreferences(nullptr); }
     SampleGameHome(const SampleGameHome&) = delete;
@@ -33,10 +38,20 @@ public:
 
     bool Ok() const { return mOk; }
     const nQVSampleGame::tLayout& Layout() const { return mLayout; }
-    const std::string& Home() const { return mHome.Path(); }
+    const std::string& Home() const { return mHome; }
 
 private:
-    TempHome mHome;
+    // False when the domain's store did not load.
+    bool InstallRegistry(const char* domain) {
+        SetMacRegistryPreferences(nullptr);
+        mPreferences = std::make_unique<vx::host::Preferences>(domain);
+        const bool loaded = mPreferences->Load();
+        SetMacRegistryPreferences(mPreferences.get());
+        return loaded;
+    }
+
+    std::unique_ptr<TempHome> mTempHome;
+    std::string mHome;
     nQVSampleGame::tLayout mLayout;
     std::unique_ptr<vx::host::Preferences> mPreferences;
     bool mOk = false;

@@ -153,12 +153,26 @@ public:
         if (!SetTemplate(made)) {
             return Fail(std::string("the catalog does not list the template of ") + name);
         }
-        made->SetLastModified(KJDateTime(1000000 + int64_t(mProjects.size())));
-        if (!mSystem->SaveProject(made, nullptr)) {
-            return Fail(std::string("the store did not save ") + name);
+        return Save(made, KJDateTime(1000000 + int64_t(mProjects.size())));
+    }
+
+    // A make-up project named `name` from the texture overlay `overlay` with the swatch `swatch`, saved in
+    // the project store as modified at `modified`.
+    bool MakeMakeupProject(const char* name, const Key& overlay, const Key& swatch,
+                           const KJDateTime& modified) {
+        cKJAutoRefCount<nPendra::cJQProjectTextureOverlay> made(new nPendra::cJQProjectTextureOverlay());
+        made->SetType(nPendra::kProjectTypeTextureOverlay);
+        made->SetName(name);
+        made->SetToolTipText("Made on the road");
+        ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> found;
+        mProgram.mSkins->QueryTextureOverlays(&found, 0xFF, 0xFF, 1, nullptr, nullptr, nullptr, 0xFF, 0xFFFF);
+        const auto* entry = Listed(found, overlay);
+        if (entry == nullptr) {
+            return Fail(std::string("the catalog does not list the template of ") + name);
         }
-        mProjects.push_back(made);
-        return true;
+        made->SetTemplate(entry);
+        made->SetSwatchKey(swatch);
+        return Save(made, modified);
     }
 
     // Makes the device textures of every texture the hair project's export map names, as drawing the
@@ -240,6 +254,15 @@ private:
                 texture.texture = std::string(found->second.ToChar()) + "_txtr";
             }
         }
+    }
+
+    bool Save(cIJQProject* made, const KJDateTime& modified) {
+        made->SetLastModified(modified);
+        if (!mSystem->SaveProject(made, nullptr)) {
+            return Fail(std::string("the store did not save ") + made->Name());
+        }
+        mProjects.push_back(cKJAutoRefCount<cIJQProject>(made));
+        return true;
     }
 
     bool Fail(std::string why) {

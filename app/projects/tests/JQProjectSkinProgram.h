@@ -167,6 +167,13 @@ public:
     SkinProjectProgram() = default;
     ~SkinProjectProgram() { Stop(); }
 
+    // Before the first Start: the program runs on the installation that vx_sample_game wrote into `home`
+    // (with the character and project content), its registry in the preferences of `domain`.
+    void UseInstalledHome(const std::string& home, const std::string& domain) {
+        mSample.UseInstalledHome(home, domain);
+        mInstalled = true;
+    }
+
     // The home is written once per program object.
     // False when a part of the program did not start.
     bool Start(bool withApp = true) {
@@ -180,11 +187,11 @@ public:
             VX_PROGRAM_CHECK(mFramework.COM().RealInit());
             mRestarted = true;
         }
-        if (!mWritten) {
+        if (!mWritten && !mInstalled) {
             VX_PROGRAM_CHECK(nQVSampleGame::WriteCharacterData(mSample.Layout()));
             VX_PROGRAM_CHECK(nQVSampleGame::WriteProjectContent(mSample.Layout()));
-            mWritten = true;
         }
+        mWritten = true;
         mSample.StartApplication();
         VX_PROGRAM_CHECK(mSample.StartPersistence());
         mPersist = mSample.Persistence();
@@ -349,6 +356,7 @@ public:
     cKJAutoRefCount<nQVMKRCore::cQVSkinCatalog> mSkins;
     cKJAutoRefCount<nQVMKRCore::cQVBinCatalog> mBins;
     bool mWritten = false;
+    bool mInstalled = false;
     bool mRestarted = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "family/common/QVServiceAccessors.h"
 #include "family/common/tools/QVSampleGame.h"
@@ -36,8 +37,16 @@ public:
             return false;
         }
         mComponentsStarted = true;
-        mHome = std::make_unique<vx::testing::SampleGameHome>();
+        mHome = mInstalledHome.empty()
+                    ? std::make_unique<vx::testing::SampleGameHome>()
+                    : std::make_unique<vx::testing::SampleGameHome>(mInstalledHome, mInstalledDomain.c_str());
         return mHome->Ok();
+    }
+    // Before StartComponents: the home is one that vx_sample_game installed (see SampleGameHome), not a
+    // fresh one.
+    void UseInstalledHome(const std::string& home, const std::string& domain) {
+        mInstalledHome = home;
+        mInstalledDomain = domain;
     }
 
     // The application over the home, with its registered directories, as the framework's application.
@@ -82,6 +91,8 @@ public:
 private:
     vx::testing::FakeFrameWork& mFramework;
     bool mComponentsStarted = false;
+    std::string mInstalledHome;
+    std::string mInstalledDomain;
     std::unique_ptr<vx::testing::SampleGameHome> mHome;
     std::unique_ptr<cQVSampleGameApp> mApp;
     cKJAutoRefCount<cQVPersistSystem> mSystem;

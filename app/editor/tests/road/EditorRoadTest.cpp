@@ -29,6 +29,7 @@ using nPendra::road::SampleLayout;
 using nPendra::road::tPoint;
 using vx::testing::BackBufferPicture;
 using vx::testing::CropPicture;
+using vx::testing::Halved;
 using vx::testing::ProgramDriver;
 
 // The editor's own buttons along its bottom: random, undo, redo, save, bin, project.
@@ -45,42 +46,11 @@ constexpr uint32_t kUserPartsList = 0x43464B4B;
 // A thumbnail cell's toggle button.
 constexpr uint32_t kCellButton = 2;
 
-// Started once for the test program and stopped after its last test: the graphics stack starts once per
-// process.
-SampleLayout* Layout() {
-    static SampleLayout* sLayout = [] {
-        auto* layout = new SampleLayout();
-        class Stopper : public ::testing::Environment {
-        public:
-            explicit Stopper(SampleLayout* owned) : mOwned(owned) {}
-            void TearDown() override { delete mOwned; }
-            SampleLayout* mOwned;
-        };
-        ::testing::AddGlobalTestEnvironment(new Stopper(layout));
-        return layout->Start() ? layout : nullptr;
-    }();
-    return sLayout;
-}
-
-// The client area of a capture, halved to 400 x 300: the whole picture of a step within the size a
-// reviewed reference may have.
-BackBufferPicture Halved(const BackBufferPicture& picture) {
-    BackBufferPicture half;
-    half.width = picture.width / 2;
-    half.height = picture.height / 2;
-    for (uint32_t y = 0; y < half.height; ++y) {
-        for (uint32_t x = 0; x < half.width; ++x) {
-            half.pixels.push_back(picture.At(x * 2, y * 2));
-        }
-    }
-    return half;
-}
-
 class EditorRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
-        layout = Layout();
+        layout = nPendra::road::StartedLayout();
         ASSERT_NE(layout, nullptr) << "the sample UI package could not be built in this process";
         driver = std::make_unique<ProgramDriver>(VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM);
         ASSERT_TRUE(driver->Made()) << "the run home could not be made";
@@ -113,11 +83,9 @@ protected:
     BackBufferPicture Step(const std::string& name, bool change = true) {
         BackBufferPicture settled;
         const std::string path = std::string(VX_TEST_BINARY) + ".EditorRoad." + name + ".png";
-        bool changed = false;
-        for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(15);
-             !changed && ProgramDriver::Clock::now() < end;) {
-            changed = driver->Settle(settled, path) && (!change || Changed(settled, mLast));
-        }
+        const bool changed = driver->SettleUntil(
+            settled, path, [&](const BackBufferPicture& now) { return !change || Changed(now, mLast); },
+            std::chrono::seconds(15));
         EXPECT_TRUE(changed) << "step " << name
                              << " did not settle on a change within 15 s; the last capture is " << path
                              << "; standard error: " << driver->ErrorText();
@@ -127,28 +95,17 @@ protected:
         return settled;
     }
 
-    // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
-    // sample frame script) in every settled capture for a second, at most 60 s after the start. (A second
-    // start shows the frame for a moment before its loading screen.)
+    // The main menu once the loading screen has gone and the stage's floor shows (the preview scene is set
+    // up after the loading screen), at most 60 s after the start.
     void MainMenu() {
         const std::string path = std::string(VX_TEST_BINARY) + ".EditorRoad.main-menu.png";
-        bool shown = false;
-        auto since = ProgramDriver::Clock::now();
-        for (const auto end = since + std::chrono::seconds(60);
-             !shown && ProgramDriver::Clock::now() < end;) {
-            BackBufferPicture settled;
-            // The stage's floor shows once the preview scene has been set up after the loading screen.
-            const bool bar = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth) &&
-                             (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u) &&
-                             (settled.At(100, 560) & 0xFFFFFF) != 0;
-            if (!bar) {
-                since = ProgramDriver::Clock::now();
-            }
-            shown = bar && ProgramDriver::Clock::now() - since >= std::chrono::seconds(1);
-            mLast = settled;
-        }
-        ASSERT_TRUE(shown) << "no main menu within 60 s; the last capture is " << path
-                           << "; standard error: " << driver->ErrorText();
+        ASSERT_TRUE(driver->AwaitSteadyScreen(mLast, path,
+                                              [](const BackBufferPicture& settled) {
+                                                  return nPendra::road::FrameBarShown(settled) &&
+                                                         (settled.At(100, 560) & 0xFFFFFF) != 0;
+                                              }))
+            << "no main menu within 60 s; the last capture is " << path
+            << "; standard error: " << driver->ErrorText();
     }
 
     // `picture` against the reference refs/<name>.png.

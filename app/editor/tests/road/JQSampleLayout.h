@@ -21,6 +21,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "testing/VXPictureCheck.h"
 #include "testing/VXSampleGameHome.h"
 #include "testing/VXWindowProgram.h"
 #include "ui/controls/VXWinCtrlMgr.h"
@@ -273,5 +274,29 @@ private:
     cKJAutoRefCount<cVXUIScriptService> mService{new cVXUIScriptService()};
     cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};
 };
+
+// The layout started once for the test program and stopped after its last test (the graphics stack starts
+// once per process); null when it did not start.
+inline SampleLayout* StartedLayout() {
+    static SampleLayout* sLayout = [] {
+        auto* layout = new SampleLayout();
+        class Stopper : public ::testing::Environment {
+        public:
+            explicit Stopper(SampleLayout* owned) : mOwned(owned) {}
+            void TearDown() override { delete mOwned; }
+            SampleLayout* mOwned;
+        };
+        ::testing::AddGlobalTestEnvironment(new Stopper(layout));
+        return layout->Start() ? layout : nullptr;
+    }();
+    return sLayout;
+}
+
+// Whether a capture of the client area shows the frame's bar across its top (its colour in the sample
+// frame script): the loading screen hides it.
+inline bool FrameBarShown(const vx::testing::BackBufferPicture& capture) {
+    return capture.width == uint32_t(kClientWidth) && capture.height == uint32_t(kClientHeight) &&
+           (capture.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
+}
 
 } // namespace nPendra::road

@@ -1,7 +1,9 @@
-// The character road in the real program on the sample game: the sample character dressed with a
-// user-made make-up in the editor and saved, then packed from the package-character screen into an archive
-// on the desktop, which the archive reader and an independent reader find holding the character's package
-// and the make-up's, and uploaded to the web exchange, whose log holds the description and the thumbnails.
+// The character road in the real program on the sample game: the sample character dressed in the editor
+// with the content creator's blush (packaged on the run home by direct calls before the program starts)
+// and saved, then packed from the package-character screen into an archive on the desktop, which the
+// archive reader and an independent reader find holding the character's package and the blush's, and
+// uploaded to the web exchange, whose log holds the description and the thumbnails, and to the iDisk,
+// which receives the desktop's archive byte for byte.
 // Every input a real X event into Morphery's window, every step a settled capture.
 // Run under xvfb-run -a.
 
@@ -41,7 +43,7 @@ constexpr uint32_t kBinButton = 0xD003;
 constexpr uint32_t kEditButton = 0xA400;
 constexpr uint32_t kMakeupStep = 0x4104;
 constexpr uint32_t kMakeupTab = 0x4231;
-constexpr uint32_t kLips = 0x4A06;
+constexpr uint32_t kBlush = 0x4A07;
 constexpr uint32_t kMakeupGrid = 0x4A03;
 constexpr uint32_t kSaveButton = 0x4C00;
 constexpr uint32_t kBuildButton = 0xA900;
@@ -52,14 +54,14 @@ constexpr uint32_t kDescriptionField = 0x10200;
 constexpr uint32_t kUploadButton = 0xB600;
 constexpr uint32_t kScreenNameField = 0x20001;
 constexpr uint32_t kPasswordField = 0x20002;
-// The user-made lip colour of the sample's downloads: the third cell of the lip colours, after the none
-// cell and the game's own.
-constexpr uint32_t kUserLipsCell = 2;
+// The blush packaged on the run home before the program starts: the cell after the none cell.
+constexpr uint32_t kUserBlushCell = 1;
 // The package screen shows its dialogs over itself.
 constexpr bool kOverScreen = true;
 // The upload's reader opens the thumbnails with Debian's Pillow (python3-pil).
 constexpr const char* kPillowPython = "/usr/bin/python3";
-constexpr const char* kUserLipsPackage = "/Downloads/EditorMakeup.package";
+// The blush's package in "SavedKivos/", named after the project.
+constexpr const char* kUserBlushPackage = "_RoadBlush.package";
 
 std::string Output(const std::string& command) {
     std::string text;
@@ -102,7 +104,8 @@ protected:
         std::ofstream(root + "/users") << "anna:{PLAIN}kivo-secret 7\n";
         vx::testing::TestNginx::Config config;
         config.root = root + "/www";
-        config.certificate = vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kServer);
+        config.certificate =
+            vx::testing::WebCertificates().Certificate(vx::testing::TestCertificates::kServer);
         config.key = vx::testing::WebCertificates().Key(vx::testing::TestCertificates::kServer);
         config.serverDirectives =
             "    location / { dav_methods PUT DELETE MKCOL; dav_ext_methods PROPFIND OPTIONS;\n"
@@ -120,8 +123,9 @@ protected:
             SetMacRegistryPreferences(&preferences);
             HKEY key = nullptr;
             DWORD disposition = 0;
-            const bool created = RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\DotMac\\Kiv2", 0, nullptr, 0,
-                                                 KEY_ALL_ACCESS, nullptr, &key, &disposition) == ERROR_SUCCESS;
+            const bool created =
+                RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\DotMac\\Kiv2", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &key, &disposition) == ERROR_SUCCESS;
             EXPECT_TRUE(created);
             for (const auto& [name, text] : {std::pair<const char*, std::string>{"Server", server},
                                              {"MemberName", "anna"},
@@ -175,8 +179,8 @@ protected:
         return parts;
     }
 
-    // The character bin's sample character in the editor, wearing the user-made lip colour, saved: the
-    // new package in "SavedKivos/".
+    // The character bin's sample character in the editor, wearing the user-made blush, saved: the new
+    // package in "SavedKivos/".
     std::string DressAndSave() {
         Click(0, nQVSampleGame::kFrameBuildButtonID);
         Step("build");
@@ -188,11 +192,12 @@ protected:
         Step("makeup-step");
         Click(kEditorScreenScript, kMakeupTab);
         Step("makeup-panel");
-        Click(kEditorScreenScript, kLips);
-        Step("lips");
+        // The panel opens on the blushes.
+        Click(kEditorScreenScript, kBlush);
+        Step("blushes", false);
         Click(layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript,
-                                 kCellButton, kUserLipsCell));
-        Expect(Halved(Step("user-lips")), "user_lips", kRendered);
+                                 kCellButton, kUserBlushCell));
+        Expect(Halved(Step("user-blush")), "user_blush", kRendered);
         const std::vector<std::string> before = SavedPackages();
         Click(kEditorScreenScript, kSaveButton);
         Expect(Halved(Step("saved")), "saved", kRendered);
@@ -206,6 +211,8 @@ protected:
 };
 
 TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeupAndUploaded) {
+    // The content creator's blush, exported, edited, imported and packaged by direct calls.
+    ASSERT_NO_FATAL_FAILURE(RunHomeStep("HoldsThePackagedBlush"));
     ASSERT_NO_FATAL_FAILURE(StartExchange());
     ASSERT_NO_FATAL_FAILURE(StartDisk());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -219,7 +226,7 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     Step("package-screen");
     // The saved character is the first of the user's own, and chosen at the start.
     Click(layout->CellCentre(kPackageScreenScript, kCharacterGrid, nQVSampleGame::kCharacterCellScript,
-                                  kCellButton));
+                             kCellButton));
     Expect(Halved(Step("package-chosen", false)), "package_chosen", kRendered);
     Click(kPackageScreenScript, kPackCharacter);
     Step("name-dialog");
@@ -242,9 +249,10 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     // The archive, read back by the archive reader and by the independent reader.
     const std::string archive = Desktop() + "Anna.Kivos2Pack";
     ASSERT_TRUE(std::filesystem::is_regular_file(archive)) << driver->ErrorText();
-    const std::vector<std::string> downloads = FilesBelow(driver->Documents(), kUserLipsPackage);
-    ASSERT_EQ(downloads.size(), 1u);
-    const std::string makeup = downloads.front();
+    const std::vector<std::string> blushes = FilesBelow(driver->Documents(), kUserBlushPackage);
+    ASSERT_EQ(blushes.size(), 1u);
+    const std::string makeup = blushes.front();
+    const std::string makeupName = std::filesystem::path(makeup).filename().string();
     cKJAutoRefCount<cQVArchiveReader> reader(new cQVArchiveReader());
     ASSERT_TRUE(reader->SetArchivePath(cKJString(archive.c_str())));
     uint32_t count = 0;
@@ -278,7 +286,7 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     EXPECT_NE(check.find("file " + std::filesystem::path(saved).filename().string() + " kivo "),
               std::string::npos)
         << check;
-    EXPECT_NE(check.find("file EditorMakeup.package part "), std::string::npos) << check;
+    EXPECT_NE(check.find("file " + makeupName + " part "), std::string::npos) << check;
     EXPECT_EQ(FilesBelow(Temporary(), ".Kivos2Pack"), std::vector<std::string>{});
 
     // Upload to the web site: the question where to, the login information typed, the waiting dialog
@@ -326,20 +334,19 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     const std::string meta = "samkr/exchangemetadata";
     EXPECT_NE(read.find("TEXT " + meta + "/name \"Anna\"\n"), std::string::npos) << read;
     EXPECT_NE(read.find("CHILDREN " + meta + "/custom part\n"), std::string::npos) << read;
-    EXPECT_NE(read.find("ATTR " + meta + "/custom/part type lipcolor\n"), std::string::npos) << read;
-    EXPECT_NE(read.find("TEXT " + meta + "/custom/part/packagefile \"EditorMakeup.package\"\n"),
+    EXPECT_NE(read.find("ATTR " + meta + "/custom/part type blush\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("TEXT " + meta + "/custom/part/packagefile \"" + makeupName + "\"\n"),
               std::string::npos)
         << read;
     const auto thumbnailName = [&read, &meta](const std::string& thumbnail) {
         const std::string key = "TEXT " + meta + "/thumbnails/" + thumbnail + " \"";
         const size_t at = read.find(key);
-        return at == std::string::npos ? std::string()
-                                       : read.substr(at + key.size(), read.find('"', at + key.size()) -
-                                                                          at - key.size());
+        return at == std::string::npos
+                   ? std::string()
+                   : read.substr(at + key.size(), read.find('"', at + key.size()) - at - key.size());
     };
     const std::vector<std::string> received = {
-        "PART metaFile metaFile.xml -",
-        "PART uploadFile[0] EditorMakeup.package -",
+        "PART metaFile metaFile.xml -", "PART uploadFile[0] " + makeupName + " -",
         "PART uploadFile[1] " + std::filesystem::path(saved).filename().string() + " -",
         "PART uploadFile[2] " + thumbnailName("fullkivo") + " 168x294",
         "PART uploadFile[3] " + thumbnailName("face") + " 210x210"};
@@ -359,7 +366,7 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     Click(layout->DialogCentre(kFilteredNameDialogScript, kNameField, kOverScreen));
     ASSERT_TRUE(driver->Type("Anna"));
     Click(layout->DialogCentre(kFilteredNameDialogScript, kDescriptionField, kOverScreen));
-    ASSERT_TRUE(driver->Type("Anna on the iDisk"));
+    ASSERT_TRUE(driver->Type("Anna from the road"));
     Step("disk-named");
     ClickInDialog(kFilteredNameDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
     const std::string remote = driver->Home() + "/disk/www/Public/My Kivos/Anna.Kivos2Pack";
@@ -372,17 +379,15 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
            kExact);
     ClickInDialog(nQVSampleGame::kMessageDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
     Step("disk-closed");
-    // The disk's archive holds the same packages, each equal to its file.
-    cKJAutoRefCount<cQVArchiveReader> uploadedArchive(new cQVArchiveReader());
-    ASSERT_TRUE(uploadedArchive->SetArchivePath(cKJString(remote.c_str()))) << remote;
-    uint32_t uploadedCount = 0;
-    ASSERT_TRUE(uploadedArchive->GetPackageFileCount(uploadedCount));
-    EXPECT_EQ(uploadedCount, count);
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        const std::string extracted = driver->Home() + "/uploaded-" + std::to_string(i);
-        ASSERT_TRUE(uploadedArchive->ExtractPackage(uint32_t(i), cKJString(extracted.c_str())));
-        EXPECT_TRUE(SameBytes(extracted, expected[i].path)) << expected[i].path;
+    // The same character, name and description packaged again: the disk's archive is the desktop's.
+    EXPECT_TRUE(SameBytes(remote, archive)) << "see " << VX_TEST_BINARY << ".ProgramRoad.*.Kivos2Pack";
+    if (!SameBytes(remote, archive)) {
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{archive, "desktop"}, {remote, "disk"}}) {
+            std::filesystem::copy_file(from,
+                                       std::string(VX_TEST_BINARY) + ".ProgramRoad." + to + ".Kivos2Pack",
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
     EXPECT_EQ(FilesBelow(Temporary(), ".Kivos2Pack"), std::vector<std::string>{});
     ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());

@@ -1,7 +1,8 @@
 // The content creator's road in the real program on the sample game: a blush picked in the make-up
 // picker, exported under a name, its files edited outside the program by ImageMagick and Pillow, imported,
-// packaged into the game, and found again by a second start of the program. Every input a real X event
-// into Morphery's window, every step a settled capture. Run under xvfb-run -a.
+// packaged into the game, found again by a second start of the program and read back through the
+// persistence system and the project store. Every input a real X event into Morphery's window, every step
+// a settled capture. Run under xvfb-run -a.
 
 #include <gtest/gtest.h>
 
@@ -32,34 +33,15 @@ constexpr uint32_t kContinueButton = 0x1508;
 constexpr uint32_t kAgeGenderPanel = 0x1D00;
 constexpr uint32_t kElderMale = 0x1D25;
 constexpr uint32_t kLoadProject = 0x1112;
-constexpr uint32_t kByDate = 0x2914;
 constexpr uint32_t kLoadList = 0x2A00;
 constexpr uint32_t kLoadBack = 0x2917;
 // The load list's rows: their height and the width of the name before the date.
 constexpr int32_t kRowHeight = 32;
 constexpr int32_t kRowNameWidth = 348;
 
-int Run(const std::string& command) {
-    return std::system(command.c_str());
-}
-
-// The content creator's edits: ImageMagick strengthens every colour file, Pillow halves every alpha file.
-void EditFolder(const std::string& folder) {
-    const std::vector<std::string> files = FilesBelow(folder, ".bmp");
-    ASSERT_FALSE(files.empty()) << "nothing exported into " << folder;
-    for (const std::string& path : files) {
-        const std::string command =
-            path.find("_alpha") == std::string::npos
-                ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
-                : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                  "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
-                  "image.save(sys.argv[1])\" '" +
-                      path + "'";
-        ASSERT_EQ(Run(command), 0) << command;
-    }
-}
-
 TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) {
+    // An older project in the store, so that the order by date shows.
+    ASSERT_NO_FATAL_FAILURE(RunHomeStep("HoldsAnOlderProject"));
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const std::vector<std::string> packagesBefore = SavedPackages();
 
@@ -77,8 +59,8 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
     const BackBufferPicture blushes = Step("blushes", false);
     const tRect grid = AreaOf(kEditorScreenScript, kMakeupGrid);
     Expect(Halved(blushes), "blushes", kRendered);
-    Click(layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript,
-                                  kCellButton));
+    Click(
+        layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript, kCellButton));
     Step("blush-chosen");
     Click(kEditorScreenScript, kStartProject);
     const BackBufferPicture exportScreen = Step("export");
@@ -105,7 +87,7 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
     ASSERT_FALSE(folder.empty()) << driver->ErrorText();
 
     // The files edited outside the program, imported; a description, the elder male offered as well.
-    ASSERT_NO_FATAL_FAILURE(EditFolder(folder));
+    ASSERT_NO_FATAL_FAILURE(EditProjectFolder(folder));
     Click(kPreviewPanelScript, kImportButton);
     // The sample's thumbnail mask has no picture: the thumbnail, and so the window, stay as they were.
     Step("imported", false);
@@ -135,14 +117,13 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Click(0, nQVSampleGame::kFramePartsButtonID);
     Step("again-parts");
+    // The load screen opens sorted by date, newest first (its date button pressed once more would show
+    // the oldest first): the names of the first two rows, the new project above the older one.
     Click(kPartsScreenScript, kLoadProject);
-    Step("load");
-    Click(nQVSampleGame::kLoadScreenScript, kByDate);
-    // The first row's name (its date is the day's).
     const tRect list = AreaOf(nQVSampleGame::kLoadScreenScript, kLoadList);
-    Expect(Crop(Step("load-by-date", false),
-                tRect{list.left, list.top, list.left + kRowNameWidth, list.top + kRowHeight}),
-           "load_by_date", kExact);
+    Expect(
+        Crop(Step("load"), tRect{list.left, list.top, list.left + kRowNameWidth, list.top + 2 * kRowHeight}),
+        "load_by_date", kExact);
     Click(nQVSampleGame::kLoadScreenScript, kLoadBack);
     Step("again-parts-menu");
     Click(kPartsScreenScript, 0x1111);
@@ -155,6 +136,10 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
         << "the second start lists the blushes otherwise";
     EXPECT_EQ(Added(packagesBefore, SavedPackages()), newPackages);
     ASSERT_NO_FATAL_FAILURE(QuitThroughTheQuestion());
+
+    // Read through the persistence system: the package's texture holds the edited pixels, and the project
+    // store lists what "Projects/" holds, "Blush01" first by date.
+    ASSERT_NO_FATAL_FAILURE(RunHomeStep("FindsTheImportedProject", "VX_ROAD_PROJECT=Blush01"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ using nPendra::road::SampleLayout;
 using nPendra::road::tPoint;
 using nPendra::road::tRect;
 using vx::testing::BackBufferPicture;
+using vx::testing::Halved;
 using vx::testing::ProgramDriver;
 using vx::testing::tPictureTolerance;
 
@@ -41,36 +44,6 @@ inline constexpr tPictureTolerance kSettled{0.0002, 0, 255};
 inline constexpr tPictureTolerance kWithCaret{0.01, 0, 255};
 // The button that fills a thumbnail cell of the sample's cell scripts.
 inline constexpr uint32_t kCellButton = 2;
-
-// Started once for the test program and stopped after its last test: the graphics stack starts once per
-// process.
-inline SampleLayout* Layout() {
-    static SampleLayout* sLayout = [] {
-        auto* layout = new SampleLayout();
-        class Stopper : public ::testing::Environment {
-        public:
-            explicit Stopper(SampleLayout* owned) : mOwned(owned) {}
-            void TearDown() override { delete mOwned; }
-            SampleLayout* mOwned;
-        };
-        ::testing::AddGlobalTestEnvironment(new Stopper(layout));
-        return layout->Start() ? layout : nullptr;
-    }();
-    return sLayout;
-}
-
-// The client area of a capture, halved to 400 x 300.
-inline BackBufferPicture Halved(const BackBufferPicture& picture) {
-    BackBufferPicture half;
-    half.width = picture.width / 2;
-    half.height = picture.height / 2;
-    for (uint32_t y = 0; y < half.height; ++y) {
-        for (uint32_t x = 0; x < half.width; ++x) {
-            half.pixels.push_back(picture.At(x * 2, y * 2));
-        }
-    }
-    return half;
-}
 
 inline BackBufferPicture Crop(const BackBufferPicture& picture, const tRect& area) {
     return vx::testing::CropPicture(picture, area.left, area.top, area.right, area.bottom);
@@ -91,11 +64,28 @@ inline std::vector<std::string> FilesBelow(const std::string& folder, const std:
     return paths;
 }
 
+// The content creator's edits of a project folder outside the program: ImageMagick strengthens every
+// colour file, Pillow halves every alpha file.
+inline void EditProjectFolder(const std::string& folder) {
+    const std::vector<std::string> files = FilesBelow(folder, ".bmp");
+    ASSERT_FALSE(files.empty()) << "nothing exported into " << folder;
+    for (const std::string& path : files) {
+        const std::string command =
+            path.find("_alpha") == std::string::npos
+                ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
+                : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                  "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
+                  "image.save(sys.argv[1])\" '" +
+                      path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+}
+
 class ProgramRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
-        layout = Layout();
+        layout = nPendra::road::StartedLayout();
         ASSERT_NE(layout, nullptr) << "the sample UI package could not be built in this process";
         driver = std::make_unique<ProgramDriver>(VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM);
         ASSERT_TRUE(driver->Made()) << "the run home could not be made";
@@ -114,6 +104,20 @@ protected:
             << "no window: " << driver->ErrorText();
         mLast = {};
         MainMenu();
+    }
+
+    // Step `name` of suite RoadHome of this program (RoadHomeSteps.cpp) on the run home, in a process of
+    // its own (the graphics stack starts once per process); `extra` adds "NAME=value" words.
+    void RunHomeStep(const std::string& name, const std::string& extra = "") {
+        const std::string log = driver->Home() + "/" + name + ".log";
+        const int status = driver->RunInHome(
+            "LP_NUM_THREADS=4 VX_ROAD_HOME='" + driver->Home() + "' " + extra + " '" + VX_TEST_BINARY +
+            "' --gtest_also_run_disabled_tests --gtest_filter=RoadHome.DISABLED_" + name + " > '" + log +
+            "' 2>&1");
+        std::ifstream file(log);
+        const std::string output{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        ASSERT_EQ(status, 0) << name << " on the run home: " << output;
+        ASSERT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     }
 
     // The centre of `id` of `script` (0: the frame), found in the sample package.
@@ -145,13 +149,12 @@ protected:
     BackBufferPicture Step(const std::string& name, bool change = true) {
         BackBufferPicture settled;
         const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad." + name + ".png";
-        bool changed = false;
-        for (const auto end = ProgramDriver::Clock::now() + std::chrono::seconds(60);
-             !changed && ProgramDriver::Clock::now() < end;) {
-            changed = driver->Settle(settled, path, std::chrono::milliseconds(500), std::chrono::seconds(20),
-                                     kSettled) &&
-                      (!change || !vx::testing::PicturesAgree(settled, mLast, kSettled));
-        }
+        const bool changed = driver->SettleUntil(
+            settled, path,
+            [&](const BackBufferPicture& now) {
+                return !change || !vx::testing::PicturesAgree(now, mLast, kSettled);
+            },
+            std::chrono::seconds(60), {std::chrono::milliseconds(500), std::chrono::seconds(20), kSettled});
         EXPECT_TRUE(changed) << "step " << name
                              << " did not settle on a change within 60 s; the last capture is " << path
                              << "; standard error: " << driver->ErrorText();
@@ -162,28 +165,12 @@ protected:
     }
 
     // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
-    // sample frame script) in every settled capture for a second after the loading screen (which hides the
-    // bar) was seen, or for 8 s when it never was, at most 60 s after the start. The frame shows its bar
-    // for a moment before the loading screen, longer on a loaded machine.
+    // sample frame script), at most 60 s after the start. The loading screen hides the bar.
     void MainMenu() {
         const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad.main-menu.png";
-        bool shown = false;
-        bool loading = false;
-        auto since = ProgramDriver::Clock::now();
-        for (const auto end = since + std::chrono::seconds(60);
-             !shown && ProgramDriver::Clock::now() < end;) {
-            BackBufferPicture settled;
-            const bool captured = driver->Settle(settled, path) && settled.width == uint32_t(kClientWidth);
-            const bool bar = captured && (settled.At(400, 4) & 0xFFFFFF) == (150u << 16 | 164u << 8 | 200u);
-            loading = loading || (captured && !bar);
-            if (!bar) {
-                since = ProgramDriver::Clock::now();
-            }
-            shown = bar && ProgramDriver::Clock::now() - since >= std::chrono::seconds(loading ? 1 : 8);
-            mLast = settled;
-        }
-        ASSERT_TRUE(shown) << "no main menu within 60 s; the last capture is " << path
-                           << "; standard error: " << driver->ErrorText();
+        ASSERT_TRUE(driver->AwaitSteadyScreen(mLast, path, nPendra::road::FrameBarShown))
+            << "no main menu within 60 s; the last capture is " << path
+            << "; standard error: " << driver->ErrorText();
     }
 
     // `picture` against the reference refs/road/<name>.png.
