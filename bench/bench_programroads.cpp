@@ -66,19 +66,11 @@ double Seconds(Clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
 }
 
-// The content creator's edits, as the road test makes them: ImageMagick strengthens every colour file,
-// Pillow halves every alpha file. False when a file is missing or a tool fails.
+// The content creator's edits, as the road test makes them. False when a file is missing or a tool fails.
 bool EditFolder(const std::string& folder) {
     const std::vector<std::string> files = nPendra::roadtest::FilesBelow(folder, ".bmp");
     for (const std::string& path : files) {
-        const std::string command =
-            path.find("_alpha") == std::string::npos
-                ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
-                : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                  "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
-                  "image.save(sys.argv[1])\" '" +
-                      path + "'";
-        if (std::system(command.c_str()) != 0) {
+        if (std::system(nPendra::roadtest::ProjectFileEdit(path).c_str()) != 0) {
             return false;
         }
     }
@@ -87,17 +79,7 @@ bool EditFolder(const std::string& folder) {
 
 // ---- The road's layout, found in a child process -------------------------------------------------------
 
-constexpr uint32_t kMakeupTab = 0x4231;
-constexpr uint32_t kBlush = 0x4A07;
-constexpr uint32_t kMakeupGrid = 0x4A03;
-constexpr uint32_t kStartProject = 0x4E00;
-constexpr uint32_t kNameField = 0x1401;
-constexpr uint32_t kNamePanel = 0x1400;
-constexpr uint32_t kImportButton = 0x1506;
-constexpr uint32_t kDescription = 0x1504;
-constexpr uint32_t kContinueButton = 0x1508;
-constexpr uint32_t kAgeGenderPanel = 0x1D00;
-constexpr uint32_t kElderMale = 0x1D25;
+using namespace nPendra::roadtest::nMakeupRoad;
 constexpr uint32_t kPartsButton = 0x1111;
 constexpr uint32_t kFullFaceButton = 0x1212;
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,19 +65,39 @@ inline std::vector<std::string> FilesBelow(const std::string& folder, const std:
     return paths;
 }
 
-// The content creator's edits of a project folder outside the program: ImageMagick strengthens every
-// colour file, Pillow halves every alpha file.
+// The make-up road's controls: the picker's tab, kind and grid, its start, the export screen's name, the
+// preview's import, description and Continue, the age-and-gender panel and the button the road presses there.
+namespace nMakeupRoad {
+constexpr uint32_t kMakeupTab = 0x4231;
+constexpr uint32_t kBlush = 0x4A07;
+constexpr uint32_t kMakeupGrid = 0x4A03;
+constexpr uint32_t kStartProject = 0x4E00;
+constexpr uint32_t kNameField = 0x1401;
+constexpr uint32_t kNamePanel = 0x1400;
+constexpr uint32_t kImportButton = 0x1506;
+constexpr uint32_t kDescription = 0x1504;
+constexpr uint32_t kContinueButton = 0x1508;
+constexpr uint32_t kAgeGenderPanel = 0x1D00;
+constexpr uint32_t kElderMale = 0x1D25;
+} // namespace nMakeupRoad
+
+// The command that makes the content creator's edit of one exported file outside the program: ImageMagick
+// strengthens a colour file, Pillow halves an alpha file.
+inline std::string ProjectFileEdit(const std::string& path) {
+    return path.find("_alpha") == std::string::npos
+               ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
+               : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                 "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
+                 "image.save(sys.argv[1])\" '" +
+                     path + "'";
+}
+
+// The content creator's edits of a project folder outside the program, every colour and alpha file.
 inline void EditProjectFolder(const std::string& folder) {
     const std::vector<std::string> files = FilesBelow(folder, ".bmp");
     ASSERT_FALSE(files.empty()) << "nothing exported into " << folder;
     for (const std::string& path : files) {
-        const std::string command =
-            path.find("_alpha") == std::string::npos
-                ? "convert-im6.q16 '" + path + "' -modulate 100,150,120 -type truecolor BMP3:'" + path + "'"
-                : "/usr/bin/python3 -c \"import sys; from PIL import Image; "
-                  "image = Image.open(sys.argv[1]).convert('L').point(lambda v: v // 2); "
-                  "image.save(sys.argv[1])\" '" +
-                      path + "'";
+        const std::string command = ProjectFileEdit(path);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 }
