@@ -122,6 +122,34 @@ bool SideAccepted(uint32_t side) {
     return side != 0 && side <= kMaxResampleSide;
 }
 
+bool IsARGB8888(cIVXBuffer* buffer) {
+    const cVXBufferColorType type = buffer->GetColorType();
+    return type.colorType == cVXBufferColorType::kColorTypeARGB8888 && type.bitsPerPixel == 32;
+}
+
+// A row of 32-bit pixels, from top to bottom.
+uint32_t* Row(cIVXBuffer* buffer, uint32_t y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(buffer->GetColorSurfaceBits()) +
+                                       int64_t{buffer->GetColorSurfaceStride()} * y);
+}
+
+// At equal sizes the filter's only tap is the pixel itself, so the result is a copy (with fully transparent
+// pixels cleared when asked); between two ARGB buffers it is made as one.
+void CopyARGB(cIVXBuffer* dest, cIVXBuffer* source, bool clearTransparent) {
+    const uint32_t width = source->Width();
+    for (uint32_t y = 0; y < source->Height(); ++y) {
+        const uint32_t* from = Row(source, y);
+        uint32_t* to = Row(dest, y);
+        if (!clearTransparent) {
+            std::memcpy(to, from, size_t{width} * 4);
+            continue;
+        }
+        for (uint32_t x = 0; x < width; ++x) {
+            to[x] = (from[x] & 0xFF000000u) == 0 ? 0 : from[x];
+        }
+    }
+}
+
 } // namespace
 
 cKJRGBColorConverter::Format WorkingFormat() {
@@ -338,6 +366,13 @@ bool Resample(cIVXBuffer* dest, cIVXBuffer* source, bool clearTransparent) {
         source->Unlock(kFlags);
         return false;
     }
+    if (dest->Width() == source->Width() && dest->Height() == source->Height() && IsARGB8888(dest) &&
+        IsARGB8888(source) && SideAccepted(dest->Width()) && SideAccepted(dest->Height())) {
+        CopyARGB(dest, source, clearTransparent);
+        dest->Unlock(kFlags);
+        source->Unlock(kFlags);
+        return true;
+    }
     const cKJRGBColorConverter destConverter(cKJRGBColorConverter::Format(dest->GetColorType()),
                                              WorkingFormat());
     const cKJRGBColorConverter sourceConverter(WorkingFormat(),
@@ -380,6 +415,28 @@ bool ApplyAlphaMask(cIVXBuffer* mask, cIVXBuffer* target) {
     }
     const auto width = static_cast<int32_t>(target->Width());
     const auto height = static_cast<int32_t>(target->Height());
+    if (IsARGB8888(mask) && IsARGB8888(target)) {
+        // The same rule on the pixel words themselves.
+        for (int32_t y = 0; y < height; ++y) {
+            const uint32_t* alphas = Row(mask, uint32_t(y));
+            uint32_t* pixels = Row(target, uint32_t(y));
+            for (int32_t x = 0; x < width; ++x) {
+                const uint32_t a = alphas[x] >> 24;
+                if (a == 0) {
+                    pixels[x] = 0;
+                } else if (a != 255) {
+                    uint32_t scaled = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        scaled |= (((pixels[x] >> shift) & 0xFF) * a / 255) << shift;
+                    }
+                    pixels[x] = scaled;
+                }
+            }
+        }
+        target->Unlock(kTargetFlags);
+        mask->Unlock(kMaskFlags);
+        return true;
+    }
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             uint8_t red = 0;

@@ -105,6 +105,19 @@ TEST(JQImageResample, EqualSizesUseFourTapsAndCopyExactly) {
             ASSERT_EQ(copy->GetPixel(x, y), source->GetPixel(x, y)) << x << ", " << y;
         }
     }
+    // Cleared: only the fully transparent pixels change, to 0.
+    source->SetPixel(3, 4, 0x00ABCDEF);
+    source->SetPixel(36, 22, 0x01ABCDEF);
+    cKJAutoRefCount<cIVXBuffer> cleared = Resampled(source, 37, 23, true);
+    ASSERT_NE(cleared, nullptr);
+    for (int32_t y = 0; y < 23; ++y) {
+        for (int32_t x = 0; x < 37; ++x) {
+            const uint32_t pixel = source->GetPixel(x, y);
+            ASSERT_EQ(cleared->GetPixel(x, y), (pixel >> 24) == 0 ? 0u : pixel) << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(cleared->GetPixel(3, 4), 0u);
+    EXPECT_EQ(cleared->GetPixel(36, 22), 0x01ABCDEFu);
 }
 
 TEST(JQImageResample, AxisKernelsOfTheSpecifiedRatios) {
@@ -341,6 +354,27 @@ TEST(JQImageResample, AlphaMaskScalesEveryChannel) {
     EXPECT_EQ(target->GetPixel(0, 0), 0x80800080u);
     EXPECT_EQ(target->GetPixel(1, 0), 0u);
     EXPECT_EQ(target->GetPixel(2, 0), 0x12345678u);
+
+    // Every alpha over random pixels, against the rule written per channel.
+    cKJAutoRefCount<cIVXBuffer> alphas = MakeBuffer(16, 16);
+    cKJAutoRefCount<cIVXBuffer> pixels = RandomBuffer(16, 16, 3);
+    cKJAutoRefCount<cIVXBuffer> original = RandomBuffer(16, 16, 3);
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            alphas->SetPixel(x, y, uint32_t(y * 16 + x) << 24 | 0x123456);
+        }
+    }
+    ASSERT_TRUE(nPendra::ApplyAlphaMask(alphas, pixels));
+    for (int32_t y = 0; y < 16; ++y) {
+        for (int32_t x = 0; x < 16; ++x) {
+            const uint32_t a = uint32_t(y * 16 + x);
+            uint32_t expected = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                expected |= (((original->GetPixel(x, y) >> shift) & 0xFF) * a / 255) << shift;
+            }
+            ASSERT_EQ(pixels->GetPixel(x, y), expected) << "alpha " << a;
+        }
+    }
 
     cKJAutoRefCount<cIVXBuffer> other = MakeBuffer(3, 2);
     EXPECT_FALSE(nPendra::ApplyAlphaMask(mask, other));

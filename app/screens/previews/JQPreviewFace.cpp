@@ -99,6 +99,22 @@ cKJAutoRefCount<cIQVKivoOutfitData> MakeFigure(cIQVKivoOutfitData& preview) {
     return outfit;
 }
 
+std::vector<cQVLID> OverlayList(cIJQProject* project) {
+    std::vector<cQVLID> overlays;
+    cKJAutoRefCount<cIJQProjectTextureOverlay> texture;
+    cKJAutoRefCount<cIJQProjectMeshOverlay> mesh;
+    if (project != nullptr &&
+        project->QueryInterface(cIJQProjectTextureOverlay::kIID, texture.AsPPVoidParam()) &&
+        texture != nullptr) {
+        overlays.push_back(*texture->ImportFamilyId());
+    } else if (project != nullptr &&
+               project->QueryInterface(cIJQProjectMeshOverlay::kIID, mesh.AsPPVoidParam()) &&
+               mesh != nullptr) {
+        overlays.push_back(*mesh->ImportFamilyId());
+    }
+    return overlays;
+}
+
 cKJAutoRefCount<cIVXBuffer> Render(cIQVKivoOutfitData& preview, cIJQProject* project, uint32_t size) {
     cKJAutoRefCount<cIVXBuffer> picture;
     cKJAutoRefCount<cIQVKivoOutfitData> outfit = MakeFigure(preview);
@@ -129,19 +145,7 @@ cKJAutoRefCount<cIVXBuffer> Render(cIQVKivoOutfitData& preview, cIJQProject* pro
     }
     outfit->SetValidParts(kPartsWithoutBody);
 
-    std::vector<cQVLID> overlays;
-    cKJAutoRefCount<cIJQProjectTextureOverlay> texture;
-    cKJAutoRefCount<cIJQProjectMeshOverlay> mesh;
-    if (project != nullptr &&
-        project->QueryInterface(cIJQProjectTextureOverlay::kIID, texture.AsPPVoidParam()) &&
-        texture != nullptr) {
-        overlays.push_back(*texture->ImportFamilyId());
-    } else if (project != nullptr &&
-               project->QueryInterface(cIJQProjectMeshOverlay::kIID, mesh.AsPPVoidParam()) &&
-               mesh != nullptr) {
-        overlays.push_back(*mesh->ImportFamilyId());
-    }
-
+    const std::vector<cQVLID> overlays = OverlayList(project);
     brush->SetSlotOverlays(0, outfit, overlays, kFaceCamera);
     brush->SetSlotRect(0, cKJRect{0, 0, int32_t(size), int32_t(size)});
     bool finished = false;

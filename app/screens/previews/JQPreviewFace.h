@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "draw/VXBuffer.h"
+#include "family/common/QVLID.h"
 #include "framework/KJAutoRefCount.h"
 
 namespace nQVMKRCore {
@@ -31,6 +33,9 @@ float SkeletonStretch(uint32_t ageFlag);
 // The figure's outfit: species 1, age, gender and category of `preview`, the mannequin skin tone, the
 // skeleton of its age and its naked entries. Null when the outfit class is missing.
 cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> MakeFigure(nQVMKRCore::cIQVKivoOutfitData& preview);
+// What the figure wears: the imported family of a texture-overlay project, else of a mesh-overlay project;
+// empty for a project of neither kind, or null.
+std::vector<cQVLID> OverlayList(cIJQProject* project);
 // The figure of `preview` with `project`'s imported overlay (none when the project is of neither overlay
 // kind, or null) rendered at size x size; null when no picture came back.
 cKJAutoRefCount<cIVXBuffer> Render(nQVMKRCore::cIQVKivoOutfitData& preview, cIJQProject* project,

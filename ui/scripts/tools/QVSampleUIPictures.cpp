@@ -45,6 +45,8 @@ constexpr tUIPackagePicture kPictures[] = {
     // The preview screens mask their thumbnails by this picture's alpha.
     {kPreviewMaskPicture, 256, 256, &DrawOval, kUIPictureGroup, true},
     {kUploadMaskPicture, 128, 128, &DrawOval},
+    // The make-up swatch is stretched to this wider shape, whatever its own.
+    {kMakeupMaskPicture, 256, 160, &DrawOval, kUIPictureGroup, true},
     {kClothingMaskPicture, 68, 92, &DrawCutRectangle},
     // The web transfer dialog's categories list: its four check states side by side.
     {kAssetTeleporterBoxCheckImage, int32_t(4 * kAssetTeleporterBoxCheckStateSize),

@@ -128,10 +128,10 @@ bool BuildPreviewPanel(cUIScriptBuilder& builder) {
     Pager(builder, hair, 8, 432, 360, 0x1730, 0x1720, 0x1740);
     Thumbnail(Group(0x1800), 0x1810, 0x1811);
     Thumbnail(Group(0x1900), 0x1910, 0x1911);
-    // Which of the make-up screen's two bitmaps is the mask is not fixed: neither has a picture.
+    // The make-up swatch's mask, and the thumbnail showing the same oval until a swatch is imported.
     cIVXWin* makeup = Group(0x1A00);
-    Picture(builder, makeup, 0x1A11, {56, 16, 312, 272});
-    Picture(builder, makeup, 0x1A10, {56, 16, 312, 272});
+    Picture(builder, makeup, 0x1A10, 56, 16, kMakeupMaskPicture);
+    Picture(builder, makeup, 0x1A11, 56, 16, kMakeupMaskPicture);
     cIVXWin* clothing = Group(0x1B00);
     Thumbnail(clothing, 0x1B10, 0x1B11);
     const char* const kCategories[] = {"Everyday", "Formal", "Sleep", "Swim", "Sport", "Outer"};

@@ -51,6 +51,7 @@ inline constexpr uint32_t kArchetypeMaskPicture = 0xEECA1003;
 inline constexpr uint32_t kPreviewMaskPicture = 0xEECA1004;
 inline constexpr uint32_t kUploadMaskPicture = 0xEECA1005;
 inline constexpr uint32_t kClothingMaskPicture = 0xEECA1006;
+inline constexpr uint32_t kMakeupMaskPicture = 0xEECA1007;
 
 struct tUIPackagePicture {
     uint32_t instance;

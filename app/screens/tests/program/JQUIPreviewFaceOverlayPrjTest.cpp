@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/projects/JQProjectMeshOverlay.h"
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/previews/JQAgeGenderPanel.h"
 #include "app/screens/previews/JQPreviewFace.h"
@@ -13,6 +14,7 @@
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVPersistSystem.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 
 namespace nPendra::screenstest {
@@ -20,9 +22,12 @@ namespace {
 
 constexpr uint32_t kMessageOK = cConfirmationDialog::kYesOKButtonID;
 constexpr uint32_t kFacialHairKind = 0xCCAE1B5E;
+constexpr uint32_t kSecondFacialHairKind = 0xAD7BE049;
 constexpr uint32_t kFullFaceKind = 0x6D2CA972;
 // The sample's C-60 family: adult female (60), adult male (61) and elder female (62).
 constexpr uint32_t kAdultFemaleItem = 60;
+// The sample's glasses: a mesh overlay of adult females.
+constexpr uint32_t kGlassesItem = 63;
 constexpr uint32_t kPanelIDs[] = {0x1D10, 0x1D20, 0x1D11, 0x1D21, 0x1D12, 0x1D22,
                                   0x1D13, 0x1D23, 0x1D14, 0x1D24, 0x1D15, 0x1D25};
 using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, nQVMKRCore::cIQVMKRFaceSystem::kIID,
@@ -198,6 +203,79 @@ TEST_F(PreviewFaceOverlayTest, EachImportRedrawsTheFacialHairThumbnailAndRebuild
         ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFacialHairPrj::kMaskID,
                                             cJQUIPreviewFacialHairPrj::kThumbnailID);
     }
+}
+
+// Each kind imported for real through the screen's Import button: the figure wears the family the import
+// made, which the catalog lists as an overlay of the project's kind; any other kind of project leaves the
+// figure bare.
+TEST_F(PreviewFaceOverlayTest, TextureAndMeshOverlayProjectsRenderTheirImportedFamilyOthersTheBareFigure) {
+    using nPreviewFace::OverlayList;
+    const auto import = [&](cIJQProject* made, const char* name) {
+        ASSERT_NE(ExportedProject(made, name), nullptr);
+        ASSERT_NE(dynamic_cast<cJQUIPreviewFacialHairPrj*>(Screen()), nullptr) << name;
+        EditFolder(ProjectsFolder() + name + "/");
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kImportButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{}) << name;
+        ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFacialHairPrj::kMaskID,
+                                            cJQUIPreviewFacialHairPrj::kThumbnailID);
+    };
+    cKJSysServPtr<nQVMKRCore::cIQVSkinCatalog, nQVMKRCore::cIQVSkinCatalog::kIID,
+                  nQVMKRCore::cQVSkinCatalog::kServiceID>
+        catalog;
+    ASSERT_NE(catalog, nullptr);
+
+    const cKJAutoRefCount<cJQProjectTextureOverlay> texture =
+        OverlayProject(kAdultFemaleItem, kFacialHairKind);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(OverlayList(static_cast<cJQProjectTextureOverlay*>(texture)),
+              std::vector<cQVLID>{cQVLID::EmptyId});
+    import(static_cast<cJQProjectTextureOverlay*>(texture), "TextureBeard");
+    const cQVLID textureFamily = *texture->ImportFamilyId();
+    EXPECT_NE(textureFamily, cQVLID::EmptyId);
+    ivector<const nQVMKRCore::cIQVTextureOverlayEntry*> textures;
+    catalog->QueryTextureOverlays(&textures, 0xFF, 0xFF, 1, nullptr, nullptr, &textureFamily, 0xFF, 0xFFFF);
+    EXPECT_FALSE(textures.empty()) << "the import listed no texture overlay of its family";
+    EXPECT_EQ(OverlayList(static_cast<cJQProjectTextureOverlay*>(texture)),
+              std::vector<cQVLID>{textureFamily});
+
+    cKJAutoRefCount<nQVMKRCore::cIQVMeshOverlayEntry> glasses;
+    ASSERT_TRUE(QV::PersistSystem()->GetResource(
+        cVXPersistResourceKey(nQVMKRCore::kMeshOverlayResourceType, nQVSampleGame::kCharacterGroup,
+                              kGlassesItem, 0),
+        nQVMKRCore::cIQVMeshOverlayEntry::kIID, glasses.AsPPVoidParam(), 0, nullptr));
+    cKJAutoRefCount<cJQProjectMeshOverlay> mesh(new cJQProjectMeshOverlay());
+    mesh->SetTemplate(glasses);
+    mesh->SetProjectType(kSecondFacialHairKind);
+    import(static_cast<cJQProjectMeshOverlay*>(mesh), "MeshBeard");
+    const cQVLID meshFamily = *mesh->ImportFamilyId();
+    EXPECT_NE(meshFamily, cQVLID::EmptyId);
+    EXPECT_NE(meshFamily, textureFamily);
+    ivector<const nQVMKRCore::cIQVMeshOverlayEntry*> meshes;
+    catalog->QueryMeshOverlays(&meshes, 0xFF, 0xFF, 1, nullptr, nullptr, &meshFamily, 0xFFFF);
+    EXPECT_FALSE(meshes.empty()) << "the import listed no mesh overlay of its family";
+    EXPECT_EQ(OverlayList(static_cast<cJQProjectMeshOverlay*>(mesh)), std::vector<cQVLID>{meshFamily});
+
+    // A clothing and an eye-colour project on this screen: nothing to wear, the figure as a bare render.
+    const cKJAutoRefCount<cJQProjectSkin> clothing = ClothingProject();
+    const cKJAutoRefCount<cJQProjectEyeColor> eyes = EyeColorProject();
+    ASSERT_NE(clothing, nullptr);
+    ASSERT_NE(eyes, nullptr);
+    EXPECT_EQ(OverlayList(static_cast<cJQProjectSkin*>(clothing)), std::vector<cQVLID>{});
+    EXPECT_EQ(OverlayList(static_cast<cJQProjectEyeColor*>(eyes)), std::vector<cQVLID>{});
+    EXPECT_EQ(OverlayList(nullptr), std::vector<cQVLID>{});
+    eyes->SetName("Eyes");
+    ASSERT_NE(
+        EnterPreview(static_cast<cJQProjectEyeColor*>(eyes), cIJQUIController::kUIModePreviewFacialHair),
+        nullptr);
+    ExpectFaceRebuiltAndThumbnailMasked(cJQUIPreviewFacialHairPrj::kMaskID,
+                                        cJQUIPreviewFacialHairPrj::kThumbnailID);
+    nQVMKRCore::cIQVKivoOutfitData* preview = controller->GetPreviewKivo();
+    ASSERT_NE(preview, nullptr);
+    const tPixels bare = PixelsOf(nPreviewFace::Render(*preview, nullptr, 128));
+    ASSERT_EQ(bare.width, 128u);
+    EXPECT_EQ(PixelsOf(nPreviewFace::Render(*preview, static_cast<cJQProjectEyeColor*>(eyes), 128)).argb,
+              bare.argb);
 }
 
 // The panel's start on a catalog fixture: entries of one new family added to the running catalog (and

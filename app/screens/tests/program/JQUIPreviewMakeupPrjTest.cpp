@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/projects/JQProjectTextureOverlay.h"
 #include "app/screens/tests/program/JQPreviewTestSupport.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/common/QVPersistSystem.h"
+#include "restypes/VXPersistBufferResource.h"
 
 namespace nPendra::screenstest {
 namespace {
@@ -28,6 +31,8 @@ protected:
         mProject = OverlayProject(item, kMakeupKind);
         if (mProject != nullptr) {
             mProject->SetName("Rouge");
+            mProject->SetSwatchKey(
+                cVXPersistResourceKey(nQVSampleGame::kSwatchType, nQVSampleGame::kCharacterGroup, item, 0));
         }
         if (mProject == nullptr) {
             return nullptr;
@@ -89,6 +94,71 @@ TEST_F(PreviewMakeupTest, ThePanelStartsFromWhatTheFamilyCoversAndContinueWrites
     EXPECT_EQ(Masks(), masks);
     EXPECT_EQ(controller->RequestedMode(), before);
     EXPECT_NE(Preview(), nullptr);
+}
+
+// The swatch the project's import stored, as the persistence system loads it.
+tPixels ImportedSwatch(const cVXPersistResourceKey& key) {
+    cKJAutoRefCount<cIVXPersistBufferResource> swatch;
+    cKJAutoRefCount<cIVXBuffer> image;
+    if (QV::PersistSystem()->GetResource(key, cIVXPersistBufferResource::kIID, swatch.AsPPVoidParam(), 0,
+                                         nullptr) &&
+        swatch != nullptr) {
+        swatch->GetBuffer(cIVXBuffer::kIID, image.AsPPVoidParam());
+    }
+    return PixelsOf(image);
+}
+
+TEST_F(PreviewMakeupTest, TheThumbnailKeepsTheScriptsPictureUntilASwatchIsImportedThenTakesTheMasksSize) {
+    ASSERT_NE(EnterWith(kAdultFemaleMakeup), nullptr);
+    const tPixels mask = PixelsOf(ImageOf(cJQUIPreviewMakeupPrj::kMaskID));
+    ASSERT_GT(mask.width, 0u) << "the mask shows no picture";
+    ASSERT_NE(mask.width, mask.height) << "a square mask cannot show a stretch";
+    const tPixels script = PixelsOf(ImageOf(cJQUIPreviewMakeupPrj::kThumbnailID));
+    ASSERT_GT(script.width, 0u) << "the thumbnail shows no picture";
+    EXPECT_EQ(mProject->ImportSwatchKey().instance, 0u);
+    Preview()->UpdatePreview();
+    EXPECT_EQ(PixelsOf(ImageOf(cJQUIPreviewMakeupPrj::kThumbnailID)).argb, script.argb);
+
+    // The edited swatch is made tall and narrow: the thumbnail is stretched to the wide mask all the same.
+    ASSERT_NE(ExportedProject(static_cast<cJQProjectTextureOverlay*>(mProject), "Rouge"), nullptr);
+    ASSERT_NE(dynamic_cast<cJQUIPreviewMakeupPrj*>(Screen()), nullptr);
+    const std::string folder = ProjectsFolder() + "Rouge/";
+    EditFolder(folder);
+    std::string output;
+    ASSERT_EQ(Run("convert-im6.q16 '" + folder + "swatch.bmp' -resize '40x100!' -type truecolor BMP3:'" +
+                      folder + "swatch.bmp'",
+                  output),
+              0)
+        << output;
+    {
+        DialogRecorder dialogs(kMessageOK);
+        ASSERT_TRUE(Press(cJQUIPreviewPrj::kImportButtonID));
+        EXPECT_EQ(dialogs.messages, std::vector<std::string>{});
+    }
+    const tPixels swatch = ImportedSwatch(mProject->ImportSwatchKey());
+    ASSERT_EQ(swatch.width, 40u);
+    ASSERT_EQ(swatch.height, 100u);
+    const tPixels thumbnail = PixelsOf(ImageOf(cJQUIPreviewMakeupPrj::kThumbnailID));
+    EXPECT_EQ(thumbnail.width, mask.width);
+    EXPECT_EQ(thumbnail.height, mask.height);
+    EXPECT_NE(thumbnail.argb, script.argb);
+    EXPECT_GT(ExpectZeroWhereMaskIsClear(thumbnail, mask), 0u);
+    // Stretched over the whole mask: the swatch's lighter top half fills the thumbnail's top half, its
+    // own colour the bottom one (within what resampling blends).
+    const auto at = [](const tPixels& picture, uint32_t x, uint32_t y) {
+        return picture.argb[size_t(y) * picture.width + x];
+    };
+    const auto near = [](uint32_t a, uint32_t b) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(at(thumbnail, mask.width / 2, mask.height / 4), at(swatch, 20, 25)));
+    EXPECT_TRUE(near(at(thumbnail, mask.width / 2, mask.height * 3 / 4), at(swatch, 20, 75)));
+    EXPECT_FALSE(near(at(swatch, 20, 25), at(swatch, 20, 75)));
 }
 
 } // namespace
