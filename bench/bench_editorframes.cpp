@@ -1,14 +1,18 @@
-// The character editor's response over the sample screen (the editor initialised on a windowed device of the
-// Direct3D emulation with the sample installation, its editor content and UI package, the real face system
-// over the sample face):
+// The character editor's response on the program as it runs: the application on a real program start over
+// the sample installation (its character data, project and editor content, UI package and texts), its
+// staged loader run to the end by the framework's frames, so that its own UI controller holds the preview
+// scene on the windowed device of the Direct3D emulation; the sample's saved character taken from its bin
+// into the editor as the bin screen does it, and the editor built by the controller's mode switch.
 // - a face edit to its redrawn frame: the archetypes panel current, 200 slider notifications (30 and 70 in
-//   turn), each followed by one frame (the main loop's message tick, then the device canvas's paint, which
-//   opens the device's scene, plots the window tree and ends in Present); the time from the notification to
-//   the end of Present against one 60 Hz frame (16.7 ms), and against 1.5 times the median of frames without
-//   an edit (the bound), each of those frames taken between two edited ones in the same run;
-// - undo and redo over one history of 1,000 skin-tone edits: the median step (within 16.7 ms wanted) and
-//   the heap bytes in use per undo step, action and history slot (mallinfo2 over the 1,000 additions; at
-//   most 512 wanted).
+//   turn), each followed by one frame of the main loop (the host queue, then the framework's tick: the
+//   controller's tick, the message servers, the canvas's update, whose paint opens the device's scene,
+//   renders the preview scene, plots the window tree and ends in Present); the time from the notification
+//   to the end of that frame against one 60 Hz frame (16.7 ms), and against 1.5 times the median of frames
+//   without an edit (the bound), each of those frames taken between two edited ones in the same run. The
+//   two slider values must leave different positions in the face the preview's skeleton shows;
+// - undo and redo over one history of 1,000 skin-tone edits on the same editor, its skin-tone panel
+//   current: the median step (within 16.7 ms wanted) and the heap bytes in use per undo step (mallinfo2
+//   over the 1,000 additions; at most 512 wanted).
 // Needs a display: run under xvfb-run -a.
 #include <benchmark/benchmark.h>
 
@@ -18,28 +22,46 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "app/core/application/JQUIController.h"
+#include "app/core/application/tests/program/JQSampleProgram.h"
+#include "app/editor/JQFacePanel.h"
 #include "app/editor/JQSwatchActions.h"
 #include "app/editor/JQUICreateKivo.h"
-#include "app/editor/tests/JQEditorTestHost.h"
-#include "app/editor/tests/JQFacePanelTestSupport.h"
-#include "app/projects/support/JQSceneHelpers.h"
+#include "app/projects/support/JQOutfitHelpers.h"
+#include "family/charcore/face/QVMKRFaceSystem.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/charcore/skins/QVSkinEntry.h"
-#include "graphics/device/VXGraphic4CanvasEvents.h"
+#include "family/charcore/tools/QVSampleCharacterData.h"
+#include "family/charcore/tools/QVSampleEditorContent.h"
+#include "family/charcore/tools/QVSampleProjectContent.h"
+#include "framework/KJSysServPtr.h"
+#include "scenegraph/geometry/VXSGGeometryDataContainer.h"
+#include "scenegraph/geometry/VXSGGeometryNode.h"
+#include "scenegraph/geometry/VXSGShapeRefNode.h"
+#include "scenegraph/util/KJSceneGraphSkins.h"
+#include "testing/VXWindowProgram.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 
 namespace {
 
 constexpr int kNotifications = 200;
 constexpr int kEdits = 1000;
-constexpr uint32_t kEyesMode = 12;
+constexpr uint32_t kArchetypesStep = 0x4102;
+constexpr uint32_t kEyesRegion = 0x4223;
+constexpr uint32_t kSkinToneStep = 0x4101;
+constexpr uint32_t kSkinTonePanel = 0x4211;
+constexpr uint32_t kOutfitClass = 0xAC598EAC;
 constexpr double kFrameMs = 1000.0 / 60.0;
+// The loader's stages and the frame that ends them, with room to spare.
+constexpr int kLoadingFrames = 16;
 
 using tClock = std::chrono::steady_clock;
+using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, nQVMKRCore::cIQVMKRFaceSystem::kIID,
+                                  nQVMKRCore::cQVMKRFaceSystem::kServiceID>;
 
 double Milliseconds(tClock::time_point from, tClock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -53,87 +75,168 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct tScreen {
-    nJQEditorTest::EditorProgram* program = nullptr;
-    std::unique_ptr<nJQEditorTest::FaceController> faceController;
+// A package of the installation registered with the resource manager and, when it holds bins, with the bin
+// catalog, as the data scan of a game with that content registers it.
+bool RegisterContent(const std::string& path, bool withBins) {
+    cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
+                  nQVMKRCore::cQVBinCatalog::kServiceID>
+        bins;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    if (bins == nullptr || !package->Init() || !package->SetPath(cKJString(path.c_str())) ||
+        !package->Open(true, false) || !KJ::RM()->RegisterDBSegmentFront(package)) {
+        return false;
+    }
+    return !withBins || (bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0);
+}
+
+// The program over the sample installation with what the editor's panels list.
+class EditorProgram : public nPendra::programtest::SampleProgram {
+public:
+    EditorProgram()
+        : SampleProgram([](const nQVSampleGame::tLayout& layout) {
+              return nQVSampleGame::WriteCharacterData(layout) &&
+                     nQVSampleGame::WriteProjectContent(layout) && nQVSampleGame::WriteEditorContent(layout);
+          }) {
+        Finish(Ready() && AddContent());
+    }
+
+    // One frame of the main loop: the host queue's messages dispatched, then the framework's idle pass,
+    // which ticks every service of its tick list (the application among them).
+    void Frame() {
+        vx::testing::WindowProgram::PumpHostQueue();
+        Framework().OnIdle();
+    }
+
+private:
+    bool AddContent() {
+        const nQVSampleGame::tLayout& layout = Layout();
+        return RegisterUIPictures() && RegisterContent(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
+               RegisterContent(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
+               RegisterContent(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
+               RegisterContent(layout.localeDir + nQVSampleGame::kEditorItemsPackage, false) &&
+               RegisterContent(layout.userDataDir + nQVSampleGame::kSavedKivoPackage, false);
+    }
 };
 
-tScreen* Screen() {
-    static tScreen* sScreen = [] {
-        auto* screen = new tScreen();
-        screen->program = new nJQEditorTest::EditorProgram();
-        if (!screen->program->Start()) {
-            std::fprintf(stderr, "the editor's program did not start: %s\n",
-                         screen->program->FailureReason().c_str());
-            return static_cast<tScreen*>(nullptr);
+// The program after its loader, with the sample's saved character in the editor; null with the reason
+// printed when a part is missing.
+struct tEditorScreen {
+    EditorProgram* program = nullptr;
+    nPendra::cJQUIController* controller = nullptr;
+    nPendra::cJQUICreateKivo* editor = nullptr;
+};
+
+const char* StartEditor(tEditorScreen& screen) {
+    screen.program = new EditorProgram();
+    if (!screen.program->Started()) {
+        return "the program did not start (run under xvfb-run -a)";
+    }
+    EditorProgram& program = *screen.program;
+    for (int frame = 0; frame < kLoadingFrames && program.App().IsLoading(); ++frame) {
+        program.Frame();
+    }
+    // The frame after the loader builds the main menu.
+    program.Frame();
+    screen.controller = dynamic_cast<nPendra::cJQUIController*>(program.App().GetUIController());
+    if (program.App().IsLoading() || screen.controller == nullptr || screen.controller->Camera() == nullptr) {
+        return "the loader did not end with the controller's preview scene";
+    }
+    // The bin screen's choice: the saved character becomes the preview, then the editor is asked for.
+    cKJAutoRefCount<nQVMKRCore::cIQVKivoOutfitData> saved;
+    KJ::RM()->GetResource(cVXPersistResourceKey(kOutfitClass, nQVSampleGame::kSavedKivoGroup, 1),
+                          nQVMKRCore::cIQVKivoOutfitData::kIID, saved.AsPPVoidParam(), 0, nullptr);
+    if (saved == nullptr) {
+        return "the sample's saved character did not load";
+    }
+    screen.controller->MergeWithPreviewKivo(nullptr);
+    screen.controller->MergeWithPreviewKivo(saved);
+    screen.controller->UpdateIndicators();
+    screen.controller->SetUIMode(nPendra::cIJQUIController::kUIModeCreateKivo);
+    program.Frame();
+    screen.editor = dynamic_cast<nPendra::cJQUICreateKivo*>(screen.controller->Screen());
+    if (screen.editor == nullptr || screen.controller->GetPreviewKivo() == nullptr) {
+        return "the controller did not build the editor over the preview character";
+    }
+    return nullptr;
+}
+
+tEditorScreen* Screen() {
+    static tEditorScreen* sScreen = [] {
+        auto* screen = new tEditorScreen();
+        if (const char* failure = StartEditor(*screen)) {
+            std::fprintf(stderr, "%s\n", failure);
+            return static_cast<tEditorScreen*>(nullptr);
         }
-        screen->program->Controller().NewPreview(8, 1);
-        screen->faceController =
-            std::make_unique<nJQEditorTest::FaceController>(screen->program->Controller());
         return screen;
     }();
-    if (sScreen != nullptr) {
-        sScreen->program->Resume();
-    }
     return sScreen;
 }
 
-// A new editor initialised under the main window on the controller given; the caller takes it down with
-// Drop.
-cKJAutoRefCount<nPendra::cJQUICreateKivo> NewEditor(nJQEditorTest::EditorProgram& program,
-                                                    nPendra::cIJQUIController* controller) {
-    program.App().mController = controller;
-    cKJAutoRefCount<nPendra::cJQUICreateKivo> editor(new nPendra::cJQUICreateKivo());
-    editor->SetArea(0, 0, int32_t(nJQEditorTest::EditorProgram::kWidth),
-                    int32_t(nJQEditorTest::EditorProgram::kHeight));
-    program.Main()->ChildAdd(editor);
-    return editor;
+// A button press as the button posts it to the screen that holds it (the controller's filter sees it first).
+bool Press(cIVXWin* screen, uint32_t button) {
+    cVXMessage message{cIVXWin::kWinMsgCommand, cIVXWinBtn::kBtnMsgActivated, button, 0};
+    return screen->DoMessage(message);
 }
 
-void Drop(nJQEditorTest::EditorProgram& program, cKJAutoRefCount<nPendra::cJQUICreateKivo>& editor) {
-    editor->Shutdown();
-    program.Main()->ChildRemove(editor);
-    editor = nullptr;
-}
-
-// One frame of the main loop: the message tick, then the canvas's paint (scene, window tree, Present).
-bool Frame(nJQEditorTest::EditorProgram& program) {
-    nVXGraphic4::cICanvasW32* canvas = program.Windows().DeviceCanvas();
-    if (canvas == nullptr) {
-        return false;
+// The positions of the preview character's neutral face (level 0) as its geometry holds them; empty unless
+// the preview's skeleton shows that face.
+std::vector<nVXNumerics::cVector3f> ShownFace(nPendra::cJQUIController& controller) {
+    std::vector<nVXNumerics::cVector3f> positions;
+    tFaceSystem faces;
+    nQVMKRCore::cIQVKivoOutfitData* preview = controller.GetPreviewKivo();
+    if (faces == nullptr || preview == nullptr || controller.PreviewSkeleton() == nullptr) {
+        return positions;
     }
-    program.TickMessages();
-    canvas->SendNotification(nVXGraphic4::nEvents::kCanvasEvent.id, 0,
-                             nVXGraphic4::cCanvasEvent(nVXGraphic4::cCanvasEvent::kPaint));
-    return true;
+    nVXSceneGraph::cIShape* face =
+        faces->NeutralShape(nPendra::FACEAGE(preview->Age()), nPendra::FACEGENDER(preview->Gender()));
+    nVXSceneGraph::cIShapeRefNode* shown = nKJSceneGraph::FindFirstShapeRef(controller.PreviewSkeleton());
+    nVXSceneGraph::cIGeometryNode* node = face != nullptr ? face->GeometryRepresentationForLOD(0) : nullptr;
+    cKJAutoRefCount<nVXSceneGraph::cIGeometryDataContainer> container;
+    if (shown == nullptr || !shown->HasShape(face) || node == nullptr ||
+        !node->GeometryDataContainer(container.AsPPTypeParam()) || container == nullptr) {
+        return positions;
+    }
+    for (auto elements = container->Vector3fElements(0); !elements.AtEnd();) {
+        positions.push_back(elements.ReadNext());
+    }
+    return positions;
 }
 
 void BM_FaceEditToPresent(benchmark::State& state) {
-    tScreen* screen = Screen();
+    tEditorScreen* screen = Screen();
     if (screen == nullptr) {
-        state.SkipWithError("the program did not start");
+        state.SkipWithError("the editor did not start on the program");
         return;
     }
-    nJQEditorTest::EditorProgram& program = *screen->program;
-    cKJAutoRefCount<nPendra::cJQUICreateKivo> editor = NewEditor(program, screen->faceController.get());
-    nPendra::ResetPreviewFace(true);
-    editor->SetUIMode(kEyesMode);
-    const bool drawn = Frame(program);
+    EditorProgram& program = *screen->program;
+    nPendra::cJQUICreateKivo* editor = screen->editor;
+    // The archetype step, then the eyes region: the next paint builds the panel.
+    Press(editor, kArchetypesStep);
+    Press(editor, kEyesRegion);
+    program.Frame();
     cKJAutoRefCount<cIVXWinScrollbar2> slider;
     if (cIVXWin* window = editor->GetChildWindowFromIDRecursive(nPendra::cJQFacePanel::kSliderBit)) {
         window->QueryInterface(cIVXWinScrollbar2::kIID, slider.AsPPVoidParam());
     }
-    if (slider == nullptr || !drawn) {
-        state.SkipWithError(slider == nullptr ? "the archetypes panel lists nothing" : "no device canvas");
-        Drop(program, editor);
+    if (slider == nullptr) {
+        state.SkipWithError("the archetypes panel lists nothing");
         return;
     }
-    // The panel's first paint and the face's first rebuild out of the way; the first notification makes the
-    // drag's action, which the rest extend.
-    const cKJAutoRefCount<nPendra::cIJQUndoable> checkPoint(editor->CurrentAction());
+    // The panel's thumbnails are rendered one every other frame: all of them out of the way, and the first
+    // notification makes the drag's action, which the rest extend.
+    for (int frame = 0; frame < 64; ++frame) {
+        program.Frame();
+    }
+    const cKJAutoRefCount<nPendra::cIJQUndoable> before(editor->CurrentAction());
+    std::vector<nVXNumerics::cVector3f> faces[2];
     for (int warm = 0; warm < 4; ++warm) {
         slider->SetValue(warm % 2 == 0 ? 70 : 30, true);
-        Frame(program);
+        program.Frame();
+        faces[warm % 2] = ShownFace(*screen->controller);
+    }
+    if (faces[0].empty() || faces[0] == faces[1]) {
+        state.SkipWithError("the slider values left the preview's face as it was");
+        return;
     }
     std::vector<double> edited;
     std::vector<double> idle;
@@ -142,16 +245,16 @@ void BM_FaceEditToPresent(benchmark::State& state) {
         idle.clear();
         for (int step = 0; step < kNotifications; ++step) {
             const tClock::time_point idleStart = tClock::now();
-            Frame(program);
+            program.Frame();
             const tClock::time_point notified = tClock::now();
             slider->SetValue(step % 2 == 0 ? 30 : 70, true);
-            Frame(program);
+            program.Frame();
             const tClock::time_point presented = tClock::now();
             idle.push_back(Milliseconds(idleStart, notified));
             edited.push_back(Milliseconds(notified, presented));
         }
     }
-    if (editor->CurrentAction() == static_cast<nPendra::cIJQUndoable*>(checkPoint)) {
+    if (editor->CurrentAction() == static_cast<nPendra::cIJQUndoable*>(before)) {
         state.SkipWithError("the notifications made no face edit");
     }
     const double median = Median(edited);
@@ -161,11 +264,10 @@ void BM_FaceEditToPresent(benchmark::State& state) {
     state.counters["bound_ms"] = 1.5 * idleMedian;
     state.counters["median_per_60hz_frame"] = median / kFrameMs;
     state.counters["median_per_bound"] = idleMedian > 0.0 ? median / (1.5 * idleMedian) : 0.0;
-    Drop(program, editor);
 }
 BENCHMARK(BM_FaceEditToPresent)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Two skin tones of the sample's catalog, to set in turn.
+// Two skin tones of the catalog, to set in turn.
 bool TwoTones(cQVLID& first, cQVLID& second) {
     ivector<const nQVMKRCore::cIQVSkinToneEntry*> tones;
     if (nQVMKRCore::cIQVSkinCatalog* catalog = nQVMKRCore::OutfitSkinCatalog()) {
@@ -180,27 +282,28 @@ bool TwoTones(cQVLID& first, cQVLID& second) {
 }
 
 void BM_SkinToneUndoRedo(benchmark::State& state) {
-    tScreen* screen = Screen();
+    tEditorScreen* screen = Screen();
     if (screen == nullptr) {
-        state.SkipWithError("the program did not start");
+        state.SkipWithError("the editor did not start on the program");
         return;
     }
-    nJQEditorTest::EditorProgram& program = *screen->program;
+    nPendra::cJQUICreateKivo* editor = screen->editor;
     cQVLID tones[2];
     if (!TwoTones(tones[0], tones[1])) {
-        state.SkipWithError("the sample lists fewer than two skin tones");
+        state.SkipWithError("the catalog lists fewer than two skin tones");
         return;
     }
-    // The recording controller keeps a note per preview update: room for them all made beforehand, so
-    // that the heap figure holds the history alone.
-    nJQEditorTest::RecordingController& recorder = program.Controller();
-    recorder.Clear();
-    recorder.mUpdates.reserve(8 * kEdits);
-    cKJAutoRefCount<nPendra::cJQUICreateKivo> editor = NewEditor(program, &recorder);
-    // The first edits build what the skin tones load once.
+    // The skin-tone step and panel, where the user makes these edits; its swatches drawn first.
+    Press(editor, kSkinToneStep);
+    Press(editor, kSkinTonePanel);
+    for (int frame = 0; frame < 64; ++frame) {
+        screen->program->Frame();
+    }
+    // The first edits build what the two tones load once.
     editor->SetCurrentSkinTone(tones[1]);
     editor->SetCurrentSkinTone(tones[0]);
-    recorder.mUpdates.clear();
+    editor->SetCurrentSkinTone(tones[1]);
+    editor->SetCurrentSkinTone(tones[0]);
     const std::size_t before = mallinfo2().uordblks;
     for (int step = 0; step < kEdits; ++step) {
         editor->AddAction(new nPendra::cJQActionSkinTone(tones[(step + 1) % 2], tones[step % 2]));
@@ -220,21 +323,20 @@ void BM_SkinToneUndoRedo(benchmark::State& state) {
             walked = editor->RedoAction() && walked;
             redo.push_back(Milliseconds(start, tClock::now()));
         }
-        recorder.mUpdates.clear();
     }
     if (!walked) {
         state.SkipWithError("an undo or redo step was refused");
     }
     std::vector<double> steps = undo;
     steps.insert(steps.end(), redo.begin(), redo.end());
+    const double bytes = after > before ? double(after - before) / kEdits : 0.0;
     state.counters["step_median_ms"] = Median(steps);
     state.counters["undo_median_ms"] = Median(undo);
     state.counters["redo_median_ms"] = Median(redo);
     state.counters["median_per_60hz_frame"] = Median(steps) / kFrameMs;
-    state.counters["bytes_per_step"] = double(after - before) / kEdits;
-    state.counters["bytes_per_512"] = double(after - before) / kEdits / 512.0;
+    state.counters["bytes_per_step"] = bytes;
+    state.counters["bytes_per_512"] = bytes / 512.0;
     state.SetItemsProcessed(state.iterations() * 2 * kEdits);
-    Drop(program, editor);
 }
 BENCHMARK(BM_SkinToneUndoRedo)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -284,6 +284,9 @@ void cJQUIController::BuildPreviewKivo(uint32_t category, bool shapeFlag, bool p
     }
     if (queue != nullptr) {
         queue->RemoveAllChoreoRequests();
+        // The last pose's outlets drove the bones of the skeleton released above; left in the queue they
+        // would pile up, one set per rebuild, and be updated every frame. The new pose makes its own.
+        queue->RemoveAllChannelOutlets(true);
         queue->ClearBoneMap();
         queue->InitBoneMap(false);
         queue->SetStretchFactor(1.0F);

@@ -139,6 +139,11 @@ protected:
         nVXSceneDBAnim::cIChoreoQueue* queue = nKJSceneDBAnim::ChoreoQueue(mController->ObjectRoot());
         return queue != nullptr ? queue->NumChoreoRequests() : 0;
     }
+    // The channel outlets through which the queue's animations drive the skeleton's bones.
+    uint32_t PoseOutlets() {
+        nVXSceneDBAnim::cIChoreoQueue* queue = nKJSceneDBAnim::ChoreoQueue(mController->ObjectRoot());
+        return queue != nullptr ? queue->NumChannelOutlets() : 0;
+    }
     // A top no catalog entry randomises to, so that a re-randomised wardrobe shows it gone.
     void MarkTops() {
         mController->GetPreviewKivo()->AddEntry(4, 1, cVXPersistResourceKey(0x12345678, 1, 0x999));
@@ -170,8 +175,11 @@ TEST_F(JQUIControllerPreview, MergingTheSavedKivoPutsOneVersionOfHerBelowTheObje
         nKJSceneGraph::FindBoneTagInBranch("head", mController->ObjectRoot(), nJQPreviewTest::kTagStopBit),
         nullptr);
     EXPECT_EQ(PoseRequests(), 1u);
+    const uint32_t outlets = PoseOutlets();
+    EXPECT_GT(outlets, 0u);
 
-    // Rebuilding again, by merge or update: still exactly one skeleton, dressed as before.
+    // Rebuilding again, by merge or update: still exactly one skeleton, dressed as before, posed through
+    // the outlets of that skeleton only.
     nVXSceneGraph::cICompositionTreeNode* first = mController->PreviewSkeleton();
     mController->MergeWithPreviewKivo(preview);
     mController->UpdatePreviewKivo(-1, false, false);
@@ -179,6 +187,7 @@ TEST_F(JQUIControllerPreview, MergingTheSavedKivoPutsOneVersionOfHerBelowTheObje
     EXPECT_NE(mController->PreviewSkeleton(), first);
     EXPECT_EQ(DressedShapes(), dressed);
     EXPECT_EQ(PoseRequests(), 1u);
+    EXPECT_EQ(PoseOutlets(), outlets);
 
     // Null lets her go and leaves the object root empty.
     mController->MergeWithPreviewKivo(nullptr);
