@@ -78,9 +78,13 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
 
     // The files edited outside the program, imported; a description, the elder male offered as well.
     ASSERT_NO_FATAL_FAILURE(EditProjectFolder(folder));
+    // The thumbnail shows the mask's oval until the import, then the edited swatch in the mask.
+    const tRect thumbnail = AreaOf(kPreviewPanelScript, kMakeupThumbnail);
     Click(kPreviewPanelScript, kImportButton);
-    // The sample's thumbnail mask has no picture: the thumbnail, and so the window, stay as they were.
-    Step("imported", false);
+    const BackBufferPicture imported = Step("imported");
+    Expect(Crop(imported, thumbnail), "makeup_imported", kExact);
+    EXPECT_FALSE(vx::testing::PicturesAgree(Crop(imported, thumbnail), Crop(preview, thumbnail), kExact))
+        << "the import left the thumbnail as it was";
     Click(kPreviewPanelScript, kDescription);
     ASSERT_TRUE(driver->Type("Rosy cheeks"));
     Step("described");

@@ -66,7 +66,8 @@ inline std::vector<std::string> FilesBelow(const std::string& folder, const std:
 }
 
 // The make-up road's controls: the picker's tab, kind and grid, its start, the export screen's name, the
-// preview's import, description and Continue, the age-and-gender panel and the button the road presses there.
+// preview's import, thumbnail, description and Continue, the age-and-gender panel and the button the road
+// presses there.
 namespace nMakeupRoad {
 constexpr uint32_t kMakeupTab = 0x4231;
 constexpr uint32_t kBlush = 0x4A07;
@@ -75,6 +76,7 @@ constexpr uint32_t kStartProject = 0x4E00;
 constexpr uint32_t kNameField = 0x1401;
 constexpr uint32_t kNamePanel = 0x1400;
 constexpr uint32_t kImportButton = 0x1506;
+constexpr uint32_t kMakeupThumbnail = 0x1A11;
 constexpr uint32_t kDescription = 0x1504;
 constexpr uint32_t kContinueButton = 0x1508;
 constexpr uint32_t kAgeGenderPanel = 0x1D00;
