@@ -6,6 +6,7 @@
 // like the reviewed picture within 2 per channel; for a bare peer, its clear colour in the window's
 // centre), seen through root-window screenshots. Header-only; POSIX; needs libpng.
 
+#include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <sys/types.h>
@@ -202,5 +203,22 @@ private:
     std::vector<std::string> mSettings;
     bool mMade = false;
 };
+
+// The run home of the built Morphery and the reviewed picture of the main menu's buttons, made once for
+// the process; the benchmark is skipped (null) when either is missing.
+struct tMorpheryStart {
+    RunHome home;
+    tPicture buttons;
+};
+inline const tMorpheryStart* MorpheryStart(benchmark::State& state, const std::string& morphery,
+                                           const std::string& sampleGame, const std::string& buttonsPicture) {
+    static const tMorpheryStart start{RunHome(morphery, sampleGame), ReadPNG(buttonsPicture)};
+    if (!start.home.Made() || start.buttons.width != uint32_t(kButtonsRight - kButtonsLeft) ||
+        start.buttons.height != uint32_t(kButtonsBottom - kButtonsTop)) {
+        state.SkipWithError("the run home or the reviewed picture is missing");
+        return nullptr;
+    }
+    return &start;
+}
 
 } // namespace vx::bench::mainmenu

@@ -59,6 +59,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // The loader's stages and the frame that ends them, with room to spare.
 constexpr int kLoadingFrames = 16;
 
+using nPendra::programtest::RegisterContentPackage;
 using tClock = std::chrono::steady_clock;
 using tFaceSystem = cKJSysServPtr<nQVMKRCore::cIQVMKRFaceSystem, nQVMKRCore::cIQVMKRFaceSystem::kIID,
                                   nQVMKRCore::cQVMKRFaceSystem::kServiceID>;
@@ -73,20 +74,6 @@ double Median(std::vector<double> values) {
     }
     std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
     return values[values.size() / 2];
-}
-
-// A package of the installation registered with the resource manager and, when it holds bins, with the bin
-// catalog, as the data scan of a game with that content registers it.
-bool RegisterContent(const std::string& path, bool withBins) {
-    cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
-                  nQVMKRCore::cQVBinCatalog::kServiceID>
-        bins;
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    if (bins == nullptr || !package->Init() || !package->SetPath(cKJString(path.c_str())) ||
-        !package->Open(true, false) || !KJ::RM()->RegisterDBSegmentFront(package)) {
-        return false;
-    }
-    return !withBins || (bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0);
 }
 
 // The program over the sample installation with what the editor's panels list.
@@ -110,11 +97,12 @@ public:
 private:
     bool AddContent() {
         const nQVSampleGame::tLayout& layout = Layout();
-        return RegisterUIPictures() && RegisterContent(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
-               RegisterContent(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
-               RegisterContent(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
-               RegisterContent(layout.localeDir + nQVSampleGame::kEditorItemsPackage, false) &&
-               RegisterContent(layout.userDataDir + nQVSampleGame::kSavedKivoPackage, false);
+        return RegisterUIPictures() &&
+               RegisterContentPackage(layout.resDir + nQVSampleGame::kBinsPackage, true) &&
+               RegisterContentPackage(layout.resDir + nQVSampleGame::kProjectResourcesPackage, false) &&
+               RegisterContentPackage(layout.localeDir + nQVSampleGame::kProjectItemsPackage, false) &&
+               RegisterContentPackage(layout.localeDir + nQVSampleGame::kEditorItemsPackage, false) &&
+               RegisterContentPackage(layout.userDataDir + nQVSampleGame::kSavedKivoPackage, false);
     }
 };
 

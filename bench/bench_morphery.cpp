@@ -48,14 +48,12 @@ void Measure(benchmark::State& state, const std::vector<std::string>& arguments,
 }
 
 void BM_MorpheryStartToMainMenu(benchmark::State& state) {
-    static RunHome home(VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM);
-    static const tPicture buttons = ReadPNG(VX_MAIN_MENU_BUTTONS_PICTURE);
-    if (!home.Made() || buttons.width != uint32_t(kButtonsRight - kButtonsLeft) ||
-        buttons.height != uint32_t(kButtonsBottom - kButtonsTop)) {
-        state.SkipWithError("the run home or the reviewed picture is missing");
-        return;
+    const tMorpheryStart* start =
+        MorpheryStart(state, VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM, VX_MAIN_MENU_BUTTONS_PICTURE);
+    if (start != nullptr) {
+        Measure(state, {start->home.Game() + "/Morphery"}, start->home.Settings(), start->home.Game(),
+                &start->buttons);
     }
-    Measure(state, {home.Game() + "/Morphery"}, home.Settings(), home.Game(), &buttons);
 }
 BENCHMARK(BM_MorpheryStartToMainMenu)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -534,18 +534,16 @@ BENCHMARK(BM_ContentCreatorRoadByDirectCalls)->Unit(benchmark::kMillisecond)->Us
 
 void BM_MorpheryStartToMainMenu(benchmark::State& state) {
     using namespace vx::bench::mainmenu;
-    static RunHome home(VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM);
-    static const tPicture buttons = ReadPNG(VX_MAIN_MENU_BUTTONS_PICTURE);
-    if (!home.Made() || buttons.width != uint32_t(kButtonsRight - kButtonsLeft) ||
-        buttons.height != uint32_t(kButtonsBottom - kButtonsTop)) {
-        state.SkipWithError("the run home or the reviewed picture is missing");
+    const tMorpheryStart* start =
+        MorpheryStart(state, VX_MORPHERY_PROGRAM, VX_SAMPLE_GAME_PROGRAM, VX_MAIN_MENU_BUTTONS_PICTURE);
+    if (start == nullptr) {
         return;
     }
     double shown = 0;
     double shownTotal = 0;
     for (auto _ : state) {
-        const double seconds = StartToFrame({home.Game() + "/Morphery"}, home.Settings(), home.Game(),
-                                            &buttons, nullptr, &shown);
+        const double seconds = StartToFrame({start->home.Game() + "/Morphery"}, start->home.Settings(),
+                                            start->home.Game(), &start->buttons, nullptr, &shown);
         if (seconds < 0) {
             state.SkipWithError("the program showed no main menu within 30 s");
             break;

@@ -51,4 +51,17 @@ inline BackBufferPicture ReadBack(IDirect3DDevice9* device) {
     return picture;
 }
 
+// Every second pixel of every second row: a whole 800 x 600 capture within the 400 x 300 of a reference.
+inline BackBufferPicture Halved(const BackBufferPicture& picture) {
+    BackBufferPicture half;
+    half.width = picture.width / 2;
+    half.height = picture.height / 2;
+    for (uint32_t y = 0; y < half.height; ++y) {
+        for (uint32_t x = 0; x < half.width; ++x) {
+            half.pixels.push_back(picture.At(x * 2, y * 2));
+        }
+    }
+    return half;
+}
+
 } // namespace vx::testing

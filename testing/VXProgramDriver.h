@@ -73,19 +73,6 @@ inline BackBufferPicture CropPicture(const BackBufferPicture& picture, int32_t l
     return crop;
 }
 
-// Every second pixel of every second row: a whole 800 x 600 capture within the 400 x 300 of a reference.
-inline BackBufferPicture Halved(const BackBufferPicture& picture) {
-    BackBufferPicture half;
-    half.width = picture.width / 2;
-    half.height = picture.height / 2;
-    for (uint32_t y = 0; y < half.height; ++y) {
-        for (uint32_t x = 0; x < half.width; ++x) {
-            half.pixels.push_back(picture.At(x * 2, y * 2));
-        }
-    }
-    return half;
-}
-
 // Per pixel the largest channel difference, as grey (black where equal); the sizes must agree.
 inline BackBufferPicture DifferencePicture(const BackBufferPicture& a, const BackBufferPicture& b) {
     BackBufferPicture difference;

@@ -132,19 +132,7 @@ public:
     int fitnessEnabled = -1;
 };
 
-// A package of the sample registered with the resource manager and, when it holds bins or fragments, with
-// the bin catalog (which then reads its catalog again).
-inline bool RegisterContentPackage(const std::string& path, bool withBins) {
-    cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
-                  nQVMKRCore::cQVBinCatalog::kServiceID>
-        bins;
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    if (bins == nullptr || !package->Init() || !package->SetPath(cKJString(path.c_str())) ||
-        !package->Open(true, false) || !KJ::RM()->RegisterDBSegmentFront(package)) {
-        return false;
-    }
-    return !withBins || (bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0);
-}
+using programtest::RegisterContentPackage;
 
 // The sample installation as the pickers list it.
 class PickerProgram : public programtest::SampleProgram {

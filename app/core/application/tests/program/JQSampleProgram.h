@@ -20,11 +20,14 @@
 #include "app/core/application/tests/program/JQUIControllerProgram.h"
 #include "draw/VXFont.h"
 #include "draw/VXFontSys.h"
+#include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJServiceGetters.h"
+#include "framework/KJSysServPtr.h"
 #include "framework/VXWinMgr.h"
 #include "graphics/device/VXGraphic4CanvasW32.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "resdb/VXPersistResourceManager.h"
 #include "restypes/VXPersistBufferResource.h"
 #include "shell/KRNEventTranslation.h"
@@ -37,6 +40,20 @@
 #include "ui/scripts/tools/QVSampleUIScreenScripts.h"
 
 namespace nPendra::programtest {
+
+// A package of the sample registered with the resource manager and, when it holds bins or fragments, with
+// the bin catalog (which then reads its catalog again).
+inline bool RegisterContentPackage(const std::string& path, bool withBins) {
+    cKJSysServPtr<nQVMKRCore::cIQVBinCatalog, nQVMKRCore::cIQVBinCatalog::kIID,
+                  nQVMKRCore::cQVBinCatalog::kServiceID>
+        bins;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    if (bins == nullptr || !package->Init() || !package->SetPath(cKJString(path.c_str())) ||
+        !package->Open(true, false) || !KJ::RM()->RegisterDBSegmentFront(package)) {
+        return false;
+    }
+    return !withBins || (bins->AddSegment(package->AsIVXPersistDBSegment()) && bins->ParseCatalog() > 0);
+}
 
 // The one program of type tProgram of the test process, made on first use and deleted after the last
 // test; null when it did not start.

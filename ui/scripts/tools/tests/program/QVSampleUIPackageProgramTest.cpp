@@ -74,19 +74,6 @@ std::string RecordText(const std::string& path, const cVXPersistResourceKey& key
     return text;
 }
 
-// A picture scaled down by two: the top-left pixel of every 2 x 2 block.
-vx::testing::BackBufferPicture Halved(const vx::testing::BackBufferPicture& picture) {
-    vx::testing::BackBufferPicture half;
-    half.width = picture.width / 2;
-    half.height = picture.height / 2;
-    for (uint32_t y = 0; y < half.height; ++y) {
-        for (uint32_t x = 0; x < half.width; ++x) {
-            half.pixels.push_back(picture.At(x * 2, y * 2));
-        }
-    }
-    return half;
-}
-
 vx::testing::BackBufferPicture Crop(const vx::testing::BackBufferPicture& picture, const cKJRect& area) {
     vx::testing::BackBufferPicture crop;
     if (picture.width < uint32_t(area.right) || picture.height < uint32_t(area.bottom)) {
@@ -328,7 +315,7 @@ TEST_F(QVSampleUIPackageProgram, TheLoadingScreenComesFromItsScriptWithItsBar) {
     EXPECT_GT(full, 5);
     // As the loader does: the bar at 0.4 of its full width.
     bar->SetW(int32_t(0.4 * full));
-    vx::testing::ExpectPicture(Halved(Frame()), "loading_screen");
+    vx::testing::ExpectPicture(vx::testing::Halved(Frame()), "loading_screen");
     main->ChildRemove(screen);
     screen->Shutdown();
 }
@@ -719,7 +706,7 @@ TEST_F(QVSampleUIPackageProgram, TheBuildScreenTheLoginAndAPickerCellMatchTheirP
         cKJAutoRefCount<cIVXScriptableControlSet> build;
         *build.AsPPTypeParam() = loaded;
         ASSERT_NE(screen->GetChildWindowFromIDRecursive(0xD002), nullptr);
-        vx::testing::ExpectPicture(Halved(Frame()), "build_screen");
+        vx::testing::ExpectPicture(vx::testing::Halved(Frame()), "build_screen");
     }
     {
         auto set = Load(kLoginDialogScript);
