@@ -181,7 +181,7 @@ bool BuildEditorScreen(cUIScriptBuilder& builder) {
          0x4A02,
          0x4A04,
          0x4A05,
-         {{0x4A06, "Eyes"}, {0x4A07, "Lips"}, {0x4A08, "Cheeks"}, {0x4A09, "Face"}},
+         {{0x4A06, "Lips"}, {0x4A07, "Cheeks"}, {0x4A08, "Eyes"}, {0x4A09, "Liner"}},
          {}},
         {0x4B00,
          0x4B01,
