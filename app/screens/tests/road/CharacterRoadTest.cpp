@@ -241,7 +241,8 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     Expect(Crop(named, tRect{dialog.left + 150, dialog.top + 48, dialog.left + 410, dialog.top + 130}),
            "name_fields", kWithCaret);
     ClickInDialog(kFilteredNameDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
-    const BackBufferPicture done = Step("packaged");
+    const BackBufferPicture done = StepShowing(
+        "packaged", layout->DialogArea(kPackagedMessageScript, kOverScreen), "packaged_message", kExact);
     Expect(Crop(done, layout->DialogArea(kPackagedMessageScript, kOverScreen)), "packaged_message", kExact);
     ClickInDialog(kPackagedMessageScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
     Step("package-screen-again");
@@ -320,7 +321,9 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     Step("upload-named");
     ClickInDialog(kNameDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
     ASSERT_TRUE(Requested("UploadKivo")) << driver->ErrorText();
-    const BackBufferPicture uploaded = Step("uploaded");
+    const BackBufferPicture uploaded =
+        StepShowing("uploaded", layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen),
+                    "upload_done", kExact);
     Expect(Crop(uploaded, layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen)),
            "upload_done", kExact);
     ClickInDialog(nQVSampleGame::kMessageDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);
@@ -374,7 +377,9 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
          !std::filesystem::exists(remote) && ProgramDriver::Clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const BackBufferPicture stored = Step("disk-uploaded");
+    const BackBufferPicture stored =
+        StepShowing("disk-uploaded", layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen),
+                    "disk_done", kExact);
     Expect(Crop(stored, layout->DialogArea(nQVSampleGame::kMessageDialogScript, kOverScreen)), "disk_done",
            kExact);
     ClickInDialog(nQVSampleGame::kMessageDialogScript, nQVSampleGame::kDialogYesOKID, kOverScreen);

@@ -70,8 +70,8 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
     ASSERT_TRUE(driver->Key("Return"));
     // The make-up preview: its age-and-gender panel starts with what E-80's family covers, female at
     // every age the panel offers.
-    const BackBufferPicture preview = Step("preview");
     const tRect panel = AreaOf(kPreviewPanelScript, kAgeGenderPanel);
+    const BackBufferPicture preview = StepShowing("preview", panel, "preview_age_gender", kExact);
     Expect(Crop(preview, panel), "preview_age_gender", kExact);
     const std::string folder = ProjectFolder("Blush01");
     ASSERT_FALSE(folder.empty()) << driver->ErrorText();
@@ -81,7 +81,7 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
     // The thumbnail shows the mask's oval until the import, then the edited swatch in the mask.
     const tRect thumbnail = AreaOf(kPreviewPanelScript, kMakeupThumbnail);
     Click(kPreviewPanelScript, kImportButton);
-    const BackBufferPicture imported = Step("imported");
+    const BackBufferPicture imported = StepShowing("imported", thumbnail, "makeup_imported", kExact);
     Expect(Crop(imported, thumbnail), "makeup_imported", kExact);
     EXPECT_FALSE(vx::testing::PicturesAgree(Crop(imported, thumbnail), Crop(preview, thumbnail), kExact))
         << "the import left the thumbnail as it was";
@@ -95,7 +95,8 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
 
     // Continue: the import screen packages the item and says so; then the make-up picker again.
     Click(kPreviewPanelScript, kContinueButton);
-    const BackBufferPicture packaged = Step("packaged");
+    const BackBufferPicture packaged =
+        StepShowing("packaged", layout->DialogArea(kMessageDialogScript), "packaged", kExact);
     Expect(Crop(packaged, layout->DialogArea(kMessageDialogScript)), "packaged", kExact);
     ClickInDialog(kMessageDialogScript, nQVSampleGame::kDialogYesOKID);
     const BackBufferPicture again = Step("picker-again");

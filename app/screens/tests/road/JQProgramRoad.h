@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -169,13 +170,16 @@ protected:
     // The settled capture of step `name` (unchanged for 500 ms), once it differs from the last step's: the
     // input has been taken. A step that does not settle so within 60 s fails. `change` false: a step whose
     // input leaves the window as it was.
-    BackBufferPicture Step(const std::string& name, bool change = true) {
+    // `shown`, when given, must also hold for the settled capture.
+    BackBufferPicture Step(const std::string& name, bool change = true,
+                           const std::function<bool(const BackBufferPicture&)>& shown = {}) {
         BackBufferPicture settled;
         const std::string path = std::string(VX_TEST_BINARY) + ".ProgramRoad." + name + ".png";
         const bool changed = driver->SettleUntil(
             settled, path,
             [&](const BackBufferPicture& now) {
-                return !change || !vx::testing::PicturesAgree(now, mLast, kSettled);
+                return (!change || !vx::testing::PicturesAgree(now, mLast, kSettled)) &&
+                       (!shown || shown(now));
             },
             std::chrono::seconds(60), {std::chrono::milliseconds(500), std::chrono::seconds(20), kSettled});
         EXPECT_TRUE(changed) << "step " << name
@@ -185,6 +189,21 @@ protected:
         EXPECT_EQ(settled.height, uint32_t(kClientHeight));
         mLast = settled;
         return settled;
+    }
+
+    // Step `name` of work behind a progress dialog, which can hold still for longer than a step's quiet time
+    // on a loaded machine: settled once `area` shows the reference refs/road/<reference>.png within
+    // `tolerance` (any settled change while references are being written).
+    BackBufferPicture StepShowing(const std::string& name, const tRect& area, const std::string& reference,
+                                  const tPictureTolerance& tolerance) {
+        if (std::getenv("VX_WRITE_REFERENCE") != nullptr) {
+            return Step(name);
+        }
+        const BackBufferPicture expected =
+            vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/road/" + reference + ".png"));
+        return Step(name, true, [&](const BackBufferPicture& now) {
+            return vx::testing::PicturesAgree(Crop(now, area), expected, tolerance);
+        });
     }
 
     // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
