@@ -41,16 +41,6 @@ cKJString TextOf(cIVXWin* dialog, uint32_t id) {
     return text;
 }
 
-// The key of a key-down as the dialog sees it, or false for any other message.
-bool KeyDown(const cVXMessage& message, uint32_t& key) {
-    if (message.mType != cIVXWin::kWinMsgKeyFilter || message.mData2 != cIVXWin::kWinMsgKeyDown ||
-        message.mData3 == 0) {
-        return false;
-    }
-    key = uint32_t(reinterpret_cast<const cVXMessage*>(message.mData3)->mData1);
-    return true;
-}
-
 // Tab in one of the two fields gives the focus to the other; from anywhere else it does nothing.
 void SwitchFocus(cIVXWin* window, uint32_t first, uint32_t second) {
     cIVXWinMgr* manager = KJ::WM();
@@ -150,7 +140,7 @@ bool cJQUITeleportDialog::DoWinProcMessage(cIVXWin* window, cVXMessage& message)
         return false;
     }
     uint32_t key = 0;
-    if (KeyDown(message, key)) {
+    if (nProjectScreens::KeyDown(message, key)) {
         if (key == kKeyTab) {
             SwitchFocus(window, kNameFieldID, kDescriptionFieldID);
         } else if (key == kKeyEscape) {
@@ -195,7 +185,7 @@ int32_t cLoginInfoDialog::OnYesOK(cIVXWin* dialog) {
 
 bool cLoginInfoDialog::DoWinProcMessage(cIVXWin* window, cVXMessage& message) {
     uint32_t key = 0;
-    if (window != nullptr && KeyDown(message, key)) {
+    if (window != nullptr && nProjectScreens::KeyDown(message, key)) {
         if (key == kKeyTab) {
             SwitchFocus(window, kUserNameFieldID, kPasswordFieldID);
         } else if (key == kKeyReturn || key == kKeyEscape) {

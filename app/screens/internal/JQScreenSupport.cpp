@@ -18,6 +18,7 @@
 #include "framework/KJWinProcInterfaces.h"
 #include "framework/VXApp.h"
 #include "framework/VXFrameWork.h"
+#include "framework/VXMessage.h"
 #include "framework/VXMessageServer.h"
 #include "framework/VXWinMgr.h"
 #include "restypes/KJCursorManager.h"
@@ -127,6 +128,15 @@ void SetCursor(uint32_t cursorId) {
     if (cIVXCursorManager* cursors = manager != nullptr ? manager->GetCursorManager() : nullptr) {
         cursors->SetCursor(cursorId);
     }
+}
+
+bool KeyDown(const cVXMessage& message, uint32_t& key) {
+    if (message.mType != cIVXWin::kWinMsgKeyFilter || message.mData2 != cIVXWin::kWinMsgKeyDown ||
+        message.mData3 == 0) {
+        return false;
+    }
+    key = uint32_t(reinterpret_cast<const cVXMessage*>(message.mData3)->mData1);
+    return true;
 }
 
 void ClearPasswordField(cIVXWinTextEdit* edit, uint32_t fontId) {

@@ -6,6 +6,7 @@
 #include "text/KJString.h"
 
 class cIVXMessageTarget;
+struct cVXMessage;
 class cIVXWin;
 class cIVXWinTextEdit;
 
@@ -58,6 +59,8 @@ void PostToSelf(uint32_t type, cIVXMessageTarget* target);
 // Drops whatever is still posted to the target (a screen going away).
 void CancelPosts(cIVXMessageTarget* target);
 void SetCursor(uint32_t cursorId);
+// The key of a key-down as a dialog's key filter sees it, or false for any other message.
+bool KeyDown(const cVXMessage& message, uint32_t& key);
 void ShowCursor();
 // A login dialog's password field at its first focus: emptied without a notice, given the password font
 // `fontId` when the window controls have it, and, with or without the font, never letting its text be

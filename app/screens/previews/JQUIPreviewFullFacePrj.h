@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/screens/previews/JQUIPreviewPrj.h"
+#include "app/screens/previews/JQUIPreviewAgeGenderScreen.h"
 #include "framework/VXUnknown.h"
 
 namespace nPendra {
@@ -24,7 +24,7 @@ protected:
 // of the facial-hair screen and the age-and-gender panel of the make-up screen, which starts from what the
 // template's family covers in the catalog and gives the project one gender mask per age at Continue.
 // Main thread only.
-class cJQUIPreviewFullFacePrj final : public cJQUIPreviewScreen<cIJQUIPreviewFullFacePrj> {
+class cJQUIPreviewFullFacePrj final : public cJQUIPreviewAgeGenderScreen<cIJQUIPreviewFullFacePrj> {
 public:
     static constexpr uint32_t kGroupID = 0x1800;
     static constexpr uint32_t kAgeGenderGroupID = 0x1D00;
@@ -33,8 +33,6 @@ public:
 
     cJQUIPreviewFullFacePrj() = default;
 
-    // The common part, then the age-and-gender panel from the catalog (never from masks written before).
-    void SetUIState(int32_t state) override;
     // The face thumbnail and the preview character's face rebuilt.
     void UpdatePreview() override;
 
@@ -42,9 +40,6 @@ protected:
     ~cJQUIPreviewFullFacePrj() override;
 
     std::span<const uint32_t> OwnGroups() const override;
-    // Some button pressed: the five masks written into the project (not when it has no template). None:
-    // message 8/13, and nothing is written.
-    bool CheckContinue() override;
 };
 
 } // namespace nPendra

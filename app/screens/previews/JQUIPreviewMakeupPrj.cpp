@@ -1,7 +1,6 @@
 #include "app/screens/previews/JQUIPreviewMakeupPrj.h"
 
 #include "app/projects/JQProjectTextureOverlay.h"
-#include "app/screens/previews/JQAgeGenderPanel.h"
 #include "draw/VXBuffer.h"
 #include "family/common/QVPersistSystem.h"
 #include "framework/KJSysServPtr.h"
@@ -11,8 +10,6 @@ namespace nPendra {
 namespace {
 
 constexpr uint32_t kOwnGroups[] = {cJQUIPreviewMakeupPrj::kGroupID, cJQUIPreviewMakeupPrj::kAgeGenderGroupID};
-constexpr int16_t kMessageSet = 8;
-constexpr int16_t kNoAgeGenderIndex = 13;
 
 // The bitmaps' order in the control table.
 constexpr size_t kThumbnailEntry = 0;
@@ -24,25 +21,6 @@ cJQUIPreviewMakeupPrj::~cJQUIPreviewMakeupPrj() = default;
 
 std::span<const uint32_t> cJQUIPreviewMakeupPrj::OwnGroups() const {
     return kOwnGroups;
-}
-
-void cJQUIPreviewMakeupPrj::SetUIState(int32_t state) {
-    cJQUIPreviewPrj::SetUIState(state);
-    cJQUIPreviewPrjScript* table = GetControlTable();
-    if (table == nullptr) {
-        return;
-    }
-    const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
-    nAgeGenderPanel::ShowForProject(*table, overlay);
-}
-
-bool cJQUIPreviewMakeupPrj::CheckContinue() {
-    const cKJAutoRefCount<cIJQProjectTextureOverlay> overlay = CurrentProjectAs<cIJQProjectTextureOverlay>();
-    if (!nAgeGenderPanel::StoreIntoProject(GetControlTable(), overlay)) {
-        ShowMessage(kMessageSet, kNoAgeGenderIndex);
-        return false;
-    }
-    return true;
 }
 
 void cJQUIPreviewMakeupPrj::UpdatePreview() {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "app/screens/previews/JQUIPreviewPrj.h"
+#include "app/screens/previews/JQUIPreviewAgeGenderScreen.h"
 #include "framework/VXUnknown.h"
 
 namespace nPendra {
@@ -25,7 +25,7 @@ protected:
 // from what the template's family covers in the catalog and gives the project one gender mask per age at
 // Continue, which refuses to go on while no button is pressed. The preview character is dressed once, by
 // the project's preview set-up when the screen starts. Main thread only.
-class cJQUIPreviewMakeupPrj final : public cJQUIPreviewScreen<cIJQUIPreviewMakeupPrj> {
+class cJQUIPreviewMakeupPrj final : public cJQUIPreviewAgeGenderScreen<cIJQUIPreviewMakeupPrj> {
 public:
     static constexpr uint32_t kGroupID = 0x1A00;
     static constexpr uint32_t kAgeGenderGroupID = 0x1D00;
@@ -34,8 +34,6 @@ public:
 
     cJQUIPreviewMakeupPrj() = default;
 
-    // The common part, then the age-and-gender panel from the catalog (never from masks written before).
-    void SetUIState(int32_t state) override;
     // The imported swatch into the thumbnail. A project without one (instance 0), a swatch that does not
     // load or a mask without an image leave the thumbnail as it is.
     void UpdatePreview() override;
@@ -44,9 +42,6 @@ protected:
     ~cJQUIPreviewMakeupPrj() override;
 
     std::span<const uint32_t> OwnGroups() const override;
-    // Some button pressed: the five masks written into the project (not when it has no template). None:
-    // message 8/13, and nothing is written.
-    bool CheckContinue() override;
 };
 
 } // namespace nPendra

@@ -26,16 +26,6 @@ cKJAutoRefCount<cIVXWinTextEdit> Edit(cIVXWin* dialog, uint32_t id) {
     return edit;
 }
 
-// The key of a key-down as the dialog sees it, or false for any other message.
-bool KeyDown(const cVXMessage& message, uint32_t& key) {
-    if (message.mType != cIVXWin::kWinMsgKeyFilter || message.mData2 != cIVXWin::kWinMsgKeyDown ||
-        message.mData3 == 0) {
-        return false;
-    }
-    key = uint32_t(reinterpret_cast<const cVXMessage*>(message.mData3)->mData1);
-    return true;
-}
-
 } // namespace
 
 cJQLoginBox::cJQLoginBox() = default;
@@ -166,7 +156,7 @@ bool cJQLoginBox::DoWinProcMessage(cIVXWin* window, cVXMessage& message) {
         return false;
     }
     uint32_t key = 0;
-    if (KeyDown(message, key)) {
+    if (nProjectScreens::KeyDown(message, key)) {
         cIVXWinMgr* manager = KJ::WM();
         if (key == kKeyTab && manager != nullptr) {
             cIVXWin* focus = manager->VXGetFocus();
