@@ -288,12 +288,16 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
 
     // Clothing: everyday tops, the worn sample top 16 first (its bin sorts first), then E-B0 and E-B1; the
     // worn bottom stays.
-    Click(At(editorScript, 0x4105));
-    Step("clothing-step");
-    Click(At(editorScript, 0x4241));
-    Step("clothing-everyday");
-    Click(At(editorScript, 0x4B07));
-    const BackBufferPicture tops = Step("clothing-tops");
+    // The clothing panel, its everyday category and its tops, each a step named after `prefix`.
+    const auto openTops = [&](const std::string& prefix) {
+        Click(At(editorScript, 0x4105));
+        Step(prefix + "clothing-step");
+        Click(At(editorScript, 0x4241));
+        Step(prefix + "clothing-everyday");
+        Click(At(editorScript, 0x4B07));
+        return Step(prefix + "clothing-tops");
+    };
+    const BackBufferPicture tops = openTops("");
     Expect(Panels(tops), "clothing_panel");
     Click(layout->CellCentre(editorScript, 0x4B01, nQVSampleGame::kClothingCellScript, kCellButton, 1));
     const BackBufferPicture top = Step("top-E-B0");
@@ -372,12 +376,7 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     const BackBufferPicture reopened = Step("again-editor");
     EXPECT_TRUE(vx::testing::PicturesAgree(Preview(reopened), Preview(dressed)));
     Expect(Preview(reopened), "E10");
-    Click(At(editorScript, 0x4105));
-    Step("again-clothing-step");
-    Click(At(editorScript, 0x4241));
-    Step("again-clothing-everyday");
-    Click(At(editorScript, 0x4B07));
-    const BackBufferPicture reopenedTops = Step("again-clothing-tops");
+    const BackBufferPicture reopenedTops = openTops("again-");
     EXPECT_TRUE(vx::testing::PicturesAgree(Panels(reopenedTops), Panels(dressed)));
     Expect(Panels(reopenedTops), "E10_panel");
     QuitThroughTheQuestion();
