@@ -150,12 +150,33 @@ private:
 public:
     uint16_t TlsPort() const { return mTlsPort; }
     const std::string& Folder() const { return mDir.Path(); }
-    std::string ErrorLog() const {
-        std::ifstream file(mDir / "error.log");
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string ErrorLog() const { return FileText(mDir / "error.log"); }
+    std::string AccessLog() const { return FileText(mDir / "access.log"); }
+    // True once `count` lines of the access log hold `text`, false if they still don't after 10 s. nginx
+    // writes a request's line only after it has sent the answer, so a client holding the answer can be
+    // ahead of the log.
+    bool AccessLogHolds(const std::string& text, size_t count = 1) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            if (Occurrences(AccessLog(), text) >= count)
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    static size_t Occurrences(const std::string& log, const std::string& text) {
+        size_t found = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+            ++found;
+        return found;
     }
 
 private:
+    static std::string FileText(const std::string& path) {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     static uint16_t FreePort() {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};

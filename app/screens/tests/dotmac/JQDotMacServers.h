@@ -62,9 +62,9 @@ public:
     std::string Url() const { return "https://localhost:" + std::to_string(mNginx.TlsPort()); }
     std::string PlainUrl() const { return "http://localhost:" + std::to_string(mNginx.PlainPort()); }
     std::string Root() const { return mRoot.Path() + "/www"; }
-    std::string AccessLog() const {
-        std::ifstream file(mNginx.Folder() + "/access.log");
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string AccessLog() const { return mNginx.AccessLog(); }
+    bool AccessLogHolds(const std::string& text, size_t count = 1) const {
+        return mNginx.AccessLogHolds(text, count);
     }
     std::string ErrorLog() const { return mNginx.ErrorLog(); }
 

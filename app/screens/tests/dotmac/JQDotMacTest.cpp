@@ -93,11 +93,9 @@ TEST_F(DotMac, ValidatesOnlyGoodCredentialsOverTLS) {
         Release(account);
     }
     // Only the two https requests reached the server: the plain one was never sent the credentials.
-    const std::string log = server.AccessLog();
-    size_t requests = 0;
-    for (size_t at = log.find("PROPFIND / "); at != std::string::npos; at = log.find("PROPFIND / ", at + 1))
-        ++requests;
-    EXPECT_EQ(requests, 2u) << log;
+    EXPECT_TRUE(server.AccessLogHolds("PROPFIND / ", 2)) << server.AccessLog();
+    EXPECT_EQ(vx::testing::TestNginx::Occurrences(server.AccessLog(), "PROPFIND / "), 2u)
+        << server.AccessLog();
 }
 
 TEST_F(DotMac, MakesFoldersAndRemovesFiles) {
@@ -107,10 +105,9 @@ TEST_F(DotMac, MakesFoldersAndRemovesFiles) {
     ASSERT_NE(account, nullptr);
     EXPECT_TRUE(DM_CreateDirectoryAtPath(account, "/Public/My Kivos"));
     EXPECT_TRUE(std::filesystem::is_directory(server.Root() + "/Public/My Kivos"));
-    EXPECT_NE(server.AccessLog().find("MKCOL /Public/My%20Kivos/ HTTP/1.1\" 201"), std::string::npos)
-        << server.AccessLog();
+    EXPECT_TRUE(server.AccessLogHolds("MKCOL /Public/My%20Kivos/ HTTP/1.1\" 201")) << server.AccessLog();
     EXPECT_TRUE(DM_CreateDirectoryAtPath(account, "/Public/My Kivos"));
-    EXPECT_NE(server.AccessLog().find("\" 405"), std::string::npos) << server.AccessLog();
+    EXPECT_TRUE(server.AccessLogHolds("\" 405")) << server.AccessLog();
     EXPECT_FALSE(DM_CreateDirectoryAtPath(account, "/Public/Missing/Below"));
     EXPECT_FALSE(std::filesystem::exists(server.Root() + "/Public/Missing"));
 

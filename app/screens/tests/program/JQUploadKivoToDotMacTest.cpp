@@ -156,7 +156,6 @@ protected:
                            Type(name, "About " + name)(dialog);
                        }};
     }
-    std::string AccessLog() const { return FileBytes(nginx.Folder() + "/access.log"); }
     static std::string Key(const char* key) { return ApplicationStrings::Text(key); }
 
     ApplicationStrings strings;
@@ -253,7 +252,7 @@ TEST_F(UploadToDotMacTest, EveryOutcomeCleansUpAndOnlyAGoodAccountUploads) {
         EXPECT_EQ(dialogs.unexpected, 0u);
         ASSERT_EQ(dialogs.messages.size(), 3u);
         EXPECT_EQ(dialogs.messages[2], Key("DM_FailedUploadKey")) << "not the success message";
-        EXPECT_NE(AccessLog().find("\"DELETE /Public/My%20Kivos/Refused.Kivos2Pack"), std::string::npos)
+        EXPECT_TRUE(nginx.AccessLogHolds("\"DELETE /Public/My%20Kivos/Refused.Kivos2Pack"))
             << "the remote file is removed";
         ExpectCleanedUp();
     }
@@ -267,7 +266,7 @@ TEST_F(UploadToDotMacTest, EveryOutcomeCleansUpAndOnlyAGoodAccountUploads) {
         EXPECT_EQ(dialogs.unexpected, 0u);
         EXPECT_EQ(dialogs.messages.size(), 2u) << "no closing message";
         EXPECT_FALSE(std::filesystem::exists(Remote("Big")));
-        EXPECT_NE(AccessLog().find("\"DELETE /Public/My%20Kivos/Big.Kivos2Pack"), std::string::npos);
+        EXPECT_TRUE(nginx.AccessLogHolds("\"DELETE /Public/My%20Kivos/Big.Kivos2Pack"));
         ExpectCleanedUp();
     }
 }
