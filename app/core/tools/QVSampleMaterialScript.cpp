@@ -9,17 +9,21 @@ namespace nQVSampleGame {
 
 std::string SampleMaterialScript() {
     // The sample character's parts lie in one plane: the skin is drawn on a later layer without the depth
-    // test, so that the overlapping parts come out the same whichever order a layer draws them in.
+    // test, so that the overlapping parts come out the same whichever order a layer draws them in. A skin
+    // of its own colour names it in its "stdMatDiffCoef" parameter; the others take the warm tone.
     return "# The sample game's material definitions.\n"
            "\n"
            "define KivoSkin ()\n"
+           "  if (1 - varExists(stdMatDiffCoef))\n"
+           "    set stdMatDiffCoef 0.85,0.65,0.5\n"
+           "  endif\n"
            "  material\n"
            "    shader -layer 2\n"
            "      pass -fixedFunction\n"
            "        cullmode none\n"
            "        depthTest false -enableDepthWrite false\n"
            "        ffLighting\n"
-           "        ffMatCoef -amb (0.2, 0.15, 0.1) -diff (0.85, 0.65, 0.5) -emit (0, 0, 0)\n"
+           "        ffMatCoef -amb (0.2, 0.15, 0.1) -diff $stdMatDiffCoef -emit (0, 0, 0)\n"
            "      end\n"
            "    end\n"
            "  end\n"

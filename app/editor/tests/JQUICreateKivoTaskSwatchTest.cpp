@@ -20,6 +20,8 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "family/common/QVContentRegistry.h"
 #include "restypes/VXPersistBufferResource.h"
+#include "scenegraph/materials/VXSGImageData.h"
+#include "scenegraph/materials/VXSGMaterialDefinition.h"
 #include "family/charcore/outfits/QVOutfitHelpers.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/ui/QVUIScriptLoading.h"
@@ -27,6 +29,7 @@
 #include "testing/VXChildProcess.h"
 #include "testing/VXTempHome.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
+#include "ui/scripts/tools/tests/QVSampleUIPackageTestSupport.h"
 
 namespace nJQEditorTest {
 namespace {
@@ -402,8 +405,10 @@ TEST_F(EditorSwatchPanels, YesOnAWornUserMadeEyeColourReplacesItAndDeletesItsPac
     EXPECT_EQ(Families(panel), (std::vector<cQVLID>{C(21), C(59)}));
 }
 
-// The form the pickers' tests take: the built-in tones, their skins and swatches only.
+// The form the pickers' tests take: the built-in tones, their skins with their materials and swatches only.
 TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
+    // The skins' materials are written with the scene graph's classes, which need a component object.
+    ASSERT_TRUE(VXCOM() != nullptr || vx::uipackagetest::StartComponents());
     vx::testing::TempDir folder;
     const nQVSampleGame::tLayout layout = nQVSampleGame::MakeLayout(folder / "Game", folder / "Documents");
     ASSERT_TRUE(nQVSampleGame::WriteEditorContent(layout, true));
@@ -422,6 +427,8 @@ TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
     }
     EXPECT_EQ(byType[0x4C158081], 3) << "the built-in tones";
     EXPECT_EQ(byType[0xEBCF3E27], 12) << "their naked skins";
+    EXPECT_EQ(byType[nVXSceneGraph::cMaterialDefinition::kCLSID], 12) << "the skins' materials";
+    EXPECT_EQ(byType[nVXSceneGraph::cImageData::kCLSID], 12) << "the materials' textures";
     EXPECT_EQ(byType[nQVSampleGame::kBuiltInSwatchType], 4) << "the swatches alone";
     EXPECT_EQ(byType[0x2C1FD8A1], 0) << "an eye colour";
     package->Close();

@@ -13,6 +13,8 @@
 #include "family/charcore/tools/QVSampleEditorMakeup.h"
 #include "family/charcore/tools/QVSampleFaceEditorContent.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
+#include "family/charcore/tools/QVSampleSceneGraphWriting.h"
+#include "family/charcore/tools/internal/QVSampleEditorItems.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
 #include "resdb/VXPersistDB.h"
@@ -64,6 +66,32 @@ void PutImage(cEntryWriter& writer, const Key& key, uint32_t colour) {
     writer.PutBytes(key, bytes);
 }
 
+constexpr uint32_t kNakedSkinsPerTone = 4;
+
+std::string NakedSkinMaterial(uint32_t instance) {
+    return "kvedit_" + std::to_string(instance);
+}
+
+// The materials of the built-in tones' naked skins, each of its tone's colour, into a new package at
+// `path`: the scene-graph records go first, the entries are added to the package afterwards.
+bool WriteNakedSkinMaterials(const std::string& path, const uint32_t (&colours)[4]) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (uint32_t word : {1u, 3u, 4u}) {
+        for (uint32_t skin = 0; skin < kNakedSkinsPerTone; ++skin) {
+            ok = ok &&
+                 nEditorItems::WriteSkinMaterial(package->AsIVXPersistDBSegment(),
+                                                 NakedSkinMaterial(0x10 * word + skin), colours[word - 1]);
+        }
+    }
+    const bool closed = package->Close();
+    package->Shutdown();
+    return ok && closed;
+}
+
 // The naked face and body skins of adult females and males of the tone, instances first to first + 3.
 void PutNakedSkins(cEntryWriter& writer, const cQVLID& tone, uint32_t first, uint32_t creator = 0) {
     const struct {
@@ -89,7 +117,7 @@ void PutNakedSkins(cEntryWriter& writer, const cQVLID& tone, uint32_t first, uin
             entry->SetCreator(C(creator));
         }
         entry->SetResourceKey(K(skin.resource));
-        entry->AddOverride(Override(skin.subset, K("kvedit_" + std::to_string(instance) + "_txmt")));
+        entry->AddOverride(Override(skin.subset, K(NakedSkinMaterial(instance) + "_txmt")));
         writer.Put(*entry);
         ++instance;
     }
@@ -172,7 +200,10 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
         return false;
     }
     const uint32_t kToneColours[4] = {0xFFF0D0B8u, 0xFFD0A080u, 0xFF906040u, 0xFF5A3820u};
-    cEntryWriter itemWriter(items);
+    if (!WriteNakedSkinMaterials(items, kToneColours)) {
+        return false;
+    }
+    cEntryWriter itemWriter(items, true);
     for (uint32_t word : {1u, 3u, 4u}) {
         cKJAutoRefCount<cQVSkinToneEntry> tone = Tone(word, cQVLID(word, 0, 0, 0));
         itemWriter.Put(*tone);

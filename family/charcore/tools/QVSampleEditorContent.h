@@ -14,8 +14,10 @@
 //   skin tones 0x01, 0x03, 0x04 of the built-in families (1, 0, 0, 0), (3, 0, 0, 0), (4, 0, 0, 0) (the
 //     sample's tone 1 is family (2, 0, 0, 0)); per tone the naked face (outfit 2) and body (outfit 8) skins
 //     of adult females and males (category 0x080), in kEditorSkinGroup (sorting before the sample's skins),
-//     instance 0x10 × first word + 0 to 3, each naming a material "kvedit_<instance>_txmt" of its own (not
-//     written: the panels list tones, and the preview takes a missing material as untextured);
+//     instance 0x10 × first word + 0 to 3, each naming a material "kvedit_<instance>_txmt" of its own
+//     (decimal instance; "KivoSkin" over "kvedit_<instance>-base", a 64 x 64 32-bit ARGB texture of the
+//     tone's swatch colour throughout, written with the scene graph's classes in the form its factory
+//     reads);
 //   the swatch images of the four built-in tones (kBuiltInSwatchType, kBuiltInSwatchGroup, 0xCA2A0240,
 //     0xCA2A0235, 0xCA2A0230, 0xCA2A0225): 16 x 16 24-bit BMP files, one flat colour each, as
 //     every image record below;

@@ -1,6 +1,7 @@
 #include "family/charcore/tools/internal/QVSampleEditorItems.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "family/charcore/outfits/QVBinInfo.h"
@@ -53,7 +54,11 @@ void PutIcon(cEntryWriter& writer, const Key& key, uint32_t (*colour)(uint32_t x
     writer.PutBytes(key, bytes);
 }
 
-bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour) {
+namespace {
+
+// The material "<name>_txmt" over its 64 x 64 texture "<name>-base", of `colour` inside the square's
+// ellipse and, outside it, of `colour` or transparent.
+bool WriteMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool filled) {
     const std::string textureName = name + "-base";
     cKJAutoRefCount<nVXSceneGraph::cImageData> image(new nVXSceneGraph::cImageData());
     if (!image->Init(kTextureSide, kTextureSide, 1, nVXSceneGraph::cIImageData::kFormatARGB8888, 1.0F, 1)) {
@@ -66,7 +71,8 @@ bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name
         for (uint32_t x = 0; x < kTextureSide; ++x) {
             const int32_t dx = int32_t(x) - half;
             const int32_t dy = (int32_t(y) - half) * 2;
-            const uint32_t texel = dx * dx + dy * dy < half * half ? colour : (colour & 0x00FFFFFFu);
+            const uint32_t texel =
+                filled || dx * dx + dy * dy < half * half ? colour : (colour & 0x00FFFFFFu);
             uint8_t* at = data + std::size_t(y) * pitch + std::size_t(x) * 4;
             for (int byte = 0; byte < 4; ++byte) {
                 at[byte] = uint8_t(texel >> (8 * byte));
@@ -81,8 +87,27 @@ bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name
     definition->SetMaterialName(name.c_str());
     definition->SetDefinition("KivoSkin");
     definition->SetParameter("stdMatBaseTextureName", textureName.c_str());
+    if (filled) {
+        // The sample's skin definition draws without textures: it takes the colour from here.
+        char diffuse[48];
+        std::snprintf(diffuse, sizeof diffuse, "%.3f,%.3f,%.3f", float((colour >> 16) & 0xFFu) / 255.0F,
+                      float((colour >> 8) & 0xFFu) / 255.0F, float(colour & 0xFFu) / 255.0F);
+        definition->SetParameter("stdMatDiffCoef", diffuse);
+    }
     return WriteSceneGraphResource(segment, definition->AsISGResource(), definition->Resource(),
                                    name + "_txmt", nVXSceneGraph::cMaterialDefinition::kCLSID, true);
+}
+
+constexpr bool kFilled = true;
+
+} // namespace
+
+bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour) {
+    return WriteMaterial(segment, name, colour, !kFilled);
+}
+
+bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour) {
+    return WriteMaterial(segment, name, colour, kFilled);
 }
 
 void PutFragment(cEntryWriter& writer, uint32_t number, uint32_t bin, const Key& item, const Key& icon,

@@ -27,6 +27,9 @@ inline uint32_t Flat(uint32_t, uint32_t, uint32_t base) {
 // ARGB texture: `colour` inside the ellipse of the square, transparent outside. Written with the scene
 // graph's classes in the form its factory reads.
 bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour);
+// The same material over a texture of `colour` throughout, opaque, with the colour as its diffuse
+// coefficient ("stdMatDiffCoef" = "r,g,b", each of 0 to 1): a skin of one colour.
+bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour);
 
 // A fragment of the editor's bin `bin` (kEditorBinGroup) for `item`, with its icon, sort index `number` and
 // caption `index` of the string set `captions`.
