@@ -268,13 +268,17 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Expect(Panels(archetype), "E2_panel");
     Expect(EditorButtons(archetype), "buttons_undo");
 
-    // Skin tone (3, 0, 0, 0), the third swatch after (1, 0, 0, 0) and (2, 0, 0, 0).
+    // Skin tone (3, 0, 0, 0), the third swatch after (1, 0, 0, 0) and (2, 0, 0, 0): the body camera sees
+    // the body in the tone's colour.
     Click(At(editorScript, 0x4101));
     Step("skin-step");
     Click(At(editorScript, 0x4211));
-    Expect(Panels(Step("skin-tones")), "skin_panel");
+    const BackBufferPicture tones = Step("skin-tones");
+    Expect(Panels(tones), "skin_panel");
     Click(layout->CellCentre(editorScript, 0x4403, nQVSampleGame::kPickerCellScript, kCellButton, 2));
     const BackBufferPicture skin = Step("skin-tone-3");
+    EXPECT_FALSE(vx::testing::PicturesAgree(Preview(skin), Preview(tones)))
+        << "the tone left the body as it was";
     Expect(Preview(skin), "E3");
     Expect(Panels(skin), "E3_panel");
 
@@ -306,23 +310,25 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
 
     // Taken back and redone by the buttons and the keys in turn, the clothing panel current: the top taken
     // back shows the character as before it (hair E-C0), the hair taken back too shows her in skin tone 3
-    // only; redone, the hair and then the top again. The undo and redo buttons are enabled while there is
-    // something to take back or to redo.
+    // only, as the skin panel did; redone, the hair and then the top again. The undo and redo buttons are
+    // enabled while there is something to take back or to redo.
     struct tHistoryStep {
         const char* name;
         uint32_t button;
         const char* keys;
+        // The step whose preview character this one shows again, and whether its panels too.
         const BackBufferPicture* shown;
+        bool panelsToo;
         const char* reference;
         const char* buttons;
         // Whether the window changes: the hair alone is out of the body camera's sight.
         bool change;
     };
     for (const tHistoryStep& step :
-         {tHistoryStep{"undo-button", kUndoID, nullptr, &tops, "history_E4", "buttons_both", true},
-          tHistoryStep{"undo-key", 0, "ctrl+z", nullptr, "history_E3", "buttons_both", false},
-          tHistoryStep{"redo-key", 0, "ctrl+y", &tops, "history_E4", "buttons_both", false},
-          tHistoryStep{"redo-button", kRedoID, nullptr, &top, "E5", "buttons_undo", true}}) {
+         {tHistoryStep{"undo-button", kUndoID, nullptr, &tops, true, "history_E4", "buttons_both", true},
+          tHistoryStep{"undo-key", 0, "ctrl+z", &skin, false, "history_E3", "buttons_both", false},
+          tHistoryStep{"redo-key", 0, "ctrl+y", &tops, true, "history_E4", "buttons_both", false},
+          tHistoryStep{"redo-button", kRedoID, nullptr, &top, true, "E5", "buttons_undo", true}}) {
         SCOPED_TRACE(step.name);
         if (step.button != 0) {
             Click(At(editorScript, step.button));
@@ -330,8 +336,10 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
             ASSERT_TRUE(driver->Key(step.keys));
         }
         const BackBufferPicture now = Step(step.name, step.change);
-        if (step.shown != nullptr) {
-            EXPECT_TRUE(vx::testing::PicturesAgree(Preview(now), Preview(*step.shown))) << step.name;
+        EXPECT_TRUE(vx::testing::PicturesAgree(Preview(now), Preview(*step.shown))) << step.name;
+        EXPECT_FALSE(vx::testing::PicturesAgree(Preview(now), Preview(tones)))
+            << step.name << ": not in tone 3";
+        if (step.panelsToo) {
             EXPECT_TRUE(vx::testing::PicturesAgree(Panels(now), Panels(*step.shown))) << step.name;
         }
         Expect(Preview(now), step.reference);
