@@ -8,17 +8,22 @@
 namespace nQVSampleGame {
 
 std::string SampleMaterialScript() {
-    // The sample character's parts lie in one plane: the skin is drawn on a later layer without the depth
-    // test, so that the overlapping parts come out the same whichever order a layer draws them in. A skin
-    // of its own colour names it in its "stdMatDiffCoef" parameter; the others take the warm tone.
+    // The sample character's parts lie in one plane: the skins are drawn on later layers without the depth
+    // test, so that the overlapping parts come out the same whichever order a layer draws them in. Within
+    // a layer that order is the display list's own, so a skin of a shade other than the body's (a face
+    // skin of its tone) names a later layer in its "skinLayer" parameter. A skin of its own colour names it
+    // in its "stdMatDiffCoef" parameter; the others take the warm tone.
     return "# The sample game's material definitions.\n"
            "\n"
            "define KivoSkin ()\n"
            "  if (1 - varExists(stdMatDiffCoef))\n"
            "    set stdMatDiffCoef 0.85,0.65,0.5\n"
            "  endif\n"
+           "  if (1 - varExists(skinLayer))\n"
+           "    set skinLayer 2\n"
+           "  endif\n"
            "  material\n"
-           "    shader -layer 2\n"
+           "    shader -layer $skinLayer\n"
            "      pass -fixedFunction\n"
            "        cullmode none\n"
            "        depthTest false -enableDepthWrite false\n"

@@ -5,8 +5,9 @@
 // The sample installation's material script, "Res/Materials/config.matShad", which the program parses at
 // start: the definitions its materials name, as fixed-function passes lit by the scene's lights and
 // without textures. "KivoSkin" for the characters' skins and clothes (a warm tone, or the diffuse colour
-// "r,g,b" of the material's parameter "stdMatDiffCoef"), "StandardMaterial" for
-// hair and the other standard materials (a dark one), "PreviewFloor" for the preview stage's floor.
+// "r,g,b" of the material's parameter "stdMatDiffCoef"; on layer 2, or the one its parameter "skinLayer"
+// names), "StandardMaterial" for hair and the other standard materials (a dark one), "PreviewFloor" for
+// the preview stage's floor.
 namespace nQVSampleGame {
 
 struct tLayout;

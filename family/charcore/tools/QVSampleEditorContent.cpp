@@ -66,7 +66,9 @@ void PutImage(cEntryWriter& writer, const Key& key, uint32_t colour) {
     writer.PutBytes(key, bytes);
 }
 
+// Per tone the female and male face skins, then their body skins (the order of PutNakedSkins).
 constexpr uint32_t kNakedSkinsPerTone = 4;
+constexpr uint32_t kNakedFaceSkins = 2;
 
 std::string NakedSkinMaterial(uint32_t instance) {
     return "kvedit_" + std::to_string(instance);
@@ -82,9 +84,9 @@ bool WriteNakedSkinMaterials(const std::string& path, const uint32_t (&colours)[
     bool ok = true;
     for (uint32_t word : {1u, 3u, 4u}) {
         for (uint32_t skin = 0; skin < kNakedSkinsPerTone; ++skin) {
-            ok = ok &&
-                 nEditorItems::WriteSkinMaterial(package->AsIVXPersistDBSegment(),
-                                                 NakedSkinMaterial(0x10 * word + skin), colours[word - 1]);
+            ok = ok && nEditorItems::WriteSkinMaterial(package->AsIVXPersistDBSegment(),
+                                                       NakedSkinMaterial(0x10 * word + skin),
+                                                       colours[word - 1], skin < kNakedFaceSkins);
         }
     }
     const bool closed = package->Close();

@@ -58,7 +58,8 @@ namespace {
 
 // The material "<name>_txmt" over its 64 x 64 texture "<name>-base", of `colour` inside the square's
 // ellipse and, outside it, of `colour` or transparent.
-bool WriteMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool filled) {
+bool WriteMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool filled,
+                   bool face) {
     const std::string textureName = name + "-base";
     cKJAutoRefCount<nVXSceneGraph::cImageData> image(new nVXSceneGraph::cImageData());
     if (!image->Init(kTextureSide, kTextureSide, 1, nVXSceneGraph::cIImageData::kFormatARGB8888, 1.0F, 1)) {
@@ -94,6 +95,10 @@ bool WriteMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint3
                       float((colour >> 8) & 0xFFu) / 255.0F, float(colour & 0xFFu) / 255.0F);
         definition->SetParameter("stdMatDiffCoef", diffuse);
     }
+    if (face) {
+        // Over the body's skins, whichever order the layer's parts are drawn in.
+        definition->SetParameter("skinLayer", "4");
+    }
     return WriteSceneGraphResource(segment, definition->AsISGResource(), definition->Resource(),
                                    name + "_txmt", nVXSceneGraph::cMaterialDefinition::kCLSID, true);
 }
@@ -103,11 +108,11 @@ constexpr bool kFilled = true;
 } // namespace
 
 bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour) {
-    return WriteMaterial(segment, name, colour, !kFilled);
+    return WriteMaterial(segment, name, colour, !kFilled, false);
 }
 
-bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour) {
-    return WriteMaterial(segment, name, colour, kFilled);
+bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool face) {
+    return WriteMaterial(segment, name, colour, kFilled, face);
 }
 
 void PutFragment(cEntryWriter& writer, uint32_t number, uint32_t bin, const Key& item, const Key& icon,

@@ -28,8 +28,9 @@ inline uint32_t Flat(uint32_t, uint32_t, uint32_t base) {
 // graph's classes in the form its factory reads.
 bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour);
 // The same material over a texture of `colour` throughout, opaque, with the colour as its diffuse
-// coefficient ("stdMatDiffCoef" = "r,g,b", each of 0 to 1): a skin of one colour.
-bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour);
+// coefficient ("stdMatDiffCoef" = "r,g,b", each of 0 to 1): a skin of one colour. A `face` skin names layer 4
+// ("skinLayer"), drawn after the body's skins.
+bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool face);
 
 // A fragment of the editor's bin `bin` (kEditorBinGroup) for `item`, with its icon, sort index `number` and
 // caption `index` of the string set `captions`.
