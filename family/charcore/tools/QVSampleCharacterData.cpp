@@ -244,7 +244,7 @@ public:
         const auto vertex = [](int i, int j) {
             cFaceMeshVertex made;
             made.basePosition =
-                nVXNumerics::cVector3f(0.05F * float(i) - 0.1F, 0.05F * float(j) - 0.1F, 0.0F);
+                nVXNumerics::cVector3f(0.05F * float(i) - 0.1F, 0.05F * float(j) - 0.1F + kFaceHeight, 0.0F);
             made.u = float(i) / 4.0F;
             made.v = float(j) / 4.0F;
             return made;

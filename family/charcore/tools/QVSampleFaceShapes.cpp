@@ -37,6 +37,7 @@ cKJAutoRefCount<cGeometryDataContainer> FaceGridContainer(const tFaceGrid& grid)
             if (grid.position) {
                 p = grid.position(i, j, p);
             }
+            p[1] += kFaceHeight;
             positions.insert(positions.end(), {p[0], p[1], p[2]});
             normals.insert(normals.end(), {0.0F, 0.0F, 1.0F});
             uvs.insert(uvs.end(), {float(i) / float(n - 1), float(j) / float(n - 1)});
@@ -77,11 +78,14 @@ cKJAutoRefCount<cGeometryDataContainer> FaceGridContainer(const tFaceGrid& grid)
 
 cKJAutoRefCount<cGeometryDataContainer> GlassesContainer(bool mask) {
     cKJAutoRefCount<cGeometryDataContainer> container(new cGeometryDataContainer());
-    const float positions[] = {
+    float positions[] = {
         -0.05F, 0.05F, 0.0F,   0.05F,  0.05F, 0.0F,   -0.05F, 0.0F,  0.0F,   0.05F, 0.0F, 0.0F,
         -0.12F, 0.05F, -0.05F, -0.12F, 0.0F,  -0.05F, 0.12F,  0.05F, -0.05F, 0.12F, 0.0F, -0.05F,
     };
     const uint32_t count = 8;
+    for (uint32_t vertex = 0; vertex < count; ++vertex) {
+        positions[vertex * 3 + 1] += kFaceHeight;
+    }
     const uint32_t pos = container->AddElementArray(0x5B830781, 0, kGDVector3f, kGDPositionClass);
     container->SetElementArrayData(pos, count, positions, uint32_t(sizeof(positions)), nullptr, 0);
     const uint32_t component = container->AddMeshComponent();

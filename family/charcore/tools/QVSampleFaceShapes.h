@@ -39,6 +39,9 @@
 //     kvglasses_mask_shpe (node kvglasses_mask_gmnd): the same with the colour element 0xDB830795, low
 //     byte 255 on the frame and 0 on the arms.
 //
+// Every position above is given about the face's centre; each is written kFaceHeight higher, at the head
+// bone's height in the skeleton's root space, because the face and the glasses are drawn in that space.
+//
 // The grid of n × n vertices: vertex (i, j) at ((0.05 i − 0.1) × xScale, 0.05 j − 0.1, 0) with normal
 // (0, 0, 1) and uv (i / (n − 1), j / (n − 1)); per cell (i, j), row by row, the triangles (a, b, c) and
 // (b, d, c) with a = (i, j), b = (i + 1, j), c = (i, j + 1), d = (i + 1, j + 1), as one indexed triangle
@@ -47,11 +50,14 @@ namespace nQVSampleGame {
 
 constexpr const char* kFaceShapePackage = "Kivos3D/KivoFaces.package";
 constexpr uint32_t kFaceRegionColourId = 0xDB830795;
+// The height of the head bone above the root, where the head cameras look.
+constexpr float kFaceHeight = 1.6F;
 
 struct tFaceGrid {
     int n = 5;
     float xScale = 1.0F;
-    // Per vertex (i, j): the position (given the grid's own); when unset, the grid's own.
+    // Per vertex (i, j): the position about the face's centre (given the grid's own); when unset, the
+    // grid's own.
     std::function<nVXNumerics::cVector3f(int, int, nVXNumerics::cVector3f)> position;
     // Per vertex (i, j): the colour word; when unset, the grid has no colour element.
     std::function<uint32_t(int, int)> colour;

@@ -260,10 +260,13 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Click(At(editorScript, 0x4102));
     Step("face-step");
     Click(At(editorScript, 0x4221));
-    Expect(Panels(Step("face-archetypes")), "E1_panel");
+    const BackBufferPicture before = Step("face-archetypes");
+    Expect(Panels(before), "E1_panel");
     // The first archetype cell's button: the first archetype at full strength on the whole face.
     Click(layout->CellCentre(editorScript, 0x4701, nQVSampleGame::kArchetypeCellScript, kCellButton));
     const BackBufferPicture archetype = Step("face-archetype-full");
+    EXPECT_FALSE(vx::testing::PicturesAgree(Preview(archetype), Preview(before)))
+        << "the archetype left the face as it was";
     Expect(Preview(archetype), "E2");
     Expect(Panels(archetype), "E2_panel");
     Expect(EditorButtons(archetype), "buttons_undo");
@@ -284,7 +287,11 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
 
     // Hair E-C0, listed after the sample's hair 13.
     Click(At(editorScript, 0x4213));
-    Expect(Panels(Step("hair")), "hair_panel");
+    const BackBufferPicture hairs = Step("hair");
+    Expect(Panels(hairs), "hair_panel");
+    // The head camera again: the face the archetype shaped, now in tone 3.
+    EXPECT_FALSE(vx::testing::PicturesAgree(Preview(hairs), Preview(archetype)))
+        << "the tone left the face as it was";
     Click(layout->CellCentre(editorScript, 0x4603, nQVSampleGame::kHairCellScript, kCellButton, 1));
     const BackBufferPicture hair = Step("hair-E-C0");
     Expect(Preview(hair), "E4");

@@ -45,10 +45,12 @@ cMeshOp Overlay(uint32_t number) {
     return op;
 }
 
-// The glasses' positions as written.
+// The glasses' positions as written, at the head's height.
+constexpr float kHigh = nQVSampleGame::kFaceHeight;
 const cVector3f kGlasses[8] = {
-    {-0.05F, 0.05F, 0.0F},   {0.05F, 0.05F, 0.0F},   {-0.05F, 0.0F, 0.0F},   {0.05F, 0.0F, 0.0F},
-    {-0.12F, 0.05F, -0.05F}, {-0.12F, 0.0F, -0.05F}, {0.12F, 0.05F, -0.05F}, {0.12F, 0.0F, -0.05F},
+    {-0.05F, 0.05F + kHigh, 0.0F},  {0.05F, 0.05F + kHigh, 0.0F},    {-0.05F, kHigh, 0.0F},
+    {0.05F, kHigh, 0.0F},           {-0.12F, 0.05F + kHigh, -0.05F}, {-0.12F, kHigh, -0.05F},
+    {0.12F, 0.05F + kHigh, -0.05F}, {0.12F, kHigh, -0.05F},
 };
 
 std::vector<cVector3f> LivePositions(nVXSceneGraph::cIShape* shape) {

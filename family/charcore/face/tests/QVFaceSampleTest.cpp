@@ -8,10 +8,12 @@
 
 #include "family/charcore/face/tests/QVFaceSampleSupport.h"
 #include "family/charcore/skins/QVSkinEntry.h"
+#include "family/charcore/tools/QVSampleFaceShapes.h"
 
 namespace {
 
 using namespace nQVMKRCore;
+using nQVSampleGame::kFaceHeight;
 using nVXNumerics::cVector3f;
 
 constexpr float kEps = 1.0e-5F;
@@ -44,13 +46,13 @@ TEST_F(FaceOverTheSample, NeutralMeshesOfBothLevelsAndGenders) {
     EXPECT_EQ(lod1->vertices[0].size(), 24u);
     EXPECT_EQ(lod1->triangles[0].size(), 8u);
 
-    // Every corner sits where the grid puts it; the male grid is 1.1 times as wide.
+    // Every corner sits where the grid puts it, at the head's height; the male grid is 1.1 times as wide.
     for (const auto& [gender, scale] : {std::pair{1u, 1.0F}, std::pair{0u, 1.1F}}) {
         const std::vector<cVertexInfo> corners = Vertices(3, gender, 0);
         ASSERT_EQ(corners.size(), 96u) << gender;
         for (const cVertexInfo& corner : corners) {
             EXPECT_NEAR(corner.position[0], (0.05F * float(Column(corner)) - 0.1F) * scale, kEps);
-            EXPECT_NEAR(corner.position[1], 0.05F * float(Row(corner)) - 0.1F, kEps);
+            EXPECT_NEAR(corner.position[1], 0.05F * float(Row(corner)) - 0.1F + kFaceHeight, kEps);
             EXPECT_EQ(corner.normal, cVector3f(0.0F, 0.0F, 1.0F));
         }
     }
@@ -117,7 +119,8 @@ TEST_F(FaceOverTheSample, CatalogArchetypesAndModifiersMoveTheMesh) {
     mSystem->UpdateMesh(*mesh);
     for (const cVertexInfo& vertex : Vertices(3, 1, 0)) {
         const int row = Row(vertex);
-        EXPECT_NEAR(vertex.position[1], 0.05F * float(row) - 0.1F - (row == 0 ? 0.01F : 0.0F), kEps) << row;
+        const float y = 0.05F * float(row) - 0.1F - (row == 0 ? 0.01F : 0.0F) + kFaceHeight;
+        EXPECT_NEAR(vertex.position[1], y, kEps) << row;
     }
 }
 

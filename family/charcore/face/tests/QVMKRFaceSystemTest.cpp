@@ -18,6 +18,7 @@ using namespace nQVMKRCore;
 using nQVFaceTest::cGridLayout;
 using nQVFaceTest::GridContainer;
 using nQVFaceTest::GridNode;
+using nQVSampleGame::kFaceHeight;
 using nVXNumerics::cVector3f;
 
 constexpr float kEps = 1.0e-5F;
@@ -106,7 +107,7 @@ TEST_F(FaceSystem, GetMeshBuildsOneGroupPerPrimitiveWithACornerPerVertex) {
     const cVertexInfo& corner = mesh->vertices[0][mesh->triangles[0][5].corners[1]];
     // Cell (2, 0), triangle (b, d, c): corner d = (3, 1).
     EXPECT_NEAR(corner.position[0], 0.05F, kEps);
-    EXPECT_NEAR(corner.position[1], -0.05F, kEps);
+    EXPECT_NEAR(corner.position[1], -0.05F + kFaceHeight, kEps);
     EXPECT_NEAR(corner.u, 0.75F, kEps);
     EXPECT_NEAR(corner.v, 0.25F, kEps);
     EXPECT_EQ(corner.positionIndex, 8u);
@@ -248,7 +249,7 @@ TEST_F(FaceSystem, RegionMaskOperationsSelectWhatArchetypesMove) {
     EXPECT_EQ(mesh->appliedOperations, 4);
     for (const cVertexInfo& vertex : Vertices()) {
         const int row = Row(vertex);
-        const float y = 0.05F * float(row) - 0.1F - (row == 0 ? 0.01F : 0.0F);
+        const float y = 0.05F * float(row) - 0.1F - (row == 0 ? 0.01F : 0.0F) + kFaceHeight;
         EXPECT_NEAR(vertex.position[1], y, kEps);
         EXPECT_NEAR(vertex.preArchetypePosition[1], y, kEps);
         EXPECT_NEAR(vertex.position[2], (row == 1 || row == 3) ? 0.01F : 0.0F, kEps) << row;
