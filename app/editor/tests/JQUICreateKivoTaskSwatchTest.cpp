@@ -405,6 +405,35 @@ TEST_F(EditorSwatchPanels, YesOnAWornUserMadeEyeColourReplacesItAndDeletesItsPac
     EXPECT_EQ(Families(panel), (std::vector<cQVLID>{C(21), C(59)}));
 }
 
+// How many records of each type the package at `path` holds (none when it does not open).
+std::map<uint32_t, int> RecordsByType(const std::string& path) {
+    std::map<uint32_t, int> byType;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+    package->Init();
+    package->SetPath(cKJString(path.c_str()));
+    if (!package->Open(true, false)) {
+        return byType;
+    }
+    cVXPersistResourceKeyList keys;
+    package->AsIVXPersistDBSegment()->GetResourceKeyList(&keys, nullptr);
+    for (const cVXPersistResourceKey& key : keys) {
+        ++byType[key.type];
+    }
+    package->Close();
+    package->Shutdown();
+    return byType;
+}
+
+// A downloaded tone comes with its skins' materials, as the built-in ones do.
+TEST_F(EditorSwatchPanels, TheDownloadedToneCarriesTheMaterialsItsSkinsName) {
+    std::map<uint32_t, int> byType =
+        RecordsByType(program->Layout().userDataDir + nQVSampleGame::kEditorTonesPackage);
+    EXPECT_EQ(byType[0x4C158081], 1) << "the tone";
+    EXPECT_EQ(byType[0xEBCF3E27], 4) << "its naked skins";
+    EXPECT_EQ(byType[nVXSceneGraph::cMaterialDefinition::kCLSID], 4) << "the skins' materials";
+    EXPECT_EQ(byType[nVXSceneGraph::cImageData::kCLSID], 4) << "the materials' textures";
+}
+
 // The form the pickers' tests take: the built-in tones, their skins with their materials and swatches only.
 TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
     // The skins' materials are written with the scene graph's classes, which need a component object.
@@ -415,23 +444,13 @@ TEST(EditorSwatchContent, TheBuiltInFormWritesNoBinsAndNoUserMadeColours) {
     EXPECT_FALSE(std::filesystem::exists(layout.userDataDir + nQVSampleGame::kEditorTonesPackage));
     EXPECT_FALSE(std::filesystem::exists(layout.userDataDir + nQVSampleGame::kEditorEyesPackage));
     EXPECT_FALSE(std::filesystem::exists(layout.resDir + "Catalog/Bins/KivoBins.package"));
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
-    package->Init();
-    package->SetPath(cKJString((layout.localeDir + nQVSampleGame::kEditorItemsPackage).c_str()));
-    ASSERT_TRUE(package->Open(true, false));
-    cVXPersistResourceKeyList keys;
-    package->AsIVXPersistDBSegment()->GetResourceKeyList(&keys, nullptr);
-    std::map<uint32_t, int> byType;
-    for (const cVXPersistResourceKey& key : keys) {
-        ++byType[key.type];
-    }
+    std::map<uint32_t, int> byType = RecordsByType(layout.localeDir + nQVSampleGame::kEditorItemsPackage);
     EXPECT_EQ(byType[0x4C158081], 3) << "the built-in tones";
     EXPECT_EQ(byType[0xEBCF3E27], 12) << "their naked skins";
     EXPECT_EQ(byType[nVXSceneGraph::cMaterialDefinition::kCLSID], 12) << "the skins' materials";
     EXPECT_EQ(byType[nVXSceneGraph::cImageData::kCLSID], 12) << "the materials' textures";
     EXPECT_EQ(byType[nQVSampleGame::kBuiltInSwatchType], 4) << "the swatches alone";
     EXPECT_EQ(byType[0x2C1FD8A1], 0) << "an eye colour";
-    package->Close();
 }
 
 TEST(EditorSwatchActions, ApplyUndoAndRedoSetTheirTonesThroughTheEditor) {

@@ -1,6 +1,7 @@
 #include "family/charcore/tools/QVSampleEditorContent.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -74,19 +75,25 @@ std::string NakedSkinMaterial(uint32_t instance) {
     return "kvedit_" + std::to_string(instance);
 }
 
-// The materials of the built-in tones' naked skins, each of its tone's colour, into a new package at
-// `path`: the scene-graph records go first, the entries are added to the package afterwards.
-bool WriteNakedSkinMaterials(const std::string& path, const uint32_t (&colours)[4]) {
+// A tone's naked skins: the first instance and the tone's colour.
+struct tToneSkins {
+    uint32_t first;
+    uint32_t colour;
+};
+
+// The materials of the tones' naked skins, each of its tone's colour, into a new package at `path`: the
+// scene-graph records go first, the entries are added to the package afterwards.
+bool WriteNakedSkinMaterials(const std::string& path, std::initializer_list<tToneSkins> tones) {
     cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
     if (package == nullptr) {
         return false;
     }
     bool ok = true;
-    for (uint32_t word : {1u, 3u, 4u}) {
+    for (const tToneSkins& tone : tones) {
         for (uint32_t skin = 0; skin < kNakedSkinsPerTone; ++skin) {
             ok = ok && nEditorItems::WriteSkinMaterial(package->AsIVXPersistDBSegment(),
-                                                       NakedSkinMaterial(0x10 * word + skin),
-                                                       colours[word - 1], skin < kNakedFaceSkins);
+                                                       NakedSkinMaterial(tone.first + skin), tone.colour,
+                                                       skin < kNakedFaceSkins);
         }
     }
     const bool closed = package->Close();
@@ -202,7 +209,8 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
         return false;
     }
     const uint32_t kToneColours[4] = {0xFFF0D0B8u, 0xFFD0A080u, 0xFF906040u, 0xFF5A3820u};
-    if (!WriteNakedSkinMaterials(items, kToneColours)) {
+    if (!WriteNakedSkinMaterials(
+            items, {{0x10, kToneColours[0]}, {0x30, kToneColours[2]}, {0x40, kToneColours[3]}})) {
         return false;
     }
     cEntryWriter itemWriter(items, true);
@@ -261,13 +269,17 @@ bool WriteEditorContent(const tLayout& layout, bool builtInOnly) {
         return false;
     }
 
-    cEntryWriter toneWriter(tones);
+    constexpr uint32_t kUserToneColour = 0xFFB07050u;
+    if (!WriteNakedSkinMaterials(tones, {{kUserTone, kUserToneColour}})) {
+        return false;
+    }
+    cEntryWriter toneWriter(tones, true);
     cKJAutoRefCount<cQVSkinToneEntry> userTone = Tone(kUserTone, E(kUserTone));
     userTone->SetCreator(C(0xAA));
     toneWriter.Put(*userTone);
     PutNakedSkins(toneWriter, E(kUserTone), kUserTone, 0xAA);
     PutFragment(toneWriter, 0x11, 1, Key(kSkinToneResourceType, kEditorGroup, kUserTone), 2);
-    PutImage(toneWriter, Icon(kUserTone), 0xFFB07050u);
+    PutImage(toneWriter, Icon(kUserTone), kUserToneColour);
     if (!toneWriter.Finish()) {
         return false;
     }

@@ -29,7 +29,8 @@
 //   0x20 (C-21), 0x21 (C-59), 0x22 (E-72) and 0x23 (E-71, in its own package); every fragment with its icon
 //   and a caption (string index from 1) in the string set (0x53545223, kEditorBinGroup, 0x10).
 // Downloads/EditorTones.package in the user data: skin tone E-70 (creator C-AA) with its four naked skins
-//   (kEditorSkinGroup, 0x70 to 0x73), its fragment 0x11 and its icon.
+//   (kEditorSkinGroup, 0x70 to 0x73, with their materials as the built-in tones' skins, of the icon's
+//   colour), its fragment 0x11 and its icon.
 // Downloads/EditorEyes.package in the user data: eye colour E-71 (any tone), its fragment 0x23 and its icon.
 // The hair panel's hairs, hair bin and user-made hair: QVSampleEditorHair.h (WriteEditorHair, called here).
 namespace nQVSampleGame {
