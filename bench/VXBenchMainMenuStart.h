@@ -23,6 +23,7 @@
 
 #include "bench/VXBenchProgramStart.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace vx::bench::mainmenu {
 
@@ -182,17 +183,7 @@ public:
         }
         command += " " + sampleGame + " '" + Game() + "' --documents '" + (mHome / "Documents") +
                    "' >/dev/null 2>&1";
-        mMade = std::system(command.c_str()) == 0;
-        std::error_code error;
-        const fs::path program(morphery);
-        fs::create_hard_link(program, Game() + "/Morphery", error);
-        if (error) {
-            error.clear();
-            fs::copy_file(program, Game() + "/Morphery", error);
-        }
-        fs::copy(program.parent_path() / "Resources", Game() + "/Resources", fs::copy_options::recursive,
-                 error);
-        mMade = mMade && !error;
+        mMade = std::system(command.c_str()) == 0 && vx::testing::PlaceProgram(morphery, Game());
     }
     bool Made() const { return mMade; }
     std::string Game() const { return mHome / "Game"; }

@@ -23,6 +23,7 @@
 
 #include "testing/VXPictureCheck.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace vx::testing {
 
@@ -138,17 +139,8 @@ public:
         const std::string command = sampleGame + " '" + Game() + "' --documents '" + Documents() + "' > '" +
                                     (mHome / "sample.log") + "' 2>&1";
         mMade = RunInHome(command) == 0;
-        std::error_code error;
         mProgram = Game() + "/" + std::filesystem::path(program).filename().string();
-        std::filesystem::create_hard_link(program, mProgram, error);
-        if (error) {
-            error.clear();
-            std::filesystem::copy_file(program, mProgram, error);
-        }
-        mMade = mMade && !error;
-        std::filesystem::copy(std::filesystem::path(program).parent_path() / "Resources",
-                              Game() + "/Resources", std::filesystem::copy_options::recursive, error);
-        mMade = mMade && !error;
+        mMade = PlaceProgram(program, Game()) && mMade;
     }
     ProgramDriver(const ProgramDriver&) = delete;
     ProgramDriver& operator=(const ProgramDriver&) = delete;

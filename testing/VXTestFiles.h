@@ -22,6 +22,25 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Links `program` into `folder` (or copies it, where a link cannot be made) with its "Resources/" folder
+// beside it, as an installation holds them; false when either could not be placed there.
+inline bool PlaceProgram(const std::string& program, const std::string& folder) {
+    const std::filesystem::path source(program);
+    const std::filesystem::path target = std::filesystem::path(folder) / source.filename();
+    std::error_code error;
+    std::filesystem::create_hard_link(source, target, error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy_file(source, target, error);
+    }
+    if (error) {
+        return false;
+    }
+    std::filesystem::copy(source.parent_path() / "Resources", std::filesystem::path(folder) / "Resources",
+                          std::filesystem::copy_options::recursive, error);
+    return !error;
+}
+
 // Replaces the file's contents with the given bytes.
 inline void WriteFileText(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 extern char** environ;
 
@@ -150,8 +151,8 @@ private:
 public:
     uint16_t TlsPort() const { return mTlsPort; }
     const std::string& Folder() const { return mDir.Path(); }
-    std::string ErrorLog() const { return FileText(mDir / "error.log"); }
-    std::string AccessLog() const { return FileText(mDir / "access.log"); }
+    std::string ErrorLog() const { return ReadFileText(mDir / "error.log"); }
+    std::string AccessLog() const { return ReadFileText(mDir / "access.log"); }
     // True once `count` lines of the access log hold `text`, false if they still don't after 10 s. nginx
     // writes a request's line only after it has sent the answer, so a client holding the answer can be
     // ahead of the log.
@@ -173,10 +174,6 @@ public:
     }
 
 private:
-    static std::string FileText(const std::string& path) {
-        std::ifstream file(path);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
     static uint16_t FreePort() {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};

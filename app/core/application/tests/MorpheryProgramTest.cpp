@@ -24,6 +24,7 @@
 #include "testing/VXPictureCheck.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
+#include "testing/VXTestFiles.h"
 #include "text/KJString.h"
 #include "ui/scripts/tools/QVSampleUIPackage.h"
 
@@ -65,16 +66,7 @@ public:
         const std::string command = std::string(VX_SAMPLE_GAME_PROGRAM) + " '" + Game() + "' --documents '" +
                                     (mHome / "Documents") + "' > '" + (mHome / "sample.log") + "' 2>&1";
         mEnvironment = Environment(true);
-        mMade = RunWithEnvironment(command) == 0;
-        std::error_code error;
-        const fs::path program(VX_MORPHERY_PROGRAM);
-        fs::create_hard_link(program, Game() + "/Morphery", error);
-        if (error) {
-            fs::copy_file(program, Game() + "/Morphery", error);
-        }
-        fs::copy(program.parent_path() / "Resources", Game() + "/Resources", fs::copy_options::recursive,
-                 error);
-        mMade = mMade && !error;
+        mMade = RunWithEnvironment(command) == 0 && vx::testing::PlaceProgram(VX_MORPHERY_PROGRAM, Game());
     }
 
     bool Made() const { return mMade; }
