@@ -470,4 +470,41 @@ TEST(MorpheryProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
     }
 }
 
+// The session may end while the quit question is open (the user asked, then logged out): the question is
+// left unanswered and the program ends as its quit does.
+TEST(MorpheryProgram, TheSessionsEndAlsoEndsItWhileTheQuitQuestionIsOpen) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    RunHome home;
+    ASSERT_TRUE(home.Made()) << "the run home could not be made";
+    const std::string errors = home.Game() + "/errors.txt";
+    const pid_t program = home.Start(true, errors);
+    ASSERT_GT(program, 0);
+    const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram.question-end.png";
+    if (!AwaitMainMenu(program, shot, std::chrono::seconds(60))) {
+        WaitForExit(program, std::chrono::seconds(0));
+        FAIL() << "no main menu within 60 s; the last screenshot is " << shot
+               << "; standard error: " << ReadAll(errors);
+    }
+    const BackBufferPicture menu = Screenshot(shot);
+    const int32_t left = (int32_t(menu.width) - kClientWidth) / 2 + (kClientWidth - kDialogWidth) / 2;
+    const int32_t top = (int32_t(menu.height) - kClientHeight) / 2 + (kClientHeight - kDialogHeight) / 2;
+    const BackBufferPicture before = Crop(menu, left, top, left + kDialogWidth, top + kDialogHeight);
+    bool asked = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(10); !asked && Clock::now() < end;) {
+        RaiseProgram(program, true);
+        Xdotool("key alt+F4");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RaiseProgram(program);
+        asked =
+            !Matches(Crop(Screenshot(shot), left, top, left + kDialogWidth, top + kDialogHeight), before, 2);
+    }
+    EXPECT_TRUE(asked) << "Alt+F4 brought no quit question; see " << shot;
+
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(program, std::chrono::seconds(20)), 0)
+        << "-2: still running after 20 s, -1: ended by the signal; standard error: " << ReadAll(errors);
+    EXPECT_GT(CacheIndexRecords(CachePackage(home.Documents())), 0u)
+        << "the image-generation cache was not saved";
+}
+
 } // namespace
