@@ -14,6 +14,7 @@
 
 #include "host/VXHostSignals.h"
 #include "host/internal/VXHostKeyCodes.h"
+#include "testing/VXEndSignals.h"
 
 using vx::host::Event;
 using vx::host::EventKind;
@@ -128,11 +129,6 @@ TEST(VXSDLEventSource, ADropIsOneEventWithThePathsInOrder) {
 // sees at once, instead of the end of the process; the same signal again ends the process as before. Each
 // case runs in a child process, since the watch holds for the process's life.
 TEST(VXSDLEventSource, AWatchedEndSignalIsOneTerminateAndTheSameAgainEndsTheProcess) {
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     // The child's exit status names the first step that went wrong.
     const char* const steps[] = {"",
                                  "no SDL event source",
@@ -140,7 +136,7 @@ TEST(VXSDLEventSource, AWatchedEndSignalIsOneTerminateAndTheSameAgainEndsTheProc
                                  "no kTerminate",
                                  "a second kTerminate",
                                  "the second signal did not end it"};
-    for (const Case& each : cases) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
         SCOPED_TRACE(each.name);
         const pid_t child = fork();
         ASSERT_GE(child, 0);

@@ -29,6 +29,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "shell/KRNProcessSignature.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 
@@ -363,12 +364,7 @@ TEST(ParcelorProgram, ASecondInstallerWaitsForTheFirstAndOpensSoonAfterItsEnd) {
 // A session that ends sends SIGTERM, a terminal SIGINT (Ctrl+C) or SIGHUP (it went away): each ends the
 // installer at its window as its quit does, status 0 and its preferences written, soon.
 TEST(ParcelorProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const Case& each : cases) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
         SCOPED_TRACE(each.name);
         ProgramHome home;
         ASSERT_TRUE(home.Ok());

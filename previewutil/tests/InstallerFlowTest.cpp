@@ -13,6 +13,7 @@
 #include "previewutil/InstallerWindow.h"
 #include "previewutil/tests/PreviewDesktop.h"
 #include "previewutil/tests/PreviewTrees.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTestData.h"
 
 namespace fs = std::filesystem;
@@ -514,16 +515,11 @@ TEST_F(InstallerFlow, QuitIsRefusedOnlyWhileInstalling) {
 // question: at once on panels 1 and 3; while installing, the run stops as "Stop" stops it (an open question
 // is closed, the current file finishes) and the application quits at the finishing panel.
 TEST_F(InstallerFlow, TheSessionsEndQuitsWithoutAskingAndStopsARunFirst) {
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     Tree preview;
     for (int i = 0; i < 40; ++i)
         preview["Projects/Project" + std::to_string(i) + ".package"] =
             "f:" + std::string(4096, char('a' + i % 26));
-    for (const Case& each : cases) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
         SCOPED_TRACE(each.name);
         fs::remove_all(mHome.GameFolder());
         WriteTree(mHome.PreviewFolder(), preview);

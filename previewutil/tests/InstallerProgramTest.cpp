@@ -22,6 +22,7 @@
 #include "previewutil/InstallerWindow.h"
 #include "previewutil/tests/PreviewDesktop.h"
 #include "previewutil/tests/PreviewTrees.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 #include "testing/VXTestFiles.h"
@@ -393,13 +394,8 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
 // A session that ends sends SIGTERM, a terminal SIGINT (Ctrl+C) or SIGHUP (it went away): each ends the
 // utility at its first panel as its quit does, with status 0, soon.
 TEST(InstallerProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
     const std::string screens = ScreensFolder("signals");
-    for (const Case& each : cases) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
         SCOPED_TRACE(each.name);
         vx::testing::TempDir home;
         HomeLayout layout{home.Path()};

@@ -26,6 +26,7 @@
 #include "shell/MorpheryStartup.h"
 #include "system/KJMutex.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
@@ -299,6 +300,25 @@ tFileIdentity IdentityOf(const std::string& path) {
     return {status.st_ino, int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
+// Starts the program on `home` (standard error to `errors`) and waits, at most 60 s, for its main menu; 0,
+// with a failure and the program killed, when it did not come. The screenshots go to the test program's
+// path with ".MorpheryProgram" + `shotName` + ".png".
+pid_t StartAtMainMenu(const RunHome& home, const std::string& errors, const std::string& shotName) {
+    const pid_t program = home.Start(true, errors);
+    if (program <= 0) {
+        ADD_FAILURE() << "the program could not be started";
+        return 0;
+    }
+    const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram" + shotName + ".png";
+    if (!AwaitMainMenu(program, shot, std::chrono::seconds(60))) {
+        ADD_FAILURE() << "no main menu within 60 s; the last screenshot is " << shot
+                      << "; standard error: " << ReadAll(errors);
+        WaitForExit(program, std::chrono::seconds(0));
+        return 0;
+    }
+    return program;
+}
+
 TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestion) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
     RunHome home;
@@ -428,23 +448,13 @@ TEST(MorpheryProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
 // image-generation cache and the preferences written, status 0, the instance lock given up, soon.
 TEST(MorpheryProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
-    struct Case {
-        const char* name;
-        int signal;
-    };
-    const Case cases[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
-    for (const Case& each : cases) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
         SCOPED_TRACE(each.name);
         RunHome home;
         ASSERT_TRUE(home.Made()) << "the run home could not be made";
         const std::string errors = home.Game() + "/errors.txt";
-        const pid_t program = home.Start(true, errors);
-        ASSERT_GT(program, 0);
-        const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram." + each.name + ".png";
-        if (!AwaitMainMenu(program, shot, std::chrono::seconds(60))) {
-            ADD_FAILURE() << "no main menu within 60 s; the last screenshot is " << shot
-                          << "; standard error: " << ReadAll(errors);
-            WaitForExit(program, std::chrono::seconds(0));
+        const pid_t program = StartAtMainMenu(home, errors, std::string(".") + each.name);
+        if (program <= 0) {
             continue;
         }
         EXPECT_EQ(CacheIndexRecords(CachePackage(home.Documents())), 0u)
@@ -477,14 +487,9 @@ TEST(MorpheryProgram, TheSessionsEndAlsoEndsItWhileTheQuitQuestionIsOpen) {
     RunHome home;
     ASSERT_TRUE(home.Made()) << "the run home could not be made";
     const std::string errors = home.Game() + "/errors.txt";
-    const pid_t program = home.Start(true, errors);
+    const pid_t program = StartAtMainMenu(home, errors, ".question-end");
     ASSERT_GT(program, 0);
     const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram.question-end.png";
-    if (!AwaitMainMenu(program, shot, std::chrono::seconds(60))) {
-        WaitForExit(program, std::chrono::seconds(0));
-        FAIL() << "no main menu within 60 s; the last screenshot is " << shot
-               << "; standard error: " << ReadAll(errors);
-    }
     const BackBufferPicture menu = Screenshot(shot);
     const int32_t left = (int32_t(menu.width) - kClientWidth) / 2 + (kClientWidth - kDialogWidth) / 2;
     const int32_t top = (int32_t(menu.height) - kClientHeight) / 2 + (kClientHeight - kDialogHeight) / 2;
