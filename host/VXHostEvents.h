@@ -42,6 +42,8 @@ enum class EventKind : uint8_t {
     kWindowResized,
     kQuit,         // The user or the system asked the program to quit.
     kFilesDropped, // Files were dropped on the window, all at once; see `paths`.
+    kTerminate,    // The session or the terminal asked the program to end (host/VXHostSignals.h): it ends
+                   // as its quit does, without asking.
 };
 
 // One event of the host's window system, in the program's own terms. Fields that do not belong to
@@ -118,7 +120,8 @@ private:
 };
 
 // The event source over SDL2's event queue. It starts SDL's event subsystem and stops it when
-// destroyed; windows made through SDL deliver their events here. Null when SDL cannot start.
+// destroyed; windows made through SDL deliver their events here, and a watched termination signal
+// (host/VXHostSignals.h) comes out as one kTerminate before them. Null when SDL cannot start.
 // Create and use it on the thread that owns the windows.
 std::unique_ptr<EventSource> CreateSDLEventSource();
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/VXHostSignals.h"
 #include "host/VXPreferences.h"
 #include "installer/InstallerApp.h"
 #include "shell/KRNBundleInfo.h"
@@ -136,6 +137,8 @@ int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber)
     KRN::SetBundleInfoValue("CFBundleExecutable", "Parcelor");
     // Without a display the shell's headless facilities stay; the start goes on.
     KRN::InstallSDLHost();
+    // From here the signals of an ending session reach the program's quit rather than end it at once.
+    vx::host::WatchTerminationSignals();
     KRN::InstallEventTranslation();
     static vx::host::Preferences preferences(kApplicationDomain);
     preferences.Load();

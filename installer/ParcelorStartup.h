@@ -62,8 +62,8 @@ void RemoveOpenDocumentsEventHandler();
 // limit, the configuration check, the build records and the later-build check, the command line, the drop
 // handler, then WinMain; returns WinMain's result.
 int RunParcelor(int argc, char** argv, WinMainProc winMain);
-// The program's `main`: the information values of this build, the SDL host, the preference stores (the
-// installer's own also holds the emulated registry), then RunParcelor.
+// The program's `main`: the information values of this build, the SDL host, the session's end signals
+// watched, the preference stores (the installer's own also holds the emulated registry), then RunParcelor.
 int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber);
 
 // The shell's command line as one framework text.

@@ -1,7 +1,9 @@
 #include "previewutil/InstallerController.h"
 
 #include <chrono>
+#include <csignal>
 
+#include <glib-unix.h>
 #include <glib.h>
 
 namespace vx::preview {
@@ -40,6 +42,8 @@ InstallerController::InstallerController(InstallerView& view, std::string bundle
     : mView(view), mBundlePath(std::move(bundlePath)), mApplicationID(std::move(applicationID)) {}
 
 InstallerController::~InstallerController() {
+    for (unsigned source : mEndSignalSources)
+        g_source_remove(source);
     JoinInstallingThread();
 }
 
@@ -58,6 +62,33 @@ void InstallerController::JoinInstallingThread() {
 void InstallerController::Terminate() {
     if (ApplicationShouldTerminate())
         mView.QuitApplication();
+}
+
+void InstallerController::TerminateWithoutAsking() {
+    if (mCurrentPanelID != 2) {
+        mView.QuitApplication();
+        return;
+    }
+    mEndWhenFinished = true;
+    mErrorStatus.store(kStatusStopped);
+    mView.SetEnabled(InstallerControl::kForwardButton, false);
+    mView.SetStringValue(InstallerControl::kForwardButton, "Stopping");
+    // A copy error's alternate answer stops the run; the Stop question's leaves the stop made above.
+    mView.DismissAlerts();
+}
+
+void InstallerController::WatchEndSignals() {
+    if (!mEndSignalSources.empty())
+        return;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        mEndSignalSources.push_back(g_unix_signal_add(
+            signal,
+            [](gpointer controller) {
+                static_cast<InstallerController*>(controller)->TerminateWithoutAsking();
+                return gboolean(G_SOURCE_CONTINUE);
+            },
+            this));
+    }
 }
 
 void InstallerController::ShowInstallerWindow() {
@@ -298,6 +329,8 @@ void InstallerController::DoFinish() {
     }
     mView.SetStringValue(InstallerControl::kFinishMessageText, message);
     SetForwardButton(true, ForwardAction::kTerminate, "Quit");
+    if (mEndWhenFinished)
+        mView.QuitApplication();
 }
 
 void InstallerController::AwakeFromNib() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "previewutil/InstallerFileManager.h"
 #include "previewutil/InstallerMainThread.h"
@@ -44,6 +45,13 @@ public:
 
     // Asks the application to end; refused while panel 2 shows.
     void Terminate();
+    // The end the session or a terminal asks for: the application ends without a question. While panel 2
+    // shows, the run first stops as the Stop button's question stops it (open alerts answered with their
+    // alternate button, the current file finished) and the application ends when panel 3 shows.
+    void TerminateWithoutAsking();
+    // From now until the controller goes, SIGTERM, SIGINT and SIGHUP call TerminateWithoutAsking on the
+    // default main context instead of ending the process. Main thread, once.
+    void WatchEndSignals();
     void ShowInstallerWindow();
     void HideInstallerWindow();
     // Set a text field's value or a button's title; from another thread through the main thread, waiting.
@@ -115,6 +123,10 @@ private:
     const std::string mApplicationID;
     std::thread mInstallingThread;
     std::atomic<bool> mInstallingDone{false};
+    // The application ends once the run has stopped (TerminateWithoutAsking on panel 2).
+    bool mEndWhenFinished = false;
+    // The GLib sources of WatchEndSignals.
+    std::vector<unsigned> mEndSignalSources;
 };
 
 } // namespace vx::preview

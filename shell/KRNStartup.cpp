@@ -290,6 +290,11 @@ bool MacEventHandler(const vx::host::Event& event, void*) {
         return false;
     case EventKind::kQuit:
         return ProcessCommand(kCommandQuit);
+    case EventKind::kTerminate:
+        // The session ends (or the terminal went away): the quit of the system's own quit request,
+        // which ends the loop and runs the whole shutdown, but never the application's question.
+        DoQuit();
+        return true;
     case EventKind::kKeyDown: {
         const uint16_t held = event.modifiers & 0xFF00;
         constexpr uint16_t kCommandShift = vx::host::kModifierCommand | vx::host::kModifierShift;

@@ -77,7 +77,8 @@ bool DefaultCommandHandler(uint32_t command);
 void SetVertexBufferSwitch(bool (*get)(), void (*set)(bool));
 
 // Host events around WinMain: the main window's activation and deactivation (SuspendApp and
-// ResumeApp, left to other handlers as well), the quit request (the 'quit' command), and the keys:
+// ResumeApp, left to other handlers as well), the quit request (the 'quit' command), the end the
+// session asks for (DoQuit, without the application's command handler), and the keys:
 // Command-Shift-3 or Control-Shift-3 takes a screenshot, Command-Shift-V flips the vertex buffers.
 // The modifiers are compared exactly, so with Caps Lock or Option held the keys do nothing.
 bool MacEventHandler(const vx::host::Event& event, void* context);

@@ -6,6 +6,7 @@
 
 #include "shell/KRNBundleInfo.h"
 #include "shell/KRNFileTypes.h"
+#include "host/VXHostSignals.h"
 #include "host/VXPreferences.h"
 #include "shell/KRNEventTranslation.h"
 #include "shell/KRNHostSetup.h"
@@ -81,6 +82,8 @@ int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber)
     KRN::SetBundleInfoValue("CFBundleExecutable", "Morphery");
     // Without a display the shell's headless facilities stay; the start goes on.
     KRN::InstallSDLHost();
+    // From here the signals of an ending session reach the program's quit rather than end it at once.
+    vx::host::WatchTerminationSignals();
     KRN::InstallEventTranslation();
     static vx::host::Preferences preferences(kApplicationDomain);
     preferences.Load();

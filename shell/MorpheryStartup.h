@@ -67,7 +67,8 @@ void RegisterFileExtensions();
 int RunMorphery(int argc, char** argv, WinMainProc winMain);
 
 // The program's `main`: the process signature held, the information values of this build, the SDL host handed
-// to the shell (cursors and clipboard among them), the preference stores, then RunMorphery.
+// to the shell (cursors and clipboard among them), the session's end signals watched, the preference
+// stores, then RunMorphery.
 int ProgramMain(int argc, char** argv, WinMainProc winMain, int32_t buildNumber);
 
 } // namespace Morphery

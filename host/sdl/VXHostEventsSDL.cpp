@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "host/VXHostSignals.h"
 #include "host/internal/VXHostKeyCodes.h"
 #include "host/internal/VXHostText.h"
 
@@ -81,6 +82,12 @@ private:
 };
 
 bool SDLEventSource::PollEvent(Event& event) {
+    if (TakeTerminationRequest()) {
+        event = Event{};
+        event.kind = EventKind::kTerminate;
+        NoteEvent(event);
+        return true;
+    }
     SDL_Event sdl;
     // Events this program has no use for are dropped here, so that one call hands out at most one
     // event that means something.
@@ -105,7 +112,7 @@ bool SDLEventSource::WaitEvent(uint32_t timeoutMs) {
     const uint64_t start = SDL_GetTicks64();
     for (uint32_t pause = 1;; pause = std::min(pause * 2, kLongestPauseMs)) {
         SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        if (TerminationRequested() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
             SDL_FlushEvent(mWakeType);
             return true;
         }

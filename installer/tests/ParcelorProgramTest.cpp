@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "shell/KRNProcessSignature.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 
@@ -357,6 +359,31 @@ TEST(ParcelorProgram, ASecondInstallerWaitsForTheFirstAndOpensSoonAfterItsEnd) {
     EXPECT_LT(*std::min_element(waits.begin(), waits.end()), limit)
         << "the next one polls every 0.2 s; waits " << ::testing::PrintToString(waits);
     EXPECT_EQ(first->Quit(), 0) << first->Log();
+}
+
+// A session that ends sends SIGTERM, a terminal SIGINT (Ctrl+C) or SIGHUP (it went away): each ends the
+// installer at its window as its quit does, status 0 and its preferences written, soon.
+TEST(ParcelorProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        ProgramHome home;
+        ASSERT_TRUE(home.Ok());
+        const std::string preferences = home.Path() + "/.config/Parcelor.xml";
+        ProgramRun run(home, home.Program());
+        ASSERT_TRUE(run.WaitForWindow(kStartLimit)) << run.Log();
+        struct stat before {};
+        ASSERT_EQ(stat(preferences.c_str(), &before), 0) << "no preferences once the window is open";
+        ASSERT_EQ(kill(run.Pid(), each.signal), 0);
+        const auto sent = Clock::now();
+        // A loaded machine with the sanitizers is given more than the 2 s the program takes.
+        EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 0)
+            << "-1: still running, 128 + n: ended by signal n; " << run.Log();
+        EXPECT_LT(Clock::now() - sent, std::chrono::seconds(10));
+        // A save writes a new file and renames it over the old one.
+        struct stat after {};
+        ASSERT_EQ(stat(preferences.c_str(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "the preferences were not written at the end";
+    }
 }
 
 TEST(ParcelorProgram, TheGameOrTheEditorRunningRefusesTheStart) {

@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
     vx::preview::InstallerWindow window([] { gtk_main_quit(); });
     vx::preview::InstallerController controller(window, vx::preview::ProgramFolder());
     window.Connect(controller);
+    // A session that ends, or a terminal, ends the utility as its quit does rather than at once.
+    controller.WatchEndSignals();
     controller.AwakeFromNib();
     controller.ShowInstallerWindow();
     controller.ApplicationDidFinishLaunching();

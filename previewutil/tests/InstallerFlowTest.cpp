@@ -1,5 +1,6 @@
 #include "previewutil/InstallerController.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "previewutil/InstallerWindow.h"
 #include "previewutil/tests/PreviewDesktop.h"
 #include "previewutil/tests/PreviewTrees.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTestData.h"
 
 namespace fs = std::filesystem;
@@ -504,6 +506,73 @@ TEST_F(InstallerFlow, QuitIsRefusedOnlyWhileInstalling) {
         PumpToFinish();
         request.send(mWindow->Window());
         EXPECT_EQ(mQuitRequests, 1) << "panel 3";
+        Close();
+        mQuitRequests = 0;
+    }
+}
+
+// The end a session or a terminal asks for (SIGTERM, SIGINT, SIGHUP, raised in this process) quits without a
+// question: at once on panels 1 and 3; while installing, the run stops as "Stop" stops it (an open question
+// is closed, the current file finishes) and the application quits at the finishing panel.
+TEST_F(InstallerFlow, TheSessionsEndQuitsWithoutAskingAndStopsARunFirst) {
+    Tree preview;
+    for (int i = 0; i < 40; ++i)
+        preview["Projects/Project" + std::to_string(i) + ".package"] =
+            "f:" + std::string(4096, char('a' + i % 26));
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        fs::remove_all(mHome.GameFolder());
+        WriteTree(mHome.PreviewFolder(), preview);
+        WriteTree(mHome.GameFolder(), kGameTree);
+
+        Launch();
+        mController->WatchEndSignals();
+        raise(each.signal);
+        EXPECT_TRUE(PumpUntil([&] { return mQuitRequests == 1; })) << "panel 1";
+        Close();
+        mQuitRequests = 0;
+
+        Launch();
+        mController->WatchEndSignals();
+        Choose(true, false);
+        Click("forwardButton");
+        ASSERT_TRUE(PumpUntil([&] { return Text("installingPathTextField").rfind("Project", 0) == 0; }));
+        // The question of the Stop button is open when the end comes.
+        Click("forwardButton");
+        ASSERT_NE(WaitForAlert().dialog, nullptr);
+        raise(each.signal);
+        bool asked = false;
+        ASSERT_TRUE(PumpUntil([&] {
+            asked = asked || (OpenAlert() != nullptr && mController->ErrorStatus() != 0);
+            return mQuitRequests > 0;
+        }));
+        EXPECT_FALSE(asked) << "a question stayed open or came";
+        EXPECT_TRUE(Finished());
+        EXPECT_EQ(mQuitRequests, 1);
+        EXPECT_EQ(mController->ErrorStatus(), InstallerController::kStatusStopped);
+        EXPECT_EQ(Text("finishMessageTextField"), kNotCompleted);
+        // Every file the run copied is whole; the rest were not begun.
+        const Tree merged = ReadTree(mHome.GameFolder() + "/Projects");
+        size_t copied = 0;
+        for (const auto& [name, entry] : preview) {
+            const std::string relative = name.substr(std::string("Projects/").size());
+            if (merged.count(relative) != 0) {
+                ++copied;
+                EXPECT_EQ(merged.at(relative), entry) << relative;
+            }
+        }
+        EXPECT_LT(copied, preview.size());
+        Pump();
+        EXPECT_EQ(mQuitRequests, 1);
+        Close();
+        mQuitRequests = 0;
+
+        Launch();
+        mController->WatchEndSignals();
+        Choose(true, false);
+        RunWithoutAlerts();
+        raise(each.signal);
+        EXPECT_TRUE(PumpUntil([&] { return mQuitRequests == 1; })) << "panel 3";
         Close();
         mQuitRequests = 0;
     }

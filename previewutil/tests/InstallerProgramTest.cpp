@@ -22,6 +22,7 @@
 #include "previewutil/InstallerWindow.h"
 #include "previewutil/tests/PreviewDesktop.h"
 #include "previewutil/tests/PreviewTrees.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 #include "testing/VXTestFiles.h"
@@ -289,6 +290,14 @@ public:
             << vx::testing::ReadFileText(mLog);
     }
 
+    // Sends `signal` and waits, at most `limit`, for the program to end; true when it ended with status 0.
+    bool EndsWithStatusZeroOn(int signal, std::chrono::seconds limit) {
+        if (kill(mPid, signal) != 0)
+            return false;
+        WaitFor([&] { return Exited(); }, limit);
+        return mExited && WIFEXITED(mExitStatus) && WEXITSTATUS(mExitStatus) == 0;
+    }
+
 private:
     bool Exited() {
         if (!mExited)
@@ -380,6 +389,25 @@ TEST(InstallerProgram, InstallsByClicksUnderTheDisplay) {
     EXPECT_EQ(ReadTree(layout.PreviewFolder()), previewBefore) << "install alone leaves the preview folder";
     Screenshot(screens, "panel3-finished.png");
     running.Quit();
+}
+
+// A session that ends sends SIGTERM, a terminal SIGINT (Ctrl+C) or SIGHUP (it went away): each ends the
+// utility at its first panel as its quit does, with status 0, soon.
+TEST(InstallerProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
+    const std::string screens = ScreensFolder("signals");
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        vx::testing::TempDir home;
+        HomeLayout layout{home.Path()};
+        layout.Reset();
+        RunningProgram running({});
+        ASSERT_TRUE(running.Start(layout, InstallProgram(layout), screens + "/" + each.name + ".log"));
+        // A loaded machine with the sanitizers is given more than the 2 s the program takes.
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(running.EndsWithStatusZeroOn(each.signal, std::chrono::seconds(20)))
+            << vx::testing::ReadFileText(screens + "/" + each.name + ".log");
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+    }
 }
 
 // The sample game's home as scripts/run makes it: vx_sample_game writes the installation, the game's user

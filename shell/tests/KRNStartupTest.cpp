@@ -328,6 +328,21 @@ TEST_F(KRNStartupWindows, QuitClosesTheMainWindowOrQuitsTheLoop) {
     EXPECT_FALSE(KRN::ProcessCommand(0x61626364));
 }
 
+// The end a session asks for quits the loop at once, whatever the application's command handler would do
+// with a quit (Morphery's asks its question through WM_CLOSE to the main window).
+TEST_F(KRNStartupWindows, TheSessionsEndQuitsTheLoopWithoutTheApplicationsQuestion) {
+    KRN::InstallCommandHandler(&KRN::DefaultCommandHandler);
+    KRN::InstallCommandHandler(&Morphery::CommandHandler);
+    vx::host::Event end;
+    end.kind = vx::host::EventKind::kTerminate;
+    EXPECT_TRUE(KRN::MacEventHandler(end, nullptr));
+    tagMSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(msg.wParam, 0u);
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "nothing for the main window";
+}
+
 } // namespace
 
 // The installer's shell: no switch is ever handed over. The switch is process-wide, so the test runs in a

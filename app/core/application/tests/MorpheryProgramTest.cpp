@@ -1,10 +1,12 @@
 // The real program on the sample game, started as scripts/run starts it, in a temporary run home on the
-// test's display: the main menu, the process signature, the quit question and the end of the process.
+// test's display: the main menu, the process signature, the quit question and the end of the process, and
+// the end that a session's signals ask for.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +19,14 @@
 #include <vector>
 
 #include "app/core/application/JQAppFW.h"
+#include "app/core/application/JQImageGenCache.h"
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "shell/KRNProcessSignature.h"
 #include "shell/MorpheryStartup.h"
 #include "system/KJMutex.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXEndSignals.h"
 #include "testing/VXPictureCheck.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
@@ -72,6 +78,7 @@ public:
     bool Made() const { return mMade; }
     std::string Game() const { return mHome / "Game"; }
     std::string Documents() const { return mHome / "Documents"; }
+    std::string Preferences() const { return mHome / ".config/Morphery.xml"; }
 
     // The environment of the program; without `display` DISPLAY is left out.
     std::vector<std::string> Environment(bool display) const {
@@ -228,6 +235,90 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Waits, at most `limit`, until the frame's two buttons show as reviewed in the window centred on the
+// display: the main menu is up.
+bool AwaitMainMenu(pid_t program, const std::string& shot, std::chrono::seconds limit) {
+    const BackBufferPicture reference =
+        vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/morphery_main_menu_buttons.png"));
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        RaiseProgram(program);
+        const BackBufferPicture screen = Screenshot(shot);
+        const int32_t left = (int32_t(screen.width) - kClientWidth) / 2;
+        const int32_t top = (int32_t(screen.height) - kClientHeight) / 2;
+        if (Matches(Crop(screen, left + kButtonsLeft, top + kButtonsTop, left + kButtonsRight,
+                         top + kButtonsBottom),
+                    reference, 2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The image-generation cache package in the user data ("cigen.package"); empty when there is none.
+std::string CachePackage(const std::string& documents) {
+    for (const auto& entry : fs::recursive_directory_iterator(documents)) {
+        if (entry.path().filename() == "cigen.package") {
+            return entry.path().string();
+        }
+    }
+    return {};
+}
+
+// The number of index records of the image-generation cache in `package`: the cache's save writes them.
+size_t CacheIndexRecords(const std::string& package) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> reader(new cVXDBSegmentPackedFile());
+    constexpr bool kForReading = true;
+    constexpr bool kForWriting = false;
+    if (package.empty() || !reader->Init() || !reader->SetPath(cKJString(package.c_str())) ||
+        !reader->Open(kForReading, kForWriting)) {
+        return 0;
+    }
+    cVXPersistResourceKeyList keys;
+    reader->GetResourceKeyList(&keys, nullptr);
+    size_t count = 0;
+    for (const cVXPersistResourceKey& key : keys) {
+        count += key.type == nPendra::kImageGenIndexType ? 1 : 0;
+    }
+    reader->Close();
+    reader->Shutdown();
+    return count;
+}
+
+// The identity of a file as a save leaves it: a save writes a new file and renames it over the old one.
+struct tFileIdentity {
+    ino_t inode = 0;
+    int64_t modified = 0;
+    bool operator==(const tFileIdentity&) const = default;
+};
+
+tFileIdentity IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {status.st_ino, int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// Starts the program on `home` (standard error to `errors`) and waits, at most 60 s, for its main menu; 0,
+// with a failure and the program killed, when it did not come. The screenshots go to the test program's
+// path with ".MorpheryProgram" + `shotName` + ".png".
+pid_t StartAtMainMenu(const RunHome& home, const std::string& errors, const std::string& shotName) {
+    const pid_t program = home.Start(true, errors);
+    if (program <= 0) {
+        ADD_FAILURE() << "the program could not be started";
+        return 0;
+    }
+    const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram" + shotName + ".png";
+    if (!AwaitMainMenu(program, shot, std::chrono::seconds(60))) {
+        ADD_FAILURE() << "no main menu within 60 s; the last screenshot is " << shot
+                      << "; standard error: " << ReadAll(errors);
+        WaitForExit(program, std::chrono::seconds(0));
+        return 0;
+    }
+    return program;
+}
+
 TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestion) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
     RunHome home;
@@ -350,6 +441,75 @@ TEST(MorpheryProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
     const std::string text = ReadAll(errors);
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+}
+
+// A session that ends sends SIGTERM (and kills a little later); a terminal sends SIGINT for Ctrl+C and SIGHUP
+// when it goes away. Each ends the editor at its main menu as its quit does, without the question: the
+// image-generation cache and the preferences written, status 0, the instance lock given up, soon.
+TEST(MorpheryProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        RunHome home;
+        ASSERT_TRUE(home.Made()) << "the run home could not be made";
+        const std::string errors = home.Game() + "/errors.txt";
+        const pid_t program = StartAtMainMenu(home, errors, std::string(".") + each.name);
+        if (program <= 0) {
+            continue;
+        }
+        EXPECT_EQ(CacheIndexRecords(CachePackage(home.Documents())), 0u)
+            << "the cache was saved before the end";
+        const tFileIdentity preferences = IdentityOf(home.Preferences());
+        EXPECT_NE(preferences.inode, 0u) << "no preferences at the main menu";
+
+        ASSERT_EQ(kill(program, each.signal), 0);
+        const auto sent = Clock::now();
+        // A loaded machine with the sanitizers is given more than the 2 s the program takes.
+        const int status = WaitForExit(program, std::chrono::seconds(20));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        EXPECT_EQ(status, 0) << "-2: still running after 20 s, -1: ended by the signal; standard error: "
+                             << ReadAll(errors);
+        if (status == -2) {
+            continue;
+        }
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the end took " << took.count() << " ms";
+        EXPECT_GT(CacheIndexRecords(CachePackage(home.Documents())), 0u)
+            << "the image-generation cache was not saved";
+        EXPECT_FALSE(IdentityOf(home.Preferences()) == preferences) << "the preferences were not written";
+        EXPECT_EQ(home.InstanceLockFree(), 1);
+    }
+}
+
+// The session may end while the quit question is open (the user asked, then logged out): the question is
+// left unanswered and the program ends as its quit does.
+TEST(MorpheryProgram, TheSessionsEndAlsoEndsItWhileTheQuitQuestionIsOpen) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    RunHome home;
+    ASSERT_TRUE(home.Made()) << "the run home could not be made";
+    const std::string errors = home.Game() + "/errors.txt";
+    const pid_t program = StartAtMainMenu(home, errors, ".question-end");
+    ASSERT_GT(program, 0);
+    const std::string shot = std::string(VX_TEST_BINARY) + ".MorpheryProgram.question-end.png";
+    const BackBufferPicture menu = Screenshot(shot);
+    const int32_t left = (int32_t(menu.width) - kClientWidth) / 2 + (kClientWidth - kDialogWidth) / 2;
+    const int32_t top = (int32_t(menu.height) - kClientHeight) / 2 + (kClientHeight - kDialogHeight) / 2;
+    const BackBufferPicture before = Crop(menu, left, top, left + kDialogWidth, top + kDialogHeight);
+    bool asked = false;
+    for (const auto end = Clock::now() + std::chrono::seconds(10); !asked && Clock::now() < end;) {
+        RaiseProgram(program, true);
+        Xdotool("key alt+F4");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        RaiseProgram(program);
+        asked =
+            !Matches(Crop(Screenshot(shot), left, top, left + kDialogWidth, top + kDialogHeight), before, 2);
+    }
+    EXPECT_TRUE(asked) << "Alt+F4 brought no quit question; see " << shot;
+
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitForExit(program, std::chrono::seconds(20)), 0)
+        << "-2: still running after 20 s, -1: ended by the signal; standard error: " << ReadAll(errors);
+    EXPECT_GT(CacheIndexRecords(CachePackage(home.Documents())), 0u)
+        << "the image-generation cache was not saved";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -395,6 +396,43 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     EXPECT_TRUE(vx::testing::PicturesAgree(Panels(reopenedTops), Panels(dressed)));
     Expect(Panels(reopenedTops), "E10_panel");
     QuitThroughTheQuestion();
+}
+
+// A session that ends while a character is being edited: the program ends as its quit does, without the
+// question and without saving the edit into the bin; the characters saved before stay as they were.
+TEST_F(EditorRoad, TheSessionsEndLeavesTheEditUnsavedAndKeepsWhatWasSaved) {
+    ASSERT_TRUE(driver->Start({"VX_TEST_OUTFIT_SEED=7"})) << "no window: " << driver->ErrorText();
+    MainMenu();
+    Click(At(0, nQVSampleGame::kFrameBuildButtonID));
+    Step("end-build-screen");
+    Click(At(nQVSampleGame::kBuildScreenScript, 0xD003));
+    Step("end-character-bin");
+    Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
+    Step("end-editor");
+    const uint32_t editorScript = nQVSampleGame::kEditorScreenScript;
+    Click(At(editorScript, 0x4102));
+    Step("end-face-step");
+    Click(At(editorScript, 0x4221));
+    Step("end-face-archetypes");
+
+    // The saved characters with their bytes, before the edit.
+    const auto saved = [&] {
+        std::vector<std::pair<std::string, std::string>> packages;
+        for (const std::string& name : SavedPackages()) {
+            packages.emplace_back(name, vx::testing::ReadFileText(SavedPath(name)));
+        }
+        return packages;
+    };
+    const auto before = saved();
+    ASSERT_FALSE(before.empty()) << "the sample's saved character is missing";
+    Click(layout->CellCentre(editorScript, 0x4701, nQVSampleGame::kArchetypeCellScript, kCellButton));
+    Step("end-face-archetype-full");
+
+    ASSERT_EQ(kill(driver->Process(), SIGTERM), 0);
+    // A loaded machine with the sanitizers is given more than the 2 s the program takes.
+    EXPECT_EQ(driver->WaitForExit(std::chrono::seconds(20)), 0)
+        << "-2: still running, -1: ended by the signal; " << driver->ErrorText();
+    EXPECT_EQ(saved(), before) << "the saved characters changed";
 }
 
 } // namespace
