@@ -250,7 +250,7 @@ TEST_F(InstallerArchiveChecks, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
         installer.SetBusy(false);
         installer.windows.clear();
         const auto drop = [&] { installer.ProcessArchiveWithPath(path.c_str()); };
-        EXPECT_TRUE(vx::testing::ReturnsWithoutAWriter(path, drop)) << "the installer waited in the open";
+        EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(path, drop)) << "the installer waited in the open";
         EXPECT_EQ(installer.windows, std::vector<uint32_t>{cInstallerApp::kMissingArchiveText});
         EXPECT_EQ(installer.ArchiveReader(), nullptr);
         EXPECT_FALSE(installer.IsBusy());

@@ -222,7 +222,8 @@ TEST_F(QVArchiveReader, RefusesWhatIsNoRegularFileWithoutWaiting) {
             EXPECT_FALSE(reader->ExtractPackage(0, cKJString(mOut + "/")));
             EXPECT_FALSE(reader->SaveArchiveDescription(cKJString(mOut + "/description")));
         };
-        EXPECT_TRUE(vx::testing::ReturnsWithoutAWriter(c.path, refused)) << "the reader waited in its open";
+        EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(c.path, refused))
+            << "the reader waited in its open";
         EXPECT_EQ(count, 77u);
         EXPECT_EQ(EntryCount(mOut), 0u);
     }
