@@ -88,11 +88,9 @@ void cKJAppResourceInitializer::CreateDBSegmentCallback(const cIVXString& key, c
     if (std::strcmp(keyText, "BEGIN_GROUP") == 0 || std::strcmp(keyText, "END_GROUP") == 0) {
         return;
     }
-    // A longer id would be cut into another segment's id.
-    uint32_t segmentId = 0;
-    if (!nPendra::SegmentIDFromKey(keyText, segmentId)) {
-        return;
-    }
+    // At most eight hexadecimal digits after an optional "0x"; what follows them is ignored, as stored
+    // registration files expect.
+    const uint32_t segmentId = KJAtoUint32HexA(keyText);
     const char* valueText = value.ToChar();
     const char* separator = std::strchr(valueText, ';');
     // Without ";" the whole value is the path and the class id is 0, which names no class: a value that

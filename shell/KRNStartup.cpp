@@ -314,12 +314,17 @@ bool MacEventHandler(const vx::host::Event& event, void*) {
     }
 }
 
-int InstallEventsAndRunGameLoop(WinMainProc winMain) {
-    if (!winMain)
-        return sWinMainResult;
+int RunGameLoopCallback(WinMainProc winMain) {
     InstallCommandHandler(&DefaultCommandHandler);
     InstallEventHandler(&MacEventHandler, nullptr);
     sWinMainResult = winMain(nullptr, nullptr, mWinMainCmdLine, kShowNormally);
+    return sWinMainResult;
+}
+
+int InstallEventsAndRunGameLoop(WinMainProc winMain) {
+    if (!winMain)
+        return sWinMainResult;
+    RunGameLoopCallback(winMain);
     RemoveEventHandler(&MacEventHandler, nullptr);
     RemoveCommandHandler(&DefaultCommandHandler);
     return sWinMainResult;

@@ -87,8 +87,13 @@ bool MacEventHandler(const vx::host::Event& event, void* context);
 constexpr uint8_t kKeyCode3 = 0x14;
 constexpr uint8_t kKeyCodeV = 0x09;
 
-// Installs the handlers, runs WinMain(null, null, mWinMainCmdLine, 5), removes the handlers, and
-// returns WinMain's result. Null `winMain` runs nothing and returns 0.
+// The handler of the shell's start event: installs the default command handler and MacEventHandler, runs
+// WinMain(null, null, mWinMainCmdLine, 5) and keeps its result (LastWinMainResult), which it returns.
+// The handlers stay installed.
+int RunGameLoopCallback(WinMainProc winMain);
+
+// Runs the start event's handler (RunGameLoopCallback), then removes the handlers it installed, and
+// returns WinMain's result. Null `winMain` runs nothing and returns the kept result (0 at first).
 int InstallEventsAndRunGameLoop(WinMainProc winMain);
 
 // WinMain's last result (0 until it returns).

@@ -144,9 +144,18 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
     if (existed) {
         if (disposition == CREATE_NEW)
             return Fail(ERROR_FILE_EXISTS);
-        descriptor = open(posix.c_str(), openFlags);
+        // The open does not wait for the other end of a FIFO (nor for a device), as a Win32 open of a pipe
+        // does not: a FIFO without a reader cannot be opened for writing. Reads and writes then wait as
+        // on any handle.
+        descriptor = open(posix.c_str(), openFlags | O_NONBLOCK);
         if (descriptor < 0)
             return Fail(KRN::Win32ErrorFromErrno(errno));
+        const int statusFlags = fcntl(descriptor, F_GETFL);
+        if (statusFlags == -1 || fcntl(descriptor, F_SETFL, statusFlags & ~O_NONBLOCK) == -1) {
+            const int error = errno;
+            close(descriptor);
+            return Fail(KRN::Win32ErrorFromErrno(error));
+        }
         if ((disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING) &&
             ftruncate(descriptor, 0) != 0) {
             const int error = errno;

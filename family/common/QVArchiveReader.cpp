@@ -109,7 +109,9 @@ bool cQVArchiveReader::OpenArchive() {
     if (!nQVHostFiles::HostPath(mArchivePath, hostPath)) {
         return false;
     }
-    mArchive = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a FIFO's open would wait for a writer, a device's for the device. What is
+    // not a regular file is refused before it is read; on a regular file the flag changes nothing.
+    mArchive = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat status {};
     if (mArchive < 0 || ::fstat(mArchive, &status) != 0 || !S_ISREG(status.st_mode)) {
         CloseArchive();

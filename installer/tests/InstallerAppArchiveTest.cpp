@@ -2,6 +2,7 @@
 // packs, the reader and the busy state as an archive is taken over, and archives that must be refused
 // before anything is shown as installable.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "installer/tests/InstallerArchiveTestSupport.h"
+#include "testing/VXFifoGuard.h"
 
 namespace {
 
@@ -231,6 +233,28 @@ TEST_F(InstallerArchiveChecks, DamagedOrHostileArchivesGetNoReaderAndChangeNothi
         EXPECT_FALSE(installer.InstallArchive());
     }
     StopRegistry();
+    EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+}
+
+// A path dropped on the window that is no regular file gets the window for a missing archive at once.
+TEST_F(InstallerArchiveChecks, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+    std::filesystem::create_directories(Scratch(""));
+    const std::string fifo = Scratch("fifo.Kivos2Pack");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = Scratch("folder.Kivos2Pack");
+    std::filesystem::create_directories(folder);
+    const Tree before = Snapshot(UserData());
+    for (const std::string& path : {fifo, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        RecordingInstaller& installer = Installer();
+        installer.SetBusy(false);
+        installer.windows.clear();
+        const auto drop = [&] { installer.ProcessArchiveWithPath(path.c_str()); };
+        EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(path, drop)) << "the installer waited in the open";
+        EXPECT_EQ(installer.windows, std::vector<uint32_t>{cInstallerApp::kMissingArchiveText});
+        EXPECT_EQ(installer.ArchiveReader(), nullptr);
+        EXPECT_FALSE(installer.IsBusy());
+    }
     EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
 }
 

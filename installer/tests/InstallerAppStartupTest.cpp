@@ -17,6 +17,7 @@
 #include "resdb/VXPersistResourceManager.h"
 #include "framework/VXFileSystem.h"
 #include "host/VXHostMessageBox.h"
+#include "installer/LocalizedStringScriptServiceResourceFactory.h"
 #include "installer/ParcelorStartup.h"
 #include "installer/tests/InstallerAppTestSupport.h"
 #include "installer/tools/ParcelorData.h"
@@ -323,6 +324,69 @@ TEST_F(InstallerAppStartup, TheEditorOrTheGameRunningRefusesTheStartWithTheLangu
         EXPECT_FALSE(after.IsGameRunning());
         EXPECT_FALSE(after.IsMorpheryRunning());
     }
+}
+
+// Without a language switch the game's language code chooses the installer's texts. A code that names no
+// language keeps English: a language manager given -1 takes it as its language, and the installer then
+// finds none of its texts.
+TEST_F(InstallerAppStartup, TheGamesLanguageCodeChoosesTheTextsAndACodeWithoutALanguageKeepsEnglish) {
+    cInstallerApp& app = StartApp();
+    ASSERT_TRUE(app.PreFrameWorkInit());
+    cIVXLanguageManager* languages = KJ::LM();
+    ASSERT_NE(languages, nullptr);
+    cKJAutoRefCount<cLocalizedStringScriptServiceResourceFactory> factory(
+        new cLocalizedStringScriptServiceResourceFactory());
+    const auto caption = [&] {
+        cKJString text;
+        factory->VXUIScriptLoadString(
+            cVXPersistResourceKey(nParcelorData::kTextType, 0, nParcelorData::kWindowCaption), text);
+        return std::string(text);
+    };
+    const auto wording = [](uint32_t language) {
+        for (const nParcelorData::tText& text : nParcelorData::Texts()) {
+            if (text.id == nParcelorData::kWindowCaption) {
+                const char* words = nParcelorData::Wording(text, language);
+                return std::string(words != nullptr ? words : "0x00090001");
+            }
+        }
+        return std::string();
+    };
+    ASSERT_EQ(caption(), wording(nParcelorData::kLanguageEnglish));
+    languages->SetCurrentLanguage(0xFFFFFFFF);
+    EXPECT_EQ(languages->GetCurrentLanguage(), 0xFFFFFFFFu) << "the manager takes -1";
+    EXPECT_EQ(caption(), "0x00090001") << "with -1 the installer has no text";
+
+    const auto writeCode = [](uint32_t code) {
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        const std::string path = std::string(nQVSampleGame::kGameRegistryKey) + "\\1.0";
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, &disposition) != 0) {
+            return false;
+        }
+        const bool written =
+            RegSetValueExA(key, "Language", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&code), 4) == 0;
+        return RegCloseKey(key) == 0 && written;
+    };
+    struct Case {
+        uint32_t code;
+        uint32_t language;
+    };
+    const Case cases[] = {
+        {0, 1},   {1, 1},   {2, 3},   {3, 4},   {4, 5},   {5, 6},   {6, 9},   {7, 11}, {8, 7},
+        {9, 8},   {10, 35}, {11, 26}, {12, 1},  {13, 1},  {14, 15}, {15, 20}, {16, 1}, {17, 17},
+        {18, 18}, {19, 2},  {20, 16}, {21, 19}, {22, 10}, {23, 14}, {24, 1},  {25, 1}, {0xFFFFFFFF, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.code);
+        ASSERT_TRUE(writeCode(c.code));
+        // Another language first, so that English must be chosen, not merely kept.
+        ASSERT_TRUE(languages->SetCurrentLanguage(nParcelorData::kLanguageFrench));
+        app.SetCurrentLanguage();
+        EXPECT_EQ(languages->GetCurrentLanguage(), c.language);
+        EXPECT_EQ(caption(), wording(c.language));
+    }
+    ShutDownResources();
 }
 
 } // namespace

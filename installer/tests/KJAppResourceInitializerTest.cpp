@@ -100,11 +100,40 @@ TEST_F(KJAppResourceInitializerTest, SegmentLinesThatCannotOpenAreSkippedAndTheR
                              "00000C04=53414d50:txt\n");
     std::filesystem::current_path(current);
     ASSERT_TRUE(setUp);
-    EXPECT_EQ(SegmentIds(), (std::set<uint32_t>{0xC03, 0xC04}));
+    // The nine-digit id is read as its first eight digits.
+    EXPECT_EQ(SegmentIds(), (std::set<uint32_t>{0xC03, 0xC04, 0x12345678}));
     EXPECT_TRUE(mResources->TestForKey(kRecord));
     // The folder segment (its group is its id) takes ids at either end of a file name: this one's is at
     // the end.
     EXPECT_TRUE(mResources->TestForKey(cVXPersistResourceKey(kSampleType, 0xC04, 0x2A)));
+}
+
+// A segment id is read as at most eight hexadecimal digits after an optional "0x"; what follows them is
+// ignored, so a stored file with a longer key keeps opening its segment under those eight digits.
+TEST_F(KJAppResourceInitializerTest, SegmentIdsAreTheFirstEightHexadecimalDigitsOfTheKey) {
+    WritePackage(Dir() + "One.package", {{kRecord, "one"}});
+    struct Case {
+        const char* key;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"0x00000D01", 0xD01},       {"00000D02", 0xD02},
+        {"0X00000D03", 0xD03},       {"7F0000019", 0x7F000001},
+        {"0x7F0000029", 0x7F000002}, {"D04", 0xD04},
+        {"00000D05-old", 0xD05},       {"D06000000000000", 0xD0600000},
+        {"00000d07", 0xD07},
+    };
+    std::string registration = "[DBSegments]\n";
+    for (const Case& c : cases) {
+        registration += std::string(c.key) + "=086D4A89;%DataDirectory%One.package\n";
+    }
+    ASSERT_TRUE(Setup(registration));
+    const std::set<uint32_t> ids = SegmentIds();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(ids.count(c.id), 1u);
+    }
+    EXPECT_EQ(ids.size(), std::size(cases));
 }
 
 TEST_F(KJAppResourceInitializerTest, NoRegistryServiceCreatesNothing) {

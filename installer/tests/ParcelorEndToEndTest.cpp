@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -393,6 +394,14 @@ TEST_F(ParcelorEndToEnd, BadArchivesShowTheirWindowAndChangeNothing) {
     const std::string product = Scratch("Product.Kivos2Pack");
     ASSERT_TRUE(vx::installertest::WriteArchive(product, {{"kivo", other, "a character"}}, "9.9.9"));
     ExpectRefused(product, nInstallerWindows::kIncompatibleArchiveScript, "incompatible");
+}
+
+// A FIFO given as the archive would hold the start in its open, waiting for a writer: it is refused with
+// the window for a missing archive as soon as the program starts.
+TEST_F(ParcelorEndToEnd, AFifoAsTheArchiveShowsTheMissingArchiveWindow) {
+    const std::string fifo = Scratch("Fifo.Kivos2Pack");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ExpectRefused(fifo, nInstallerWindows::kMissingArchiveScript);
 }
 
 TEST_F(ParcelorEndToEnd, AFullDiskShowsTheFailureAndChangesNothing) {

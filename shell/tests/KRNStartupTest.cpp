@@ -135,6 +135,52 @@ TEST_F(KRNStartup, MainRunsWinMainWithTheComposedLineAndExitsWithItsResult) {
     ASSERT_NE(stored.Find("MorpheryReleaseBuild"), nullptr);
 }
 
+// What WinMain found while the start event's handler ran it: whether the shell's command and host-event
+// handlers were in place (each taken out and put back), its line and its show command.
+struct tStartSeen {
+    bool commands = false;
+    bool events = false;
+    std::string line;
+    int show = 0;
+};
+tStartSeen sStartSeen;
+
+int HandlerCheckingWinMain(HINSTANCE, HINSTANCE, LPSTR commandLine, int show) {
+    sStartSeen.commands = KRN::RemoveCommandHandler(&KRN::DefaultCommandHandler);
+    KRN::InstallCommandHandler(&KRN::DefaultCommandHandler);
+    sStartSeen.events = KRN::RemoveEventHandler(&KRN::MacEventHandler, nullptr);
+    KRN::InstallEventHandler(&KRN::MacEventHandler, nullptr);
+    sStartSeen.line = commandLine;
+    sStartSeen.show = show;
+    return 17;
+}
+
+TEST_F(KRNStartup, TheStartHandlerRunsWinMainAmongTheShellsHandlersAndKeepsItsResult) {
+    char program[] = "Morphery";
+    char user[] = "-user";
+    char* argv[] = {program, user, nullptr};
+    char extra[] = "-w";
+    KRN::BuildCommandLine(2, argv, extra);
+    sStartSeen = {};
+    EXPECT_EQ(KRN::RunGameLoopCallback(&HandlerCheckingWinMain), 17);
+    EXPECT_TRUE(sStartSeen.commands);
+    EXPECT_TRUE(sStartSeen.events);
+    EXPECT_EQ(sStartSeen.line, std::string(KRN::mWinMainCmdLine));
+    EXPECT_EQ(sStartSeen.line, " -user -w");
+    EXPECT_EQ(sStartSeen.show, 5);
+    EXPECT_EQ(KRN::LastWinMainResult(), 17);
+    // The handler leaves them for the loop; the loop's end takes them out.
+    EXPECT_TRUE(KRN::RemoveCommandHandler(&KRN::DefaultCommandHandler));
+    EXPECT_TRUE(KRN::RemoveEventHandler(&KRN::MacEventHandler, nullptr));
+
+    sStartSeen = {};
+    EXPECT_EQ(KRN::InstallEventsAndRunGameLoop(&HandlerCheckingWinMain), 17);
+    EXPECT_TRUE(sStartSeen.commands);
+    EXPECT_TRUE(sStartSeen.events);
+    EXPECT_FALSE(KRN::RemoveCommandHandler(&KRN::DefaultCommandHandler));
+    EXPECT_FALSE(KRN::RemoveEventHandler(&KRN::MacEventHandler, nullptr));
+}
+
 TEST_F(KRNStartup, MissingGameDataEndsTheStartWithAFailureStatus) {
     std::filesystem::create_directories(Documents() + "/VE Rovev/The Kivos 2");
     sReportPath = mHome.Path() + "/winmain.txt";

@@ -1,5 +1,7 @@
 #include "shell/Win32File.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -7,6 +9,7 @@
 
 #include "shell/Win32Process.h"
 #include "shell/tests/Win32FileTestSupport.h"
+#include "testing/VXFifoGuard.h"
 
 namespace {
 
@@ -121,6 +124,40 @@ TEST_F(Win32File, PathsThatNameNoFileFail) {
     }
     EXPECT_EQ(CreateFileA(nullptr, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
+}
+
+// Opening a FIFO does not wait for its other end, as opening a pipe on Windows does not: one without a
+// reader cannot be opened for writing, and a read, which reads at a position, fails at once.
+TEST_F(Win32File, AFifoOpensWithoutWaitingForItsOtherEnd) {
+    ASSERT_EQ(::mkfifo(Posix("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        DWORD access;
+        DWORD disposition;
+        bool opens;
+    };
+    const Case kCases[] = {
+        {"read, existing", GENERIC_READ, OPEN_EXISTING, true},
+        {"read, always", GENERIC_READ, OPEN_ALWAYS, true},
+        {"write, existing", GENERIC_WRITE, OPEN_EXISTING, false},
+        {"read and write, existing", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HANDLE file = INVALID_HANDLE_VALUE;
+        const auto open = [&] { file = Open(Dos("pipe"), c.access, c.disposition); };
+        EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(Posix("pipe"), open)) << "the open waited";
+        EXPECT_EQ(file != INVALID_HANDLE_VALUE, c.opens);
+        if (file != INVALID_HANDLE_VALUE && (c.access & GENERIC_WRITE) == 0) {
+            char buffer[16];
+            DWORD count = 99;
+            EXPECT_FALSE(ReadFile(file, buffer, sizeof buffer, &count, nullptr)) << "a FIFO has no positions";
+            EXPECT_EQ(count, 0u);
+        }
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+    }
 }
 
 TEST_F(Win32File, ReadsEndAtTheEndOfTheFileWithSuccess) {

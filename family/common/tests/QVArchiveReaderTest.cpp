@@ -12,6 +12,7 @@
 #include "family/common/tests/QVCommonTestSupport.h"
 #include "files/KJByteOrder.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "testing/VXFifoGuard.h"
 
 using namespace nQVCommonTest;
 
@@ -186,6 +187,44 @@ TEST_F(QVArchiveReader, RefusesDamagedArchivesAndWritesNothing) {
         EXPECT_FALSE(reader->ExpandArchive());
         EXPECT_FALSE(reader->ExtractPackage(0, cKJString(mOut + "/")));
         EXPECT_FALSE(reader->SaveArchiveDescription(cKJString(mOut + "/description")));
+        EXPECT_EQ(EntryCount(mOut), 0u);
+    }
+}
+
+// What is no regular file is refused at once, before anything reads it: a FIFO's open would wait for a
+// writer that never comes.
+TEST_F(QVArchiveReader, RefusesWhatIsNoRegularFileWithoutWaiting) {
+    const std::string fifo = mDir / "fifo.Kivos2Pack";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = mDir / "folder.Kivos2Pack";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string link = mDir / "link.Kivos2Pack";
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo},
+        {"a link to a FIFO", link},
+        {"a folder", folder},
+        {"a character device", "/dev/null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto reader = NewReader(c.path);
+        reader->RegisterDirectoryForType(cKJString("kivo"), cKJString(mOut + "/"));
+        uint32_t count = 77;
+        const auto refused = [&] {
+            EXPECT_FALSE(reader->GetPackageFileCount(count));
+            EXPECT_FALSE(reader->GetRequiredProductCount(count));
+            EXPECT_FALSE(reader->ExpandArchive());
+            EXPECT_FALSE(reader->ExtractPackage(0, cKJString(mOut + "/")));
+            EXPECT_FALSE(reader->SaveArchiveDescription(cKJString(mOut + "/description")));
+        };
+        EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(c.path, refused))
+            << "the reader waited in its open";
+        EXPECT_EQ(count, 77u);
         EXPECT_EQ(EntryCount(mOut), 0u);
     }
 }

@@ -19,6 +19,7 @@
 #include "resdb/VXPersistResourceManager.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXSampleGameHome.h"
+#include "testing/VXFifoGuard.h"
 #include "testing/VXTestFiles.h"
 
 namespace {
@@ -192,6 +193,20 @@ TEST_F(QVContentRegistry, LoadsBothFilesOfTheInstallation) {
     EXPECT_EQ(product, 1);
     EXPECT_FALSE(registry->GetProductToWhichResourceKeyBelongs(cVXPersistResourceKey(1, 2, 3), product));
     EXPECT_TRUE(registry->Shutdown());
+}
+
+// A user's registry file that is a FIFO is read as a damaged file, at once: its open does not wait for a
+// writer, and the game's registry still loads.
+TEST_F(QVContentRegistry, AFifoAsTheUsersFileDoesNotHoldTheStart) {
+    ASSERT_EQ(::unlink(UserFile().c_str()), 0);
+    ASSERT_EQ(::mkfifo(UserFile().c_str(), 0600), 0);
+    cKJAutoRefCount<cIQVContentRegistry> registry;
+    const auto start = [&] { registry = Start(); };
+    EXPECT_TRUE(vx::testing::ReturnsWithoutTheOtherEnd(UserFile(), start)) << "the registry waited in the open";
+    cIQVContentRegistry::tProductInfo info;
+    ASSERT_TRUE(registry->GetProductInfo(1, info));
+    EXPECT_EQ(info.major, 1u);
+    EXPECT_TRUE(registry->IsRegisteredSegment(ChecksumOf(Layout().resDir + "Sound/Sound.package")));
 }
 
 TEST_F(QVContentRegistry, DataChecksumAgreesWithTheBitwiseDefinition) {
