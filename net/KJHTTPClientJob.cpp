@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr uint32_t kReceiveBufferSize = 131072;
 constexpr uint32_t kSendBufferSize = 32768;
-constexpr uint32_t kWaitMilliseconds = 1000;
 constexpr uint32_t kMaxRedirects = 5;
 constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kTLSPort = 443;
@@ -245,8 +245,16 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
     }
     // A request or reply is one write each way: held back for the acknowledgement of an earlier small
     // write, it would wait for the peer's delayed acknowledgement (tens of milliseconds on loopback).
+    const int descriptor = static_cast<int>(base->GetSocket());
     const int noDelay = 1;
-    setsockopt(static_cast<int>(base->GetSocket()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // Nothing blocks past the job's time limit: the descriptor does not block, the connect (and a TLS
+    // handshake) gets what is left of the limit, and every later wait at most that.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+        mJob.state = cKJHTTPClient::kJobConnectFailed;
+        return Outcome::kFailed;
+    }
     const uint32_t limit =
         static_cast<uint32_t>(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 1)) * 1000;
     base->SetReceiveTimeout(limit);
@@ -257,7 +265,11 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
         return Outcome::kFailed;
     }
     mPeer.SetName(host.ToChar());
-    socket->Connect(mPeer, connected, 0);
+    if (TimedOut()) {
+        mJob.state = cKJHTTPClient::kJobTimedOut;
+        return Outcome::kFailed;
+    }
+    socket->Connect(mPeer, connected, std::max<uint32_t>(TimeLeft(), 1));
     if (!connected) {
         mJob.state = TimedOut() ? cKJHTTPClient::kJobTimedOut : cKJHTTPClient::kJobConnectFailed;
         return Outcome::kFailed;
@@ -315,10 +327,8 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             fileLeft -= piece;
         }
         // A socket that takes nothing may have been answered or closed already: that shows as data. The
-        // first write goes without a wait: an idle connection has room, and the send time limit and
-        // Shutdown still end a write that blocks.
-        if (done == 0 || socket->AsNetSocket()->IsWritable(kWaitMilliseconds) ||
-            !socket->IsSocketConnected()) {
+        // first write goes without a wait: an idle connection has room, and a write takes only what fits.
+        if (done == 0 || socket->AsNetSocket()->IsWritable(WaitSlice()) || !socket->IsSocketConnected()) {
             const char* bytes = wire.data() + offset;
             const size_t limit = request->mBodyInFile ? kFilePiece : size_t(0x7FFFFFFF);
             int32_t count = static_cast<int32_t>(std::min(wire.size() - offset, limit));
@@ -337,8 +347,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
         }
         // After the last byte the header read takes over; a look for early data would cost a wait more.
         // Over TLS the descriptor also shows what is not the reply (TLS 1.3 sends its session tickets after
-        // the handshake), and a TLS read waits for data the server sends only after the body: an early
-        // answer there shows when a write fails or when the header is read.
+        // the handshake): an early answer there shows when a write fails or when the header is read.
         if (!mSecure && done < total && socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
             char buffer[kReadSize];
             int32_t received = sizeof buffer;

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t kMaxRetryAttempts = 2;
+constexpr uint32_t kWaitMilliseconds = 1000;
 
 } // namespace
 
@@ -47,8 +48,18 @@ bool cKJHTTPWorker::Stopping() const {
 }
 
 bool cKJHTTPWorker::TimedOut() const {
-    return static_cast<int64_t>(mJob.startTime) + mClient->mTimeoutSeconds.load() <
-           static_cast<int64_t>(std::time(nullptr));
+    return std::chrono::steady_clock::now() >= mDeadline;
+}
+
+uint32_t cKJHTTPWorker::TimeLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now())
+            .count();
+    return static_cast<uint32_t>(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+}
+
+uint32_t cKJHTTPWorker::WaitSlice() const {
+    return std::min(kWaitMilliseconds, TimeLeft());
 }
 
 void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
@@ -68,6 +79,8 @@ void cKJHTTPWorker::Run() {
             mJob = mClient->mJobs.front();
             mClient->mJobs.pop_front();
             mJob.startTime = static_cast<uint32_t>(std::time(nullptr));
+            mDeadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 0));
             mPublished = mJob;
             mInfo->currentJob = &mPublished;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -61,6 +62,10 @@ private:
 
     bool Stopping() const;
     bool TimedOut() const;
+    // What is left of the job's time limit, in milliseconds (0 when it has run out).
+    uint32_t TimeLeft() const;
+    // A wait's length: a second, so that the flags are seen, or what is left of the limit when less.
+    uint32_t WaitSlice() const;
     bool Retry();
     Outcome FailOrRetry();
     void Requeue();
@@ -76,6 +81,8 @@ private:
     cKJHTTPClient::Job mJob;
     // What other threads see of the job in hand (GetJob).
     cKJHTTPClient::Job mPublished;
+    // The time limit is a deadline for the whole job, from the moment the worker took it.
+    std::chrono::steady_clock::time_point mDeadline;
     int32_t mMethod = 0;
     // The open connection: its host, the port its URL named (0 for none).
     cKJString mHost;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "net/KJNetManager.h"
 #include "net/KJNetSSLManager.h"
 #include "net/tests/KJNetTestSockets.h"
+#include "net/tests/KJNetTestTLSPeer.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestCertificates.h"
@@ -34,6 +36,7 @@ using vx::testing::PortOf;
 using vx::testing::PosixSocket;
 using vx::testing::TestCertificates;
 using vx::testing::TestNginx;
+using vx::testing::TricklingTLSPeer;
 
 namespace {
 
@@ -582,6 +585,64 @@ TEST_F(HTTPClientTest, TimeLimitAndUnknownHost) {
     auto previous = cKJNameLookup::SetResolver([](const char*, uint32_t&) { return false; });
     EXPECT_EQ(RunJob("GET", "http://no-such-host.invalid/").job.state, Client::kJobHostNotFound);
     cKJNameLookup::SetResolver(previous);
+}
+
+// The time limit is a deadline for the whole job: a server that sends a byte at a time, in its handshake,
+// its header or its body, over plain HTTP or TLS, holds the job no longer than the limit.
+TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
+    StartTLS();
+    using Trickle = TricklingTLSPeer::Trickle;
+    const std::string header =
+        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nX-Pad: " + std::string(60, 'p') + "\r\n\r\n";
+    const std::string body(100, 'b');
+    struct Case {
+        const char* name;
+        bool tls;
+        Trickle trickle;
+        // Over plain HTTP: the header too is sent a byte at a time.
+        bool slowHeader;
+    };
+    const Case kCases[] = {
+        {"plain header", false, Trickle::kNothing, true},
+        {"plain body", false, Trickle::kNothing, false},
+        {"TLS handshake", true, Trickle::kHandshake, false},
+        {"TLS reply in one record", true, Trickle::kReplyRecord, false},
+        {"TLS reply a byte per record", true, Trickle::kReplyRecords, false},
+    };
+    constexpr int kLimit = 2;
+    mClient->SetTimeoutSeconds(kLimit);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<ScriptedPeer> plain;
+        std::unique_ptr<TricklingTLSPeer> secure;
+        std::string url;
+        if (test.tls) {
+            secure = std::make_unique<TricklingTLSPeer>(Certificates().Certificate(TestCertificates::kServer),
+                                                        Certificates().Key(TestCertificates::kServer),
+                                                        test.trickle, header + body);
+            ASSERT_TRUE(secure->Ready());
+            url = secure->URL("/slow");
+        } else {
+            plain = std::make_unique<ScriptedPeer>([&](int descriptor, int) {
+                ScriptedPeer::ReadRequest(descriptor);
+                if (!test.slowHeader)
+                    ScriptedPeer::SendText(descriptor, header);
+                for (const char byte : test.slowHeader ? header + body : body) {
+                    if (send(descriptor, &byte, 1, MSG_NOSIGNAL) != 1)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                }
+            });
+            url = plain->URL("/slow");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = RunJob("GET", url);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.job.state, Client::kJobTimedOut);
+        EXPECT_GE(seconds, kLimit - 0.1);
+        EXPECT_LE(seconds, kLimit + 1.0);
+    }
 }
 
 TEST_F(HTTPClientTest, BodiesAboveSixteenKiBGoToFiles) {
