@@ -48,7 +48,8 @@ bool cKJHTTPWorker::Stopping() const {
 }
 
 bool cKJHTTPWorker::TimedOut() const {
-    return std::chrono::steady_clock::now() >= mDeadline;
+    // Less than a millisecond left is none: a wait given what is left ends by then.
+    return TimeLeft() == 0;
 }
 
 uint32_t cKJHTTPWorker::TimeLeft() const {
