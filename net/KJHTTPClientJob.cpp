@@ -39,6 +39,20 @@ bool IsPlainLocation(const cKJString& location) {
     });
 }
 
+// The port a URL reaches: the one it names, or its scheme's.
+uint32_t ReachedPort(const cKJURL& url) {
+    if (url.GetPort() != 0)
+        return url.GetPort();
+    return url.GetURLType() == cKJURL::kTypeHTTPS ? kTLSPort : kPlainPort;
+}
+
+// Same scheme, same host (without regard to case) and same port.
+bool SameServer(const cKJURL& from, const cKJURL& to) {
+    return from.GetURLType() == to.GetURLType() &&
+           stricmp(from.GetServer().ToChar(), to.GetServer().ToChar()) == 0 &&
+           ReachedPort(from) == ReachedPort(to);
+}
+
 // Digits only and within a signed 32-bit count.
 bool ParseContentLength(const cKJString& text, uint32_t& length) {
     if (text.empty() || text.size() > 10)
@@ -406,6 +420,13 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
     for (HTTPMessage::HeaderField& field : request->mHeaderFields) {
         if (stricmp(field.first.ToChar(), "Host") == 0)
             field.second = to.GetServer();
+    }
+    // Credentials are the first server's: another scheme, host or port does not get them.
+    if (!SameServer(from, to)) {
+        std::erase_if(request->mHeaderFields, [](const HTTPMessage::HeaderField& field) {
+            return stricmp(field.first.ToChar(), "Authorization") == 0 ||
+                   stricmp(field.first.ToChar(), "Cookie") == 0;
+        });
     }
     mJob.response->Release();
     mJob.response = nullptr;

@@ -730,6 +730,63 @@ TEST_F(HTTPClientTest, FollowsRedirects) {
     EXPECT_EQ(post.job.attempts, 1u);
 }
 
+TEST_F(HTTPClientTest, ARedirectElsewhereCarriesNoCredentials) {
+    // Each server answers "/go/<where>" with a redirect there and records every "/final" request.
+    std::mutex mutex;
+    std::vector<std::string> finals;
+    std::string targets[3];
+    auto step = [&](int descriptor, int) {
+        for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            if (request.rfind("GET /go/", 0) == 0) {
+                const size_t at = std::string("GET /go/").size();
+                const int index = request[at] - '0';
+                std::lock_guard<std::mutex> lock(mutex);
+                reply = "HTTP/1.1 302 Found\r\nLocation: " + targets[index] + "\r\nContent-Length: 0\r\n\r\n";
+            } else {
+                std::lock_guard<std::mutex> lock(mutex);
+                finals.push_back(request);
+            }
+            ScriptedPeer::SendText(descriptor, reply);
+        }
+    };
+    ScriptedPeer first(step);
+    ScriptedPeer second(step);
+    const std::string firstPort = std::to_string(first.Port());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        targets[0] = "/final";
+        targets[1] = "http://127.0.0.1:" + std::to_string(second.Port()) + "/final";
+        targets[2] = "http://127.0.0.1:" + firstPort + "/final";
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        bool keepsCredentials;
+    };
+    const Case kCases[] = {
+        {"the same server", "http://127.0.0.1:" + firstPort + "/go/0", true},
+        {"another port", "http://127.0.0.1:" + firstPort + "/go/1", false},
+        {"another host name", "http://localhost:" + firstPort + "/go/2", false},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finals.clear();
+        }
+        const auto result =
+            RunJob("GET", test.url, "",
+                   {{"Authorization", "Basic c2VjcmV0"}, {"Cookie", "session=secret"}, {"X-Kept", "yes"}});
+        EXPECT_EQ(result.job.state, Client::kJobSucceeded);
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(finals.size(), 1u);
+        const std::string& request = finals[0];
+        EXPECT_NE(request.find("\r\nX-Kept: yes\r\n"), std::string::npos) << request;
+        EXPECT_EQ(request.find("secret") != std::string::npos, test.keepsCredentials) << request;
+    }
+}
+
 TEST_F(HTTPClientTest, TLSRequests) {
     StartTLS();
     StartNginx(TestCertificates::kServer);
