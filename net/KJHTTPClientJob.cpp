@@ -187,7 +187,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Execute() {
         mCloseAfterResponse = true;
     if (Stopping())
         return Outcome::kFailed;
-    return Finalize(mMethod, status);
+    return DoJobFinalization(mMethod, status);
 }
 
 cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString& host, uint32_t port,
@@ -374,7 +374,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
     return Outcome::kFinished;
 }
 
-cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
+cKJHTTPWorker::Outcome cKJHTTPWorker::DoJobFinalization(int32_t method, int32_t status) {
     using Client = cKJHTTPClient;
     const bool redirects =
         method == Client::kMethodGet || method == Client::kMethodHead || method == Client::kMethodPost;
@@ -438,7 +438,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
     return Outcome::kRequeued;
 }
 
-void cKJHTTPWorker::Complete() {
+void cKJHTTPWorker::DoJobCompletion() {
     HTTPMessage* request = mJob.request;
     HTTPMessage* response = mJob.response;
     if (request && response) {

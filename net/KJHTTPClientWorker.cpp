@@ -173,7 +173,7 @@ void cKJHTTPWorker::RunJob() {
         if (mJob.response)
             mJob.response->Release();
     } else {
-        Complete();
+        DoJobCompletion();
     }
     cKJLock lock(mClient->mLock);
     mInfo->currentJob = nullptr;

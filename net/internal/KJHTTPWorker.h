@@ -52,8 +52,10 @@ private:
     bool ReadChunked(HTTPMessage* response, uint32_t contentLength);
     bool ReadCounted(HTTPMessage* response, uint32_t length);
     ReadResult ReadSome(char* buffer, int32_t& count, bool wait);
-    Outcome Finalize(int32_t method, int32_t status);
-    void Complete();
+    // The job's state from the reply's status; a redirect that is followed requeues the job.
+    Outcome DoJobFinalization(int32_t method, int32_t status);
+    // Hands the final URL to the response, notifies the target and lets the messages go.
+    void DoJobCompletion();
     void DoJobUpdate(uint64_t done, uint64_t total, uint32_t& lastPercent);
 
     // Body bytes go to memory until the body is longer than kMaxMemoryBody, then to a file.
