@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 
@@ -168,6 +169,8 @@ private:
     cKJCriticalSection mLock;
     WorkerThreadInfo* mWorker = nullptr;
     std::deque<Job> mJobs;
+    // Wakes a worker that waits (under mLock) for its next job, or for its stop flag.
+    std::condition_variable_any mJobQueued;
     cKJNameLookup* mNameLookup = nullptr;
     std::atomic<int32_t> mTimeoutSeconds{kDefaultTimeoutSeconds};
 };

@@ -1,10 +1,10 @@
 // The worker thread of the HTTP client: takes jobs from the front of the queue and runs each over the kept
 // connection, with retries, redirects and the completion notification.
 
-#include <sched.h>
-
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <mutex>
 
 #include "files/KJFile.h"
 #include "net/KJHTTPClient.h"
@@ -20,6 +20,15 @@ namespace {
 
 constexpr uint32_t kMaxRetryAttempts = 2;
 constexpr uint32_t kWaitMilliseconds = 1000;
+// How long a worker without a job waits for the next one before it ends and closes its connection.
+constexpr std::chrono::seconds kIdleWait(5);
+
+// The client's lock as the standard library's waits take it; the worker holds it once.
+struct SectionLock {
+    cKJCriticalSection& section;
+    void lock() { section.Lock(); }
+    void unlock() { section.Unlock(); }
+};
 
 } // namespace
 
@@ -70,9 +79,15 @@ void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
 
 void cKJHTTPWorker::Run() {
     for (;;) {
-        sched_yield();
         {
-            cKJLock lock(mClient->mLock);
+            // A caller that waits for one answer before it asks the next question finds this worker, and
+            // its connection, still there: the worker waits a while for the next job, woken as it is
+            // queued. Yielding instead would put the worker behind every other ready thread of a busy
+            // host, and finding the queue empty would end it and its connection at once.
+            SectionLock section{mClient->mLock};
+            std::unique_lock<SectionLock> lock(section);
+            mClient->mJobQueued.wait_for(lock, kIdleWait,
+                                         [&] { return mInfo->stop || !mClient->mJobs.empty(); });
             if (mInfo->stop || mClient->mJobs.empty()) {
                 End();
                 return;

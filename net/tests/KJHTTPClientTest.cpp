@@ -490,6 +490,34 @@ TEST_F(HTTPClientTest, KeepsTheConnectionForTheSameServer) {
     EXPECT_NE(old[2].connection, together[1].connection);
 }
 
+TEST_F(HTTPClientTest, ThreadedJobsQueuedOneAfterAnotherShareTheConnection) {
+    // A caller that looks at each answer before it asks again, as the web service does: the next job is
+    // queued a moment after the last one completed.
+    StartTLS();
+    StartNginx(TestCertificates::kServer);
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case kCases[] = {
+        {"plain", Plain("/conn")},
+        {"TLS", "https://localhost:" + std::to_string(mNginx.TlsPort()) + "/conn"},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> connections;
+        for (int i = 0; i < 4; ++i) {
+            const auto result = RunJob("GET", test.url);
+            EXPECT_EQ(result.job.state, Client::kJobSucceeded);
+            connections.push_back(result.connection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(connections[0].empty());
+        for (const std::string& connection : connections)
+            EXPECT_EQ(connection, connections[0]);
+    }
+}
+
 TEST_F(HTTPClientTest, ReadsEveryFramingOfTheScriptedPeer) {
     {
         ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
