@@ -33,7 +33,8 @@ constexpr uint32_t kMsgHTTPJobProgress = 0x789AF323;
 // worker thread.
 //
 // Jobs may be added, looked up and cancelled from any thread. The reference count is atomic: the worker
-// holds a reference while it runs.
+// holds a reference while it runs, which is up to 5 s after its last job unless Shutdown ends it. The time
+// limit is a deadline for each job as a whole, from the moment the worker takes it.
 class cKJHTTPClient : public cIVXUnknown {
 public:
     enum Method : int32_t {
