@@ -13,11 +13,13 @@
 #include <sys/socket.h>
 
 #include "net/KJHTTPClient.h"
+#include "net/KJSocketError.h"
 #include "net/KJURL.h"
 #include "net/VXNetSSL.h"
 #include "net/VXNetSocket.h"
 #include "net/internal/KJHTTPWorker.h"
 #include "shell/Win32RunTime.h"
+#include "shell/Win32Winsock.h"
 
 namespace {
 
@@ -285,7 +287,10 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
     }
     socket->Connect(mPeer, connected, std::max<uint32_t>(TimeLeft(), 1));
     if (!connected) {
-        mJob.state = TimedOut() ? cKJHTTPClient::kJobTimedOut : cKJHTTPClient::kJobConnectFailed;
+        // The socket's own wait ends with what was left of the limit, a moment before the job's.
+        static const int32_t kTimedOutValue = cKJSocketError(WSAETIMEDOUT).GetErrorValue();
+        const bool outOfTime = TimedOut() || base->GetLastError() == kTimedOutValue;
+        mJob.state = outOfTime ? cKJHTTPClient::kJobTimedOut : cKJHTTPClient::kJobConnectFailed;
         return Outcome::kFailed;
     }
     return Outcome::kFinished;
