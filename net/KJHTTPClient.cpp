@@ -136,6 +136,7 @@ uint32_t cKJHTTPClient::AddNewJob(HTTPMessage* request, void* userData) {
         CreateWorkerThreadIfNeeded();
     }
     // After the lock is left, so that the woken worker does not wait for it at once.
+    mQueuedCount.fetch_add(1);
     mJobQueued.notify_all();
     return id;
 }

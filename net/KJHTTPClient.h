@@ -172,6 +172,8 @@ private:
     std::deque<Job> mJobs;
     // Wakes a worker that waits (under mLock) for its next job, or for its stop flag.
     std::condition_variable_any mJobQueued;
+    // Counts the jobs ever queued by callers; a worker that has just finished watches it for a moment.
+    std::atomic<uint32_t> mQueuedCount{0};
     cKJNameLookup* mNameLookup = nullptr;
     std::atomic<int32_t> mTimeoutSeconds{kDefaultTimeoutSeconds};
 };

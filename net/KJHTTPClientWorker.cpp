@@ -22,6 +22,8 @@ constexpr uint32_t kMaxRetryAttempts = 2;
 constexpr uint32_t kWaitMilliseconds = 1000;
 // How long a worker without a job waits for the next one before it ends and closes its connection.
 constexpr std::chrono::seconds kIdleWait(5);
+// How long a worker that has just finished a job looks for the next before it sleeps.
+constexpr std::chrono::microseconds kWatchTime(100);
 
 // The client's lock as the standard library's waits take it; the worker holds it once.
 struct SectionLock {
@@ -77,8 +79,25 @@ void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
         .LogSprintf("KJHTTPClient", 5, "%s %d bytes", direction, static_cast<int>(bytes));
 }
 
+void cKJHTTPWorker::WatchForNextJob() {
+    uint32_t seen = 0;
+    {
+        cKJLock lock(mClient->mLock);
+        if (mInfo->stop || !mClient->mJobs.empty())
+            return;
+        seen = mClient->mQueuedCount.load();
+    }
+    // A caller that queues its next request as soon as it has the answer does so within microseconds; a
+    // worker still awake takes that job without being woken (on a virtual machine a wake-up costs as much
+    // as a small request).
+    const auto until = std::chrono::steady_clock::now() + kWatchTime;
+    while (mClient->mQueuedCount.load() == seen && !mInfo->stop && std::chrono::steady_clock::now() < until) {
+    }
+}
+
 void cKJHTTPWorker::Run() {
     for (;;) {
+        WatchForNextJob();
         {
             // A caller that waits for one answer before it asks the next question finds this worker, and
             // its connection, still there: the worker waits a while for the next job, woken as it is

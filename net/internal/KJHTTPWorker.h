@@ -41,6 +41,9 @@ private:
     // The length of a body read until the server closes.
     static constexpr uint32_t kUntilClose = 0x7FFFFFFF;
 
+    // Returns when a job may be waiting: at once when one is queued, otherwise once a caller has queued
+    // one or after a moment.
+    void WatchForNextJob();
     void End();
     void RunJob();
     Outcome Execute();
