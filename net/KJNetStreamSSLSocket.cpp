@@ -209,8 +209,13 @@ bool cKJNetStreamSSLSocket::Handshake(uint32_t milliseconds) {
             break;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || Wait(mode, static_cast<uint32_t>(std::min<int64_t>(left, 0x7FFFFFFF))) <= 0) {
-            RecordError(WSAETIMEDOUT);
+        const int32_t ready =
+            left <= 0 ? 0 : Wait(mode, static_cast<uint32_t>(std::min<int64_t>(left, 0x7FFFFFFF)));
+        if (ready <= 0) {
+            if (ready == 0)
+                RecordError(WSAETIMEDOUT);
+            else
+                RecordError();
             break;
         }
     }
