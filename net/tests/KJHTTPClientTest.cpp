@@ -868,6 +868,43 @@ TEST_F(HTTPClientTest, ABodyOnANewTLSConnectionIsSentPastTheSessionTickets) {
     }
 }
 
+TEST_F(HTTPClientTest, LargeTLSUploadsArriveWhole) {
+    // Megabytes fill the socket's buffer many times: each write that finds no room is repeated.
+    StartTLS();
+    StartNginx(TestCertificates::kServer);
+    const std::string secure = "https://localhost:" + std::to_string(mNginx.TlsPort());
+    std::string body(6 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13 + i / 4099);
+    struct Case {
+        const char* name;
+        bool inFile;
+    };
+    for (const Case& test : {Case{"in memory", false}, Case{"in a file", true}}) {
+        SCOPED_TRACE(test.name);
+        auto* request = new HTTPMessage();
+        request->AddRef();
+        request->mMethod = "PUT";
+        request->mURL = secure + "/dav/" + (test.inFile ? "file.bin" : "memory.bin");
+        request->mHeaderFields.emplace_back("Content-Length", std::to_string(body.size()));
+        if (test.inFile) {
+            const std::string path = mFiles / "upload.bin";
+            vx::testing::WriteFileText(path, body);
+            request->mBody = path;
+            request->mBodyInFile = true;
+        } else {
+            request->mBody = body;
+        }
+        const uint32_t id = mClient->AddNewJob(request, nullptr);
+        request->Release();
+        const auto put = mTarget.Wait(id);
+        EXPECT_EQ(put.job.state, Client::kJobSucceeded);
+        EXPECT_EQ(put.job.bodyBytesSent, static_cast<int32_t>(body.size()));
+        EXPECT_TRUE(vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/" +
+                                              (test.inFile ? "file.bin" : "memory.bin")) == body);
+    }
+}
+
 TEST_F(HTTPClientTest, CancellingAbandonsJobsWithoutNotification) {
     std::atomic<bool> release{false};
     ScriptedPeer peer([&](int descriptor, int) {
