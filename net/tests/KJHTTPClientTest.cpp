@@ -616,26 +616,33 @@ TEST_F(HTTPClientTest, TimeLimitAndUnknownHost) {
 }
 
 // The time limit is a deadline for the whole job: a server that sends a byte at a time, in its handshake,
-// its header or its body, over plain HTTP or TLS, holds the job no longer than the limit.
+// its header or its body, over plain HTTP or TLS, or that stops reading an upload, holds the job no longer
+// than the limit.
 TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
     StartTLS();
     using Trickle = TricklingTLSPeer::Trickle;
     const std::string header =
         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nX-Pad: " + std::string(60, 'p') + "\r\n\r\n";
     const std::string body(100, 'b');
+    // More than the socket buffers of both sides hold.
+    const std::string upload(32 * 1024 * 1024, 'u');
+    enum class Plain { kSlowHeader, kSlowBody, kReadsNoBody };
     struct Case {
         const char* name;
         bool tls;
         Trickle trickle;
-        // Over plain HTTP: the header too is sent a byte at a time.
-        bool slowHeader;
+        Plain plain;
+        bool uploads;
     };
     const Case kCases[] = {
-        {"plain header", false, Trickle::kNothing, true},
-        {"plain body", false, Trickle::kNothing, false},
-        {"TLS handshake", true, Trickle::kHandshake, false},
-        {"TLS reply in one record", true, Trickle::kReplyRecord, false},
-        {"TLS reply a byte per record", true, Trickle::kReplyRecords, false},
+        {"plain header", false, Trickle::kNothing, Plain::kSlowHeader, false},
+        {"plain body", false, Trickle::kNothing, Plain::kSlowBody, false},
+        {"plain upload not read", false, Trickle::kNothing, Plain::kReadsNoBody, true},
+        {"TLS handshake", true, Trickle::kHandshake, Plain::kSlowBody, false},
+        {"TLS reply in one record", true, Trickle::kReplyRecord, Plain::kSlowBody, false},
+        {"TLS reply a byte per record", true, Trickle::kReplyRecords, Plain::kSlowBody, false},
+        // The server reads the header only, then sends its reply slowly.
+        {"TLS upload not read", true, Trickle::kReplyRecord, Plain::kSlowBody, true},
     };
     constexpr int kLimit = 2;
     mClient->SetTimeoutSeconds(kLimit);
@@ -653,9 +660,15 @@ TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
         } else {
             plain = std::make_unique<ScriptedPeer>([&](int descriptor, int) {
                 ScriptedPeer::ReadRequest(descriptor);
-                if (!test.slowHeader)
+                if (test.plain == Plain::kReadsNoBody) {
+                    // Until the client closes.
+                    pollfd closed{descriptor, POLLRDHUP, 0};
+                    poll(&closed, 1, 20000);
+                    return;
+                }
+                if (test.plain == Plain::kSlowBody)
                     ScriptedPeer::SendText(descriptor, header);
-                for (const char byte : test.slowHeader ? header + body : body) {
+                for (const char byte : test.plain == Plain::kSlowHeader ? header + body : body) {
                     if (send(descriptor, &byte, 1, MSG_NOSIGNAL) != 1)
                         return;
                     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -664,7 +677,9 @@ TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
             url = plain->URL("/slow");
         }
         const auto start = std::chrono::steady_clock::now();
-        const auto result = RunJob("GET", url);
+        const auto result =
+            test.uploads ? RunJob("PUT", url, upload, {{"Content-Length", std::to_string(upload.size())}})
+                         : RunJob("GET", url);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result.job.state, Client::kJobTimedOut);
