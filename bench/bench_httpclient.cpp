@@ -3,7 +3,11 @@
 // - a 64 MiB GET into a file (ours: the body file; curl: a write callback writing a file), plain and TLS;
 // - 20,000 GETs of 1 KiB on one kept connection (ours: all jobs queued at once; curl: one easy handle);
 // - 2,000 GETs with a new connection each (a server that keeps no connection);
-// - 1,000 GETs over TLS with a new connection each, resuming the TLS session.
+// - 1,000 GETs over TLS with a new connection each, resuming the TLS session;
+// - 400 GETs of 1 KiB over TLS (and plain) with keep-alive, one at a time: each is queued when the one
+//   before it has completed, as a caller waiting for its answer does. One round runs ours and curl's
+//   400 requests side by side; the counters give the round's ratio of rates and each side's slowest
+//   1 % (p99, ms), the repetitions the median and the minimum over the rounds.
 //
 // Each pair reports items (requests) or bytes per second of wall-clock time (our work runs on the worker
 // thread); the ratio of ours to curl's is the figure.
@@ -11,6 +15,8 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -51,6 +57,10 @@ public:
             ++mFailed;
         mChanged.notify_all();
         return true;
+    }
+    int Done() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mDone;
     }
     void WaitFor(int count) {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -121,6 +131,20 @@ struct Environment {
     std::string URL(const vx::testing::TestNginx& server, bool tls, const std::string& path) const {
         return tls ? "https://localhost:" + std::to_string(server.TlsPort()) + path
                    : "http://127.0.0.1:" + std::to_string(server.PlainPort()) + path;
+    }
+
+    // Queues one GET of the URL and waits for it; true when it succeeded.
+    bool RunOne(const std::string& url) {
+        const int before = target.Done();
+        const int failed = target.Failed();
+        auto* request = new HTTPMessage();
+        request->AddRef();
+        request->mMethod = "GET";
+        request->mURL = url;
+        client->AddNewJob(request, nullptr);
+        request->Release();
+        target.WaitFor(before + 1);
+        return target.Failed() == failed;
     }
 
     // Queues GETs of the URL and waits for all of them.
@@ -252,6 +276,81 @@ BENCHMARK(BM_NewConnection2000_Client)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_NewConnection2000_curl)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_TLSNewConnection1000_Client)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_TLSNewConnection1000_curl)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+// The slowest 1 % of the times, in milliseconds.
+double P99(std::vector<double> seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    return seconds[std::min(seconds.size() - 1, seconds.size() * 99 / 100)] * 1000.0;
+}
+
+// One round of `count` requests one at a time, ours and curl's; sets the round's counters.
+void OneAtATime(benchmark::State& state, bool tls, int count) {
+    Environment& env = Env();
+    if (!env.ready)
+        return state.SkipWithError("no test server");
+    const std::string url = env.URL(env.keeping, tls, "/small.bin");
+    CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAINFO,
+                     env.certificates.Certificate(vx::testing::TestCertificates::kAuthority).c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
+    // Both sides start on an open connection.
+    bool ok = env.RunOne(url) && curl_easy_perform(handle) == CURLE_OK;
+    std::vector<double> ours, theirs;
+    double oursTotal = 0, theirsTotal = 0;
+    for (auto _ : state) {
+        ours.clear();
+        theirs.clear();
+        for (int i = 0; i < count && ok; ++i) {
+            const auto start = Clock::now();
+            ok = env.RunOne(url);
+            ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        for (int i = 0; i < count && ok; ++i) {
+            const auto start = Clock::now();
+            ok = curl_easy_perform(handle) == CURLE_OK;
+            theirs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        if (!ok)
+            break;
+        for (double time : ours)
+            oursTotal += time;
+        for (double time : theirs)
+            theirsTotal += time;
+    }
+    curl_easy_cleanup(handle);
+    if (!ok)
+        return state.SkipWithError("a request failed");
+    // Rates are requests per second; the ratio is ours over curl's.
+    state.counters["ratio"] = theirsTotal / oursTotal;
+    state.counters["p99_ms"] = P99(ours);
+    state.counters["curl_p99_ms"] = P99(theirs);
+    state.SetItemsProcessed(state.iterations() * count * 2);
+}
+
+void BM_TLSOneAtATime400(benchmark::State& state) {
+    OneAtATime(state, true, 400);
+}
+void BM_OneAtATime400(benchmark::State& state) {
+    OneAtATime(state, false, 400);
+}
+double Minimum(const std::vector<double>& values) {
+    return *std::min_element(values.begin(), values.end());
+}
+BENCHMARK(BM_TLSOneAtATime400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ComputeStatistics("min", Minimum)
+    ->UseRealTime();
+BENCHMARK(BM_OneAtATime400)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum)
+    ->UseRealTime();
 
 } // namespace
 

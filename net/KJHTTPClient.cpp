@@ -135,6 +135,9 @@ uint32_t cKJHTTPClient::AddNewJob(HTTPMessage* request, void* userData) {
         mJobs.push_back(job);
         CreateWorkerThreadIfNeeded();
     }
+    // After the lock is left, so that the woken worker does not wait for it at once.
+    mQueuedCount.fetch_add(1);
+    mJobQueued.notify_all();
     return id;
 }
 
@@ -196,8 +199,9 @@ bool cKJHTTPClient::CancelCurrentJob() {
     if (mWorker) {
         mWorker->cancel = true;
         mWorker->stop = true;
-        // The old worker ends by itself once it has let its job go.
+        // The old worker ends by itself once it has let its job go (at once when it waits for one).
         mWorker = nullptr;
+        mJobQueued.notify_all();
         if (!mJobs.empty())
             CreateWorkerThreadIfNeeded();
     }

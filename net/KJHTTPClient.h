@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 
@@ -32,7 +33,8 @@ constexpr uint32_t kMsgHTTPJobProgress = 0x789AF323;
 // worker thread.
 //
 // Jobs may be added, looked up and cancelled from any thread. The reference count is atomic: the worker
-// holds a reference while it runs.
+// holds a reference while it runs, which is up to 5 s after its last job unless Shutdown ends it. The time
+// limit is a deadline for each job as a whole, from the moment the worker takes it.
 class cKJHTTPClient : public cIVXUnknown {
 public:
     enum Method : int32_t {
@@ -168,6 +170,10 @@ private:
     cKJCriticalSection mLock;
     WorkerThreadInfo* mWorker = nullptr;
     std::deque<Job> mJobs;
+    // Wakes a worker that waits (under mLock) for its next job, or for its stop flag.
+    std::condition_variable_any mJobQueued;
+    // Counts the jobs ever queued by callers; a worker that has just finished watches it for a moment.
+    std::atomic<uint32_t> mQueuedCount{0};
     cKJNameLookup* mNameLookup = nullptr;
     std::atomic<int32_t> mTimeoutSeconds{kDefaultTimeoutSeconds};
 };

@@ -7,22 +7,24 @@
 #include <fstream>
 #include <string>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include "net/KJHTTPClient.h"
+#include "net/KJSocketError.h"
 #include "net/KJURL.h"
 #include "net/VXNetSSL.h"
 #include "net/VXNetSocket.h"
 #include "net/internal/KJHTTPWorker.h"
 #include "shell/Win32RunTime.h"
+#include "shell/Win32Winsock.h"
 
 namespace {
 
 constexpr uint32_t kReceiveBufferSize = 131072;
 constexpr uint32_t kSendBufferSize = 32768;
-constexpr uint32_t kWaitMilliseconds = 1000;
 constexpr uint32_t kMaxRedirects = 5;
 constexpr uint16_t kPlainPort = 80;
 constexpr uint16_t kTLSPort = 443;
@@ -37,6 +39,20 @@ bool IsPlainLocation(const cKJString& location) {
         const auto byte = static_cast<unsigned char>(c);
         return byte <= 0x20 || byte == 0x7F;
     });
+}
+
+// The port a URL reaches: the one it names, or its scheme's.
+uint32_t ReachedPort(const cKJURL& url) {
+    if (url.GetPort() != 0)
+        return url.GetPort();
+    return url.GetURLType() == cKJURL::kTypeHTTPS ? kTLSPort : kPlainPort;
+}
+
+// Same scheme, same host (without regard to case) and same port.
+bool SameServer(const cKJURL& from, const cKJURL& to) {
+    return from.GetURLType() == to.GetURLType() &&
+           stricmp(from.GetServer().ToChar(), to.GetServer().ToChar()) == 0 &&
+           ReachedPort(from) == ReachedPort(to);
 }
 
 // Digits only and within a signed 32-bit count.
@@ -173,7 +189,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Execute() {
         mCloseAfterResponse = true;
     if (Stopping())
         return Outcome::kFailed;
-    return Finalize(mMethod, status);
+    return DoJobFinalization(mMethod, status);
 }
 
 cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString& host, uint32_t port,
@@ -245,8 +261,16 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
     }
     // A request or reply is one write each way: held back for the acknowledgement of an earlier small
     // write, it would wait for the peer's delayed acknowledgement (tens of milliseconds on loopback).
+    const int descriptor = static_cast<int>(base->GetSocket());
     const int noDelay = 1;
-    setsockopt(static_cast<int>(base->GetSocket()), IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    setsockopt(descriptor, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
+    // Nothing blocks past the job's time limit: the descriptor does not block, the connect (and a TLS
+    // handshake) gets what is left of the limit, and every later wait at most that.
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+        mJob.state = cKJHTTPClient::kJobConnectFailed;
+        return Outcome::kFailed;
+    }
     const uint32_t limit =
         static_cast<uint32_t>(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 1)) * 1000;
     base->SetReceiveTimeout(limit);
@@ -257,9 +281,16 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
         return Outcome::kFailed;
     }
     mPeer.SetName(host.ToChar());
-    socket->Connect(mPeer, connected, 0);
+    if (TimedOut()) {
+        mJob.state = cKJHTTPClient::kJobTimedOut;
+        return Outcome::kFailed;
+    }
+    socket->Connect(mPeer, connected, std::max<uint32_t>(TimeLeft(), 1));
     if (!connected) {
-        mJob.state = TimedOut() ? cKJHTTPClient::kJobTimedOut : cKJHTTPClient::kJobConnectFailed;
+        // The socket's own wait ends with what was left of the limit, a moment before the job's.
+        static const int32_t kTimedOutValue = cKJSocketError(WSAETIMEDOUT).GetErrorValue();
+        const bool outOfTime = TimedOut() || base->GetLastError() == kTimedOutValue;
+        mJob.state = outOfTime ? cKJHTTPClient::kJobTimedOut : cKJHTTPClient::kJobConnectFailed;
         return Outcome::kFailed;
     }
     return Outcome::kFinished;
@@ -315,10 +346,8 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
             fileLeft -= piece;
         }
         // A socket that takes nothing may have been answered or closed already: that shows as data. The
-        // first write goes without a wait: an idle connection has room, and the send time limit and
-        // Shutdown still end a write that blocks.
-        if (done == 0 || socket->AsNetSocket()->IsWritable(kWaitMilliseconds) ||
-            !socket->IsSocketConnected()) {
+        // first write goes without a wait: an idle connection has room, and a write takes only what fits.
+        if (done == 0 || socket->AsNetSocket()->IsWritable(WaitSlice()) || !socket->IsSocketConnected()) {
             const char* bytes = wire.data() + offset;
             const size_t limit = request->mBodyInFile ? kFilePiece : size_t(0x7FFFFFFF);
             int32_t count = static_cast<int32_t>(std::min(wire.size() - offset, limit));
@@ -337,8 +366,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
         }
         // After the last byte the header read takes over; a look for early data would cost a wait more.
         // Over TLS the descriptor also shows what is not the reply (TLS 1.3 sends its session tickets after
-        // the handshake), and a TLS read waits for data the server sends only after the body: an early
-        // answer there shows when a write fails or when the header is read.
+        // the handshake): an early answer there shows when a write fails or when the header is read.
         if (!mSecure && done < total && socket->AsNetSocket()->IsWaitingDataAvailable(0)) {
             char buffer[kReadSize];
             int32_t received = sizeof buffer;
@@ -351,7 +379,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Send() {
     return Outcome::kFinished;
 }
 
-cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
+cKJHTTPWorker::Outcome cKJHTTPWorker::DoJobFinalization(int32_t method, int32_t status) {
     using Client = cKJHTTPClient;
     const bool redirects =
         method == Client::kMethodGet || method == Client::kMethodHead || method == Client::kMethodPost;
@@ -398,6 +426,13 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
         if (stricmp(field.first.ToChar(), "Host") == 0)
             field.second = to.GetServer();
     }
+    // Credentials are the first server's: another scheme, host or port does not get them.
+    if (!SameServer(from, to)) {
+        std::erase_if(request->mHeaderFields, [](const HTTPMessage::HeaderField& field) {
+            return stricmp(field.first.ToChar(), "Authorization") == 0 ||
+                   stricmp(field.first.ToChar(), "Cookie") == 0;
+        });
+    }
     mJob.response->Release();
     mJob.response = nullptr;
     ++mJob.attempts;
@@ -408,7 +443,7 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Finalize(int32_t method, int32_t status) {
     return Outcome::kRequeued;
 }
 
-void cKJHTTPWorker::Complete() {
+void cKJHTTPWorker::DoJobCompletion() {
     HTTPMessage* request = mJob.request;
     HTTPMessage* response = mJob.response;
     if (request && response) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kWaitMilliseconds = 1000;
 constexpr size_t kMaxChunkSizeDigits = 8;
 
 int HexValue(char c) {
@@ -36,8 +35,10 @@ bool cKJHTTPWorker::PeerClosedInOrder() {
 
 cKJHTTPWorker::ReadResult cKJHTTPWorker::ReadSome(char* buffer, int32_t& count, bool wait) {
     cIVXNetStreamSocket* socket = mInfo->socket;
-    // The TLS layer may hold decoded data that the descriptor does not show; its read waits instead.
-    if (wait && !mSecure && !socket->AsNetSocket()->IsWaitingDataAvailable(kWaitMilliseconds)) {
+    // The descriptor does not block: a read that finds too little (a TLS record not complete yet) takes
+    // nothing, and the caller waits again within the time limit. Over TLS the wait also ends at once for
+    // decoded bytes that OpenSSL still holds.
+    if (wait && !socket->AsNetSocket()->IsWaitingDataAvailable(WaitSlice())) {
         count = 0;
         return socket->IsSocketConnected() ? ReadResult::kNothing : ReadResult::kFailed;
     }
@@ -47,7 +48,7 @@ cKJHTTPWorker::ReadResult cKJHTTPWorker::ReadSome(char* buffer, int32_t& count, 
     } else {
         // A plain socket closes its descriptor when it reads the peer's close. That happens under the
         // client's lock, so Shutdown never shuts down a descriptor number the worker has just given back
-        // (and the system may have handed to another file). The wait above says the read will not block.
+        // (and the system may have handed to another file).
         cKJLock lock(mClient->mLock);
         read = socket->Read(buffer, count);
     }

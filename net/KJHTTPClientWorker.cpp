@@ -1,10 +1,10 @@
 // The worker thread of the HTTP client: takes jobs from the front of the queue and runs each over the kept
 // connection, with retries, redirects and the completion notification.
 
-#include <sched.h>
-
 #include <algorithm>
+#include <chrono>
 #include <ctime>
+#include <mutex>
 
 #include "files/KJFile.h"
 #include "net/KJHTTPClient.h"
@@ -19,6 +19,18 @@
 namespace {
 
 constexpr uint32_t kMaxRetryAttempts = 2;
+constexpr uint32_t kWaitMilliseconds = 1000;
+// How long a worker without a job waits for the next one before it ends and closes its connection.
+constexpr std::chrono::seconds kIdleWait(5);
+// How long a worker that has just finished a job looks for the next before it sleeps.
+constexpr std::chrono::microseconds kWatchTime(100);
+
+// The client's lock as the standard library's waits take it; the worker holds it once.
+struct SectionLock {
+    cKJCriticalSection& section;
+    void lock() { section.Lock(); }
+    void unlock() { section.Unlock(); }
+};
 
 } // namespace
 
@@ -47,8 +59,19 @@ bool cKJHTTPWorker::Stopping() const {
 }
 
 bool cKJHTTPWorker::TimedOut() const {
-    return static_cast<int64_t>(mJob.startTime) + mClient->mTimeoutSeconds.load() <
-           static_cast<int64_t>(std::time(nullptr));
+    // Less than a millisecond left is none: a wait given what is left ends by then.
+    return TimeLeft() == 0;
+}
+
+uint32_t cKJHTTPWorker::TimeLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now())
+            .count();
+    return static_cast<uint32_t>(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
+}
+
+uint32_t cKJHTTPWorker::WaitSlice() const {
+    return std::min(kWaitMilliseconds, TimeLeft());
 }
 
 void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
@@ -56,11 +79,34 @@ void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
         .LogSprintf("KJHTTPClient", 5, "%s %d bytes", direction, static_cast<int>(bytes));
 }
 
+void cKJHTTPWorker::WatchForNextJob() {
+    uint32_t seen = 0;
+    {
+        cKJLock lock(mClient->mLock);
+        if (mInfo->stop || !mClient->mJobs.empty())
+            return;
+        seen = mClient->mQueuedCount.load();
+    }
+    // A caller that queues its next request as soon as it has the answer does so within microseconds; a
+    // worker still awake takes that job without being woken (on a virtual machine a wake-up costs as much
+    // as a small request).
+    const auto until = std::chrono::steady_clock::now() + kWatchTime;
+    while (mClient->mQueuedCount.load() == seen && !mInfo->stop && std::chrono::steady_clock::now() < until) {
+    }
+}
+
 void cKJHTTPWorker::Run() {
     for (;;) {
-        sched_yield();
+        WatchForNextJob();
         {
-            cKJLock lock(mClient->mLock);
+            // A caller that waits for one answer before it asks the next question finds this worker, and
+            // its connection, still there: the worker waits a while for the next job, woken as it is
+            // queued. Yielding instead would put the worker behind every other ready thread of a busy
+            // host, and finding the queue empty would end it and its connection at once.
+            SectionLock section{mClient->mLock};
+            std::unique_lock<SectionLock> lock(section);
+            mClient->mJobQueued.wait_for(lock, kIdleWait,
+                                         [&] { return mInfo->stop || !mClient->mJobs.empty(); });
             if (mInfo->stop || mClient->mJobs.empty()) {
                 End();
                 return;
@@ -68,6 +114,8 @@ void cKJHTTPWorker::Run() {
             mJob = mClient->mJobs.front();
             mClient->mJobs.pop_front();
             mJob.startTime = static_cast<uint32_t>(std::time(nullptr));
+            mDeadline = std::chrono::steady_clock::now() +
+                        std::chrono::seconds(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 0));
             mPublished = mJob;
             mInfo->currentJob = &mPublished;
         }
@@ -159,7 +207,7 @@ void cKJHTTPWorker::RunJob() {
         if (mJob.response)
             mJob.response->Release();
     } else {
-        Complete();
+        DoJobCompletion();
     }
     cKJLock lock(mClient->mLock);
     mInfo->currentJob = nullptr;

@@ -1,9 +1,14 @@
 #include "net/KJNetStreamSSLSocket.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include <fcntl.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
 #include "net/KJNetSSLFunctions.h"
+#include "shell/Win32Winsock.h"
 
 // The transport method (KJNetSSLTransport.cpp).
 BIO* KJNetSSLNewTransport(cKJNetStreamSSLSocket* socket);
@@ -102,7 +107,9 @@ bool cKJNetStreamSSLSocket::AttachTransport() {
         mBIO = KJNetSSLNewTransport(this);
         if (mBIO) {
             SSL_set_bio(mSSL, mBIO, mBIO);
-            SSL_set_mode(mSSL, SSL_MODE_AUTO_RETRY);
+            // On a non-blocking descriptor a write that would block is repeated by the caller, from
+            // wherever its buffer then stands.
+            SSL_set_mode(mSSL, SSL_MODE_AUTO_RETRY | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         }
     }
     return true;
@@ -149,18 +156,79 @@ bool cKJNetStreamSSLSocket::Connect(bool& connected, uint32_t milliseconds) {
     // Never plain TCP: without a TLS connection there is nothing to verify.
     if (!mSSL || !mBIO)
         return false;
+    const auto started = std::chrono::steady_clock::now();
     if (!cKJNetStreamSocket::Connect(connected, milliseconds) || !connected) {
         connected = false;
         return false;
     }
+    // The handshake has what the TCP connect left of the time limit.
+    uint32_t left = milliseconds;
+    if (milliseconds != 0) {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count();
+        left = static_cast<uint32_t>(std::max<int64_t>(1, static_cast<int64_t>(milliseconds) - spent));
+    }
     RestoreClientSession();
-    if (SSL_connect(mSSL) >= 1 && NetSSLVerifyConnection(mSSL, mPeerDNSName.ToChar()) == X509_V_OK) {
+    if (Handshake(left) && NetSSLVerifyConnection(mSSL, mPeerDNSName.ToChar()) == X509_V_OK) {
         SaveClientSession();
         return true;
     }
     RefuseConnection();
     connected = false;
     return false;
+}
+
+bool cKJNetStreamSSLSocket::Handshake(uint32_t milliseconds) {
+    if (milliseconds == 0)
+        return SSL_connect(mSSL) >= 1;
+    // A time limit holds for the whole handshake, however slowly the server sends it: the descriptor does
+    // not block, and each wait takes what is left of the limit.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const int descriptor = static_cast<int>(mSocket);
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags | O_NONBLOCK) != 0) {
+        RecordError();
+        return false;
+    }
+    bool done = false;
+    for (;;) {
+        const int result = SSL_connect(mSSL);
+        if (result >= 1) {
+            done = true;
+            break;
+        }
+        const int error = SSL_get_error(mSSL, result);
+        int32_t mode = 0;
+        if (error == SSL_ERROR_WANT_READ)
+            mode = kWaitReadable;
+        else if (error == SSL_ERROR_WANT_WRITE)
+            mode = kWaitWritable;
+        else
+            break;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const int32_t ready =
+            left <= 0 ? 0 : Wait(mode, static_cast<uint32_t>(std::min<int64_t>(left, 0x7FFFFFFF)));
+        if (ready <= 0) {
+            if (ready == 0)
+                RecordError(WSAETIMEDOUT);
+            else
+                RecordError();
+            break;
+        }
+    }
+    fcntl(descriptor, F_SETFL, flags);
+    return done;
+}
+
+bool cKJNetStreamSSLSocket::IsWaitingDataAvailable(uint32_t milliseconds) {
+    // Bytes of a record already taken from the descriptor wait inside OpenSSL, which the descriptor does
+    // not show.
+    if (mSSL && SSL_pending(mSSL) > 0)
+        return true;
+    return cKJNetStreamSocket::IsWaitingDataAvailable(milliseconds);
 }
 
 bool cKJNetStreamSSLSocket::Accept(uint32_t& socket, cKJSocketAddress& address, bool& accepted) {
@@ -204,6 +272,10 @@ bool cKJNetStreamSSLSocket::Read(void* buffer, int32_t& count) {
         count = result;
         return true;
     }
+    if (WouldBlock(result)) {
+        count = 0;
+        return true;
+    }
     mSSLState = (SSL_get_shutdown(mSSL) & SSL_RECEIVED_SHUTDOWN) ? kSSLFailedAfterClose : kSSLFailed;
     ERR_clear_error();
     return false;
@@ -219,9 +291,23 @@ bool cKJNetStreamSSLSocket::Write(const void* buffer, int32_t& count, int32_t) {
         count = result;
         return true;
     }
+    if (WouldBlock(result)) {
+        count = 0;
+        return true;
+    }
     mSSLState = (SSL_get_shutdown(mSSL) & SSL_RECEIVED_SHUTDOWN) ? kSSLFailedAfterClose : kSSLFailed;
     ERR_clear_error();
     return false;
+}
+
+bool cKJNetStreamSSLSocket::WouldBlock(int result) {
+    const int error = SSL_get_error(mSSL, result);
+    if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
+        return false;
+    // A record not complete yet, or a descriptor without room: as the stream socket's would-block.
+    RecordError(WSAEWOULDBLOCK);
+    ERR_clear_error();
+    return true;
 }
 
 bool cKJNetStreamSSLSocket::GetSessionName(cIVXString& name) {

@@ -39,7 +39,8 @@ public:
     // Saves the client session (with TLS 1.3 its ticket arrives after the handshake), then frees the
     // TLS connection and closes the descriptor.
     bool CloseSocket() override;
-    // TCP connect, session restore, handshake, host-name check, session save.
+    // TCP connect, session restore, handshake, host-name check, session save. A time limit (not 0) covers
+    // the TCP connect and the whole handshake.
     bool Connect(bool& connected, uint32_t milliseconds) override;
     using cKJNetStreamSocket::Connect;
     // The TCP accept of a listening TLS socket.
@@ -51,6 +52,10 @@ public:
     // the client's certificate against the peer DNS name.
     bool DoAccepted(uint32_t socket, const cKJSocketAddress& address, int32_t status, int32_t family,
                     int32_t type, int32_t protocol) override;
+    // Also true when decoded bytes wait inside OpenSSL.
+    bool IsWaitingDataAvailable(uint32_t milliseconds) override;
+    // On a non-blocking descriptor a read or write that would block is true with a count of 0, as on the
+    // stream socket; the TLS state is left as it was.
     bool Read(void* buffer, int32_t& count) override;
     bool Peek(void*, int32_t&) override { return false; }
     bool Write(const void* buffer, int32_t& count, int32_t flags = 0) override;
@@ -71,6 +76,10 @@ public:
 private:
     bool AttachTransport();
     void RefuseConnection();
+    // SSL_connect, within the time limit when it is not 0.
+    bool Handshake(uint32_t milliseconds);
+    // Whether a failed SSL_read or SSL_write only waits for the descriptor; records would-block then.
+    bool WouldBlock(int result);
 
     bool mSSLEnabled = true;
     SSL* mSSL = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,9 @@ private:
     // The length of a body read until the server closes.
     static constexpr uint32_t kUntilClose = 0x7FFFFFFF;
 
+    // Returns when a job may be waiting: at once when one is queued, otherwise once a caller has queued
+    // one or after a moment.
+    void WatchForNextJob();
     void End();
     void RunJob();
     Outcome Execute();
@@ -51,8 +55,10 @@ private:
     bool ReadChunked(HTTPMessage* response, uint32_t contentLength);
     bool ReadCounted(HTTPMessage* response, uint32_t length);
     ReadResult ReadSome(char* buffer, int32_t& count, bool wait);
-    Outcome Finalize(int32_t method, int32_t status);
-    void Complete();
+    // The job's state from the reply's status; a redirect that is followed requeues the job.
+    Outcome DoJobFinalization(int32_t method, int32_t status);
+    // Hands the final URL to the response, notifies the target and lets the messages go.
+    void DoJobCompletion();
     void DoJobUpdate(uint64_t done, uint64_t total, uint32_t& lastPercent);
 
     // Body bytes go to memory until the body is longer than kMaxMemoryBody, then to a file.
@@ -61,6 +67,10 @@ private:
 
     bool Stopping() const;
     bool TimedOut() const;
+    // What is left of the job's time limit, in milliseconds (0 when it has run out).
+    uint32_t TimeLeft() const;
+    // A wait's length: a second, so that the flags are seen, or what is left of the limit when less.
+    uint32_t WaitSlice() const;
     bool Retry();
     Outcome FailOrRetry();
     void Requeue();
@@ -76,6 +86,8 @@ private:
     cKJHTTPClient::Job mJob;
     // What other threads see of the job in hand (GetJob).
     cKJHTTPClient::Job mPublished;
+    // The time limit is a deadline for the whole job, from the moment the worker took it.
+    std::chrono::steady_clock::time_point mDeadline;
     int32_t mMethod = 0;
     // The open connection: its host, the port its URL named (0 for none).
     cKJString mHost;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "net/KJNetManager.h"
 #include "net/KJNetSSLManager.h"
 #include "net/tests/KJNetTestSockets.h"
+#include "net/tests/KJNetTestTLSPeer.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestCertificates.h"
@@ -34,6 +36,7 @@ using vx::testing::PortOf;
 using vx::testing::PosixSocket;
 using vx::testing::TestCertificates;
 using vx::testing::TestNginx;
+using vx::testing::TricklingTLSPeer;
 
 namespace {
 
@@ -487,6 +490,34 @@ TEST_F(HTTPClientTest, KeepsTheConnectionForTheSameServer) {
     EXPECT_NE(old[2].connection, together[1].connection);
 }
 
+TEST_F(HTTPClientTest, ThreadedJobsQueuedOneAfterAnotherShareTheConnection) {
+    // A caller that looks at each answer before it asks again, as the web service does: the next job is
+    // queued a moment after the last one completed.
+    StartTLS();
+    StartNginx(TestCertificates::kServer);
+    struct Case {
+        const char* name;
+        std::string url;
+    };
+    const Case kCases[] = {
+        {"plain", Plain("/conn")},
+        {"TLS", "https://localhost:" + std::to_string(mNginx.TlsPort()) + "/conn"},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        std::vector<std::string> connections;
+        for (int i = 0; i < 4; ++i) {
+            const auto result = RunJob("GET", test.url);
+            EXPECT_EQ(result.job.state, Client::kJobSucceeded);
+            connections.push_back(result.connection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(connections[0].empty());
+        for (const std::string& connection : connections)
+            EXPECT_EQ(connection, connections[0]);
+    }
+}
+
 TEST_F(HTTPClientTest, ReadsEveryFramingOfTheScriptedPeer) {
     {
         ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
@@ -584,6 +615,79 @@ TEST_F(HTTPClientTest, TimeLimitAndUnknownHost) {
     cKJNameLookup::SetResolver(previous);
 }
 
+// The time limit is a deadline for the whole job: a server that sends a byte at a time, in its handshake,
+// its header or its body, over plain HTTP or TLS, or that stops reading an upload, holds the job no longer
+// than the limit.
+TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
+    StartTLS();
+    using Trickle = TricklingTLSPeer::Trickle;
+    const std::string header =
+        "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nX-Pad: " + std::string(60, 'p') + "\r\n\r\n";
+    const std::string body(100, 'b');
+    // More than the socket buffers of both sides hold.
+    const std::string upload(32 * 1024 * 1024, 'u');
+    enum class Plain { kSlowHeader, kSlowBody, kReadsNoBody };
+    struct Case {
+        const char* name;
+        bool tls;
+        Trickle trickle;
+        Plain plain;
+        bool uploads;
+    };
+    const Case kCases[] = {
+        {"plain header", false, Trickle::kNothing, Plain::kSlowHeader, false},
+        {"plain body", false, Trickle::kNothing, Plain::kSlowBody, false},
+        {"plain upload not read", false, Trickle::kNothing, Plain::kReadsNoBody, true},
+        {"TLS handshake", true, Trickle::kHandshake, Plain::kSlowBody, false},
+        {"TLS reply in one record", true, Trickle::kReplyRecord, Plain::kSlowBody, false},
+        {"TLS reply a byte per record", true, Trickle::kReplyRecords, Plain::kSlowBody, false},
+        // The server reads the header only, then sends its reply slowly.
+        {"TLS upload not read", true, Trickle::kReplyRecord, Plain::kSlowBody, true},
+    };
+    constexpr int kLimit = 2;
+    mClient->SetTimeoutSeconds(kLimit);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        std::unique_ptr<ScriptedPeer> plain;
+        std::unique_ptr<TricklingTLSPeer> secure;
+        std::string url;
+        if (test.tls) {
+            secure = std::make_unique<TricklingTLSPeer>(Certificates().Certificate(TestCertificates::kServer),
+                                                        Certificates().Key(TestCertificates::kServer),
+                                                        test.trickle, header + body);
+            ASSERT_TRUE(secure->Ready());
+            url = secure->URL("/slow");
+        } else {
+            plain = std::make_unique<ScriptedPeer>([&](int descriptor, int) {
+                ScriptedPeer::ReadRequest(descriptor);
+                if (test.plain == Plain::kReadsNoBody) {
+                    // Until the client closes.
+                    pollfd closed{descriptor, POLLRDHUP, 0};
+                    poll(&closed, 1, 20000);
+                    return;
+                }
+                if (test.plain == Plain::kSlowBody)
+                    ScriptedPeer::SendText(descriptor, header);
+                for (const char byte : test.plain == Plain::kSlowHeader ? header + body : body) {
+                    if (send(descriptor, &byte, 1, MSG_NOSIGNAL) != 1)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                }
+            });
+            url = plain->URL("/slow");
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const auto result =
+            test.uploads ? RunJob("PUT", url, upload, {{"Content-Length", std::to_string(upload.size())}})
+                         : RunJob("GET", url);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.job.state, Client::kJobTimedOut);
+        EXPECT_GE(seconds, kLimit - 0.1);
+        EXPECT_LE(seconds, kLimit + 1.0);
+    }
+}
+
 TEST_F(HTTPClientTest, BodiesAboveSixteenKiBGoToFiles) {
     StartNginx();
     const std::string small(16384, 's');
@@ -669,6 +773,63 @@ TEST_F(HTTPClientTest, FollowsRedirects) {
     EXPECT_EQ(post.job.attempts, 1u);
 }
 
+TEST_F(HTTPClientTest, ARedirectElsewhereCarriesNoCredentials) {
+    // Each server answers "/go/<where>" with a redirect there and records every "/final" request.
+    std::mutex mutex;
+    std::vector<std::string> finals;
+    std::string targets[3];
+    auto step = [&](int descriptor, int) {
+        for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+            if (request.rfind("GET /go/", 0) == 0) {
+                const size_t at = std::string("GET /go/").size();
+                const int index = request[at] - '0';
+                std::lock_guard<std::mutex> lock(mutex);
+                reply = "HTTP/1.1 302 Found\r\nLocation: " + targets[index] + "\r\nContent-Length: 0\r\n\r\n";
+            } else {
+                std::lock_guard<std::mutex> lock(mutex);
+                finals.push_back(request);
+            }
+            ScriptedPeer::SendText(descriptor, reply);
+        }
+    };
+    ScriptedPeer first(step);
+    ScriptedPeer second(step);
+    const std::string firstPort = std::to_string(first.Port());
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        targets[0] = "/final";
+        targets[1] = "http://127.0.0.1:" + std::to_string(second.Port()) + "/final";
+        targets[2] = "http://127.0.0.1:" + firstPort + "/final";
+    }
+    struct Case {
+        const char* name;
+        std::string url;
+        bool keepsCredentials;
+    };
+    const Case kCases[] = {
+        {"the same server", "http://127.0.0.1:" + firstPort + "/go/0", true},
+        {"another port", "http://127.0.0.1:" + firstPort + "/go/1", false},
+        {"another host name", "http://localhost:" + firstPort + "/go/2", false},
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finals.clear();
+        }
+        const auto result =
+            RunJob("GET", test.url, "",
+                   {{"Authorization", "Basic c2VjcmV0"}, {"Cookie", "session=secret"}, {"X-Kept", "yes"}});
+        EXPECT_EQ(result.job.state, Client::kJobSucceeded);
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(finals.size(), 1u);
+        const std::string& request = finals[0];
+        EXPECT_NE(request.find("\r\nX-Kept: yes\r\n"), std::string::npos) << request;
+        EXPECT_EQ(request.find("secret") != std::string::npos, test.keepsCredentials) << request;
+    }
+}
+
 TEST_F(HTTPClientTest, TLSRequests) {
     StartTLS();
     StartNginx(TestCertificates::kServer);
@@ -719,6 +880,43 @@ TEST_F(HTTPClientTest, ABodyOnANewTLSConnectionIsSentPastTheSessionTickets) {
         EXPECT_EQ(
             vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/ticket" + std::to_string(attempt) + ".bin"),
             body);
+    }
+}
+
+TEST_F(HTTPClientTest, LargeTLSUploadsArriveWhole) {
+    // Megabytes fill the socket's buffer many times: each write that finds no room is repeated.
+    StartTLS();
+    StartNginx(TestCertificates::kServer);
+    const std::string secure = "https://localhost:" + std::to_string(mNginx.TlsPort());
+    std::string body(6 * 1024 * 1024, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>(i * 13 + i / 4099);
+    struct Case {
+        const char* name;
+        bool inFile;
+    };
+    for (const Case& test : {Case{"in memory", false}, Case{"in a file", true}}) {
+        SCOPED_TRACE(test.name);
+        auto* request = new HTTPMessage();
+        request->AddRef();
+        request->mMethod = "PUT";
+        request->mURL = secure + "/dav/" + (test.inFile ? "file.bin" : "memory.bin");
+        request->mHeaderFields.emplace_back("Content-Length", std::to_string(body.size()));
+        if (test.inFile) {
+            const std::string path = mFiles / "upload.bin";
+            vx::testing::WriteFileText(path, body);
+            request->mBody = path;
+            request->mBodyInFile = true;
+        } else {
+            request->mBody = body;
+        }
+        const uint32_t id = mClient->AddNewJob(request, nullptr);
+        request->Release();
+        const auto put = mTarget.Wait(id);
+        EXPECT_EQ(put.job.state, Client::kJobSucceeded);
+        EXPECT_EQ(put.job.bodyBytesSent, static_cast<int32_t>(body.size()));
+        EXPECT_TRUE(vx::testing::ReadFileText(mNginx.Folder() + "/www/dav/" +
+                                              (test.inFile ? "file.bin" : "memory.bin")) == body);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "net/KJNetSSLManager.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <future>
@@ -10,11 +11,14 @@
 #include <gtest/gtest.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "net/KJNetSSLFunctions.h"
 #include "net/KJNetStreamSSLSocket.h"
+#include "net/KJSocketError.h"
 #include "net/tests/KJNetTestSockets.h"
+#include "net/tests/KJNetTestTLSPeer.h"
 #include "system/VXLog.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXLogServiceStandIn.h"
@@ -256,9 +260,7 @@ TEST_F(NetSSL, RefusesBadCertificatesAndNames) {
         EXPECT_EQ(lines[0], "KJNetSSL|2|SSL: Error with certificate at depth: 0.\n");
         EXPECT_EQ(lines[1].rfind("KJNetSSL|2|  Issuer  = /", 0), 0u) << lines[1];
         EXPECT_EQ(lines[2], "KJNetSSL|2|  Subject = /CN=localhost.\n");
-        EXPECT_EQ(
-            lines[3].rfind("KJNetSSL|2|  Error " + std::to_string(entry.errorNumber) + ": ", 0),
-            0u)
+        EXPECT_EQ(lines[3].rfind("KJNetSSL|2|  Error " + std::to_string(entry.errorNumber) + ": ", 0), 0u)
             << lines[3];
     }
 }
@@ -479,4 +481,53 @@ TEST_F(NetSSL, TheTransportIsASocketKindBIOOverTheStreamSocket) {
     EXPECT_TRUE(socket->CloseSocket());
     EXPECT_EQ(socket->GetContext(), nullptr);
     EXPECT_FALSE(socket->IsSocketCreated());
+}
+
+TEST_F(NetSSL, ATimeLimitCoversTheWholeHandshake) {
+    // The server sends its handshake a byte every 0.4 s: no single receive waits long, the handshake
+    // would take minutes.
+    vx::testing::TricklingTLSPeer peer(
+        Certificates().Certificate(TestCertificates::kServer), Certificates().Key(TestCertificates::kServer),
+        vx::testing::TricklingTLSPeer::Trickle::kHandshake, "HTTP/1.1 200 OK\r\n\r\n");
+    ASSERT_TRUE(peer.Ready());
+    ClientManager client;
+    TlsSocket socket(client.manager);
+    const auto start = std::chrono::steady_clock::now();
+    bool connected = true;
+    EXPECT_FALSE(socket->cKJNetStreamSocket::Connect(LoopbackAddress(peer.Port()), connected, 1000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(connected);
+    EXPECT_GE(seconds, 0.9);
+    EXPECT_LE(seconds, 2.0);
+    EXPECT_FALSE(socket->IsSocketCreated());
+}
+
+TEST_F(NetSSL, DecodedBytesInsideOpenSSLCountAsWaitingAndANonBlockingReadTakesNothing) {
+    const std::string reply = "0123456789";
+    vx::testing::TricklingTLSPeer peer(Certificates().Certificate(TestCertificates::kServer),
+                                       Certificates().Key(TestCertificates::kServer),
+                                       vx::testing::TricklingTLSPeer::Trickle::kNothing, reply);
+    ASSERT_TRUE(peer.Ready());
+    ClientManager client;
+    TlsSocket socket(client.manager);
+    ASSERT_TRUE(socket.Connect(peer.Port()));
+    ASSERT_TRUE(SendRequest(socket, "keep-alive"));
+    // One record of ten bytes, read four at a time: the rest is decoded inside OpenSSL, and the
+    // descriptor holds nothing more.
+    char buffer[16];
+    int32_t count = 4;
+    ASSERT_TRUE(socket->Read(buffer, count));
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "0123");
+    EXPECT_TRUE(socket->IsWaitingDataAvailable(0));
+    const int descriptor = static_cast<int>(socket->GetSocket());
+    ASSERT_EQ(fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK), 0);
+    count = sizeof buffer;
+    ASSERT_TRUE(socket->Read(buffer, count));
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(count)), "456789");
+    // Nothing more is coming: the read would block, takes nothing and fails nothing.
+    count = sizeof buffer;
+    EXPECT_TRUE(socket->Read(buffer, count));
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(socket->GetSSLState(), 0);
+    EXPECT_EQ(socket->GetLastError(), cKJSocketError(10035).GetErrorValue());
 }
