@@ -65,9 +65,17 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+// Whether `folder` is `inner` or a folder above it.
+bool HoldsOrIs(const std::string& folder, const std::string& inner) {
+    return folder == inner ||
+           (!folder.empty() && inner.compare(0, folder.size(), folder) == 0 &&
+            (folder.back() == '/' || (inner.size() > folder.size() && inner[folder.size()] == '/')));
+}
+
 // Follows a journal that nobody holds: its files that are still the ones it names, then the journal, then
-// the folders it names, newest first, where empty.
-void UndoJournal(const std::string& hostTeleport) {
+// the folders it names, newest first, where empty. Only files directly in the two folders and only those
+// folders and the ones above them are taken, whatever else a journal names.
+void UndoJournal(const std::string& hostDownloads, const std::string& hostTeleport) {
     const std::string path = JournalPath(hostTeleport);
     const int journal = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (journal < 0) {
@@ -106,9 +114,16 @@ void UndoJournal(const std::string& hostTeleport) {
                             "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %n", &identity.device,
                             &identity.inode, &identity.length, &identity.modified, &consumed) == 4 &&
                 consumed > 0) {
-                RemoveIfSame(record.substr(std::strlen(kFileRecord) + size_t(consumed)), identity);
+                const std::string file = record.substr(std::strlen(kFileRecord) + size_t(consumed));
+                const std::string folder = FolderOf(file);
+                if (folder == hostDownloads || folder == hostTeleport) {
+                    RemoveIfSame(file, identity);
+                }
             } else if (StartsWith(record, kFolderRecord)) {
-                folders.push_back(record.substr(std::strlen(kFolderRecord)));
+                const std::string folder = record.substr(std::strlen(kFolderRecord));
+                if (HoldsOrIs(folder, hostDownloads) || HoldsOrIs(folder, hostTeleport)) {
+                    folders.push_back(folder);
+                }
             }
         }
     }
@@ -176,13 +191,15 @@ bool FileIdentity(const std::string& hostPath, cInstallationJournal::tIdentity& 
 }
 
 void RecoverInterruptedInstallations(const std::string& hostDownloads, const std::string& hostTeleport) {
-    UndoJournal(hostTeleport);
-    for (const std::string& folder : {hostDownloads, hostTeleport}) {
+    const std::string downloads = WithoutTrailingSlash(hostDownloads);
+    const std::string teleport = WithoutTrailingSlash(hostTeleport);
+    UndoJournal(downloads, teleport);
+    for (const std::string& folder : {downloads, teleport}) {
         nQVHostFiles::RemoveStaleTemporaries(folder);
     }
     // The manifest copy is saved as the atomic file saves, with temporary names of its own.
-    cKJAtomicFile::RemoveStaleLeftovers(cKJString(WithoutTrailingSlash(hostTeleport).c_str()));
-    RemoveStaleChecksumFolders(hostTeleport);
+    cKJAtomicFile::RemoveStaleLeftovers(cKJString(teleport.c_str()));
+    RemoveStaleChecksumFolders(teleport);
 }
 
 cInstallationJournal::~cInstallationJournal() {
@@ -219,17 +236,18 @@ bool cInstallationJournal::WriteJournal() {
     if (journal < 0) {
         return false;
     }
+    mJournal = journal;
+    mJournalTemporary = temporary;
     // Held to the end: a recovery in another process leaves a live installation's journal alone.
-    const bool written = ::flock(journal, LOCK_EX | LOCK_NB) == 0 && WriteWhole(journal, bytes) &&
-                         ::fdatasync(journal) == 0 &&
-                         ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, JournalPath(mTeleport).c_str(),
-                                     RENAME_NOREPLACE) == 0;
-    if (!written) {
-        ::unlink(temporary.c_str());
-        ::close(journal);
+    return ::flock(journal, LOCK_EX | LOCK_NB) == 0 && WriteWhole(journal, bytes);
+}
+
+bool cInstallationJournal::NameJournal() {
+    if (::renameat2(AT_FDCWD, mJournalTemporary.c_str(), AT_FDCWD, JournalPath(mTeleport).c_str(),
+                    RENAME_NOREPLACE) != 0) {
         return false;
     }
-    mJournal = journal;
+    mJournalTemporary.clear();
     // The journal's name must be on disk before any final name is.
     return nQVHostFiles::SyncFolder(mTeleport);
 }
@@ -238,9 +256,10 @@ void cInstallationJournal::DropJournal() {
     if (mJournal < 0) {
         return;
     }
-    ::unlink(JournalPath(mTeleport).c_str());
+    ::unlink(mJournalTemporary.empty() ? JournalPath(mTeleport).c_str() : mJournalTemporary.c_str());
     ::close(mJournal);
     mJournal = -1;
+    mJournalTemporary.clear();
 }
 
 bool cInstallationJournal::Commit() {
@@ -248,14 +267,24 @@ bool cInstallationJournal::Commit() {
         mCommitted = true;
         return true;
     }
-    // Every file's data on disk before the journal and any final name; the flushes started as the files
-    // were written, so most of them find their data written already.
     for (tStaged& file : mStaged) {
-        if (!nQVHostFiles::SyncFileData(file.staged) || !FileIdentity(file.staged, file.identity)) {
+        if (!FileIdentity(file.staged, file.identity)) {
             return false;
         }
     }
-    if (!WriteJournal()) {
+    // Every file's data and the journal's on disk before the journal's name and any final name. The
+    // files' flushes started as they were written, so the journal's flush mostly finds them written and
+    // takes their allocations along into the same commit of the file system; the files' own flushes then
+    // have little left to wait for.
+    if (!WriteJournal() || ::fdatasync(mJournal) != 0) {
+        return false;
+    }
+    for (const tStaged& file : mStaged) {
+        if (!nQVHostFiles::SyncFileData(file.staged)) {
+            return false;
+        }
+    }
+    if (!NameJournal()) {
         return false;
     }
     std::set<std::string> folders;

@@ -111,7 +111,9 @@ private:
     // The final host path of the program path and a new temporary path beside it (kStage), or kExists when
     // an entry has the final path already.
     eStaging StagingPath(const cKJString& programPath, std::string& final, std::string& staged);
+    // The journal under a temporary name (locked, not yet on disk), then under its name, on disk.
     bool WriteJournal();
+    bool NameJournal();
     void DropJournal();
 
     std::string mTeleport;
@@ -119,6 +121,7 @@ private:
     std::vector<tStaged> mPlaced;
     std::vector<std::string> mFolders;
     int mJournal = -1;
+    std::string mJournalTemporary;
     bool mCommitted = false;
 };
 
