@@ -11,6 +11,7 @@
 
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVContentRegistry.h"
+#include "family/common/QVTemporaryFiles.h"
 #include "files/KJDirectory.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
@@ -23,23 +24,20 @@ namespace nInstallerArchive {
 namespace {
 
 constexpr uint32_t kMostNameBytes = 255;
-// The name the checksum copy takes inside the installer's own folder.
-constexpr const char* kChecksumCopyName = "package.Kivos2Tmp";
+
+} // namespace
 
 std::string FolderOf(const std::string& hostPath) {
     const size_t slash = hostPath.find_last_of('/');
     return slash == std::string::npos ? std::string() : hostPath.substr(0, slash);
 }
 
-// The folder's host path without trailing separators (a lone "/" stays).
 std::string WithoutTrailingSlash(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
     }
     return path;
 }
-
-} // namespace
 
 bool IsBareFileName(const cIVXString& name) {
     const uint32_t length = name.Strlen();
@@ -106,18 +104,8 @@ bool FindFreeSuffix(const std::list<cInstallerApp::tPackageInfo>& packages,
     return false;
 }
 
-cInstallationJournal::~cInstallationJournal() {
-    if (mKept) {
-        return;
-    }
-    for (auto file = mFiles.rbegin(); file != mFiles.rend(); ++file) {
-        ::unlink(file->c_str());
-    }
-    // Only folders this installation made, and only when empty: rmdir refuses anything else.
-    for (auto folder = mFolders.rbegin(); folder != mFolders.rend(); ++folder) {
-        ::rmdir(folder->c_str());
-    }
-}
+cInstallationJournal::cInstallationJournal(std::string hostTeleport)
+    : mTeleport(WithoutTrailingSlash(std::move(hostTeleport))) {}
 
 bool cInstallationJournal::EnsureFolder(const cIVXString& programFolder) {
     std::string host;
@@ -139,34 +127,50 @@ bool cInstallationJournal::EnsureFolder(const cIVXString& programFolder) {
     return true;
 }
 
+cInstallationJournal::eStaging cInstallationJournal::StagingPath(const cKJString& programPath,
+                                                                 std::string& final, std::string& staged) {
+    if (!HostPath(programPath, final)) {
+        return eStaging::kFailed;
+    }
+    // An entry of that name (a folder too) is left as it is, and counts as placed.
+    if (HostEntryExists(final)) {
+        return eStaging::kExists;
+    }
+    const size_t slash = final.find_last_of('/');
+    staged = final.substr(0, slash + 1) + nQVHostFiles::NewTemporaryName(final.substr(slash + 1));
+    return eStaging::kStage;
+}
+
 bool cInstallationJournal::Extract(cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath) {
-    std::string host;
-    if (reader == nullptr || !HostPath(programPath, host)) {
+    std::string final;
+    std::string staged;
+    if (reader == nullptr) {
         return false;
     }
-    // An entry of that name (a folder too) is left as it is, and counts as extracted.
-    if (HostEntryExists(host)) {
-        return true;
+    if (const eStaging staging = StagingPath(programPath, final, staged); staging != eStaging::kStage) {
+        return staging == eStaging::kExists;
     }
-    if (!reader->ExtractPackage(index, programPath)) {
+    // The host path serves as the program path: it holds forward slashes only, which pass as they are.
+    if (!reader->ExtractPackage(index, cKJString(staged.c_str()))) {
         return false;
     }
-    mFiles.push_back(host);
+    mStaged.push_back({staged, final, {}});
     return true;
 }
 
 bool cInstallationJournal::SaveDescription(cIQVArchiveReader* reader, const cKJString& programPath) {
-    std::string host;
-    if (reader == nullptr || !HostPath(programPath, host)) {
+    std::string final;
+    std::string staged;
+    if (reader == nullptr) {
         return false;
     }
-    if (HostEntryExists(host)) {
-        return true;
+    if (const eStaging staging = StagingPath(programPath, final, staged); staging != eStaging::kStage) {
+        return staging == eStaging::kExists;
     }
-    if (!reader->SaveArchiveDescription(programPath)) {
+    if (!reader->SaveArchiveDescription(cKJString(staged.c_str()))) {
         return false;
     }
-    mFiles.push_back(host);
+    mStaged.push_back({staged, final, {}});
     return true;
 }
 
@@ -185,7 +189,8 @@ bool cChecksumCopy::Make(cIQVArchiveReader* reader, uint32_t index, const std::s
     if (reader == nullptr || registry == nullptr || com == nullptr || !mFolder.empty()) {
         return false;
     }
-    std::string pattern = WithoutTrailingSlash(hostTeleport) + "/.parcelor-XXXXXX";
+    std::string pattern = WithoutTrailingSlash(hostTeleport) + "/" + kChecksumFolderPrefix +
+                          std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         return false;
     }
@@ -221,29 +226,19 @@ cChecksumCopy::eMove cChecksumCopy::MoveTo(const std::string& hostDestination) {
         return errno == EEXIST ? eMove::kExists : eMove::kFailed;
     }
     mFile.clear();
-    // The new name on disk, as an extraction leaves it.
-    const int folder = ::open(FolderOf(hostDestination).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
     return eMove::kMoved;
 }
 
 bool cInstallationJournal::Place(cChecksumCopy& copy, cIQVArchiveReader* reader, uint32_t index,
                                  const cKJString& programPath) {
-    std::string host;
-    if (!HostPath(programPath, host)) {
-        return false;
+    std::string final;
+    std::string staged;
+    if (const eStaging staging = StagingPath(programPath, final, staged); staging != eStaging::kStage) {
+        return staging == eStaging::kExists;
     }
-    switch (copy.MoveTo(host)) {
-    case cChecksumCopy::eMove::kMoved:
-        mFiles.push_back(host);
+    if (copy.MoveTo(staged) == cChecksumCopy::eMove::kMoved) {
+        mStaged.push_back({staged, final, {}});
         return true;
-    case cChecksumCopy::eMove::kExists:
-        return true;
-    case cChecksumCopy::eMove::kFailed:
-        break;
     }
     return Extract(reader, index, programPath);
 }

@@ -7,13 +7,15 @@
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVContentRegistry.h"
 #include "family/common/QVCrc128.h"
+#include "family/common/QVTemporaryFiles.h"
 #include "framework/KJSysServPtr.h"
 #include "installer/internal/InstallerArchiveFiles.h"
 
 // The walk over the packaged files. Unlike a walk that keeps what it wrote before a failure, an
-// installation here is all or nothing: the journal removes what a failed one made, the teleport step is
+// installation here is all or nothing, also when its process is killed: every file is staged first and
+// placed by the journal at the end, the journal takes back what a failed one made, the teleport step is
 // skipped after a failed walk, and the registry is told of the downloads packages only once every file
-// is in place.
+// is in place. The staged files' flushes are left to the journal's commit, so that they wait together.
 
 namespace nInstallerArchive {
 
@@ -57,15 +59,18 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
     cIQVArchiveReader* reader = installation.reader;
     uint32_t count = 0;
     std::string hostTeleport;
+    std::string hostDownloads;
     if (reader == nullptr || installation.packageTypes == nullptr || !reader->GetPackageFileCount(count) ||
-        !HostPath(installation.teleport, hostTeleport)) {
+        !HostPath(installation.teleport, hostTeleport) || !HostPath(installation.downloads, hostDownloads)) {
         return false;
     }
     tContentRegistry registry;
-    cInstallationJournal journal;
+    RecoverInterruptedInstallations(hostDownloads, hostTeleport);
+    cInstallationJournal journal(hostTeleport);
     if (!journal.EnsureFolder(installation.downloads) || !journal.EnsureFolder(installation.teleport)) {
         return false;
     }
+    nQVHostFiles::cDeferredSyncs deferredSyncs;
     // The checksum copies of files without a manifest checksum, which become the installed files; they go
     // before the journal, so that it finds the teleport folder empty when it takes it back.
     std::map<uint32_t, std::unique_ptr<cChecksumCopy>> copies;
@@ -120,7 +125,9 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
             return false;
         }
     }
-    journal.Keep();
+    if (!journal.Commit()) {
+        return false;
+    }
     wroteFiles = journal.WroteFiles();
     if (registry != nullptr) {
         for (const auto& [checksumText, checksum] : announcements) {

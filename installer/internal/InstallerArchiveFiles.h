@@ -50,40 +50,96 @@ bool FindFreeSuffix(const std::list<cInstallerApp::tPackageInfo>& packages,
 
 class cChecksumCopy;
 
-// What an installation created, so that a failed one leaves the folders as they were: files it wrote
-// (never one that existed before) and folders it made. Without Keep, the destructor removes them, files
-// first, then the folders that are empty, newest first.
+// The name of the journal of a running installation, in the teleport folder.
+inline constexpr const char* kJournalName = ".parcelor-journal";
+// The checksum copies' folders in the teleport folder: the prefix, the process id, "-" and six characters.
+inline constexpr const char* kChecksumFolderPrefix = ".parcelor-";
+// The name the checksum copy takes inside its folder.
+inline constexpr const char* kChecksumCopyName = "package.Kivos2Tmp";
+
+// The folder part of a host path (empty without a '/'), and a folder's host path without trailing
+// separators (a lone "/" stays).
+std::string FolderOf(const std::string& hostPath);
+std::string WithoutTrailingSlash(std::string path);
+
+// What an installation writes, made all or nothing also when its process dies. Each file is first written
+// (staged) under a temporary name beside its final name; Commit then puts every staged file on disk,
+// writes the journal (each final name with the identity of the file that is to bear it: device, inode,
+// length and modification time) and puts it on disk, gives the files their final names (never over an
+// existing entry), syncs each folder once and drops the journal. Without a successful Commit the
+// destructor takes back what this installation made: the files that still bear their final names (only
+// when they are still the files it placed), the staged files, the journal and the folders it made (when
+// empty). A process killed before the journal is on disk leaves only temporary names (RemoveStaleTemporaries
+// takes them); one killed later leaves the journal, which RecoverInterruptedInstallations follows.
 class cInstallationJournal {
 public:
-    cInstallationJournal() = default;
+    explicit cInstallationJournal(std::string hostTeleport);
     cInstallationJournal(const cInstallationJournal&) = delete;
     cInstallationJournal& operator=(const cInstallationJournal&) = delete;
     ~cInstallationJournal();
 
     // Makes the program folder (and the folders above it) where missing; records each one it made.
     bool EnsureFolder(const cIVXString& programFolder);
-    // Extracts packaged file `index` to the program path; a file already there counts as extracted and
-    // is left as it is. A file written is recorded.
+    // Stages packaged file `index` for the program path; a file already there counts as placed and is left
+    // as it is.
     bool Extract(cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
-    // The same with the file's checksum copy moved into place, or extracted where it cannot be moved.
+    // The same with the file's checksum copy staged, or extracted where it cannot be moved.
     bool Place(cChecksumCopy& copy, cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
-    // Writes the archive's description (signature, header length and manifest) to the program path unless
+    // Stages the archive's description (signature, header length and manifest) for the program path unless
     // a file is there already.
     bool SaveDescription(cIQVArchiveReader* reader, const cKJString& programPath);
-    bool WroteFiles() const { return !mFiles.empty(); }
-    void Keep() { mKept = true; }
+    // Places every staged file as described above; false (and nothing placed) when a step fails.
+    bool Commit();
+    bool WroteFiles() const { return !mPlaced.empty(); }
+
+    // The identity of a file as the journal keeps it.
+    struct tIdentity {
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t length = 0;
+        int64_t modified = 0;
+        bool operator==(const tIdentity&) const = default;
+    };
 
 private:
-    std::vector<std::string> mFiles;
+    struct tStaged {
+        std::string staged;
+        std::string final;
+        tIdentity identity;
+    };
+    enum class eStaging { kStage, kExists, kFailed };
+    // The final host path of the program path and a new temporary path beside it (kStage), or kExists when
+    // an entry has the final path already.
+    eStaging StagingPath(const cKJString& programPath, std::string& final, std::string& staged);
+    // The journal under a temporary name (locked, not yet on disk), then under its name, on disk.
+    bool WriteJournal();
+    bool NameJournal();
+    void DropJournal();
+
+    std::string mTeleport;
+    std::vector<tStaged> mStaged;
+    std::vector<tStaged> mPlaced;
     std::vector<std::string> mFolders;
-    bool mKept = false;
+    int mJournal = -1;
+    std::string mJournalTemporary;
+    bool mCommitted = false;
 };
 
+// The identity of the file at a host path (never following a link); false when there is no regular file.
+bool FileIdentity(const std::string& hostPath, cInstallationJournal::tIdentity& identity);
+
+// Takes back what installations killed before their end left in the downloads and teleport folders (host
+// paths): the files of a journal that nobody holds (each only while it is still the file that the journal
+// names), the journal, the folders it names when empty, the temporary files of dead processes and the
+// checksum copies' folders of dead processes. Nothing else is removed; a live installation's files stay.
+void RecoverInterruptedInstallations(const std::string& hostDownloads, const std::string& hostTeleport);
+
 // The checksum of a packaged file that the manifest does not give, from a copy of the file: the copy is
-// extracted into a folder of the installer's own in the teleport folder (made with mkdtemp, so no other
-// file is ever read or replaced), opened as a read-only package and checksummed by the content registry.
-// The copy then serves as the installed file (MoveTo) instead of a second extraction; whatever is left of
-// it, and its folder, go with the object.
+// extracted into a folder of the installer's own in the teleport folder (".parcelor-<process id>-" and six
+// characters of mkdtemp, so no other file is ever read or replaced, and a dead process's folder is known),
+// opened as a read-only package and checksummed by the content registry. The copy then serves as the
+// installed file (MoveTo) instead of a second extraction; whatever is left of it, and its folder, go with
+// the object.
 class cChecksumCopy {
 public:
     cChecksumCopy() = default;
@@ -96,7 +152,7 @@ public:
               cIQVContentRegistry* registry, cQVCrc128& checksum);
     enum class eMove { kMoved, kExists, kFailed };
     // Gives the copy the host path unless an entry is there already (then left as it is: kExists).
-    // kFailed when it cannot be moved there (another file system, for one).
+    // kFailed when it cannot be moved there (another file system, for one). Nothing is synced here.
     eMove MoveTo(const std::string& hostDestination);
 
 private:
@@ -106,8 +162,9 @@ private:
 
 // Steps 4 and 5 of an installation: every packaged file into the downloads or the teleport folder, the
 // manifest copy for the teleport files, the downloads packages announced to the registry once all is in
-// place. All or nothing: on failure every file and folder the installation made is removed and the
-// registry hears of nothing. `findSuffix` is the application's suffix search.
+// place. All or nothing, through cInstallationJournal: on failure every file and folder the installation
+// made is removed and the registry hears of nothing. What killed installations left is taken back first.
+// `findSuffix` is the application's suffix search.
 struct tInstallation {
     cIQVArchiveReader* reader = nullptr;
     const std::set<cKJString>* packageTypes = nullptr;

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +23,13 @@ namespace {
 
 constexpr size_t kMaxComponentLength = 255;
 constexpr uint64_t kCopyChunk = 8u << 20;
+constexpr char kTemporaryMarker[] = ".~qv";
+constexpr char kTemporaryExtension[] = ".tmp";
+constexpr int kUniqueDigits = 16;
+// Room for the marker, a process id, the unique digits and the extension.
+constexpr size_t kTemporarySuffixRoom = 40;
+
+thread_local bool tDeferredSyncs = false;
 
 bool WriteBytes(int descriptor, const uint8_t* data, size_t size) {
     while (size > 0) {
@@ -34,16 +46,128 @@ bool WriteBytes(int descriptor, const uint8_t* data, size_t size) {
     return true;
 }
 
-std::string TemporaryName(const std::string& name) {
-    static std::mt19937_64 sGenerator{std::random_device{}()};
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".~qv%d-%016llx.tmp", int(::getpid()),
-                  static_cast<unsigned long long>(sGenerator()));
-    // The temporary name must stay one component of legal length.
-    return name.substr(0, kMaxComponentLength - 40) + suffix;
+// Removes one temporary file of a dead process if nobody holds it locked and it is still the file that was
+// checked.
+bool RemoveIfStale(int folder, const char* name) {
+    int64_t pid = 0;
+    if (!IsTemporaryName(name, &pid) || pid == ::getpid() || !IsProcessGone(pid)) {
+        return false;
+    }
+    const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    bool removed = false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
+        S_ISREG(opened.st_mode) && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+        removed = ::unlinkat(folder, name, 0) == 0;
+    }
+    ::close(descriptor);
+    return removed;
 }
 
 } // namespace
+
+bool IsTemporaryName(const char* name, int64_t* pid) {
+    if (name == nullptr) {
+        return false;
+    }
+    const char* marker = std::strstr(name, kTemporaryMarker);
+    if (marker == nullptr) {
+        return false;
+    }
+    for (const char* next = marker; (next = std::strstr(next + 1, kTemporaryMarker)) != nullptr;) {
+        marker = next;
+    }
+    const char* cursor = marker + sizeof kTemporaryMarker - 1;
+    int64_t value = 0;
+    int digits = 0;
+    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits) {
+        if (digits >= 10) {
+            return false;
+        }
+        value = value * 10 + (*cursor - '0');
+    }
+    if (digits == 0 || *cursor++ != '-') {
+        return false;
+    }
+    for (int index = 0; index < kUniqueDigits; ++index, ++cursor) {
+        if (!((*cursor >= '0' && *cursor <= '9') || (*cursor >= 'a' && *cursor <= 'f'))) {
+            return false;
+        }
+    }
+    if (std::strcmp(cursor, kTemporaryExtension) != 0) {
+        return false;
+    }
+    if (pid != nullptr) {
+        *pid = value;
+    }
+    return true;
+}
+
+std::string NewTemporaryName(const std::string& name) {
+    static std::mt19937_64 sGenerator{std::random_device{}()};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, "%s%d-%0*llx%s", kTemporaryMarker, int(::getpid()), kUniqueDigits,
+                  static_cast<unsigned long long>(sGenerator()), kTemporaryExtension);
+    // The temporary name must stay one component of legal length.
+    return name.substr(0, kMaxComponentLength - kTemporarySuffixRoom) + suffix;
+}
+
+bool IsProcessGone(int64_t pid) {
+    if (pid <= 0 || pid > INT_MAX) {
+        return true;
+    }
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+uint32_t RemoveStaleTemporaries(const std::string& hostFolder) {
+    const int folder = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        return 0;
+    }
+    const int listing = ::dup(folder);
+    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (entries == nullptr) {
+        if (listing >= 0) {
+            ::close(listing);
+        }
+        ::close(folder);
+        return 0;
+    }
+    uint32_t removed = 0;
+    while (const dirent* entry = ::readdir(entries)) {
+        removed += RemoveIfStale(folder, entry->d_name) ? 1 : 0;
+    }
+    ::closedir(entries);
+    ::close(folder);
+    return removed;
+}
+
+cDeferredSyncs::cDeferredSyncs() {
+    tDeferredSyncs = true;
+}
+
+cDeferredSyncs::~cDeferredSyncs() {
+    tDeferredSyncs = false;
+}
+
+bool cDeferredSyncs::Active() {
+    return tDeferredSyncs;
+}
+
+bool SyncFileData(const std::string& hostPath) {
+    const int descriptor = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool synced = ::fdatasync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
 
 bool HostPath(const cIVXString& programPath, std::string& hostPath) {
     if (programPath.Strlen() == 0) {
@@ -126,12 +250,17 @@ bool cNewFile::Begin(const std::string& folder, const std::string& name) {
     mFolder = folder;
     mName = name;
     for (int attempt = 0; attempt < 8 && mDescriptor < 0; ++attempt) {
-        mTemporaryName = TemporaryName(name);
+        mTemporaryName = NewTemporaryName(name);
         mDescriptor = ::openat(mFolderDescriptor, mTemporaryName.c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (mDescriptor < 0 && errno != EEXIST) {
             break;
         }
+    }
+    if (mDescriptor >= 0) {
+        // Held until the descriptor closes: a clean-up in another process-id namespace, which cannot see
+        // this process, then leaves the file alone.
+        ::flock(mDescriptor, LOCK_EX | LOCK_NB);
     }
     if (mDescriptor < 0) {
         Abandon();
@@ -162,7 +291,8 @@ cNewFile::eCommit cNewFile::Commit(bool replace, bool syncFolder) {
     if (mDescriptor < 0) {
         return eCommit::kFailed;
     }
-    if (::fdatasync(mDescriptor) != 0 || ::close(mDescriptor) != 0) {
+    const bool deferred = cDeferredSyncs::Active();
+    if ((!deferred && ::fdatasync(mDescriptor) != 0) || ::close(mDescriptor) != 0) {
         mDescriptor = -1;
         Abandon();
         return eCommit::kFailed;
@@ -177,7 +307,7 @@ cNewFile::eCommit cNewFile::Commit(bool replace, bool syncFolder) {
         Abandon();
         return exists ? eCommit::kExists : eCommit::kFailed;
     }
-    if (syncFolder) {
+    if (syncFolder && !deferred) {
         ::fsync(mFolderDescriptor);
     }
     mTemporaryName.clear();

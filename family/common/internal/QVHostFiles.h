@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "family/common/QVTemporaryFiles.h"
 #include "text/KJString.h"
 
 // The archive code's direct use of the host's files: whole-file creation in a folder through an
@@ -25,9 +26,10 @@ const char* BareComponentProblem(const cIVXString& name);
 // which the manifest's XML writer would replace.
 const char* ArchiveNameProblem(const cIVXString& name);
 
-// A new file in a folder, written through a temporary file of its own: created with O_CREAT | O_EXCL |
-// O_NOFOLLOW beside the final name, put on disk, then renamed to the final name. A file that is not
-// committed leaves nothing behind. One thread per object.
+// A new file in a folder, written through a temporary file of its own (NewTemporaryName, locked while it is
+// written): created with O_CREAT | O_EXCL | O_NOFOLLOW beside the final name, put on disk, then renamed to
+// the final name. A file that is not committed leaves nothing behind; one that a killed process left is
+// removed by RemoveStaleTemporaries. One thread per object.
 class cNewFile {
 public:
     enum class eCommit { kDone, kExists, kFailed };
@@ -50,7 +52,8 @@ public:
     void StartWriteback();
     // Puts the data on disk and gives the file its final name: with `replace` over an existing file, else
     // only when no entry of that name exists (kExists otherwise, the existing entry untouched). The folder
-    // is synced too unless the caller does that once for several files (SyncFolder).
+    // is synced too unless the caller does that once for several files (SyncFolder). Under cDeferredSyncs
+    // neither the data nor the folder is synced here.
     eCommit Commit(bool replace, bool syncFolder = true);
     void Abandon();
 
@@ -66,9 +69,6 @@ private:
 bool WriteAll(int descriptor, const void* data, size_t size);
 // Asks the kernel to start writing the file's data out (see cNewFile::StartWriteback).
 void StartWriteback(int descriptor);
-
-// Puts a folder's entries on disk; false when it cannot be opened.
-bool SyncFolder(const std::string& folder);
 
 // Copies exactly `length` bytes from `source` at `offset` to the end of `target`, in chunks, reusing
 // `buffer` when the kernel cannot copy between the two. False when the source ends early or a write fails.
