@@ -141,9 +141,10 @@ inline bool ShowsFrame(const tPicture& screen, int32_t left, int32_t top, const 
     return true;
 }
 
-// The processor seconds the process has used so far, its threads' included.
-inline double ProcessorSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+// The processor seconds a process (its threads' included) or one thread has used so far, from its
+// /proc stat file.
+inline double ProcessorSeconds(const std::string& statFile) {
+    std::ifstream file(statFile);
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
     if (close == std::string::npos) {
@@ -159,13 +160,20 @@ inline double ProcessorSeconds(pid_t pid) {
     return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
+// The processor seconds a process had used when its first frame was seen: all its threads, and its main
+// thread alone.
+struct tProcessorUse {
+    double process = 0;
+    double mainThread = 0;
+};
+
 // Starts the program and waits for its first frame; the seconds taken (-1 when none came within 30 s),
-// with `processorAtFrame` the processor seconds its process had used when the frame was seen, and with
-// `residentAfterIdle` its resident memory in MiB after 5 s more.
+// with `processorAtFrame` what it had used of the processor by then, and with `residentAfterIdle` its
+// resident memory in MiB after 5 s more.
 inline double StartToFrame(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& settings, const std::string& folder,
                            const tPicture* buttons, double* residentAfterIdle, double* windowShown,
-                           const tPeerFrame& peer = {}, double* processorAtFrame = nullptr) {
+                           const tPeerFrame& peer = {}, tProcessorUse* processorAtFrame = nullptr) {
     vx::testing::TempDir shots;
     const std::string shot = shots / "root.png";
     const auto start = Clock::now();
@@ -192,7 +200,9 @@ inline double StartToFrame(const std::vector<std::string>& arguments,
             ShowsFrame(ReadPNG(shot), left, top, buttons, peer)) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (processorAtFrame != nullptr) {
-                *processorAtFrame = ProcessorSeconds(pid);
+                const std::string process = "/proc/" + std::to_string(pid);
+                *processorAtFrame = {ProcessorSeconds(process + "/stat"),
+                                     ProcessorSeconds(process + "/task/" + std::to_string(pid) + "/stat")};
             }
             break;
         }

@@ -8,9 +8,10 @@
 // and presents one cleared frame (its window's centre shows the clear colour); and, in this process, the
 // bare program's clear and swap of one frame (the median of 300), the bound of an idle frame. All are
 // watched through root-window screenshots, so each start includes the time of the screenshot that saw it.
-// Morphery's start is split into the time until its window appeared, and the processor time its process
-// had used by the first frame (all threads, llvmpipe's shader compiles among them) against the time it
-// spent off the processor. Run under xvfb-run -a in the release preset.
+// Each start is split into the time until its window appeared, the processor time used by the first frame
+// (all threads, llvmpipe's rasteriser threads among them), and the main thread's processor time (where
+// the program's own start and llvmpipe's shader compiles run) against the time it spent waiting. Run
+// under xvfb-run -a in the release preset.
 
 #include <GL/gl.h>
 
@@ -56,10 +57,11 @@ std::vector<double> Measure(benchmark::State& state, const std::vector<std::stri
                             const tPicture* buttons, const tPeerFrame& peer = {}) {
     double resident = 0;
     double shown = 0;
-    double processor = 0;
+    tProcessorUse processor;
     std::vector<double> starts;
     std::vector<double> shownTimes;
     std::vector<double> processorTimes;
+    std::vector<double> mainThreadTimes;
     for (auto _ : state) {
         const double seconds =
             StartToFrame(arguments, settings, folder, buttons, &resident, &shown, peer, &processor);
@@ -70,7 +72,8 @@ std::vector<double> Measure(benchmark::State& state, const std::vector<std::stri
         }
         starts.push_back(seconds);
         shownTimes.push_back(shown);
-        processorTimes.push_back(processor);
+        processorTimes.push_back(processor.process);
+        mainThreadTimes.push_back(processor.mainThread);
         state.SetIterationTime(seconds);
     }
     if (starts.empty()) {
@@ -80,9 +83,12 @@ std::vector<double> Measure(benchmark::State& state, const std::vector<std::stri
     state.counters["median_start_ms"] = 1000.0 * Median(starts);
     // When the window appeared, before its first frame was seen (median).
     state.counters["window_shown_ms"] = 1000.0 * Median(shownTimes);
-    // The processor time used by the first frame, and the rest of the start spent off the processor.
+    // The processor time used by the first frame, of all threads and of the main thread, and the time the
+    // main thread spent off the processor (waiting) until then.
     state.counters["cpu_ms_to_frame"] = 1000.0 * Median(processorTimes);
-    state.counters["off_cpu_ms_to_frame"] = 1000.0 * std::max(0.0, Median(starts) - Median(processorTimes));
+    state.counters["main_thread_cpu_ms_to_frame"] = 1000.0 * Median(mainThreadTimes);
+    state.counters["main_thread_waiting_ms_to_frame"] =
+        1000.0 * std::max(0.0, Median(starts) - Median(mainThreadTimes));
     return starts;
 }
 
