@@ -3,19 +3,21 @@
 // Morphery's start on the sample game as its benchmarks watch it: the run home as scripts/run makes it (the
 // sample installation, the program and its resources linked into it), and the time from the start of the
 // process to its first main-menu frame on the X server (the crop of the frame's build and parts buttons
-// like the reviewed picture within 2 per channel; for a bare peer, its clear colour in the window's
-// centre), seen through root-window screenshots. Header-only; POSIX; needs libpng.
+// like the reviewed picture within 2 per channel; for a peer, its clear colour at one point of its
+// window), seen through root-window screenshots. Header-only; POSIX; needs libpng.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +42,17 @@ constexpr int32_t kButtonsBottom = 32;
 constexpr uint8_t kPeerClear[3] = {64, 64, 128};
 constexpr float kPeerClearColour[3] = {kPeerClear[0] / 255.0f, kPeerClear[1] / 255.0f,
                                        kPeerClear[2] / 255.0f};
+
+// How a peer's first frame is recognised: its window (the process's own, or the visible one of that X
+// class when the peer names none of its windows by pid) and the clear colour at one point of it.
+struct tPeerFrame {
+    const char* windowClass = nullptr;
+    int32_t x = kWidth / 2;
+    int32_t y = kHeight / 2;
+    uint8_t clear[3] = {kPeerClear[0], kPeerClear[1], kPeerClear[2]};
+};
+// osgviewer clears to 0.2, 0.2, 0.4; its model fills the centre, so a point near the corner is probed.
+constexpr tPeerFrame kOsgViewerFrame{"osgViewer", 16, 16, {51, 51, 102}};
 
 struct tPicture {
     uint32_t width = 0;
@@ -67,10 +80,12 @@ inline tPicture ReadPNG(const std::string& path) {
     return picture;
 }
 
-// The top left corner of the process's visible 800 x 600 window, when it has one.
-inline bool WindowCorner(pid_t pid, int32_t& left, int32_t& top) {
-    std::istringstream ids(
-        vx::bench::Output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+// The top left corner of the process's visible 800 x 600 window (or of the visible one of that X class),
+// when it has one.
+inline bool WindowCorner(pid_t pid, const char* windowClass, int32_t& left, int32_t& top) {
+    const std::string search = windowClass != nullptr ? std::string("--class '") + windowClass + "'"
+                                                      : "--pid " + std::to_string(pid);
+    std::istringstream ids(vx::bench::Output("xdotool search --onlyvisible " + search + " 2>/dev/null"));
     for (std::string id; ids >> id;) {
         std::istringstream shell(
             vx::bench::Output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
@@ -105,14 +120,15 @@ inline bool Near(const uint8_t* a, const uint8_t* b) {
     return true;
 }
 
-// What counts as the first frame: the crop of the buttons like the reference (Morphery), or the clear
-// colour in the window's centre (the peer).
-inline bool ShowsFrame(const tPicture& screen, int32_t left, int32_t top, const tPicture* buttons) {
+// What counts as the first frame: the crop of the buttons like the reference (Morphery), or the peer's
+// clear colour at its point.
+inline bool ShowsFrame(const tPicture& screen, int32_t left, int32_t top, const tPicture* buttons,
+                       const tPeerFrame& peer) {
     if (uint32_t(left + kWidth) > screen.width || uint32_t(top + kHeight) > screen.height) {
         return false;
     }
     if (buttons == nullptr) {
-        return Near(screen.At(uint32_t(left + kWidth / 2), uint32_t(top + kHeight / 2)), kPeerClear);
+        return Near(screen.At(uint32_t(left + peer.x), uint32_t(top + peer.y)), peer.clear);
     }
     for (uint32_t y = 0; y < buttons->height; ++y) {
         for (uint32_t x = 0; x < buttons->width; ++x) {
@@ -125,11 +141,39 @@ inline bool ShowsFrame(const tPicture& screen, int32_t left, int32_t top, const 
     return true;
 }
 
-// Starts the program and waits for its first frame; the seconds taken (-1 when none came within 30 s)
-// and, with `residentAfterIdle`, its resident memory in MiB after 5 s more.
+// The processor seconds a process (its threads' included) or one thread has used so far, from its
+// /proc stat file.
+inline double ProcessorSeconds(const std::string& statFile) {
+    std::ifstream file(statFile);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    // After the name: state (field 3) ... utime (14) and stime (15).
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        ticks += index >= 14 ? std::atof(field.c_str()) : 0;
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// The processor seconds a process had used when its first frame was seen: all its threads, and its main
+// thread alone.
+struct tProcessorUse {
+    double process = 0;
+    double mainThread = 0;
+};
+
+// Starts the program and waits for its first frame; the seconds taken (-1 when none came within 30 s),
+// with `processorAtFrame` what it had used of the processor by then, and with `residentAfterIdle` its
+// resident memory in MiB after 5 s more.
 inline double StartToFrame(const std::vector<std::string>& arguments,
                            const std::vector<std::string>& settings, const std::string& folder,
-                           const tPicture* buttons, double* residentAfterIdle, double* windowShown) {
+                           const tPicture* buttons, double* residentAfterIdle, double* windowShown,
+                           const tPeerFrame& peer = {}, tProcessorUse* processorAtFrame = nullptr) {
     vx::testing::TempDir shots;
     const std::string shot = shots / "root.png";
     const auto start = Clock::now();
@@ -146,15 +190,20 @@ inline double StartToFrame(const std::vector<std::string>& arguments,
             return -1;
         }
         if (left < 0) {
-            if (!WindowCorner(pid, left, top)) {
+            if (!WindowCorner(pid, peer.windowClass, left, top)) {
                 left = -1;
                 continue;
             }
             *windowShown = std::chrono::duration<double>(Clock::now() - start).count();
         }
         if (std::system(("import-im6.q16 -window root '" + shot + "' 2>/dev/null").c_str()) == 0 &&
-            ShowsFrame(ReadPNG(shot), left, top, buttons)) {
+            ShowsFrame(ReadPNG(shot), left, top, buttons, peer)) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (processorAtFrame != nullptr) {
+                const std::string process = "/proc/" + std::to_string(pid);
+                *processorAtFrame = {ProcessorSeconds(process + "/stat"),
+                                     ProcessorSeconds(process + "/task/" + std::to_string(pid) + "/stat")};
+            }
             break;
         }
     }

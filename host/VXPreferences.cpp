@@ -187,6 +187,31 @@ bool Preferences::Load() {
     return true;
 }
 
+bool Preferences::FileHolds(const std::string& path, const std::string& text) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return false;
+    struct stat info;
+    bool same = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<uint64_t>(info.st_size) == text.size();
+    char buffer[16384];
+    for (size_t offset = 0; same;) {
+        const ssize_t result = read(descriptor, buffer, sizeof buffer);
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0) {
+            // The whole text matched and the file ends there.
+            same = result == 0 && offset == text.size();
+            break;
+        }
+        const size_t count = static_cast<size_t>(result);
+        same = offset + count <= text.size() && text.compare(offset, count, buffer, count) == 0;
+        offset += count;
+    }
+    close(descriptor);
+    return same;
+}
+
 bool Preferences::MoveRefusedFileAside(const std::string& path) {
     const std::string aside = path + kRefusedSuffix;
     if (rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT)
@@ -196,6 +221,14 @@ bool Preferences::MoveRefusedFileAside(const std::string& path) {
 }
 
 bool Preferences::Save() {
+    return Write(false);
+}
+
+bool Preferences::SaveChanges() {
+    return Write(true);
+}
+
+bool Preferences::Write(bool onlyChanges) {
     mFailure.clear();
     std::string path;
     if (!FilePath(mDomain, path))
@@ -203,6 +236,9 @@ bool Preferences::Save() {
     std::string text;
     if (!internal::WritePreferences(mValues, text))
         return Fail(path + ": values nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    // Nothing to write when the file already says the same; a refused file is still moved aside.
+    if (onlyChanges && !mRefusedFile && FileHolds(path, text))
+        return true;
     const std::string folder = path.substr(0, path.rfind('/'));
     if (!MakeFolders(folder))
         return Fail(ErrnoText(folder, errno));

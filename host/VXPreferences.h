@@ -65,7 +65,9 @@ private:
 //   old file, so that a crash at any moment leaves either the old file or the new one, whole. When a
 //   file was refused by Load, the first Save first moves it aside to "<domain>.xml.corrupt" rather
 //   than overwrite what may still be recovered by hand. False on any failure; the old file is then
-//   untouched.
+//   untouched. SaveChanges does the same, except that when the file already holds exactly the text
+//   it would write it succeeds without writing: a save with nothing changed costs no write and no
+//   flush to the disk.
 // - Values nested deeper than kMaxDepth are refused by Load and by Save, so a saved file always
 //   loads again.
 // - Changes stay in memory until Save. One store is used by one thread at a time. Two stores of the
@@ -89,6 +91,7 @@ public:
 
     bool Load();
     bool Save();
+    bool SaveChanges();
     // Why the last failed Load or Save failed; empty after a success.
     const std::string& FailureText() const { return mFailure; }
 
@@ -102,6 +105,9 @@ public:
 private:
     bool Fail(std::string text);
     bool MoveRefusedFileAside(const std::string& path);
+    bool Write(bool onlyChanges);
+    // The regular file at `path` holds exactly `text`.
+    static bool FileHolds(const std::string& path, const std::string& text);
 
     std::string mDomain;
     PreferenceValue::Dictionary mValues;

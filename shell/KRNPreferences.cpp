@@ -86,7 +86,7 @@ bool HasPref(const char* key) {
 }
 
 bool FlushPreferencesToDisk() {
-    return sPreferences && sPreferences->Save();
+    return sPreferences && sPreferences->SaveChanges();
 }
 
 } // namespace KRN

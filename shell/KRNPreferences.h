@@ -33,7 +33,8 @@ void SetPrefAsUInt32(const char* key, uint32_t value);
 // Whether the key is stored at all.
 bool HasPref(const char* key);
 
-// Saves the store (temporary file, flush, rename). False without a store or when saving fails.
+// Saves the store (temporary file, flush, rename) when its file would change; a flush with nothing
+// changed writes nothing. False without a store or when saving fails.
 bool FlushPreferencesToDisk();
 
 } // namespace KRN

@@ -79,10 +79,12 @@ void SetMacRegistryPreferences(vx::host::Preferences* preferences);
 // Loads the registry from the store once; later calls return 0 at once. -43 when no store was
 // handed over. Every registry function calls it first.
 int32_t InitMacRegistry();
-// Puts the registry into the store under "_Registry" and saves the store. False when the registry
-// is not loaded or the store could not be saved (the store's FailureText says why).
+// Puts the registry into the store under "_Registry" and saves the store when its file would change
+// (Preferences::SaveChanges). False when the registry is not loaded or the store could not be saved
+// (the store's FailureText says why).
 bool SaveMacRegistry();
-// When loaded: saves, drops every key and marks the registry unloaded. The shell calls it on exit.
+// When loaded: saves (always writing the file), drops every key and marks the registry unloaded. The
+// shell calls it on exit.
 void CloseMacRegistry();
 
 // The Win32 functions. Results are Win32 error numbers. Keys need no closing; reserved arguments,

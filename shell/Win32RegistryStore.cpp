@@ -22,6 +22,15 @@ HKEY_Mac* gMachineRegistry = nullptr;
 HKEY_Mac* gUserRegistry = nullptr;
 bool gMacRegistryInited = false;
 
+// Puts the registry into the store and saves the store: always, or only when the file would change.
+bool StoreMacRegistry(bool always) {
+    if (!gMacRegistryInited || !sPreferences)
+        return false;
+    sPreferences->Set(gRegistryKey,
+                      PreferenceValue::MakeDictionary(KRN::internal::StoredFormOfNode(*gRegistry)));
+    return always ? sPreferences->Save() : sPreferences->SaveChanges();
+}
+
 } // namespace
 
 void SetMacRegistryPreferences(vx::host::Preferences* preferences) {
@@ -49,17 +58,14 @@ int32_t InitMacRegistry() {
 }
 
 bool SaveMacRegistry() {
-    if (!gMacRegistryInited || !sPreferences)
-        return false;
-    sPreferences->Set(gRegistryKey,
-                      PreferenceValue::MakeDictionary(KRN::internal::StoredFormOfNode(*gRegistry)));
-    return sPreferences->Save();
+    return StoreMacRegistry(false);
 }
 
 void CloseMacRegistry() {
     if (!gMacRegistryInited)
         return;
-    SaveMacRegistry();
+    // The program's end writes its preferences whether or not they changed.
+    StoreMacRegistry(true);
     gMachineRegistry = nullptr;
     gUserRegistry = nullptr;
     gRegistry.reset();

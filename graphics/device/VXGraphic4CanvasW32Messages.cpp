@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "framework/VXFrameWork.h"
+#include "host/VXHostWindow.h"
 #include "shell/KRNEventTranslation.h"
 #include "shell/Win32GDI.h"
 #include "shell/Win32InputState.h"
 #include "shell/Win32Kernel.h"
 #include "shell/Win32MessageDispatch.h"
+#include "shell/Win32Window.h"
 #include "text/KJTextEncoding.h"
 
 // The canvas window's messages and what each turns into.
@@ -104,6 +106,13 @@ uint32_t KeyModifiers(uint32_t keyFlags) {
         modifiers |= kModifierRepeat;
     }
     return modifiers;
+}
+
+// Whether the window is on the screen. A window that is not shown never stands behind another program's,
+// so its paints (those of the sizing before it is first shown) have nothing to give way to.
+bool IsOnScreen(HWND window) {
+    const HWND_Mac* record = HWND_Mac::FromHandle(window);
+    return record != nullptr && record->HostWindow() != nullptr && record->HostWindow()->IsVisible();
 }
 
 } // namespace
@@ -304,7 +313,7 @@ void cCanvasW32::OnActivate(uint32_t state, bool minimized) {
 }
 
 void cCanvasW32::OnPaint() {
-    if (!IsActive() && (mConfigFlags & kConfigSleepWhenInactive) != 0) {
+    if (!IsActive() && (mConfigFlags & kConfigSleepWhenInactive) != 0 && IsOnScreen(mWindow)) {
         Sleep(kInactivePaintSleep);
     }
     PAINTSTRUCT paint{};

@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "host/internal/VXPreferencesFormat.h"
 #include "testing/VXChildProcess.h"
@@ -290,6 +292,72 @@ TEST(VXPreferences, SaveReplacesTheFileByRename) {
     EXPECT_EQ(seen.str(), first);
     EXPECT_NE(ReadFile(path), first);
     EXPECT_EQ(FilesIn(home.Path() + "/.config"), 1u) << "no temporary file is left behind";
+}
+
+TEST(VXPreferences, SaveChangesWritesOnlyWhenTheFileWouldChangeAndSaveAlways) {
+    struct Case {
+        const char* name;
+        // What happens between the first save and the second, to the store or to its file.
+        std::function<void(Preferences&, const std::string& path)> between;
+        bool written;
+    };
+    const Case kCases[] = {
+        {"nothing", [](Preferences&, const std::string&) {}, false},
+        {"the same value set again",
+         [](Preferences& store, const std::string&) { store.Set("Count", PreferenceValue::MakeInteger(3)); },
+         false},
+        {"the store loaded again", [](Preferences& store, const std::string&) { ASSERT_TRUE(store.Load()); },
+         false},
+        {"a value changed",
+         [](Preferences& store, const std::string&) { store.Set("Count", PreferenceValue::MakeInteger(4)); },
+         true},
+        {"a value removed", [](Preferences& store, const std::string&) { store.Remove("Name"); }, true},
+        {"the file removed", [](Preferences&, const std::string& path) { fs::remove(path); }, true},
+        {"the file saved by another store",
+         [](Preferences&, const std::string&) {
+             Preferences other(kDomain);
+             other.Set("Other", PreferenceValue::MakeBoolean(true));
+             ASSERT_TRUE(other.Save());
+         },
+         true},
+        {"the file rewritten in place by hand",
+         [](Preferences&, const std::string& path) {
+             std::string text = ReadFile(path);
+             text.replace(text.find("Kivo"), 4, "Vivo");
+             std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out) << text;
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        vx::testing::TempHome home;
+        Preferences store(kDomain);
+        store.Set("Count", PreferenceValue::MakeInteger(3));
+        store.Set("Name", PreferenceValue::MakeString("Kivo"));
+        ASSERT_TRUE(store.Save());
+        const std::string path = FileOf(kDomain);
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        // Held open, the first file keeps its inode number from going to a new file.
+        std::ifstream holder(path);
+        c.between(store, path);
+        ASSERT_TRUE(store.SaveChanges()) << store.FailureText();
+        struct stat after {};
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        // Every write puts a new file in place by rename.
+        EXPECT_EQ(after.st_ino != before.st_ino, c.written);
+        Preferences reloaded(kDomain);
+        ASSERT_TRUE(reloaded.Load());
+        EXPECT_EQ(reloaded.Values(), store.Values()) << "the file holds the store";
+        EXPECT_EQ(FilesIn(home.Path() + "/.config"), 1u);
+
+        // Save writes whatever the file holds.
+        std::ifstream secondHolder(path);
+        ASSERT_TRUE(store.Save());
+        struct stat saved {};
+        ASSERT_EQ(stat(path.c_str(), &saved), 0);
+        EXPECT_NE(saved.st_ino, after.st_ino);
+    }
 }
 
 TEST(VXPreferences, FailedWriteKeepsTheOldFile) {

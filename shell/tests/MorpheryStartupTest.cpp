@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host/VXPreferences.h"
 #include "shell/KRNDisplayDialog.h"
@@ -119,6 +120,33 @@ TEST_F(MorpheryBuildCheck, BuildRecordsAreFlushed) {
     EXPECT_EQ(*stored.Find("TolvaBuildNumber")->AsInteger(), 0x12345678);
     ASSERT_NE(stored.Find("MorpheryReleaseBuild"), nullptr);
     EXPECT_TRUE(*stored.Find("MorpheryReleaseBuild")->AsBoolean());
+}
+
+TEST_F(MorpheryBuildCheck, BuildRecordsAlreadyStoredAreNotWrittenAgain) {
+    std::string path;
+    ASSERT_TRUE(vx::host::Preferences::FilePath(Morphery::kApplicationDomain, path));
+    // A write puts a new file in place by rename; the file held open keeps its inode from going to a new one.
+    const auto inode = [&path] {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    KRN::mBuildNumber = 0x12345678;
+    Morphery::WriteReleaseBuildTag();
+    Morphery::WriteApplicationBuildNumber();
+    const ino_t first = inode();
+    ASSERT_NE(first, ino_t(0));
+    std::ifstream holder(path);
+    // The next start of the same build: the records are there already.
+    Morphery::WriteReleaseBuildTag();
+    Morphery::WriteApplicationBuildNumber();
+    EXPECT_EQ(inode(), first);
+    // A start of another build records its number.
+    KRN::mBuildNumber = 0x12345679;
+    Morphery::WriteApplicationBuildNumber();
+    EXPECT_NE(inode(), first);
+    vx::host::Preferences stored(Morphery::kApplicationDomain);
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(*stored.Find("TolvaBuildNumber")->AsInteger(), 0x12345679);
 }
 
 bool sDialogAnswer = false;

@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "host/VXPreferences.h"
 #include "shell/internal/Win32RegistryTree.h"
@@ -516,6 +518,45 @@ TEST_F(Win32RegistryTest, BadPreferencesStartAnEmptyRegistry) {
     EXPECT_NE(Open(HKEY_LOCAL_MACHINE, nullptr), nullptr);
     Restart();
     EXPECT_EQ(Open(HKEY_CURRENT_USER, "Fresh"), nullptr);
+}
+
+TEST_F(Win32RegistryTest, ARunWritesTheFileWhereTheRegistryChangesAndAlwaysAtItsClose) {
+    // A write puts a new file in place by rename; the file held open keeps its inode from going to a new one.
+    const auto inode = [this] {
+        struct stat info {};
+        return stat(FilePath().c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    // The first run makes the registry's roots and writes them.
+    ASSERT_EQ(InitMacRegistry(), 0);
+    ASSERT_EQ(SetNumber(Create(HKEY_CURRENT_USER, "Game"), "Count", 1), kOk);
+    CloseMacRegistry();
+    Restart();
+
+    struct Case {
+        const char* name;
+        std::function<void()> step;
+        bool written;
+    };
+    const Case kCases[] = {
+        {"the registry loaded at the start", [] { ASSERT_EQ(InitMacRegistry(), 0); }, false},
+        {"a key opened", [] { ASSERT_NE(Open(HKEY_CURRENT_USER, "Game"), nullptr); }, false},
+        {"the same value set again", [] { ASSERT_EQ(SetNumber(Open(HKEY_CURRENT_USER, "Game"), "Count", 1), kOk); },
+         false},
+        {"a value changed", [] { ASSERT_EQ(SetNumber(Open(HKEY_CURRENT_USER, "Game"), "Count", 2), kOk); }, true},
+        {"a key made", [] { ASSERT_NE(Create(HKEY_CURRENT_USER, "Game\\Saves"), nullptr); }, true},
+        {"the registry closed at the end, unchanged", [] { CloseMacRegistry(); }, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ino_t before = inode();
+        ASSERT_NE(before, ino_t(0));
+        std::ifstream holder(FilePath());
+        c.step();
+        EXPECT_EQ(inode() != before, c.written);
+    }
+    Restart();
+    EXPECT_EQ(Query(Open(HKEY_CURRENT_USER, "Game"), "Count").data[0], 2);
+    EXPECT_NE(Open(HKEY_CURRENT_USER, "Game\\Saves"), nullptr);
 }
 
 TEST_F(Win32RegistryTest, NothingWorksWithoutAStore) {

@@ -304,6 +304,7 @@ const char* cQVMKRFaceSystem::SaveKivoSkin(const char* source, cIVXPersistDBSegm
     if (newName != nullptr) {
         name = newName;
     } else {
+        CustomFaceCounter();
         do {
             ++mCustomFaceCounter;
             char text[96];

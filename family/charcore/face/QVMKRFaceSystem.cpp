@@ -204,11 +204,21 @@ bool cQVMKRFaceSystem::Init() {
         QVRegisterTestingCheat(held);
         mCommands.push_back(held);
     }
-    uint32_t guid = 0;
-    if (VXCOM() != nullptr && VXCOM()->CreateGuid(&guid)) {
-        mCustomFaceCounter = guid;
-    }
+    // The counter's fresh id is taken when a custom face first needs a name: the component object gives
+    // one id per second, and the program's start must not wait for it.
+    mCustomFaceCounterTaken = false;
     return true;
+}
+
+uint32_t cQVMKRFaceSystem::CustomFaceCounter() {
+    if (!mCustomFaceCounterTaken) {
+        mCustomFaceCounterTaken = true;
+        uint32_t guid = 0;
+        if (VXCOM() != nullptr && VXCOM()->CreateGuid(&guid)) {
+            mCustomFaceCounter = guid;
+        }
+    }
+    return mCustomFaceCounter;
 }
 
 bool cQVMKRFaceSystem::Shutdown() {

@@ -269,7 +269,8 @@ public:
     uint32_t CurrentLOD() const { return mCurrentLOD; }
 
     bool BlendLimitsEnabled() const { return mBlendLimitsEnabled; }
-    uint32_t CustomFaceCounter() const { return mCustomFaceCounter; }
+    // The number of the last custom face named; it starts from a fresh id, taken at the first call after Init.
+    uint32_t CustomFaceCounter();
 
     // Test accessors. The operation stack (for stacks the pushes would not make); a container that
     // BuildBaseMesh takes for that age, gender and lod in place of the neutral shape's (not AddRef'd, held).
@@ -320,6 +321,7 @@ private:
     uint32_t mCurrentBytes = 0;
     uint32_t mPeakBytes = 0;
     uint32_t mCustomFaceCounter = 0;
+    bool mCustomFaceCounterTaken = false;
 
     // Outside the tables: the empty mesh of ages and genders without an entry, and the test containers.
     std::unique_ptr<cMeshEntry> mEmptyMesh;

@@ -104,9 +104,9 @@ void cQVBinCatalog::CheckInit() {
     }
     // Set first, so that the parse at the end parses instead of preparing again.
     mInitialised = 1;
-    if (cIVXCOM* com = VXCOM()) {
-        com->CreateGuid(&mNextInstance);
-    }
+    // The next instance id is taken when the first new bin or fragment needs one: the component object
+    // gives one id per second, and preparing the catalog at the program's start must not wait for it.
+    mNextInstanceTaken = false;
     cKJString folder;
     if (QV::Dir(kCollectionsDir, &folder, true, false) && !folder.empty()) {
         cKJDirectory::EnsureDirectoryExists(folder);
@@ -241,6 +241,12 @@ cIQVBinInfo* cQVBinCatalog::GetUserBin(eBITypeFlags binType) {
 }
 
 uint32_t cQVBinCatalog::FreshInstance(cVXPersistResourceKey key) {
+    if (!mNextInstanceTaken) {
+        mNextInstanceTaken = true;
+        if (cIVXCOM* com = VXCOM()) {
+            com->CreateGuid(&mNextInstance);
+        }
+    }
     cIVXPersistResourceManager* manager = Manager();
     // Bounded, so that a group with every instance taken ends the search instead of looping on; the
     // counter wraps past 0, which never names a record.

@@ -201,6 +201,8 @@ private:
     tCatalogSegments mSegments;
     bool mNeedsSorting = true;
     uint32_t mNextInstance = 0;
+    // Whether mNextInstance holds the id taken since the catalog was last prepared.
+    bool mNextInstanceTaken = false;
     tBinList mSortedBins;
     std::map<uint32_t, std::map<uint32_t, cKJAutoRefCount<cIQVBinInfo>>> mBins;
     tBinList mUserBins;

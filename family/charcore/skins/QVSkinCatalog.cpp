@@ -307,9 +307,9 @@ void cQVSkinCatalog::AddLocaleSkinSegments() {
 
 void cQVSkinCatalog::Initialise() {
     mInitialised = true;
-    if (cIVXCOM* com = VXCOM()) {
-        com->CreateGuid(&mInstanceCounter);
-    }
+    // The instance counter is taken when the first new entry needs one: the component object gives one id
+    // per second, and preparing the catalog at the program's start must not wait for it.
+    mInstanceCounterTaken = false;
     SetUpCategories();
     mSegments.clear();
     cIVXFrameWork* framework = KJGetFramework();
@@ -540,6 +540,12 @@ bool cQVSkinCatalog::AddEntry(cIQVSkinEntryBase* entry, cIVXPersistDBSegment* se
         return false;
     }
     if (key.instance == 0) {
+        if (!mInstanceCounterTaken) {
+            mInstanceCounterTaken = true;
+            if (cIVXCOM* com = VXCOM()) {
+                com->CreateGuid(&mInstanceCounter);
+            }
+        }
         // Bounded, so that a group with every instance taken ends the search instead of looping on.
         cVXPersistResourceKey probe = key;
         if (!nSkinCatalog::FindFreeInstance(mInstanceCounter, nSkinCatalog::kInstanceTries, key.instance,

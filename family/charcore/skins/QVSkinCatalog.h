@@ -188,6 +188,8 @@ private:
     bool mInitialised = false;
     uint32_t mEntryCount = 0;
     uint32_t mInstanceCounter = 0;
+    // Whether mInstanceCounter holds the id taken since the catalog was last prepared.
+    bool mInstanceCounterTaken = false;
     std::vector<cKJAutoRefCount<cIVXPersistDBSegment>> mSegments;
     tTable<cIQVTextureOverlayEntry> mTextureOverlays;
     tTable<cIQVMeshOverlayEntry> mMeshOverlays;

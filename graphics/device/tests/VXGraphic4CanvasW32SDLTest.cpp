@@ -588,6 +588,55 @@ TEST_F(CanvasW32SDL, PaintsDrawOnlyWhileTickingAndUnlocked) {
     EXPECT_EQ(mListener->CanvasKinds(), std::vector<uint32_t>{3});
 }
 
+TEST_F(CanvasW32SDL, PaintsGiveWayOnlyWhileTheWindowIsShownAndInactive) {
+    // Another program's window, in front of the canvas when shown.
+    tagWNDCLASSA frontClass{};
+    frontClass.lpfnWndProc = &DefWindowProcA;
+    frontClass.lpszClassName = "CanvasTestFrontWindow";
+    RegisterClassA(&frontClass);
+    const HWND front = CreateWindowExA(0, "CanvasTestFrontWindow", "front", WS_OVERLAPPED, 0, 0, 320, 240,
+                                       nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(front, nullptr);
+    struct Case {
+        const char* name;
+        bool shown;
+        bool behindAnother;
+        bool sleepWhenInactive;
+        bool givesWay;
+    };
+    const Case kCases[] = {
+        {"shown and active", true, false, true, false},
+        {"shown behind another window", true, true, true, true},
+        {"shown behind another window, without the flag", true, true, false, false},
+        // As while the program starts: the window is sized before it is first shown.
+        {"hidden", false, false, true, false},
+        {"hidden behind another window", false, true, true, false},
+    };
+    // Each paint that gives way sleeps 15 ms; one that does not takes far less, even on a loaded machine.
+    constexpr int kPaints = 20;
+    constexpr auto kGivingWay = std::chrono::milliseconds(15 * kPaints);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ShowWindow_Win32(mCanvas->Handle(), c.shown ? SW_SHOWNORMAL : SW_HIDE);
+        ShowWindow_Win32(front, c.behindAnother ? SW_SHOWNORMAL : SW_HIDE);
+        if (c.shown && !c.behindAnother) {
+            SetActiveWindow(mCanvas->Handle());
+        }
+        ASSERT_EQ(mCanvas->IsActive(), c.shown && !c.behindAnother);
+        const uint32_t others = mCanvas->ConfigFlags() & ~uint32_t(cCanvasW32::kConfigSleepWhenInactive);
+        mCanvas->SetConfigFlags(c.sleepWhenInactive ? others | cCanvasW32::kConfigSleepWhenInactive : others);
+        Drain();
+        const auto start = std::chrono::steady_clock::now();
+        for (int paint = 0; paint < kPaints; ++paint) {
+            Send(WM_PAINT, 0, 0);
+        }
+        const auto taken = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(taken >= kGivingWay, c.givesWay)
+            << std::chrono::duration_cast<std::chrono::milliseconds>(taken).count() << " ms";
+    }
+    DestroyWindow(front);
+}
+
 TEST_F(CanvasW32SDL, SizeMovesActivationsAndTheirTickState) {
     mCanvas->Show(15);
     mListener->events.clear();

@@ -10,6 +10,7 @@
 #include "family/charcore/face/tests/QVFaceGridSupport.h"
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "framework/KJAutoRefCount.h"
+#include "testing/VXClockedCOM.h"
 #include "testing/VXFakeFrameWork.h"
 
 namespace {
@@ -509,6 +510,17 @@ TEST_F(FaceSystemService, InitWithoutCheatSystemOrGameGoesOn) {
     ivector<std::string> steps;
     mSystem->GetBlendSteps(&steps);
     EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(mSystem->Shutdown());
+}
+
+TEST_F(FaceSystemService, TheCustomFaceCounterTakesItsIdWhenFirstUsedNotAtInit) {
+    vx::testing::ClockedCOM com;
+    // The program's start runs Init; at most one id a second is given, so it takes none.
+    EXPECT_EQ(com.IdsTakenBy([&] { EXPECT_TRUE(mSystem->Init()); }), 0u);
+    uint32_t counter = 0;
+    EXPECT_EQ(com.IdsTakenBy([&] { counter = mSystem->CustomFaceCounter(); }), 1u);
+    EXPECT_NE(counter & vx::testing::ClockedCOM::kClockMask, 0u) << "the counter holds the id";
+    EXPECT_EQ(com.IdsTakenBy([&] { EXPECT_EQ(mSystem->CustomFaceCounter(), counter); }), 0u);
     EXPECT_TRUE(mSystem->Shutdown());
 }
 

@@ -13,6 +13,7 @@
 #include "family/persist/tests/QVPersistTestSupport.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
+#include "testing/VXClockedCOM.h"
 #include "text/KJVariant.h"
 
 namespace {
@@ -289,6 +290,29 @@ TEST_F(BinCatalog, AddBinGivesTheDefaultGroupAndAnUnusedInstance) {
     EXPECT_TRUE(mBinCatalog->SaveAllBins(nullptr));
 
     EXPECT_FALSE(mBinCatalog->AddBin(nullptr, nullptr));
+}
+
+TEST_F(BinCatalog, TheFirstNewBinTakesTheIdThatPreparingLeftUntaken) {
+    vx::testing::ClockedCOM com;
+    // The program's start prepares the catalog; at most one id a second is given, so it takes none.
+    EXPECT_EQ(com.IdsTakenBy([&] { mBinCatalog->NumBins(); }), 0u);
+    cKJAutoRefCount<cIQVBinInfo> first = NewBin(Key(), kBITypeCollection);
+    cKJAutoRefCount<cIQVBinInfo> second = NewBin(Key(), kBITypeCollection);
+    cKJAutoRefCount<cIQVBinInfo> named = NewBin(Key(kBinType, kBinGroup, 0x00ABC123), kBITypeCollection);
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mBinCatalog->AddBin(first, nullptr)); }), 1u);
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mBinCatalog->AddBin(second, nullptr)); }), 0u);
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mBinCatalog->AddBin(named, nullptr)); }), 0u);
+    EXPECT_EQ(second->GetInstance(), first->GetInstance() + 1) << "counted on from the id";
+    EXPECT_EQ(named->GetInstance(), 0x00ABC123u);
+
+    // Prepared again, the catalog counts its next new bin from a fresh id.
+    mBinCatalog->RemoveAllBins();
+    cKJAutoRefCount<cIQVBinInfo> third = NewBin(Key(), kBITypeCollection);
+    EXPECT_EQ(com.IdsTakenBy([&] { mBinCatalog->NumBins(); }), 0u);
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mBinCatalog->AddBin(third, nullptr)); }), 1u);
+    for (const auto& bin : {first, second}) {
+        EXPECT_NE(third->GetInstance(), bin->GetInstance());
+    }
 }
 
 TEST_F(BinCatalog, DeletingABinRemovesItsKeyListUnlessKeptOrInUse) {

@@ -21,6 +21,7 @@
 #include "resdb/VXPersistDB.h"
 #include "scenegraph/util/KJSceneGraphNames.h"
 #include "system/KJCmdLine.h"
+#include "testing/VXClockedCOM.h"
 #include "testing/VXFakeFrameWork.h"
 #include "testing/VXSampleGameHome.h"
 #include "text/KJString.h"
@@ -413,6 +414,32 @@ TEST_F(BuiltSkinCatalog, RemoveAllEntriesMakesTheNextQueryDiscoverAndParse) {
     EXPECT_TRUE(mCatalog->IsInitialised());
     EXPECT_TRUE(mCatalog->IsSegmentInCatalog(mPackage)) << "found again among the downloads";
     EXPECT_EQ(Instances(skins), std::vector<uint32_t>{skin->GetInstance()});
+}
+
+TEST_F(SkinCatalog, TheFirstNewEntryTakesTheIdThatPreparingLeftUntaken) {
+    Start(false);
+    vx::testing::ClockedCOM com;
+    // The program's start prepares the catalog; at most one id a second is given, so it takes none.
+    EXPECT_EQ(com.IdsTakenBy([&] { mCatalog->ParseCatalog(); }), 0u);
+    cKJAutoRefCount<cIVXPersistDBSegment> package = UserPackage("Built");
+    ASSERT_NE(package, nullptr);
+    ListOnly(package);
+    cKJAutoRefCount<cQVSkinToneEntry> first(new cQVSkinToneEntry());
+    cKJAutoRefCount<cQVSkinToneEntry> second(new cQVSkinToneEntry());
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mCatalog->AddEntry(first, nullptr)); }), 1u);
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mCatalog->AddEntry(second, nullptr)); }), 0u);
+    EXPECT_EQ(second->GetInstance(), first->GetInstance() + 1) << "counted on from the id";
+    // An entry with its instance takes none.
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mCatalog->AddEntry(first, nullptr)); }), 0u);
+
+    // Prepared again, the catalog counts its next new entry from a fresh id.
+    mCatalog->RemoveAllEntries();
+    EXPECT_EQ(com.IdsTakenBy([&] { mCatalog->ParseCatalog(); }), 0u);
+    ListOnly(package);
+    cKJAutoRefCount<cQVSkinToneEntry> third(new cQVSkinToneEntry());
+    EXPECT_EQ(com.IdsTakenBy([&] { ASSERT_TRUE(mCatalog->AddEntry(third, nullptr)); }), 1u);
+    EXPECT_NE(third->GetInstance(), first->GetInstance());
+    EXPECT_NE(third->GetInstance(), second->GetInstance());
 }
 
 TEST_F(SkinCatalog, TheCatalogFolderTakesNewEntriesAsXmlFiles) {
