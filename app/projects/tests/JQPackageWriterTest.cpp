@@ -20,20 +20,15 @@ namespace fs = std::filesystem;
 using nJQProjectTest::FileText;
 using nJQProjectTest::WriteFile;
 
-class PackageWriterPlaces : public ::testing::Test {
+// The persistence system over a sample-game home, as the application starts it.
+class PackageWriterPlaces : public nJQProjectTest::ProjectStore {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(mSample.StartComponents());
-        mSample.StartApplication();
-        ASSERT_TRUE(mSample.StartPersistence());
-        mPersist = mSample.Persistence();
+        ProjectStore::SetUp();
         mRoot = mSample.Layout().userDataDir + "Places/";
         fs::create_directories(mRoot);
     }
-    void TearDown() override {
-        mPersist = nullptr;
-        mSample.Stop();
-    }
+    bool WithLanguageManager() const override { return false; }
 
     // Whether a registered segment has the path.
     bool Registered(const std::string& path) {
@@ -48,9 +43,6 @@ protected:
         return false;
     }
 
-    vx::testing::FakeFrameWork mFramework;
-    nQVPersistTest::SampleGamePersistence mSample{mFramework};
-    cKJAutoRefCount<cQVPersistSystem> mPersist;
     std::string mRoot;
 };
 

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "system/KJMutex.h"
 #include "testing/VXChildProcess.h"
 #include "testing/VXPictureCheck.h"
+#include "testing/VXProgramDriver.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 #include "testing/VXTestFiles.h"
@@ -216,19 +216,6 @@ bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " 2>/dev/null").c_str()) == 0;
 }
 
-// What `command` writes to its standard output.
-std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        for (size_t read = 0; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, read);
-        }
-        pclose(pipe);
-    }
-    return text;
-}
-
 // Other tests share the display: the program's windows are raised (and the first focused) before each look
 // and each key or click, so that they are the ones seen and reached.
 void RaiseProgram(pid_t program, bool focus = false) {
@@ -381,7 +368,8 @@ TEST(MorpheryProgram, WithoutItsResourcesItNamesTheFolderItLookedForAndFails) {
         std::string alert;
         for (const auto end = Clock::now() + std::chrono::seconds(60); alert.empty() && Clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            alert = Output("xdotool search --name '^(The Kivos 2 )?Morphery$' 2>/dev/null");
+            alert = vx::testing::ProgramDriver::Output(
+                "xdotool search --name '^(The Kivos 2 )?Morphery$' 2>/dev/null");
         }
         ASSERT_FALSE(alert.empty()) << "no alert: " << ReadAll(errors);
         // The box draws its button once it is mapped.
