@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNGameName.h"
 #include "shell/KRNShellState.h"
@@ -71,10 +73,24 @@ size_t RunAlert(const vx::host::Alert& alert) {
     return answer;
 }
 
-void RunErrorAlert(ErrorAlertType type, const char* key, va_list arguments) {
+namespace {
+
+vx::host::Alert MakeErrorAlert(ErrorAlertType type, const char* key, va_list arguments) {
     const std::string base = key ? key : "";
     std::string error = Format(GetResString((base + "_err").c_str()), arguments);
     std::string explanation = GetResStringAsMutable((base + "_explain").c_str());
+    // Without any readable table nothing can be said in the user's language, and an empty alert would
+    // leave the user guessing: a built-in English text says where the texts were looked for.
+    if (error.empty() && !AnyStringTableRead()) {
+        const std::string folder = ResourcesFolder();
+        struct stat status;
+        const bool isFolder = stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        error = type == ErrorAlertType::kStop ? kGameNamePlaceholder + std::string(" cannot go on.")
+                                              : kGameNamePlaceholder + std::string(" has met a problem.");
+        explanation = (isFolder ? "Its texts cannot be read from the folder \"" + folder + "\""
+                                : "The folder of its texts, \"" + folder + "\", is missing or not a folder") +
+                      ". Please install " + kGameNamePlaceholder + " again.";
+    }
     FormatCFStringWithGameName(error);
     FormatCFStringWithGameName(explanation);
     vx::host::Alert alert;
@@ -82,7 +98,13 @@ void RunErrorAlert(ErrorAlertType type, const char* key, va_list arguments) {
     alert.title = mGameName;
     alert.message = error;
     alert.explanation = explanation;
-    RunAlert(alert);
+    return alert;
+}
+
+} // namespace
+
+void RunErrorAlert(ErrorAlertType type, const char* key, va_list arguments) {
+    RunAlert(MakeErrorAlert(type, key, arguments));
 }
 
 void ErrorAlert(const char* key, ...) {
@@ -95,8 +117,12 @@ void ErrorAlert(const char* key, ...) {
 void ErrorDie(const char* key, ...) {
     va_list arguments;
     va_start(arguments, key);
-    RunErrorAlert(ErrorAlertType::kStop, key, arguments);
+    const vx::host::Alert alert = MakeErrorAlert(ErrorAlertType::kStop, key, arguments);
     va_end(arguments);
+    // Also where a log or a terminal keeps it, since the process ends with the alert.
+    std::fprintf(stderr, "%s: %s %s\n", alert.title.c_str(), alert.message.c_str(),
+                 alert.explanation.c_str());
+    RunAlert(alert);
     std::exit(kErrorDieStatus);
 }
 

@@ -15,6 +15,7 @@
 #include "shell/KRNDisplayDialog.h"
 #include "shell/KRNEventTranslation.h"
 #include "shell/KRNGameDisplay.h"
+#include "shell/KRNGameName.h"
 #include "shell/KRNPreferences.h"
 #include "shell/KRNScreenshot.h"
 #include "shell/KRNShellState.h"
@@ -47,6 +48,11 @@ void (*sSetVertexBuffers)(bool) = nullptr;
 bool IsFolder(const std::string& path) {
     struct stat status;
     return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// A folder whose entries can be listed and opened.
+bool IsReadableFolder(const std::string& path) {
+    return IsFolder(path) && access(path.c_str(), R_OK | X_OK) == 0;
 }
 
 // The program's own path, as the command line quotes it.
@@ -121,8 +127,11 @@ void EnterKRN() {
         return;
     InitMilliseconds();
     MacPrepareMainThread();
-    if (!IsFolder(ResourcesFolder()))
+    if (!IsReadableFolder(ResourcesFolder())) {
+        // The program's own name, as the start would set it next, rather than the built-in one.
+        Morphery::LocalizeGameNameVariable();
         ErrorDie("kErrFatalErrorNotCaught");
+    }
     RegisterStringFile(kShellTables);
     SetCommandClickIsRightClick(GetPrefAsBoolean("CommandClickIsRightClick", mCommandClickIsRightClick));
     SetRemapCommandToControl(GetPrefAsBoolean("RemapCommandToControl", mRemapCommandToControl));

@@ -27,6 +27,8 @@ struct State {
     bool resourcesSet = false;
     std::vector<std::string> chain; // newest first
     std::map<std::string, std::shared_ptr<const Table>> tables;
+    // The names of the tables read from a file.
+    std::map<std::string, bool> found;
 };
 
 State& Strings() {
@@ -63,7 +65,8 @@ std::vector<std::string> LocalizationFolders() {
     return folders;
 }
 
-std::shared_ptr<const Table> LoadTable(const std::string& name) {
+std::shared_ptr<const Table> LoadTable(const std::string& name, bool& found) {
+    found = false;
     auto table = std::make_shared<Table>();
     // A table's name is one component of a file name.
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
@@ -83,6 +86,7 @@ std::shared_ptr<const Table> LoadTable(const std::string& name) {
             return table;
         std::string failure;
         internal::ParseStringsTable(data.data(), data.size(), *table, failure);
+        found = true;
         return table;
     }
     return table;
@@ -91,8 +95,11 @@ std::shared_ptr<const Table> LoadTable(const std::string& name) {
 std::shared_ptr<const Table> TableNamed(const std::string& name) {
     State& state = Strings();
     auto found = state.tables.find(name);
-    if (found == state.tables.end())
-        found = state.tables.emplace(name, LoadTable(name)).first;
+    if (found == state.tables.end()) {
+        bool read = false;
+        found = state.tables.emplace(name, LoadTable(name, read)).first;
+        state.found[name] = read;
+    }
     return found->second;
 }
 
@@ -111,6 +118,7 @@ void SetResourcesFolder(const std::string& folder) {
     state.resources = folder;
     state.resourcesSet = true;
     state.tables.clear();
+    state.found.clear();
 }
 
 std::string ResourcesFolder() {
@@ -142,6 +150,16 @@ std::vector<std::string> StringFileChain() {
 
 void ForgetStringTables() {
     Strings().tables.clear();
+    Strings().found.clear();
+}
+
+bool AnyStringTableRead() {
+    for (const std::string& name : StringFileChain()) {
+        TableNamed(name);
+        if (Strings().found[name])
+            return true;
+    }
+    return false;
 }
 
 std::string GetResString(const char* key) {

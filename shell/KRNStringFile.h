@@ -25,6 +25,9 @@ void UnregisterStringFile(const char* name);
 std::vector<std::string> StringFileChain();
 // Forgets the tables read so far (they are read again when next used).
 void ForgetStringTables();
+// Whether a table of the chain was found in the resources folder and read; false when none was (the
+// folder is missing or unreadable, or holds none of them), so that every text reads as empty.
+bool AnyStringTableRead();
 
 // The text of the key in the first table of the chain that has it; empty when none has it.
 std::string GetResString(const char* key);

@@ -324,6 +324,19 @@ public:
         return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
+    // What `command` (run by sh) writes to its standard output.
+    static std::string Output(const std::string& command) {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[256];
+            for (size_t read = 0; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                text.append(buffer, read);
+            }
+            pclose(pipe);
+        }
+        return text;
+    }
+
 private:
     std::vector<std::string> Environment() const {
         std::vector<std::string> environment = {
@@ -343,18 +356,6 @@ private:
             }
         }
         return environment;
-    }
-
-    static std::string Output(const std::string& command) {
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[256];
-            for (size_t read = 0; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-                text.append(buffer, read);
-            }
-            pclose(pipe);
-        }
-        return text;
     }
 
     static bool Xdotool(const std::string& arguments) {

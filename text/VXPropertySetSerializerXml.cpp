@@ -200,7 +200,8 @@ bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXProper
     cKJString valueText;
     // Each text key as a reader will get it back, with the key it was written for. The document may hold
     // a key only in a form that XML can carry (U+FFFD for the bytes it cannot, blanks for tabs and line
-    // breaks), so two keys of the set can come back as one, and one of the values would be lost.
+    // feeds), so a key can come back as another one, or two keys of the set as one: the set is refused
+    // rather than saved under other keys than it holds.
     std::map<std::string, std::string, cKeyTextLess> keysAsRead;
     for (bool more = set.FirstKeyAndValue(&key, &value); more; more = set.NextKeyAndValue(&key, &value)) {
         if (!nVXPropertySetValueText::IsKnownKind(*value)) {
@@ -217,11 +218,20 @@ bool cVXPropertySetSerializerXmlT<Traits>::Write(cIVXOStream& stream, cIVXProper
             const auto [place, added] = keysAsRead.emplace(std::move(asRead), keyText.ToChar());
             if (!added) {
                 cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                    .LogSprintf(
+                        kLogGroup, kLogError,
+                        "The property set is not written as XML: its keys \"%s\" and \"%s\" would read "
+                        "back as the one key \"%s\"; only the binary form can hold both\n",
+                        Printable(place->second.c_str()).c_str(), Printable(keyText.ToChar()).c_str(),
+                        Printable(place->first.c_str()).c_str());
+                return false;
+            }
+            if (place->first != keyText.ToChar()) {
+                cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
                     .LogSprintf(kLogGroup, kLogError,
-                                "The property set is not written as XML: its keys \"%s\" and \"%s\" would read "
-                                "back as the one key \"%s\"; only the binary form can hold both\n",
-                                Printable(place->second.c_str()).c_str(), Printable(keyText.ToChar()).c_str(),
-                                Printable(place->first.c_str()).c_str());
+                                "The property set is not written as XML: its key \"%s\" would read back as "
+                                "\"%s\"; only the binary form keeps it as it is\n",
+                                Printable(keyText.ToChar()).c_str(), Printable(place->first.c_str()).c_str());
                 return false;
             }
         }

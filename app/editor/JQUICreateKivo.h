@@ -146,8 +146,12 @@ public:
     void SetupOutfits();
 
 private:
-    // Saves the character into its bin and goes to the bin screen.
+    // Saves the character into its bin and goes to the bin screen. A save that cannot write the character
+    // writes nothing and keeps the editor as it is, the save button working again; the user is told when
+    // the saved-characters folder takes no new package.
     void SaveKivo();
+    // The message that the character was not saved, over the controller's window; nothing without one.
+    void TellSaveFailed();
 
     // The controller's preview character (borrowed); null without the controller or a preview.
     nQVMKRCore::cIQVKivoOutfitData* Preview() const;

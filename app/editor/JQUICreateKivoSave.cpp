@@ -11,6 +11,7 @@
 #include "app/editor/internal/JQEditorSaveNames.h"
 #include "app/projects/JQProjectIds.h"
 #include "app/projects/support/JQOutfitHelpers.h"
+#include "app/projects/support/JQPackageWriter.h"
 #include "family/charcore/face/QVMKRFaceSystem.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
 #include "family/charcore/outfits/QVKivoOutfitData.h"
@@ -122,9 +123,10 @@ std::string FreePackageName(const std::string& folder, uint32_t creatorHash,
 }
 
 void cJQUICreateKivo::SaveKivo() {
+    // The user stays in the editor with the character as it is and may press save again once what was
+    // missing is there.
     const auto fail = [this](const char* reason) {
         LogSaveFailure(reason);
-        // The user may press save again once what was missing is there.
         mSavePosted = false;
     };
     const tPersist persist;
@@ -200,14 +202,15 @@ void cJQUICreateKivo::SaveKivo() {
         const uint32_t creatorHash = nKJHash::CRC32(mController->GetCreatorId().ToString().c_str(), true);
         // CreateGameDataSegment opens a package that exists: another character would be overwritten.
         const std::string name = FreePackageName(folderPath, creatorHash, CreateUintGUID, kNameTries);
+        // What the user can mend (the saved-characters folder) is told; the rest is logged only.
         if (name.empty()) {
-            return fail("no free package name");
+            fail("no free package name");
+            return TellSaveFailed();
         }
-        if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(),
-                                            kPackageLocation, folderPath.c_str(), name.c_str(),
-                                            cIQVPersistSystem::kSegmentTypePackage, true) ||
-            package == nullptr) {
-            return fail("the package was not created");
+        if (!CreateWritablePackage(*persist, kPackageLocation, folderPath.c_str(), name.c_str(), true,
+                                   package)) {
+            fail("the package cannot be written in the saved-characters folder");
+            return TellSaveFailed();
         }
         group = package->GetDefaultGroupId();
     }

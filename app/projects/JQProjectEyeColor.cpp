@@ -273,10 +273,8 @@ int32_t cJQProjectEyeColor::Import() {
         return kProgressFileMissing;
     }
     cKJAutoRefCount<cIQVPersistDBSegment> package;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), kPackageLocation,
-                                        folder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage,
-                                        kAppendExtension) ||
-        package == nullptr) {
+    if (!CreateWritablePackage(*persist, kPackageLocation, folder.ToChar(), Name(), kAppendExtension,
+                               package)) {
         return kProgressFailed;
     }
     // The package is the project's own, read only by this program: its records are stored as they are,

@@ -348,10 +348,8 @@ int32_t cJQProjectSkin::Import() {
         return kProgressFileMissing;
     }
     auto createPackage = [&](cKJAutoRefCount<cIQVPersistDBSegment>& package) {
-        return persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(),
-                                              kPackageLocation, folder.ToChar(), Name(),
-                                              cIQVPersistSystem::kSegmentTypePackage, kAppendExtension) &&
-               package != nullptr;
+        return CreateWritablePackage(*persist, kPackageLocation, folder.ToChar(), Name(), kAppendExtension,
+                                     package);
     };
     cKJAutoRefCount<cIQVPersistDBSegment> package;
     if (!createPackage(package)) {

@@ -192,9 +192,7 @@ int32_t cJQProjectTextureOverlay::Import() {
         return kProgressMissing;
     }
     cKJAutoRefCount<cIQVPersistDBSegment> package;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), kPackageLocation,
-                                        mJobFolder.ToChar(), Name(), cIQVPersistSystem::kSegmentTypePackage, true) ||
-        package == nullptr) {
+    if (!CreateWritablePackage(*persist, kPackageLocation, mJobFolder.ToChar(), Name(), true, package)) {
         return kProgressFailed;
     }
     nOverlayJobs::StoreUncompressed(package);

@@ -420,6 +420,30 @@ TEST(ParcelorProgram, WithoutPLDataAMessageAndStatus1) {
     EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 1);
 }
 
+// Without a readable "Resources/" beside it no text can be read: the stop alert, under the program's name,
+// and the standard error name the folder looked for in English, and the start fails.
+TEST(ParcelorProgram, WithoutItsResourcesItNamesTheFolderItLookedForAndFails) {
+    struct Case {
+        const char* name;
+        bool plainFile;
+    };
+    for (const Case& c : {Case{"no folder", false}, Case{"a plain file in its place", true}}) {
+        SCOPED_TRACE(c.name);
+        ProgramHome home;
+        ASSERT_TRUE(home.Ok());
+        fs::remove_all(home.Resources());
+        if (c.plainFile) {
+            std::ofstream(home.Resources()) << "not a folder";
+        }
+        ProgramRun run(home, home.Program());
+        EXPECT_TRUE(AnswerMessageBox(kStartLimit)) << run.Log();
+        const int status = run.Wait(std::chrono::seconds(20));
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -1) << "the program did not end";
+        EXPECT_NE(run.Log().find("\"" + home.Resources() + "\""), std::string::npos) << run.Log();
+    }
+}
+
 // The link map names the archives of every object that went in: all of the installer's library set.
 TEST(ParcelorProgram, TheProgramHoldsObjectsOfItsLibrarySetOnly) {
     const fs::path source = fs::path(vx::testing::TestDataDir()).parent_path().parent_path();

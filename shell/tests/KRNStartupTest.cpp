@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,52 @@ TEST_F(KRNStartup, MissingGameDataEndsTheStartWithAFailureStatus) {
     });
     EXPECT_EQ(status, KRN::kErrorDieStatus);
     EXPECT_FALSE(std::filesystem::exists(sReportPath));
+}
+
+// Without a readable resources folder no text can be read in the user's language: the stop alert says in
+// built-in English which folder was looked for, the standard error says the same, and the start fails.
+TEST_F(KRNStartup, WithoutItsResourcesFolderTheStartNamesTheFolderAndFails) {
+    struct Case {
+        const char* name;
+        bool plainFile;
+    };
+    const std::string said = mHome.Path() + "/said.txt";
+    const std::string errors = mHome.Path() + "/errors.txt";
+    static std::string sSaid;
+    sSaid = said;
+    for (const Case& c : {Case{"no folder", false}, Case{"a plain file in its place", true}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Resources());
+        if (c.plainFile) {
+            std::ofstream(Resources()) << "not a folder";
+        }
+        KRN::ForgetStringTables();
+        const int status = vx::testing::RunInChild([&errors] {
+            std::FILE* out = std::freopen(errors.c_str(), "w", stderr);
+            KRN::SetAlertAnswerHook([](const vx::host::Alert& alert) -> size_t {
+                std::ofstream(sSaid) << alert.title << "\n" << alert.message << "\n" << alert.explanation;
+                return 0;
+            });
+            KRN::EnterKRN();
+            return out != nullptr ? 0 : 2;
+        });
+        EXPECT_EQ(status, KRN::kErrorDieStatus);
+        // Title, message and explanation, one a line.
+        std::istringstream alert(vx::testing::ReadFileText(said));
+        std::string title, message, explanation;
+        std::getline(alert, title);
+        std::getline(alert, message);
+        std::getline(alert, explanation);
+        const std::string quoted = "\"" + Resources() + "\"";
+        EXPECT_FALSE(title.empty());
+        EXPECT_FALSE(message.empty());
+        EXPECT_NE(explanation.find(quoted), std::string::npos) << explanation;
+        EXPECT_NE(vx::testing::ReadFileText(errors).find(quoted), std::string::npos)
+            << vx::testing::ReadFileText(errors);
+        std::filesystem::remove(said);
+    }
+    std::filesystem::remove_all(Resources());
+    std::filesystem::create_directories(Resources());
 }
 
 TEST_F(KRNStartup, EnteringAndLeavingTwiceDoesNothingMore) {

@@ -157,53 +157,80 @@ TEST_F(PropertySetSerializerTest, ChoosesTheFormFromARecord) {
     EXPECT_EQ(binaryRecord.Refs() + xmlRecord.Refs() + tooShort.Refs(), 0u);
 }
 
-// Keys that the XML form would read back as one key (bytes that are not UTF-8 or not allowed in XML
-// become U+FFFD, tabs and line feeds in a key read as blanks, letter case does not count) would lose a
-// value there: such a set is not written in it, and the record keeps what it held. The binary form keeps
-// every key as it is.
-TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldMergeAreKeptByTheBinaryFormOnly) {
+// A key that the XML form would read back otherwise (bytes that are not UTF-8 or not allowed in XML become
+// U+FFFD, tabs and line feeds in a key read as blanks) would come back as another key, or as one with
+// another key of the set (letter case does not count), losing a value: whether one key or several are
+// such, the set is not written in that form, the log says which key, and the record keeps what it held.
+// The binary form keeps every key as it is.
+TEST_F(PropertySetSerializerTest, KeysTheXmlFormWouldChangeAreKeptByTheBinaryFormOnly) {
     struct Case {
         const char* name;
-        const char* first;
-        const char* second;
-        bool xmlWritten;
+        std::vector<const char*> keys;
+        // What the log says of the refusal; null when the XML form is written.
+        const char* logged;
     };
     const Case cases[] = {
-        {"two bytes that are not UTF-8", "\xC0", "\xFF", false},
-        {"a byte that is not UTF-8 and the replacement character", "a\xC0", "a\xEF\xBF\xBD", false},
-        {"replaced bytes before letters of another case", "\x80name", "\xFE" "NAME", false},
-        {"control characters", "k\x01", "k\x1F", false},
-        {"a tab and a line feed", "a\tb", "a\nb", false},
-        {"a carriage return, which XML keeps as a reference", "a\rb", "a\nb", true},
-        {"replaced bytes before different texts", "\xC0" "a", "\xC0" "b", true},
+        {"one byte that is not UTF-8", {"\xC0"}, "its key \"\\xC0\" would read back as \"\\xEF\\xBF\\xBD\""},
+        {"one cut sequence after letters", {"name\xE2\x82"}, "its key \"name\\xE2\\x82\" would read back as"},
+        {"one overlong form", {"\xC0\xAF"}, "its key \"\\xC0\\xAF\" would read back as"},
+        {"one control character", {"k\x01"}, "its key \"k\\x01\" would read back as"},
+        {"one tab", {"a\tb"}, "its key \"a\\x09b\" would read back as \"a b\""},
+        {"one line feed", {"a\nb"}, "its key \"a\\x0Ab\" would read back as \"a b\""},
+        {"two bytes that are not UTF-8", {"\xC0", "\xFF"}, "its key \"\\xC0\" would read back as"},
+        {"a byte that is not UTF-8 and the replacement character",
+         {"a\xC0", "a\xEF\xBF\xBD"},
+         "its key \"a\\xC0\" would read back as"},
+        {"the replacement character and a byte that is not UTF-8 after it",
+         {"a\xEF\xBF\xBD", "a\xFF"},
+         "would read back as the one key"},
+        {"replaced bytes before letters of another case",
+         {"\x80name", "\xFE"
+                      "NAME"},
+         "would read back as"},
+        {"control characters", {"k\x01", "k\x1F"}, "would read back as"},
+        {"a tab and a line feed", {"a\tb", "a\nb"}, "would read back as"},
+        {"a carriage return and a line feed", {"a\rb", "a\nb"}, "its key \"a\\x0Ab\" would read back as"},
+        {"replaced bytes before different texts",
+         {"\xC0"
+          "a",
+          "\xC0"
+          "b"},
+         "would read back as"},
+        {"one key of many that is not UTF-8", {"first", "second\xFF", "third"}, "its key \"second\\xFF\""},
+        {"a carriage return, which XML keeps as a reference", {"a\rb"}, nullptr},
+        {"UTF-8 of every length and the replacement character",
+         {"caf\xC3\xA9", "\xE2\x82\xAC \xF0\x9F\x98\x80", "\xEF\xBF\xBD"},
+         nullptr},
     };
     cKJAutoRefCount<cVXPropertySetSerializerString> serializer(new cVXPropertySetSerializerString());
     const cLoggedMessages messages;
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         messages.Clear();
+        const bool xmlWritten = item.logged == nullptr;
         cKJAutoRefCount<cVXPropertySetString> set(new cVXPropertySetString());
-        set->SetValue(item.first, AnyString("first"));
-        set->SetValue(item.second, AnyString("second"));
+        for (size_t index = 0; index < item.keys.size(); ++index) {
+            set->SetValue(item.keys[index], AnyUint32(uint32_t(index)));
+        }
         set->SetValue("plain", AnyUint32(3));
-        ASSERT_EQ(set->NumValues(), 3u);
+        ASSERT_EQ(set->NumValues(), item.keys.size() + 1);
         {
             cTestRecordAccess access;
             cTestRecord record("what the record held");
-            EXPECT_EQ(serializer->Write(record, *set, kXml), item.xmlWritten);
-            if (!item.xmlWritten) {
+            EXPECT_EQ(serializer->Write(record, *set, kXml), xmlWritten);
+            if (!xmlWritten) {
                 EXPECT_EQ(record.Bytes(), "what the record held");
-                EXPECT_NE(messages.Text().find("would read back as the one key"), std::string::npos);
+                EXPECT_NE(messages.Text().find(item.logged), std::string::npos) << messages.Text();
             } else {
                 ASSERT_TRUE(record.Seek(0));
                 cKJAutoRefCount<cVXPropertySetString> back(new cVXPropertySetString());
                 EXPECT_TRUE(serializer->Read(record, *back));
-                EXPECT_EQ(back->NumValues(), 3u);
+                EXPECT_EQ(Dump(*back), Dump(*set));
             }
         }
         auto plain = vx::testing::PlainStream();
-        EXPECT_EQ(serializer->Write(*plain->AsIVXOStream(), *set, kXml), item.xmlWritten);
-        if (!item.xmlWritten) {
+        EXPECT_EQ(serializer->Write(*plain->AsIVXOStream(), *set, kXml), xmlWritten);
+        if (!xmlWritten) {
             EXPECT_EQ(vx::testing::PlainBytes(*plain), "");
         }
         ExpectRoundTrip(*set, kBinary);

@@ -233,13 +233,19 @@ TEST_F(PropertySetXmlFormTest, InterfacesShareOneCount) {
     EXPECT_EQ(mSerializer->Release(), 1u);
 }
 
-// A key read from a binary set need not be UTF-8; the XML form must still read back. (A text value that
-// is not UTF-8 refuses the XML form instead: see the serializer's tests.)
-TEST_F(PropertySetXmlFormTest, KeysThatAreNotUtf8StillGiveAReadableDocument) {
+// A key read from a binary set need not be UTF-8; the XML form would give it back with U+FFFD, so it
+// refuses the set and puts nothing into the stream. (A text value that is not UTF-8 is refused in the
+// same way: see the serializer's tests.)
+TEST_F(PropertySetXmlFormTest, KeysThatAreNotUtf8RefuseTheXmlForm) {
     mSet->SetValue("\xC0", AnyString("v"));
     mSet->SetValue("ok", AnyString("caf\xC3\xA9"));
+    auto stream = vx::testing::PlainStream();
+    EXPECT_FALSE(mSerializer->Write(*stream->AsIVXOStream(), *mSet, false));
+    EXPECT_EQ(vx::testing::PlainBytes(*stream), "");
+    // Without that key the same set is written and read back whole.
+    mSet->ClearValue("\xC0");
     const std::string xml = Write(*mSet);
     mSet = new cVXPropertySetString();
     ASSERT_TRUE(Read(xml)) << xml;
-    EXPECT_EQ(Dump(*mSet), "\xEF\xBF\xBD:AnyString=v; ok:AnyString=caf\xC3\xA9");
+    EXPECT_EQ(Dump(*mSet), "ok:AnyString=caf\xC3\xA9");
 }

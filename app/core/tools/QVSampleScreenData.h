@@ -45,7 +45,7 @@ inline constexpr tText kScreenTexts[] = {
     {kApplicationTextGroup, 8, 31, "A project name cannot contain spaces or any of \\ / : ? > < | * \"."},
     {kApplicationTextGroup, 8, 40, "Please give the character a name before uploading it."},
     {kApplicationTextGroup, 8, 42, "The project's pictures could not be written."},
-    {kApplicationTextGroup, 8, 43, "The character's archive could not be written."},
+    {kApplicationTextGroup, 8, 43, "The character could not be saved."},
     {kApplicationTextGroup, 8, 44, "The project could not be exported."},
     {kApplicationTextGroup, 8, 45,
      "The project's files are missing; the project has been removed from the list."},

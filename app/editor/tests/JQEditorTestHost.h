@@ -21,6 +21,7 @@
 #include "app/core/JQImageGenData.h"
 #include "app/core/JQUIController.h"
 #include "app/core/tests/JQUIControllerStandIn.h"
+#include "app/core/tools/QVSampleUIData.h"
 #include "app/editor/JQUICreateKivo.h"
 #include "draw/VXFont.h"
 #include "draw/VXFontSys.h"
@@ -315,11 +316,11 @@ private:
 
         mHome = std::make_unique<vx::testing::SampleGameHome>();
         // The panels' content: the project samples and the editor's own (built-in tones, bins, user-made
-        // colours).
+        // colours); the application's texts for the editor's messages.
         if (!mHome->Ok() || !nQVSampleGame::WriteCharacterData(mHome->Layout()) ||
             !nQVSampleGame::WriteProjectContent(mHome->Layout()) ||
             !nQVSampleGame::WriteEditorContent(mHome->Layout()) ||
-            !nQVSampleGame::WriteUIPackage(mHome->Layout())) {
+            !nQVSampleGame::WriteUIPackage(mHome->Layout()) || !nQVSampleGame::WriteUIData(mHome->Layout())) {
             return Fail("the sample installation was not written");
         }
         // A program started anew on another program's user data (the save's reload test): copied in
@@ -437,6 +438,13 @@ private:
         if (!mUIPackage->Open(true, false) || !mPersist->RegisterDBSegmentFront(mUIPackage)) {
             return Fail("the UI package did not open");
         }
+        mTextPackage = new cVXDBSegmentPackedFile();
+        mTextPackage->Init();
+        mTextPackage->SetPath(
+            cKJString((mHome->Layout().gameDataDir + nQVSampleGame::nUIData::kUITextPackage).c_str()));
+        if (!mTextPackage->Open(true, false) || !mPersist->RegisterDBSegmentFront(mTextPackage)) {
+            return Fail("the application's texts did not open");
+        }
         if (!mScripts->Init()) {
             return Fail("the UI-script service did not start");
         }
@@ -513,6 +521,7 @@ private:
         mFacePackage = nullptr;
         ForgetUserContent();
         mUIPackage = nullptr;
+        mTextPackage = nullptr;
         mCacheSegment = nullptr;
         mPersist = nullptr;
         nKJSceneGraph::nManagerCache::gStringPool.store(nullptr);
@@ -551,6 +560,7 @@ private:
         {"EditorAccessories", nullptr}};
     cKJAutoRefCount<cVXDBSegmentPackedFile> mCacheSegment;
     cKJAutoRefCount<cVXDBSegmentPackedFile> mUIPackage;
+    cKJAutoRefCount<cVXDBSegmentPackedFile> mTextPackage;
     cKJAutoRefCount<cVXWinCtrlMgr> mControls{new cVXWinCtrlMgr()};
     cKJAutoRefCount<cVXUIScriptService> mScripts{new cVXUIScriptService()};
     cKJAutoRefCount<cVXPersistBufferResourceFactory> mImages{new cVXPersistBufferResourceFactory()};

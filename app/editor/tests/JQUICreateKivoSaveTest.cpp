@@ -19,6 +19,7 @@
 #include "app/editor/internal/JQEditorSaveNames.h"
 #include "app/editor/tests/JQEditorCharacters.h"
 #include "app/editor/tests/JQEditorTestHost.h"
+#include "app/screens/JQTextMessageDialog.h"
 #include "family/charcore/face/QVFacialData.h"
 #include "family/charcore/face/QVFacialDataFactory.h"
 #include "family/charcore/outfits/QVBinCatalog.h"
@@ -26,13 +27,16 @@
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVContentRegistry.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/common/QVString.h"
 #include "family/persist/QVPersistResKeyList.h"
 #include "files/KJHash.h"
 #include "framework/KJCOMDllDirector.h"
 #include "framework/KJSysServPtr.h"
 #include "framework/VXCOM.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "testing/VXAnswerNextDialog.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXTestFiles.h"
 #include "text/KJString.h"
 
 namespace nJQEditorTest {
@@ -518,6 +522,52 @@ TEST_F(EditorSave, ASaveThatCannotFinishWritesNothingAndKeepsTheUserInTheEditor)
         EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
         DestroyEditor();
     }
+}
+
+TEST_F(EditorSave, APackageThatCannotBeMadeKeepsTheUserInTheEditorAndSaysSo) {
+    // The saved-characters folder is replaced for a while, and the other tests of this program read it.
+    if (!vx::testing::InNewProcessOfCurrentTest()) {
+        EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0);
+        return;
+    }
+    using nPendra::cConfirmationDialog;
+    const std::string failed =
+        cKJString(cQVString(8, 43, 0x7F8760BB, nPendra::cTextMessageDialog::kStringType)).ToChar();
+    ASSERT_FALSE(failed.empty());
+    MakeEditor();
+    const std::size_t fragments = Fragments(UserBin()).size();
+    const std::string plainFile = program->Layout().userDataDir + "SavedKivos";
+    const std::string aside = program->Layout().userDataDir + "SavedKivosAside";
+    fs::rename(mFolder, aside);
+    vx::testing::WriteFileText(plainFile, "not a folder");
+    program->Faces()->PushNullOperation();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        vx::testing::AnswerNextDialog answer(cConfirmationDialog::kYesOKButtonID);
+        std::string shown;
+        answer.beforePress = [&](cIVXWin* dialog) {
+            const cIVXString& text =
+                dialog->GetChildWindowFromIDRecursive(cConfirmationDialog::kMessageTextID)->GetCaption();
+            shown.assign(text.Data(), text.Strlen());
+        };
+        Save();
+        EXPECT_TRUE(answer.Pressed()) << "no message was shown";
+        EXPECT_EQ(shown, failed);
+        // No thumbnail, no purge of the face system's memory, no return to the bin screen.
+        EXPECT_TRUE(controller().mSaveCalls.empty()) << ::testing::PrintToString(controller().mSaveCalls);
+        EXPECT_TRUE(controller().mModes.empty());
+        EXPECT_GT(program->Faces()->UndoCount(), 0u) << "the face system was purged";
+        EXPECT_EQ(Fragments(UserBin()).size(), fragments);
+        EXPECT_EQ(vx::testing::ReadFileText(plainFile), "not a folder");
+    }
+    // With the folder back the same editor saves.
+    fs::remove(plainFile);
+    fs::rename(aside, mFolder);
+    const std::set<std::string> before = SavedFiles();
+    Save();
+    EXPECT_EQ(SavedFiles().size(), before.size() + 1);
+    EXPECT_EQ(controller().mSaveCalls, (Strings{"ClearBinFragmentCache", "GetImage", "SetUIMode 1"}));
+    program->Faces()->RemoveAllOperations();
 }
 
 TEST_F(EditorSave, AnEditedCharacterIsWrittenBackIntoItsOwnPackage) {

@@ -51,8 +51,7 @@ cKJAutoRefCount<cIQVPersistDBSegment> OpenProjectPackage(const cKJString& folder
     cIQVPersistSystem* persist = QV::PersistSystem();
     cKJAutoRefCount<cIQVPersistDBSegment> segment;
     if (persist == nullptr ||
-        !persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), kPackageLocation,
-                                        folder.ToChar(), name, cIQVPersistSystem::kSegmentTypePackage, true)) {
+        !CreateWritablePackage(*persist, kPackageLocation, folder.ToChar(), name, true, segment)) {
         return cKJAutoRefCount<cIQVPersistDBSegment>();
     }
     return segment;

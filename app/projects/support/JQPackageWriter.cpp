@@ -19,6 +19,26 @@ constexpr bool kAppendExtension = true;
 
 } // namespace
 
+bool CreateWritablePackage(cIQVPersistSystem& persist, int32_t location, const char* folder, const char* name,
+                           bool appendExtension, cKJAutoRefCount<cIQVPersistDBSegment>& out) {
+    cKJAutoRefCount<cIQVPersistDBSegment> package;
+    if (!persist.CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), location, folder,
+                                       name, cIQVPersistSystem::kSegmentTypePackage, appendExtension) ||
+        package == nullptr) {
+        return false;
+    }
+    cIVXPersistDBSegment* segment = package->AsIVXPersistDBSegment();
+    if (!persist.IsDataSegmentWritable(*segment)) {
+        cKJString path;
+        if (segment->GetPath(path) && !cKJFile::FileExists(path)) {
+            persist.AsIVXPersistResourceManager()->UnregisterDBSegment(segment);
+        }
+        return false;
+    }
+    out = package;
+    return true;
+}
+
 cJQPackageWriter::~cJQPackageWriter() {
     Discard();
 }
@@ -47,15 +67,8 @@ bool cJQPackageWriter::Begin(const std::string& folder, const std::string& name)
     if (cKJFile::FileExists(temporaryPath)) {
         cKJFile::Remove(temporaryPath);
     }
-    cKJAutoRefCount<cIQVPersistDBSegment> package;
-    if (!persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, package.AsPPVoidParam(), kLocation,
-                                        mFolder.c_str(), mTemporaryFile.c_str(),
-                                        cIQVPersistSystem::kSegmentTypePackage, !kAppendExtension) ||
-        package == nullptr) {
-        return false;
-    }
-    mPackage = package;
-    return true;
+    return CreateWritablePackage(*persist, kLocation, mFolder.c_str(), mTemporaryFile.c_str(),
+                                 !kAppendExtension, mPackage);
 }
 
 void cJQPackageWriter::Close(cIQVPersistSystem* persist, bool dropCaches) {

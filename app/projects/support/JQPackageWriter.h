@@ -12,6 +12,14 @@
 // so a failed or interrupted packaging never leaves a half-written package behind. Main thread.
 namespace nPendra {
 
+// The persistence system's CreateGameDataSegment for the package file "<folder><name>" (".package"
+// appended when `appendExtension` is set), handing the package out only when its file can be written.
+// CreateGameDataSegment also answers a package whose file could not be made (its folder is missing, is a
+// plain file or may not be written), and what is saved into that one is lost. False, with `out` left
+// empty, for such a package; one without a file is unregistered again.
+bool CreateWritablePackage(cIQVPersistSystem& persist, int32_t location, const char* folder, const char* name,
+                           bool appendExtension, cKJAutoRefCount<cIQVPersistDBSegment>& out);
+
 class cJQPackageWriter {
 public:
     cJQPackageWriter() = default;

@@ -28,6 +28,7 @@
 #include "testing/VXChildProcess.h"
 #include "testing/VXEndSignals.h"
 #include "testing/VXPictureCheck.h"
+#include "testing/VXProgramDriver.h"
 #include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 #include "testing/VXTestFiles.h"
@@ -101,9 +102,11 @@ public:
         return environment;
     }
 
-    // Starts the program; its standard error goes to `errors`.
-    pid_t Start(bool display, const std::string& errors) const {
-        const std::vector<std::string> environment = Environment(display);
+    // Starts the program with `extra` settings ("NAME=value") besides the run home's; its standard error
+    // goes to `errors`.
+    pid_t Start(bool display, const std::string& errors, const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> environment = Environment(display);
+        environment.insert(environment.end(), extra.begin(), extra.end());
         const std::string program = Game() + "/Morphery";
         const pid_t child = fork();
         if (child == 0) {
@@ -429,6 +432,46 @@ TEST(MorpheryProgram, OpensTheMainMenuHoldsItsSignatureAndQuitsThroughTheQuestio
     EXPECT_TRUE(cache) << "no image-generation cache in the user data";
     EXPECT_EQ(home.InstanceLockFree(), 1);
     EXPECT_EQ(home.SignatureCheck(), 1);
+}
+
+// Without a readable "Resources/" beside it the program cannot read its texts: its stop alert and its
+// standard error name the folder it looked for in English, and it ends with a failure once the alert is
+// answered.
+TEST(MorpheryProgram, WithoutItsResourcesItNamesTheFolderItLookedForAndFails) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    struct Case {
+        const char* name;
+        bool plainFile;
+    };
+    for (const Case& c : {Case{"no folder", false}, Case{"a plain file in its place", true}}) {
+        SCOPED_TRACE(c.name);
+        RunHome home;
+        ASSERT_TRUE(home.Made());
+        const std::string resources = home.Game() + "/Resources";
+        fs::remove_all(resources);
+        if (c.plainFile) {
+            std::ofstream(resources) << "not a folder";
+        }
+        const std::string errors = home.Game() + "/errors.txt";
+        // An alert shown before any window opens goes to SDL's own X11 box (SDL would ask zenity first).
+        const pid_t program = home.Start(true, errors, {"SDL_VIDEODRIVER=x11"});
+        ASSERT_GT(program, 0);
+        std::string alert;
+        for (const auto end = Clock::now() + std::chrono::seconds(60); alert.empty() && Clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            alert = vx::testing::ProgramDriver::Output(
+                "xdotool search --name '^(The Kivos 2 )?Morphery$' 2>/dev/null");
+        }
+        ASSERT_FALSE(alert.empty()) << "no alert: " << ReadAll(errors);
+        // The box draws its button once it is mapped.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        Xdotool("windowfocus " + alert.substr(0, alert.find('\n')));
+        Xdotool("key Return");
+        const int status = WaitForExit(program, std::chrono::seconds(20));
+        EXPECT_NE(status, 0);
+        EXPECT_NE(status, -2) << "the program did not end";
+        EXPECT_NE(ReadAll(errors).find("\"" + resources + "\""), std::string::npos) << ReadAll(errors);
+    }
 }
 
 TEST(MorpheryProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
