@@ -237,7 +237,9 @@ TEST_F(UploadKivoScreenTest, TheWebSiteAnswerUploadsWithTheOpenSession) {
 }
 
 TEST_F(UploadKivoScreenTest, TheWaitingDialogEndsOnTheSessionResultOrCancel) {
-    ASSERT_TRUE(server.Start(R"({"users": {"kim": "pw"}})"));
+    // The server answers the real request a second late, so that the posted result always comes first:
+    // a client on a warm connection has its own answer in a few milliseconds.
+    ASSERT_TRUE(server.Start(R"({"users": {"kim": "pw"}, "scripts": {"ObtainLkey": {"delay": 1}}})"));
     UseExchange(server);
     ASSERT_FALSE(HasFatalFailure());
     struct Case {
