@@ -127,8 +127,8 @@ void BM_SwatchCallsDirect(benchmark::State& state) {
     for (const cKJAutoRefCount<cIVXWin>& button : page->panel->CellButtons()) {
         tCell cell;
         cKJAutoRefCount<cIVXWinBMP> mask;
-        button->GetParentWin()->GetChildAsRecursive(3, cIVXWinBMP::kIID, mask.AsPPVoidParam());
-        button->GetParentWin()->GetChildAsRecursive(4, cIVXWinBMP::kIID, cell.swatch.AsPPVoidParam());
+        button->GetParentWin()->GetChildAsRecursive(4, cIVXWinBMP::kIID, mask.AsPPVoidParam());
+        button->GetParentWin()->GetChildAsRecursive(3, cIVXWinBMP::kIID, cell.swatch.AsPPVoidParam());
         if (mask == nullptr || cell.swatch == nullptr ||
             !mask->GetBMP(cIVXBuffer::kIID, cell.mask.AsPPVoidParam())) {
             state.SkipWithError("a cell has no mask");

@@ -21,6 +21,8 @@ constexpr uint32_t kCellWindowID = 1;
 constexpr uint32_t kCellButtonChild = 2;
 constexpr uint32_t kMaskChild = 3;
 constexpr uint32_t kImageChild = 4;
+// The swatch cells have their picture and mask the other way round.
+constexpr uint32_t kSwatchImageChild = 3;
 constexpr int32_t kFramesPerThumbnail = 2;
 
 cKJAutoRefCount<cIVXUIScriptService> ScriptService() {
@@ -184,7 +186,8 @@ void cJQTaskPanel::ResetCells() {
             if (button->QueryInterface(cIVXWinBtn::kIID, toggle.AsPPVoidParam())) {
                 toggle->ToggleOff();
             }
-            if (cKJAutoRefCount<cIVXWinBMP> image = Child<cIVXWinBMP>(cell, kImageChild); image != nullptr) {
+            if (cKJAutoRefCount<cIVXWinBMP> image = Child<cIVXWinBMP>(cell, kSwatchImageChild);
+                image != nullptr) {
                 image->SetBMP(nullptr);
             }
         }

@@ -31,7 +31,8 @@ struct tTaskPanelLayout {
     uint32_t cellsNotPaged;
     // Cells start hidden and are shown when their thumbnail is drawn (the queue panels).
     bool hideNewCells;
-    // The reset of UpdateThumbnails toggles every cell button off and clears the cell's image (child 4).
+    // The reset of UpdateThumbnails toggles every cell button off and clears the cell's image (the swatch
+    // cells' child 3; their mask is child 4).
     bool swatchReset;
     // A served request shows the cell and its button only when the cell has both bitmaps (else the cell
     // is shown whatever it has).

@@ -24,8 +24,8 @@ namespace {
 using namespace nOverlayPanels;
 
 constexpr uint32_t kCellScript = 0xEECA0013;
-constexpr uint32_t kMaskChild = 3;
-constexpr uint32_t kPictureChild = 4;
+constexpr uint32_t kPictureChild = 3;
+constexpr uint32_t kMaskChild = 4;
 constexpr uint32_t kBadgeChild = 5;
 
 // The character's flags contain every bit of an entry's non-zero set.

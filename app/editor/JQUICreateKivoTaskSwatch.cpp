@@ -27,8 +27,8 @@ namespace nPendra {
 namespace {
 
 constexpr uint32_t kCellScript = 0xEECA0013;
-constexpr uint32_t kMaskChild = 3;
-constexpr uint32_t kSwatchChild = 4;
+constexpr uint32_t kSwatchChild = 3;
+constexpr uint32_t kMaskChild = 4;
 constexpr uint32_t kBadgeChild = 5;
 constexpr uint32_t kEyeColorSubType = 3;
 constexpr uint32_t kAnyFlags = 0xFFFFFFFF;

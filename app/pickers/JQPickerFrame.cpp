@@ -263,9 +263,10 @@ void cJQPickerFrame::ScrollLeft() {
 void cJQPickerFrame::ScrollRight() {
     {
         const nSupport::cJQBusyCursor busy;
-        // One entry at a time, at most a page, never past the last entry.
+        // One entry at a time, at most a page, stopping at the end of the list: from the last page the
+        // update that follows wraps to the first.
         const std::size_t end = EntryCount();
-        for (uint32_t step = 0; step < mPageSize && mPageStart + 1 < end; ++step) {
+        for (uint32_t step = 0; step < mPageSize && mPageStart < end; ++step) {
             ++mPageStart;
         }
     }

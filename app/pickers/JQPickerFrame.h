@@ -88,7 +88,8 @@ public:
     // Shows the page from the page start: hides every cell, maps and presents each entry (ShowEntry),
     // sets the page buttons and the page control.
     void UpdateThumbnails();
-    // One page back or forward under the busy cursor, then UpdateThumbnails.
+    // One page back or forward under the busy cursor, then UpdateThumbnails; forward from the last page
+    // reaches the end of the list, so the update shows the first page.
     void ScrollLeft();
     void ScrollRight();
     // Points the preview camera at the picker's outfit parts of the preview character.

@@ -37,8 +37,8 @@ struct tSkeleton {
 constexpr tSkeleton kSkeletons[] = {
     {0x01, "puskel"}, {0x02, "cuskel"}, {0x04, "auskel"}, {0x08, "auskel"}, {0x20, "buskel"}};
 
-// The swatch cells: the picture is child 3 and the mask child 4; a cell script that has them the other
-// way round (its child 3 holding the mask's image) is read that way.
+// The swatch cells: the picture is child 3 and the mask child 4 (the other way round from the thumbnail
+// cells).
 constexpr uint32_t kPictureChild = 3;
 constexpr uint32_t kMaskChild = 4;
 constexpr uint32_t kBadgeChild = 5;
@@ -53,20 +53,10 @@ template <typename Interface> cKJAutoRefCount<Interface> ChildAs(cIVXWin* window
 
 // The picture and the mask of the cell, and the mask's image; false when one is missing.
 bool SwatchChildren(cIVXWin* cell, cKJAutoRefCount<cIVXWinBMP>& picture, cKJAutoRefCount<cIVXBuffer>& mask) {
-    cKJAutoRefCount<cIVXWinBMP> first = ChildAs<cIVXWinBMP>(cell, kPictureChild);
-    cKJAutoRefCount<cIVXWinBMP> second = ChildAs<cIVXWinBMP>(cell, kMaskChild);
-    if (first == nullptr || second == nullptr) {
-        return false;
-    }
-    if (second->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
-        picture = first;
-        return true;
-    }
-    if (first->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr) {
-        picture = second;
-        return true;
-    }
-    return false;
+    picture = ChildAs<cIVXWinBMP>(cell, kPictureChild);
+    cKJAutoRefCount<cIVXWinBMP> maskWindow = ChildAs<cIVXWinBMP>(cell, kMaskChild);
+    return picture != nullptr && maskWindow != nullptr &&
+           maskWindow->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()) && mask != nullptr;
 }
 
 } // namespace

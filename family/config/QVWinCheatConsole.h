@@ -22,6 +22,9 @@ namespace nVXCommandParser {
 class cICommand;
 } // namespace nVXCommandParser
 
+// The console's own commands, held; destroying the list releases them.
+using cQVAutoCheats = std::vector<cKJAutoRefCount<nVXCommandParser::cICommand>>;
+
 // The on-screen developer console: a bare frame across the top of the main window with an output pane
 // above a one-line input field. Lines typed there run through the cheat system. Main thread only.
 class cIQVWinCheatConsole : public cIVXUnknown {
@@ -129,6 +132,8 @@ public:
     bool IsOutputExpanded() const { return mOutputExpanded; }
     cIVXWinTextEdit* InputField() const { return mInput; }
     cIVXWinTextEdit* OutputPane() const { return mOutput; }
+    // The commands Init registered; empty before Init and after Shutdown.
+    const cQVAutoCheats& Commands() const { return mCommands; }
 
 private:
     class cInputEditFilter;
@@ -165,7 +170,7 @@ private:
     int32_t mMaxHistory = kDefaultMaxHistory;
     std::string mPendingOutput;
     cKJCriticalSection mPendingLock;
-    std::vector<cKJAutoRefCount<nVXCommandParser::cICommand>> mCommands;
+    cQVAutoCheats mCommands;
     cKJString mHistoryPath;
     // The text LogUpdate is moving into the pane; main thread only.
     std::string mDrainedOutput;

@@ -251,16 +251,22 @@ bool cJQImageGenCache::GetImage(cJQImageGenData& request, bool refresh, cIVXBuff
     if (request.itemKey.type == 0) {
         return false;
     }
-    // A side of 0 would give a texture of no size and one above the limit a huge one.
-    if (request.width == 0 || request.height == 0 || request.width > kImageGenMaxSide ||
-        request.height > kImageGenMaxSide) {
-        return false;
-    }
     if (group == 0 && mCacheSegment != nullptr) {
         group = mCacheSegment->GetDefaultGroupId();
     }
     cJQImageGenData* entry = Find(request);
+    // A side of 0 takes a stored picture of any size, but would render a texture of no size; a side above
+    // the limit would render a huge one.
+    const cJQImageGenData& drawn = entry != nullptr ? *entry : request;
+    const bool drawable = drawn.width != 0 && drawn.height != 0 && drawn.width <= kImageGenMaxSide &&
+                          drawn.height <= kImageGenMaxSide;
     if (entry != nullptr) {
+        if (!refresh && Decode(*entry, out)) {
+            return false;
+        }
+        if (!drawable) {
+            return false;
+        }
         if (refresh && entry->imageKey.type != 0) {
             cIQVPersistSystem* persist = QV::PersistSystem();
             cKJAutoRefCount<cIVXPersistDBSegment> holder;
@@ -270,10 +276,11 @@ bool cJQImageGenCache::GetImage(cJQImageGenData& request, bool refresh, cIVXBuff
                 holder != nullptr) {
                 holder->DeleteRecord(entry->imageKey);
             }
-        } else if (!refresh && Decode(*entry, out)) {
-            return false;
         }
     } else {
+        if (!drawable) {
+            return false;
+        }
         tEntries& entries = GetIGenArray(request.itemKey);
         entries.push_back(request);
         entry = &entries.back();

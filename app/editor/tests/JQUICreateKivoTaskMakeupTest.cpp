@@ -94,15 +94,16 @@ protected:
         return families;
     }
     bool Worn(uint32_t number) { return OverlayPanelTest::Worn(E(number)); }
-    // The cell's picture and the image it should show: `source` centred or resampled to the mask, masked.
+    // The cell's picture (child 3) and the image it should show: `source` centred or resampled to the mask
+    // (child 4), masked.
     void ExpectPicture(const cJQUICreateKivoTaskMakeup* panel, std::size_t index, cIVXBuffer* source,
                        bool centred) {
         cKJAutoRefCount<cIVXWinBMP> maskWindow;
         cKJAutoRefCount<cIVXWinBMP> pictureWindow;
         ASSERT_TRUE(
-            CellOf(panel, index)->GetChildAsRecursive(3, cIVXWinBMP::kIID, maskWindow.AsPPVoidParam()));
+            CellOf(panel, index)->GetChildAsRecursive(4, cIVXWinBMP::kIID, maskWindow.AsPPVoidParam()));
         ASSERT_TRUE(
-            CellOf(panel, index)->GetChildAsRecursive(4, cIVXWinBMP::kIID, pictureWindow.AsPPVoidParam()));
+            CellOf(panel, index)->GetChildAsRecursive(3, cIVXWinBMP::kIID, pictureWindow.AsPPVoidParam()));
         cKJAutoRefCount<cIVXBuffer> mask;
         cKJAutoRefCount<cIVXBuffer> shown;
         ASSERT_TRUE(maskWindow->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()));
@@ -114,6 +115,9 @@ protected:
                                                 expected.AsPPVoidParam(), true));
         ASSERT_TRUE(nPendra::ApplyAlphaMask(mask, expected));
         EXPECT_EQ(DifferingPixels(shown, expected), 0);
+        // The mask cuts the picture: clear at its corner.
+        ASSERT_TRUE(shown->Width() > 0 && shown->Height() > 0);
+        EXPECT_EQ(shown->GetPixel(0, 0) >> 24, 0u);
     }
     // A package of `count` more blush overlays in the cosmetics bin, taken in by both catalogs.
     void AddBlush(uint32_t count) {

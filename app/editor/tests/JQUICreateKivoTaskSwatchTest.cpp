@@ -124,11 +124,12 @@ TEST_F(EditorSwatchPanels, SkinTonesListTheBuiltInOnesFirstThenTheBinsUnflaggedO
     EXPECT_FALSE(Cell(panel, 5)->GetFlag(cIVXWin::kWinFlagVisible));
     EXPECT_FALSE(IsEnabled(0x4405)) << "a built-in tone cannot be deleted";
 
-    // The (1, 0, 0, 0) swatch is its fixed image fitted to the mask.
+    // The (1, 0, 0, 0) swatch is its fixed image fitted to the mask: the swatch in child 3, the mask in
+    // child 4.
     cKJAutoRefCount<cIVXWinBMP> maskWindow;
     cKJAutoRefCount<cIVXWinBMP> swatchWindow;
-    ASSERT_TRUE(Cell(panel, 0)->GetChildAsRecursive(3, cIVXWinBMP::kIID, maskWindow.AsPPVoidParam()));
-    ASSERT_TRUE(Cell(panel, 0)->GetChildAsRecursive(4, cIVXWinBMP::kIID, swatchWindow.AsPPVoidParam()));
+    ASSERT_TRUE(Cell(panel, 0)->GetChildAsRecursive(4, cIVXWinBMP::kIID, maskWindow.AsPPVoidParam()));
+    ASSERT_TRUE(Cell(panel, 0)->GetChildAsRecursive(3, cIVXWinBMP::kIID, swatchWindow.AsPPVoidParam()));
     cKJAutoRefCount<cIVXBuffer> mask;
     cKJAutoRefCount<cIVXBuffer> shown;
     ASSERT_TRUE(maskWindow->GetBMP(cIVXBuffer::kIID, mask.AsPPVoidParam()));
@@ -147,12 +148,22 @@ TEST_F(EditorSwatchPanels, SkinTonesListTheBuiltInOnesFirstThenTheBinsUnflaggedO
     ASSERT_EQ(shown->Width(), expected->Width());
     ASSERT_EQ(shown->Height(), expected->Height());
     int differing = 0;
+    int clear = 0;
+    int opaque = 0;
     for (int32_t y = 0; y < int32_t(shown->Height()); ++y) {
         for (int32_t x = 0; x < int32_t(shown->Width()); ++x) {
             differing += shown->GetPixel(x, y) != expected->GetPixel(x, y) ? 1 : 0;
+            const uint32_t alpha = shown->GetPixel(x, y) >> 24;
+            clear += alpha == 0 ? 1 : 0;
+            opaque += alpha == 0xFF ? 1 : 0;
         }
     }
     EXPECT_EQ(differing, 0);
+    // The mask cuts the swatch: clear at its corners, opaque within.
+    EXPECT_EQ(shown->GetPixel(0, 0) >> 24, 0u);
+    EXPECT_EQ(shown->GetPixel(int32_t(shown->Width() / 2), int32_t(shown->Height() / 2)) >> 24, 0xFFu);
+    EXPECT_GT(clear, 0);
+    EXPECT_GT(opaque, clear);
 }
 
 TEST_F(EditorSwatchPanels, TheDeleteButtonFollowsAWornUserMadeTone) {

@@ -150,6 +150,49 @@ TEST_F(PickerFrameTest, NewContentIsListedAfterTheCatalogsChangedMessage) {
     EXPECT_EQ(picker->EntryKey(before).instance, first);
 }
 
+TEST_F(PickerFrameTest, ScrollingRightPastTheLastPageShowsTheFirstPage) {
+    ASSERT_NE(Enter(cIJQUIController::kUIModeSelectFullFace4), nullptr);
+    const std::size_t page = [&] {
+        cKJAutoRefCount<CountingPicker> probe(new CountingPicker(0x4901, 0));
+        controller->AsIVXWin()->ChildAdd(probe);
+        EXPECT_TRUE(probe->Init());
+        const std::size_t size = probe->PageSize();
+        probe->Shutdown();
+        controller->AsIVXWin()->ChildRemove(probe);
+        return size;
+    }();
+    ASSERT_GT(page, 1u);
+    struct Case {
+        const char* name;
+        std::size_t count;
+        std::size_t start;
+        std::size_t after;
+        std::size_t cells;
+    };
+    const std::vector<Case> cases = {
+        {"from the first of two full pages", 2 * page, 0, page, page},
+        {"from a last page of one entry", page + 1, page, 0, page},
+        {"from a last full page", 2 * page, page, 0, page},
+        {"from the first page of a short last page", page + 3, 0, page, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cKJAutoRefCount<CountingPicker> picker(new CountingPicker(0x4901, c.count));
+        controller->AsIVXWin()->ChildAdd(picker);
+        ASSERT_TRUE(picker->Init());
+        ASSERT_EQ(picker->PageSize(), page);
+        if (c.start != 0) {
+            picker->ScrollRight();
+        }
+        ASSERT_EQ(picker->PageStart(), c.start);
+        picker->ScrollRight();
+        EXPECT_EQ(picker->PageStart(), c.after);
+        EXPECT_EQ(MappedCells(*picker), c.cells);
+        picker->Shutdown();
+        controller->AsIVXWin()->ChildRemove(picker);
+    }
+}
+
 TEST_F(PickerFrameTest, AContainerSmallerThanACellGivesAnEmptyGridThatNeverPages) {
     ASSERT_NE(Enter(cIJQUIController::kUIModeSelectFullFace4), nullptr);
     // The create button is lower than a cell.

@@ -283,6 +283,54 @@ protected:
         }
         return states;
     }
+    // A swatch cell shows its picture in child 3, cut to the mask whose image child 4 holds: the picture
+    // has the mask's size, is clear wherever the mask is clear and opaque wherever the mask is opaque, and
+    // the mask has both.
+    static ::testing::AssertionResult ShowsMaskedSwatch(const cJQPickerFrame& picker, std::size_t cell) {
+        cIVXWin* window = picker.ThumbnailButtons()[cell]->GetParentWin();
+        cKJAutoRefCount<cIVXBuffer> images[2];
+        for (uint32_t child : {3u, 4u}) {
+            cKJAutoRefCount<cIVXWinBMP> bitmap;
+            if (!window->GetChildAsRecursive(child, cIVXWinBMP::kIID, bitmap.AsPPVoidParam()) ||
+                !bitmap->GetBMP(cIVXBuffer::kIID, images[child - 3].AsPPVoidParam()) ||
+                images[child - 3] == nullptr) {
+                return ::testing::AssertionFailure() << "child " << child << " holds no image";
+            }
+        }
+        cIVXBuffer* picture = images[0];
+        cIVXBuffer* mask = images[1];
+        if (picture->Width() != mask->Width() || picture->Height() != mask->Height()) {
+            return ::testing::AssertionFailure()
+                   << "the picture is " << picture->Width() << " x " << picture->Height() << ", the mask "
+                   << mask->Width() << " x " << mask->Height();
+        }
+        if (!picture->Lock(cIVXBuffer::kLockReadPixels)) {
+            return ::testing::AssertionFailure() << "the picture cannot be read";
+        }
+        if (!mask->Lock(cIVXBuffer::kLockReadPixels)) {
+            picture->Unlock(cIVXBuffer::kLockReadPixels);
+            return ::testing::AssertionFailure() << "the mask cannot be read";
+        }
+        int clear = 0;
+        int opaque = 0;
+        int wrong = 0;
+        for (int32_t y = 0; y < int32_t(mask->Height()); ++y) {
+            for (int32_t x = 0; x < int32_t(mask->Width()); ++x) {
+                const uint32_t alpha = mask->GetPixel(x, y) >> 24;
+                const uint32_t shown = picture->GetPixel(x, y) >> 24;
+                clear += alpha == 0 ? 1 : 0;
+                opaque += alpha == 0xFF ? 1 : 0;
+                wrong += (alpha == 0 && shown != 0) || (alpha == 0xFF && shown != 0xFF) ? 1 : 0;
+            }
+        }
+        mask->Unlock(cIVXBuffer::kLockReadPixels);
+        picture->Unlock(cIVXBuffer::kLockReadPixels);
+        if (clear == 0 || opaque == 0 || wrong != 0) {
+            return ::testing::AssertionFailure() << "mask pixels clear " << clear << ", opaque " << opaque
+                                                 << "; picture pixels that do not follow them " << wrong;
+        }
+        return ::testing::AssertionSuccess();
+    }
     // The preview character's outfit, or null.
     nQVMKRCore::cIQVKivoOutfitData* Preview() { return controller->GetPreviewKivo(); }
     // Makes the preview character a mannequin of the age and gender, as a screen before the picker left it.

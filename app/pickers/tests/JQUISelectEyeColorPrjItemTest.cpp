@@ -75,6 +75,8 @@ TEST_F(EyeColorTest, MakesTheMannequinAndListsTheColoursForEveryTone) {
     EXPECT_TRUE(HasSwatch(*picker, 0));
     EXPECT_FALSE(HasSwatch(*picker, 1));
     EXPECT_TRUE(HasSwatch(*picker, 3));
+    EXPECT_TRUE(ShowsMaskedSwatch(*picker, 0));
+    EXPECT_TRUE(ShowsMaskedSwatch(*picker, 3));
     Paint();
     EXPECT_FALSE(IsEnabled(kCreate));
     for (bool on : CellStates(*picker)) {

@@ -74,6 +74,7 @@ TEST_F(SkinToneTest, ListsTheBuiltInTonesThenTheBinTones) {
     ASSERT_GE(picker->ThumbnailButtons().size(), 7u);
     for (std::size_t cell = 0; cell < 4; ++cell) {
         EXPECT_TRUE(HasSwatch(*picker, cell)) << cell;
+        EXPECT_TRUE(ShowsMaskedSwatch(*picker, cell)) << cell;
     }
     for (std::size_t cell = 0; cell < 7; ++cell) {
         EXPECT_EQ(BadgeShown(*picker, cell), cell == 6) << cell;

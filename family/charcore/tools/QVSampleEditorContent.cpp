@@ -25,10 +25,9 @@ namespace nQVSampleGame {
 namespace {
 
 using namespace nSampleRecords;
+using nEditorItems::PutNakedSkins;
+using nEditorItems::WriteNakedSkinMaterials;
 
-constexpr uint8_t kAdult = 0x08;
-constexpr uint8_t kFemale = 0x01;
-constexpr uint8_t kMale = 0x02;
 constexpr uint32_t kIconSide = 16;
 constexpr uint32_t kStringSetType = 0x53545223;
 const Key kCaptions(kStringSetType, kEditorBinGroup, 0x10);
@@ -65,71 +64,6 @@ void PutImage(cEntryWriter& writer, const Key& key, uint32_t colour) {
         bytes.insert(bytes.end(), {uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)});
     }
     writer.PutBytes(key, bytes);
-}
-
-// Per tone the female and male face skins, then their body skins (the order of PutNakedSkins).
-constexpr uint32_t kNakedSkinsPerTone = 4;
-constexpr uint32_t kNakedFaceSkins = 2;
-
-std::string NakedSkinMaterial(uint32_t instance) {
-    return "kvedit_" + std::to_string(instance);
-}
-
-// A tone's naked skins: the first instance and the tone's colour.
-struct tToneSkins {
-    uint32_t first;
-    uint32_t colour;
-};
-
-// The materials of the tones' naked skins, each of its tone's colour, into a new package at `path`: the
-// scene-graph records go first, the entries are added to the package afterwards.
-bool WriteNakedSkinMaterials(const std::string& path, std::initializer_list<tToneSkins> tones) {
-    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
-    if (package == nullptr) {
-        return false;
-    }
-    bool ok = true;
-    for (const tToneSkins& tone : tones) {
-        for (uint32_t skin = 0; skin < kNakedSkinsPerTone; ++skin) {
-            ok = ok && nEditorItems::WriteSkinMaterial(package->AsIVXPersistDBSegment(),
-                                                       NakedSkinMaterial(tone.first + skin), tone.colour,
-                                                       skin < kNakedFaceSkins);
-        }
-    }
-    const bool closed = package->Close();
-    package->Shutdown();
-    return ok && closed;
-}
-
-// The naked face and body skins of adult females and males of the tone, instances first to first + 3.
-void PutNakedSkins(cEntryWriter& writer, const cQVLID& tone, uint32_t first, uint32_t creator = 0) {
-    const struct {
-        uint8_t gender;
-        uint8_t outfit;
-        const char* subset;
-        const char* resource;
-    } kSkins[] = {{kFemale, 2, "face", "kvface_naked_cres"},
-                  {kMale, 2, "face", "kvface_naked_cres"},
-                  {kFemale, 8, "body", "kvbody_naked_cres"},
-                  {kMale, 8, "body", "kvbody_naked_cres"}};
-    uint32_t instance = first;
-    for (const auto& skin : kSkins) {
-        cKJAutoRefCount<cQVSkinEntry> entry(new cQVSkinEntry());
-        entry->SetKey(Key(cQVSkinEntry::kResourceType, kEditorSkinGroup, instance));
-        entry->SetSpecies(1);
-        entry->SetAge(kAdult);
-        entry->SetGender(skin.gender);
-        entry->SetOutfit(skin.outfit);
-        entry->SetCategory(0x080);
-        entry->SetSkinTone(tone);
-        if (creator != 0) {
-            entry->SetCreator(C(creator));
-        }
-        entry->SetResourceKey(K(skin.resource));
-        entry->AddOverride(Override(skin.subset, K(NakedSkinMaterial(instance) + "_txmt")));
-        writer.Put(*entry);
-        ++instance;
-    }
 }
 
 cKJAutoRefCount<cQVSkinToneEntry> Tone(uint32_t instance, const cQVLID& family) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleEditorContent.h"
@@ -135,6 +136,77 @@ std::vector<uint8_t> Captions(const char* name, const std::vector<std::string>& 
     nQVStringSetFormat::EncodeMultilingual({{0, strings}}, {}, encoded);
     bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     return bytes;
+}
+
+namespace {
+
+using nQVMKRCore::cQVSkinEntry;
+using nSampleRecords::C;
+using nSampleRecords::K;
+using nSampleRecords::Override;
+
+// Per tone the female and male face skins, then their body skins (the order of PutNakedSkins).
+constexpr uint8_t kAdult = 0x08;
+constexpr uint8_t kFemale = 0x01;
+constexpr uint8_t kMale = 0x02;
+constexpr uint32_t kNakedSkinsPerTone = 4;
+constexpr uint32_t kNakedTopAndBottom = 2;
+constexpr uint32_t kNakedFaceSkins = 2;
+
+std::string NakedSkinMaterial(uint32_t instance) {
+    return "kvedit_" + std::to_string(instance);
+}
+
+} // namespace
+
+bool WriteNakedSkinMaterials(const std::string& path, std::initializer_list<tToneSkins> tones) {
+    cKJAutoRefCount<cVXDBSegmentPackedFile> package = OpenSceneGraphPackage(path);
+    if (package == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    for (const tToneSkins& tone : tones) {
+        const uint32_t skins = kNakedSkinsPerTone + (tone.topAndBottom ? kNakedTopAndBottom : 0);
+        for (uint32_t skin = 0; skin < skins; ++skin) {
+            ok = ok &&
+                 WriteSkinMaterial(package->AsIVXPersistDBSegment(), NakedSkinMaterial(tone.first + skin),
+                                   tone.colour, skin < kNakedFaceSkins);
+        }
+    }
+    const bool closed = package->Close();
+    package->Shutdown();
+    return ok && closed;
+}
+
+void PutNakedSkins(cEntryWriter& writer, const cQVLID& tone, uint32_t first, uint32_t creator,
+                   bool topAndBottom) {
+    const struct {
+        uint8_t gender;
+        uint8_t outfit;
+        const char* subset;
+        const char* resource;
+    } kSkins[] = {{kFemale, 2, "face", "kvface_naked_cres"}, {kMale, 2, "face", "kvface_naked_cres"},
+                  {kFemale, 8, "body", "kvbody_naked_cres"}, {kMale, 8, "body", "kvbody_naked_cres"},
+                  {kFemale, 4, "body", "kvtop_tee_cres"},    {kFemale, 16, "body", "kvbottom_jeans_cres"}};
+    const uint32_t count = kNakedSkinsPerTone + (topAndBottom ? kNakedTopAndBottom : 0);
+    uint32_t instance = first;
+    for (const auto& skin : std::span(kSkins).first(count)) {
+        cKJAutoRefCount<cQVSkinEntry> entry(new cQVSkinEntry());
+        entry->SetKey(Key(cQVSkinEntry::kResourceType, kEditorSkinGroup, instance));
+        entry->SetSpecies(1);
+        entry->SetAge(kAdult);
+        entry->SetGender(skin.gender);
+        entry->SetOutfit(skin.outfit);
+        entry->SetCategory(0x080);
+        entry->SetSkinTone(tone);
+        if (creator != 0) {
+            entry->SetCreator(C(creator));
+        }
+        entry->SetResourceKey(K(skin.resource));
+        entry->AddOverride(Override(skin.subset, K(NakedSkinMaterial(instance) + "_txmt")));
+        writer.Put(*entry);
+        ++instance;
+    }
 }
 
 } // namespace nQVSampleGame::nEditorItems

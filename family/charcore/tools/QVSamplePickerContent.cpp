@@ -10,6 +10,7 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/charcore/tools/QVSampleCharacterData.h"
 #include "family/charcore/tools/QVSampleProjectContent.h"
+#include "family/charcore/tools/internal/QVSampleEditorItems.h"
 #include "family/charcore/tools/internal/QVSampleRecords.h"
 #include "family/persist/QVStringSetFormat.h"
 #include "resdb/VXPersistDB.h"
@@ -311,8 +312,23 @@ bool WritePickerContent(const tLayout& layout, uint32_t extraItems) {
     if (!MakeFolders({items, resources, bins, extras})) {
         return false;
     }
-    cEntryWriter itemWriter(items);
+    // The sample's tones the skin-tone bin lists have naked skins of their icon's colour, as the editor's
+    // built-in tones have: each dresses the character in a colour of its own. C-51's naked top and bottom
+    // (the project samples') would cover the body in theirs, so it has its own of them too.
+    constexpr uint32_t kToneWithTop = 51;
+    constexpr uint32_t kSkinnedTones[] = {3, kToneWithTop, 40};
+    const auto skins = [](uint32_t tone) {
+        return nEditorItems::tToneSkins{ToneSkins(tone), Colour(tone), tone == kToneWithTop};
+    };
+    if (!nEditorItems::WriteNakedSkinMaterials(
+            items, {skins(kSkinnedTones[0]), skins(kSkinnedTones[1]), skins(kSkinnedTones[2])})) {
+        return false;
+    }
+    cEntryWriter itemWriter(items, true);
     PutItems(itemWriter);
+    for (uint32_t tone : kSkinnedTones) {
+        nEditorItems::PutNakedSkins(itemWriter, C(tone), ToneSkins(tone), 0, tone == kToneWithTop);
+    }
     cEntryWriter binWriter(bins, true);
     std::vector<uint32_t> iconed;
     PutBins(binWriter, iconed);

@@ -21,7 +21,11 @@
 //   hair skins (outfit 1): 81 category 0x001, ages 0x10, hair tone 5; 82 category 0x020, tone 1; 83 the
 //     sample's 13 with flags 1; 89 category 0x001, tone (2, 0, 0, 0) (tone n is (n, 0, 0, 0));
 //   clothing: 84 outfit 0, category 0; 85 outfit 8, category 0x008, gender 2; 86 outfit 4, category 0x001,
-//     flags 1.
+//     flags 1;
+//   for each of the sample's tones C-03, C-51 and C-40 the naked face and body skins of adult females and
+//     males (C-51 also the adult female's naked top and bottom), in kEditorSkinGroup from instance
+//     ToneSkins(NN), with their materials in the form of the editor's built-in tones' skins
+//     (QVSampleEditorContent.h), of the colour of the tone's icon.
 // Res/Kivos3D/PickerSamples.package (kPickerResourcesPackage): the icons (kSwatchType, kCharacterGroup,
 //   0x300 + NN) of every item the bins below list and the eye-colour swatch (kSwatchType, 0x499DB772,
 //   kEyeColorSwatch): 16 x 16 flat-colour 24-bit BMP files, the form the image buffer resources read.
@@ -42,6 +46,10 @@ constexpr const char* kPickerItemsPackage = "Skins/PickerSamples.package";      
 constexpr const char* kPickerResourcesPackage = "Kivos3D/PickerSamples.package"; // in "Res/"
 constexpr const char* kPickerExtrasPackage = "Downloads/PickerExtras.package";   // in the user data
 constexpr uint32_t kPickerFragmentGroup = 0x7F00C002;
+// The first of the four naked skins (kEditorSkinGroup) of the listed sample tone C-NN.
+constexpr uint32_t ToneSkins(uint32_t tone) {
+    return 0x8000 + 0x10 * tone;
+}
 constexpr uint32_t kPickerIconBase = 0x300;
 constexpr uint32_t kEyeColorSwatchGroup = 0x499DB772;
 constexpr uint32_t kEyeColorSwatch = 0xC9877050;

@@ -20,9 +20,9 @@ constexpr bool kToggle = true;
 
 // A thumbnail cell: the toggle button 2 filling it, the bitmaps 3 and 4 over it (the mask, whose picture
 // shapes and sizes the thumbnail, and the thumbnail) and the user-content badge 5 in its corner, shown by
-// the screens. The pickers and panels take their mask from child 3, the bins from child 4. The mask is
-// made first, so that the thumbnail is drawn over it whichever child it is. The bitmaps and the badge let
-// the pointer through, so that a click anywhere on the cell takes the button.
+// the screens. The thumbnail pickers and panels take their mask from child 3; the bins and the swatch cells
+// from child 4. The mask is made first, so that the thumbnail is drawn over it whichever child it is. The
+// bitmaps and the badge let the pointer through, so that a click anywhere on the cell takes the button.
 constexpr uint32_t kMaskIsThree = 3;
 constexpr uint32_t kMaskIsFour = 4;
 
@@ -50,7 +50,7 @@ bool ThumbnailCell(cUIScriptBuilder& builder, int32_t width, int32_t height, uin
 } // namespace
 
 bool BuildPickerCell(cUIScriptBuilder& builder) {
-    return ThumbnailCell(builder, 80, 96, kMaskIsThree, kThumbnailMaskPicture);
+    return ThumbnailCell(builder, 80, 96, kMaskIsFour, kSwatchMaskPicture);
 }
 
 bool BuildHairCell(cUIScriptBuilder& builder) {

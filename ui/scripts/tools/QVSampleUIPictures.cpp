@@ -40,6 +40,8 @@ uint32_t DrawCutRectangle(int32_t x, int32_t y, int32_t width, int32_t height) {
 
 constexpr tUIPackagePicture kPictures[] = {
     {kThumbnailMaskPicture, 68, 84, &DrawCutRectangle},
+    // The swatch pickers and panels mask by this picture's alpha.
+    {kSwatchMaskPicture, 68, 84, &DrawCutRectangle, kUIPictureGroup, true, true},
     {kCharacterMaskPicture, 84, 100, &DrawOval},
     {kArchetypeMaskPicture, 64, 64, &DrawOval},
     // The preview screens mask their thumbnails by this picture's alpha.
@@ -119,9 +121,33 @@ std::string AlphaMaskFile(const tUIPackagePicture& picture) {
     return bytes;
 }
 
+// A 32-bit uncompressed true-colour Targa file, top row first, with 8 alpha bits: transparent where the
+// picture is black, opaque elsewhere.
+std::string AlphaMaskTarga(const tUIPackagePicture& picture) {
+    constexpr char kTrueColour = 2;
+    constexpr char kTopFirstWithAlpha = 0x20 | 8;
+    std::string bytes(2, '\0');
+    bytes.push_back(kTrueColour);
+    bytes.append(9, '\0');
+    Put16(bytes, uint32_t(picture.width));
+    Put16(bytes, uint32_t(picture.height));
+    bytes.push_back(char(32));
+    bytes.push_back(kTopFirstWithAlpha);
+    for (int32_t y = 0; y < picture.height; ++y) {
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint32_t rgb = picture.draw(x, y, picture.width, picture.height);
+            Put32(bytes, rgb == kOutside ? 0 : (0xFF000000u | rgb));
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 std::string UIPackagePictureFile(const tUIPackagePicture& picture) {
+    if (picture.alphaMask && picture.targa) {
+        return AlphaMaskTarga(picture);
+    }
     if (picture.alphaMask) {
         return AlphaMaskFile(picture);
     }

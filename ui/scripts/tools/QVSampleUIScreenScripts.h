@@ -46,6 +46,9 @@ inline constexpr int32_t kScreenHeight = 560;
 inline constexpr uint32_t kUIPictureType = 0x856DDBAC;
 inline constexpr uint32_t kUIPictureGroup = 0xA99D8A11;
 inline constexpr uint32_t kThumbnailMaskPicture = 0xEECA1001;
+// The swatch cells' mask (the eye-colour, skin-tone and make-up cells of kPickerCellScript), clear at its
+// cut corners.
+inline constexpr uint32_t kSwatchMaskPicture = 0xEECA1013;
 inline constexpr uint32_t kCharacterMaskPicture = 0xEECA1002;
 inline constexpr uint32_t kArchetypeMaskPicture = 0xEECA1003;
 inline constexpr uint32_t kPreviewMaskPicture = 0xEECA1004;
@@ -63,13 +66,17 @@ struct tUIPackagePicture {
     uint32_t group = kUIPictureGroup;
     // A picture whose users mask by its alpha is stored as a 32-bit file, transparent where it is black.
     bool alphaMask = false;
+    // Such a mask stored as a 32-bit Targa file (top row first, 8 alpha bits), the form in which the image
+    // resources keep its alpha, rather than as a bitmap file.
+    bool targa = false;
 };
 
 // The pictures in package order.
 std::span<const tUIPackagePicture> UIPackagePictures();
 // The picture of the table with that instance, or null.
 const tUIPackagePicture* FindUIPackagePicture(uint32_t instance);
-// The picture as a bitmap file (bottom row first, rows padded to four bytes).
+// The picture as a bitmap file (bottom row first, rows padded to four bytes), or as the Targa file its
+// row asks for.
 std::string UIPackagePictureFile(const tUIPackagePicture& picture);
 
 // The builders of the table's rows (QVSampleUIPackage.h); false when a window cannot be made.

@@ -435,4 +435,39 @@ TEST_F(EditorRoad, TheSessionsEndLeavesTheEditUnsavedAndKeepsWhatWasSaved) {
     EXPECT_EQ(saved(), before) << "the saved characters changed";
 }
 
+// Each swatch of the skin panel, clicked in turn, dresses the character in a colour of its own: the preview
+// after each differs from the preview after every other.
+TEST_F(EditorRoad, EverySkinSwatchGivesThePreviewItsOwnColour) {
+    ASSERT_TRUE(driver->Start({"VX_TEST_OUTFIT_SEED=7"})) << "no window: " << driver->ErrorText();
+    MainMenu();
+    Click(At(0, nQVSampleGame::kFrameBuildButtonID));
+    Step("swatches-build-screen");
+    Click(At(nQVSampleGame::kBuildScreenScript, 0xD003));
+    Step("swatches-character-bin");
+    Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
+    Step("swatches-editor");
+    const uint32_t editorScript = nQVSampleGame::kEditorScreenScript;
+    Click(At(editorScript, 0x4101));
+    Step("swatches-skin-step");
+    Click(At(editorScript, 0x4211));
+    Step("swatches-skin-tones");
+    // The four built-in tones, the downloaded E-70, then the sample's C-03, C-51 and C-40; the character
+    // wears the second.
+    constexpr uint32_t kSwatches = 8;
+    constexpr uint32_t kWorn = 1;
+    std::vector<BackBufferPicture> previews;
+    for (uint32_t cell = 0; cell < kSwatches; ++cell) {
+        SCOPED_TRACE(cell);
+        Click(layout->CellCentre(editorScript, 0x4403, nQVSampleGame::kPickerCellScript, kCellButton, cell));
+        previews.push_back(Preview(Step("swatch-" + std::to_string(cell), cell != kWorn)));
+    }
+    for (uint32_t first = 0; first < kSwatches; ++first) {
+        for (uint32_t second = first + 1; second < kSwatches; ++second) {
+            EXPECT_FALSE(vx::testing::PicturesAgree(previews[first], previews[second]))
+                << "swatches " << first << " and " << second << " show the character alike";
+        }
+    }
+    QuitThroughTheQuestion();
+}
+
 } // namespace

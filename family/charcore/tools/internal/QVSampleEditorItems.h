@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ bool WriteOverlayMaterial(cIVXPersistDBSegment* segment, const std::string& name
 // coefficient ("stdMatDiffCoef" = "r,g,b", each of 0 to 1): a skin of one colour. A `face` skin names layer 4
 // ("skinLayer"), drawn after the body's skins.
 bool WriteSkinMaterial(cIVXPersistDBSegment* segment, const std::string& name, uint32_t colour, bool face);
+
+// A tone's naked skins (PutNakedSkins): the first instance, the tone's colour and whether the tone has a
+// naked top and bottom too.
+struct tToneSkins {
+    uint32_t first;
+    uint32_t colour;
+    bool topAndBottom = false;
+};
+// The materials of the tones' naked skins, each of its tone's colour (WriteSkinMaterial, named
+// "kvedit_<instance>"), into a new package at `path`: the scene-graph records go first, the entries are
+// added to the package afterwards (a writer that appends). False when the package cannot be written.
+bool WriteNakedSkinMaterials(const std::string& path, std::initializer_list<tToneSkins> tones);
+// The naked face and then body skins of adult females and males of `tone` (category 0x080) in
+// kEditorSkinGroup, instances `first` to `first` + 3, each naming its material "kvedit_<instance>_txmt";
+// with `creator` C-<creator> as their creator (none for 0). With `topAndBottom` also the adult female's
+// naked top (outfit 4) and bottom (outfit 16), instances `first` + 4 and + 5, for a tone whose other skins
+// of those parts would cover the body.
+void PutNakedSkins(cEntryWriter& writer, const cQVLID& tone, uint32_t first, uint32_t creator = 0,
+                   bool topAndBottom = false);
 
 // A fragment of the editor's bin `bin` (kEditorBinGroup) for `item`, with its icon, sort index `number` and
 // caption `index` of the string set `captions`.

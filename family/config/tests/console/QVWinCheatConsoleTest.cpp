@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "cmdparser/VXCommandParserCommand.h"
 #include "draw/VXFont.h"
 #include "family/config/tests/console/QVWinCheatConsoleTestSupport.h"
 #include "framework/KJSystemService.h"
@@ -189,6 +191,18 @@ TEST_F(ConsoleTest, TheGraveAccentTogglesThePaneAndIsNotTyped) {
     // "expand" does the same as a command.
     Enter("expand");
     EXPECT_TRUE(console->IsOutputExpanded());
+}
+
+TEST_F(ConsoleTest, TheConsoleHoldsItsFourCommandsInItsListUntilShutdown) {
+    const cQVAutoCheats& commands = console->Commands();
+    std::vector<std::string> names;
+    for (const cKJAutoRefCount<nVXCommandParser::cICommand>& command : commands) {
+        ASSERT_NE(command, nullptr);
+        names.emplace_back(command->Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"clear", "hide", "expand", "history"}));
+    EXPECT_TRUE(console->Shutdown());
+    EXPECT_TRUE(console->Commands().empty());
 }
 
 TEST_F(ConsoleTest, ShutdownRemovesTheCommandsAndTheFrame) {

@@ -317,6 +317,39 @@ TEST_F(ImageGenCache, AStoredPictureIsReturnedUntilARefreshRendersItAgain) {
     EXPECT_EQ(entries.size(), 2u);
 }
 
+TEST_F(ImageGenCache, ASideOfZeroTakesAStoredPictureOfAnySize) {
+    cJQImageGenCache& cache = LoadCache();
+    cJQImageGenData stored = TopRequest(128, 64);
+    cKJAutoRefCount<cIVXBuffer> rendered;
+    ASSERT_TRUE(cache.GetImage(stored, false, rendered.AsPPTypeParam(), 0));
+    struct Case {
+        const char* name;
+        uint16_t width, height;
+    };
+    const std::vector<Case> cases = {
+        {"0 x 0", 0, 0},
+        {"width 0", 0, 64},
+        {"height 0", 128, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cJQImageGenData request = TopRequest(c.width, c.height);
+        cKJAutoRefCount<cIVXBuffer> picture;
+        EXPECT_FALSE(cache.GetImage(request, false, picture.AsPPTypeParam(), 0)) << "taken from the cache";
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->Width(), 128u);
+        EXPECT_EQ(picture->Height(), 64u);
+        EXPECT_EQ(cache.Entries().at(request.itemKey).size(), 1u);
+    }
+    // With no stored entry to take, a side of 0 still draws nothing.
+    cJQImageGenData other = TopRequest(0, 0);
+    other.categoryFlags = 0x20;
+    cIVXBuffer* none = reinterpret_cast<cIVXBuffer*>(1);
+    EXPECT_FALSE(cache.GetImage(other, false, &none, 0));
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(cache.Entries().at(other.itemKey).size(), 1u);
+}
+
 TEST_F(ImageGenCache, APictureIsResampledFromItsPowerOfTwoTextureToTheAskedSize) {
     cJQImageGenCache& cache = LoadCache();
     cControllerApp app(mSample.App());

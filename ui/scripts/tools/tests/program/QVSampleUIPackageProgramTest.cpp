@@ -624,14 +624,19 @@ TEST_F(QVSampleUIPackageProgram, CellsMadeOneAfterAnotherUnderAGridAreAlike) {
         for (uint32_t child = 2; child <= 5; ++child) {
             EXPECT_NE(cell->GetChildWindowFromID(child), nullptr) << child;
         }
-        // The mask comes with the package's picture, which sizes it.
+        // The swatch's mask, child 4, comes with the package's picture, which sizes it; child 3, the
+        // swatch, starts empty.
         cKJAutoRefCount<cIVXWinBMP> mask;
-        ASSERT_TRUE(cell->GetChildWindowFromID(3)->QueryInterface(cIVXWinBMP::kIID, mask.AsPPVoidParam()));
+        ASSERT_TRUE(cell->GetChildWindowFromID(4)->QueryInterface(cIVXWinBMP::kIID, mask.AsPPVoidParam()));
         cKJAutoRefCount<cIVXBuffer> picture;
         ASSERT_TRUE(mask->GetBMP(cIVXBuffer::kIID, picture.AsPPVoidParam()));
         ASSERT_NE(picture, nullptr);
-        EXPECT_EQ(int32_t(picture->Width()), FindUIPackagePicture(kThumbnailMaskPicture)->width);
-        EXPECT_EQ(int32_t(picture->Height()), cell->GetChildWindowFromID(3)->GetH());
+        EXPECT_EQ(int32_t(picture->Width()), FindUIPackagePicture(kSwatchMaskPicture)->width);
+        EXPECT_EQ(int32_t(picture->Height()), cell->GetChildWindowFromID(4)->GetH());
+        cKJAutoRefCount<cIVXWinBMP> swatch;
+        ASSERT_TRUE(cell->GetChildWindowFromID(3)->QueryInterface(cIVXWinBMP::kIID, swatch.AsPPVoidParam()));
+        cKJAutoRefCount<cIVXBuffer> empty;
+        EXPECT_FALSE(swatch->GetBMP(cIVXBuffer::kIID, empty.AsPPVoidParam()));
         cells.push_back(cell);
     }
     EXPECT_GE(grid->GetW() / cells.front()->GetW(), 2);
