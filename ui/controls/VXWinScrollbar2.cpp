@@ -37,6 +37,9 @@ cKJRect Axis(bool horizontal, int32_t a0, int32_t c0, int32_t a1, int32_t c1) {
 
 cVXWinScrollbar2::cVXWinScrollbar2() {
     SetFlag(kWinFlagAcceptFocus, false);
+    // The thickness rule holds from the first area on, so a bar that is never given one is written with
+    // the area it reads back with.
+    mDirty |= kDirtySizes;
     cVXWinScrollbar2::SetArea(0, 0, 32, 96);
 }
 
@@ -79,6 +82,7 @@ bool cVXWinScrollbar2::Shutdown() {
 }
 
 bool cVXWinScrollbar2::SetArea(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    mAskedArea = cKJRect{left, top, right, bottom};
     if ((mDirty & kDirtySizes) != 0) {
         CalcImageSizes();
     }
@@ -96,10 +100,16 @@ bool cVXWinScrollbar2::SetArea(const cKJRect& area) {
     return SetArea(area.left, area.top, area.right, area.bottom);
 }
 
+void cVXWinScrollbar2::KeepThickness() {
+    const cKJRect asked = mAskedArea;
+    cVXWinScrollbar2::SetArea(asked.left, asked.top, asked.right, asked.bottom);
+}
+
 bool cVXWinScrollbar2::SetOrientation(int32_t orientation) {
     if ((orientation == 0 || orientation == 1) && orientation != mOrientation) {
         mOrientation = uint8_t(orientation);
         mDirty |= kDirtySizes | kDirtyPositions;
+        KeepThickness();
     }
     return true;
 }
@@ -194,6 +204,7 @@ bool cVXWinScrollbar2::GetIncrementDelta(int32_t& delta) {
 bool cVXWinScrollbar2::SetImage(cKJAutoRefCount<cIVXBuffer>& holder, cIVXBuffer* image) {
     mDirty |= kDirtySizes | kDirtyPositions;
     holder = image;
+    KeepThickness();
     InvalidateSelfAndParents();
     return true;
 }

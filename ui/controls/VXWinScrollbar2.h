@@ -106,6 +106,10 @@ private:
     static constexpr uint8_t kDirtyPositions = 0x2;
 
     bool SetImage(cKJAutoRefCount<cIVXBuffer>& holder, cIVXBuffer* image);
+    // Sets the area last asked for again, so that it takes the thickness a new orientation or image gives:
+    // the area the bar has is then always the one SetArea gives for it, and a length cut to a thickness
+    // before the orientation changed comes back.
+    void KeepThickness();
     // Stores a new bound of the range (minimum, maximum or visible range) and, where it changed,
     // clamps the value to it and lays the parts out again.
     void SetRangeBound(int32_t& bound, int32_t value, bool notify);
@@ -137,6 +141,8 @@ private:
     int32_t mThumbPosition = 0;
     int32_t mThumbLength = 1;
     int32_t mDragOffset = 0;
+    // The area last given to SetArea, before the thickness rule.
+    cKJRect mAskedArea;
     uint8_t mDirty = 0;
     uint8_t mOrientation = 1;
     uint8_t mHoverPart = kPartNone;

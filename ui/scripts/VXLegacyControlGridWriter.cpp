@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "framework/KJServiceGetters.h"
 #include "framework/KJWinProcInterfaces.h"
@@ -38,6 +39,28 @@ const char* FontMappingName(uint32_t fontId) {
     return name != nullptr ? name->ToChar() : "NONAME";
 }
 
+// Appends one field of a cell entry so that the entry's reader gives it back whole: a text with a comma or
+// a double quote, or one that a bare field would lose (empty, or with blanks at an end), goes between double
+// quotes with each double quote inside doubled; any other text as it is.
+void AppendCellField(std::string& entry, const char* field) {
+    const std::string_view text(field);
+    const bool bare = !text.empty() && text.find_first_of(",\"") == std::string_view::npos &&
+                      text.front() != ' ' && text.front() != '\t' && text.back() != ' ' &&
+                      text.back() != '\t';
+    if (bare) {
+        entry.append(text);
+        return;
+    }
+    entry.push_back('"');
+    for (const char c : text) {
+        if (c == '"') {
+            entry.push_back('"');
+        }
+        entry.push_back(c);
+    }
+    entry.push_back('"');
+}
+
 void WriteCells(cIVXWin* window, cIVXString& text) {
     cKJAutoRefCount<cIVXUnknown> holder;
     const auto* matrix = FindMatrix<WinGridCellData>(window, kGridCellsParam, holder);
@@ -45,23 +68,24 @@ void WriteCells(cIVXWin* window, cIVXString& text) {
         return;
     }
     using tIterator = cKJSparseMatrixIterator<WinGridCellData>;
-    std::string field;
+    std::string part;
     std::string entry;
     for (tIterator at = tIterator::Begin(*matrix); at != tIterator::End(*matrix); ++at) {
         const WinGridCellData& cell = at.Value();
+        Format(entry, "%d,%d,%08x,", at.Column(), at.Row(), cell.mFlags);
         if ((cell.mFlags & kGridCellText) != 0) {
-            field = cell.mText.ToChar();
+            AppendCellField(entry, cell.mText.ToChar());
         } else {
-            Format(field, "%08x,%08x", cell.mGroup, cell.mInstance);
+            Format(part, "%08x,%08x", cell.mGroup, cell.mInstance);
+            entry += part;
         }
         // The format values carry "0x" so that they read back as written; the reader takes decimal too.
         if ((cell.mFlags & kGridCellHasFormat) != 0) {
-            Format(entry, "%d,%d,%08x,%s,%s,0x%08x,0x%08x,0x%08x,0x%08x,0x%08x", at.Column(), at.Row(),
-                   cell.mFlags, field.c_str(), FontMappingName(cell.mFontId), cell.mFormatValues[0],
-                   cell.mFormatValues[1], cell.mFormatValues[2], cell.mFormatValues[3],
-                   cell.mFormatValues[4]);
-        } else {
-            Format(entry, "%d,%d,%08x,%s", at.Column(), at.Row(), cell.mFlags, field.c_str());
+            entry.push_back(',');
+            AppendCellField(entry, FontMappingName(cell.mFontId));
+            Format(part, ",0x%08x,0x%08x,0x%08x,0x%08x,0x%08x", cell.mFormatValues[0], cell.mFormatValues[1],
+                   cell.mFormatValues[2], cell.mFormatValues[3], cell.mFormatValues[4]);
+            entry += part;
         }
         AppendScriptQuoted(text, "wingridcell", entry.c_str());
     }

@@ -65,6 +65,23 @@ const char* ReadDigits(const char* text, int base, uint64_t& value, bool& ok) {
     }
 }
 
+// A double quote written twice inside a field stands for one: so the writer quotes a text that holds
+// double quotes without upsetting the count of quotes that decides where the field ends.
+void CollapseDoubledQuotes(cKJString& field) {
+    const char* text = field.ToChar();
+    if (std::strstr(text, "\"\"") == nullptr) {
+        return;
+    }
+    std::string collapsed;
+    for (const char* c = text; *c != 0; ++c) {
+        collapsed.push_back(*c);
+        if (c[0] == '"' && c[1] == '"') {
+            ++c;
+        }
+    }
+    field.FromChar(collapsed.c_str());
+}
+
 } // namespace
 
 bool HasScriptProperty(const cVXScriptPropertyArray& properties, uint32_t id) {
@@ -210,7 +227,7 @@ bool GetScriptPropertyFlags(const tScriptFlagEntry* table, const cVXScriptProper
 
 bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
     // Commas between double quotes stay in their field and a quoted field loses its quotes, so a cell's
-    // text may hold commas.
+    // text may hold commas; within it a doubled double quote is one.
     constexpr unsigned int kMostFields = 11;
     // Kept from call to call: a grid tag may hold thousands of entries, and the fields keep their storage.
     thread_local cKJString fields[kMostFields];
@@ -225,7 +242,9 @@ bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
     format.flags = KJAtoUint32HexA(fields[2].ToChar());
     unsigned int next = 4;
     format.text = fields[3];
-    if ((format.flags & 0x40000) == 0) {
+    if ((format.flags & 0x40000) != 0) {
+        CollapseDoubledQuotes(format.text);
+    } else {
         const char* instance = field(4);
         format.text.Append(",", 1);
         format.text.Append(instance, static_cast<uint32_t>(std::strlen(instance)));
@@ -239,6 +258,7 @@ bool ParseGridCellFormat(const cIVXString& text, tGridCellFormat& format) {
     }
     if (format.hasFont) {
         format.fontName.FromChar(field(next++));
+        CollapseDoubledQuotes(format.fontName);
         cIVXWinCtrlMgr* manager = KJ::WCM();
         format.fontId =
             manager != nullptr ? static_cast<uint32_t>(manager->GetFontMappingID(&format.fontName)) : 0;

@@ -73,7 +73,9 @@ struct tImage {
     uint8_t border[3];
 };
 inline constexpr tImage kImages[] = {
-    {0xE2B14580, 32, 32, {124, 144, 255}, {26, 32, 107}},
+    // The framed windows' background, tiled over their whole body: its border is its fill, since a border
+    // of another colour would cross the dialogs' texts with a grid of lines.
+    {0xE2B14580, 32, 32, {232, 236, 246}, {232, 236, 246}},
     {0xE2B14581, 16, 48, {168, 180, 255}, {26, 32, 107}},
     {0xE2B14582, 48, 16, {218, 221, 255}, {26, 32, 107}},
     {0x14416190, 32, 24, {255, 242, 200}, {160, 160, 160}},

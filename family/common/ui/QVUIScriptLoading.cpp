@@ -47,12 +47,16 @@ void FixUp(cIVXWin* control) {
     if (!control->QueryInterface(cIVXWinTextEdit::kIID, editor.AsPPVoidParam())) {
         return;
     }
+    // Both bars are found before either is attached: attaching renumbers a bar to the editor's own id for
+    // its side, which may be the id the other bar is looked up by.
+    cKJAutoRefCount<cIVXWinScrollbar2> bars[2];
     for (uint32_t id : {0u, 1u}) {
-        cKJAutoRefCount<cIVXWinScrollbar2> bar;
+        control->GetChildAs(id, cIVXWinScrollbar2::kIID, bars[id].AsPPVoidParam());
+    }
+    for (const cKJAutoRefCount<cIVXWinScrollbar2>& bar : bars) {
         int32_t orientation = 0;
         // A bar whose orientation cannot be read is left unattached.
-        if (!control->GetChildAs(id, cIVXWinScrollbar2::kIID, bar.AsPPVoidParam()) || bar == nullptr ||
-            !bar->GetOrientation(orientation)) {
+        if (bar == nullptr || !bar->GetOrientation(orientation)) {
             continue;
         }
         if (orientation == kVerticalOrientation) {

@@ -462,7 +462,9 @@ TEST_F(TextEditDisplayTest, ImageBarsAreShownOnlyWhileNeededAndTheirValueMovesTh
     MakeEditor(kTyping | Edit::kVScrollbar, "one line", 200, 60);
     cKJAutoRefCount<cVXWinScrollbar2> bar(new cVXWinScrollbar2());
     bar->SetOrientation(1);
+    // A bar without images is 18 wide from the start, whatever width it is given.
     bar->SetArea(0, 0, 14, 60);
+    EXPECT_EQ(bar->GetW(), 18);
     ASSERT_TRUE(editor->SetScrollBarVertical(static_cast<cIVXWinScrollbar2*>(bar)));
     EXPECT_EQ(bar->GetParentWin(), static_cast<cIVXWin*>(editor));
     EXPECT_EQ(bar->GetID(), 0u);
@@ -474,8 +476,8 @@ TEST_F(TextEditDisplayTest, ImageBarsAreShownOnlyWhileNeededAndTheirValueMovesTh
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_TRUE(editor->IsVerticalScrollBarShown());
     EXPECT_EQ(editor->GetSliderBarVertical(), nullptr) << "no slider bar beside the image bar";
-    EXPECT_EQ(bar->GetL(), 200 - 14);
-    EXPECT_EQ(editor->GetVisibleWidth(), uint32_t(200 - 14 - 2 * 5));
+    EXPECT_EQ(bar->GetL(), 200 - 18);
+    EXPECT_EQ(editor->GetVisibleWidth(), uint32_t(200 - 18 - 2 * 5));
     int32_t maximum = 0;
     bar->GetMaximumValue(maximum);
     EXPECT_EQ(maximum, 20);

@@ -549,10 +549,83 @@ TEST_F(VXLegacyControlGridTest, TagsBuiltWrittenAndReadAgainWriteTheSameText) {
         const std::string second = WrittenOf(first);
         EXPECT_EQ(second, first);
     }
-    // A cell text with a comma is written unchanged and reads back cut at the comma.
+    // A cell text with a comma is written between double quotes, so that it reads back whole.
     const std::string written =
         WrittenOf("<LEGACY clsid=VXWinGrid wingridcell=\"2,1,40000,&quot;a,b&quot;\">");
-    EXPECT_TRUE(Has(written, "wingridcell=\"2,1,00040000,a,b\" ")) << written;
+    EXPECT_TRUE(Has(written, "wingridcell=\"2,1,00040000,&quot;a,b&quot;\" ")) << written;
+}
+
+// Whatever a cell's text or its font's name holds, the written entry reads back to the same text and font:
+// commas, double quotes, blanks at either end, an empty text and text beyond ASCII.
+TEST_F(VXLegacyControlGridTest, CellTextsAndFontNamesComeBackWholeFromTheirWrittenEntries) {
+    constexpr uint32_t kCommaFontID = 0x12;
+    const cKJString commaFont("Sans, bold");
+    mFactory->SetFontMapping(kCommaFontID, &commaFont);
+    struct Case {
+        const char* name;
+        const char* text;
+        bool formatted;
+    };
+    const Case kCases[] = {
+        {"comma", "a,b", false},
+        {"commas and blanks inside", "one, two ,three", false},
+        {"quoted word", "say \"hi\"", false},
+        {"quote before a comma", "a\"b,c", false},
+        {"text in quotes", "\"all of it\"", false},
+        {"two quotes", "\"\"", false},
+        {"blanks at both ends", "  padded\t ", false},
+        {"empty", "", false},
+        {"beyond ASCII",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e, \xE6\x97\xA5\xE6\x9C\xAC",
+         false},
+        {"entities", "x & y <z> 'q'", false},
+        {"formatted with a comma", "a,b", true},
+        {"formatted, empty", "", true},
+        {"formatted with quotes and a comma", "\"a\", b", true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const char* entry = c.formatted ? "wingridcell=\"3,2,41000,x,main9,255,1,2,3,0x40000000\""
+                                        : "wingridcell=\"3,2,40000,x\"";
+        auto grid = Grid(entry);
+        ASSERT_NE(grid, nullptr);
+        {
+            // The record as a grid holding such a text keeps it: the text, and the font whose name has a
+            // comma.
+            cKJAutoRefCount<cIVXVariant> value;
+            auto* holder = dynamic_cast<tGridMatrixHolder<WinGridCellData>*>(
+                FindUnknownParam(grid->AsIVXWin(), kGridCellsParam, value));
+            ASSERT_NE(holder, nullptr);
+            WinGridCellData* cell = holder->Object()->Find(2, 3);
+            ASSERT_NE(cell, nullptr);
+            cell->mText.FromChar(c.text);
+            if (c.formatted) {
+                cell->mFontId = kCommaFontID;
+            }
+        }
+        const std::string written = Written(grid->AsIVXWin());
+        // The cell entries of the tag, for the messages.
+        const std::string cellEntry = After(written, "wingridcell=");
+        RecordingGrid::Calls().clear();
+        auto again = As<cIVXWinGrid>(Make(written));
+        ASSERT_NE(again, nullptr) << cellEntry;
+        cKJAutoRefCount<cIVXUnknown> holder;
+        const auto* cells = Cells(again, holder);
+        ASSERT_NE(cells, nullptr) << cellEntry;
+        const WinGridCellData* cell = cells->Find(2, 3);
+        ASSERT_NE(cell, nullptr) << cellEntry;
+        EXPECT_EQ(std::string(cell->mText.ToChar()), c.text) << cellEntry;
+        EXPECT_EQ(cell->mFlags, c.formatted ? 0x41000u : 0x40000u) << cellEntry;
+        if (c.formatted) {
+            EXPECT_EQ(cell->mFontId, kCommaFontID) << cellEntry;
+            EXPECT_EQ(cell->mFormatValues[0], 255u) << cellEntry;
+            EXPECT_EQ(cell->mFormatValues[4], 0x40000000u) << cellEntry;
+        }
+        ASSERT_FALSE(RecordingGrid::Calls().empty()) << cellEntry;
+        EXPECT_EQ(RecordingGrid::Calls().front(), std::string("text 3,2 ") + c.text + " 1") << cellEntry;
+        EXPECT_EQ(Written(again->AsIVXWin()), written) << "written again";
+    }
 }
 
 } // namespace

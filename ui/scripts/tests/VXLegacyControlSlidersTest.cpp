@@ -229,6 +229,47 @@ TEST_F(VXLegacyControlSliders, NegativeValuesAsWrittenAreReadBack) {
     }
 }
 
+// A bar made without an area has its kind's thickness from the start, so the area it is written with is
+// the area it reads back with, whatever its orientation and images; a slider or scroll bar without an image
+// keeps the area it was made with.
+TEST_F(VXLegacyControlSliders, ABarMadeWithoutAnAreaReadsBackWithTheSameArea) {
+    struct Case {
+        const char* tag;
+        // The size across the bar's axis, or 0 when any is kept.
+        int32_t thickness;
+        bool vertical;
+    };
+    const Case kCases[] = {
+        {"<LEGACY clsid=VXWinScrollbar2>", 18, true},
+        {"<LEGACY clsid=VXWinScrollbar2 orientation=vertical>", 18, true},
+        {"<LEGACY clsid=VXWinScrollbar2 orientation=horizontal>", 18, false},
+        {"<LEGACY clsid=VXWinScrollbar2 orientation=vertical arrowsimage={856ddbac,10,20}>", 8, true},
+        {"<LEGACY clsid=VXWinScrollbar2 orientation=horizontal thumbimage={856ddbac,10,21}>", 3, false},
+        {"<LEGACY clsid=VXWinSlider>", 0, true},
+        {"<LEGACY clsid=VXWinSlider direction=horizontal image={10,20}>", 8, false},
+        {"<LEGACY clsid=VXWinScrollbar>", 0, true},
+        {"<LEGACY clsid=VXWinScrollbar direction=vertical image={10,21}>", 2, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.tag);
+        auto set = Run(c.tag);
+        ASSERT_TRUE(set != nullptr && set->GetSize() == 1);
+        const cKJRect made = set->GetByIndexAsIVXWin(0)->GetArea();
+        if (c.thickness != 0) {
+            EXPECT_EQ(c.vertical ? made.Width() : made.Height(), c.thickness);
+        }
+        const std::string written = FragmentOf(set);
+        ASSERT_FALSE(written.empty());
+        auto again = Run(written);
+        ASSERT_TRUE(again != nullptr && again->GetSize() == 1);
+        const cKJRect read = again->GetByIndexAsIVXWin(0)->GetArea();
+        EXPECT_EQ(read, made) << "made as (" << made.left << "," << made.top << "," << made.right << ","
+                              << made.bottom << "), read back as (" << read.left << "," << read.top << ","
+                              << read.right << "," << read.bottom << ")";
+        EXPECT_EQ(FragmentOf(again), written);
+    }
+}
+
 TEST_F(VXLegacyControlSliders, WrittenTagsReadBackToTheSameText) {
     ExpectRoundTrips({
         "<LEGACY clsid=VXWinSlider>",

@@ -223,14 +223,66 @@ protected:
         return Halved(CropPicture(picture, 352, 88, 792, 528));
     }
 
+    // The rows and columns of a question dialog's body (below its title bar, above its buttons, where its
+    // text stands) that are drawn as lines: the body is of one colour with the text on it, so a row or a
+    // column of which more than half is off that colour is a line.
+    static std::vector<std::string> LinesAcrossTheBody(const BackBufferPicture& dialog) {
+        constexpr int32_t kLeft = 4;
+        constexpr int32_t kTop = 26;
+        constexpr int32_t kRight = 316;
+        constexpr int32_t kBottom = 100;
+        std::vector<std::string> lines;
+        if (dialog.width < uint32_t(kRight) || dialog.height < uint32_t(kBottom)) {
+            return {"no dialog of 320 x 140"};
+        }
+        // The body's colour: the one the top-left corner of the body has, clear of the text.
+        const uint32_t body = dialog.At(kLeft + 2, kTop + 2);
+        const auto off = [&](int32_t x, int32_t y) {
+            const uint32_t pixel = dialog.At(uint32_t(x), uint32_t(y));
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(int((pixel >> shift) & 0xFF) - int((body >> shift) & 0xFF)) > 24) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        // Whether row (or column) `at` of the body is mostly off the body's colour.
+        const auto line = [&](bool row, int32_t at) {
+            const int32_t first = row ? kLeft : kTop;
+            const int32_t end = row ? kRight : kBottom;
+            int32_t count = 0;
+            for (int32_t along = first; along < end; ++along) {
+                count += (row ? off(along, at) : off(at, along)) ? 1 : 0;
+            }
+            return 2 * count > end - first;
+        };
+        for (int32_t y = kTop; y < kBottom; ++y) {
+            if (line(true, y)) {
+                lines.push_back("row " + std::to_string(y));
+            }
+        }
+        for (int32_t x = kLeft; x < kRight; ++x) {
+            if (line(false, x)) {
+                lines.push_back("column " + std::to_string(x));
+            }
+        }
+        return lines;
+    }
+
     // Alt+F4, then Yes in the question: the program ends with 0 within 10 s. A loaded machine may take the
     // click before the dialog listens, so it is given again each second until the program has ended.
     void QuitThroughTheQuestion() {
         const tPoint yes =
             layout->DialogCentre(nQVSampleGame::kQuestionDialogScript, nQVSampleGame::kDialogYesOKID);
         ASSERT_TRUE(yes.Found());
+        const nPendra::road::tRect area = layout->DialogArea(nQVSampleGame::kQuestionDialogScript);
+        ASSERT_TRUE(area.Found());
         ASSERT_TRUE(driver->Key("alt+F4"));
-        Step("question");
+        const BackBufferPicture question =
+            CropPicture(Step("question"), area.left, area.top, area.right, area.bottom);
+        EXPECT_EQ(LinesAcrossTheBody(question), std::vector<std::string>{})
+            << "the quit question's body is crossed by lines";
+        Expect(question, "quit_question");
         int status = -2;
         for (int attempt = 0; attempt < 10 && status == -2; ++attempt) {
             // A click that finds no window comes after the program closed it on its way out.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "family/common/ui/tests/QVUIScriptLoadingTestSupport.h"
 #include "family/common/tools/QVSampleGame.h"
@@ -309,6 +310,84 @@ TEST_F(UIScriptLoadingTest, ButtonsLeaveTheFocusOrderAndTextEditorsTakeTheirScro
         EXPECT_GT(c.vertical ? bar->GetArea().left : bar->GetArea().top, 0);
     }
     set->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The editor's image scroll bars among its children.
+std::vector<cIVXWinScrollbar2*> Bars(cIVXWin* window) {
+    std::vector<cIVXWinScrollbar2*> bars;
+    window->EnumChildren(
+        cIVXWinScrollbar2::kIID,
+        [](cIVXWin*, uint32_t, void* child, cIVXWin* context) {
+            reinterpret_cast<std::vector<cIVXWinScrollbar2*>*>(context)->push_back(
+                static_cast<cIVXWinScrollbar2*>(child));
+            return true;
+        },
+        reinterpret_cast<cIVXWin*>(&bars));
+    return bars;
+}
+
+TEST_F(UIScriptLoadingTest, ATextEditorWithTwoScrollBarsTakesEachForItsOwnSide) {
+    struct Case {
+        const char* name;
+        const char* firstOrientation;
+        const char* secondOrientation;
+    };
+    const Case kCases[] = {{"horizontal first", "horizontal", "vertical"},
+                           {"vertical first", "vertical", "horizontal"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        AddPackage(
+            {{Key(nQVUI::kDefaultScriptGroup, kScript),
+              std::string("<LEGACY clsid=VXWinTextEdit id=0x73 area=(0,0,120,80) wrapped=no "
+                          "hscrollbar=yes vscrollbar=yes><children>") +
+                  "<LEGACY clsid=VXWinScrollbar2 id=0 area=(0,0,10,10) orientation=" + c.firstOrientation +
+                  ">" + "<LEGACY clsid=VXWinScrollbar2 id=1 area=(0,0,10,10) orientation=" +
+                  c.secondOrientation + "></children>"}});
+        cIVXScriptableControlSet* set = nullptr;
+        ASSERT_TRUE(nQVUI::LoadUIScript(kScript, main, nullptr, &set, false));
+        cIVXWin* window = main->GetChildWindowFromID(0x73);
+        ASSERT_NE(window, nullptr);
+        auto* edit = dynamic_cast<cVXWinTextEdit*>(window);
+        ASSERT_NE(edit, nullptr);
+        const std::vector<cIVXWinScrollbar2*> scripted = Bars(window);
+        ASSERT_EQ(scripted.size(), 2u) << "both of the script's bars are the editor's children";
+
+        // Lines longer and more than the editor shows: both bars show, the script's own, each on its side.
+        std::string text;
+        for (int line = 0; line < 20; ++line) {
+            text += std::string(60, 'w') + "\n";
+        }
+        edit->SetText(text.data(), uint32_t(text.size()), false);
+        EXPECT_TRUE(edit->IsVerticalScrollBarShown());
+        EXPECT_TRUE(edit->IsHorizontalScrollBarShown());
+        cIVXWinScrollbar2* vertical = edit->GetShownImageBarVertical();
+        cIVXWinScrollbar2* horizontal = edit->GetShownImageBarHorizontal();
+        ASSERT_NE(vertical, nullptr) << "the vertical bar was not attached";
+        ASSERT_NE(horizontal, nullptr) << "the horizontal bar was not attached";
+        EXPECT_NE(vertical, horizontal);
+        EXPECT_EQ(edit->GetSliderBarVertical(), nullptr) << "the editor made a bar of its own";
+        EXPECT_EQ(edit->GetSliderBarHorizontal(), nullptr) << "the editor made a bar of its own";
+        EXPECT_EQ(Bars(window), scripted) << "the editor's bars are the script's two, and only those";
+        int32_t orientation = -1;
+        ASSERT_TRUE(vertical->GetOrientation(orientation));
+        EXPECT_EQ(orientation, 1);
+        ASSERT_TRUE(horizontal->GetOrientation(orientation));
+        EXPECT_EQ(orientation, 0);
+        const cKJRect right = vertical->AsIVXWin()->GetArea();
+        const cKJRect bottom = horizontal->AsIVXWin()->GetArea();
+        EXPECT_TRUE(vertical->AsIVXWin()->IsVisible());
+        EXPECT_TRUE(horizontal->AsIVXWin()->IsVisible());
+        EXPECT_GT(right.left, 60) << "the vertical bar stands along the right edge";
+        EXPECT_GT(right.Height(), right.Width());
+        EXPECT_GT(bottom.top, 40) << "the horizontal bar lies along the bottom edge";
+        EXPECT_GT(bottom.Width(), bottom.Height());
+        set->Release();
+        main->ChildDelete(window);
+    }
 }
 
 } // namespace
