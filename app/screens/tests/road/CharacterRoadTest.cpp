@@ -64,15 +64,7 @@ constexpr const char* kPillowPython = "/usr/bin/python3";
 constexpr const char* kUserBlushPackage = "_RoadBlush.package";
 
 std::string Output(const std::string& command) {
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        for (size_t read = 0; (read = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, read);
-        }
-        pclose(pipe);
-    }
-    return text;
+    return vx::testing::ProgramDriver::Output(command);
 }
 
 bool SameBytes(const std::string& one, const std::string& two) {
