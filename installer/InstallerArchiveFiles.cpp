@@ -151,7 +151,15 @@ bool cInstallationJournal::Extract(cIQVArchiveReader* reader, uint32_t index, co
         return staging == eStaging::kExists;
     }
     // The host path serves as the program path: it holds forward slashes only, which pass as they are.
-    if (!reader->ExtractPackage(index, cKJString(staged.c_str()))) {
+    // The archive's own reader writes and checks the files together when the journal commits; the staged
+    // entry keeps its place in the order meanwhile.
+    if (auto* archiveReader = dynamic_cast<cQVArchiveReader*>(reader); archiveReader != nullptr) {
+        if (mPendingReader != nullptr && mPendingReader != archiveReader) {
+            return false;
+        }
+        mPendingReader = archiveReader;
+        mPending.push_back({index, cKJString(staged.c_str())});
+    } else if (!reader->ExtractPackage(index, cKJString(staged.c_str()))) {
         return false;
     }
     mStaged.push_back({staged, final, {}});

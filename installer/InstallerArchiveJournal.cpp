@@ -263,6 +263,13 @@ void cInstallationJournal::DropJournal() {
 }
 
 bool cInstallationJournal::Commit() {
+    if (!mPending.empty()) {
+        std::vector<cQVArchiveReader::tExtraction> pending;
+        pending.swap(mPending);
+        if (!mPendingReader->ExtractPackages(pending)) {
+            return false;
+        }
+    }
     if (mStaged.empty()) {
         mCommitted = true;
         return true;

@@ -1,8 +1,11 @@
 #include "family/common/QVArchiveReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <set>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +30,8 @@ namespace {
 
 constexpr size_t kChecksumChunk = 1u << 20;
 constexpr uint32_t kExtractionBatch = 64;
+// The most threads that check files at once.
+constexpr size_t kCheckThreads = 8;
 
 bool ReadAt(int descriptor, void* buffer, size_t size, uint64_t offset) {
     auto* bytes = static_cast<uint8_t*>(buffer);
@@ -261,8 +266,8 @@ bool cQVArchiveReader::RegisterDirectoryForType(const cIVXString& type, const cI
     return true;
 }
 
-bool cQVArchiveReader::ChecksumMatches(const cQVArchiveReaderPackageEntry& entry,
-                                       const std::string& hostPath) {
+bool cQVArchiveReader::ChecksumMatches(const cQVArchiveReaderPackageEntry& entry, const std::string& hostPath,
+                                       std::vector<uint8_t>& buffer) {
     if (!entry.hasChecksum) {
         return true;
     }
@@ -278,16 +283,16 @@ bool cQVArchiveReader::ChecksumMatches(const cQVArchiveReaderPackageEntry& entry
             return false;
         }
         nQVContentChecksum::AddData(crc, nullptr, 0, false);
-        if (mCopyBuffer.size() < kChecksumChunk) {
-            mCopyBuffer.resize(kChecksumChunk);
+        if (buffer.size() < kChecksumChunk) {
+            buffer.resize(kChecksumChunk);
         }
         computed = true;
-        for (ssize_t read; (read = ::read(file, mCopyBuffer.data(), kChecksumChunk)) != 0;) {
+        for (ssize_t read; (read = ::read(file, buffer.data(), kChecksumChunk)) != 0;) {
             if (read < 0) {
                 computed = false;
                 break;
             }
-            nQVContentChecksum::AddData(crc, mCopyBuffer.data(), uint32_t(read), true);
+            nQVContentChecksum::AddData(crc, buffer.data(), uint32_t(read), true);
         }
         ::close(file);
     }
@@ -296,7 +301,7 @@ bool cQVArchiveReader::ChecksumMatches(const cQVArchiveReaderPackageEntry& entry
 
 cQVArchiveReader::ePrepared cQVArchiveReader::PrepareExtraction(uint32_t index, const cKJString& folder,
                                                                 const cKJString& name,
-                                                                nQVHostFiles::cNewFile& file) {
+                                                                nQVHostFiles::cNewFile& file, bool check) {
     const cQVArchiveReaderPackageEntry& entry = mPackageFiles[index];
     cKJString destination(folder);
     destination.Append(name);
@@ -311,7 +316,7 @@ cQVArchiveReader::ePrepared cQVArchiveReader::PrepareExtraction(uint32_t index, 
     if (!file.Begin(hostFolder, name) ||
         !nQVHostFiles::CopyRange(mArchive, uint64_t(mHeaderLength) + entry.offset, file.Descriptor(),
                                  entry.length, mCopyBuffer) ||
-        !ChecksumMatches(entry, file.TemporaryPath())) {
+        (check && !ChecksumMatches(entry, file.TemporaryPath(), mCopyBuffer))) {
         file.Abandon();
         return ePrepared::kFailed;
     }
@@ -333,32 +338,107 @@ bool cQVArchiveReader::DoExtractPackage(uint32_t index, const cKJString& folder,
     return file.Commit(false) != nQVHostFiles::cNewFile::eCommit::kFailed;
 }
 
-bool cQVArchiveReader::ExtractPackage(uint32_t index, const cIVXString& destination) {
-    if (!ParseHeader() || index >= mPackageFiles.size()) {
-        return false;
-    }
+bool cQVArchiveReader::ResolveDestination(uint32_t index, const cKJString& destination, cKJString& folder,
+                                          cKJString& name) {
     cKJString target(destination);
     if (EndsWithSeparator(target) || cKJPath::DirectoryExists(target)) {
-        const cKJString& name = mPackageFiles[index].name;
-        if (!nQVHostFiles::IsBareComponent(name)) {
-            return false;
-        }
+        name = mPackageFiles[index].name;
         if (!EndsWithSeparator(target)) {
             target.Append("/", 1);
         }
-        return DoExtractPackage(index, target, name);
+        folder = target;
+        return nQVHostFiles::IsBareComponent(name);
     }
     cKJString drive;
     cKJString directory;
-    cKJString fileName;
     cKJString extension;
-    Splitpath(target, &drive, &directory, &fileName, &extension);
-    fileName.Append(extension);
+    Splitpath(target, &drive, &directory, &name, &extension);
+    name.Append(extension);
     drive.Append(directory);
     if (drive.empty()) {
         drive = "./";
     }
-    return nQVHostFiles::IsBareComponent(fileName) && DoExtractPackage(index, drive, fileName);
+    folder = drive;
+    return nQVHostFiles::IsBareComponent(name);
+}
+
+bool cQVArchiveReader::ExtractPackage(uint32_t index, const cIVXString& destination) {
+    if (!ParseHeader() || index >= mPackageFiles.size()) {
+        return false;
+    }
+    cKJString folder;
+    cKJString name;
+    return ResolveDestination(index, cKJString(destination), folder, name) &&
+           DoExtractPackage(index, folder, name);
+}
+
+bool cQVArchiveReader::ExtractPackages(const std::vector<tExtraction>& extractions) {
+    if (!ParseHeader()) {
+        return false;
+    }
+    for (const tExtraction& extraction : extractions) {
+        if (extraction.index >= mPackageFiles.size()) {
+            return false;
+        }
+    }
+    // Written one after another from the one archive descriptor, each file's write-back started at once.
+    std::vector<nQVHostFiles::cNewFile> files(extractions.size());
+    std::vector<ePrepared> prepared(extractions.size(), ePrepared::kFailed);
+    std::vector<size_t> checked;
+    std::vector<std::string> paths(extractions.size());
+    for (size_t i = 0; i < extractions.size(); ++i) {
+        cKJString folder;
+        cKJString name;
+        const uint32_t index = extractions[i].index;
+        if (!ResolveDestination(index, extractions[i].destination, folder, name)) {
+            return false;
+        }
+        prepared[i] = PrepareExtraction(index, folder, name, files[i], false);
+        if (prepared[i] == ePrepared::kFailed) {
+            return false;
+        }
+        if (prepared[i] == ePrepared::kWritten && mPackageFiles[index].hasChecksum) {
+            checked.push_back(i);
+            paths[i] = files[i].TemporaryPath();
+        }
+    }
+    // Each check opens its own package on its own file and touches nothing of the reader's but the
+    // entries, which stay as they are meanwhile; the results are read once every thread is joined.
+    std::vector<uint8_t> matches(extractions.size(), 1);
+    std::atomic<size_t> next{0};
+    const auto check = [&] {
+        std::vector<uint8_t> buffer;
+        for (size_t k; (k = next.fetch_add(1)) < checked.size();) {
+            const size_t i = checked[k];
+            matches[i] = ChecksumMatches(mPackageFiles[extractions[i].index], paths[i], buffer) ? 1 : 0;
+        }
+    };
+    const size_t threads =
+        std::min<size_t>({checked.size(), std::max(1u, std::thread::hardware_concurrency()), kCheckThreads});
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            workers.emplace_back(check);
+        } catch (const std::system_error&) {
+            break; // Fewer threads; the calling thread checks what is left.
+        }
+    }
+    check();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    for (size_t i = 0; i < extractions.size(); ++i) {
+        if (matches[i] == 0) {
+            return false; // The files' destructors remove every temporary file.
+        }
+    }
+    for (size_t i = 0; i < extractions.size(); ++i) {
+        if (prepared[i] == ePrepared::kWritten &&
+            files[i].Commit(false) == nQVHostFiles::cNewFile::eCommit::kFailed) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool cQVArchiveReader::ExpandArchive() {

@@ -108,18 +108,35 @@ public:
     // Reads the manifest once per path; false for a damaged archive.
     bool ParseHeader();
 
+    // One file for ExtractPackages: the entry's index and its destination, as ExtractPackage takes them.
+    struct tExtraction {
+        uint32_t index = 0;
+        cKJString destination;
+    };
+    // Extracts the files as ExtractPackage does each, but all or nothing: every file is written first, in
+    // order; the checks of those that carry a checksum then run on a few threads at once (each on its own
+    // file); only when every file is whole and checked do they take their names, in order. A destination
+    // that exists already counts as extracted and is left as it is. False, with no file of this call left
+    // under a temporary name, when any file fails before the names are taken.
+    bool ExtractPackages(const std::vector<tExtraction>& extractions);
+
 private:
     enum class ePrepared { kWritten, kExists, kFailed };
 
-    // Writes entry `index` into a temporary file beside `name` in the program folder `folder` and checks
-    // it; kExists when the destination is there already.
+    // Writes entry `index` into a temporary file beside `name` in the program folder `folder` and, with
+    // `check`, checks it; kExists when the destination is there already.
     ePrepared PrepareExtraction(uint32_t index, const cKJString& folder, const cKJString& name,
-                                nQVHostFiles::cNewFile& file);
+                                nQVHostFiles::cNewFile& file, bool check = true);
+    // The program folder (ending in a separator) and the bare name that ExtractPackage extracts entry
+    // `index` to for `destination`; false when the name is not bare.
+    bool ResolveDestination(uint32_t index, const cKJString& destination, cKJString& folder, cKJString& name);
     // Extracts entry `index` as `name` in the program folder `folder` (ending in a separator).
     bool DoExtractPackage(uint32_t index, const cKJString& folder, const cKJString& name);
     bool OpenArchive();
     void CloseArchive();
-    bool ChecksumMatches(const cQVArchiveReaderPackageEntry& entry, const std::string& hostPath);
+    // Touches no member, so that several checks can run at once; `buffer` serves a file that is no package.
+    static bool ChecksumMatches(const cQVArchiveReaderPackageEntry& entry, const std::string& hostPath,
+                                std::vector<uint8_t>& buffer);
 
     uint32_t mRefCount = 0;
     cKJString mArchivePath;

@@ -7,10 +7,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "family/common/QVArchiveReader.h"
 #include "installer/InstallerApp.h"
 #include "text/KJString.h"
 
-class cIQVArchiveReader;
 class cIQVContentRegistry;
 
 // The installer's use of the host's files for an installation: host paths of the program's folders, the
@@ -81,7 +81,8 @@ public:
     // Makes the program folder (and the folders above it) where missing; records each one it made.
     bool EnsureFolder(const cIVXString& programFolder);
     // Stages packaged file `index` for the program path; a file already there counts as placed and is left
-    // as it is.
+    // as it is. The archive reader's files are written and checked together at the start of Commit (see
+    // cQVArchiveReader::ExtractPackages), so a damaged one fails the commit.
     bool Extract(cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
     // The same with the file's checksum copy staged, or extracted where it cannot be moved.
     bool Place(cChecksumCopy& copy, cIQVArchiveReader* reader, uint32_t index, const cKJString& programPath);
@@ -117,6 +118,9 @@ private:
     void DropJournal();
 
     std::string mTeleport;
+    // The extractions that Commit makes first, all through the one reader.
+    cQVArchiveReader* mPendingReader = nullptr;
+    std::vector<cQVArchiveReader::tExtraction> mPending;
     std::vector<tStaged> mStaged;
     std::vector<tStaged> mPlaced;
     std::vector<std::string> mFolders;

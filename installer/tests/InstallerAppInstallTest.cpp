@@ -220,4 +220,47 @@ TEST_F(InstallerInstallation, AFailedInstallationLeavesTheUserDataAsItWas) {
     }
 }
 
+// An archive of several checked packages, whose checks run on threads of their own: a good one installs
+// every package, one wrong checksum among them installs none and leaves the user data as it was.
+using InstallerInstallationThreaded = InstallerInstallation;
+
+TEST_F(InstallerInstallationThreaded, SeveralCheckedPackagesInstallAllOrNothing) {
+    constexpr uint32_t kPackages = 8;
+    std::vector<std::string> files;
+    for (uint32_t index = 0; index < kPackages; ++index) {
+        files.push_back(Scratch("T" + std::to_string(index) + ".package"));
+        ASSERT_TRUE(WritePackage(files.back(), 60 + index, 6, 8192));
+    }
+    struct Case {
+        const char* name;
+        int wrongChecksum; // the package whose manifest checksum is wrong, or -1
+    };
+    const Case cases[] = {
+        {"the sixth checksum wrong", 5}, {"the first checksum wrong", 0}, {"every checksum right", -1}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<ArchiveFile> entries;
+        for (uint32_t index = 0; index < kPackages; ++index) {
+            entries.push_back({"kivo", files[index], "", true, int(index) == test.wrongChecksum});
+        }
+        const std::string archive =
+            Scratch(std::string("Several") + std::to_string(test.wrongChecksum + 1) + ".Kivos2Pack");
+        ASSERT_TRUE(WriteArchive(archive, entries));
+        const Tree before = Snapshot(UserData());
+        const bool right = test.wrongChecksum < 0;
+        EXPECT_EQ(Install(archive), right);
+        EXPECT_EQ(mInstaller->InstallationWroteFiles(), right);
+        if (!right) {
+            EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+            continue;
+        }
+        for (const std::string& file : files) {
+            const cQVCrc128 checksum = ChecksumOfFile(file);
+            EXPECT_EQ(ReadBytes(Downloads() + ChecksumText(checksum) + ".package"), ReadBytes(file)) << file;
+            cKJString name;
+            EXPECT_TRUE(mRegistry->GetSegmentNameGivenCRC(checksum, name)) << file;
+        }
+    }
+}
+
 } // namespace
