@@ -14,23 +14,6 @@ using namespace nQVCommonTest;
 
 namespace {
 
-size_t EntryCount(const std::string& folder) {
-    size_t count = 0;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
-            count += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
-        }
-        ::closedir(dir);
-    }
-    return count;
-}
-
-cQVCrc128 BytesCrc(const Bytes& bytes) {
-    cQVCrc128 crc;
-    nQVContentChecksum::AddData(crc, bytes.data(), uint32_t(bytes.size()), false);
-    return crc;
-}
-
 class QVArchiveReaderThreaded : public Components {
 protected:
     void SetUp() override {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <dirent.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -10,6 +12,7 @@
 
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVArchiveWriter.h"
+#include "family/common/QVContentChecksum.h"
 #include "family/common/tools/QVSampleGame.h"
 #include "framework/KJAutoRefCount.h"
 #include "framework/VXCOM.h"
@@ -73,5 +76,24 @@ protected:
     vx::testing::FakeFrameWork mFramework;
     vx::testing::TempDir mDir;
 };
+
+// The entries of a folder, "." and ".." aside.
+inline size_t EntryCount(const std::string& folder) {
+    size_t count = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            count += std::string(entry->d_name) != "." && std::string(entry->d_name) != "..";
+        }
+        ::closedir(dir);
+    }
+    return count;
+}
+
+// The content checksum of bytes that are no package.
+inline cQVCrc128 BytesCrc(const Bytes& bytes) {
+    cQVCrc128 crc;
+    nQVContentChecksum::AddData(crc, bytes.data(), uint32_t(bytes.size()), false);
+    return crc;
+}
 
 } // namespace nQVCommonTest
