@@ -255,18 +255,17 @@ bool cJQImageGenCache::GetImage(cJQImageGenData& request, bool refresh, cIVXBuff
         group = mCacheSegment->GetDefaultGroupId();
     }
     cJQImageGenData* entry = Find(request);
+    if (entry != nullptr && !refresh && Decode(*entry, out)) {
+        return false;
+    }
     // A side of 0 takes a stored picture of any size, but would render a texture of no size; a side above
     // the limit would render a huge one.
     const cJQImageGenData& drawn = entry != nullptr ? *entry : request;
-    const bool drawable = drawn.width != 0 && drawn.height != 0 && drawn.width <= kImageGenMaxSide &&
-                          drawn.height <= kImageGenMaxSide;
+    if (drawn.width == 0 || drawn.height == 0 || drawn.width > kImageGenMaxSide ||
+        drawn.height > kImageGenMaxSide) {
+        return false;
+    }
     if (entry != nullptr) {
-        if (!refresh && Decode(*entry, out)) {
-            return false;
-        }
-        if (!drawable) {
-            return false;
-        }
         if (refresh && entry->imageKey.type != 0) {
             cIQVPersistSystem* persist = QV::PersistSystem();
             cKJAutoRefCount<cIVXPersistDBSegment> holder;
@@ -278,9 +277,6 @@ bool cJQImageGenCache::GetImage(cJQImageGenData& request, bool refresh, cIVXBuff
             }
         }
     } else {
-        if (!drawable) {
-            return false;
-        }
         tEntries& entries = GetIGenArray(request.itemKey);
         entries.push_back(request);
         entry = &entries.back();
