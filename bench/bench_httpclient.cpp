@@ -133,16 +133,21 @@ struct Environment {
                    : "http://127.0.0.1:" + std::to_string(server.PlainPort()) + path;
     }
 
-    // Queues one GET of the URL and waits for it; true when it succeeded.
-    bool RunOne(const std::string& url) {
-        const int before = target.Done();
-        const int failed = target.Failed();
+    // Queues one GET of the URL.
+    void Queue(const std::string& url) {
         auto* request = new HTTPMessage();
         request->AddRef();
         request->mMethod = "GET";
         request->mURL = url;
         client->AddNewJob(request, nullptr);
         request->Release();
+    }
+
+    // Queues one GET of the URL and waits for it; true when it succeeded.
+    bool RunOne(const std::string& url) {
+        const int before = target.Done();
+        const int failed = target.Failed();
+        Queue(url);
         target.WaitFor(before + 1);
         return target.Failed() == failed;
     }
@@ -150,14 +155,8 @@ struct Environment {
     // Queues GETs of the URL and waits for all of them.
     bool RunClient(const std::string& url, int count) {
         target.Reset();
-        for (int i = 0; i < count; ++i) {
-            auto* request = new HTTPMessage();
-            request->AddRef();
-            request->mMethod = "GET";
-            request->mURL = url;
-            client->AddNewJob(request, nullptr);
-            request->Release();
-        }
+        for (int i = 0; i < count; ++i)
+            Queue(url);
         target.WaitFor(count);
         return target.Failed() == 0;
     }

@@ -271,10 +271,6 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
         mJob.state = cKJHTTPClient::kJobConnectFailed;
         return Outcome::kFailed;
     }
-    const uint32_t limit =
-        static_cast<uint32_t>(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 1)) * 1000;
-    base->SetReceiveTimeout(limit);
-    base->SetSendTimeout(limit);
     bool connected = false;
     if (!base->BindSocket(cKJINetSocketAddress(0, 0))) {
         mJob.state = cKJHTTPClient::kJobConnectFailed;
