@@ -241,23 +241,33 @@ tSetup& Setup() {
     return sSetup;
 }
 
-void RunInstall(benchmark::State& state, bool withChecksums) {
+// Installs the archive into emptied folders once per iteration, with `saveRegistry` also saving the content
+// registry. False when the setup failed (nothing run).
+bool InstallEach(benchmark::State& state, const std::string& archive, bool saveRegistry) {
     tSetup& setup = Setup();
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
-        return;
+        return false;
     }
     for (auto _ : state) {
         state.PauseTiming();
         RemoveFiles(setup.downloads);
         RemoveFiles(setup.teleport);
         cBenchInstaller installer;
-        installer.ProcessArchiveWithPath((withChecksums ? setup.checked : setup.unchecked).c_str());
+        installer.ProcessArchiveWithPath(archive.c_str());
         state.ResumeTiming();
-        if (!installer.InstallArchive()) {
+        if (!installer.InstallArchive() || (saveRegistry && !setup.registry->Save())) {
             state.SkipWithError("the archive was not installed");
             break;
         }
+    }
+    return true;
+}
+
+void RunInstall(benchmark::State& state, bool withChecksums) {
+    tSetup& setup = Setup();
+    if (!InstallEach(state, withChecksums ? setup.checked : setup.unchecked, false)) {
+        return;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPackageCount * kRecordsPerPackage * kRecordSize);
 }
@@ -270,11 +280,11 @@ void BM_InstallWithoutManifestChecksums(benchmark::State& state) {
     RunInstall(state, false);
 }
 
-// The peer as it is, or, with `synced`, also putting the extracted files and their folder on disk, as every
-// extraction of the archive reader does ("sync" of the files).
-void RunTar(benchmark::State& state, bool synced) {
+// The peer extracting the tar of that name, or, with `synced`, also putting the extracted files and their
+// folder on disk, as every extraction of the archive reader does ("sync" of the files).
+void ExtractEach(benchmark::State& state, const char* tar, bool synced) {
     tSetup& setup = Setup();
-    const std::string command = "cd '" + setup.folder + "' && tar -xf bench.tar -C tar-out" +
+    const std::string command = "cd '" + setup.folder + "' && tar -xf " + tar + " -C tar-out" +
                                 (synced ? " && sync tar-out/*.package tar-out" : "");
     for (auto _ : state) {
         state.PauseTiming();
@@ -285,6 +295,10 @@ void RunTar(benchmark::State& state, bool synced) {
             break;
         }
     }
+}
+
+void RunTar(benchmark::State& state, bool synced) {
+    ExtractEach(state, "bench.tar", synced);
     state.SetBytesProcessed(int64_t(state.iterations()) * kPackageCount * kRecordsPerPackage * kRecordSize);
 }
 
@@ -299,21 +313,8 @@ void BM_TarExtractSynced(benchmark::State& state) {
 // The small archive installed as a user's installation ends: every file on disk, the registry saved.
 void BM_DurableInstall(benchmark::State& state) {
     tSetup& setup = Setup();
-    if (!setup.error.empty()) {
-        state.SkipWithError(setup.error.c_str());
+    if (!InstallEach(state, setup.small, true)) {
         return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        RemoveFiles(setup.downloads);
-        RemoveFiles(setup.teleport);
-        cBenchInstaller installer;
-        installer.ProcessArchiveWithPath(setup.small.c_str());
-        state.ResumeTiming();
-        if (!installer.InstallArchive() || !setup.registry->Save()) {
-            state.SkipWithError("the archive was not installed");
-            break;
-        }
     }
     state.counters["archive_MiB"] = double(setup.smallBytes) / (1 << 20);
     state.SetBytesProcessed(int64_t(state.iterations() * setup.smallBytes));
@@ -379,19 +380,8 @@ void BM_LibarchiveExtractSynced(benchmark::State& state) {
 
 // GNU tar of the same files, then "sync" of the files and the folder.
 void BM_SmallTarExtractSynced(benchmark::State& state) {
-    tSetup& setup = Setup();
-    const std::string command =
-        "cd '" + setup.folder + "' && tar -xf small.tar -C tar-out" + " && sync tar-out/*.package tar-out";
-    for (auto _ : state) {
-        state.PauseTiming();
-        RemoveFiles(setup.folder + "/tar-out");
-        state.ResumeTiming();
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("tar failed");
-            break;
-        }
-    }
-    state.SetBytesProcessed(int64_t(state.iterations() * setup.smallBytes));
+    ExtractEach(state, "small.tar", true);
+    state.SetBytesProcessed(int64_t(state.iterations() * Setup().smallBytes));
 }
 
 // A teleport folder of 5,000 files: each of the 20 listed files holds the suffixes _0001 to _0250, so the

@@ -11,10 +11,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <dirent.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include "files/KJStaleTemporaries.h"
 #include "shell/KRNPath.h"
 
 namespace {
@@ -63,51 +62,6 @@ std::string CutAtCharacter(const std::string& name, size_t limit) {
     while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80)
         --length;
     return name.substr(0, length);
-}
-
-bool IsProcessGone(int64_t pid) {
-    if (pid <= 0 || pid > INT32_MAX)
-        return true;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// Removes one leftover if it is still unlocked and is still the file that was checked.
-bool RemoveIfStale(int folderDescriptor, const char* name) {
-    int64_t pid = 0;
-    if (!cKJAtomicFile::IsTemporaryName(name, &pid) || pid == ::getpid() || !IsProcessGone(pid))
-        return false;
-    const int descriptor = ::openat(folderDescriptor, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    bool removed = false;
-    struct stat opened;
-    struct stat named;
-    // A save in a process that this one cannot see (another process-id namespace) still holds its lock.
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
-        S_ISREG(opened.st_mode) && ::fstatat(folderDescriptor, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-        removed = ::unlinkat(folderDescriptor, name, 0) == 0;
-    }
-    ::close(descriptor);
-    return removed;
-}
-
-uint32_t RemoveStaleLeftoversIn(int folderDescriptor) {
-    const int listing = ::openat(folderDescriptor, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return 0;
-    DIR* folder = ::fdopendir(listing);
-    if (folder == nullptr) {
-        ::close(listing);
-        return 0;
-    }
-    uint32_t removed = 0;
-    while (const dirent* entry = ::readdir(folder)) {
-        if (RemoveIfStale(folderDescriptor, entry->d_name))
-            ++removed;
-    }
-    ::closedir(folder);
-    return removed;
 }
 
 bool ToHostPath(const cIVXString& path, std::string& hostPath) {
@@ -165,7 +119,7 @@ uint32_t cKJAtomicFile::RemoveStaleLeftovers(const cIVXString& folder) {
     const int descriptor = OpenFolder(hostFolder);
     if (descriptor < 0)
         return 0;
-    const uint32_t removed = RemoveStaleLeftoversIn(descriptor);
+    const uint32_t removed = nKJStaleTemporaries::RemoveIn(descriptor, &cKJAtomicFile::IsTemporaryName);
     ::close(descriptor);
     return removed;
 }
@@ -184,7 +138,7 @@ bool cKJAtomicFile::Begin() {
     mFolderDescriptor = OpenFolder(mHostFolder);
     if (mFolderDescriptor < 0)
         return false;
-    RemoveStaleLeftoversIn(mFolderDescriptor);
+    nKJStaleTemporaries::RemoveIn(mFolderDescriptor, &cKJAtomicFile::IsTemporaryName);
 
     const std::string stem = CutAtCharacter(mHostTargetName, kMaxTargetNameBytes) + kNameMarker +
                              std::to_string(static_cast<long long>(::getpid())) + "-";

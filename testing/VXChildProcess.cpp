@@ -80,6 +80,15 @@ int RunInChild(const std::function<int()>& body) {
     return WaitStatus(pid);
 }
 
+int EndedProcessId() {
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(0);
+    if (pid > 0)
+        WaitStatus(pid);
+    return pid;
+}
+
 ChildProcess::ChildProcess(const std::function<int(const std::function<void()>&)>& body) {
     int up[2];
     int down[2];

@@ -11,6 +11,8 @@ namespace vx::testing {
 // or -1 when it did not exit normally. The child ends with _exit, so no test machinery of the
 // parent runs twice.
 int RunInChild(const std::function<int()>& body);
+// The id of a process that has ended and been reaped (a forked child that exits at once).
+int EndedProcessId();
 
 // Runs the current test again in a new program (the test program started afresh with a filter naming
 // only this test), for process options that can be set only once; waits for it and returns its exit

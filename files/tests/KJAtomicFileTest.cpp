@@ -15,7 +15,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/KJFile.h"
@@ -44,16 +43,6 @@ protected:
 
     vx::testing::TempDir mDir;
 };
-
-// The id of a process that has ended and been reaped.
-pid_t EndedProcessId() {
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(0);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return pid;
-}
 
 } // namespace
 
@@ -192,7 +181,7 @@ TEST_F(KJAtomicFileTest, BeginRemovesLeftoversOfKilledSavesOnly) {
               0);
     // A leftover of a process that ended, still locked by a process this one cannot see; a name of the
     // pattern with a process that runs; files that only look alike.
-    const pid_t ended = EndedProcessId();
+    const pid_t ended = vx::testing::EndedProcessId();
     const std::string locked = "locked.ini.~vx" + std::to_string(ended) + "-00000000000000aa.tmp";
     WriteBytes(locked, "held");
     const int lock = ::open(PathOf(locked).c_str(), O_RDONLY);

@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/KJStaleTemporaries.h"
 #include "host/VXUtf8.h"
 #include "shell/KRNPath.h"
 #include "system/KJStd.h"
@@ -44,29 +42,6 @@ bool WriteBytes(int descriptor, const uint8_t* data, size_t size) {
         size -= size_t(written);
     }
     return true;
-}
-
-// Removes one temporary file of a dead process if nobody holds it locked and it is still the file that was
-// checked.
-bool RemoveIfStale(int folder, const char* name) {
-    int64_t pid = 0;
-    if (!IsTemporaryName(name, &pid) || pid == ::getpid() || !IsProcessGone(pid)) {
-        return false;
-    }
-    const int descriptor = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
-    }
-    bool removed = false;
-    struct stat opened {};
-    struct stat named {};
-    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat(descriptor, &opened) == 0 &&
-        S_ISREG(opened.st_mode) && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-        removed = ::unlinkat(folder, name, 0) == 0;
-    }
-    ::close(descriptor);
-    return removed;
 }
 
 } // namespace
@@ -118,10 +93,7 @@ std::string NewTemporaryName(const std::string& name) {
 }
 
 bool IsProcessGone(int64_t pid) {
-    if (pid <= 0 || pid > INT_MAX) {
-        return true;
-    }
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+    return nKJStaleTemporaries::IsProcessGone(pid);
 }
 
 uint32_t RemoveStaleTemporaries(const std::string& hostFolder) {
@@ -129,20 +101,7 @@ uint32_t RemoveStaleTemporaries(const std::string& hostFolder) {
     if (folder < 0) {
         return 0;
     }
-    const int listing = ::dup(folder);
-    DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (entries == nullptr) {
-        if (listing >= 0) {
-            ::close(listing);
-        }
-        ::close(folder);
-        return 0;
-    }
-    uint32_t removed = 0;
-    while (const dirent* entry = ::readdir(entries)) {
-        removed += RemoveIfStale(folder, entry->d_name) ? 1 : 0;
-    }
-    ::closedir(entries);
+    const uint32_t removed = nKJStaleTemporaries::RemoveIn(folder, &IsTemporaryName);
     ::close(folder);
     return removed;
 }

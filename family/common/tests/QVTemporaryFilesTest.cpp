@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,16 +20,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The id of a process that has ended (and been reaped).
-pid_t DeadProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
 
 std::string Temporary(const std::string& name, int64_t pid) {
     return name + ".~qv" + std::to_string(pid) + "-0123456789abcdef.tmp";
@@ -78,7 +67,7 @@ TEST(QVTemporaryFiles, TheNamePatternAndItsProcess) {
 TEST(QVTemporaryFiles, OnlyDeadProcessesUnlockedFilesAreRemoved) {
     vx::testing::TempDir dir;
     const std::string folder = dir.Path();
-    const pid_t dead = DeadProcess();
+    const pid_t dead = vx::testing::EndedProcessId();
     // A live process of another id: the one that started this program.
     const pid_t livePid = ::getppid();
     ASSERT_GT(livePid, 1);
