@@ -6,11 +6,11 @@
 
 #include "app/core/tools/QVSampleUIData.h"
 
-// What the project and character screens and their dialogs find in "Res/Text/uitext.package", beside the
-// application's texts of kTexts (which holds the few the screens share with the start-up, such as the
-// placeholder 5/10) and its interface images: their texts, in wording of our own (the two progress formats
-// take one double each), and the upload dialog's pictures, drawn by ScreenPictures. Also the two button
-// pictures of the program's resources folder that the where-to-upload question shows.
+// What the project and character screens, the editor and their dialogs find in "Res/Text/uitext.package",
+// beside the application's texts of kTexts (which holds the few the screens share with the start-up, such as
+// the placeholder 5/10) and its interface images: their texts, in wording of our own (the two progress
+// formats take one double each), and the upload dialog's pictures, drawn by ScreenPictures. Also the two
+// button pictures of the program's resources folder that the where-to-upload question shows.
 namespace nQVSampleGame::nUIData {
 
 inline constexpr tText kScreenTexts[] = {
@@ -29,6 +29,8 @@ inline constexpr tText kScreenTexts[] = {
     // Questions.
     {kApplicationTextGroup, 7, 20, "Do you want to delete the selected project?"},
     {kApplicationTextGroup, 8, 2, "Do you want to delete the selected character?"},
+    {kApplicationTextGroup, 8, 15, "Do you want to leave the editor? Changes you have not saved are lost."},
+    {kApplicationTextGroup, 5, 29, "Do you want to delete the selected item?"},
     {kApplicationTextGroup, 8, 28, "A file of that name is already there. Do you want to replace it?"},
     {kApplicationTextGroup, 8, 30,
      "Do you want to leave the preview? Changes you have not imported are lost."},
@@ -43,15 +45,16 @@ inline constexpr tText kScreenTexts[] = {
     {kApplicationTextGroup, 8, 14, "Choose at least one category for the project."},
     {kApplicationTextGroup, 8, 27, "A project of that name already exists. Please choose another name."},
     {kApplicationTextGroup, 8, 31, "A project name cannot contain spaces or any of \\ / : ? > < | * \"."},
-    {kApplicationTextGroup, 8, 40, "Please give the character a name before uploading it."},
+    {kApplicationTextGroup, 8, 40, "Please give the character a name and a description."},
     {kApplicationTextGroup, 8, 42, "The project's pictures could not be written."},
     {kApplicationTextGroup, 8, 43, "The character could not be saved."},
     {kApplicationTextGroup, 8, 44, "The project could not be exported."},
     {kApplicationTextGroup, 8, 45,
      "The project's files are missing; the project has been removed from the list."},
     {kCrashTextGroup, 153, 18, "A project name needs at least three characters."},
-    {kCrashTextGroup, 172, 43,
-     "The Kivos web site cannot be reached. Please check your Internet connection."},
+    // The package screen's no-connection text (172, 43) belongs to the web exchange's own set of that
+    // group, which "Res/Text/WebText.package" holds whole: a second record of the set here would hide one
+    // of the two.
 };
 
 // The upload dialog's pictures (type kImageType, group kImageGroup): the backgrounds of its tall and square

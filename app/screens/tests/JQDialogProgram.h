@@ -42,7 +42,8 @@ namespace vx::screenstest {
 constexpr int32_t kWidth = 800;
 constexpr int32_t kHeight = 600;
 
-// The sample installation's two packages, written once for the test program.
+// The sample installation's UI package and the texts the program reads from "Res/Text/" (the application's
+// and the web exchange's), written once for the test program.
 struct SamplePackages {
     vx::testing::TempDir folder;
     nQVSampleGame::tLayout layout =
@@ -51,6 +52,7 @@ struct SamplePackages {
 
     std::string UIPackage() const { return layout.resDir + nQVSampleGame::kUIPackageFile; }
     std::string TextPackage() const { return layout.gameDataDir + nQVSampleGame::nUIData::kUITextPackage; }
+    std::string WebTextPackage() const { return layout.resDir + nQVSampleGame::kWebTextPackage; }
 };
 
 inline vx::testing::WindowProgram* Program() {
@@ -86,8 +88,9 @@ inline vx::testing::WindowProgram* Program() {
 inline const SamplePackages& Packages() {
     static SamplePackages* sPackages = [] {
         auto* packages = new SamplePackages();
-        packages->written =
-            nQVSampleGame::WriteUIPackage(packages->layout) && nQVSampleGame::WriteUIData(packages->layout);
+        packages->written = nQVSampleGame::WriteUIPackage(packages->layout) &&
+                            nQVSampleGame::WriteUIData(packages->layout) &&
+                            nQVSampleGame::WriteWebTexts(packages->layout);
         return packages;
     }();
     return *sPackages;
@@ -146,7 +149,8 @@ protected:
         ASSERT_TRUE(mResources->Init());
         ASSERT_TRUE(mResources->RegisterObjectFactory(cVXPersistBufferResourceFactory::kCLSID,
                                                       nQVSampleGame::kUIPictureType, mImages));
-        for (const std::string& path : {Packages().UIPackage(), Packages().TextPackage()}) {
+        for (const std::string& path :
+             {Packages().UIPackage(), Packages().TextPackage(), Packages().WebTextPackage()}) {
             cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
             package->Init();
             package->SetPath(cKJString(path.c_str()));

@@ -1,15 +1,24 @@
-// What the project and character screens read from the sample installation and the program's string
-// table: every localized string and string-table key they name, and every script they load.
+// What the project and character screens, the editor and the application's dialogs read from the sample
+// installation and the program's string table: every localized string and string-table key they name,
+// every script they load, and that no text set of the installation is held twice (the package found first
+// would hide the other's texts).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/screens/tests/JQDialogProgram.h"
 #include "family/common/QVString.h"
+#include "framework/KJAutoRefCount.h"
+#include "resdb/VXDBSegmentPackedFile.h"
 #include "shell/KRNStringFile.h"
+#include "testing/VXTempHome.h"
 #include "testing/VXTestData.h"
 #include "ui/controls/VXWinCtrlInterfaces.h"
 
@@ -54,9 +63,26 @@ constexpr tLocalizedString kLocalizedStrings[] = {
     {kTexts, 8, 40, "upload dialog: no name"},
     {kTexts, 8, 42, "export screen: the pictures failed"},
     {kTexts, 8, 44, "export screen: the export failed"},
+    {kTexts, 8, 43, "packaging, editor: the character could not be saved"},
     {kTexts, 8, 45, "load screen: the project's files are missing"},
     {kCommonTexts, 153, 18, "export screen: the name is too short"},
     {kCommonTexts, 172, 43, "package screen: no connection"},
+    // The editor's questions.
+    {kTexts, 8, 15, "editor: leave the editor?"},
+    {kTexts, 5, 29, "editor and pickers: delete the selected item?"},
+    // The application's start-up, quit question and the window controls' default button captions.
+    {kTexts, 7, 22, "start-up: the application's name"},
+    {kTexts, 8, 16, "start-up: the game is running"},
+    {kTexts, 8, 17, "start-up: the editor is running already"},
+    {kTexts, 8, 0x20, "UI controller: the quit question"},
+    {kCommonTexts, 153, 8, "start-up: the crash message"},
+    {kTexts, 8, 18, "window controls: Retry"},
+    {kTexts, 8, 19, "window controls: Abort"},
+    {kTexts, 8, 20, "window controls: No"},
+    {kTexts, 8, 36, "window controls: OK"},
+    {kTexts, 8, 37, "window controls: Cancel"},
+    {kTexts, 8, 38, "window controls: Yes"},
+    {kTexts, 8, 39, "window controls: Ignore"},
 };
 
 TEST_F(ScreenData, EveryLocalizedStringTheScreensNameResolvesInEnglish) {
@@ -66,6 +92,12 @@ TEST_F(ScreenData, EveryLocalizedStringTheScreensNameResolvesInEnglish) {
         EXPECT_TRUE(text.WasFound());
         EXPECT_GT(text.Strlen(), 0u);
     }
+    // The name dialog refuses a missing name and a missing description alike, while packaging as well as
+    // uploading: its refusal asks for both.
+    const std::string refusal = cQVString(8, 40, kTexts).ToChar();
+    EXPECT_NE(refusal.find("name"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("description"), std::string::npos) << refusal;
+    EXPECT_EQ(refusal.find("upload"), std::string::npos) << refusal;
     // The progress formats are given one double each.
     for (int16_t index : {71, 72}) {
         SCOPED_TRACE(index);
@@ -107,6 +139,54 @@ TEST_F(ScreenData, EveryStringTableKeyTheScreensNameResolvesInEnglish) {
     EXPECT_EQ(KRN::GetResString("LANGUAGE"), "English") << "the start's texts are still read";
     KRN::UnregisterStringFile("Morphery");
     KRN::ForgetStringTables();
+}
+
+// The whole sample installation as vx_sample_game writes it: a text set (STR# record) that two packages
+// hold is served from the one the resource manager finds first, and the other's strings are lost.
+TEST_F(ScreenData, NoTextSetOfTheSampleInstallationIsHeldByTwoPackages) {
+    vx::testing::TempDir home;
+    const std::string command = "HOME='" + home.Path() + "' XDG_CONFIG_HOME='" + home.Path() +
+                                "/.config' XDG_DATA_HOME='" + home.Path() + "/.local/share' '" +
+                                VX_SAMPLE_GAME_PROGRAM + "' '" + home.Path() + "/Game' --documents '" +
+                                home.Path() + "/Documents' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    constexpr uint32_t kTextSetType = 0x53545223;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<std::string>> holders;
+    size_t packages = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(home.Path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (!entry->is_regular_file() || entry->path().extension() != ".package") {
+            continue;
+        }
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package(new cVXDBSegmentPackedFile());
+        package->Init();
+        package->SetPath(cKJString(entry->path().c_str()));
+        if (!package->Open(true, false)) {
+            continue;
+        }
+        ++packages;
+        cVXPersistResourceKeyList keys;
+        package->AsIVXPersistDBSegment()->GetResourceKeyList(&keys, nullptr);
+        for (const cVXPersistResourceKey& key : keys) {
+            if (key.type == kTextSetType) {
+                holders[{key.group, key.instance}].push_back(
+                    std::filesystem::relative(entry->path(), home.Path()).string());
+            }
+        }
+        package->Close();
+        package->Shutdown();
+    }
+    EXPECT_GT(packages, 10u);
+    EXPECT_FALSE(holders.empty());
+    for (const auto& [set, paths] : holders) {
+        std::string where;
+        for (const std::string& path : paths) {
+            where += " " + path;
+        }
+        EXPECT_EQ(paths.size(), 1u) << "group " << std::hex << set.first << ", set " << std::dec << set.second
+                                    << ":" << where;
+    }
 }
 
 TEST_F(ScreenData, EveryScriptTheScreensLoadIsThere) {

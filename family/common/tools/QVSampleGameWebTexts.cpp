@@ -59,7 +59,8 @@ tBytes StringsOnlyRecord(const tSet& set) {
     return bytes;
 }
 
-// Set 0xAC of the web group: the text of every last error and the two labels of the error message.
+// Set 0xAC of the web group: the text of every last error, the two labels of the error message and the
+// package screen's no-connection text.
 tSet WebErrorSet() {
     return {kWebTextGroup,
             kWebTextSet,
@@ -105,7 +106,9 @@ tSet WebErrorSet() {
              {39, "The screen name is already taken."},
              {40, "The screen name is not allowed."},
              {41, "The password is not allowed."},
-             {42, "This account has been suspended."}}};
+             {42, "This account has been suspended."},
+             // What the package screen says when its connection check fails.
+             {43, "The Kivos web site cannot be reached. Please check your Internet connection."}}};
 }
 
 // The login group: the dialog's titles and messages (sets 22, 0xA7 and 0xA9) and the two login texts

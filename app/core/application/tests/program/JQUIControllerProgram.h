@@ -77,11 +77,12 @@ inline bool RegisterPackage(const std::string& path) {
            KJ::RM()->RegisterDBSegmentFront(package);
 }
 
-// The sample's UI package and texts in front of the program's resource manager, with the factory of the
-// texts' single strings as the persistence system registers it.
+// The sample's UI package and texts (the application's and the web exchange's) in front of the program's
+// resource manager, with the factory of the texts' single strings as the persistence system registers it.
 inline bool RegisterSamplePackages(const nQVSampleGame::tLayout& layout) {
     if (KJ::RM() == nullptr || !RegisterPackage(layout.resDir + nQVSampleGame::kUIPackageFile) ||
-        !RegisterPackage(layout.gameDataDir + nQVSampleGame::nUIData::kUITextPackage)) {
+        !RegisterPackage(layout.gameDataDir + nQVSampleGame::nUIData::kUITextPackage) ||
+        !RegisterPackage(layout.resDir + nQVSampleGame::kWebTextPackage)) {
         return false;
     }
     cKJAutoRefCount<cIVXPersistResourceFactory> factory;
@@ -108,7 +109,8 @@ inline bool ParseMaterialScripts() {
 // the preview stage are registered as the data scan of the scene folder registers them. Without them
 // every 3D picture of the controller stays transparent.
 inline bool WriteApplicationDataAfterStart(const nQVSampleGame::tLayout& layout, cVXFramework& framework) {
-    const bool written = nQVSampleGame::WriteUIPackage(layout) && nQVSampleGame::WriteApplicationData(layout);
+    const bool written = nQVSampleGame::WriteUIPackage(layout) &&
+                         nQVSampleGame::WriteApplicationData(layout) && nQVSampleGame::WriteWebTexts(layout);
     KJSetFramework(&framework);
     KJ::ResetServiceCaches();
     const bool ready = written && ParseMaterialScripts() &&
