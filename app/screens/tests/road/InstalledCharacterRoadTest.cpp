@@ -30,19 +30,10 @@ using nQVSampleGame::kFilteredNameDialogScript;
 using nQVSampleGame::kPackagedMessageScript;
 using nQVSampleGame::kPackageScreenScript;
 
-constexpr uint32_t kPackageButton = 0xD002;
-constexpr uint32_t kCharacterGrid = 0xB100;
-constexpr uint32_t kPackCharacter = 0xB500;
-constexpr uint32_t kNameField = 0x10100;
-constexpr uint32_t kDescriptionField = 0x10200;
-// The package screen shows its dialogs over itself.
-constexpr bool kOverScreen = true;
+using namespace nPackageRoad;
+
 // The sample game's product, as its content registry gives it.
 constexpr const char* kGameVersion = "1.0.0";
-
-bool SameBytes(const std::string& one, const std::string& two) {
-    return std::system(("cmp -s '" + one + "' '" + two + "'").c_str()) == 0;
-}
 
 class InstalledCharacterRoad : public ProgramRoad {
 protected:
