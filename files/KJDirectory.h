@@ -153,6 +153,10 @@ public:
     // A special folder of the host, ending with a separator. With `create` a missing folder is made and
     // the result says whether it exists. False for an unknown type and a folder the host does not know.
     static bool GetSpecialDirectory(SpecialDirectoryType type, cIVXString& out, bool create);
+    // A folder of the user's to put files in: the special folder, made when it is missing, else (when it
+    // cannot be made) the user's home folder, ending with a separator. Never the program's folder or the
+    // current one: false when not even the home folder is there, and `out` is then untouched.
+    static bool GetSpecialDirectoryOrHome(SpecialDirectoryType type, cIVXString& out);
     // Both lists are emptied and filled with the host's drives and their types. False when the host
     // reports none, as this host, which has no drive letters, always does.
     static bool ReadAvailableDrivesIntoStringList(ilist<cKJString>& drives, ilist<DriveType>& types);

@@ -185,6 +185,16 @@ bool cKJDirectory::GetSpecialDirectory(SpecialDirectoryType type, cIVXString& ou
     return true;
 }
 
+bool cKJDirectory::GetSpecialDirectoryOrHome(SpecialDirectoryType type, cIVXString& out) {
+    if (GetSpecialDirectory(type, out, true))
+        return true;
+    cKJString home;
+    if (!QueryFolder(CSIDL_PROFILE, false, home))
+        return false;
+    out.Copy(WithSeparator(home));
+    return true;
+}
+
 bool cKJDirectory::ReadAvailableDrivesIntoStringList(ilist<cKJString>& drives, ilist<DriveType>& types) {
     drives.clear();
     types.clear();

@@ -146,8 +146,12 @@ bool cInstallerApp::PreFrameWorkInit() {
     }
     mInstanceMutexHeld = true;
 
+    // Where no documents folder can be had, the home folder holds the user data: never the root or the
+    // current folder. The editor resolves its user data the same way.
     cKJString documents;
-    cKJDirectory::GetSpecialDirectory(cKJDirectory::kDocumentsDirectory, documents, true);
+    if (!cKJDirectory::GetSpecialDirectoryOrHome(cKJDirectory::kDocumentsDirectory, documents)) {
+        return false;
+    }
     sUserDataFolder = Folder(documents) + kQBGamesFolder;
     cKJString displayName;
     // The system encoding is the framework's (UTF-8): the name needs no conversion.

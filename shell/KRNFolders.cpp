@@ -115,6 +115,8 @@ std::string FolderPath(FolderDomain domain, FolderKind kind) {
         return UserFolder("VX_DESKTOP_DIR", "XDG_DESKTOP_DIR", "Desktop");
     case FolderKind::kSharedUserData:
         return UserFolder("VX_PUBLICSHARE_DIR", "XDG_PUBLICSHARE_DIR", "Public");
+    case FolderKind::kHome:
+        return HomeFolder();
     case FolderKind::kDocuments:
     default:
         return UserFolder("VX_DOCUMENTS_DIR", "XDG_DOCUMENTS_DIR", "Documents");

@@ -12,6 +12,7 @@
 //   application support  $XDG_DATA_HOME, else ~/.local/share (user); the first of $XDG_DATA_DIRS,
 //                        else /usr/local/share (local)
 //   applications         "applications" inside the application-support folder of the domain
+//   home                 $HOME, else the home folder of the user's account
 //
 // The user-dirs file is $XDG_CONFIG_HOME/user-dirs.dirs (else ~/.config/user-dirs.dirs), read as
 // xdg-user-dir reads it; ~ is $HOME, else the home folder of the user's account. Variables that
@@ -20,7 +21,15 @@
 namespace KRN {
 
 enum class FolderDomain { kUser, kLocal };
-enum class FolderKind { kApplications, kDocuments, kMusic, kDesktop, kApplicationSupport, kSharedUserData };
+enum class FolderKind {
+    kApplications,
+    kDocuments,
+    kMusic,
+    kDesktop,
+    kApplicationSupport,
+    kSharedUserData,
+    kHome
+};
 
 // The POSIX path of a folder. With `create` a missing folder is made (with its parents). False when
 // the folder does not exist afterwards; `path` is written only on success.

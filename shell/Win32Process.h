@@ -77,6 +77,7 @@ constexpr int CSIDL_COMMON_PROGRAMS = 23;
 constexpr int CSIDL_COMMON_DESKTOPDIRECTORY = 25;
 constexpr int CSIDL_APPDATA = 26;
 constexpr int CSIDL_COMMON_APPDATA = 35;
+constexpr int CSIDL_PROFILE = 40;
 constexpr int CSIDL_COMMON_DOCUMENTS = 46;
 constexpr int CSIDL_COMMON_MUSIC = 53;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;

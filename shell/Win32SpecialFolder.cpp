@@ -28,6 +28,7 @@ bool ConvertCSIDLToMacFolders(int csidl, FolderDomain* domain, FolderKind* kind)
         {CSIDL_COMMON_APPDATA, FolderDomain::kLocal, FolderKind::kApplicationSupport},
         {CSIDL_COMMON_DOCUMENTS, FolderDomain::kUser, FolderKind::kSharedUserData},
         {CSIDL_COMMON_MUSIC, FolderDomain::kUser, FolderKind::kMusic},
+        {CSIDL_PROFILE, FolderDomain::kUser, FolderKind::kHome},
     };
     for (const Entry& entry : kEntries) {
         if (entry.csidl == csidl) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // Drives a built program as a user would: started as a child process in a temporary run home made like
-// scripts/run's (its own HOME, XDG folders and documents folder, the sample game in "Game/" with the program
-// and its "Resources/" beside it), on the test's X display; every input a real X event from xdotool into the
-// program's window, every look a capture of that window with ImageMagick's import.
+// scripts/run's (its own HOME, XDG folders and documents folder, the sample game with the game's content
+// registries in "Game/" with the program and its "Resources/" beside it), on the test's X display; every
+// input a real X event from xdotool into the program's window, every look a capture of that window with
+// ImageMagick's import.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -129,15 +130,16 @@ class ProgramDriver {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Makes the run home: `sampleGame` (vx_sample_game) writes the installation into "Game/" and the user
-    // data into "Documents/"; `program` is linked (or copied) into "Game/" with its "Resources/".
+    // Makes the run home: `sampleGame` (vx_sample_game --content-registries) writes the installation into
+    // "Game/" and the user data into "Documents/"; `program` is linked (or copied) into "Game/" with its
+    // "Resources/".
     ProgramDriver(const std::string& program, const std::string& sampleGame) {
         for (const char* folder : {".config", ".local/share", ".cache", "Documents", ".run"}) {
             std::filesystem::create_directories(mHome / folder);
         }
         std::filesystem::permissions(mHome / ".run", std::filesystem::perms::owner_all);
-        const std::string command = sampleGame + " '" + Game() + "' --documents '" + Documents() + "' > '" +
-                                    (mHome / "sample.log") + "' 2>&1";
+        const std::string command = sampleGame + " '" + Game() + "' --documents '" + Documents() +
+                                    "' --content-registries > '" + (mHome / "sample.log") + "' 2>&1";
         mMade = RunInHome(command) == 0;
         mProgram = Game() + "/" + std::filesystem::path(program).filename().string();
         mMade = PlaceProgram(program, Game()) && mMade;
@@ -155,7 +157,12 @@ public:
 
     // Starts the program in "Game/" with the run home's environment and `extra` ("NAME=value" each); its
     // standard error goes to Errors(). Then waits up to 60 s for its window to be mapped.
-    bool Start(const std::vector<std::string>& extra = {}) {
+    bool Start(const std::vector<std::string>& extra = {}) { return StartProgram(mProgram, {}, extra); }
+
+    // The same for another program on the same installation (the content installer), given `arguments`;
+    // it becomes the program the other calls drive.
+    bool StartProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::vector<std::string>& extra = {}) {
         std::vector<std::string> environment = Environment();
         environment.insert(environment.end(), extra.begin(), extra.end());
         const std::string errors = Errors();
@@ -171,9 +178,13 @@ public:
                 pointers.push_back(const_cast<char*>(entry.c_str()));
             }
             pointers.push_back(nullptr);
-            char* arguments[] = {const_cast<char*>(mProgram.c_str()), nullptr};
+            std::vector<char*> words = {const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) {
+                words.push_back(const_cast<char*>(argument.c_str()));
+            }
+            words.push_back(nullptr);
             if (chdir(game.c_str()) == 0) {
-                execve(mProgram.c_str(), arguments, pointers.data());
+                execve(program.c_str(), words.data(), pointers.data());
             }
             _exit(127);
         }

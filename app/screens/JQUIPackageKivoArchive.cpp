@@ -99,8 +99,11 @@ cKJString* cJQUIPackageKivo::PackageKivo(bool forUpload) {
         char buffer[kTempPathSize] = {};
         GetTempPathA(kTempPathSize, buffer);
         folder = buffer;
-    } else {
-        cKJDirectory::GetSpecialDirectory(cKJDirectory::kDesktopDirectory, folder, false);
+    } else if (!cKJDirectory::GetSpecialDirectoryOrHome(cKJDirectory::kDesktopDirectory, folder)) {
+        // Without a desktop or a home folder the archive would land in the current folder, the game's.
+        errors->SetMessageString(kPackagingSet, kSaveFailed, kTextGroup);
+        errors->DoDialog(parent, true);
+        return nullptr;
     }
     cKJPath path(folder);
 

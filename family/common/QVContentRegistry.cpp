@@ -184,7 +184,7 @@ uint32_t cQVContentRegistry::NumberOfProducts() {
 }
 
 bool cQVContentRegistry::GetProductInfo(uint16_t product, tProductInfo& info) {
-    if (product >= mProducts.size()) {
+    if (product >= mProducts.size() || (product != 0 && !mProducts[product].versionRead)) {
         return false;
     }
     info.major = mProducts[product].major;
@@ -366,6 +366,7 @@ void cQVContentRegistry::ReadRecords(cIVXPersistDBSerialRecord* productInfo,
         int16_t build = 0;
         if (productInfo->GetFieldUint32(version) && productInfo->GetFieldUint32(major)) {
             product.major = major;
+            product.versionRead = true;
             if (productInfo->GetFieldSint16(minor)) {
                 product.minor = minor;
                 if (productInfo->GetFieldSint16(build)) {
@@ -494,6 +495,7 @@ uint16_t cQVContentRegistry::AddProductRecord(const tStringKey& version, const c
     // The file on disk stays until the product is saved, which replaces it in one step.
     tProductRecord record;
     record.dirty = true;
+    record.versionRead = true;
     record.major = version.major;
     record.minor = version.minor;
     record.build = version.build;

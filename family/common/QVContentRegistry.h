@@ -42,6 +42,9 @@ public:
     // `continuing` false presets the register to all ones first. Always true.
     virtual bool ComputeCRCForData(cQVCrc128& crc, const void* data, uint32_t length, bool continuing) = 0;
     virtual uint32_t NumberOfProducts() = 0;
+    // False for an unknown product, and for a game product (1 onward) whose registry file was missing, did
+    // not open or held no version: its record stays, but it has no version, and nothing may require it.
+    // Product 0, the user's own content, always gives its version.
     virtual bool GetProductInfo(uint16_t product, tProductInfo& info) = 0;
     virtual bool IsRegisteredSegment(const cQVCrc128& checksum) = 0;
     virtual bool GetProductToWhichResourceKeyBelongs(const cVXPersistResourceKey& key, uint16_t& product) = 0;
@@ -92,6 +95,9 @@ public:
     };
     struct tProductRecord {
         bool dirty = false;
+        // The version (at least its major number) came from the product's registry file, or from the call
+        // that added the product.
+        bool versionRead = false;
         uint32_t major = 0;
         int16_t minor = 0;
         int16_t build = 0;

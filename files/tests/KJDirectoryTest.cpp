@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -327,6 +328,59 @@ TEST(cKJDirectorySpecial, SpecialFoldersComeFromTheHost) {
     ASSERT_TRUE(cKJDirectory::GetSpecialDirectory(cKJDirectory::kApplicationDirectory, folder, false));
     EXPECT_TRUE(folder.back() == '\\' || folder.back() == '/');
     EXPECT_FALSE(cKJDirectory::GetSpecialDirectory(cKJDirectory::kRecycleBinDirectory, folder, false));
+}
+
+// The desktop as the user-dirs file or our variable names it, made when missing; the home folder when it
+// cannot be made (a file stands where a folder of its path should be).
+TEST(cKJDirectorySpecial, AUsersFolderIsMadeOrElseTheHomeFolder) {
+    // The home puts back HOME and VX_DESKTOP_DIR when it goes.
+    TempHome home;
+    WriteWholeFile(home.Path() + "/blocker", "a file");
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* userDirs;
+        bool present;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"present", "/Desktop", nullptr, true, "/Desktop/"},
+        {"missing", "/Desktop", nullptr, false, "/Desktop/"},
+        {"missing, from the user-dirs file", nullptr, "$HOME/Schreibtisch", false, "/Schreibtisch/"},
+        {"missing, no user-dirs entry", nullptr, nullptr, false, "/Desktop/"},
+        {"cannot be made", "/blocker/Desktop", nullptr, false, "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home.Path() + "/Desktop");
+        fs::remove_all(home.Path() + "/Schreibtisch");
+        fs::remove(home.Path() + "/.config/user-dirs.dirs");
+        if (c.variable != nullptr) {
+            setenv("VX_DESKTOP_DIR", (home.Path() + c.variable).c_str(), 1);
+        } else {
+            unsetenv("VX_DESKTOP_DIR");
+        }
+        if (c.userDirs != nullptr) {
+            fs::create_directories(home.Path() + "/.config");
+            WriteWholeFile(home.Path() + "/.config/user-dirs.dirs",
+                           std::string("XDG_DESKTOP_DIR=\"") + c.userDirs + "\"\n");
+        }
+        if (c.present) {
+            fs::create_directories(home.Path() + c.variable);
+        }
+        cKJString folder("unchanged");
+        ASSERT_TRUE(cKJDirectory::GetSpecialDirectoryOrHome(cKJDirectory::kDesktopDirectory, folder));
+        EXPECT_EQ(folder, Dos(home.Path() + c.expected));
+        EXPECT_TRUE(fs::is_directory(home.Path() + c.expected));
+    }
+    EXPECT_TRUE(fs::is_regular_file(home.Path() + "/blocker"));
+
+    // Without even a home folder there is nothing to give.
+    setenv("HOME", (home.Path() + "/gone").c_str(), 1);
+    setenv("VX_DESKTOP_DIR", (home.Path() + "/blocker/Desktop").c_str(), 1);
+    cKJString folder("unchanged");
+    EXPECT_FALSE(cKJDirectory::GetSpecialDirectoryOrHome(cKJDirectory::kDesktopDirectory, folder));
+    EXPECT_EQ(folder, "unchanged");
 }
 
 TEST(cKJDirectoryLists, DrivesAndSorting) {

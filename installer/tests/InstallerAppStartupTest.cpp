@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,6 +147,31 @@ TEST_F(InstallerAppStartup, TheUserDataRootIsTheGamesFolderBelowTheDocuments) {
     ASSERT_NE(KJ::FS(), nullptr);
     EXPECT_EQ(std::string(KJ::FS()->DataDirectory()), data);
     EXPECT_EQ(std::string(app.GameDataDir()), mHome->Layout().gameDataDir);
+}
+
+// Where neither the documents folder nor the shared one can be made (a file stands in their paths), the
+// user data goes below the home folder, never below the current folder.
+TEST_F(InstallerAppStartup, WithoutADocumentsFolderTheUserDataRootIsBelowTheHome) {
+    const std::string home = mHome->Home();
+    std::ofstream(home + "/blocker") << "a file";
+    const char* const variables[] = {"VX_DOCUMENTS_DIR", "VX_PUBLICSHARE_DIR"};
+    std::vector<std::pair<bool, std::string>> kept;
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        kept.emplace_back(value != nullptr, value != nullptr ? value : "");
+        setenv(variable, (home + "/blocker/" + variable).c_str(), 1);
+    }
+    cInstallerApp& app = StartApp();
+    const bool started = app.PreFrameWorkInit();
+    EXPECT_EQ(std::string(sUserDataFolder), home + "/VE Rovev/The Kivos 2/");
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].first) {
+            setenv(variables[i], kept[i].second.c_str(), 1);
+        } else {
+            unsetenv(variables[i]);
+        }
+    }
+    EXPECT_TRUE(started);
 }
 
 TEST_F(InstallerAppStartup, TheDisplayNameIsTakenOnlyAsOneBareFolderName) {

@@ -54,6 +54,7 @@ TEST_F(Win32SpecialFolder, CsidlValuesNameTheHostsFolders) {
         {"common application data", CSIDL_COMMON_APPDATA, "/machine"},
         {"common documents", CSIDL_COMMON_DOCUMENTS, "/Public"},
         {"common music", CSIDL_COMMON_MUSIC, "/Music"},
+        {"profile", CSIDL_PROFILE, ""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

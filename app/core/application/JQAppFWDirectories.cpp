@@ -127,9 +127,11 @@ cKJString UserFolderName() {
     return name;
 }
 
+// Where the folder cannot be had, the home folder: never the current folder, which is the game's. The
+// installer resolves the user data the same way.
 cKJString SpecialFolder(cKJDirectory::SpecialDirectoryType type) {
     cKJString folder;
-    if (!cKJDirectory::GetSpecialDirectory(type, folder, true)) {
+    if (!cKJDirectory::GetSpecialDirectoryOrHome(type, folder)) {
         return {};
     }
     return Folder(folder);

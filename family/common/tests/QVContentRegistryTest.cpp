@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,49 @@ TEST_F(QVContentRegistry, AFifoAsTheUsersFileDoesNotHoldTheStart) {
     ASSERT_TRUE(registry->GetProductInfo(1, info));
     EXPECT_EQ(info.major, 1u);
     EXPECT_TRUE(registry->IsRegisteredSegment(ChecksumOf(Layout().resDir + "Sound/Sound.package")));
+}
+
+// The game's registry file missing, not a package or without a version: the game's product keeps its record
+// (the count and the file's path stay), but no version was read for it, so it gives none; the user's product
+// is there without a file of its own, and a product added with a version gives that version.
+TEST_F(QVContentRegistry, AGameProductWhoseFileWasNotReadGivesNoVersion) {
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        {"missing", [&] { ::unlink(GameFile().c_str()); }},
+        {"not a package", [&] { vx::testing::WriteFileText(GameFile(), "not a package file"); }},
+        {"a folder",
+         [&] {
+             ::unlink(GameFile().c_str());
+             ASSERT_EQ(::mkdir(GameFile().c_str(), 0700), 0);
+         }},
+        // The version record cut inside its major number.
+        {"a cut product record",
+         [&] {
+             WriteRecords(GameFile(), {1, 0, 0, 0, 1, 0}, {});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::rmdir(GameFile().c_str());
+        c.damage();
+        ::unlink(UserFile().c_str());
+        cKJAutoRefCount<cIQVContentRegistry> registry = Start();
+        ASSERT_EQ(registry->NumberOfProducts(), 2u);
+        cIQVContentRegistry::tProductInfo info{7, 7, 7};
+        EXPECT_FALSE(registry->GetProductInfo(1, info));
+        EXPECT_EQ(info.major, 7u) << "the out value is untouched";
+        EXPECT_TRUE(registry->GetProductInfo(0, info)) << "the user's own content needs no file";
+        EXPECT_EQ(info.major, 0u);
+        ASSERT_TRUE(registry->UpdateRegistryUponAddingNewProduct({1, 1, 20}, cKJString(GameFile().c_str())));
+        ASSERT_TRUE(registry->GetProductInfo(2, info));
+        EXPECT_EQ(info.major, 1u);
+        EXPECT_EQ(info.minor, 1);
+        EXPECT_EQ(info.build, 20);
+        EXPECT_TRUE(registry->Shutdown());
+    }
 }
 
 TEST_F(QVContentRegistry, DataChecksumAgreesWithTheBitwiseDefinition) {

@@ -439,6 +439,40 @@ TEST_F(PackageArchiveTest, TheNameBecomesOneSafeFileName) {
     EXPECT_TRUE(DesktopFiles().empty());
 }
 
+// A home without its desktop folder gets one made, where the user-dirs rules put it; where none can be
+// made the archive goes into the home folder, never into the program's or the current folder.
+TEST_F(PackageArchiveTest, TheArchiveGoesToTheDesktopMadeWhenMissingElseToTheHome) {
+    ASSERT_NE(EnterWithDressedCharacter(), nullptr);
+    const std::string home = std::getenv("HOME");
+    const std::string kept = desktop;
+    std::ofstream(home + "/blocker") << "a file";
+    struct Case {
+        const char* name;
+        std::string desktopVariable;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"no desktop folder", kept, kept},
+        {"a desktop that cannot be made", home + "/blocker/Desktop", home + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(kept);
+        setenv("VX_DESKTOP_DIR", c.desktopVariable.c_str(), 1);
+        const auto dialogs = PackageAnswering({tAnswer{DialogAnswers::kYesOK, Type("Anna", kDescription)},
+                                               tAnswer{DialogAnswers::kYesOK, nullptr}});
+        EXPECT_EQ(dialogs->unexpected, 0u);
+        ASSERT_EQ(dialogs->messages.size(), 2u);
+        EXPECT_EQ(dialogs->messages[1], "Anna.Kivos2Pack");
+        EXPECT_EQ(FileBytes(c.folder + "Anna.Kivos2Pack").substr(0, 18), "Kivo2 Packager 1.0") << c.folder;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "Anna.Kivos2Pack"));
+        std::filesystem::remove(c.folder + "Anna.Kivos2Pack");
+    }
+    setenv("VX_DESKTOP_DIR", kept.c_str(), 1);
+    std::filesystem::create_directories(kept);
+    std::filesystem::remove(home + "/blocker");
+}
+
 TEST_F(PackageArchiveTest, HintsAreRefusedAndCancelWritesNothing) {
     ASSERT_NE(EnterWithDressedCharacter(), nullptr);
     std::string firstName;

@@ -38,7 +38,8 @@ using nQVSampleGame::kNameDialogScript;
 using nQVSampleGame::kPackagedMessageScript;
 using nQVSampleGame::kPackageScreenScript;
 
-constexpr uint32_t kPackageButton = 0xD002;
+using namespace nPackageRoad;
+
 constexpr uint32_t kBinButton = 0xD003;
 constexpr uint32_t kEditButton = 0xA400;
 constexpr uint32_t kMakeupStep = 0x4104;
@@ -47,17 +48,11 @@ constexpr uint32_t kBlush = 0x4A07;
 constexpr uint32_t kMakeupGrid = 0x4A03;
 constexpr uint32_t kSaveButton = 0x4C00;
 constexpr uint32_t kBuildButton = 0xA900;
-constexpr uint32_t kCharacterGrid = 0xB100;
-constexpr uint32_t kPackCharacter = 0xB500;
-constexpr uint32_t kNameField = 0x10100;
-constexpr uint32_t kDescriptionField = 0x10200;
 constexpr uint32_t kUploadButton = 0xB600;
 constexpr uint32_t kScreenNameField = 0x20001;
 constexpr uint32_t kPasswordField = 0x20002;
 // The blush packaged on the run home before the program starts: the cell after the none cell.
 constexpr uint32_t kUserBlushCell = 1;
-// The package screen shows its dialogs over itself.
-constexpr bool kOverScreen = true;
 // The upload's reader opens the thumbnails with Debian's Pillow (python3-pil).
 constexpr const char* kPillowPython = "/usr/bin/python3";
 // The blush's package in "SavedKivos/", named after the project.
@@ -65,10 +60,6 @@ constexpr const char* kUserBlushPackage = "_RoadBlush.package";
 
 std::string Output(const std::string& command) {
     return vx::testing::ProgramDriver::Output(command);
-}
-
-bool SameBytes(const std::string& one, const std::string& two) {
-    return std::system(("cmp -s '" + one + "' '" + two + "'").c_str()) == 0;
 }
 
 class CharacterRoad : public ProgramRoad {

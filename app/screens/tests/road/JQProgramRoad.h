@@ -84,6 +84,22 @@ constexpr uint32_t kAgeGenderPanel = 0x1D00;
 constexpr uint32_t kElderMale = 0x1D25;
 } // namespace nMakeupRoad
 
+// The package-character road's controls: the build screen's package button, the character grid, the pack
+// button, the name dialog's fields; the package screen shows its dialogs over itself.
+namespace nPackageRoad {
+constexpr uint32_t kPackageButton = 0xD002;
+constexpr uint32_t kCharacterGrid = 0xB100;
+constexpr uint32_t kPackCharacter = 0xB500;
+constexpr uint32_t kNameField = 0x10100;
+constexpr uint32_t kDescriptionField = 0x10200;
+constexpr bool kOverScreen = true;
+} // namespace nPackageRoad
+
+// Whether the two files hold the same bytes.
+inline bool SameBytes(const std::string& one, const std::string& two) {
+    return std::system(("cmp -s '" + one + "' '" + two + "'").c_str()) == 0;
+}
+
 // The command that makes the content creator's edit of one exported file outside the program: ImageMagick
 // strengthens a colour file, Pillow halves an alpha file.
 inline std::string ProjectFileEdit(const std::string& path) {

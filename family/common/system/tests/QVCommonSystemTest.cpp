@@ -498,6 +498,24 @@ TEST_F(QVCommonSystem, OnlyTheUsersOwnProductGivesNoGameVersion) {
     QV::ResetServiceCaches();
 }
 
+// An installation whose game registry file is missing has the game's product record but no version read
+// for it: no version is listed (an archive that named "0.0.0" could be installed nowhere).
+TEST_F(QVCommonSystem, AGameWithoutItsRegistryFileGivesNoGameVersion) {
+    auto common = Start(nullptr);
+    ASSERT_EQ(::unlink((mHome->Layout().resDir + "ContentRegistry").c_str()), 0);
+    cKJAutoRefCount<cQVContentRegistry> registry(new cQVContentRegistry());
+    ASSERT_TRUE(registry->Init());
+    ASSERT_TRUE(Framework().AddSystemService(registry));
+    QV::ResetServiceCaches();
+    EXPECT_EQ(registry->NumberOfProducts(), 2u);
+    cKJString versions("v");
+    EXPECT_FALSE(common->system->GetGameVersion(versions));
+    EXPECT_STREQ(versions.ToChar(), "v");
+    Framework().RemoveSystemService(registry);
+    registry->Shutdown();
+    QV::ResetServiceCaches();
+}
+
 TEST_F(QVCommonSystem, GameVersionsListTheInstalledProductsAfterTheUsersOwn) {
     auto common = Start(nullptr);
     cKJString versions("v");
