@@ -189,6 +189,18 @@ bool cInstallationJournal::Commit() {
             return false;
         }
     }
+    // A folder made here is on disk once the folder above it is synced. Before that, a power cut could
+    // take the teleport folder with the journal in it and leave the files placed in the other folder.
+    std::set<std::string> above;
+    for (const std::string& folder : mFolders) {
+        const std::string parent = FolderOf(folder);
+        above.insert(parent.empty() ? "/" : parent);
+    }
+    for (const std::string& folder : above) {
+        if (!nQVHostFiles::SyncFolder(folder)) {
+            return false;
+        }
+    }
     if (!NameJournal()) {
         return false;
     }
@@ -216,9 +228,12 @@ bool cInstallationJournal::Commit() {
         }
     }
     DropJournal();
+    // A journal that came back after a power loss would take back this installation; when its removal
+    // cannot be put on disk, the installation fails and the destructor takes it back now.
+    if (!nQVHostFiles::SyncFolder(mTeleport)) {
+        return false;
+    }
     mCommitted = true;
-    // A journal that came back after a power loss would take back this installation.
-    nQVHostFiles::SyncFolder(mTeleport);
     return true;
 }
 

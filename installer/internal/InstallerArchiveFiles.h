@@ -73,10 +73,11 @@ std::string WithoutTrailingSlash(std::string path);
 // What an installation writes, made all or nothing also when its process dies. Each file is first written
 // (staged) under a temporary name beside its final name; Commit then puts every staged file on disk,
 // writes the journal (each final name with the identity of the file that is to bear it: device, inode,
-// length and modification time) and puts it on disk, gives the files their final names (never over an
-// existing entry), syncs each folder once and drops the journal. Without a successful Commit the
-// destructor takes back what this installation made: the files that still bear their final names (only
-// when they are still the files it placed), the staged files, the journal and the folders it made (when
+// length and modification time) and puts it on disk, syncs the folder above each folder it made, names
+// the journal, gives the files their final names (never over an existing entry), syncs each folder once,
+// drops the journal and puts its removal on disk; any sync that fails fails the commit. Without a successful
+// Commit the destructor takes back what this installation made: the files that still bear their final names
+// (only when they are still the files it placed), the staged files, the journal and the folders it made (when
 // empty). A process killed before the journal is on disk leaves only temporary names (RemoveStaleTemporaries
 // takes them); one killed later leaves the journal, which RecoverInterruptedInstallations follows.
 class cInstallationJournal {
