@@ -1,6 +1,5 @@
 #include "installer/internal/InstallerArchiveFiles.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,30 +9,35 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <set>
 
 #include "family/common/QVTemporaryFiles.h"
-#include "files/KJAtomicFile.h"
 
 // The journal on disk: records that each end with a NUL byte (a host path may hold any other byte), the
 // first one the header, then one per file to be placed and one per folder the installation made:
 //   "Parcelor installation journal 1"
 //   "file <device> <inode> <length> <modified, ns> <final host path>"
 //   "folder <host path>"
-// It is written whole and put on disk under a temporary name, then renamed to its name, so that a journal
-// found under its name is complete. Its writer holds a lock on it for as long as it runs.
+// It is written whole and put on disk under a temporary name, then renamed to a journal name of its own, so
+// that a journal found under such a name is complete. Its writer holds a lock on it for as long as it runs.
+// Each installation takes a new name, so that nothing else at a journal's name stands in its way.
 
 namespace nInstallerArchive {
 
 namespace {
 
-constexpr char kJournalHeader[] = "Parcelor installation journal 1";
-constexpr char kFileRecord[] = "file ";
-constexpr char kFolderRecord[] = "folder ";
-constexpr size_t kMostJournalBytes = 16u << 20;
+constexpr int kJournalUniqueDigits = 16;
+constexpr int kJournalNameAttempts = 8;
 
-std::string JournalPath(const std::string& hostTeleport) {
-    return WithoutTrailingSlash(hostTeleport) + "/" + kJournalName;
+// A journal name that no installation took before (in all likelihood: the caller renames without
+// replacing and tries another on a clash).
+std::string NewJournalName() {
+    thread_local std::mt19937_64 tGenerator{std::random_device{}()};
+    char name[64];
+    std::snprintf(name, sizeof name, "%s-%d-%0*llx", kJournalName, int(::getpid()), kJournalUniqueDigits,
+                  static_cast<unsigned long long>(tGenerator()));
+    return name;
 }
 
 bool WriteWhole(int descriptor, const std::string& bytes) {
@@ -53,7 +57,8 @@ bool WriteWhole(int descriptor, const std::string& bytes) {
     return true;
 }
 
-// Removes the file at the host path only while it is the file of that identity.
+} // namespace
+
 void RemoveIfSame(const std::string& hostPath, const cInstallationJournal::tIdentity& identity) {
     cInstallationJournal::tIdentity found;
     if (FileIdentity(hostPath, found) && found == identity) {
@@ -61,122 +66,20 @@ void RemoveIfSame(const std::string& hostPath, const cInstallationJournal::tIden
     }
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
+bool IsJournalName(const std::string& name) {
+    const size_t prefix = std::strlen(kJournalName);
+    if (name.compare(0, prefix, kJournalName) != 0) {
+        return false;
+    }
+    if (name.size() == prefix) {
+        return true;
+    }
+    const size_t dash = name.find('-', prefix + 1);
+    return name[prefix] == '-' && dash != std::string::npos && dash > prefix + 1 &&
+           name.find_first_not_of("0123456789", prefix + 1) == dash &&
+           name.size() == dash + 1 + kJournalUniqueDigits &&
+           name.find_first_not_of("0123456789abcdef", dash + 1) == std::string::npos;
 }
-
-// Whether `folder` is `inner` or a folder above it.
-bool HoldsOrIs(const std::string& folder, const std::string& inner) {
-    return folder == inner ||
-           (!folder.empty() && inner.compare(0, folder.size(), folder) == 0 &&
-            (folder.back() == '/' || (inner.size() > folder.size() && inner[folder.size()] == '/')));
-}
-
-// Follows a journal that nobody holds: its files that are still the ones it names, then the journal, then
-// the folders it names, newest first, where empty. Only files directly in the two folders and only those
-// folders and the ones above them are taken, whatever else a journal names.
-void UndoJournal(const std::string& hostDownloads, const std::string& hostTeleport) {
-    const std::string path = JournalPath(hostTeleport);
-    const int journal = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (journal < 0) {
-        return;
-    }
-    struct stat opened {};
-    if (::flock(journal, LOCK_EX | LOCK_NB) != 0 || ::fstat(journal, &opened) != 0 ||
-        !S_ISREG(opened.st_mode) || uint64_t(opened.st_size) > kMostJournalBytes) {
-        ::close(journal);
-        return;
-    }
-    std::string bytes(size_t(opened.st_size), '\0');
-    size_t read = 0;
-    while (read < bytes.size()) {
-        const ssize_t got = ::pread(journal, bytes.data() + read, bytes.size() - read, off_t(read));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            break;
-        }
-        read += size_t(got);
-    }
-    bytes.resize(read);
-    std::vector<std::string> records;
-    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1) {
-        records.push_back(bytes.substr(at, end - at));
-    }
-    std::vector<std::string> folders;
-    if (!records.empty() && records[0] == kJournalHeader) {
-        for (const std::string& record : records) {
-            cInstallationJournal::tIdentity identity;
-            int consumed = 0;
-            if (StartsWith(record, kFileRecord) &&
-                std::sscanf(record.c_str() + std::strlen(kFileRecord),
-                            "%" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %n", &identity.device,
-                            &identity.inode, &identity.length, &identity.modified, &consumed) == 4 &&
-                consumed > 0) {
-                const std::string file = record.substr(std::strlen(kFileRecord) + size_t(consumed));
-                const std::string folder = FolderOf(file);
-                if (folder == hostDownloads || folder == hostTeleport) {
-                    RemoveIfSame(file, identity);
-                }
-            } else if (StartsWith(record, kFolderRecord)) {
-                const std::string folder = record.substr(std::strlen(kFolderRecord));
-                if (HoldsOrIs(folder, hostDownloads) || HoldsOrIs(folder, hostTeleport)) {
-                    folders.push_back(folder);
-                }
-            }
-        }
-    }
-    // Only the journal that was read goes, not one that took its name meanwhile.
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-        named.st_ino == opened.st_ino) {
-        ::unlink(path.c_str());
-    }
-    ::close(journal);
-    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-        ::rmdir(folder->c_str());
-    }
-}
-
-// The checksum copies' folders of dead processes: the copy and temporary files in them, then the folder
-// (which stays when anything else is in it).
-void RemoveStaleChecksumFolders(const std::string& hostTeleport) {
-    DIR* folder = ::opendir(hostTeleport.c_str());
-    if (folder == nullptr) {
-        return;
-    }
-    std::vector<std::string> stale;
-    const size_t prefix = std::strlen(kChecksumFolderPrefix);
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string name = entry->d_name;
-        const size_t dash = name.find('-', prefix);
-        if (name.compare(0, prefix, kChecksumFolderPrefix) != 0 || dash == std::string::npos ||
-            dash == prefix || name.size() != dash + 7 ||
-            name.find_first_not_of("0123456789", prefix) != dash) {
-            continue;
-        }
-        const int64_t pid = std::strtoll(name.c_str() + prefix, nullptr, 10);
-        if (pid != ::getpid() && nQVHostFiles::IsProcessGone(pid)) {
-            stale.push_back(WithoutTrailingSlash(hostTeleport) + "/" + name);
-        }
-    }
-    ::closedir(folder);
-    for (const std::string& path : stale) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            continue;
-        }
-        nQVHostFiles::RemoveStaleTemporaries(path);
-        const std::string copy = path + "/" + kChecksumCopyName;
-        if (::lstat(copy.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            ::unlink(copy.c_str());
-        }
-        ::rmdir(path.c_str());
-    }
-}
-
-} // namespace
 
 bool FileIdentity(const std::string& hostPath, cInstallationJournal::tIdentity& identity) {
     struct stat status {};
@@ -188,18 +91,6 @@ bool FileIdentity(const std::string& hostPath, cInstallationJournal::tIdentity& 
     identity.length = int64_t(status.st_size);
     identity.modified = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
     return true;
-}
-
-void RecoverInterruptedInstallations(const std::string& hostDownloads, const std::string& hostTeleport) {
-    const std::string downloads = WithoutTrailingSlash(hostDownloads);
-    const std::string teleport = WithoutTrailingSlash(hostTeleport);
-    UndoJournal(downloads, teleport);
-    for (const std::string& folder : {downloads, teleport}) {
-        nQVHostFiles::RemoveStaleTemporaries(folder);
-    }
-    // The manifest copy is saved as the atomic file saves, with temporary names of its own.
-    cKJAtomicFile::RemoveStaleLeftovers(cKJString(teleport.c_str()));
-    RemoveStaleChecksumFolders(teleport);
 }
 
 cInstallationJournal::~cInstallationJournal() {
@@ -226,10 +117,10 @@ bool cInstallationJournal::WriteJournal() {
         std::snprintf(numbers, sizeof numbers, "%" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64 " ",
                       file.identity.device, file.identity.inode, file.identity.length,
                       file.identity.modified);
-        bytes.append(kFileRecord).append(numbers).append(file.final).push_back('\0');
+        bytes.append(kJournalFileRecord).append(numbers).append(file.final).push_back('\0');
     }
     for (const std::string& folder : mFolders) {
-        bytes.append(kFolderRecord).append(folder).push_back('\0');
+        bytes.append(kJournalFolderRecord).append(folder).push_back('\0');
     }
     const std::string temporary = mTeleport + "/" + nQVHostFiles::NewTemporaryName(kJournalName);
     const int journal = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -243,23 +134,30 @@ bool cInstallationJournal::WriteJournal() {
 }
 
 bool cInstallationJournal::NameJournal() {
-    if (::renameat2(AT_FDCWD, mJournalTemporary.c_str(), AT_FDCWD, JournalPath(mTeleport).c_str(),
-                    RENAME_NOREPLACE) != 0) {
-        return false;
+    for (int attempt = 0; attempt < kJournalNameAttempts; ++attempt) {
+        const std::string path = mTeleport + "/" + NewJournalName();
+        if (::renameat2(AT_FDCWD, mJournalTemporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+            mJournalPath = path;
+            mJournalTemporary.clear();
+            // The journal's name must be on disk before any final name is.
+            return nQVHostFiles::SyncFolder(mTeleport);
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
     }
-    mJournalTemporary.clear();
-    // The journal's name must be on disk before any final name is.
-    return nQVHostFiles::SyncFolder(mTeleport);
+    return false;
 }
 
 void cInstallationJournal::DropJournal() {
     if (mJournal < 0) {
         return;
     }
-    ::unlink(mJournalTemporary.empty() ? JournalPath(mTeleport).c_str() : mJournalTemporary.c_str());
+    ::unlink(mJournalTemporary.empty() ? mJournalPath.c_str() : mJournalTemporary.c_str());
     ::close(mJournal);
     mJournal = -1;
     mJournalTemporary.clear();
+    mJournalPath.clear();
 }
 
 bool cInstallationJournal::Commit() {
@@ -291,6 +189,18 @@ bool cInstallationJournal::Commit() {
             return false;
         }
     }
+    // A folder made here is on disk once the folder above it is synced. Before that, a power cut could
+    // take the teleport folder with the journal in it and leave the files placed in the other folder.
+    std::set<std::string> above;
+    for (const std::string& folder : mFolders) {
+        const std::string parent = FolderOf(folder);
+        above.insert(parent.empty() ? "/" : parent);
+    }
+    for (const std::string& folder : above) {
+        if (!nQVHostFiles::SyncFolder(folder)) {
+            return false;
+        }
+    }
     if (!NameJournal()) {
         return false;
     }
@@ -318,9 +228,12 @@ bool cInstallationJournal::Commit() {
         }
     }
     DropJournal();
+    // A journal that came back after a power loss would take back this installation; when its removal
+    // cannot be put on disk, the installation fails and the destructor takes it back now.
+    if (!nQVHostFiles::SyncFolder(mTeleport)) {
+        return false;
+    }
     mCommitted = true;
-    // A journal that came back after a power loss would take back this installation.
-    nQVHostFiles::SyncFolder(mTeleport);
     return true;
 }
 

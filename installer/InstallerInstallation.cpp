@@ -65,7 +65,10 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         return false;
     }
     tContentRegistry registry;
-    RecoverInterruptedInstallations(hostDownloads, hostTeleport);
+    // Beside another installation under way nothing is installed: the two would take the same names.
+    if (!RecoverInterruptedInstallations(hostDownloads, hostTeleport)) {
+        return false;
+    }
     cInstallationJournal journal(hostTeleport);
     if (!journal.EnsureFolder(installation.downloads) || !journal.EnsureFolder(installation.teleport)) {
         return false;

@@ -42,6 +42,8 @@ public:
     int Join();
     // Kills the child at once.
     void Kill();
+    // The child's process id (-1 when it could not be started).
+    int Pid() const { return mPid; }
 
 private:
     int mPid = -1;

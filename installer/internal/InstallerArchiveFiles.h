@@ -50,8 +50,16 @@ bool FindFreeSuffix(const std::list<cInstallerApp::tPackageInfo>& packages,
 
 class cChecksumCopy;
 
-// The name of the journal of a running installation, in the teleport folder.
+// The journals of installations in the teleport folder are named kJournalName + "-" + the process id + "-"
+// + 16 hexadecimal digits, a new name for each; kJournalName alone is the one name earlier installations
+// gave theirs, which are followed too.
 inline constexpr const char* kJournalName = ".parcelor-journal";
+// Whether a bare name is a journal's name (either form).
+bool IsJournalName(const std::string& name);
+// The journal's records (see InstallerArchiveJournal.cpp): the first, and the leading words of the others.
+inline constexpr char kJournalHeader[] = "Parcelor installation journal 1";
+inline constexpr char kJournalFileRecord[] = "file ";
+inline constexpr char kJournalFolderRecord[] = "folder ";
 // The checksum copies' folders in the teleport folder: the prefix, the process id, "-" and six characters.
 inline constexpr const char* kChecksumFolderPrefix = ".parcelor-";
 // The name the checksum copy takes inside its folder.
@@ -65,10 +73,11 @@ std::string WithoutTrailingSlash(std::string path);
 // What an installation writes, made all or nothing also when its process dies. Each file is first written
 // (staged) under a temporary name beside its final name; Commit then puts every staged file on disk,
 // writes the journal (each final name with the identity of the file that is to bear it: device, inode,
-// length and modification time) and puts it on disk, gives the files their final names (never over an
-// existing entry), syncs each folder once and drops the journal. Without a successful Commit the
-// destructor takes back what this installation made: the files that still bear their final names (only
-// when they are still the files it placed), the staged files, the journal and the folders it made (when
+// length and modification time) and puts it on disk, syncs the folder above each folder it made, names
+// the journal, gives the files their final names (never over an existing entry), syncs each folder once,
+// drops the journal and puts its removal on disk; any sync that fails fails the commit. Without a successful
+// Commit the destructor takes back what this installation made: the files that still bear their final names
+// (only when they are still the files it placed), the staged files, the journal and the folders it made (when
 // empty). A process killed before the journal is on disk leaves only temporary names (RemoveStaleTemporaries
 // takes them); one killed later leaves the journal, which RecoverInterruptedInstallations follows.
 class cInstallationJournal {
@@ -126,17 +135,23 @@ private:
     std::vector<std::string> mFolders;
     int mJournal = -1;
     std::string mJournalTemporary;
+    std::string mJournalPath;
     bool mCommitted = false;
 };
 
 // The identity of the file at a host path (never following a link); false when there is no regular file.
 bool FileIdentity(const std::string& hostPath, cInstallationJournal::tIdentity& identity);
+// Removes the file at the host path only while it is the file of that identity.
+void RemoveIfSame(const std::string& hostPath, const cInstallationJournal::tIdentity& identity);
 
 // Takes back what installations killed before their end left in the downloads and teleport folders (host
-// paths): the files of a journal that nobody holds (each only while it is still the file that the journal
-// names), the journal, the folders it names when empty, the temporary files of dead processes and the
-// checksum copies' folders of dead processes. Nothing else is removed; a live installation's files stay.
-void RecoverInterruptedInstallations(const std::string& hostDownloads, const std::string& hostTeleport);
+// paths): the files of each journal that nobody holds (each only while it is still the file that the
+// journal names), the journal, the folders it names when empty, the temporary files of dead processes and
+// the checksum copies' folders of dead processes. Nothing else is removed; a live installation's files
+// stay. An entry at a journal's name that is no journal (anything but a regular file of at most 16 MiB that
+// begins with the journal's header) is left as it is, and the log says what it is. False, with nothing done,
+// when a running process holds a journal: another installation is under way.
+bool RecoverInterruptedInstallations(const std::string& hostDownloads, const std::string& hostTeleport);
 
 // The checksum of a packaged file that the manifest does not give, from a copy of the file: the copy is
 // extracted into a folder of the installer's own in the teleport folder (".parcelor-<process id>-" and six
@@ -167,7 +182,8 @@ private:
 // Steps 4 and 5 of an installation: every packaged file into the downloads or the teleport folder, the
 // manifest copy for the teleport files, the downloads packages announced to the registry once all is in
 // place. All or nothing, through cInstallationJournal: on failure every file and folder the installation
-// made is removed and the registry hears of nothing. What killed installations left is taken back first.
+// made is removed and the registry hears of nothing. What killed installations left is taken back first;
+// while another installation is under way nothing is done and the result is false.
 // `findSuffix` is the application's suffix search.
 struct tInstallation {
     cIQVArchiveReader* reader = nullptr;

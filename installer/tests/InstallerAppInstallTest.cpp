@@ -1,14 +1,19 @@
 // Installations on the sample game: packages into "Downloads/" under their checksum's name and announced
 // to the content registry, other files into "Teleport/" with one suffix and the manifest copy, files
-// without a manifest checksum named by the registry's checksum, and failures that leave the user-data
-// tree as it was.
+// without a manifest checksum named by the registry's checksum, failures that leave the user-data tree as
+// it was, and the order in which the installation's steps reach the disk.
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "installer/tests/InstallerArchiveTestSupport.h"
@@ -36,6 +41,65 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
+    // The archive's installation in a child process, traced by strace from before its start (the calls
+    // that reach the disk, with the paths of descriptors), with strace's fault `inject` ("" for none):
+    // the child's status (0 when it installed) and the trace's lines.
+    struct Traced {
+        int status = -1;
+        std::vector<std::string> lines;
+    };
+    Traced InstallTraced(const std::string& archive, const std::string& inject) const {
+        Traced traced;
+        const std::string output = Scratch("installation.trace");
+        std::filesystem::remove(output);
+        vx::testing::ChildProcess child([&](const std::function<void()>& readyAndWait) {
+            RecordingInstaller installer;
+            installer.ProcessArchiveWithPath(archive.c_str());
+            readyAndWait();
+            return installer.InstallArchive() ? 0 : 1;
+        });
+        EXPECT_TRUE(child.WaitReady());
+        std::vector<std::string> arguments = {
+            "strace", "-f",
+            "-y",     "-qq",
+            "-o",     output,
+            "-p",     std::to_string(child.Pid()),
+            "-e",     "trace=fsync,fdatasync,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat"};
+        if (!inject.empty()) {
+            arguments.insert(arguments.end(), {"-e", "inject=" + inject});
+        }
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        pid_t tracer = -1;
+        EXPECT_EQ(::posix_spawnp(&tracer, "strace", nullptr, nullptr, argv.data(), environ), 0)
+            << "strace is missing";
+        // The child goes on once strace is attached to it (strace is its tracer), or after 20 s.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool attached = false;
+        while (tracer > 0 && !attached && std::chrono::steady_clock::now() < limit) {
+            std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
+            for (std::string line; std::getline(status, line);) {
+                attached =
+                    attached || (line.rfind("TracerPid:", 0) == 0 && std::stol(line.substr(10)) == tracer);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(attached) << "strace did not attach to the installation";
+        child.Release();
+        traced.status = child.Join();
+        int status = 0;
+        while (tracer > 0 && ::waitpid(tracer, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::ifstream trace(output);
+        for (std::string line; std::getline(trace, line);) {
+            traced.lines.push_back(line);
+        }
+        return traced;
+    }
+
     std::vector<std::string> TeleportNames() const {
         std::vector<std::string> names;
         if (std::filesystem::exists(Teleport())) {
@@ -260,6 +324,92 @@ TEST_F(InstallerInstallationThreaded, SeveralCheckedPackagesInstallAllOrNothing)
             cKJString name;
             EXPECT_TRUE(mRegistry->GetSegmentNameGivenCRC(checksum, name)) << file;
         }
+    }
+}
+
+// An installation that makes "Downloads/" and "Teleport/" puts their names on disk (syncs the folder
+// above them) before its journal takes its name, since a journal lost with its folder in a power cut would
+// leave the files placed in the other folder unknown; and every sync of its commit counts: each one, from
+// the journal's data to the removal of the journal, fails in turn, and each failure fails the installation,
+// which then leaves the user data as it was. strace shows the order and makes the syncs fail.
+TEST_F(InstallerInstallation, TheFoldersItMakesAreOnDiskBeforeItsJournalAndEverySyncOfItsCommitCounts) {
+    const std::string files[] = {Scratch("D.package"), Scratch("T.package")};
+    ASSERT_TRUE(WritePackage(files[0], 40) && WritePackage(files[1], 41));
+    const std::string archive = Scratch("Durable.Kivos2Pack");
+    ASSERT_TRUE(WriteArchive(archive, {{"kivo", files[0], ""}, {"lot", files[1], ""}}));
+    const auto removeFolders = [&] {
+        std::filesystem::remove_all(Downloads());
+        std::filesystem::remove_all(Teleport());
+    };
+    removeFolders();
+    const Tree before = Snapshot(UserData());
+    const auto folder = [](const std::string& path) { return path.substr(0, path.size() - 1); };
+
+    const Traced clean = InstallTraced(archive, "");
+    removeFolders();
+    ASSERT_EQ(clean.status, 0) << "the traced installation fails";
+    std::string trace;
+    for (const std::string& line : clean.lines) {
+        trace += line + "\n";
+    }
+    SCOPED_TRACE(trace);
+    // The call of each line without the process id, and the lines that make the two folders, sync the
+    // folder above them, begin the commit (the journal's data), name the journal, and put its removal on
+    // disk (the teleport folder's first sync after it).
+    std::vector<std::string> calls;
+    for (const std::string& line : clean.lines) {
+        const size_t call = line.find_first_not_of(' ', line.find(' '));
+        calls.push_back(call == std::string::npos ? line : line.substr(call));
+    }
+    const size_t none = calls.size();
+    std::vector<size_t> made;
+    std::vector<size_t> aboveSynced;
+    size_t commit = none;
+    size_t named = none;
+    size_t removed = none;
+    size_t last = none;
+    for (size_t at = 0; at < calls.size(); ++at) {
+        const std::string& call = calls[at];
+        const auto holds = [&](const std::string& text) { return call.find(text) != std::string::npos; };
+        if (call.rfind("mkdir(", 0) == 0 && holds(") = 0") &&
+            (holds("\"" + folder(Downloads()) + "\"") || holds("\"" + folder(Teleport()) + "\""))) {
+            made.push_back(at);
+        } else if (call.rfind("fsync(", 0) == 0 && holds("<" + folder(UserData()) + ">")) {
+            aboveSynced.push_back(at);
+        } else if (commit == none && call.rfind("fdatasync(", 0) == 0 && holds("/.parcelor-journal.")) {
+            commit = at;
+        } else if (named == none && call.rfind("rename", 0) == 0 && holds("/.parcelor-journal-")) {
+            named = at;
+        } else if (removed == none && call.rfind("unlink", 0) == 0 && holds("/.parcelor-journal-")) {
+            removed = at;
+        } else if (removed != none && last == none && call.rfind("fsync(", 0) == 0 &&
+                   holds("<" + folder(Teleport()) + ">")) {
+            last = at;
+        }
+    }
+    ASSERT_EQ(made.size(), 2u) << "the installation does not make both folders";
+    ASSERT_NE(commit, none) << "no journal is synced";
+    ASSERT_NE(named, none) << "no journal is named";
+    ASSERT_NE(last, none) << "the journal's removal is not synced";
+    EXPECT_TRUE(std::any_of(aboveSynced.begin(), aboveSynced.end(), [&](size_t at) {
+        return at > std::max(made[0], made[1]) && at < named;
+    })) << "the folder above the new folders is not synced between their making and the journal's name";
+
+    for (size_t at = commit; at <= last; ++at) {
+        const bool isFsync = calls[at].rfind("fsync(", 0) == 0;
+        if (!isFsync && calls[at].rfind("fdatasync(", 0) != 0) {
+            continue;
+        }
+        // strace counts the calls of each kind in the process from its attachment on.
+        const char* kind = isFsync ? "fsync(" : "fdatasync(";
+        const auto count = std::count_if(calls.begin(), calls.begin() + ptrdiff_t(at) + 1,
+                                         [&](const std::string& call) { return call.rfind(kind, 0) == 0; });
+        SCOPED_TRACE("failed: " + calls[at]);
+        const Traced failed = InstallTraced(archive, std::string(isFsync ? "fsync" : "fdatasync") +
+                                                         ":error=EIO:when=" + std::to_string(count));
+        EXPECT_EQ(failed.status, 1) << "the installation succeeds though a sync of its commit failed";
+        EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
+        removeFolders();
     }
 }
 
