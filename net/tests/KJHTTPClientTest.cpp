@@ -1123,17 +1123,21 @@ TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
 
 TEST_F(HTTPClientTest, LooksUpANameOnceAndADottedAddressNever) {
     static std::atomic<int> lookUps{0};
+    // A name of this run: the look-up cache is the process's and keeps an earlier run's answer.
+    static int runs = 0;
+    static std::string name;
+    name = "counted-" + std::to_string(++runs) + ".test";
     lookUps = 0;
-    auto previous = cKJNameLookup::SetResolver([](const char* name, uint32_t& address) {
+    auto previous = cKJNameLookup::SetResolver([](const char* asked, uint32_t& address) {
         ++lookUps;
-        if (std::string(name) != "counted.test")
+        if (name != asked)
             return false;
         address = htonl(INADDR_LOOPBACK);
         return true;
     });
     ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx"));
     const std::string port = std::to_string(peer.Port());
-    const auto results = RunJobs({"http://counted.test:" + port + "/1", "http://counted.test:" + port + "/2",
+    const auto results = RunJobs({"http://" + name + ":" + port + "/1", "http://" + name + ":" + port + "/2",
                                   "http://127.0.0.1:" + port + "/3"});
     for (const auto& result : results)
         EXPECT_EQ(result.job.state, Client::kJobSucceeded);
