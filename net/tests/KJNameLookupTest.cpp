@@ -291,13 +291,19 @@ TEST_F(NameLookupTest, ThreadedShutdownCancelsQueuedLookups) {
     lookup->Init();
     LookupTarget target;
     sProbe.gated = true;
-    const char* names[] = {"q-1-fail.test", "q-2-fail.test", "q-3-fail.test", "q-4-fail.test",
-                           "q-5-fail.test"};
-    for (const char* name : names)
-        ASSERT_EQ(lookup->DoLookup(name, nullptr, &target, nullptr), 2u);
+    const char* names[] = {"q-1-fail.test", "q-2-fail.test", "q-3-fail.test",
+                           "q-4-fail.test", "q-5-fail.test", "q-6-fail.test"};
+    uint32_t ids[6] = {};
+    for (int index = 0; index < 6; ++index)
+        ASSERT_EQ(lookup->DoLookup(names[index], &ids[index], &target, nullptr), 2u);
     ASSERT_TRUE(sProbe.WaitInside(3));
-    // Two are still queued; they go with their references.
+    // Three are still queued. One removed by its id is no longer this object's; the other two go with the
+    // object's Shutdown; each takes its references along.
+    EXPECT_EQ(lookup->GetPendingCount(), 3u);
+    EXPECT_TRUE(cKJNameLookup::RemoveLookupEntry(ids[5]));
+    EXPECT_FALSE(cKJNameLookup::RemoveLookupEntry(ids[5]));
     EXPECT_EQ(lookup->GetPendingCount(), 2u);
+    EXPECT_EQ(target.references.load(), 5u);
     lookup->Shutdown();
     EXPECT_EQ(lookup->GetPendingCount(), 0u);
     EXPECT_EQ(target.references.load(), 3u);
