@@ -688,6 +688,78 @@ TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
     }
 }
 
+// A resolver that does not answer: it holds each look-up until the test lets it go (or, should nothing
+// else end the wait, for ten seconds) and finds nothing.
+struct UnansweredResolver {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool released = false;
+
+    static bool Resolve(const char*, uint32_t&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [] { return released; });
+        return false;
+    }
+    static void Hold() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = false;
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// One deadline holds the job from the moment the worker first takes it: redirects and retries go on
+// within it, and the look-up of the host's name counts against it. Each step here ends well within the
+// limit, all of them together do not.
+TEST_F(HTTPClientTest, ThreadedOneTimeLimitSpansRedirectsRetriesAndTheLookUp) {
+    constexpr int kLimit = 1;
+    constexpr auto kStep = std::chrono::milliseconds(600);
+    enum class Peer { kRedirectChain, kClosesUnanswered, kNone };
+    struct Case {
+        const char* name;
+        Peer peer;
+        const char* host;
+    };
+    const Case kCases[] = {
+        // "/1" to "/5" each redirect to the next, "/6" answers 200.
+        {"slow redirect chain", Peer::kRedirectChain, "127.0.0.1"},
+        // Every attempt is closed without a reply, which is retried twice.
+        {"slow failed attempts", Peer::kClosesUnanswered, "127.0.0.1"},
+        {"unanswered look-up", Peer::kNone, "unanswered.test"},
+    };
+    mClient->SetTimeoutSeconds(kLimit);
+    UnansweredResolver::Hold();
+    const auto previous = cKJNameLookup::SetResolver(&UnansweredResolver::Resolve);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        ScriptedPeer peer([&](int descriptor, int) {
+            for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+                std::this_thread::sleep_for(kStep);
+                if (test.peer == Peer::kClosesUnanswered)
+                    return;
+                const int hop = std::atoi(request.c_str() + request.find('/') + 1);
+                ScriptedPeer::SendText(descriptor,
+                                       hop < 6 ? "HTTP/1.1 302 Found\r\nLocation: /" +
+                                                     std::to_string(hop + 1) + "\r\nContent-Length: 0\r\n\r\n"
+                                               : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const auto result =
+            RunJob("GET", "http://" + std::string(test.host) + ":" + std::to_string(peer.Port()) + "/1");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.job.state, Client::kJobTimedOut);
+        EXPECT_GE(seconds, kLimit - 0.1);
+        EXPECT_LE(seconds, kLimit + 1.0);
+    }
+    UnansweredResolver::Release();
+    cKJNameLookup::SetResolver(previous);
+}
+
 TEST_F(HTTPClientTest, BodiesAboveSixteenKiBGoToFiles) {
     StartNginx();
     const std::string small(16384, 's');
