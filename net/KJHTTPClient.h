@@ -137,7 +137,7 @@ public:
     bool GetJob(uint32_t id, Job*& job);
     // Abandons the job in hand without notification; the queued ones go on on a new worker.
     bool CancelCurrentJob();
-    // Abandons every job without notification.
+    // Abandons every job without notification; no worker is left to wait for more.
     bool CancelAllJobs();
 
     // The method's text, null for any other value.

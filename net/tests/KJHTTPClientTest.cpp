@@ -1193,6 +1193,65 @@ TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
     quiet->Release();
 }
 
+// Shutting the client down leaves no worker: none is started for the jobs queued behind the one in hand,
+// and the worker in hand, or one that waits for its next job, ends at once. The client's only reference
+// left is then the test's.
+TEST_F(HTTPClientTest, ThreadedShutdownLeavesNoWorker) {
+    // "/wait" is never answered, every other path at once.
+    ScriptedPeer peer([](int descriptor, int) {
+        for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+            if (request.rfind("GET /wait ", 0) == 0) {
+                pollfd wait{descriptor, POLLIN, 0};
+                poll(&wait, 1, 20000);
+                return;
+            }
+            ScriptedPeer::SendText(descriptor, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+        }
+    });
+    struct Case {
+        const char* name;
+        std::vector<const char*> paths;
+    };
+    const Case kCases[] = {
+        {"a job in hand and two queued", {"/wait", "/queued-1", "/queued-2"}},
+        {"a worker waiting for its next job", {}},
+    };
+    mClient->SetTimeoutSeconds(60);
+    auto references = [&] {
+        const uint32_t count = mClient->AddRef();
+        mClient->Release();
+        return count - 1;
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        mClient->Init();
+        // A finished job leaves its worker waiting for the next one.
+        ASSERT_EQ(RunJob("GET", peer.URL("/done")).job.state, Client::kJobSucceeded);
+        std::vector<uint32_t> ids;
+        for (const char* path : test.paths) {
+            auto* request = new HTTPMessage();
+            request->AddRef();
+            request->mMethod = "GET";
+            request->mURL = peer.URL(path);
+            ids.push_back(mClient->AddNewJob(request, nullptr));
+            request->Release();
+        }
+        Client::Job job;
+        if (!ids.empty()) {
+            ASSERT_TRUE(Eventually([&] { return mClient->GetJob(ids[0], job) && job.startTime != 0; }));
+            ASSERT_TRUE(mClient->GetJob(ids.back(), job));
+        }
+        ASSERT_EQ(references(), 2u);
+        const auto start = std::chrono::steady_clock::now();
+        mClient->Shutdown();
+        while (references() != 1 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(references(), 1u) << "a worker still holds the client";
+        for (uint32_t id : ids)
+            EXPECT_FALSE(mTarget.IsFinished(id));
+    }
+}
+
 TEST_F(HTTPClientTest, LooksUpANameOnceAndADottedAddressNever) {
     static std::atomic<int> lookUps{0};
     // A name of this run: the look-up cache is the process's and keeps an earlier run's answer.
