@@ -1241,7 +1241,8 @@ TEST_F(HTTPClientTest, ThreadedShutdownLeavesNoWorker) {
             ASSERT_TRUE(Eventually([&] { return mClient->GetJob(ids[0], job) && job.startTime != 0; }));
             ASSERT_TRUE(mClient->GetJob(ids.back(), job));
         }
-        ASSERT_EQ(references(), 2u);
+        // The worker's own reference; the one it holds while it notifies goes right after the notification.
+        ASSERT_TRUE(Eventually([&] { return references() == 2; }));
         const auto start = std::chrono::steady_clock::now();
         mClient->Shutdown();
         while (references() != 1 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
