@@ -210,7 +210,8 @@ bool cKJHTTPClient::CancelCurrentJob() {
 
 bool cKJHTTPClient::CancelAllJobs() {
     cKJLock lock(mLock);
-    CancelCurrentJob();
+    // The queue goes first, so that the cancel starts no worker for it (which would wait for a job that
+    // never comes, holding the client).
     for (Job& job : mJobs) {
         if (job.request)
             job.request->Release();
@@ -218,6 +219,7 @@ bool cKJHTTPClient::CancelAllJobs() {
             job.response->Release();
     }
     mJobs.clear();
+    CancelCurrentJob();
     return true;
 }
 

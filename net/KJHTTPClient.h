@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -34,7 +35,8 @@ constexpr uint32_t kMsgHTTPJobProgress = 0x789AF323;
 //
 // Jobs may be added, looked up and cancelled from any thread. The reference count is atomic: the worker
 // holds a reference while it runs, which is up to 5 s after its last job unless Shutdown ends it. The time
-// limit is a deadline for each job as a whole, from the moment the worker takes it.
+// limit is one deadline for each job as a whole, from the moment a worker first takes it, across its
+// redirects and retries, name look-up included.
 class cKJHTTPClient : public cIVXUnknown {
 public:
     enum Method : int32_t {
@@ -74,7 +76,7 @@ public:
     struct Job {
         uint32_t id = 0;
         int32_t state = kJobPending;
-        // Seconds since the epoch when the worker last took the job; 0 while queued.
+        // Seconds since the epoch when a worker first took the job; 0 until then.
         uint32_t startTime = 0;
         uint32_t attempts = 1;
         uint32_t percent = 0;
@@ -83,6 +85,8 @@ public:
         void* userData = nullptr;
         int32_t bodyBytesReceived = 0;
         int32_t bodyBytesSent = 0;
+        // The end of the job's time limit, set with the start time; a requeued job keeps it.
+        std::chrono::steady_clock::time_point deadline{};
     };
 
     // A worker thread's own record, deleted by the thread when it ends. The flags are set by other
@@ -133,7 +137,7 @@ public:
     bool GetJob(uint32_t id, Job*& job);
     // Abandons the job in hand without notification; the queued ones go on on a new worker.
     bool CancelCurrentJob();
-    // Abandons every job without notification.
+    // Abandons every job without notification; no worker is left to wait for more.
     bool CancelAllJobs();
 
     // The method's text, null for any other value.

@@ -220,14 +220,14 @@ cKJHTTPWorker::Outcome cKJHTTPWorker::Connect(const cKJURL& url, const cKJString
         mInfo->socketProtocol = protocol;
     }
 
-    uint32_t address = 0;
     if (cKJSocketAddress::IsAddressNumeric(host.ToChar())) {
         mPeer.SetNetworkAddress(host.ToChar());
-    } else if (mClient->mNameLookup->DoLookup(host.ToChar(), nullptr, nullptr, &address) == 1) {
-        mPeer.SetNetworkAddress(address);
     } else {
-        mJob.state = cKJHTTPClient::kJobHostNotFound;
-        return Outcome::kFailed;
+        uint32_t address = 0;
+        const Outcome found = LookUp(host, address);
+        if (found != Outcome::kFinished)
+            return found;
+        mPeer.SetNetworkAddress(address);
     }
     mHost = host;
     mPort = port;

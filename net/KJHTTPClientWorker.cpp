@@ -2,11 +2,14 @@
 // connection, with retries, redirects and the completion notification.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <mutex>
 
 #include "files/KJFile.h"
+#include "framework/VXMessage2.h"
 #include "net/KJHTTPClient.h"
 #include "net/KJSocketError.h"
 #include "net/KJURL.h"
@@ -30,6 +33,46 @@ struct SectionLock {
     cKJCriticalSection& section;
     void lock() { section.Lock(); }
     void unlock() { section.Unlock(); }
+};
+
+// The answer of one look-up on the lookup threads. The worker may stop waiting before it comes, so the
+// lookup holds a reference of its own until it has delivered.
+class LookUpAnswer final : public cIVXMessageTarget2 {
+public:
+    bool QueryInterface(uint32_t, void**) override { return false; }
+    uint32_t AddRef() override { return ++mReferences; }
+    uint32_t Release() override {
+        const uint32_t count = --mReferences;
+        if (count == 0)
+            delete this;
+        return count;
+    }
+    bool DoMessage(cIVXMessage2* message) override {
+        if (message->GetType() != kMsgNameLookupResult)
+            return false;
+        const auto address = static_cast<uint32_t>(static_cast<cIVXMessage2Standard*>(message)->GetData2());
+        std::lock_guard<std::mutex> lock(mMutex);
+        mAddress = address;
+        mAnswered = true;
+        mChanged.notify_all();
+        return true;
+    }
+    // True once the answer has come (the address, 0 when the name did not resolve), waiting for it up to
+    // `milliseconds`.
+    bool Wait(uint32_t milliseconds, uint32_t& address) {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (!mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return mAnswered; }))
+            return false;
+        address = mAddress;
+        return true;
+    }
+
+private:
+    std::atomic<uint32_t> mReferences{0};
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mAnswered = false;
+    uint32_t mAddress = 0;
 };
 
 } // namespace
@@ -64,14 +107,41 @@ bool cKJHTTPWorker::TimedOut() const {
 }
 
 uint32_t cKJHTTPWorker::TimeLeft() const {
+    using std::chrono::milliseconds;
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(mDeadline - std::chrono::steady_clock::now())
-            .count();
+        std::chrono::duration_cast<milliseconds>(mJob.deadline - std::chrono::steady_clock::now()).count();
     return static_cast<uint32_t>(std::clamp<int64_t>(left, 0, 0x7FFFFFFF));
 }
 
 uint32_t cKJHTTPWorker::WaitSlice() const {
     return std::min(kWaitMilliseconds, TimeLeft());
+}
+
+cKJHTTPWorker::Outcome cKJHTTPWorker::LookUp(const cKJString& host, uint32_t& address) {
+    // The resolver's own waits know nothing of the job's limit: it runs on a lookup thread, and the worker
+    // waits for its answer only while the limit lasts.
+    auto* answer = new LookUpAnswer();
+    answer->AddRef();
+    uint32_t id = 0;
+    uint32_t found = 0;
+    const uint32_t result = mClient->mNameLookup->DoLookup(host.ToChar(), &id, answer, &found);
+    bool answered = result != 2;
+    while (!answered && !Stopping() && !TimedOut())
+        answered = answer->Wait(WaitSlice(), found);
+    if (!answered)
+        cKJNameLookup::RemoveLookupEntry(id);
+    answer->Release();
+    if (!answered) {
+        if (!Stopping())
+            mJob.state = cKJHTTPClient::kJobTimedOut;
+        return Outcome::kFailed;
+    }
+    if (result == 0 || found == 0) {
+        mJob.state = cKJHTTPClient::kJobHostNotFound;
+        return Outcome::kFailed;
+    }
+    address = found;
+    return Outcome::kFinished;
 }
 
 void cKJHTTPWorker::Trace(const char* direction, int32_t bytes) {
@@ -113,9 +183,12 @@ void cKJHTTPWorker::Run() {
             }
             mJob = mClient->mJobs.front();
             mClient->mJobs.pop_front();
-            mJob.startTime = static_cast<uint32_t>(std::time(nullptr));
-            mDeadline = std::chrono::steady_clock::now() +
-                        std::chrono::seconds(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 0));
+            // A redirected or retried job comes back with the deadline it was first given.
+            if (mJob.startTime == 0) {
+                mJob.startTime = static_cast<uint32_t>(std::time(nullptr));
+                mJob.deadline = std::chrono::steady_clock::now() +
+                                std::chrono::seconds(std::max<int32_t>(mClient->mTimeoutSeconds.load(), 0));
+            }
             mPublished = mJob;
             mInfo->currentJob = &mPublished;
         }

@@ -228,6 +228,7 @@ bool cKJNameLookup::RemoveLookupEntry(uint32_t id) {
             return false;
         lookup = found->lookup;
         target = found->target;
+        lookup->mPendingIds.erase(id);
         sLookupEntryList.erase(found);
     }
     if (target)

@@ -59,7 +59,8 @@ public:
     // The caller holds the class-wide lock (LockClass). A valid entry is copied out; an expired one is
     // removed.
     static bool GetNameFromCache(const char* name, CacheEntry& entry);
-    // Removes a queued lookup and releases what it held; true when there was one.
+    // Removes a queued lookup (from its object's pending ids too) and releases what it held; true when
+    // there was one.
     static bool RemoveLookupEntry(uint32_t id);
     static uint32_t RemoveLookupEntrySet(const std::set<uint32_t>& ids);
     // The caller holds the class-wide lock. Wakes the idle thread or starts a new one (up to three).

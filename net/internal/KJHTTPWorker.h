@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -48,6 +47,8 @@ private:
     void RunJob();
     Outcome Execute();
     Outcome Connect(const cKJURL& url, const cKJString& host, uint32_t port, int32_t protocol);
+    // The host's address (network order) within what is left of the time limit.
+    Outcome LookUp(const cKJString& host, uint32_t& address);
     Outcome Send();
     int32_t ReadMessageHeader(HTTPMessage* response);
     // False on failure (state set when it is known); the body is complete when true.
@@ -86,8 +87,6 @@ private:
     cKJHTTPClient::Job mJob;
     // What other threads see of the job in hand (GetJob).
     cKJHTTPClient::Job mPublished;
-    // The time limit is a deadline for the whole job, from the moment the worker took it.
-    std::chrono::steady_clock::time_point mDeadline;
     int32_t mMethod = 0;
     // The open connection: its host, the port its URL named (0 for none).
     cKJString mHost;

@@ -688,6 +688,78 @@ TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
     }
 }
 
+// A resolver that does not answer: it holds each look-up until the test lets it go (or, should nothing
+// else end the wait, for ten seconds) and finds nothing.
+struct UnansweredResolver {
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool released = false;
+
+    static bool Resolve(const char*, uint32_t&) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [] { return released; });
+        return false;
+    }
+    static void Hold() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = false;
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+// One deadline holds the job from the moment the worker first takes it: redirects and retries go on
+// within it, and the look-up of the host's name counts against it. Each step here ends well within the
+// limit, all of them together do not.
+TEST_F(HTTPClientTest, ThreadedOneTimeLimitSpansRedirectsRetriesAndTheLookUp) {
+    constexpr int kLimit = 1;
+    constexpr auto kStep = std::chrono::milliseconds(600);
+    enum class Peer { kRedirectChain, kClosesUnanswered, kNone };
+    struct Case {
+        const char* name;
+        Peer peer;
+        const char* host;
+    };
+    const Case kCases[] = {
+        // "/1" to "/5" each redirect to the next, "/6" answers 200.
+        {"slow redirect chain", Peer::kRedirectChain, "127.0.0.1"},
+        // Every attempt is closed without a reply, which is retried twice.
+        {"slow failed attempts", Peer::kClosesUnanswered, "127.0.0.1"},
+        {"unanswered look-up", Peer::kNone, "unanswered.test"},
+    };
+    mClient->SetTimeoutSeconds(kLimit);
+    UnansweredResolver::Hold();
+    const auto previous = cKJNameLookup::SetResolver(&UnansweredResolver::Resolve);
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        ScriptedPeer peer([&](int descriptor, int) {
+            for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+                std::this_thread::sleep_for(kStep);
+                if (test.peer == Peer::kClosesUnanswered)
+                    return;
+                const int hop = std::atoi(request.c_str() + request.find('/') + 1);
+                ScriptedPeer::SendText(descriptor,
+                                       hop < 6 ? "HTTP/1.1 302 Found\r\nLocation: /" +
+                                                     std::to_string(hop + 1) + "\r\nContent-Length: 0\r\n\r\n"
+                                               : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        const auto result =
+            RunJob("GET", "http://" + std::string(test.host) + ":" + std::to_string(peer.Port()) + "/1");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.job.state, Client::kJobTimedOut);
+        EXPECT_GE(seconds, kLimit - 0.1);
+        EXPECT_LE(seconds, kLimit + 1.0);
+    }
+    UnansweredResolver::Release();
+    cKJNameLookup::SetResolver(previous);
+}
+
 TEST_F(HTTPClientTest, BodiesAboveSixteenKiBGoToFiles) {
     StartNginx();
     const std::string small(16384, 's');
@@ -1121,19 +1193,83 @@ TEST_F(HTTPClientTest, ShutdownEndsABlockedWorkerAndJobsRunWithoutTarget) {
     quiet->Release();
 }
 
+// Shutting the client down leaves no worker: none is started for the jobs queued behind the one in hand,
+// and the worker in hand, or one that waits for its next job, ends at once. The client's only reference
+// left is then the test's.
+TEST_F(HTTPClientTest, ThreadedShutdownLeavesNoWorker) {
+    // "/wait" is never answered, every other path at once.
+    ScriptedPeer peer([](int descriptor, int) {
+        for (std::string request; !(request = ScriptedPeer::ReadRequest(descriptor)).empty();) {
+            if (request.rfind("GET /wait ", 0) == 0) {
+                pollfd wait{descriptor, POLLIN, 0};
+                poll(&wait, 1, 20000);
+                return;
+            }
+            ScriptedPeer::SendText(descriptor, "HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx");
+        }
+    });
+    struct Case {
+        const char* name;
+        std::vector<const char*> paths;
+    };
+    const Case kCases[] = {
+        {"a job in hand and two queued", {"/wait", "/queued-1", "/queued-2"}},
+        {"a worker waiting for its next job", {}},
+    };
+    mClient->SetTimeoutSeconds(60);
+    auto references = [&] {
+        const uint32_t count = mClient->AddRef();
+        mClient->Release();
+        return count - 1;
+    };
+    for (const Case& test : kCases) {
+        SCOPED_TRACE(test.name);
+        mClient->Init();
+        // A finished job leaves its worker waiting for the next one.
+        ASSERT_EQ(RunJob("GET", peer.URL("/done")).job.state, Client::kJobSucceeded);
+        std::vector<uint32_t> ids;
+        for (const char* path : test.paths) {
+            auto* request = new HTTPMessage();
+            request->AddRef();
+            request->mMethod = "GET";
+            request->mURL = peer.URL(path);
+            ids.push_back(mClient->AddNewJob(request, nullptr));
+            request->Release();
+        }
+        Client::Job job;
+        if (!ids.empty()) {
+            ASSERT_TRUE(Eventually([&] { return mClient->GetJob(ids[0], job) && job.startTime != 0; }));
+            ASSERT_TRUE(mClient->GetJob(ids.back(), job));
+        }
+        // The worker's own reference; the one it holds while it notifies goes right after the notification.
+        ASSERT_TRUE(Eventually([&] { return references() == 2; }));
+        const auto start = std::chrono::steady_clock::now();
+        mClient->Shutdown();
+        while (references() != 1 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(references(), 1u) << "a worker still holds the client";
+        for (uint32_t id : ids)
+            EXPECT_FALSE(mTarget.IsFinished(id));
+    }
+}
+
 TEST_F(HTTPClientTest, LooksUpANameOnceAndADottedAddressNever) {
     static std::atomic<int> lookUps{0};
+    // A name of this run: the look-up cache is the process's and keeps an earlier run's answer.
+    static int runs = 0;
+    static std::string name;
+    name = "counted-" + std::to_string(++runs) + ".test";
     lookUps = 0;
-    auto previous = cKJNameLookup::SetResolver([](const char* name, uint32_t& address) {
+    auto previous = cKJNameLookup::SetResolver([](const char* asked, uint32_t& address) {
         ++lookUps;
-        if (std::string(name) != "counted.test")
+        if (name != asked)
             return false;
         address = htonl(INADDR_LOOPBACK);
         return true;
     });
     ScriptedPeer peer(Answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\nx"));
     const std::string port = std::to_string(peer.Port());
-    const auto results = RunJobs({"http://counted.test:" + port + "/1", "http://counted.test:" + port + "/2",
+    const auto results = RunJobs({"http://" + name + ":" + port + "/1", "http://" + name + ":" + port + "/2",
                                   "http://127.0.0.1:" + port + "/3"});
     for (const auto& result : results)
         EXPECT_EQ(result.job.state, Client::kJobSucceeded);

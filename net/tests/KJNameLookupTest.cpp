@@ -66,6 +66,12 @@ struct ResolverProbe {
 
 ResolverProbe sProbe;
 
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 bool CountingResolver(const char* name, uint32_t& address) {
     {
         std::unique_lock<std::mutex> lock(sProbe.mutex);
@@ -84,9 +90,7 @@ bool CountingResolver(const char* name, uint32_t& address) {
     }
     // Names under ".test" answer from here (host-N.test is 127.0.0.N, "fail" in the name fails);
     // every other name goes to the host's resolver.
-    std::string text(name);
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string text = Lower(name);
     if (text.size() > 5 && text.compare(text.size() - 5, 5, ".test") == 0) {
         if (text.find("fail") != std::string::npos)
             return false;
@@ -100,14 +104,26 @@ class NameLookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         sProbe.Reset();
+        // The tests count lookup threads: none that an earlier test left stays.
+        cKJNameLookup::ExitAllWorkerThreads(cKJNameLookup::kNoTimeLimit);
         mPrevious = cKJNameLookup::SetResolver(&CountingResolver);
+        mRun = ".r" + std::to_string(++sRuns);
     }
     void TearDown() override {
         sProbe.Open();
         cKJNameLookup::ExitAllWorkerThreads(cKJNameLookup::kNoTimeLimit);
         cKJNameLookup::SetResolver(mPrevious);
     }
+    // The name with a label of this run before its last one ("Host-1.Test" becomes "Host-1.r3.Test"): the
+    // cache is the process's and keeps what an earlier run of the same test resolved.
+    std::string Name(const std::string& name) const {
+        const size_t last = name.rfind('.');
+        return name.substr(0, last) + mRun + name.substr(last);
+    }
+
+    static inline int sRuns = 0;
     cKJNameLookup::Resolver mPrevious = nullptr;
+    std::string mRun;
 };
 
 // Records every answer with the thread it came on.
@@ -169,14 +185,13 @@ TEST_F(NameLookupTest, AnswersNumericCachedAndResolvedNames) {
     EXPECT_TRUE(sProbe.calls.empty());
     const uint32_t first = id;
 
-    // The cache key is the lower-case name. The cache is the process's: a name that no other test looks
-    // up is still uncached here.
-    ASSERT_EQ(lookup.DoLookup("Cached-1.test", &id, nullptr, &address), 1u);
+    // The cache key is the lower-case name; a name of this run is still uncached here.
+    ASSERT_EQ(lookup.DoLookup(Name("Cached-1.test").c_str(), &id, nullptr, &address), 1u);
     EXPECT_EQ(address, inet_addr("127.0.0.1"));
     EXPECT_EQ(id, first + 1);
-    ASSERT_EQ(lookup.DoLookup("cached-1.test", &id, nullptr, &address), 1u);
+    ASSERT_EQ(lookup.DoLookup(Name("cached-1.test").c_str(), &id, nullptr, &address), 1u);
     EXPECT_EQ(id, first + 2);
-    EXPECT_EQ(sProbe.Calls("Cached-1.test") + sProbe.Calls("cached-1.test"), 1);
+    EXPECT_EQ(sProbe.Calls(Name("Cached-1.test")) + sProbe.Calls(Name("cached-1.test")), 1);
 
     // A failed name takes no id and is asked again next time.
     address = 77;
@@ -215,12 +230,14 @@ TEST_F(NameLookupTest, ThreadedLookupsRunOnThreeThreadsAndOneStaysIdle) {
     lookup.Init();
     LookupTarget target;
     sProbe.gated = true;
-    const char* names[] = {"Host-1.Test", "host-2.test", "HOST-3.TEST", "host-4-fail.test"};
+    const std::string names[] = {Name("Host-1.Test"), Name("host-2.test"), Name("HOST-3.TEST"),
+                                 Name("host-4-fail.test")};
+    const std::string& fourth = names[3];
     uint32_t previous = 0;
     lookup.DoLookup("127.0.0.1", &previous, nullptr, nullptr);
     uint32_t ids[4] = {};
     for (int index = 0; index < 4; ++index)
-        ASSERT_EQ(lookup.DoLookup(names[index], &ids[index], &target, nullptr), 2u);
+        ASSERT_EQ(lookup.DoLookup(names[index].c_str(), &ids[index], &target, nullptr), 2u);
     for (int index = 0; index < 4; ++index)
         EXPECT_EQ(ids[index], previous + 1 + static_cast<uint32_t>(index));
     EXPECT_EQ(target.references.load(), 4u);
@@ -229,12 +246,12 @@ TEST_F(NameLookupTest, ThreadedLookupsRunOnThreeThreadsAndOneStaysIdle) {
     {
         std::lock_guard<std::mutex> guard(sProbe.mutex);
         EXPECT_EQ(sProbe.threads.size(), 3u);
-        EXPECT_EQ(sProbe.calls.count("host-4-fail.test"), 0u) << "the fourth waits in the queue";
+        EXPECT_EQ(sProbe.calls.count(fourth), 0u) << "the fourth waits in the queue";
     }
     EXPECT_EQ(lookup.GetPendingCount(), 1u);
     sProbe.ReleaseOne();
     // A thread that finished takes the fourth.
-    ASSERT_TRUE(sProbe.WaitUntil([] { return sProbe.inside == 3 && sProbe.calls["host-4-fail.test"] == 1; }));
+    ASSERT_TRUE(sProbe.WaitUntil([&] { return sProbe.inside == 3 && sProbe.calls[fourth] == 1; }));
     sProbe.Open();
     ASSERT_TRUE(target.WaitFor(4));
     EXPECT_EQ(sProbe.mostInside, 3);
@@ -245,10 +262,10 @@ TEST_F(NameLookupTest, ThreadedLookupsRunOnThreeThreadsAndOneStaysIdle) {
         EXPECT_NE(answer.thread, std::this_thread::get_id());
         byName[answer.name] = answer.address;
     }
-    const std::map<std::string, uint32_t> expected = {{"host-1.test", inet_addr("127.0.0.1")},
-                                                      {"host-2.test", inet_addr("127.0.0.2")},
-                                                      {"host-3.test", inet_addr("127.0.0.3")},
-                                                      {"host-4-fail.test", 0}};
+    const std::map<std::string, uint32_t> expected = {{Lower(names[0]), inet_addr("127.0.0.1")},
+                                                      {Lower(names[1]), inet_addr("127.0.0.2")},
+                                                      {Lower(names[2]), inet_addr("127.0.0.3")},
+                                                      {Lower(fourth), 0}};
     EXPECT_EQ(byName, expected);
 
     // All but one thread leave; the last waits idle and takes the next lookup.
@@ -257,9 +274,9 @@ TEST_F(NameLookupTest, ThreadedLookupsRunOnThreeThreadsAndOneStaysIdle) {
     EXPECT_EQ(lookup.GetPendingCount(), 0u);
     // The answers were cached under their lower-case names.
     uint32_t address = 0;
-    EXPECT_EQ(lookup.DoLookup("HOST-2.test", nullptr, &target, &address), 1u);
+    EXPECT_EQ(lookup.DoLookup(Name("HOST-2.test").c_str(), nullptr, &target, &address), 1u);
     EXPECT_EQ(address, inet_addr("127.0.0.2"));
-    EXPECT_EQ(lookup.DoLookup("host-5.test", nullptr, &target, nullptr), 2u);
+    EXPECT_EQ(lookup.DoLookup(Name("host-5.test").c_str(), nullptr, &target, nullptr), 2u);
     ASSERT_TRUE(target.WaitFor(5));
     ASSERT_TRUE(WaitForThreads(1, 1));
     EXPECT_EQ(sProbe.threads.size(), 3u) << "no new thread for the fifth";
@@ -274,13 +291,19 @@ TEST_F(NameLookupTest, ThreadedShutdownCancelsQueuedLookups) {
     lookup->Init();
     LookupTarget target;
     sProbe.gated = true;
-    const char* names[] = {"q-1-fail.test", "q-2-fail.test", "q-3-fail.test", "q-4-fail.test",
-                           "q-5-fail.test"};
-    for (const char* name : names)
-        ASSERT_EQ(lookup->DoLookup(name, nullptr, &target, nullptr), 2u);
+    const char* names[] = {"q-1-fail.test", "q-2-fail.test", "q-3-fail.test",
+                           "q-4-fail.test", "q-5-fail.test", "q-6-fail.test"};
+    uint32_t ids[6] = {};
+    for (int index = 0; index < 6; ++index)
+        ASSERT_EQ(lookup->DoLookup(names[index], &ids[index], &target, nullptr), 2u);
     ASSERT_TRUE(sProbe.WaitInside(3));
-    // Two are still queued; they go with their references.
+    // Three are still queued. One removed by its id is no longer this object's; the other two go with the
+    // object's Shutdown; each takes its references along.
+    EXPECT_EQ(lookup->GetPendingCount(), 3u);
+    EXPECT_TRUE(cKJNameLookup::RemoveLookupEntry(ids[5]));
+    EXPECT_FALSE(cKJNameLookup::RemoveLookupEntry(ids[5]));
     EXPECT_EQ(lookup->GetPendingCount(), 2u);
+    EXPECT_EQ(target.references.load(), 5u);
     lookup->Shutdown();
     EXPECT_EQ(lookup->GetPendingCount(), 0u);
     EXPECT_EQ(target.references.load(), 3u);

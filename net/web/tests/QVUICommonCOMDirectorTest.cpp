@@ -21,9 +21,14 @@ TEST(QVUICommonCOMDirector, OneDirectorThatMakesTheTransferDialogOnceChained) {
     vx::testing::FakeFrameWork framework;
     ASSERT_TRUE(framework.COM().RealInit());
     cKJAutoRefCount<cIQVAssetTeleporterBox> box;
-    EXPECT_FALSE(VXCOM()->GetClassObject(0x4CBC9FC0, cIQVAssetTeleporterBox::kIID, box.AsPPVoidParam()))
-        << "not chained yet";
-    KJGetCOMDllDirector()->AddDirector(director);
+    // The chain is the process's and has no way back: a repeated run finds the director chained already.
+    static bool sChained = false;
+    if (!sChained) {
+        EXPECT_FALSE(VXCOM()->GetClassObject(0x4CBC9FC0, cIQVAssetTeleporterBox::kIID, box.AsPPVoidParam()))
+            << "not chained yet";
+        KJGetCOMDllDirector()->AddDirector(director);
+        sChained = true;
+    }
     ASSERT_TRUE(VXCOM()->GetClassObject(0x4CBC9FC0, cIQVAssetTeleporterBox::kIID, box.AsPPVoidParam()));
     ASSERT_TRUE(box);
     cKJAutoRefCount<cIQVLoginBox> login;
