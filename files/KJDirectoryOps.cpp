@@ -1,8 +1,10 @@
 #include "files/KJDirectory.h"
 
+#include <string>
 #include <vector>
 
 #include "files/KJFile.h"
+#include "files/internal/KJFileHost.h"
 #include "files/KJPathFunctions.h"
 #include "shell/Win32File.h"
 #include "shell/Win32FileFind.h"
@@ -90,6 +92,13 @@ bool cKJDirectory::CreateDirectory(const cIVXString& path) {
             return false;
         }
         created.push_back(name);
+    }
+    // A new folder's name lives in the folder above it: that one is synced, so that a file saved into the
+    // new folder afterwards is not lost with the folder in a power cut.
+    for (const cKJString& folder : created) {
+        std::string hostPath;
+        if (nKJFileHost::ToHostPath(folder, hostPath))
+            nKJFileHost::SyncFolderOf(hostPath);
     }
     return true;
 }

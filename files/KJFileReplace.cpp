@@ -7,30 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "shell/KRNPath.h"
+#include "files/internal/KJFileHost.h"
 
-namespace {
-
-bool ToHostPath(const cIVXString& path, std::string& hostPath) {
-    return KRN::ConvertDOSPath(path.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
-                               KRN::CaseMatch::kWholePath, &hostPath) &&
-           !hostPath.empty();
-}
-
-// Puts a rename in the folder on disk, so that the new name survives a power loss.
-void SyncFolderOf(const std::string& hostPath) {
-    const std::string::size_type slash = hostPath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : hostPath.substr(0, slash);
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
-} // namespace
+using nKJFileHost::SyncFolderOf;
+using nKJFileHost::ToHostPath;
 
 // The program's own Rename refuses an existing target, which is exactly the case here, so this goes to
 // the host directly.

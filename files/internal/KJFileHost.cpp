@@ -1,8 +1,30 @@
 #include "files/internal/KJFileHost.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "files/KJFile.h"
+#include "shell/KRNPath.h"
 
 namespace nKJFileHost {
+
+bool ToHostPath(const cIVXString& path, std::string& hostPath) {
+    return KRN::ConvertDOSPath(path.ToChar(), kProgramPathEncoding, kProgramPathEncoding,
+                               KRN::CaseMatch::kWholePath, &hostPath) &&
+           !hostPath.empty();
+}
+
+void SyncFolderOf(const std::string& hostPath) {
+    const std::string::size_type slash = hostPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : hostPath.substr(0, slash);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
 
 uint32_t FrameworkError(DWORD hostError) {
     switch (hostError) {

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "files/KJFile.h"
 #include "files/tests/KJFileStreamTestSupport.h"
 #include "testing/VXTempHome.h"
+#include "testing/VXTracedChild.h"
 
 namespace {
 
@@ -234,6 +236,40 @@ TEST_F(KJDirectoryTest, CreateDirectoryMakesAChainOrNothing) {
     EXPECT_TRUE(cKJDirectory::EnsureDirectoryExists(Dos(mDir / "n1/n2")));
     EXPECT_TRUE(cKJDirectory::EnsureDirectoryExists(Dos(mDir / "e1/e2")));
     EXPECT_TRUE(fs::is_directory(mDir / "e1/e2"));
+}
+
+// Each folder the call makes has its name put on disk: the folder above it is synced after it is made, so
+// that what is saved into it later does not vanish with it in a power cut. strace shows the order.
+TEST_F(KJDirectoryTest, CreateDirectorySyncsTheFolderAboveEachFolderItMakes) {
+    const vx::testing::TracedRun traced = vx::testing::RunTraced(
+        [&](const std::function<void()>& traceFromHere) {
+            traceFromHere();
+            return cKJDirectory::CreateDirectory(Dos(mDir / "s1/s2/s3")) ? 0 : 1;
+        },
+        "mkdir,mkdirat,fsync", "", mDir / "create.trace");
+    ASSERT_EQ(traced.status, 0);
+    std::string trace;
+    for (const std::string& line : traced.lines) {
+        trace += line + "\n";
+    }
+    SCOPED_TRACE(trace);
+    for (const char* made : {"s1", "s1/s2", "s1/s2/s3"}) {
+        SCOPED_TRACE(made);
+        const std::string folder = mDir / made;
+        const std::string above = fs::path(folder).parent_path().string();
+        const auto isMkdir = [&](const std::string& line) {
+            return line.find("mkdir") != std::string::npos &&
+                   line.find("\"" + folder + "\"") != std::string::npos;
+        };
+        const auto madeAt = std::find_if(traced.lines.begin(), traced.lines.end(), isMkdir);
+        ASSERT_NE(madeAt, traced.lines.end());
+        const auto syncedAt = std::find_if(madeAt, traced.lines.end(), [&](const std::string& line) {
+            return line.find("fsync(") != std::string::npos &&
+                   line.find("<" + above + ">") != std::string::npos;
+        });
+        EXPECT_NE(syncedAt, traced.lines.end())
+            << "the folder above was not synced after the folder was made";
+    }
 }
 
 TEST_F(KJDirectoryTest, CreateDirectoryNeverMakesAServerOrShare) {

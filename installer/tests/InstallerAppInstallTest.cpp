@@ -4,20 +4,16 @@
 // it was, and the order in which the installation's steps reach the disk.
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "installer/tests/InstallerArchiveTestSupport.h"
 #include "testing/VXChildProcess.h"
+#include "testing/VXTracedChild.h"
 
 namespace {
 
@@ -44,60 +40,16 @@ protected:
     // The archive's installation in a child process, traced by strace from before its start (the calls
     // that reach the disk, with the paths of descriptors), with strace's fault `inject` ("" for none):
     // the child's status (0 when it installed) and the trace's lines.
-    struct Traced {
-        int status = -1;
-        std::vector<std::string> lines;
-    };
-    Traced InstallTraced(const std::string& archive, const std::string& inject) const {
-        Traced traced;
-        const std::string output = Scratch("installation.trace");
-        std::filesystem::remove(output);
-        vx::testing::ChildProcess child([&](const std::function<void()>& readyAndWait) {
-            RecordingInstaller installer;
-            installer.ProcessArchiveWithPath(archive.c_str());
-            readyAndWait();
-            return installer.InstallArchive() ? 0 : 1;
-        });
-        EXPECT_TRUE(child.WaitReady());
-        std::vector<std::string> arguments = {
-            "strace", "-f",
-            "-y",     "-qq",
-            "-o",     output,
-            "-p",     std::to_string(child.Pid()),
-            "-e",     "trace=fsync,fdatasync,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat"};
-        if (!inject.empty()) {
-            arguments.insert(arguments.end(), {"-e", "inject=" + inject});
-        }
-        std::vector<char*> argv;
-        for (std::string& argument : arguments) {
-            argv.push_back(argument.data());
-        }
-        argv.push_back(nullptr);
-        pid_t tracer = -1;
-        EXPECT_EQ(::posix_spawnp(&tracer, "strace", nullptr, nullptr, argv.data(), environ), 0)
-            << "strace is missing";
-        // The child goes on once strace is attached to it (strace is its tracer), or after 20 s.
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        bool attached = false;
-        while (tracer > 0 && !attached && std::chrono::steady_clock::now() < limit) {
-            std::ifstream status("/proc/" + std::to_string(child.Pid()) + "/status");
-            for (std::string line; std::getline(status, line);) {
-                attached =
-                    attached || (line.rfind("TracerPid:", 0) == 0 && std::stol(line.substr(10)) == tracer);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_TRUE(attached) << "strace did not attach to the installation";
-        child.Release();
-        traced.status = child.Join();
-        int status = 0;
-        while (tracer > 0 && ::waitpid(tracer, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::ifstream trace(output);
-        for (std::string line; std::getline(trace, line);) {
-            traced.lines.push_back(line);
-        }
-        return traced;
+    vx::testing::TracedRun InstallTraced(const std::string& archive, const std::string& inject) const {
+        return vx::testing::RunTraced(
+            [&](const std::function<void()>& traceFromHere) {
+                RecordingInstaller installer;
+                installer.ProcessArchiveWithPath(archive.c_str());
+                traceFromHere();
+                return installer.InstallArchive() ? 0 : 1;
+            },
+            "fsync,fdatasync,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat", inject,
+            Scratch("installation.trace"));
     }
 
     std::vector<std::string> TeleportNames() const {
@@ -345,7 +297,7 @@ TEST_F(InstallerInstallation, TheFoldersItMakesAreOnDiskBeforeItsJournalAndEvery
     const Tree before = Snapshot(UserData());
     const auto folder = [](const std::string& path) { return path.substr(0, path.size() - 1); };
 
-    const Traced clean = InstallTraced(archive, "");
+    const vx::testing::TracedRun clean = InstallTraced(archive, "");
     removeFolders();
     ASSERT_EQ(clean.status, 0) << "the traced installation fails";
     std::string trace;
@@ -405,8 +357,9 @@ TEST_F(InstallerInstallation, TheFoldersItMakesAreOnDiskBeforeItsJournalAndEvery
         const auto count = std::count_if(calls.begin(), calls.begin() + ptrdiff_t(at) + 1,
                                          [&](const std::string& call) { return call.rfind(kind, 0) == 0; });
         SCOPED_TRACE("failed: " + calls[at]);
-        const Traced failed = InstallTraced(archive, std::string(isFsync ? "fsync" : "fdatasync") +
-                                                         ":error=EIO:when=" + std::to_string(count));
+        const vx::testing::TracedRun failed =
+            InstallTraced(archive, std::string(isFsync ? "fsync" : "fdatasync") +
+                                       ":error=EIO:when=" + std::to_string(count));
         EXPECT_EQ(failed.status, 1) << "the installation succeeds though a sync of its commit failed";
         EXPECT_EQ(Changes(before, Snapshot(UserData())), std::vector<std::string>{});
         removeFolders();
