@@ -3,25 +3,15 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "testing/VXTempHome.h"
+#include "testing/VXTestFiles.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-} // namespace
+using vx::testing::ReadFileText;
 
 // Copies already set aside (and a folder in the way of a name) are never replaced: the next free name is
 // taken, and a folder is moved aside as a file is.
@@ -36,10 +26,10 @@ TEST(VXFileAside, TakesTheFirstFreeNameAndNeverReplacesACopy) {
     int error = 0;
     ASSERT_TRUE(vx::host::MoveAside(path, ".corrupt", movedTo, error)) << error;
     EXPECT_EQ(movedTo, path + ".corrupt-4");
-    EXPECT_EQ(ReadFile(path + ".corrupt-4"), "fourth");
-    EXPECT_EQ(ReadFile(path + ".corrupt"), "first");
+    EXPECT_EQ(ReadFileText(path + ".corrupt-4"), "fourth");
+    EXPECT_EQ(ReadFileText(path + ".corrupt"), "first");
     EXPECT_TRUE(fs::is_directory(path + ".corrupt-2"));
-    EXPECT_EQ(ReadFile(path + ".corrupt-3"), "third");
+    EXPECT_EQ(ReadFileText(path + ".corrupt-3"), "third");
     EXPECT_FALSE(fs::exists(path));
 
     fs::create_directory(path);
