@@ -146,7 +146,9 @@ void IDirect3D_Mac::Discover() {
             continue;
         }
         auto modes = std::make_shared<std::vector<D3DModeRecord>>();
-        if (preferences.mode == GameDisplay::kModeFullScreen) {
+        // A stored mode other than the window's (0 as well) is set up full screen, which can take only the
+        // sizes the display itself offers.
+        if (preferences.mode != GameDisplay::kModeWindow) {
             const std::vector<vx::host::DisplayMode> source = displays.Modes(adapter.displayId);
             for (size_t m = 0; m < source.size(); ++m) {
                 if (source[m].bitsPerPixel == 32)

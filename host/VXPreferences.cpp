@@ -1,6 +1,7 @@
 #include "host/VXPreferences.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/VXFileAside.h"
 #include "host/internal/VXPreferencesFormat.h"
 
 namespace vx::host {
@@ -142,6 +144,7 @@ bool Preferences::Load() {
     mValues.clear();
     mFailure.clear();
     mRefusedFile = false;
+    mRefusal.clear();
     std::string path;
     if (!FilePath(mDomain, path))
         return Fail("preferences \"" + mDomain + "\": not a valid domain, or no home folder");
@@ -177,14 +180,14 @@ bool Preferences::Load() {
         }
     }
     close(descriptor);
-    if (!ok)
-        return false;
     std::string failure;
-    if (!internal::ParsePreferences(text, mValues, failure)) {
+    if (ok && !internal::ParsePreferences(text, mValues, failure)) {
         mRefusedFile = true;
-        return Fail(path + ": " + failure);
+        ok = Fail(path + ": " + failure);
     }
-    return true;
+    if (mRefusedFile)
+        mRefusal = mFailure;
+    return ok;
 }
 
 bool Preferences::FileHolds(const std::string& path, const std::string& text) {
@@ -213,10 +216,17 @@ bool Preferences::FileHolds(const std::string& path, const std::string& text) {
 }
 
 bool Preferences::MoveRefusedFileAside(const std::string& path) {
-    const std::string aside = path + kRefusedSuffix;
-    if (rename(path.c_str(), aside.c_str()) != 0 && errno != ENOENT)
-        return Fail(ErrnoText(aside, errno));
+    std::string aside;
+    int error = 0;
+    if (MoveAside(path, kRefusedSuffix, aside, error)) {
+        // The program's standard error is the log this early in its start.
+        std::fprintf(stderr, "%s; the file is kept as \"%s\" and new preferences are written in its place\n",
+                     mRefusal.c_str(), aside.c_str());
+    } else if (error != ENOENT) {
+        return Fail(ErrnoText(path + kRefusedSuffix, error));
+    }
     mRefusedFile = false;
+    mRefusal.clear();
     return true;
 }
 

@@ -63,8 +63,10 @@ private:
 //   went wrong and where. Bad files never crash and never throw.
 // - Save writes a temporary file in the same folder, flushes it to the disk and renames it over the
 //   old file, so that a crash at any moment leaves either the old file or the new one, whole. When a
-//   file was refused by Load, the first Save first moves it aside to "<domain>.xml.corrupt" rather
-//   than overwrite what may still be recovered by hand. False on any failure; the old file is then
+//   file was refused by Load, the first Save first moves it aside to "<domain>.xml.corrupt" (or, when
+//   that name is taken by an earlier copy, "<domain>.xml.corrupt-2" and so on; no copy is ever
+//   replaced) rather than overwrite what may still be recovered by hand, and says on standard error
+//   why the file was refused and where it went. False on any failure; the old file is then
 //   untouched. SaveChanges does the same, except that when the file already holds exactly the text
 //   it would write it succeeds without writing: a save with nothing changed costs no write and no
 //   flush to the disk.
@@ -113,6 +115,7 @@ private:
     PreferenceValue::Dictionary mValues;
     std::string mFailure;
     bool mRefusedFile = false;
+    std::string mRefusal; // why Load refused the file, for the note when it is moved aside
 };
 
 } // namespace vx::host

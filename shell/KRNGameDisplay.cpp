@@ -170,6 +170,30 @@ bool Fade(float from, float to, bool instant) {
     return true;
 }
 
+// A stored display preference that no display can take counts as missing, so that one wrong number in
+// the file cannot keep the program from opening its screen, nor be written back: a mode other than the
+// three, a display that is not connected, a size that is not a positive 16-bit number (read whole, never
+// cut to 16 bits), a depth other than the two the device draws in.
+int32_t StoredMode(int32_t fallback) {
+    const int32_t mode = KRN::GetPrefAsSInt32("GameDisplayMode", fallback);
+    return mode == kModeNone || mode == kModeFullScreen || mode == kModeWindow ? mode : fallback;
+}
+
+uint32_t StoredDisplay(uint32_t fallback) {
+    const uint32_t display = KRN::GetPrefAsUInt32("GameDisplayID", fallback);
+    return display == 0 || IsActive(display) ? display : fallback;
+}
+
+int16_t StoredSize(const char* key, int16_t fallback) {
+    const int32_t size = KRN::GetPrefAsSInt32(key, fallback);
+    return size > 0 && size <= INT16_MAX ? static_cast<int16_t>(size) : fallback;
+}
+
+int16_t StoredDepth(int16_t fallback) {
+    const int32_t depth = KRN::GetPrefAsSInt32("GameDisplayDepth", fallback);
+    return depth == 16 || depth == 32 ? static_cast<int16_t>(depth) : fallback;
+}
+
 } // namespace
 
 bool Res::operator<(const Res& other) const {
@@ -646,11 +670,11 @@ void GetPreferences(GameDisplayInfo* out, const GameDisplayInfo* fallback) {
     GetDefaults(&defaults);
     const GameDisplayInfo& f = fallback ? *fallback : defaults;
     GameDisplayInfo result;
-    result.mode = KRN::GetPrefAsSInt32("GameDisplayMode", f.mode);
-    result.display = KRN::GetPrefAsUInt32("GameDisplayID", f.display);
-    result.width = KRN::GetPrefAsSInt16("GameDisplayWidth", f.width);
-    result.height = KRN::GetPrefAsSInt16("GameDisplayHeight", f.height);
-    result.depth = KRN::GetPrefAsSInt16("GameDisplayDepth", f.depth);
+    result.mode = StoredMode(f.mode);
+    result.display = StoredDisplay(f.display);
+    result.width = StoredSize("GameDisplayWidth", f.width);
+    result.height = StoredSize("GameDisplayHeight", f.height);
+    result.depth = StoredDepth(f.depth);
     result.refreshRate = KRN::GetPrefAsSInt32("GameDisplayFrequency", f.refreshRate);
     result.windowLocation.x = KRN::GetPrefAsSInt32("GameDisplayWindowLocX", f.windowLocation.x);
     result.windowLocation.y = KRN::GetPrefAsSInt32("GameDisplayWindowLocY", f.windowLocation.y);

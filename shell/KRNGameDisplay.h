@@ -90,6 +90,9 @@ bool HasFullscreenDisplayMode(uint32_t display, const GameDisplayInfo& descripti
 int32_t BuildResolutionList(uint32_t display, Res* out, ResolutionFilter filter);
 
 void GetDefaults(GameDisplayInfo* out);
+// Each of the ten keys, or the fallback's field (the defaults without a fallback) when the key is missing
+// or holds what no display can take: a mode other than 0, 1 and 2, a display that is not connected, a
+// width or height outside 1 to 32767, a depth other than 16 and 32.
 void GetPreferences(GameDisplayInfo* out, const GameDisplayInfo* fallback);
 void SetPreferences(const GameDisplayInfo& description);
 

@@ -107,22 +107,29 @@ TEST_F(D3DFixture, AWindowModeDisplayOf1024By768HasTheThreeBuiltInSizes) {
     EXPECT_EQ(Object(mD3D)->GetMacAdapterIndex(1), D3DERR_INVALIDCALL);
 }
 
+// A stored mode 0 is set up full screen as mode 1 is, so it lists the display's modes too, not the window's.
 TEST_F(D3DFixture, FullScreenModesAreTheDisplaysOwn32BitModesWithTheirRates) {
-    mD3D->Release();
-    GameDisplay::GameDisplayInfo preferences;
-    GameDisplay::GetPreferences(&preferences, nullptr);
-    preferences.mode = GameDisplay::kModeFullScreen;
-    GameDisplay::SetPreferences(preferences);
-    d3dtest::TheHost().displays.SetDisplays(
-        {{1, {0, 0, 1280, 1024}, {{640, 480, 16, 60}, {1280, 1024, 32, 75}, {800, 600, 32, 0}}, {1280, 1024, 32, 75}}});
-    mD3D = Direct3DCreate9(D3D_SDK_VERSION);
-    ASSERT_EQ(mD3D->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 2u);
-    EXPECT_EQ(mD3D->GetAdapterModeCount(0, D3DFMT_R5G6B5), 0u);
-    D3DDISPLAYMODE mode{};
-    ASSERT_EQ(mD3D->EnumAdapterModes(0, D3DFMT_A8R8G8B8, 0, &mode), D3D_OK);
-    EXPECT_EQ(mode.Width, 1280u);
-    EXPECT_EQ(mode.RefreshRate, 75u);
-    EXPECT_EQ(mode.Format, D3DFMT_A8R8G8B8);
+    for (const int32_t stored : {int32_t(GameDisplay::kModeFullScreen), int32_t(GameDisplay::kModeNone)}) {
+        SCOPED_TRACE(stored);
+        mD3D->Release();
+        GameDisplay::GameDisplayInfo preferences;
+        GameDisplay::GetPreferences(&preferences, nullptr);
+        preferences.mode = stored;
+        GameDisplay::SetPreferences(preferences);
+        d3dtest::TheHost().displays.SetDisplays(
+            {{1,
+              {0, 0, 1280, 1024},
+              {{640, 480, 16, 60}, {1280, 1024, 32, 75}, {800, 600, 32, 0}},
+              {1280, 1024, 32, 75}}});
+        mD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        ASSERT_EQ(mD3D->GetAdapterModeCount(0, D3DFMT_X8R8G8B8), 2u);
+        EXPECT_EQ(mD3D->GetAdapterModeCount(0, D3DFMT_R5G6B5), 0u);
+        D3DDISPLAYMODE mode{};
+        ASSERT_EQ(mD3D->EnumAdapterModes(0, D3DFMT_A8R8G8B8, 0, &mode), D3D_OK);
+        EXPECT_EQ(mode.Width, 1280u);
+        EXPECT_EQ(mode.RefreshRate, 75u);
+        EXPECT_EQ(mode.Format, D3DFMT_A8R8G8B8);
+    }
 }
 
 TEST_F(D3DFixture, DeviceAndFormatChecksAnswerAsTheirTables) {

@@ -406,6 +406,34 @@ TEST(VXPreferences, RefusedFileIsMovedAsideBeforeTheFirstSave) {
     EXPECT_EQ(ReadFile(path + ".corrupt"), garbage);
 }
 
+// A file damaged again after an earlier copy was set aside: each damaged copy keeps a name of its own (the
+// earlier one may hold the user's settings), and standard error says where each went.
+TEST(VXPreferences, EachRefusedFileIsKeptUnderANameOfItsOwn) {
+    vx::testing::TempHome home;
+    const std::string path = FileOf(kDomain);
+    const std::string copies[] = {"<preferences><dict><key>First", "", "<dict><key>Third</key>"};
+    const std::string names[] = {path + ".corrupt", path + ".corrupt-2", path + ".corrupt-3"};
+    for (size_t i = 0; i < std::size(copies); ++i) {
+        SCOPED_TRACE(names[i]);
+        WriteFile(path, copies[i]);
+        Preferences preferences(kDomain);
+        EXPECT_FALSE(preferences.Load());
+        preferences.Set("Fresh", PreferenceValue::MakeInteger(static_cast<int32_t>(i)));
+        testing::internal::CaptureStderr();
+        const bool saved = preferences.Save();
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(saved) << preferences.FailureText();
+        EXPECT_NE(said.find("\"" + names[i] + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(path + ":"), std::string::npos) << "why it was refused: " << said;
+        for (size_t earlier = 0; earlier <= i; ++earlier)
+            EXPECT_EQ(ReadFile(names[earlier]), copies[earlier]) << names[earlier];
+        EXPECT_FALSE(fs::exists(path + ".corrupt-" + std::to_string(i + 2)));
+        Preferences reloaded(kDomain);
+        ASSERT_TRUE(reloaded.Load());
+        EXPECT_EQ(reloaded.Values(), preferences.Values());
+    }
+}
+
 TEST(VXPreferences, Base64MatchesTheStandardAlphabet) {
     using vx::host::internal::DecodeBase64;
     using vx::host::internal::EncodeBase64;

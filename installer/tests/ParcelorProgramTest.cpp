@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <set>
@@ -384,6 +385,34 @@ TEST(ParcelorProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
         ASSERT_EQ(stat(preferences.c_str(), &after), 0);
         EXPECT_NE(after.st_ino, before.st_ino) << "the preferences were not written at the end";
     }
+}
+
+// A preferences file damaged again after an earlier damaged copy was set aside: the earlier copy (which may
+// hold the user's settings and the game's registry entries) stays as it was, the new one is kept beside
+// it under a name of its own, and the program's standard error says where it went.
+TEST(ParcelorProgram, ASecondDamagedPreferencesFileIsKeptBesideTheFirstCopy) {
+    ProgramHome home;
+    ASSERT_TRUE(home.Ok());
+    const std::string preferences = home.Path() + "/.config/Parcelor.xml";
+    std::string earlier;
+    {
+        std::ifstream in(preferences);
+        earlier.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(earlier.find("HKEY_LOCAL_MACHINE"), std::string::npos);
+    fs::rename(preferences, preferences + ".corrupt");
+    const std::string damaged = earlier.substr(0, earlier.size() / 2);
+    std::ofstream(preferences) << damaged;
+    ProgramRun run(home, home.Program());
+    ASSERT_TRUE(run.Started());
+    const std::string second = preferences + ".corrupt-2";
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(second) || run.HasEnded(); }, kStartLimit)) << run.Log();
+    run.Quit();
+    std::ifstream first(preferences + ".corrupt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>()), earlier);
+    std::ifstream kept(second);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), damaged);
+    EXPECT_NE(run.Log().find("\"" + second + "\""), std::string::npos) << run.Log();
 }
 
 TEST(ParcelorProgram, TheGameOrTheEditorRunningRefusesTheStart) {

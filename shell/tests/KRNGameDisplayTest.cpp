@@ -30,6 +30,19 @@ GameDisplayInfo Windowed(int16_t width, int16_t height, POINT location = kNoLoca
     return GameDisplayInfo{GameDisplay::kModeWindow, 0, width, height, 32, 0, location, flags, 0};
 }
 
+// The field of the display key `key` (mode, display, width, height or depth).
+int32_t FieldOf(const GameDisplayInfo& description, const std::string& key) {
+    if (key == "GameDisplayWidth")
+        return description.width;
+    if (key == "GameDisplayHeight")
+        return description.height;
+    if (key == "GameDisplayDepth")
+        return description.depth;
+    if (key == "GameDisplayID")
+        return static_cast<int32_t>(description.display);
+    return description.mode;
+}
+
 bool OnlyWide(uint32_t, int32_t width, int32_t, int32_t, int32_t, bool) {
     return width >= 1024;
 }
@@ -216,14 +229,14 @@ TEST_F(KRNGameDisplay, PreferencesHoldTheTenKeys) {
     GameDisplay::GetPreferences(&read, nullptr);
     EXPECT_TRUE(GameDisplay::EqualGameDisplayInfo(read, defaults));
 
-    const GameDisplayInfo stored{GameDisplay::kModeWindow, 0xFFFFFFF0u, 1280, 1024, 16, 75 << 16, POINT{-3, 9}, 6,
-                                 0x80000001u};
+    const GameDisplayInfo stored{
+        GameDisplay::kModeWindow, 1, 1280, 1024, 16, 75 << 16, POINT{-3, 9}, 6, 0x80000001u};
     GameDisplay::SetPreferences(stored);
     vx::host::Preferences reread("vxtest.display.test");
     ASSERT_TRUE(reread.Load()) << "SetPreferences saves";
     KRN::SetPreferencesStore(&reread);
     GameDisplay::GetPreferences(&read, nullptr);
-    EXPECT_EQ(read.display, 0xFFFFFFF0u);
+    EXPECT_EQ(read.display, 1u);
     EXPECT_EQ(read.height, 1024);
     EXPECT_EQ(read.depth, 16);
     EXPECT_EQ(read.refreshRate, 75 << 16);
@@ -231,6 +244,45 @@ TEST_F(KRNGameDisplay, PreferencesHoldTheTenKeys) {
     EXPECT_EQ(read.resolutionFlags, 0x80000001u);
     EXPECT_EQ(*reread.Find("GameDisplayFlags")->AsInteger(), 6);
     KRN::SetPreferencesStore(&mPreferences);
+}
+
+// A key that holds what no display can take reads as missing, so the fallback's field applies and is what
+// the next save writes; the numbers are read whole, never cut to 16 bits.
+TEST_F(KRNGameDisplay, PreferencesNoDisplayCanTakeReadAsMissing) {
+    const GameDisplayInfo fallback{GameDisplay::kModeWindow, 0, 800, 600, 32, 0, kNoLocation, 1, 0};
+    struct Case {
+        const char* key;
+        int32_t stored;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"GameDisplayWidth", 0, false},      {"GameDisplayWidth", -5, false},
+        {"GameDisplayWidth", 100000, false}, {"GameDisplayWidth", 65536 + 1024, false},
+        {"GameDisplayWidth", 1024, true},    {"GameDisplayWidth", 32767, true},
+        {"GameDisplayHeight", 0, false},     {"GameDisplayHeight", -600, false},
+        {"GameDisplayHeight", 32768, false}, {"GameDisplayHeight", 768, true},
+        {"GameDisplayDepth", 0, false},      {"GameDisplayDepth", 7, false},
+        {"GameDisplayDepth", 24, false},     {"GameDisplayDepth", 65536 + 32, false},
+        {"GameDisplayDepth", 16, true},      {"GameDisplayID", 99, false},
+        {"GameDisplayID", -1, false},        {"GameDisplayID", 1, true},
+        {"GameDisplayMode", 3, false},       {"GameDisplayMode", 99, false},
+        {"GameDisplayMode", -1, false},      {"GameDisplayMode", 0, true},
+        {"GameDisplayMode", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        mPreferences.Set(c.key, vx::host::PreferenceValue::MakeInteger(c.stored));
+        GameDisplayInfo read;
+        GameDisplay::GetPreferences(&read, &fallback);
+        const int32_t field = FieldOf(read, c.key);
+        EXPECT_EQ(field, c.kept ? c.stored : FieldOf(fallback, c.key));
+        GameDisplay::SetPreferences(read);
+        vx::host::Preferences saved("vxtest.display.test");
+        ASSERT_TRUE(saved.Load());
+        ASSERT_NE(saved.Find(c.key), nullptr);
+        EXPECT_EQ(*saved.Find(c.key)->AsInteger(), field) << "written back";
+        mPreferences.Remove(c.key);
+    }
 }
 
 TEST_F(KRNGameDisplay, FadesChangeTheGamma) {

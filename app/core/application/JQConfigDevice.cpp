@@ -40,12 +40,24 @@ bool cJQConfigDevice::SetupDevice(cIQVConfigurationManager* /*manager*/, nVXGrap
     GameDisplay::GameDisplayInfo preferences{};
     GameDisplay::GetPreferences(&preferences, &defaults);
     GameDisplay::SetPreferences(preferences);
+    // 2. to 5.
+    if (preferences.mode == kWindowMode) {
+        return SetupSized(device, true, preferences.width, preferences.height);
+    }
+    // A display that cannot be given a full screen of this size (one without such a mode, as a virtual X
+    // server) still gets the program: in the window of mode 2, whose size follows the window's rule. The
+    // stored mode stays, for a display that can.
+    return SetupSized(device, false, preferences.width, preferences.height) ||
+           SetupSized(device, true, preferences.width, preferences.height);
+}
+
+bool cJQConfigDevice::SetupSized(nVXGraphic4::cIDevice* device, bool windowed, int32_t storedWidth,
+                                 int32_t storedHeight) {
     // 2.
-    const bool windowed = preferences.mode == kWindowMode;
     const nVXGraphic4::cDisplayMode current = device->AsIDeviceEnum()->CurrentDisplayMode();
     int32_t width = 0;
     int32_t height = 0;
-    ChooseSize(windowed, preferences.width, preferences.height, static_cast<int32_t>(current.width),
+    ChooseSize(windowed, storedWidth, storedHeight, static_cast<int32_t>(current.width),
                static_cast<int32_t>(current.height), width, height);
     // 3.
     if (const tCanvasPtr canvas; canvas) {

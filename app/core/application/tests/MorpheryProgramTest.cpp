@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "app/core/application/JQAppFW.h"
 #include "app/core/application/JQImageGenCache.h"
 #include "framework/KJAutoRefCount.h"
+#include "host/VXPreferences.h"
 #include "resdb/VXDBSegmentPackedFile.h"
 #include "shell/KRNProcessSignature.h"
 #include "shell/MorpheryStartup.h"
@@ -163,6 +166,40 @@ private:
     bool mMade = false;
 };
 
+// The program's preferences in the run home, loaded in this process (with the home's configuration folder
+// for as long as the store is open).
+class HomePreferences {
+public:
+    explicit HomePreferences(const RunHome& home) {
+        if (const char* previous = std::getenv("XDG_CONFIG_HOME")) {
+            mPrevious = previous;
+        }
+        setenv("XDG_CONFIG_HOME", fs::path(home.Preferences()).parent_path().c_str(), 1);
+        mLoaded = mStore.Load();
+    }
+    ~HomePreferences() {
+        if (mPrevious) {
+            setenv("XDG_CONFIG_HOME", mPrevious->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+
+    bool Loaded() const { return mLoaded; }
+    vx::host::Preferences& Store() { return mStore; }
+    // The stored integer of `key`; nullopt when it is missing or not an integer.
+    std::optional<int32_t> Integer(const char* key) const {
+        const vx::host::PreferenceValue* value = mStore.Find(key);
+        return value != nullptr && value->AsInteger() != nullptr ? std::optional(*value->AsInteger())
+                                                                 : std::nullopt;
+    }
+
+private:
+    std::optional<std::string> mPrevious;
+    vx::host::Preferences mStore{Morphery::kApplicationDomain};
+    bool mLoaded = false;
+};
+
 // The exit status of the child once it ended within `limit`; -2 when it still runs (then killed
 // when `killLate`).
 int WaitForExit(pid_t child, std::chrono::milliseconds limit, bool killLate = true) {
@@ -238,12 +275,18 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// Whether the child has ended; it is left to be waited for.
+bool HasEnded(pid_t child) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == child;
+}
+
 // Waits, at most `limit`, until the frame's two buttons show as reviewed in the window centred on the
-// display: the main menu is up.
+// display: the main menu is up. False at once when the program has ended.
 bool AwaitMainMenu(pid_t program, const std::string& shot, std::chrono::seconds limit) {
     const BackBufferPicture reference =
         vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/morphery_main_menu_buttons.png"));
-    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+    for (const auto end = Clock::now() + limit; Clock::now() < end && !HasEnded(program);) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         RaiseProgram(program);
         const BackBufferPicture screen = Screenshot(shot);
@@ -521,6 +564,76 @@ TEST(MorpheryProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
         EXPECT_FALSE(IdentityOf(home.Preferences()) == preferences) << "the preferences were not written";
         EXPECT_EQ(home.InstanceLockFree(), 1);
     }
+}
+
+// One display preference in the preferences file that no display can take, or a full screen that the
+// test's X server cannot give (it offers no 800 x 600 mode): the editor still opens its main menu in the
+// 800 x 600 window, centred, and what it writes back is the value it used, never the wrong number nor one
+// cut to 16 bits. A stored full screen (mode 1, and mode 0, which is set up as full screen too) stays
+// stored for a display that can give it.
+TEST(MorpheryProgram, ADisplayPreferenceTheDisplayCannotTakeStillOpensTheMainMenuWindow) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    struct Case {
+        const char* key;
+        int32_t stored;
+        int32_t written;
+    };
+    const Case cases[] = {
+        {"GameDisplayWidth", 0, 800}, {"GameDisplayHeight", -5, 600}, {"GameDisplayWidth", 100000, 800},
+        {"GameDisplayMode", 1, 1},    {"GameDisplayMode", 0, 0},      {"GameDisplayMode", 3, 2},
+        {"GameDisplayMode", 99, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.key) + " " + std::to_string(c.stored);
+        SCOPED_TRACE(name);
+        RunHome home;
+        ASSERT_TRUE(home.Made()) << "the run home could not be made";
+        {
+            HomePreferences preferences(home);
+            ASSERT_TRUE(preferences.Loaded());
+            preferences.Store().Set(c.key, vx::host::PreferenceValue::MakeInteger(c.stored));
+            ASSERT_TRUE(preferences.Store().Save());
+        }
+        const std::string errors = home.Game() + "/errors.txt";
+        std::string shotName = "." + name;
+        std::replace(shotName.begin(), shotName.end(), ' ', '-');
+        const pid_t program = StartAtMainMenu(home, errors, shotName);
+        if (program <= 0) {
+            continue;
+        }
+        ASSERT_EQ(kill(program, SIGTERM), 0);
+        EXPECT_EQ(WaitForExit(program, std::chrono::seconds(20)), 0) << ReadAll(errors);
+        HomePreferences written(home);
+        ASSERT_TRUE(written.Loaded());
+        EXPECT_EQ(written.Integer(c.key), c.written);
+    }
+}
+
+// A preferences file damaged again after an earlier damaged copy was set aside: the earlier copy (the
+// user's settings and the game's registry entries) stays as it was, the new one is kept beside it under a
+// name of its own, and the program's standard error says where it went.
+TEST(MorpheryProgram, ASecondDamagedPreferencesFileIsKeptBesideTheFirstCopy) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    RunHome home;
+    ASSERT_TRUE(home.Made()) << "the run home could not be made";
+    const std::string earlier = ReadAll(home.Preferences());
+    ASSERT_NE(earlier.find("HKEY_LOCAL_MACHINE"), std::string::npos);
+    fs::rename(home.Preferences(), home.Preferences() + ".corrupt");
+    const std::string damaged = earlier.substr(0, earlier.size() / 2);
+    std::ofstream(home.Preferences()) << damaged;
+    const std::string errors = home.Game() + "/errors.txt";
+    const pid_t program = home.Start(true, errors);
+    ASSERT_GT(program, 0);
+    const std::string second = home.Preferences() + ".corrupt-2";
+    for (const auto end = Clock::now() + std::chrono::seconds(60);
+         !fs::exists(second) && !HasEnded(program) && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(program, SIGTERM);
+    WaitForExit(program, std::chrono::seconds(20));
+    EXPECT_EQ(ReadAll(home.Preferences() + ".corrupt"), earlier);
+    EXPECT_EQ(ReadAll(second), damaged);
+    EXPECT_NE(ReadAll(errors).find("\"" + second + "\""), std::string::npos) << ReadAll(errors);
 }
 
 // The session may end while the quit question is open (the user asked, then logged out): the question is
