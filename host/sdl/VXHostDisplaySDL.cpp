@@ -18,8 +18,10 @@ int sVideoUsers = 0;
 } // namespace
 
 std::vector<SDL_Window*>& LiveWindows() {
-    static std::vector<SDL_Window*> windows;
-    return windows;
+    // Never destroyed: a window that a static object holds (the game display's blanking window) is
+    // destroyed at the program's end, after every static made later, and still takes itself off the list.
+    static auto* windows = new std::vector<SDL_Window*>();
+    return *windows;
 }
 
 bool HasWindowSystem() {

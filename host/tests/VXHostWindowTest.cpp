@@ -20,6 +20,7 @@
 #include "host/VXHostKeyboard.h"
 #include "host/VXHostMessageBox.h"
 #include "host/VXProcessLock.h"
+#include "testing/VXChildProcess.h"
 
 using vx::host::DisplayMode;
 using vx::host::Event;
@@ -369,4 +370,24 @@ TEST(VXHostMessageBox, SDLAlertRefusedByTheServerIsTriedAgain) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 11)
         << "the box came up once the server answered, and Return chose the default button (21: it gave up)";
+}
+
+namespace {
+// Made at the program's start, before anything of the window backend, so it is destroyed after all of it.
+std::unique_ptr<WindowFactory> sFactoryHeldToTheEnd;
+std::unique_ptr<Window> sWindowHeldToTheEnd;
+} // namespace
+
+// A window that a static object holds until the program ends (as the game display holds its blanking
+// window) is destroyed after the window backend's own statics: its end must not reach what is gone.
+TEST(VXHostWindowsAtExit, AWindowHeldUntilTheProgramEndsIsDestroyedSafely) {
+    if (vx::testing::InNewProcessOfCurrentTest()) {
+        sFactoryHeldToTheEnd = vx::host::CreateSDLWindowFactory();
+        ASSERT_NE(sFactoryHeldToTheEnd, nullptr) << "no display: run the tests under xvfb-run";
+        sWindowHeldToTheEnd = sFactoryHeldToTheEnd->Create("Held", ScreenRect{0, 0, 100, 100}, WindowStyle{});
+        ASSERT_NE(sWindowHeldToTheEnd, nullptr);
+        sWindowHeldToTheEnd->Show();
+        return;
+    }
+    EXPECT_EQ(vx::testing::RunCurrentTestInNewProcess(), 0) << "the program's end failed";
 }
