@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <vector>
 #include <cstdio>
@@ -81,11 +82,14 @@ protected:
     // The settled capture of step `name`, once it differs from the last step's (the input has been taken);
     // a step that does not settle so within 15 s fails.
     // `change` false: a step whose input leaves the window as it was (only the preview character changes).
-    BackBufferPicture Step(const std::string& name, bool change = true) {
+    // `shown`, when given, must also hold for the settled capture.
+    BackBufferPicture Step(const std::string& name, bool change = true,
+                           const std::function<bool(const BackBufferPicture&)>& shown = {}) {
         BackBufferPicture settled;
         const std::string path = std::string(VX_TEST_BINARY) + ".EditorRoad." + name + ".png";
         const bool changed = driver->SettleUntil(
-            settled, path, [&](const BackBufferPicture& now) { return !change || Changed(now, mLast); },
+            settled, path,
+            [&](const BackBufferPicture& now) { return (!change || Changed(now, mLast)) && (!shown || shown(now)); },
             std::chrono::seconds(15));
         EXPECT_TRUE(changed) << "step " << name
                              << " did not settle on a change within 15 s; the last capture is " << path
@@ -115,6 +119,25 @@ protected:
             vx::testing::CheckAgainstReference(picture, vx::testing::DataPath("refs/road_" + name + ".png"),
                                                std::string(VX_TEST_BINARY) + ".EditorRoad." + name);
         EXPECT_TRUE(message.empty()) << name << ": " << message;
+    }
+
+    // Step `name` whose halved capture is checked against refs/road_<reference>.png: settled once it shows
+    // the reference. A click can be taken (its button drawn pressed) while the next screen is still being
+    // made, which on a loaded machine can hold still for longer than a step's quiet time (any settled
+    // change while references are being written).
+    BackBufferPicture ExpectHalvedStep(const std::string& name, const std::string& reference) {
+        BackBufferPicture settled;
+        if (std::getenv("VX_WRITE_REFERENCE") != nullptr) {
+            settled = Step(name);
+        } else {
+            const BackBufferPicture expected =
+                vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/road_" + reference + ".png"));
+            settled = Step(name, true, [&](const BackBufferPicture& now) {
+                return vx::testing::PicturesAgree(Halved(now), expected);
+            });
+        }
+        Expect(Halved(settled), reference);
+        return settled;
     }
 
     // The editor's buttons random, undo, redo and save side by side, where their enabled states show; each
@@ -303,10 +326,9 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Click(At(0, nQVSampleGame::kFrameBuildButtonID));
     Step("build-screen");
     Click(At(nQVSampleGame::kBuildScreenScript, 0xD003));
-    Expect(Halved(Step("character-bin")), "character_bin");
+    ExpectHalvedStep("character-bin", "character_bin");
     Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
-    const BackBufferPicture editor = Step("editor");
-    Expect(Halved(editor), "E0");
+    const BackBufferPicture editor = ExpectHalvedStep("editor", "E0");
     Expect(EditorButtons(editor), "buttons_none");
 
     const uint32_t editorScript = nQVSampleGame::kEditorScreenScript;
@@ -421,7 +443,7 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     // Save: back in the character bin with the new character; one new package in "SavedKivos/".
     const std::vector<std::string> packagesBefore = SavedPackages();
     Click(At(editorScript, kSaveID));
-    Expect(Halved(Step("saved")), "E11");
+    ExpectHalvedStep("saved", "E11");
     const std::vector<std::string> packagesAfter = SavedPackages();
     ASSERT_EQ(packagesAfter.size(), packagesBefore.size() + 1) << driver->ErrorText();
     for (const std::string& name : packagesAfter) {
@@ -439,7 +461,7 @@ TEST_F(EditorRoad, EditsTakesBackSavesAndFindsTheCharacterAgainAfterARestart) {
     Click(At(0, nQVSampleGame::kFrameBuildButtonID));
     Step("again-build-screen");
     Click(At(nQVSampleGame::kBuildScreenScript, 0xD003));
-    Expect(Halved(Step("again-character-bin")), "E12");
+    ExpectHalvedStep("again-character-bin", "E12");
     Click(At(nQVSampleGame::kCharacterBinScript, 0xA400));
     const BackBufferPicture reopened = Step("again-editor");
     EXPECT_TRUE(vx::testing::PicturesAgree(Preview(reopened), Preview(dressed)));

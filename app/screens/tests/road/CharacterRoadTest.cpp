@@ -168,7 +168,7 @@ protected:
         Click(0, nQVSampleGame::kFrameBuildButtonID);
         Step("build");
         Click(nQVSampleGame::kBuildScreenScript, kBinButton);
-        Expect(Halved(Step("character-bin")), "character_bin", kRendered);
+        ExpectHalvedStep("character-bin", "character_bin", kRendered);
         Click(kCharacterBinScript, kEditButton);
         Step("editor");
         Click(kEditorScreenScript, kMakeupStep);
@@ -180,10 +180,10 @@ protected:
         Step("blushes", false);
         Click(layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript,
                                  kCellButton, kUserBlushCell));
-        Expect(Halved(Step("user-blush")), "user_blush", kRendered);
+        ExpectHalvedStep("user-blush", "user_blush", kRendered);
         const std::vector<std::string> before = SavedPackages();
         Click(kEditorScreenScript, kSaveButton);
-        Expect(Halved(Step("saved")), "saved", kRendered);
+        ExpectHalvedStep("saved", "saved", kRendered);
         const std::vector<std::string> added = Added(before, SavedPackages());
         EXPECT_EQ(added.size(), 1u) << driver->ErrorText();
         return added.size() == 1 ? added.front() : std::string();
@@ -210,7 +210,7 @@ TEST_F(CharacterRoad, TheSavedCharacterIsPackedOnTheDesktopWithItsUserMadeMakeup
     // The saved character is the first of the user's own, and chosen at the start.
     Click(layout->CellCentre(kPackageScreenScript, kCharacterGrid, nQVSampleGame::kCharacterCellScript,
                              kCellButton));
-    Expect(Halved(Step("package-chosen", false)), "package_chosen", kRendered);
+    ExpectHalvedStep("package-chosen", "package_chosen", kRendered, false);
     Click(kPackageScreenScript, kPackCharacter);
     Step("name-dialog");
     Click(layout->DialogCentre(kFilteredNameDialogScript, kNameField, kOverScreen));

@@ -37,18 +37,17 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
 
     // Main menu, parts, the parts panel, the full-face picker and its make-up tab, the blushes.
     Click(0, nQVSampleGame::kFramePartsButtonID);
-    Expect(Halved(Step("parts")), "parts", kRendered);
+    ExpectHalvedStep("parts", "parts", kRendered);
     Click(kPartsScreenScript, 0x1111);
-    Expect(Halved(Step("parts-panel")), "parts_panel", kRendered);
+    ExpectHalvedStep("parts-panel", "parts_panel", kRendered);
     Click(kPartsScreenScript, 0x1212);
     Step("full-face");
     // The make-up picker opens on the blushes, its first category.
     Click(kEditorScreenScript, kMakeupTab);
     Step("makeup");
     Click(kEditorScreenScript, kBlush);
-    const BackBufferPicture blushes = Step("blushes", false);
+    const BackBufferPicture blushes = ExpectHalvedStep("blushes", "blushes", kRendered, false);
     const tRect grid = AreaOf(kEditorScreenScript, kMakeupGrid);
-    Expect(Halved(blushes), "blushes", kRendered);
     Click(
         layout->CellCentre(kEditorScreenScript, kMakeupGrid, nQVSampleGame::kPickerCellScript, kCellButton));
     Step("blush-chosen");
@@ -99,8 +98,7 @@ TEST_F(ProgramRoad, ContentCreatorExportsEditsImportsAndFindsTheBlushInTheGame) 
         StepShowing("packaged", layout->DialogArea(kMessageDialogScript), "packaged", kExact);
     Expect(Crop(packaged, layout->DialogArea(kMessageDialogScript)), "packaged", kExact);
     ClickInDialog(kMessageDialogScript, nQVSampleGame::kDialogYesOKID);
-    const BackBufferPicture again = Step("picker-again");
-    Expect(Halved(again), "picker_again", kRendered);
+    const BackBufferPicture again = ExpectHalvedStep("picker-again", "picker_again", kRendered);
     EXPECT_FALSE(vx::testing::PicturesAgree(Crop(again, grid), Crop(blushes, grid), kExact))
         << "the picker lists no new blush";
     const std::vector<std::string> newPackages = Added(packagesBefore, SavedPackages());

@@ -222,6 +222,27 @@ protected:
         });
     }
 
+    // Step `name` whose halved capture is checked against refs/road/<reference>.png: settled once it shows
+    // the reference within `tolerance`. A click can be taken (its button drawn pressed) while the next
+    // screen is still being made, and on a loaded machine that can hold still for longer than a step's
+    // quiet time; what the step must show is what ends it (any settled change while references are being
+    // written).
+    BackBufferPicture ExpectHalvedStep(const std::string& name, const std::string& reference,
+                                       const tPictureTolerance& tolerance, bool change = true) {
+        BackBufferPicture settled;
+        if (std::getenv("VX_WRITE_REFERENCE") != nullptr) {
+            settled = Step(name, change);
+        } else {
+            const BackBufferPicture expected =
+                vx::testing::ReadPicturePNG(vx::testing::DataPath("refs/road/" + reference + ".png"));
+            settled = Step(name, change, [&](const BackBufferPicture& now) {
+                return vx::testing::PicturesAgree(Halved(now), expected, tolerance);
+            });
+        }
+        Expect(Halved(settled), reference, tolerance);
+        return settled;
+    }
+
     // The main menu once the loading screen has gone: the frame's bar across the top (its colour in the
     // sample frame script), at most 60 s after the start. The loading screen hides the bar.
     void MainMenu() {
