@@ -47,6 +47,48 @@ inline void WriteFileText(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+// How a user's machine damages a file, as the tests of the program's own files do it.
+enum class tFileDamage {
+    kCutToNothing,
+    kCutToHalf,
+    // Eight bytes from the given offset on changed (each with its bits 0x5A flipped).
+    kBytesChanged,
+    // Every byte replaced by a fixed pseudo-random sequence; the length is kept.
+    kGarbage,
+};
+
+inline std::vector<uint8_t> DamagedBytes(std::vector<uint8_t> bytes, tFileDamage damage, size_t at = 0) {
+    switch (damage) {
+    case tFileDamage::kCutToNothing:
+        bytes.clear();
+        break;
+    case tFileDamage::kCutToHalf:
+        bytes.resize(bytes.size() / 2);
+        break;
+    case tFileDamage::kBytesChanged:
+        for (size_t i = at; i < at + 8 && i < bytes.size(); ++i) {
+            bytes[i] ^= 0x5A;
+        }
+        break;
+    case tFileDamage::kGarbage: {
+        uint32_t state = 0x2545F491u;
+        for (uint8_t& byte : bytes) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+        break;
+    }
+    }
+    return bytes;
+}
+
+// Damages the file in place.
+inline void DamageFile(const std::string& path, tFileDamage damage, size_t at = 0) {
+    const std::vector<uint8_t> bytes = DamagedBytes(ReadFileBytes(path), damage, at);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
