@@ -13,8 +13,8 @@
 namespace nQVRebuildablePackage {
 namespace {
 
-// Message type of cKJStd for errors: standard error, with file and line.
-constexpr cKJStd::tMessageType kErrorMessage = 3;
+constexpr const char* kLogGroup = "QVPersist";
+constexpr int32_t kLogError = 2;
 constexpr int32_t kLocation = 1;
 constexpr bool kAddExtension = true;
 
@@ -57,12 +57,14 @@ bool Create(cIQVPersistSystem& persist, uint32_t iid, void** out, const char* fo
         package = nullptr;
         std::string aside;
         if (nKJSetAside::SetFileAside(path, aside)) {
-            cKJStd(kErrorMessage, __FILE__, __LINE__)
-                .VSprintf("Package \"%s\" does not read whole: it was moved to \"%s\" and is made anew.\n",
-                          path.ToChar(), aside.c_str());
+            cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                .LogSprintf(kLogGroup, kLogError,
+                            "Package \"%s\" does not read whole: it was moved to \"%s\" and is made anew.\n",
+                            path.ToChar(), aside.c_str());
         } else {
-            cKJStd(kErrorMessage, __FILE__, __LINE__)
-                .VSprintf(
+            cKJStd(cKJStd::kLogMessageType, __FILE__, __LINE__)
+                .LogSprintf(
+                    kLogGroup, kLogError,
                     "Package \"%s\" does not read whole and cannot be moved aside: it is used as it is.\n",
                     path.ToChar());
         }

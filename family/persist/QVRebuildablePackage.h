@@ -10,7 +10,7 @@
 // index and hole table, and every compressed record) is unregistered, its file set aside beside it
 // ("<name>.package.corrupt", then "….corrupt-2" …, never replacing an earlier copy; see files/KJSetAside.h)
 // and the package is made again as for a missing file. Where the file cannot be moved the package is
-// answered as it is. Both outcomes are written to standard error.
+// answered as it is. Both outcomes are logged (group "QVPersist", level 2).
 //
 // `out` receives a new reference to the package's interface `iid`; false, with `out` untouched, when the
 // persistence system makes no package or the package does not answer `iid`.
