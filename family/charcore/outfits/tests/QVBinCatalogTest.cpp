@@ -195,41 +195,14 @@ TEST_F(BinCatalog, FirstUseMakesTheUserBinsAndListsTheRegisteredSegments) {
 // A user's package that does not read whole is set aside under a name of its own and made again with the
 // user bins; the saved character is listed in its bin whatever became of the package.
 TEST_F(BinCatalog, ADamagedUserPackageIsSetAsideAndMadeAgain) {
-    using vx::testing::tFileDamage;
-    constexpr size_t kMiddle = ~size_t(0);
-    // The header's index offset.
-    constexpr size_t kIndexOffsetField = 40;
-    struct Case {
-        const char* name;
-        tFileDamage damage;
-        size_t at;
-        bool removed;
-        // The damaged copy's name; null when nothing is set aside.
-        const char* aside;
-    };
-    const Case cases[] = {
-        {"cut to half", tFileDamage::kCutToHalf, 0, false, "CustomCollections.package.corrupt"},
-        {"the header's bytes changed", tFileDamage::kBytesChanged, kIndexOffsetField, false,
-         "CustomCollections.package.corrupt-2"},
-        {"a record's bytes changed", tFileDamage::kBytesChanged, kMiddle, false,
-         "CustomCollections.package.corrupt-3"},
-        {"garbage", tFileDamage::kGarbage, 0, false, "CustomCollections.package.corrupt-4"},
-        {"cut to nothing", tFileDamage::kCutToNothing, 0, false, nullptr},
-        {"removed", tFileDamage::kCutToNothing, 0, true, nullptr},
-    };
-    const std::string collections = mSample.Layout().userDataDir + "Collections/";
+    const std::string collections = mSample.Layout().userDataDir + "Collections";
     const Key savedCharacter(kFragmentType, 0x7F00D001, 1);
-    for (const Case& c : cases) {
+    for (const vx::testing::tDamageCase& c : vx::testing::PackageDamages("CustomCollections.package")) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(mBinCatalog->NumBins(), 11u);
         ASSERT_NO_FATAL_FAILURE(ForgetUserPackage());
         const std::vector<std::string> before = vx::testing::FolderNames(collections);
-        if (c.removed) {
-            ASSERT_TRUE(std::filesystem::remove(CollectionsPackage()));
-        } else {
-            const size_t size = std::filesystem::file_size(CollectionsPackage());
-            vx::testing::DamageFile(CollectionsPackage(), c.damage, c.at == kMiddle ? size / 2 : c.at);
-        }
+        vx::testing::DamageFile(CollectionsPackage(), c.damage, c.at);
         const std::vector<uint8_t> damaged = vx::testing::ReadFileBytes(CollectionsPackage());
         // The start's scan of the user data registers the package as it finds it.
         ASSERT_TRUE(mSystem->BuildGroupMap(cIQVPersistSystem::kDirType2));
@@ -246,19 +219,14 @@ TEST_F(BinCatalog, ADamagedUserPackageIsSetAsideAndMadeAgain) {
         ASSERT_EQ(fragments.size(), 1u) << "the saved character";
         EXPECT_EQ(fragments[0]->GetKey(), savedCharacter);
 
-        // The damaged copy beside the new package, as it was found.
-        std::vector<std::string> after = vx::testing::FolderNames(collections);
-        if (c.aside != nullptr) {
-            EXPECT_EQ(vx::testing::ReadFileBytes(collections + c.aside), damaged);
-            after.erase(std::remove(after.begin(), after.end(), std::string(c.aside)), after.end());
-        }
-        EXPECT_EQ(after, before) << "nothing else set aside";
-        cKJAutoRefCount<cVXDBSegmentPackedFile> made = nQVPersistTest::OpenPackage(CollectionsPackage());
-        EXPECT_TRUE(made->VerifyDatabase());
+        // The damaged copy beside the new package, which holds the user bins.
+        EXPECT_EQ(vx::testing::SetAsideProblem(collections, before, c, damaged), "");
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package = nQVPersistTest::OpenPackage(CollectionsPackage());
+        EXPECT_TRUE(package->VerifyDatabase());
         for (uint32_t flag = 0x01; flag <= 0x80; flag <<= 1) {
-            EXPECT_TRUE(made->TestForRecord(Key(kBinType, kUserGroup, 0x0FFE0000 | flag))) << flag;
+            EXPECT_TRUE(package->TestForRecord(Key(kBinType, kUserGroup, 0x0FFE0000 | flag))) << flag;
         }
-        made->Shutdown();
+        package->Shutdown();
     }
 }
 

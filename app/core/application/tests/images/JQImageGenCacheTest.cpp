@@ -620,7 +620,6 @@ private:
 // A package that does not read whole is set aside under a name of its own and the cache starts anew in a
 // new package, where what it stores is kept for the next run; an empty package is made whole again.
 TEST(ImageGenCacheRuns, ADamagedPackageIsSetAsideAndTheCacheStartsAnew) {
-    using vx::testing::tFileDamage;
     vx::testing::FakeFrameWork framework;
     cIVXFrameWork* previous = KJGetFramework();
     KJSetFramework(&framework);
@@ -629,38 +628,14 @@ TEST(ImageGenCacheRuns, ADamagedPackageIsSetAsideAndTheCacheStartsAnew) {
         ASSERT_TRUE(runs.Start());
         ASSERT_EQ(runs.Run(1), 0);
         ASSERT_EQ(runs.Run(2), 1) << "the stored entry is loaded again";
-        constexpr size_t kMiddle = ~size_t(0);
-        // The header's index offset.
-        constexpr size_t kIndexOffsetField = 40;
-        struct Case {
-            const char* name;
-            tFileDamage damage;
-            size_t at;
-            // The damaged copy's name; null when nothing is set aside.
-            const char* aside;
-        };
-        const Case cases[] = {
-            {"cut to half", tFileDamage::kCutToHalf, 0, "cigen.package.corrupt"},
-            {"the header's bytes changed", tFileDamage::kBytesChanged, kIndexOffsetField,
-             "cigen.package.corrupt-2"},
-            {"a record's bytes changed", tFileDamage::kBytesChanged, kMiddle, "cigen.package.corrupt-3"},
-            {"garbage", tFileDamage::kGarbage, 0, "cigen.package.corrupt-4"},
-            {"cut to nothing", tFileDamage::kCutToNothing, 0, nullptr},
-        };
         uint32_t next = 3;
-        for (const Case& c : cases) {
+        for (const vx::testing::tDamageCase& c : vx::testing::PackageDamages("cigen.package")) {
             SCOPED_TRACE(c.name);
             const std::vector<std::string> before = vx::testing::FolderNames(runs.UserData());
-            const size_t size = std::filesystem::file_size(runs.Package());
-            vx::testing::DamageFile(runs.Package(), c.damage, c.at == kMiddle ? size / 2 : c.at);
+            vx::testing::DamageFile(runs.Package(), c.damage, c.at);
             const std::vector<uint8_t> damaged = vx::testing::ReadFileBytes(runs.Package());
             EXPECT_EQ(runs.Run(next++), 0) << "a cache whose package was lost starts empty";
-            std::vector<std::string> after = vx::testing::FolderNames(runs.UserData());
-            if (c.aside != nullptr) {
-                EXPECT_EQ(vx::testing::ReadFileBytes(runs.UserData() + c.aside), damaged);
-                after.erase(std::remove(after.begin(), after.end(), std::string(c.aside)), after.end());
-            }
-            EXPECT_EQ(after, before) << "nothing else set aside";
+            EXPECT_EQ(vx::testing::SetAsideProblem(runs.UserData(), before, c, damaged), "");
             cKJAutoRefCount<cVXDBSegmentPackedFile> made = nQVPersistTest::OpenPackage(runs.Package());
             EXPECT_TRUE(made->VerifyDatabase());
             made->Shutdown();
