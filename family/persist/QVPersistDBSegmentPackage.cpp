@@ -3,6 +3,7 @@
 #include "system/KJCriticalSection.h"
 
 std::atomic<uint32_t> cQVPersistPackageSegment::sLive{0};
+std::atomic<uint32_t> cQVPersistPackageSegment::sOpened{0};
 
 namespace nQVPersistSegments {
 
@@ -124,6 +125,7 @@ bool cQVPersistPackageSegment::Open(bool forReading, bool forWriting) {
     }
     cKJLock lock(GetSegmentLock());
     mKeysAreGlobal = DoTestForRecord({kGlobalKeysMarkerType, 0, 0, 0});
+    ++sOpened;
     return true;
 }
 

@@ -206,6 +206,9 @@ public:
     bool AreKeysGlobal() const { return mKeysAreGlobal; }
     // Objects of this class alive in the process, for tests.
     static uint32_t LiveCount() { return sLive.load(); }
+    // Opens that succeeded in the process so far (any thread): the persistence system compares the group
+    // lists it took from "Groups.cache" with the keys of packages opened since it last looked.
+    static uint32_t OpenCount() { return sOpened.load(); }
 
 protected:
     ~cQVPersistDBSegmentT() override;
@@ -227,6 +230,7 @@ private:
     std::map<uint32_t, int32_t> mTypeAffinities;
     cNamespaceFace* mFace = nullptr; // one reference
     static std::atomic<uint32_t> sLive;
+    static std::atomic<uint32_t> sOpened;
 };
 
 // The game segment over a folder: its default group is the folder's own group id; translations are

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "family/common/QVAppCommon.h"
+#include "family/persist/QVPersistDBSegments.h"
 #include "family/persist/QVPersistSystemService.h"
 #include "files/KJAtomicFile.h"
 #include "files/KJFile.h"
@@ -214,8 +215,10 @@ std::vector<uint32_t>* cQVPersistSystem::rescan_segment(cIVXPersistDBSegment& se
     const uint32_t defaultGroup = DefaultGroupOf(segment);
     if (std::vector<uint32_t>* cached = get_groupmap(path, defaultGroup)) {
         mSegmentGroupLists[segment.GetSegmentID()] = cached;
+        mUncheckedGroupLists.insert(segment.GetSegmentID());
         return cached;
     }
+    mUncheckedGroupLists.erase(segment.GetSegmentID());
     cVXPersistResourceKeyList keys;
     std::vector<uint32_t>* list = nullptr;
     if (ListSegmentKeys(segment, &keys, nullptr) > 0) {
@@ -243,6 +246,7 @@ void cQVPersistSystem::reset_segment(cIVXPersistDBSegment& segment) {
     if (mBuilding) {
         return;
     }
+    mUncheckedGroupLists.erase(segment.GetSegmentID());
     const uint32_t defaultGroup = DefaultGroupOf(segment);
     std::vector<uint32_t>* list = nullptr;
     auto recorded = mSegmentGroupLists.find(segment.GetSegmentID());
@@ -300,6 +304,52 @@ void cQVPersistSystem::reset_groups() {
 void cQVPersistSystem::reset_groups_and_segments() {
     mGroupMap.clear();
     mSegmentGroupLists.clear();
+    mUncheckedGroupLists.clear();
+}
+
+bool cQVPersistSystem::CheckCachedGroupLists() {
+    const uint32_t opens = cQVPersistPackageSegment::OpenCount();
+    if (mBuilding || mUncheckedGroupLists.empty() || opens == mOpensChecked) {
+        return false;
+    }
+    mOpensChecked = opens;
+    // "Groups.cache" is trusted while its stamps match, since listing every package's keys at the start is
+    // what it spares; a package once open tells its groups for nothing, and an entry that was damaged in
+    // the file would otherwise hide the package's records on every run.
+    bool replaced = false;
+    for (cIVXPersistDBSegment* segment : mRegisteredSegments) {
+        const uint32_t id = segment->GetSegmentID();
+        if (!segment->IsOpen() || mUncheckedGroupLists.erase(id) == 0) {
+            continue;
+        }
+        auto recorded = mSegmentGroupLists.find(id);
+        if (recorded == mSegmentGroupLists.end() || recorded->second == nullptr) {
+            continue;
+        }
+        const uint32_t defaultGroup = DefaultGroupOf(*segment);
+        std::vector<uint32_t> own;
+        AppendKeyGroups(*segment, own);
+        if (defaultGroup != 0) {
+            own.push_back(defaultGroup);
+        }
+        SortUnique(own);
+        if (own == *recorded->second) {
+            continue;
+        }
+        for (const std::vector<uint32_t>* groups : {recorded->second, &own}) {
+            for (uint32_t group : *groups) {
+                mGroupMap.erase(group);
+            }
+        }
+        std::vector<uint32_t>& list = register_groupmap(SegmentPath(*segment), defaultGroup);
+        list = std::move(own);
+        recorded->second = &list;
+        replaced = true;
+    }
+    if (replaced) {
+        save_groupmap_cache();
+    }
+    return replaced;
 }
 
 bool cQVPersistSystem::DoesDataSegmentContainGroup(cIVXPersistDBSegment& segment, uint32_t group) {

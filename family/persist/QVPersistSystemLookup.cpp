@@ -22,6 +22,11 @@ bool IsStringType(uint32_t type) {
 } // namespace
 
 template <typename Visit> bool cQVPersistSystem::WalkKeyGroup(const cVXPersistResourceKey& key, Visit&& visit) {
+    return WalkKeyGroupOnce(key, visit) || (CheckCachedGroupLists() && WalkKeyGroupOnce(key, visit));
+}
+
+template <typename Visit>
+bool cQVPersistSystem::WalkKeyGroupOnce(const cVXPersistResourceKey& key, Visit&& visit) {
     const uint32_t group = key.group == kLocalGroup ? key.type : key.group;
     const tSegmentList& list = GroupList(group);
     constexpr size_t kHeldOnStack = 8;

@@ -233,6 +233,7 @@ bool cQVPersistSystem::UnregisterDBSegment(cIVXPersistDBSegment* segment) {
                     }
                 }
                 mSegmentGroupLists.erase(lists);
+                mUncheckedGroupLists.erase(segment->GetSegmentID());
                 if (segment->IsOpen()) {
                     segment->Close();
                 }

@@ -285,7 +285,15 @@ private:
     // Under the segment lock: calls `visit` with each segment of the key's group (of its type for the
     // local group) in list order until it returns true; true when one did. The segments are held for the
     // walk, since a segment asked for a record may change the group map; the usual few on the stack.
+    // A walk that finds nothing is taken again when the group lists taken from "Groups.cache" for packages
+    // opened since were not their own (CheckCachedGroupLists).
     template <typename Visit> bool WalkKeyGroup(const cVXPersistResourceKey& key, Visit&& visit);
+    template <typename Visit> bool WalkKeyGroupOnce(const cVXPersistResourceKey& key, Visit&& visit);
+    // Under the segment lock, when packages were opened since the last look: compares the group list of each
+    // open segment whose list came from "Groups.cache" with the groups of its keys; a list that differs is
+    // replaced by the segment's own in the cache entry, the groups of both are looked up again, and
+    // "Groups.cache" is written. True when a list was replaced.
+    bool CheckCachedGroupLists();
     // Under the segment lock: GetRecordChangeID's look-up.
     bool FindRecordChangeID(const cVXPersistResourceKey& key, uint32_t& changeId);
     void reset_groups();
@@ -331,6 +339,10 @@ private:
     std::string mBuildGameRoot;
     std::unordered_map<uint32_t, tSegmentList> mGroupMap;
     std::unordered_map<uint32_t, std::vector<uint32_t>*> mSegmentGroupLists;
+    // The segments (by id) whose group list came from the cache and was not compared with their keys yet,
+    // and the package open count at the last comparison.
+    std::unordered_set<uint32_t> mUncheckedGroupLists;
+    uint32_t mOpensChecked = 0;
     tGroupMapCache mGroupMapCache;
     bool mBuilding = false;
     std::unordered_map<std::string, cKJAutoRefCount<cIVXPersistDBSegment>> mPrimaryStore;

@@ -7,6 +7,7 @@
 #include "family/charcore/outfits/QVBinInfo.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/persist/QVRebuildablePackage.h"
 #include "files/KJByteOrder.h"
 #include "framework/KJSysServPtr.h"
 #include "resdb/VXDBSegmentPackedFile.h"
@@ -121,10 +122,11 @@ void cJQImageGenCache::LoadImageGenCache() {
     CreateQVLID(mCreatorId);
     mCacheSegment = nullptr;
     cIQVPersistSystem* persist = QV::PersistSystem();
+    // Every picture can be rendered again: a package that does not read whole is set aside and made anew, so
+    // that the cache works again instead of losing every picture it stores.
     if (!haveFolder || persist == nullptr ||
-        !persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, mCacheSegment.AsPPVoidParam(), 1,
-                                        path.ToChar(), kCachePackage, cIQVPersistSystem::kSegmentTypePackage,
-                                        true) ||
+        !nQVRebuildablePackage::Create(*persist, cIQVPersistDBSegment::kIID, mCacheSegment.AsPPVoidParam(),
+                                       path.ToChar(), kCachePackage) ||
         mCacheSegment == nullptr) {
         mCacheSegment = nullptr;
         return;

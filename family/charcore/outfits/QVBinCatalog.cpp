@@ -11,6 +11,7 @@
 #include "family/charcore/skins/QVSkinCatalog.h"
 #include "family/common/QVAppCommon.h"
 #include "family/common/QVPersistSystem.h"
+#include "family/persist/QVRebuildablePackage.h"
 #include "files/KJDirectory.h"
 #include "files/KJPath.h"
 #include "framework/VXCOM.h"
@@ -112,10 +113,11 @@ void cQVBinCatalog::CheckInit() {
         cKJDirectory::EnsureDirectoryExists(folder);
         cKJAutoRefCount<cIQVPersistDBSegment> segment;
         cIQVPersistSystem* persist = OutfitPersistSystem();
+        // The package holds nothing but the user bins, which are made again when missing: one that does not
+        // read whole is set aside and made anew, so that the user's bins and what they hold are listed.
         if (persist != nullptr &&
-            persist->CreateGameDataSegment(cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(), 1,
-                                           folder.ToChar(), kUserBinsSegment,
-                                           cIQVPersistSystem::kSegmentTypePackage, true) &&
+            nQVRebuildablePackage::Create(*persist, cIQVPersistDBSegment::kIID, segment.AsPPVoidParam(),
+                                          folder.ToChar(), kUserBinsSegment) &&
             segment != nullptr) {
             CacheUserBins(segment->AsIVXPersistDBSegment());
             mSegments.emplace_back(segment->AsIVXPersistDBSegment());

@@ -407,6 +407,79 @@ TEST_F(PersistGroups, GroupsCacheVersionsDetailAndFailedSaves) {
     EXPECT_EQ(fourth->mListed.size(), 1u);
 }
 
+// A cache entry whose groups are not its package's own (one group id changed in the file, its stamp still
+// the package's) is read again from the package once the package is read, as a catalog reads it: the
+// records of the lost group are found, and the file holds the package's own groups for the runs after.
+TEST_F(PersistGroups, ACacheEntryThatDisagreesWithItsPackageIsReadAgain) {
+    const std::string folder = UserData() + "SavedKivos/";
+    const std::string path = folder + "Saved.package";
+    const std::string adjusted = "%UserDataDir%/savedkivos/saved.package";
+    constexpr uint32_t kCharacterGroup = 0x7F00D001;
+    const cVXPersistResourceKey character(kSAMP, kCharacterGroup, 1);
+    const cVXPersistResourceKey own(kSAMP, Group("Saved"), 2);
+    fs::create_directories(folder);
+    {
+        auto package = OpenPackage(path);
+        ASSERT_TRUE(WriteRecord(package->AsIVXPersistDBSegment(), character, "a saved character"));
+        ASSERT_TRUE(WriteRecord(package->AsIVXPersistDBSegment(), own, "its own group"));
+        package->Close();
+        package->Shutdown();
+    }
+    ASSERT_TRUE(mSystem->BuildGroupMap(cIQVPersistSystem::kDirType2));
+    auto entryGroups = [&] {
+        formats::tCacheEntries entries;
+        const auto main = CacheRecord(CachePath(), formats::CacheKey());
+        formats::ParseCache(main.data(), main.size(), entries);
+        for (const auto& [where, entry] : entries) {
+            if (where == adjusted) {
+                return entry.groups;
+            }
+        }
+        return std::vector<uint32_t>();
+    };
+    const std::vector<uint32_t> groups = entryGroups();
+    ASSERT_EQ(groups, (std::vector<uint32_t>{kCharacterGroup, Group("Saved")}));
+
+    struct Case {
+        const char* name;
+        cVXPersistResourceKey lost;
+    };
+    for (const Case& c : {Case{"the group of the character", character}, Case{"its default group", own}}) {
+        SCOPED_TRACE(c.name);
+        formats::tCacheEntries entries;
+        const auto main = CacheRecord(CachePath(), formats::CacheKey());
+        ASSERT_TRUE(formats::ParseCache(main.data(), main.size(), entries));
+        for (auto& [where, entry] : entries) {
+            if (where == adjusted) {
+                std::replace(entry.groups.begin(), entry.groups.end(), c.lost.group, c.lost.group ^ 0x100u);
+            }
+        }
+        std::vector<uint8_t> changed;
+        formats::WriteCache(entries, changed);
+        WriteCacheFile(CachePath(), changed);
+
+        TestSystem* next = NewSystem();
+        ASSERT_TRUE(next->BuildGroupMap(cIQVPersistSystem::kDirType2));
+        cIVXPersistDBSegment* package = SegmentAt(next, path);
+        ASSERT_NE(package, nullptr);
+        cVXPersistResourceKeyList keys;
+        EXPECT_EQ(package->GetResourceKeyList(&keys, nullptr), 2u);
+        cKJAutoRefCount<cIVXPersistDBSegment> found;
+        ASSERT_TRUE(next->FindDBSegment(c.lost, found.AsPPTypeParam()));
+        EXPECT_EQ(found, package);
+        EXPECT_TRUE(next->TestForKey(character));
+        EXPECT_TRUE(next->TestForKey(own));
+        EXPECT_EQ(entryGroups(), groups) << "the package's own groups are kept";
+
+        // The next run trusts the entry again without reading the package, and finds both records.
+        TestSystem* later = NewSystem();
+        ASSERT_TRUE(later->BuildGroupMap(cIQVPersistSystem::kDirType2));
+        EXPECT_EQ(std::count(later->mListed.begin(), later->mListed.end(), path), 0);
+        EXPECT_TRUE(later->TestForKey(character));
+        EXPECT_TRUE(later->TestForKey(own));
+    }
+}
+
 // A save killed halfway leaves its files for the next save to clear; a save still running in another
 // process keeps its files whatever saves run beside it.
 TEST_F(PersistGroups, GroupsCacheSaveKilledHalfwayIsClearedByTheNextSave) {

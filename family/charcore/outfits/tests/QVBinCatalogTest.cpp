@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "framework/KJAutoRefCount.h"
 #include "framework/KJCOMDllDirector.h"
 #include "testing/VXClockedCOM.h"
+#include "testing/VXTestFiles.h"
 #include "text/KJVariant.h"
 
 namespace {
@@ -131,6 +133,18 @@ protected:
         return {words[0], words[1], words[2]};
     }
 
+    // Lets go of the user's package as the end of a run does: the next preparation finds it anew.
+    void ForgetUserPackage() {
+        ASSERT_FALSE(mBinCatalog->Segments().empty());
+        cKJAutoRefCount<cIVXPersistDBSegment> user = mBinCatalog->Segments()[0];
+        cKJString path;
+        user->GetPath(path);
+        ASSERT_EQ(std::string(path), CollectionsPackage());
+        mBinCatalog->RemoveAllBins();
+        ASSERT_TRUE(mSystem->UnregisterDBSegment(user));
+        user->Shutdown();
+    }
+
     cKJAutoRefCount<cIQVBinInfo> NewBin(const Key& key, uint32_t binType) {
         cKJAutoRefCount<cIQVBinInfo> bin(new cQVBinInfo());
         bin->SetKey(key);
@@ -176,6 +190,44 @@ TEST_F(BinCatalog, FirstUseMakesTheUserBinsAndListsTheRegisteredSegments) {
     EXPECT_EQ(mBinCatalog->GetUserBin(kBITypeClothing), nullptr);
     EXPECT_EQ(mBinCatalog->NumBins(), 11u);
     EXPECT_NE(mBinCatalog->GetUserBin(kBITypeClothing), nullptr);
+}
+
+// A user's package that does not read whole is set aside under a name of its own and made again with the
+// user bins; the saved character is listed in its bin whatever became of the package.
+TEST_F(BinCatalog, ADamagedUserPackageIsSetAsideAndMadeAgain) {
+    const std::string collections = mSample.Layout().userDataDir + "Collections";
+    const Key savedCharacter(kFragmentType, 0x7F00D001, 1);
+    for (const vx::testing::tDamageCase& c : vx::testing::PackageDamages("CustomCollections.package")) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mBinCatalog->NumBins(), 11u);
+        ASSERT_NO_FATAL_FAILURE(ForgetUserPackage());
+        const std::vector<std::string> before = vx::testing::FolderNames(collections);
+        vx::testing::DamageFile(CollectionsPackage(), c.damage, c.at);
+        const std::vector<uint8_t> damaged = vx::testing::ReadFileBytes(CollectionsPackage());
+        // The start's scan of the user data registers the package as it finds it.
+        ASSERT_TRUE(mSystem->BuildGroupMap(cIQVPersistSystem::kDirType2));
+
+        EXPECT_EQ(mBinCatalog->NumBins(), 11u);
+        cIQVBinInfo* characters = mBinCatalog->GetUserBin(kBITypeGameKivo);
+        ASSERT_NE(characters, nullptr);
+        tBinList bins;
+        mBinCatalog->GetSortedBins(bins, kBITypeGameKivo);
+        ASSERT_EQ(bins.size(), 2u) << "the user's character bin and the game's";
+        EXPECT_TRUE(bins[0]->GetKey() == characters->GetKey() || bins[1]->GetKey() == characters->GetKey());
+        tFragmentList fragments;
+        mBinCatalog->GetSortedFragments(characters, fragments);
+        ASSERT_EQ(fragments.size(), 1u) << "the saved character";
+        EXPECT_EQ(fragments[0]->GetKey(), savedCharacter);
+
+        // The damaged copy beside the new package, which holds the user bins.
+        EXPECT_EQ(vx::testing::SetAsideProblem(collections, before, c, damaged), "");
+        cKJAutoRefCount<cVXDBSegmentPackedFile> package = nQVPersistTest::OpenPackage(CollectionsPackage());
+        EXPECT_TRUE(package->VerifyDatabase());
+        for (uint32_t flag = 0x01; flag <= 0x80; flag <<= 1) {
+            EXPECT_TRUE(package->TestForRecord(Key(kBinType, kUserGroup, 0x0FFE0000 | flag))) << flag;
+        }
+        package->Shutdown();
+    }
 }
 
 TEST_F(BinCatalog, SortsBinsByIndexAndSelectsByType) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/core/JQAppFW.h"
@@ -16,6 +19,7 @@
 #include "resdb/VXPersistDB.h"
 #include "testing/VXBackBufferPicture.h"
 #include "testing/VXPictureCheck.h"
+#include "testing/VXTestFiles.h"
 
 namespace {
 
@@ -542,6 +546,101 @@ TEST(ImageGenCacheRuns, EntriesAndTheCreatorIdComeBackFromTheSavedPackage) {
         const auto& entries = cache.Entries().begin()->second;
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(std::memcmp(&entries[0], &entry, sizeof entry), 0);
+    }
+    KJSetFramework(previous);
+    KJ::ResetServiceCaches();
+    QV::ResetServiceCaches();
+}
+
+// Runs of the persistence system over one home, each as the program's start makes it: the user data scanned,
+// then the cache loaded; an entry with its picture stored and the cache saved before the run ends.
+class cCacheRuns {
+public:
+    explicit cCacheRuns(vx::testing::FakeFrameWork& framework) : mSample(framework), mFramework(framework) {}
+
+    bool Start() {
+        if (!mSample.StartComponents()) {
+            return false;
+        }
+        mSample.StartApplication();
+        return true;
+    }
+    std::string Package() const { return mSample.Layout().userDataDir + "cigen.package"; }
+    std::string UserData() const { return mSample.Layout().userDataDir; }
+
+    // One run: the number of entries the cache loaded, or -1 when it has no package; `stored` then goes in
+    // with a picture record and the cache is saved.
+    int Run(uint32_t stored) {
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        if (!mSample.StartPersistence()) {
+            return -1;
+        }
+        KJ::ResetServiceCaches();
+        QV::ResetServiceCaches();
+        mSample.Persistence()->BuildGroupMap(cIQVPersistSystem::kDirType2);
+        int loaded = -1;
+        {
+            cJQImageGenCache cache;
+            cache.LoadImageGenCache();
+            if (cache.CacheSegment() != nullptr) {
+                loaded = 0;
+                for (const auto& [key, entries] : cache.Entries()) {
+                    loaded += static_cast<int>(entries.size());
+                }
+                cJQImageGenData entry;
+                entry.imageKind = 3;
+                entry.itemKey = cVXPersistResourceKey(0x8C93E35C, 0x7F00C001, stored);
+                entry.width = 64;
+                entry.height = 64;
+                entry.imageKey =
+                    cVXPersistResourceKey(0x856DDBAC, cache.CacheSegment()->GetDefaultGroupId(), stored, 0);
+                cKJAutoRefCount<cIVXPersistDBRecord> record;
+                if (cache.CacheSegment()->AsIVXPersistDBSegment()->CreateNewRecord(entry.imageKey,
+                                                                                   record.AsPPTypeParam())) {
+                    const uint8_t bytes[2] = {1, 2};
+                    record->SetFieldVoid(bytes, sizeof bytes);
+                    record->Close();
+                }
+                cache.GetIGenArray(entry.itemKey).push_back(entry);
+                cache.SaveImageGenCache();
+            }
+        }
+        cQVPersistSystem* system = mSample.Persistence();
+        system->Shutdown();
+        mFramework.RemoveSystemService(system);
+        return loaded;
+    }
+
+private:
+    nQVPersistTest::SampleGamePersistence mSample;
+    vx::testing::FakeFrameWork& mFramework;
+};
+
+// A package that does not read whole is set aside under a name of its own and the cache starts anew in a
+// new package, where what it stores is kept for the next run; an empty package is made whole again.
+TEST(ImageGenCacheRuns, ADamagedPackageIsSetAsideAndTheCacheStartsAnew) {
+    vx::testing::FakeFrameWork framework;
+    cIVXFrameWork* previous = KJGetFramework();
+    KJSetFramework(&framework);
+    {
+        cCacheRuns runs(framework);
+        ASSERT_TRUE(runs.Start());
+        ASSERT_EQ(runs.Run(1), 0);
+        ASSERT_EQ(runs.Run(2), 1) << "the stored entry is loaded again";
+        uint32_t next = 3;
+        for (const vx::testing::tDamageCase& c : vx::testing::PackageDamages("cigen.package")) {
+            SCOPED_TRACE(c.name);
+            const std::vector<std::string> before = vx::testing::FolderNames(runs.UserData());
+            vx::testing::DamageFile(runs.Package(), c.damage, c.at);
+            const std::vector<uint8_t> damaged = vx::testing::ReadFileBytes(runs.Package());
+            EXPECT_EQ(runs.Run(next++), 0) << "a cache whose package was lost starts empty";
+            EXPECT_EQ(vx::testing::SetAsideProblem(runs.UserData(), before, c, damaged), "");
+            cKJAutoRefCount<cVXDBSegmentPackedFile> made = nQVPersistTest::OpenPackage(runs.Package());
+            EXPECT_TRUE(made->VerifyDatabase());
+            made->Shutdown();
+            EXPECT_EQ(runs.Run(next++), 1) << "what the new package stored";
+        }
     }
     KJSetFramework(previous);
     KJ::ResetServiceCaches();
