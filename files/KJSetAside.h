@@ -9,14 +9,13 @@
 // folder, so that a later damaged copy never replaces an earlier one.
 //
 // `path` is a program path (DOS-style, as cKJFile takes). The rename never replaces an existing file, even
-// when another process makes one of these names at the same moment. True when the file was moved; then
-// `asidePath` holds the host path it now has. False, with nothing moved, when the file does not exist, is
-// not a regular file, or cannot be renamed (an unwritable folder, every name up to kMaxSetAsideCopies
-// taken).
+// when another process makes one of these names at the same moment (vx::host::MoveAside, which the
+// preferences file uses too). True when the file was moved; then `asidePath` holds the host path it now
+// has. False, with nothing moved, when the file does not exist, is not a regular file, or cannot be
+// renamed (an unwritable folder, every name up to the thousandth taken).
 namespace nKJSetAside {
 
 inline constexpr const char* kSuffix = ".corrupt";
-inline constexpr unsigned kMaxSetAsideCopies = 1000;
 
 bool SetFileAside(const cIVXString& path, std::string& asidePath);
 
