@@ -31,8 +31,9 @@ public:
     static constexpr int32_t kStatusGameNotInstalled = 3;
     static constexpr int32_t kStatusNotLocated = 4;
 
-    // `bundlePath` is the folder that holds the program; its parent is the folder that uninstalling moves
-    // to the trash when its name begins with "Morphery Preview". The view must outlive the controller.
+    // `bundlePath` is the program's bundle, which on this platform is the program's own file (ProgramPath);
+    // its parent is the folder that uninstalling moves to the trash when its name begins with "Morphery
+    // Preview". The view must outlive the controller.
     InstallerController(InstallerView& view, std::string bundlePath,
                         std::string applicationID = kApplicationID);
     ~InstallerController() override;

@@ -84,7 +84,8 @@ std::map<std::string, Point> ControlCentres() {
     gtk_widget_show(GTK_WIDGET(window.Window()));
     PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window.Window())); }, std::chrono::seconds(30));
     Pump();
-    for (const char* id : {"forwardButton", "quitButton", "installMRPreviewDataButton"}) {
+    for (const char* id :
+         {"forwardButton", "quitButton", "installMRPreviewDataButton", "uninstallMRPreviewButton"}) {
         GtkWidget* widget = window.Widget(id);
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(widget, GTK_WIDGET(window.Window()),
@@ -350,8 +351,8 @@ std::string ScreensFolder(const std::string& name) {
 
 // A copy of the program in the home's "Morphery Preview" folder, where an installed utility sits.
 std::string InstallProgram(const HomeLayout& layout) {
-    const std::string program = layout.Bundle() + "/morphery-preview-utility";
-    fs::create_directories(layout.Bundle());
+    const std::string program = layout.Program();
+    fs::create_directories(layout.ProgramFolder());
     fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program,
                   fs::copy_options::overwrite_existing);
     fs::permissions(program, fs::perms::owner_all);
@@ -477,6 +478,44 @@ TEST(InstallerProgram, TheSameEndSignalAgainEndsItAtOnceWhileItsRunCannotStop) {
         if (writer >= 0)
             close(writer);
     }
+}
+
+// As scripts/run lays it out, the utility sits in "Applications/Morphery Preview/" of the home, the folder
+// that holds its program file. Uninstall moves that folder, the program in it, and the preview edition's user
+// data to the home's trash.
+TEST(InstallerProgram, UninstallMovesTheFolderThatHoldsTheProgramToTheTrash) {
+    auto xInput = TakeXInputLock();
+    ASSERT_TRUE(vx::preview::testing::StartGtk());
+    const std::string screens = ScreensFolder("uninstall");
+    RunningProgram running(ControlCentres());
+
+    vx::testing::TempDir home;
+    HomeLayout layout{home.Path()};
+    layout.Reset();
+    WriteTree(layout.PreviewFolder(), {{"SavedKivos/Ana.package", "f:ana"}});
+    const std::string folder = layout.home + "/Applications/Morphery Preview";
+    const std::string program = folder + "/morphery-preview-utility";
+    fs::create_directories(folder);
+    fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program);
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_TRUE(running.Start(layout, program, screens + "/program.log"));
+
+    // Uninstall alone: the install option is chosen at first.
+    running.Click("installMRPreviewDataButton");
+    running.Click("uninstallMRPreviewButton");
+    Screenshot(screens, "panel1-uninstall.png");
+    running.Click("forwardButton");
+    const std::string trashed = layout.Trash() + "/files/Morphery Preview";
+    EXPECT_TRUE(
+        WaitFor([&] { return fs::exists(trashed + "/morphery-preview-utility"); }, std::chrono::seconds(120)))
+        << "the program's folder was not moved to the trash";
+    Screenshot(screens, "panel3-finished.png");
+    running.Quit();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(layout.Trash() + "/info/Morphery Preview.trashinfo"));
+    EXPECT_EQ(ReadTree(layout.Trash() + "/files/The Kivos 2 Morphery Preview"),
+              (Tree{{"SavedKivos", "d"}, {"SavedKivos/Ana.package", "f:ana"}}));
+    EXPECT_FALSE(fs::exists(layout.PreviewFolder()));
 }
 
 // The sample game's home as scripts/run makes it: vx_sample_game writes the installation, the game's user
