@@ -349,10 +349,12 @@ std::string ScreensFolder(const std::string& name) {
     return screens;
 }
 
-// A copy of the program in the home's "Morphery Preview" folder, where an installed utility sits.
-std::string InstallProgram(const HomeLayout& layout) {
-    const std::string program = layout.Program();
-    fs::create_directories(layout.ProgramFolder());
+// A copy of the program in `folder` (made when missing), by default the home's "Morphery Preview" folder,
+// where an installed utility sits.
+std::string InstallProgram(const HomeLayout& layout, const std::string& folder = {}) {
+    const std::string program =
+        folder.empty() ? layout.Program() : folder + "/" + fs::path(layout.Program()).filename().string();
+    fs::create_directories(fs::path(program).parent_path());
     fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program,
                   fs::copy_options::overwrite_existing);
     fs::permissions(program, fs::perms::owner_all);
@@ -494,11 +496,7 @@ TEST(InstallerProgram, UninstallMovesTheFolderThatHoldsTheProgramToTheTrash) {
     layout.Reset();
     WriteTree(layout.PreviewFolder(), {{"SavedKivos/Ana.package", "f:ana"}});
     const std::string folder = layout.home + "/Applications/Morphery Preview";
-    const std::string program = folder + "/morphery-preview-utility";
-    fs::create_directories(folder);
-    fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program);
-    fs::permissions(program, fs::perms::owner_all);
-    ASSERT_TRUE(running.Start(layout, program, screens + "/program.log"));
+    ASSERT_TRUE(running.Start(layout, InstallProgram(layout, folder), screens + "/program.log"));
 
     // Uninstall alone: the install option is chosen at first.
     running.Click("installMRPreviewDataButton");
