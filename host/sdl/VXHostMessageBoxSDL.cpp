@@ -1,5 +1,6 @@
 #include "host/VXHostMessageBox.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -65,6 +66,10 @@ public:
         sBoxFork.thread = pthread_self();
         sBoxFork.opening = true;
         mWatcher = std::thread([this] { Watch(); });
+        // The box's process is forked only once the watcher waits in its loop, which takes no lock: a thread
+        // still starting may hold one of the allocator's, and the forked child would then wait for it for
+        // ever (the sanitizers' allocators are not made ready for a fork).
+        mWaiting.wait(false);
     }
     ~BoxWatch() {
         sBoxFork.opening = false;
@@ -95,6 +100,8 @@ private:
     void Watch() {
         constexpr int kLookMs = 20;
         int box = -1;
+        mWaiting.store(true);
+        mWaiting.notify_one();
         for (;;) {
             pollfd ends[2] = {{sBoxFork.pipe[0], POLLIN, 0}, {mDone[0], POLLIN, 0}};
             if (poll(ends, 2, kLookMs) < 0 && errno != EINTR)
@@ -118,6 +125,7 @@ private:
     }
 
     int mDone[2] = {-1, -1};
+    std::atomic<bool> mWaiting{false};
     std::thread mWatcher;
 };
 
