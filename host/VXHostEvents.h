@@ -130,8 +130,9 @@ std::unique_ptr<EventSource> CreateSDLEventSource();
 // SDL's event subsystem is not running or an event could not be queued. Tests.
 bool PushSDLFileDrop(uint32_t window, const std::vector<std::string>& paths);
 
-// A headless event source: events come only from Push. Tests and runs without a display use it.
-// Push may be called from any thread and wakes a waiting WaitEvent.
+// A headless event source: events come only from Push, and a watched termination signal
+// (host/VXHostSignals.h) comes out as one kTerminate before them, as from the SDL source. Tests and runs
+// without a display use it. Push may be called from any thread and wakes a waiting WaitEvent.
 class NullEventSource final : public EventSource {
 public:
     NullEventSource() = default;

@@ -11,9 +11,11 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // A lock-free atomic is the one shared state a signal handler may write.
 std::atomic<bool> sRequested{false};
+std::atomic<bool> sUnderWay{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 void NoteTerminationSignal(int) {
+    sUnderWay.store(true, std::memory_order_release);
     sRequested.store(true, std::memory_order_release);
 }
 
@@ -40,6 +42,14 @@ bool TerminationRequested() {
 
 bool TakeTerminationRequest() {
     return sRequested.exchange(false, std::memory_order_acq_rel);
+}
+
+void RequestTermination() {
+    NoteTerminationSignal(0);
+}
+
+bool TerminationUnderWay() {
+    return sUnderWay.load(std::memory_order_acquire);
 }
 
 } // namespace vx::host

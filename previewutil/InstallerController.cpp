@@ -1,10 +1,14 @@
 #include "previewutil/InstallerController.h"
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <glib.h>
+#include <unistd.h>
 
 namespace vx::preview {
 
@@ -30,6 +34,23 @@ constexpr const char* kGameNotInstalled =
 constexpr const char* kNotLocated = "Could not uninstall Morphery Preview because it could not be located. A "
                                     "folder named Morphery Preview was expected to be found.";
 
+constexpr int kEndSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The write end of the pipe through which the end signals reach the main context; -1 while unwatched.
+std::atomic<int> sEndSignalPipe{-1};
+
+// All a signal handler may safely do: one byte into the pipe. The same signal again finds the default
+// action back in place (SA_RESETHAND) and ends the process, also while the run cannot stop.
+void NoteEndSignal(int) {
+    const int saved = errno;
+    const int end = sEndSignalPipe.load();
+    const char byte = 0;
+    if (end >= 0 && write(end, &byte, 1) < 0) {
+        // A full pipe already holds a request.
+    }
+    errno = saved;
+}
+
 const InstallerAlert kCancelAlert = {
     "Do you want to stop the installation of the software?",
     "Stopping the installer before it is complete will leave your software in an undetermined state.", "Stop",
@@ -42,8 +63,18 @@ InstallerController::InstallerController(InstallerView& view, std::string bundle
     : mView(view), mBundlePath(std::move(bundlePath)), mApplicationID(std::move(applicationID)) {}
 
 InstallerController::~InstallerController() {
-    for (unsigned source : mEndSignalSources)
-        g_source_remove(source);
+    if (mEndSignalSource != 0) {
+        // The signals end the process again at once, as they would without the watch.
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        for (int signal : kEndSignals)
+            sigaction(signal, &action, nullptr);
+        g_source_remove(mEndSignalSource);
+        sEndSignalPipe.store(-1);
+        close(mEndSignalPipe[0]);
+        close(mEndSignalPipe[1]);
+    }
     JoinInstallingThread();
 }
 
@@ -77,18 +108,29 @@ void InstallerController::TerminateWithoutAsking() {
     mView.DismissAlerts();
 }
 
+// Not g_unix_signal_add: GLib's handlers take every signal for as long as they are installed, so a run
+// that cannot stop (a copy that hangs) could not be ended by any signal but SIGKILL.
 void InstallerController::WatchEndSignals() {
-    if (!mEndSignalSources.empty())
+    if (mEndSignalSource != 0 || pipe2(mEndSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        mEndSignalSources.push_back(g_unix_signal_add(
-            signal,
-            [](gpointer controller) {
-                static_cast<InstallerController*>(controller)->TerminateWithoutAsking();
-                return gboolean(G_SOURCE_CONTINUE);
-            },
-            this));
-    }
+    mEndSignalSource = g_unix_fd_add(
+        mEndSignalPipe[0], G_IO_IN,
+        [](gint pipe, GIOCondition, gpointer controller) {
+            char bytes[16];
+            while (read(pipe, bytes, sizeof bytes) > 0) {
+            }
+            static_cast<InstallerController*>(controller)->TerminateWithoutAsking();
+            return gboolean(G_SOURCE_CONTINUE);
+        },
+        this);
+    sEndSignalPipe.store(mEndSignalPipe[1]);
+    struct sigaction action {};
+    action.sa_handler = &NoteEndSignal;
+    // The file calls under way go on rather than fail with EINTR.
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : kEndSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 void InstallerController::ShowInstallerWindow() {

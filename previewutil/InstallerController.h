@@ -31,8 +31,9 @@ public:
     static constexpr int32_t kStatusGameNotInstalled = 3;
     static constexpr int32_t kStatusNotLocated = 4;
 
-    // `bundlePath` is the folder that holds the program; its parent is the folder that uninstalling moves
-    // to the trash when its name begins with "Morphery Preview". The view must outlive the controller.
+    // `bundlePath` is the program's bundle, which on this platform is the program's own file (ProgramPath);
+    // its parent is the folder that uninstalling moves to the trash when its name begins with "Morphery
+    // Preview". The view must outlive the controller.
     InstallerController(InstallerView& view, std::string bundlePath,
                         std::string applicationID = kApplicationID);
     ~InstallerController() override;
@@ -50,7 +51,8 @@ public:
     // alternate button, the current file finished) and the application ends when panel 3 shows.
     void TerminateWithoutAsking();
     // From now until the controller goes, SIGTERM, SIGINT and SIGHUP call TerminateWithoutAsking on the
-    // default main context instead of ending the process. Main thread, once.
+    // default main context instead of ending the process; a second signal of the same kind ends the
+    // process at once, as it would without the watch. Main thread; one controller watches at a time.
     void WatchEndSignals();
     void ShowInstallerWindow();
     void HideInstallerWindow();
@@ -125,8 +127,9 @@ private:
     std::atomic<bool> mInstallingDone{false};
     // The application ends once the run has stopped (TerminateWithoutAsking on panel 2).
     bool mEndWhenFinished = false;
-    // The GLib sources of WatchEndSignals.
-    std::vector<unsigned> mEndSignalSources;
+    // The pipe from the handler of WatchEndSignals and its GLib source (0 while unwatched).
+    int mEndSignalPipe[2] = {-1, -1};
+    unsigned mEndSignalSource = 0;
 };
 
 } // namespace vx::preview

@@ -55,12 +55,12 @@ bool RemoveSettings(const std::string& applicationID) {
     return g_unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
     std::vector<char> target(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", target.data(), target.size() - 1);
     if (length <= 0)
         return {};
-    return ParentPath(std::string(target.data(), static_cast<size_t>(length)));
+    return std::string(target.data(), static_cast<size_t>(length));
 }
 
 namespace {

@@ -24,8 +24,9 @@ std::string SettingsFilePath(const std::string& applicationID);
 // Deletes the settings file of the application id; true when it is gone (also when there was none).
 bool RemoveSettings(const std::string& applicationID);
 
-// The folder that holds the running program, from /proc/self/exe; empty when it cannot be read.
-std::string ProgramFolder();
+// The running program's own file, from /proc/self/exe; empty when it cannot be read. On this platform the
+// program is its own bundle: the folder that holds it is the one an installation names "Morphery Preview".
+std::string ProgramPath();
 
 // The parent folder and the last component of a path ("/a/b" gives "/a" and "b"; a trailing '/' is
 // ignored).

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/VXHostSignals.h"
 #include "shell/KRNDisplayPrefsModel.h"
 #include "shell/KRNGameName.h"
 #include "shell/Win32Cursor.h"
@@ -54,8 +55,14 @@ public:
         if (HWND_Mac* record = HWND_Mac::FromHandle(mWindow))
             record->HostWindow()->Show();
         Draw();
-        while (!mDone)
+        while (!mDone) {
+            // The program is to end: the window goes as its close box sends it.
+            if (vx::host::TerminationUnderWay()) {
+                OnKey(kEscapeKey);
+                break;
+            }
             internal::PumpHostEvents(100);
+        }
     }
 
 protected:

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/VXHostSignals.h"
 #include "shell/KRNAlert.h"
 #include "shell/KRNConvertTime.h"
 #include "shell/KRNFolders.h"
@@ -85,6 +86,9 @@ int32_t BuildFinishInstallationWindow(HWND* window) {
 }
 
 bool RunFirstRunCopy(FirstRunCopy& copy, FirstRunWindow* window) {
+    // The program is to end: the copy is left to the next start, which makes the whole folder.
+    if (vx::host::TerminationUnderWay())
+        return false;
     if (window)
         window->Show();
     copy.Start();
@@ -94,6 +98,11 @@ bool RunFirstRunCopy(FirstRunCopy& copy, FirstRunWindow* window) {
     // The timer fires at once and then every second; the loop runs until a tick finds the worker done.
     uint32_t nextTick = GetTickCount();
     for (;;) {
+        // The copy that began goes on at the next start from where it stops now.
+        if (vx::host::TerminationUnderWay()) {
+            copy.Stop();
+            break;
+        }
         const uint32_t now = GetTickCount();
         if (static_cast<int32_t>(now - nextTick) >= 0) {
             std::string shown;

@@ -45,6 +45,8 @@ public:
     // complete), renames the folder into place; then clears the busy flag. False when the
     // destination was not put in place: the next start goes on with what is there.
     bool Run();
+    // Has Run end after the file it copies, without putting the folder in place. Any thread.
+    void Stop() { mStopped.store(true); }
     bool Busy() const { return mBusy.load(); }
     // The text of the item being copied (empty before the first).
     std::string CurrentItem() const;
@@ -58,13 +60,16 @@ private:
     std::string mSourceRoot;
     std::string mDestination;
     std::atomic<bool> mBusy{false};
+    std::atomic<bool> mStopped{false};
     mutable std::mutex mCurrentLock;
     std::string mCurrentItem;
 };
 
 // Copies a folder's tree into `to` (made when missing), by the rule above: files of their source's
-// size stay, others are written. False when anything failed; what could be copied is copied.
-bool CopyTreeWithoutOverwriting(const std::string& from, const std::string& to);
+// size stay, others are written. False when anything failed; what could be copied is copied. Once
+// `stop` (when given) holds, no further entry is copied, and the answer is false.
+bool CopyTreeWithoutOverwriting(const std::string& from, const std::string& to,
+                                const std::atomic<bool>* stop = nullptr);
 // Copies one file to `to` by the same rule. True when `to` is complete afterwards.
 bool CopyFileWithoutOverwriting(const std::string& from, const std::string& to);
 
@@ -113,7 +118,9 @@ private:
 int32_t BuildFinishInstallationWindow(HWND* window);
 
 // Runs the copy on a worker while the main thread shows `window` (may be null: no window) and
-// handles host events, with the progress timer ending the loop. Returns the worker's result.
+// handles host events, with the progress timer ending the loop. Returns the worker's result. Once the
+// program is to end (vx::host::TerminationUnderWay) no copy starts, and one under way stops after its
+// current file, the loop ending without waiting for a tick: the next start goes on with it.
 bool RunFirstRunCopy(FirstRunCopy& copy, FirstRunWindow* window);
 
 } // namespace KRN

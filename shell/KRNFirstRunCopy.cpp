@@ -104,7 +104,7 @@ int OpenFolder(int parent, const char* name) {
 }
 
 // The tree of the open folder `from` into the open folder `to`. Takes ownership of `from`.
-bool CopyTreeAt(int from, int to) {
+bool CopyTreeAt(int from, int to, const std::atomic<bool>* stop) {
     DIR* folder = fdopendir(from);
     if (!folder) {
         close(from);
@@ -112,6 +112,10 @@ bool CopyTreeAt(int from, int to) {
     }
     bool ok = true;
     while (const dirent* entry = readdir(folder)) {
+        if (stop != nullptr && stop->load()) {
+            ok = false;
+            break;
+        }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
@@ -136,7 +140,7 @@ bool CopyTreeAt(int from, int to) {
                     close(sourceFolder);
                 ok = false;
             } else {
-                ok = CopyTreeAt(sourceFolder, targetFolder) && ok;
+                ok = CopyTreeAt(sourceFolder, targetFolder, stop) && ok;
             }
             if (targetFolder >= 0)
                 close(targetFolder);
@@ -172,7 +176,8 @@ bool CopyFileWithoutOverwriting(const std::string& from, const std::string& to) 
     return ok;
 }
 
-bool CopyTreeWithoutOverwriting(const std::string& from, const std::string& to) {
+bool CopyTreeWithoutOverwriting(const std::string& from, const std::string& to,
+                                const std::atomic<bool>* stop) {
     if (!MakeFolder(to))
         return false;
     const int source = open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -183,7 +188,7 @@ bool CopyTreeWithoutOverwriting(const std::string& from, const std::string& to) 
         close(source);
         return false;
     }
-    const bool ok = CopyTreeAt(source, target);
+    const bool ok = CopyTreeAt(source, target, stop);
     close(target);
     return ok;
 }
@@ -209,6 +214,10 @@ bool FirstRunCopy::Run() {
     bool complete = MakeParents(incomplete) && MakeFolder(incomplete);
     if (complete) {
         for (const FirstRunItem& item : mItems) {
+            if (mStopped.load()) {
+                complete = false;
+                break;
+            }
             SetCurrentItem(item.shown);
             std::string source = item.source;
             for (char& c : source) {
@@ -226,7 +235,7 @@ bool FirstRunCopy::Run() {
                                                                   : source.substr(slash + 1);
             const std::string target = incomplete + "/" + name;
             const bool copied =
-                MakeParents(target) && (item.folder ? CopyTreeWithoutOverwriting(source, target)
+                MakeParents(target) && (item.folder ? CopyTreeWithoutOverwriting(source, target, &mStopped)
                                                     : CopyFileWithoutOverwriting(source, target));
             // The other items are still copied; the folder is put in place only when all are.
             if (!copied) {

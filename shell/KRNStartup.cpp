@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/VXHostSignals.h"
 #include "shell/KRNAlert.h"
 #include "shell/KRNConvertTime.h"
 #include "shell/KRNDisplayDialog.h"
@@ -154,9 +155,13 @@ bool IsKRNEntered() {
 void InitMacToolbox(bool flushEvents) {
     SetCursor_Win32(LoadCursorA(nullptr, IDC_ARROW));
     if (flushEvents) {
+        // The events of the host go, but an end asked for is kept for the program's loop.
+        bool ending = false;
         vx::host::Event event;
-        while (GetEventSource().PollEvent(event)) {
-        }
+        while (GetEventSource().PollEvent(event))
+            ending = ending || event.kind == vx::host::EventKind::kTerminate;
+        if (ending)
+            vx::host::RequestTermination();
     }
 }
 

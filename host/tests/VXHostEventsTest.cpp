@@ -125,46 +125,51 @@ TEST(VXSDLEventSource, ADropIsOneEventWithThePathsInOrder) {
     EXPECT_FALSE(source->PollEvent(second));
 }
 
-// Once watched, each signal of an ending session is one kTerminate from the SDL event source, which a wait
-// sees at once, instead of the end of the process; the same signal again ends the process as before. Each
-// case runs in a child process, since the watch holds for the process's life.
-TEST(VXSDLEventSource, AWatchedEndSignalIsOneTerminateAndTheSameAgainEndsTheProcess) {
+// Once watched, each signal of an ending session is one kTerminate from the SDL event source and from the
+// headless one, which a wait sees at once (a wait for ever included), instead of the end of the process; the
+// same signal again ends the process as before. Each case runs in a child process, since the watch holds for
+// the process's life.
+TEST(VXHostEventSources, AWatchedEndSignalIsOneTerminateAndTheSameAgainEndsTheProcess) {
     // The child's exit status names the first step that went wrong.
     const char* const steps[] = {"",
-                                 "no SDL event source",
+                                 "no event source",
                                  "the wait did not see the signal",
                                  "no kTerminate",
                                  "a second kTerminate",
                                  "the second signal did not end it"};
-    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
-        SCOPED_TRACE(each.name);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            vx::host::WatchTerminationSignals();
-            std::unique_ptr<EventSource> source = vx::host::CreateSDLEventSource();
-            if (source == nullptr)
-                _exit(1);
-            Event event;
-            while (source->PollEvent(event)) {
+    for (const bool sdl : {true, false}) {
+        for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+            SCOPED_TRACE(std::string(sdl ? "SDL " : "headless ") + each.name);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                // A wait that never sees the signal ends the child with SIGALRM rather than hang the test.
+                alarm(20);
+                vx::host::WatchTerminationSignals();
+                std::unique_ptr<EventSource> source = MakeSource(sdl);
+                if (source == nullptr)
+                    _exit(1);
+                Event event;
+                while (source->PollEvent(event)) {
+                }
+                raise(each.signal);
+                if (!source->WaitEvent(EventSource::kWaitForever))
+                    _exit(2);
+                if (!source->PollEvent(event) || event.kind != EventKind::kTerminate)
+                    _exit(3);
+                if (source->PollEvent(event) && event.kind == EventKind::kTerminate)
+                    _exit(4);
+                raise(each.signal);
+                _exit(5);
             }
-            raise(each.signal);
-            if (!source->WaitEvent(10000))
-                _exit(2);
-            if (!source->PollEvent(event) || event.kind != EventKind::kTerminate)
-                _exit(3);
-            if (source->PollEvent(event) && event.kind == EventKind::kTerminate)
-                _exit(4);
-            raise(each.signal);
-            _exit(5);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (WIFEXITED(status)) {
-            const int step = WEXITSTATUS(status);
-            ADD_FAILURE() << (step < 6 ? steps[step] : "the child failed otherwise");
-        } else {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == each.signal);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            if (WIFEXITED(status)) {
+                const int step = WEXITSTATUS(status);
+                ADD_FAILURE() << (step < 6 ? steps[step] : "the child failed otherwise");
+            } else {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == each.signal);
+            }
         }
     }
 }

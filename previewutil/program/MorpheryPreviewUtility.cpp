@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     vx::preview::InstallerWindow window([] { gtk_main_quit(); });
-    vx::preview::InstallerController controller(window, vx::preview::ProgramFolder());
+    vx::preview::InstallerController controller(window, vx::preview::ProgramPath());
     window.Connect(controller);
     // A session that ends, or a terminal, ends the utility as its quit does rather than at once.
     controller.WatchEndSignals();

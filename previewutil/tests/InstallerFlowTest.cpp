@@ -77,7 +77,7 @@ protected:
     void Launch(const std::string& bundle = {}) {
         mWindow = std::make_unique<InstallerWindow>([this] { ++mQuitRequests; });
         mController =
-            std::make_unique<InstallerController>(*mWindow, bundle.empty() ? mHome.Bundle() : bundle);
+            std::make_unique<InstallerController>(*mWindow, bundle.empty() ? mHome.Program() : bundle);
         mWindow->Connect(*mController);
         mController->AwakeFromNib();
         // Off the screen, so that the window never covers the real program's in the program test, which
@@ -200,7 +200,7 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
         WriteTree(home.GameFolder(), kGameTree);
     };
     auto previewOnly = [](const HomeLayout& home) { WriteTree(home.PreviewFolder(), kPreviewTree); };
-    const std::string elsewhere = Desktop().home + "/Applications/Utilities/Morphery Preview Utility";
+    const std::string elsewhere = Desktop().home + "/Applications/Utilities/morphery-preview-utility";
     const Case kCases[] = {
         {"install", true, false, both, {}, 0, kInstalled, true, false, false, false},
         {"uninstall without the game",
@@ -317,7 +317,7 @@ TEST_F(InstallerFlow, EachOutcomeShowsItsMessage) {
         mHome.Reset();
         c.prepare(mHome);
         if (!c.bundle.empty())
-            fs::create_directories(c.bundle);
+            WriteTree(fs::path(c.bundle).parent_path(), {{fs::path(c.bundle).filename(), "f:the program"}});
         Tree gameBefore = ReadTree(mHome.GameFolder());
         Tree previewBefore = ReadTree(mHome.PreviewFolder());
         Launch(c.bundle);
@@ -607,8 +607,8 @@ TEST_F(InstallerFlow, ForwardButtonNeedsAnOption) {
 
 TEST_F(InstallerFlow, UninstallLeavesTheFoldersInTheTrashWithTheirRecords) {
     WriteTree(mHome.PreviewFolder(), kPreviewTree);
-    WriteTree(mHome.Bundle(), {{"morphery-preview-utility", "f:the program"}});
     Tree programBefore = ReadTree(mHome.ProgramFolder());
+    ASSERT_EQ(programBefore.count("morphery-preview-utility"), 1u);
     Launch();
     Choose(false, true);
     RunWithoutAlerts();

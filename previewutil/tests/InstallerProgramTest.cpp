@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,7 +17,10 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/VXProcessLock.h"
 #include "previewutil/InstallerWindow.h"
@@ -80,7 +84,8 @@ std::map<std::string, Point> ControlCentres() {
     gtk_widget_show(GTK_WIDGET(window.Window()));
     PumpUntil([&] { return gtk_widget_get_mapped(GTK_WIDGET(window.Window())); }, std::chrono::seconds(30));
     Pump();
-    for (const char* id : {"forwardButton", "quitButton", "installMRPreviewDataButton"}) {
+    for (const char* id :
+         {"forwardButton", "quitButton", "installMRPreviewDataButton", "uninstallMRPreviewButton"}) {
         GtkWidget* widget = window.Widget(id);
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(widget, GTK_WIDGET(window.Window()),
@@ -298,6 +303,14 @@ public:
         return mExited && WIFEXITED(mExitStatus) && WEXITSTATUS(mExitStatus) == 0;
     }
 
+    GPid Pid() const { return mPid; }
+    // Waits, at most `limit`, for the program to end; true when it did, with its wait status in `status`.
+    bool Ends(std::chrono::seconds limit, int* status) {
+        WaitFor([&] { return Exited(); }, limit);
+        *status = mExitStatus;
+        return mExited;
+    }
+
 private:
     bool Exited() {
         if (!mExited)
@@ -336,10 +349,12 @@ std::string ScreensFolder(const std::string& name) {
     return screens;
 }
 
-// A copy of the program in the home's "Morphery Preview" folder, where an installed utility sits.
-std::string InstallProgram(const HomeLayout& layout) {
-    const std::string program = layout.Bundle() + "/morphery-preview-utility";
-    fs::create_directories(layout.Bundle());
+// A copy of the program in `folder` (made when missing), by default the home's "Morphery Preview" folder,
+// where an installed utility sits.
+std::string InstallProgram(const HomeLayout& layout, const std::string& folder = {}) {
+    const std::string program =
+        folder.empty() ? layout.Program() : folder + "/" + fs::path(layout.Program()).filename().string();
+    fs::create_directories(fs::path(program).parent_path());
     fs::copy_file(BinaryFolder() + "/" + VX_PREVIEW_UTILITY_PROGRAM, program,
                   fs::copy_options::overwrite_existing);
     fs::permissions(program, fs::perms::owner_all);
@@ -408,6 +423,97 @@ TEST(InstallerProgram, EndsAsItsQuitDoesOnTheSignalsOfAnEndingSession) {
             << vx::testing::ReadFileText(screens + "/" + each.name + ".log");
         EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
     }
+}
+
+// Whether the process has its own handler for `signal`, as the kernel lists the caught signals.
+bool CatchesSignal(GPid pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+// A run that cannot stop: the documents folder's configuration, which the run reads first, is a pipe whose
+// other end the test holds open without writing, so the run's read waits for as long as the test likes. The
+// first end signal stops the run as "Stop" does, which cannot take effect; the same signal again ends the
+// program at once, as a signal the program does not watch would.
+TEST(InstallerProgram, TheSameEndSignalAgainEndsItAtOnceWhileItsRunCannotStop) {
+    auto xInput = TakeXInputLock();
+    ASSERT_TRUE(vx::preview::testing::StartGtk());
+    const std::string screens = ScreensFolder("stuck");
+    const std::map<std::string, Point> centres = ControlCentres();
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        vx::testing::TempDir home;
+        HomeLayout layout{home.Path()};
+        layout.Reset();
+        RunningProgram running(centres);
+        const std::string log = screens + "/" + each.name + ".log";
+        ASSERT_TRUE(running.Start(layout, InstallProgram(layout), log));
+        const std::string userDirs = layout.Config() + "/user-dirs.dirs";
+        fs::remove(userDirs);
+        ASSERT_EQ(mkfifo(userDirs.c_str(), 0600), 0);
+        running.Click("forwardButton");
+        // Opening the writing end without waiting works only once the run has the reading end open.
+        int writer = -1;
+        EXPECT_TRUE(
+            WaitFor([&] { return (writer = open(userDirs.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+                    std::chrono::seconds(120)))
+            << "the run did not read the documents folder's configuration";
+
+        EXPECT_TRUE(CatchesSignal(running.Pid(), each.signal)) << "the signal is not watched";
+        ASSERT_EQ(kill(running.Pid(), each.signal), 0);
+        // The first signal has been taken once the process no longer has a handler of its own for it.
+        EXPECT_TRUE(
+            WaitFor([&] { return !CatchesSignal(running.Pid(), each.signal); }, std::chrono::seconds(20)))
+            << "the same signal again would not end the program";
+        int status = 0;
+        ASSERT_FALSE(running.Ends(std::chrono::seconds(0), &status)) << "the first signal ended the program";
+
+        ASSERT_EQ(kill(running.Pid(), each.signal), 0);
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_TRUE(running.Ends(std::chrono::seconds(20), &status)) << vx::testing::ReadFileText(log);
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == each.signal) << "wait status " << status;
+        if (writer >= 0)
+            close(writer);
+    }
+}
+
+// As scripts/run lays it out, the utility sits in "Applications/Morphery Preview/" of the home, the folder
+// that holds its program file. Uninstall moves that folder, the program in it, and the preview edition's user
+// data to the home's trash.
+TEST(InstallerProgram, UninstallMovesTheFolderThatHoldsTheProgramToTheTrash) {
+    auto xInput = TakeXInputLock();
+    ASSERT_TRUE(vx::preview::testing::StartGtk());
+    const std::string screens = ScreensFolder("uninstall");
+    RunningProgram running(ControlCentres());
+
+    vx::testing::TempDir home;
+    HomeLayout layout{home.Path()};
+    layout.Reset();
+    WriteTree(layout.PreviewFolder(), {{"SavedKivos/Ana.package", "f:ana"}});
+    const std::string folder = layout.home + "/Applications/Morphery Preview";
+    ASSERT_TRUE(running.Start(layout, InstallProgram(layout, folder), screens + "/program.log"));
+
+    // Uninstall alone: the install option is chosen at first.
+    running.Click("installMRPreviewDataButton");
+    running.Click("uninstallMRPreviewButton");
+    Screenshot(screens, "panel1-uninstall.png");
+    running.Click("forwardButton");
+    const std::string trashed = layout.Trash() + "/files/Morphery Preview";
+    EXPECT_TRUE(
+        WaitFor([&] { return fs::exists(trashed + "/morphery-preview-utility"); }, std::chrono::seconds(120)))
+        << "the program's folder was not moved to the trash";
+    Screenshot(screens, "panel3-finished.png");
+    running.Quit();
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(layout.Trash() + "/info/Morphery Preview.trashinfo"));
+    EXPECT_EQ(ReadTree(layout.Trash() + "/files/The Kivos 2 Morphery Preview"),
+              (Tree{{"SavedKivos", "d"}, {"SavedKivos/Ana.package", "f:ana"}}));
+    EXPECT_FALSE(fs::exists(layout.PreviewFolder()));
 }
 
 // The sample game's home as scripts/run makes it: vx_sample_game writes the installation, the game's user

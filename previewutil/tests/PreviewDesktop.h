@@ -30,9 +30,10 @@ struct HomeLayout {
     std::string Config() const { return home + "/.config"; }
     std::string Trash() const { return home + "/.local/share/Trash"; }
     std::string Settings() const { return Config() + "/" + kApplicationID + ".xml"; }
-    // The folder that holds the program's folder, and the program's folder (the "bundle").
+    // The folder that holds the program, as installed, and the program itself (the "bundle" of the utility on
+    // this platform).
     std::string ProgramFolder() const { return home + "/Applications/Morphery Preview 1.0"; }
-    std::string Bundle() const { return ProgramFolder() + "/Morphery Preview Utility"; }
+    std::string Program() const { return ProgramFolder() + "/morphery-preview-utility"; }
 
     // Documents configured as the XDG documents folder and made, and the other folders empty; or, for a
     // fresh home, no user-dirs file and no documents folder at all.
@@ -49,7 +50,8 @@ struct HomeLayout {
         } else {
             std::filesystem::remove(Config() + "/user-dirs.dirs");
         }
-        std::filesystem::create_directories(Bundle());
+        std::filesystem::create_directories(ProgramFolder());
+        std::ofstream(Program()) << "the program";
         std::ofstream(Settings()) << "<settings/>\n";
     }
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/VXHostPixels.h"
+#include "host/VXHostSignals.h"
 #include "shell/KRNHost.h"
 #include "shell/Win32Message.h"
 #include "shell/Win32MessageDispatch.h"
@@ -57,6 +58,11 @@ void PumpHostEvents(uint32_t timeoutMs) {
         source.WaitEvent(timeoutMs);
         if (!source.PollEvent(event))
             return;
+    }
+    // Handed back, so that the program's loop still ends the program once this window's loop has ended.
+    if (event.kind == vx::host::EventKind::kTerminate) {
+        vx::host::RequestTermination();
+        return;
     }
     if (DispatchEvent(event))
         return;

@@ -24,7 +24,9 @@ constexpr COLORREF MakeColor(uint8_t red, uint8_t green, uint8_t blue) {
 HWND CreateShellWindow(const std::string& title, int32_t width, int32_t height);
 
 // Pumps host events into the handlers and the message queue for at most `timeoutMs` milliseconds,
-// returning once one event was handled or the time is up.
+// returning once one event was handled or the time is up. An end request (kTerminate) is not taken:
+// it stays for the program's own loop, and returns at once; the caller's loop ends on
+// vx::host::TerminationUnderWay() as if dismissed.
 void PumpHostEvents(uint32_t timeoutMs);
 
 class WindowPainter {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/VXHostSignals.h"
 #include "shell/KRNGameDisplay.h"
 #include "shell/KRNNib.h"
 #include "shell/KRNPreferences.h"
@@ -139,6 +140,21 @@ TEST_F(KRNFirstRun, ACopyKilledHalfwayCompletesOnTheNextStart) {
         expected["Thumbnails/t" + std::to_string(i) + ".png"] = std::string(2000, static_cast<char>(i));
     EXPECT_EQ(Tree(mUserData), expected);
     EXPECT_FALSE(fs::exists(incomplete));
+}
+
+// The session ended before the copy began (a signal the program watches): the copy is left to the next start,
+// the end to the program's loop.
+TEST_F(KRNFirstRun, AnEndAskedForBeforeTheCopyLeavesItToTheNextStart) {
+    const int status = vx::testing::RunInChild([] {
+        vx::host::WatchTerminationSignals();
+        raise(SIGTERM);
+        Kivos2::FinishInstallation();
+        return vx::host::TerminationRequested() ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << "the end was not left for the program's loop";
+    EXPECT_FALSE(fs::exists(mUserData)) << "the copy ran although the program is to end";
+    Kivos2::FinishInstallation();
+    EXPECT_EQ(Tree(mUserData), ExpectedCopy());
 }
 
 TEST_F(KRNFirstRun, AFailedItemLeavesTheFolderForTheNextStart) {

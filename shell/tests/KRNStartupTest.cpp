@@ -2,16 +2,20 @@
 
 #include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "host/VXHostEvents.h"
+#include "host/VXHostSignals.h"
 #include "shell/KRNBundleInfo.h"
 #include "shell/KRNHost.h"
 #include "shell/KRNStringFile.h"
@@ -134,6 +138,34 @@ TEST_F(KRNStartup, MainRunsWinMainWithTheComposedLineAndExitsWithItsResult) {
     ASSERT_NE(stored.Find("TolvaBuildNumber"), nullptr);
     EXPECT_EQ(*stored.Find("TolvaBuildNumber")->AsInteger(), 7);
     ASSERT_NE(stored.Find("MorpheryReleaseBuild"), nullptr);
+}
+
+// WinMain's loop as far as the end: 23 when the first thing the shell's event source hands out is the end.
+int EndAwaitingWinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    vx::host::Event event;
+    return KRN::GetEventSource().PollEvent(event) && event.kind == vx::host::EventKind::kTerminate ? 23 : 24;
+}
+
+// An end signal that came before the start (the toolbox's flush of pending host events among it) reaches the
+// program's loop, with SDL's event source as the program has it.
+TEST_F(KRNStartup, AnEndSignalBeforeTheStartReachesTheProgramsLoop) {
+    std::filesystem::create_directories(App() + "/QVData/Res/Text");
+    std::ofstream(App() + "/QVData/Res/Text/RTA86630") << "data";
+    std::filesystem::create_directories(Documents() + "/VE Rovev/The Kivos 2");
+    const int status = vx::testing::RunInChild([] {
+        std::unique_ptr<vx::host::EventSource> source = vx::host::CreateSDLEventSource();
+        if (source == nullptr)
+            return 1;
+        KRN::SetEventSource(source.get());
+        vx::host::WatchTerminationSignals();
+        raise(SIGTERM);
+        char program[] = "Morphery";
+        char* argv[] = {program, nullptr};
+        const int result = Morphery::RunMorphery(1, argv, &EndAwaitingWinMain);
+        KRN::SetEventSource(nullptr);
+        return result;
+    });
+    EXPECT_EQ(status, 23) << "1: no SDL event source, 24: the end was lost on the way";
 }
 
 // What WinMain found while the start event's handler ran it: whether the shell's command and host-event

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -216,6 +217,28 @@ int WaitForExit(pid_t child, std::chrono::milliseconds limit, bool killLate = tr
         waitpid(child, &status, 0);
     }
     return -2;
+}
+
+// The windows of the display whose names match the extended regular expression `title`, as xdotool lists them
+// (one id a line); empty when there is none.
+std::string WindowsNamed(const std::string& title) {
+    return vx::testing::ProgramDriver::Output("xdotool search --name '" + title + "' 2>/dev/null");
+}
+
+// Waits, at most `limit`, until a window named after `title` shows (`shown`) or until none is left.
+bool AwaitWindows(const std::string& title, bool shown, std::chrono::seconds limit) {
+    for (const auto end = Clock::now() + limit; Clock::now() < end;) {
+        if (WindowsNamed(title).empty() != shown) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Ends the X clients of the windows named after `title`: a box that a failed run left behind.
+void CloseWindowsNamed(const std::string& title) {
+    std::system(("xdotool search --name '" + title + "' windowkill %@ 2>/dev/null").c_str());
 }
 
 BackBufferPicture Screenshot(const std::string& path) {
@@ -499,13 +522,9 @@ TEST(MorpheryProgram, WithoutItsResourcesItNamesTheFolderItLookedForAndFails) {
         // An alert shown before any window opens goes to SDL's own X11 box (SDL would ask zenity first).
         const pid_t program = home.Start(true, errors, {"SDL_VIDEODRIVER=x11"});
         ASSERT_GT(program, 0);
-        std::string alert;
-        for (const auto end = Clock::now() + std::chrono::seconds(60); alert.empty() && Clock::now() < end;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            alert = vx::testing::ProgramDriver::Output(
-                "xdotool search --name '^(The Kivos 2 )?Morphery$' 2>/dev/null");
-        }
-        ASSERT_FALSE(alert.empty()) << "no alert: " << ReadAll(errors);
+        const std::string title = "^(The Kivos 2 )?Morphery$";
+        ASSERT_TRUE(AwaitWindows(title, true, std::chrono::seconds(60))) << "no alert: " << ReadAll(errors);
+        const std::string alert = WindowsNamed(title);
         // The box draws its button once it is mapped.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         Xdotool("windowfocus " + alert.substr(0, alert.find('\n')));
@@ -515,6 +534,63 @@ TEST(MorpheryProgram, WithoutItsResourcesItNamesTheFolderItLookedForAndFails) {
         EXPECT_NE(status, -2) << "the program did not end";
         EXPECT_NE(ReadAll(errors).find("\"" + resources + "\""), std::string::npos) << ReadAll(errors);
     }
+}
+
+// Starts the program on a fresh run home, made ready by `prepare`, with the `extra` settings, and sends each
+// end signal in turn to one such start once a window named after `title` shows: the program ends with
+// `status`, soon, and the window goes with it.
+void ExpectEachEndSignalToEndItWhileAWindowIsOpen(const std::string& title,
+                                                  const std::function<bool(const RunHome&)>& prepare,
+                                                  const std::vector<std::string>& extra, int expected) {
+    for (const vx::testing::tEndSignal& each : vx::testing::kEndSignals) {
+        SCOPED_TRACE(each.name);
+        RunHome home;
+        ASSERT_TRUE(home.Made());
+        ASSERT_TRUE(prepare(home));
+        const std::string errors = home.Game() + "/errors.txt";
+        const pid_t program = home.Start(true, errors, extra);
+        ASSERT_GT(program, 0);
+        ASSERT_TRUE(AwaitWindows(title, true, std::chrono::seconds(60))) << "no window: " << ReadAll(errors);
+
+        ASSERT_EQ(kill(program, each.signal), 0);
+        const auto sent = Clock::now();
+        const int status = WaitForExit(program, std::chrono::seconds(20));
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+        EXPECT_EQ(status, expected)
+            << "-2: still running after 20 s, -1: ended by the signal; standard error: " << ReadAll(errors);
+        // A loaded machine with the sanitizers is given more than the 2 s the program takes.
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the end took " << took.count() << " ms";
+        EXPECT_TRUE(AwaitWindows(title, false, std::chrono::seconds(10)))
+            << "the window stayed on the display";
+        CloseWindowsNamed(title);
+    }
+}
+
+// The session may end while that stop alert waits for its answer: the alert closes as if it were answered,
+// the program ends with the failure its answer leads to, soon, and no box is left on the display.
+TEST(MorpheryProgram, AnEndSignalClosesTheStopAlertOfItsStartAndItEndsWithTheAlertsFailure) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    ExpectEachEndSignalToEndItWhileAWindowIsOpen(
+        "^(The Kivos 2 )?Morphery$",
+        [](const RunHome& home) {
+            fs::remove_all(home.Game() + "/Resources");
+            return true;
+        },
+        {"SDL_VIDEODRIVER=x11"}, 1);
+}
+
+// With "PrefsDialogAlways" the start shows the display dialog before the editor's window. An end signal then
+// dismisses it as its Cancel does: the start ends there with status 0, soon, and the dialog is gone.
+TEST(MorpheryProgram, AnEndSignalCancelsTheDisplayDialogOfItsStart) {
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run the tests under xvfb-run -a";
+    ExpectEachEndSignalToEndItWhileAWindowIsOpen(
+        "^(The Kivos 2 )?Morphery Display$",
+        [](const RunHome& home) {
+            HomePreferences preferences(home);
+            preferences.Store().Set("PrefsDialogAlways", vx::host::PreferenceValue::MakeBoolean(true));
+            return preferences.Loaded() && preferences.Store().Save();
+        },
+        {}, 0);
 }
 
 TEST(MorpheryProgram, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
