@@ -61,8 +61,8 @@ public:
     virtual bool RegisterDirectoryForType(const cIVXString& type, const cIVXString& folder) = 0;
     // Extracts every file into its type's folder under its manifest name. Before anything is written every
     // type must have a folder and every name must be bare; then the files go in manifest order while each
-    // succeeds. A file of that name already in the folder counts as extracted and is left as it is. The
-    // archive is closed afterwards.
+    // succeeds. A file of that name already in the folder, or one that an earlier file of the manifest
+    // takes, counts as extracted and is left as it is. The archive is closed afterwards.
     virtual bool ExpandArchive() = 0;
     // Extracts one file to a file path, or into a folder (a path ending in a separator or naming an existing
     // folder) under its manifest name. An existing destination gives true and stays unchanged.
