@@ -1,5 +1,6 @@
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,11 +75,15 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         return false;
     }
     nQVHostFiles::cDeferredSyncs deferredSyncs;
-    // The checksum copies of files without a manifest checksum, which become the installed files; they go
-    // before the journal, so that it finds the teleport folder empty when it takes it back.
+    // The checksum copies of files without a manifest checksum, which become the installed files; each goes
+    // once its file is placed, and any left go before the journal, so that it finds the teleport folder
+    // empty when it takes it back.
     std::map<uint32_t, std::unique_ptr<cChecksumCopy>> copies;
     std::list<cInstallerApp::tPackageInfo> teleportFiles;
     std::vector<std::pair<cKJString, cQVCrc128>> announcements;
+    // The paths given a file so far: a file that the archive holds more than once (the same checksum) is
+    // placed and announced once.
+    std::set<cKJString> placed;
     cKJString firstChecksumText;
     for (uint32_t index = 0; index < count; ++index) {
         cKJString name;
@@ -99,11 +104,15 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         cKJString checksumText;
         FormatCrc128(checksum, checksumText);
         if (installation.packageTypes->count(LowerCase(type)) != 0) {
-            if (!Place(journal, copies, reader, index,
-                       Joined(installation.downloads, checksumText, kPackageExtention))) {
-                return false;
+            const cKJString path = Joined(installation.downloads, checksumText, kPackageExtention);
+            if (placed.insert(path).second) {
+                if (!Place(journal, copies, reader, index, path)) {
+                    return false;
+                }
+                announcements.emplace_back(checksumText, checksum);
             }
-            announcements.emplace_back(checksumText, checksum);
+            // Its copy, moved or not, has served.
+            copies.erase(index);
         } else {
             teleportFiles.push_back({index, checksum, checksumText});
         }
@@ -117,9 +126,11 @@ bool InstallPackagedFiles(const tInstallation& installation, bool& wroteFiles) {
         bool extracted = true;
         for (const cInstallerApp::tPackageInfo& file : teleportFiles) {
             const cKJString stem(std::string(file.mChecksumText.ToChar()).append(suffix.ToChar()).c_str());
-            extracted = Place(journal, copies, reader, file.mIndex,
-                              Joined(installation.teleport, stem, kPackageTempExtention)) &&
-                        extracted;
+            const cKJString path = Joined(installation.teleport, stem, kPackageTempExtention);
+            if (placed.insert(path).second) {
+                extracted = Place(journal, copies, reader, file.mIndex, path) && extracted;
+            }
+            copies.erase(file.mIndex);
         }
         const cKJString stem(std::string(firstChecksumText.ToChar()).append(suffix.ToChar()).c_str());
         extracted = journal.SaveDescription(reader, Joined(installation.teleport, stem, kImportExtension)) &&

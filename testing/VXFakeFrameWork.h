@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 
@@ -86,7 +87,8 @@ public:
 private:
     cVXCOM mCOM;
     uint32_t mRefCount = 0;
-    int mLookUps = 0;
+    // Counted from any thread, as the log looks its service up from the thread that logs.
+    std::atomic<int> mLookUps{0};
     std::map<uint32_t, cKJAutoRefCount<cIVXSystemService>> mServices;
     cIVXApp* mApplication = nullptr;
 };

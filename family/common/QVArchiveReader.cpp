@@ -51,6 +51,16 @@ bool EndsWithSeparator(const cKJString& path) {
     return !path.empty() && (path.back() == '/' || path.back() == '\\');
 }
 
+// The folders' entries on disk, unless the caller defers that (cDeferredSyncs), as a commit would do.
+void SyncFolders(const std::set<std::string>& folders) {
+    if (nQVHostFiles::cDeferredSyncs::Active()) {
+        return;
+    }
+    for (const std::string& folder : folders) {
+        nQVHostFiles::SyncFolder(folder);
+    }
+}
+
 } // namespace
 
 cQVArchiveReader::cQVArchiveReader() = default;
@@ -301,11 +311,12 @@ bool cQVArchiveReader::ChecksumMatches(const cQVArchiveReaderPackageEntry& entry
 
 cQVArchiveReader::ePrepared cQVArchiveReader::PrepareExtraction(uint32_t index, const cKJString& folder,
                                                                 const cKJString& name,
-                                                                nQVHostFiles::cNewFile& file, bool check) {
+                                                                nQVHostFiles::cNewFile& file, bool check,
+                                                                std::set<cKJString>* claimed) {
     const cQVArchiveReaderPackageEntry& entry = mPackageFiles[index];
     cKJString destination(folder);
     destination.Append(name);
-    if (cKJFile::FileExists(destination)) {
+    if ((claimed != nullptr && !claimed->insert(destination).second) || cKJFile::FileExists(destination)) {
         return ePrepared::kExists;
     }
     std::string hostFolder;
@@ -381,8 +392,11 @@ bool cQVArchiveReader::ExtractPackages(const std::vector<tExtraction>& extractio
             return false;
         }
     }
-    // Written one after another from the one archive descriptor, each file's write-back started at once.
+    // Written one after another from the one archive descriptor, each file's write-back started at once;
+    // each file's descriptors are closed as soon as it is written, so that what waits for its name holds
+    // none, however many files there are. A destination given twice is written once.
     std::vector<nQVHostFiles::cNewFile> files(extractions.size());
+    std::set<cKJString> claimed;
     std::vector<ePrepared> prepared(extractions.size(), ePrepared::kFailed);
     std::vector<size_t> checked;
     std::vector<std::string> paths(extractions.size());
@@ -393,8 +407,8 @@ bool cQVArchiveReader::ExtractPackages(const std::vector<tExtraction>& extractio
         if (!ResolveDestination(index, extractions[i].destination, folder, name)) {
             return false;
         }
-        prepared[i] = PrepareExtraction(index, folder, name, files[i], false);
-        if (prepared[i] == ePrepared::kFailed) {
+        prepared[i] = PrepareExtraction(index, folder, name, files[i], false, &claimed);
+        if (prepared[i] == ePrepared::kFailed || (prepared[i] == ePrepared::kWritten && !files[i].Park())) {
             return false;
         }
         if (prepared[i] == ePrepared::kWritten && mPackageFiles[index].hasChecksum) {
@@ -432,13 +446,17 @@ bool cQVArchiveReader::ExtractPackages(const std::vector<tExtraction>& extractio
             return false; // The files' destructors remove every temporary file.
         }
     }
-    for (size_t i = 0; i < extractions.size(); ++i) {
-        if (prepared[i] == ePrepared::kWritten &&
-            files[i].Commit(false) == nQVHostFiles::cNewFile::eCommit::kFailed) {
-            return false;
+    // Each folder is synced once, after its last name.
+    std::set<std::string> folders;
+    bool named = true;
+    for (size_t i = 0; i < extractions.size() && named; ++i) {
+        if (prepared[i] == ePrepared::kWritten) {
+            folders.insert(files[i].Folder());
+            named = files[i].Commit(false, false) != nQVHostFiles::cNewFile::eCommit::kFailed;
         }
     }
-    return true;
+    SyncFolders(folders);
+    return named;
 }
 
 bool cQVArchiveReader::ExpandArchive() {
@@ -454,7 +472,9 @@ bool cQVArchiveReader::ExpandArchive() {
     // The files are written a batch at a time and their flushes wait together, which costs one disk wait
     // per batch instead of one per file; they still take their names in manifest order, each only once
     // it is whole on disk, and the first failure ends the extraction.
+    // A name that the manifest gives twice for one folder is written once.
     bool result = true;
+    std::set<cKJString> claimed;
     for (uint32_t first = 0; first < mPackageFiles.size() && result; first += kExtractionBatch) {
         const uint32_t end = std::min<uint32_t>(uint32_t(mPackageFiles.size()), first + kExtractionBatch);
         std::vector<nQVHostFiles::cNewFile> files(end - first);
@@ -462,8 +482,8 @@ bool cQVArchiveReader::ExpandArchive() {
         uint32_t ready = first;
         for (; ready < end && result; ++ready) {
             const cQVArchiveReaderPackageEntry& entry = mPackageFiles[ready];
-            prepared[ready - first] =
-                PrepareExtraction(ready, mFoldersByType[entry.type], entry.name, files[ready - first]);
+            prepared[ready - first] = PrepareExtraction(ready, mFoldersByType[entry.type], entry.name,
+                                                        files[ready - first], true, &claimed);
             result = prepared[ready - first] != ePrepared::kFailed;
         }
         std::set<std::string> folders;
@@ -477,9 +497,7 @@ bool cQVArchiveReader::ExpandArchive() {
                 break;
             }
         }
-        for (const std::string& folder : folders) {
-            nQVHostFiles::SyncFolder(folder);
-        }
+        SyncFolders(folders);
     }
     CloseArchive();
     return result;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "family/common/QVCrc128.h"
@@ -60,8 +61,8 @@ public:
     virtual bool RegisterDirectoryForType(const cIVXString& type, const cIVXString& folder) = 0;
     // Extracts every file into its type's folder under its manifest name. Before anything is written every
     // type must have a folder and every name must be bare; then the files go in manifest order while each
-    // succeeds. A file of that name already in the folder counts as extracted and is left as it is. The
-    // archive is closed afterwards.
+    // succeeds. A file of that name already in the folder, or one that an earlier file of the manifest
+    // takes, counts as extracted and is left as it is. The archive is closed afterwards.
     virtual bool ExpandArchive() = 0;
     // Extracts one file to a file path, or into a folder (a path ending in a separator or naming an existing
     // folder) under its manifest name. An existing destination gives true and stays unchanged.
@@ -115,18 +116,22 @@ public:
     };
     // Extracts the files as ExtractPackage does each, but all or nothing: every file is written first, in
     // order; the checks of those that carry a checksum then run on a few threads at once (each on its own
-    // file); only when every file is whole and checked do they take their names, in order. A destination
-    // that exists already counts as extracted and is left as it is. False, with no file of this call left
-    // under a temporary name, when any file fails before the names are taken.
+    // file); only when every file is whole and checked do they take their names, in order. A file holds no
+    // descriptor while it waits, so the count of files is not bound by the open-file limit. A destination
+    // that exists already, or that an earlier extraction of the call names, counts as extracted and is
+    // left as it is. False, with no file of this call left under a temporary name, when any file fails
+    // before the names are taken.
     bool ExtractPackages(const std::vector<tExtraction>& extractions);
 
 private:
     enum class ePrepared { kWritten, kExists, kFailed };
 
     // Writes entry `index` into a temporary file beside `name` in the program folder `folder` and, with
-    // `check`, checks it; kExists when the destination is there already.
+    // `check`, checks it; kExists when the destination is there already or is among `claimed` (the
+    // destinations of the same call so far, which it joins).
     ePrepared PrepareExtraction(uint32_t index, const cKJString& folder, const cKJString& name,
-                                nQVHostFiles::cNewFile& file, bool check = true);
+                                nQVHostFiles::cNewFile& file, bool check = true,
+                                std::set<cKJString>* claimed = nullptr);
     // The program folder (ending in a separator) and the bare name that ExtractPackage extracts entry
     // `index` to for `destination`; false when the name is not bare.
     bool ResolveDestination(uint32_t index, const cKJString& destination, cKJString& folder, cKJString& name);

@@ -7,6 +7,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -52,10 +54,13 @@ protected:
             Scratch("installation.trace"));
     }
 
-    std::vector<std::string> TeleportNames() const {
+    std::vector<std::string> TeleportNames() const { return Names(Teleport()); }
+    std::vector<std::string> DownloadsNames() const { return Names(Downloads()); }
+    // The sorted entry names of a folder; none when it does not exist.
+    static std::vector<std::string> Names(const std::string& folder) {
         std::vector<std::string> names;
-        if (std::filesystem::exists(Teleport())) {
-            for (const auto& entry : std::filesystem::directory_iterator(Teleport())) {
+        if (std::filesystem::exists(folder)) {
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
                 names.push_back(entry.path().filename().string());
             }
         }
@@ -233,6 +238,77 @@ TEST_F(InstallerInstallation, AFailedInstallationLeavesTheUserDataAsItWas) {
     for (uint32_t index = 0; index < 2; ++index) {
         cKJString name;
         EXPECT_TRUE(mRegistry->GetSegmentNameGivenCRC(ChecksumOfFile(files[index]), name));
+    }
+}
+
+// Under the installer's own open-file limit, an archive of thousands of different packages installs whole,
+// and one that names the same package 20,000 times installs it once, in seconds; no temporary entry is left.
+TEST_F(InstallerInstallation, ManyPackagesOrOnePackageManyTimesInstallUnderTheOpenFileLimit) {
+    constexpr rlim_t kOpenFileLimit = 2048;
+    constexpr double kMostSecondsForCopies = 20;
+    struct Case {
+        const char* name;
+        uint32_t packages; // different files
+        uint32_t copies;   // times the manifest names each one
+    };
+    const Case cases[] = {{"3,000 different files", 3000, 1}, {"one package 20,000 times", 1, 20000}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<ArchiveFile> entries;
+        std::vector<std::string> expected;
+        for (uint32_t index = 0; index < test.packages; ++index) {
+            entries.push_back({"kivo", Scratch("M" + std::to_string(index) + ".package"), ""});
+            // One package, or many small files that carry the checksum of their bytes (each package's
+            // own write would wait for the disk).
+            ASSERT_TRUE(test.packages == 1
+                            ? WritePackage(entries.back().path, 70)
+                            : WriteBytes(entries.back().path, "small file " + std::to_string(index)));
+            expected.push_back(ChecksumText(ChecksumOfFile(entries.back().path)) + ".package");
+        }
+        const std::string archive = Scratch("Many" + std::to_string(test.packages) + ".Kivos2Pack");
+        ASSERT_TRUE(WriteArchive(archive, entries));
+        ASSERT_TRUE(EditManifest(archive, [&](std::string manifest) {
+            const size_t begin = manifest.find("<PackagedFile");
+            const size_t end = manifest.rfind("</PackagedFile>") + std::strlen("</PackagedFile>");
+            std::string files;
+            for (uint32_t copy = 0; copy < test.copies; ++copy) {
+                files += manifest.substr(begin, end - begin);
+            }
+            return manifest.replace(begin, end - begin, files);
+        }));
+        const std::vector<std::string> downloads = DownloadsNames();
+        const auto start = std::chrono::steady_clock::now();
+        vx::testing::ChildProcess child([&](const std::function<void()>&) {
+            const rlimit limit{kOpenFileLimit, kOpenFileLimit};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 2;
+            }
+            return Install(archive) ? 0 : 1;
+        });
+        EXPECT_EQ(child.Join(), 0) << "0: installed, 1: failed";
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (test.copies > 1) {
+            EXPECT_LT(seconds, kMostSecondsForCopies);
+        }
+        std::vector<std::string> added;
+        for (const std::string& name : DownloadsNames()) {
+            if (!std::binary_search(downloads.begin(), downloads.end(), name)) {
+                added.push_back(name);
+            }
+        }
+        EXPECT_EQ(added, Sorted(expected)) << "every package, and no temporary entry";
+        EXPECT_EQ(TeleportNames(), std::vector<std::string>{});
+        std::vector<std::string> wrong;
+        for (size_t index = 0; index < expected.size(); ++index) {
+            if (ReadBytes(Downloads() + expected[index]) != ReadBytes(entries[index].path)) {
+                wrong.push_back(expected[index]);
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<std::string>{}) << "packages whose bytes differ";
+        for (const std::string& name : added) {
+            std::filesystem::remove(Downloads() + name);
+        }
     }
 }
 

@@ -246,7 +246,35 @@ void StartWriteback(int descriptor) {
     }
 }
 
+bool cNewFile::Park() {
+    if (mDescriptor < 0) {
+        return false;
+    }
+    const bool closed = ::close(mDescriptor) == 0;
+    mDescriptor = -1;
+    ::close(mFolderDescriptor);
+    mFolderDescriptor = -1;
+    mParked = true;
+    if (!closed) {
+        Abandon();
+    }
+    return closed;
+}
+
 cNewFile::eCommit cNewFile::Commit(bool replace, bool syncFolder) {
+    if (mParked) {
+        // Opened again as it was left; a file that is gone or was replaced by a link fails.
+        mParked = false;
+        mFolderDescriptor = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (mFolderDescriptor >= 0) {
+            mDescriptor =
+                ::openat(mFolderDescriptor, mTemporaryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (mDescriptor < 0) {
+            Abandon();
+            return eCommit::kFailed;
+        }
+    }
     if (mDescriptor < 0) {
         return eCommit::kFailed;
     }
@@ -279,6 +307,12 @@ void cNewFile::Abandon() {
     if (mDescriptor >= 0) {
         ::close(mDescriptor);
         mDescriptor = -1;
+    }
+    if (mParked) {
+        mParked = false;
+        if (!mTemporaryName.empty()) {
+            ::unlink((mFolder + "/" + mTemporaryName).c_str());
+        }
     }
     if (mFolderDescriptor >= 0) {
         if (!mTemporaryName.empty()) {

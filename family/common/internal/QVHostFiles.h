@@ -50,6 +50,10 @@ public:
     // Asks the kernel to start writing what was written so far, so that the flush of Commit finds most of
     // it on disk already (and flushes of several files overlap).
     void StartWriteback();
+    // Closes the file's descriptors once its data is written, so that any number of files can wait for
+    // their names together: from then on the file is known by its path (no longer locked, and no longer
+    // written to) and Commit opens it again. False, with the file abandoned, when the close fails.
+    bool Park();
     // Puts the data on disk and gives the file its final name: with `replace` over an existing file, else
     // only when no entry of that name exists (kExists otherwise, the existing entry untouched). The folder
     // is synced too unless the caller does that once for several files (SyncFolder). Under cDeferredSyncs
@@ -63,6 +67,7 @@ private:
     std::string mTemporaryName;
     int mFolderDescriptor = -1;
     int mDescriptor = -1;
+    bool mParked = false;
 };
 
 // Writes all bytes; false when a write fails.

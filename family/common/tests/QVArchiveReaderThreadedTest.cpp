@@ -1,4 +1,5 @@
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -7,8 +8,10 @@
 
 #include "family/common/QVArchiveReader.h"
 #include "family/common/QVContentChecksum.h"
+#include "family/common/QVTemporaryFiles.h"
 #include "family/common/tests/QVCommonTestSupport.h"
 #include "resdb/VXDBSegmentPackedFile.h"
+#include "testing/VXChildProcess.h"
 
 using namespace nQVCommonTest;
 
@@ -96,5 +99,64 @@ TEST_F(QVArchiveReaderThreaded, ExtractsSeveralFilesTogetherAllOrNothing) {
                       int(i) == test.existing ? kept : ReadFile(sources[i]))
                 << "file " << i;
         }
+    }
+}
+
+// Under the installer's open-file limit, thousands of files extracted together still all take their names,
+// a destination named many times is written once, and no temporary entry is left.
+TEST_F(QVArchiveReaderThreaded, ExtractsThousandsOfFilesTogetherUnderTheOpenFileLimit) {
+    constexpr rlim_t kOpenFileLimit = 2048;
+    constexpr uint32_t kFiles = 3000;
+    auto writer = NewWriter();
+    ASSERT_TRUE(writer->SetArchivePath(cKJString(mDir / "many")));
+    const std::string sources = mDir / "sources";
+    ::mkdir(sources.c_str(), 0755);
+    for (uint32_t i = 0; i < kFiles; ++i) {
+        const std::string source = sources + "/s" + std::to_string(i);
+        const Bytes bytes = Text("file " + std::to_string(i));
+        WriteFile(source, bytes);
+        ASSERT_TRUE(
+            writer->AddPackageFile(cKJString("kivo"), cKJString(source), BytesCrc(bytes), cKJString("")));
+    }
+    ASSERT_TRUE(writer->SaveArchive(true));
+    struct Case {
+        const char* name;
+        uint32_t extractions; // extraction k takes file k % files to destination "f<k % files>"
+        uint32_t files;
+    };
+    const Case cases[] = {
+        {"3,000 different files", kFiles, kFiles},
+        {"one file 20,000 times to the same destination", 20000, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::filesystem::remove_all(mOut);
+        ::mkdir(mOut.c_str(), 0755);
+        auto reader = NewReader(mDir / "many.Kivos2Pack");
+        auto* archiveReader = dynamic_cast<cQVArchiveReader*>(static_cast<cIQVArchiveReader*>(reader));
+        ASSERT_NE(archiveReader, nullptr);
+        std::vector<cQVArchiveReader::tExtraction> extractions;
+        for (uint32_t k = 0; k < test.extractions; ++k) {
+            extractions.push_back({k % test.files, cKJString(mOut + "/f" + std::to_string(k % test.files))});
+        }
+        const int status = vx::testing::RunInChild([&] {
+            const rlimit limit{kOpenFileLimit, kOpenFileLimit};
+            if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                return 2;
+            }
+            // As under the installer, the files' flushes are left to the caller: the disk's waits for
+            // thousands of files are not what this test is about.
+            nQVHostFiles::cDeferredSyncs deferredSyncs;
+            return archiveReader->ExtractPackages(extractions) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << "0: extracted, 1: failed";
+        EXPECT_EQ(EntryCount(mOut), size_t(test.files)) << "one entry per destination, no temporary one";
+        std::vector<uint32_t> wrong;
+        for (uint32_t i = 0; i < test.files; ++i) {
+            if (ReadFile(mOut + "/f" + std::to_string(i)) != Text("file " + std::to_string(i))) {
+                wrong.push_back(i);
+            }
+        }
+        EXPECT_EQ(wrong, std::vector<uint32_t>{}) << "files missing or with other bytes";
     }
 }
