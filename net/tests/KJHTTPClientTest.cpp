@@ -328,6 +328,12 @@ protected:
     JobTarget::Result RunJob(const char* method, const std::string& url,
                              const std::string& body = std::string(),
                              std::vector<std::pair<std::string, std::string>> fields = {}) {
+        return RunRequest(MakeRequest(method, url, body, std::move(fields)));
+    }
+    // A request holding one reference, the caller's.
+    static HTTPMessage* MakeRequest(const char* method, const std::string& url,
+                                    const std::string& body = std::string(),
+                                    std::vector<std::pair<std::string, std::string>> fields = {}) {
         auto* request = new HTTPMessage();
         request->AddRef();
         request->mMethod = method;
@@ -335,6 +341,10 @@ protected:
         request->mBody = body;
         for (auto& [name, value] : fields)
             request->mHeaderFields.emplace_back(name, value);
+        return request;
+    }
+    // Queues the request, drops the caller's reference and waits for the job's end.
+    JobTarget::Result RunRequest(HTTPMessage* request) {
         const uint32_t id = mClient->AddNewJob(request, nullptr);
         request->Release();
         EXPECT_NE(id, 0u);
@@ -676,10 +686,13 @@ TEST_F(HTTPClientTest, ThreadedTheTimeLimitCoversTheWholeJob) {
             });
             url = plain->URL("/slow");
         }
+        // The request is made before the clock starts: the limit counts from the moment the client takes
+        // the job, and copying the upload into the request takes a loaded machine seconds.
+        HTTPMessage* request = test.uploads ? MakeRequest("PUT", url, upload,
+                                                          {{"Content-Length", std::to_string(upload.size())}})
+                                            : MakeRequest("GET", url);
         const auto start = std::chrono::steady_clock::now();
-        const auto result =
-            test.uploads ? RunJob("PUT", url, upload, {{"Content-Length", std::to_string(upload.size())}})
-                         : RunJob("GET", url);
+        const auto result = RunRequest(request);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result.job.state, Client::kJobTimedOut);
