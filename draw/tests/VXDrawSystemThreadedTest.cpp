@@ -28,12 +28,18 @@ TEST(VXDrawSystemThreaded, RegistersFromFourThreadsWhileTheMainThreadTicksAndFlu
                     cKJAutoRefCount<cVXBuffer> buffer(new cVXBuffer());
                     ASSERT_TRUE(buffer->Init(16, 8, {cVXBufferColorType::kColorTypeRGB565, 16}));
                     ASSERT_TRUE(buffer->SetHardwareCache(&cache));
-                    cache.Refresh(system->GetBufferCacheClock());
+                    const uint32_t refreshedAt = system->GetBufferCacheClock();
+                    cache.Refresh(refreshedAt);
                     // A transient buffer over this thread's memory, registered and unregistered.
                     cKJAutoRefCount<cVXTransientBuffer> transient(new cVXTransientBuffer());
                     transient->SetBuffer(memory.data(), 64 * 4, 64, 16,
                                          cVXBufferColorType::kColorTypeARGB8888, nullptr);
                     system->RegisterTransientBuffer(transient);
+                    // However the threads are scheduled, the main thread ticks at least once while each of
+                    // them holds a cache and a transient buffer registered.
+                    while (round == 0 && system->GetBufferCacheClock() == refreshedAt) {
+                        std::this_thread::yield();
+                    }
                     uint32_t total = 0, ready = 0, bytes = 0;
                     system->GetTransientBufferStatus(total, ready, bytes);
                     EXPECT_GE(total, 1u);

@@ -68,15 +68,19 @@ bool cVXWin::QueryInterface(uint32_t iid, void** out) {
 }
 
 uint32_t cVXWin::AddRef() {
-    return ++mRefCount;
+    return mRefCount.fetch_add(1) + 1;
 }
 
 uint32_t cVXWin::Release() {
-    if (mRefCount > 1) {
-        return --mRefCount;
+    // A timer's callback thread may drop its reference at the same time: decide on the atomic result.
+    uint32_t count = mRefCount.load();
+    while (count > 1) {
+        if (mRefCount.compare_exchange_weak(count, count - 1)) {
+            return count - 1;
+        }
     }
     // References taken while the window is destroyed must not destroy it again.
-    ++mRefCount;
+    mRefCount.fetch_add(1);
     delete this;
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -30,7 +31,8 @@ class cIVXWinMgr;
 // A window registers with its window manager when it is made and leaves it when it is destroyed; the
 // manager decides which pointers are alive (IsWindowValid), and operations given a pointer it does not
 // know answer false without touching it. Made with a count of 0; Release at a count of 1 or 0 destroys the
-// window. Windows are normally destroyed through the manager's DestroyWindow. Main thread only.
+// window. Windows are normally destroyed through the manager's DestroyWindow. Main thread only, but for
+// AddRef and Release: a timer holding a window (a caret, a flashing button) counts on its callback thread.
 class cVXWin : public cIVXWin, public cIVXMessageTarget {
 public:
     // The class id of a plain window.
@@ -282,7 +284,7 @@ protected:
 
     cIVXWinMgr* mWindowManager = nullptr;
     cIVXKeyboard* mKeyboard = nullptr;
-    uint32_t mRefCount = 0;
+    std::atomic<uint32_t> mRefCount{0};
     uint32_t mId = 0;
     cKJRect mAbsoluteArea;
     cKJRect mLocalArea;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include "resdb/KJWinKeyAcceleratorRes.h"
+#include "system/KJCallbackTimer.h"
 #include "testing/VXRefBalance.h"
 #include "ui/core/tests/VXWinTestSupport.h"
 
@@ -347,4 +350,21 @@ TEST_F(VXWin, HidingMovesTheFocusAndTheMouseWindowAway) {
     EXPECT_EQ(mManager->VXGetFocus(), parent.operator->());
     EXPECT_EQ(mManager->GetCurrentMouseWin(), nullptr);
     EXPECT_EQ(child->SetFlag(cIVXWin::kWinFlagVisible, false), child->SetFlag(0, true));
+}
+
+TEST_F(VXWin, ThreadedATimerHoldingTheWindowCountsOnItsThreadWhileTheMainThreadCounts) {
+    // As a text editor's caret timer does: the timer takes and drops a reference to the window it holds on
+    // the callback thread each time it fires, while the main thread takes and drops its own.
+    cKJAutoRefCount<RecordingWin> window = Make(1, {});
+    std::atomic<int> fired{0};
+    cKJCallbackTimer timer;
+    ASSERT_TRUE(timer.SetCallbackFunction([](void* count) { ++*static_cast<std::atomic<int>*>(count); },
+                                          static_cast<void*>(&fired)));
+    ASSERT_TRUE(timer.StartPeriodic(1, static_cast<cIVXWin*>(window)));
+    while (fired.load() < 20) {
+        window->AddRef();
+        window->Release();
+    }
+    EXPECT_TRUE(timer.Stop());
+    EXPECT_EQ(CurrentRefs(window.operator->()), 1u);
 }
